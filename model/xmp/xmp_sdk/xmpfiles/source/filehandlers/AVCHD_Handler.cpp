@@ -84,24 +84,10 @@ bool AVCHD_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath, c
     return true;
 }
 
-XMPFileHandler* AVCHD_MetaHandlerCTor(XMPFiles* parent)
+AVCHD_MetaHandler::AVCHD_MetaHandler(XMPFiles* parent) : CameraCardHandler(parent, {"AVCHD", ".xmp"})
 {
-    return new AVCHD_MetaHandler(parent);
+    TakeClipPath(CameraCard_Support::ClipNamedBy::Leaf);
 }
-
-AVCHD_MetaHandler::AVCHD_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
-{
-    handlerFlags = kAVCHD_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData)
-        CameraCard_Support::StoreClipInfo(
-            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Leaf),
-            kNoMemory);
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
-    XIO::SplitLeafName(&rootPath, &clipName);
-}
-
-AVCHD_MetaHandler::~AVCHD_MetaHandler() = default;
 
 bool AVCHD_MetaHandler::MakeClipInfoPath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
 {
@@ -135,22 +121,25 @@ void AVCHD_MetaHandler::MakeLegacyDigest(std::string* digest)
     *digest = CameraCard_Support::MD5Hex(heads);
 }
 
+// Read under the names cameras and copies write, written as ".xmp".
 void AVCHD_MetaHandler::CacheFileData()
 {
-    std::string sidecar;
-    MakeClipStreamPath(&sidecar, ".xmp", true);
-    CameraCard_Support::CacheSidecar(*this, sidecar,
-                                     {"AVCHD cannot be used with client-managed I/O", "AVCHD XMP file open failure",
-                                      "AVCHD XMP is outrageously large"});
+    std::string found;
+    MakeClipStreamPath(&found, ".xmp", true);
+    CacheSidecarAt(found);
+}
+
+std::string AVCHD_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
+{
+    std::string path;
+    MakeLeafPath(&path, rootPath, "STREAM", clipName, suffix, false);
+    return path;
 }
 
 void AVCHD_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
     std::string clipInfo;
     if (!MakeClipInfoPath(&clipInfo, ".clpi", true))
         return;
@@ -162,11 +151,6 @@ void AVCHD_MetaHandler::ProcessXMP()
     containsXMP = true;
 }
 
-XMP_OptionBits AVCHD_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void AVCHD_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
@@ -174,20 +158,10 @@ void AVCHD_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     needsUpdate = false;
     std::string digest;
     MakeLegacyDigest(&digest);
-    xmpObj.SetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "AVCHD", digest.c_str(), kXMP_DeleteExisting);
-    xmpObj.SerializeToBuffer(&xmpPacket, GetSerializeOptions(), 0);
-
     // Only the sidecar is written, always through a temp beside it; the camera's files are never opened writable.
-    std::string sidecar;
-    MakeClipStreamPath(&sidecar, ".xmp");
     CameraCard_Support::TextFileBatch batch;
-    batch.Stage(sidecar, xmpPacket, "Failure opening AVCHD XMP file");
+    StageSidecar(&digest, batch);
     batch.Commit();
-}
-
-void AVCHD_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("AVCHD_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
 }
 
 bool AVCHD_MetaHandler::GetFileModDate(XMP_DateTime* modDate)

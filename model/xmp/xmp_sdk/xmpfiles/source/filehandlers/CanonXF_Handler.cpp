@@ -18,7 +18,6 @@ using CameraCardXML_Support::Decimal;
 using CameraCardXML_Support::ImportMode;
 
 constexpr XMP_StringPtr kNoAdapter = "CanonXF_MetaHandler: Can't create Expat adapter";
-constexpr XMP_StringPtr kNoMemory = "No memory for Canon XF clip info";
 constexpr size_t kClipInfoSize = 2560;
 
 // A field whose first four bytes are all 0xFF is absent.
@@ -102,24 +101,11 @@ bool CanonXF_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath,
     return true;
 }
 
-XMPFileHandler* CanonXF_MetaHandlerCTor(XMPFiles* parent)
+CanonXF_MetaHandler::CanonXF_MetaHandler(XMPFiles* parent)
+    : CameraCardHandler(parent, {"CanonXF", ".XMP", ".XML", "Canon XF"})
 {
-    return new CanonXF_MetaHandler(parent);
+    TakeClipPath(CameraCard_Support::ClipNamedBy::Folder);
 }
-
-CanonXF_MetaHandler::CanonXF_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
-{
-    handlerFlags = kCanonXF_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData)
-        CameraCard_Support::StoreClipInfo(
-            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Folder),
-            kNoMemory);
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
-    XIO::SplitLeafName(&rootPath, &clipName);
-}
-
-CanonXF_MetaHandler::~CanonXF_MetaHandler() = default;
 
 void CanonXF_MetaHandler::InternalMakeClipFilePath(std::string* path, const std::string& root, const std::string& clip,
                                                    XMP_StringPtr suffix)
@@ -127,19 +113,11 @@ void CanonXF_MetaHandler::InternalMakeClipFilePath(std::string* path, const std:
     *path = root + "/CONTENTS/CLIPS001/" + clip + "/" + clip + suffix;
 }
 
-bool CanonXF_MetaHandler::MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
+std::string CanonXF_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
 {
-    InternalMakeClipFilePath(path, rootPath, clipName, suffix);
-    return !checkFile || Host_IO::Exists(path->c_str());
-}
-
-void CanonXF_MetaHandler::CacheFileData()
-{
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, ".XMP");
-    CameraCard_Support::CacheSidecar(*this, sidecar,
-                                     {"Canon XF cannot be used with client-managed I/O",
-                                      "Canon XF XMP file open failure", "Canon XF XMP is outrageously large"});
+    std::string path;
+    InternalMakeClipFilePath(&path, rootPath, clipName, suffix);
+    return path;
 }
 
 void CanonXF_MetaHandler::MakeLegacyDigest(std::string* digest, const std::string* newClipXML)
@@ -164,15 +142,11 @@ void CanonXF_MetaHandler::MakeLegacyDigest(std::string* digest, const std::strin
 
 void CanonXF_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
 
     std::string stored, digest;
-    const bool haveDigest =
-        xmpObj.GetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "CanonXF", &stored, nullptr);
+    const bool haveDigest = StoredDigest(&stored);
     if (haveDigest)
         MakeLegacyDigest(&digest);
     const bool skipImport = haveDigest && stored == digest;
@@ -435,18 +409,12 @@ bool CanonXF_MetaHandler::ExportClipXML()
     return changed;
 }
 
-XMP_OptionBits CanonXF_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void CanonXF_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
         return;
     needsUpdate = false;
-    std::string sidecar, xmlPath;
-    MakeClipFilePath(&sidecar, ".XMP");
+    std::string xmlPath;
     MakeClipFilePath(&xmlPath, ".XML");
     // Both files are always replaced through temps, so a failure half-way leaves each as it was; the digest is
     // that of the clip XML about to be written.
@@ -459,15 +427,8 @@ void CanonXF_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     }
     std::string digest;
     MakeLegacyDigest(&digest, xmlChanged ? &newXML : nullptr);
-    xmpObj.SetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "CanonXF", digest.c_str(), kXMP_DeleteExisting);
-    xmpObj.SerializeToBuffer(&xmpPacket, GetSerializeOptions(), 0);
-    batch.Stage(sidecar, xmpPacket, "Failure opening Canon XF XMP file");
+    StageSidecar(&digest, batch);
     batch.Commit();
-}
-
-void CanonXF_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("CanonXF_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
 }
 
 bool CanonXF_MetaHandler::GetFileModDate(XMP_DateTime* modDate)
@@ -486,14 +447,6 @@ void CanonXF_MetaHandler::FillMetadataFiles(std::vector<std::string>* metadataFi
         MakeClipFilePath(&path, suffix);
         metadataFiles->push_back(path);
     }
-}
-
-bool CanonXF_MetaHandler::IsMetadataWritable()
-{
-    std::string sidecar, xml;
-    MakeClipFilePath(&sidecar, ".XMP");
-    MakeClipFilePath(&xml, ".XML");
-    return Host_IO::Writable(sidecar.c_str(), true) && Host_IO::Writable(xml.c_str(), false);
 }
 
 void CanonXF_MetaHandler::FillAssociatedResources(std::vector<std::string>* resourceList)

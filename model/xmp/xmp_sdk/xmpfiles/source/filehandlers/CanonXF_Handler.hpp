@@ -4,14 +4,14 @@
 // clip folder; the clip information file (.CIF) and the clip XML are imported under the legacy digest, and the
 // title, creator, description and place are written back into the clip XML.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CameraCardHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCardXML_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XDCAM_Support.hpp"
 
 #include <string>
 #include <vector>
 
-inline constexpr XMP_OptionBits kCanonXF_HandlerFlags = 0x137F;
+inline constexpr XMP_OptionBits kCanonXF_HandlerFlags = kCameraCardHandlerFlags;
 
 // The namespace of the "VideoClip" root of the clip XML, compared byte for byte. UNCONFIRMED: no published
 // description of the camera's clip XML was at hand, so this is a placeholder; clip XML of real cards is only
@@ -20,23 +20,17 @@ inline constexpr char kCanonXF_ClipNamespace[] = "urn:pelloc:unconfirmed:canon-x
 
 bool CanonXF_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
                          const std::string& parentName, const std::string& leafName, XMPFiles* parent);
-XMPFileHandler* CanonXF_MetaHandlerCTor(XMPFiles* parent);
 
-class CanonXF_MetaHandler : public XMPFileHandler {
+class CanonXF_MetaHandler : public CameraCardHandler {
 public:
     explicit CanonXF_MetaHandler(XMPFiles* parent);
-    ~CanonXF_MetaHandler() override;
 
     bool GetFileModDate(XMP_DateTime* modDate) override;
     void FillMetadataFiles(std::vector<std::string>* metadataFiles) override;
     void FillAssociatedResources(std::vector<std::string>* resourceList) override;
-    bool IsMetadataWritable() override;
 
-    void CacheFileData() override;
     void ProcessXMP() override;
-    XMP_OptionBits GetSerializeOptions() override;
     void UpdateFile(bool doSafeUpdate) override;
-    void WriteTempFile(XMP_IO* tempRef) override;
 
     // root/CONTENTS/CLIPS001/<clip>/<clip><suffix>.
     static void InternalMakeClipFilePath(std::string* path, const std::string& root, const std::string& clip,
@@ -45,7 +39,6 @@ public:
 private:
     using ImportMode = CameraCardXML_Support::ImportMode;
 
-    bool MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile = false) const;
     // Imports the clip information file; false when it is missing, short or not version 1.
     bool ReadClipInfoFile();
     // Parses the clip XML and, when importing, imports it; false when its root is not a "VideoClip" of the clip
@@ -56,9 +49,10 @@ private:
     void MakeLegacyDigest(std::string* digest, const std::string* newClipXML = nullptr);
     // Exports into the held clip XML; true when it changed.
     bool ExportClipXML();
+    std::string ClipFilePath(XMP_StringPtr suffix) const override;
 
-    std::string rootPath;
-    std::string clipName;
     std::string clipNamespace;
     XDCAM_Support::LegacyXML clipXML; // held between the import and the update only when open for update
 };
+
+inline constexpr XMPFileHandlerCTor CanonXF_MetaHandlerCTor = NewCameraCardHandler<CanonXF_MetaHandler>;

@@ -67,18 +67,11 @@ bool P2_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath, cons
     return true;
 }
 
-XMPFileHandler* P2_MetaHandlerCTor(XMPFiles* parent)
+P2_MetaHandler::P2_MetaHandler(XMPFiles* parent) : CameraCardHandler(parent, {"P2", ".XMP", ".XML"})
 {
-    return new P2_MetaHandler(parent);
-}
-
-P2_MetaHandler::P2_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
-{
-    handlerFlags = kP2_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-
+    std::string path;
     if (!parent->formatCheckData) {
-        std::string path = parent->filePath;
+        path = parent->filePath;
         if (Host_IO::Exists(path.c_str())) {
             std::string leaf, ext, folder, cut;
             XIO::SplitLeafName(&path, &leaf);
@@ -89,10 +82,8 @@ P2_MetaHandler::P2_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
                 leaf.resize(leaf.size() - 2);
             path += "/" + leaf;
         }
-        CameraCard_Support::StoreClipInfo(parent, path, "No memory for P2 clip info");
     }
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
-    XIO::SplitLeafName(&rootPath, &clipName);
+    TakeClipPath(path);
 
     std::string clipXML;
     if (MakeClipFilePath(&clipXML, ".XML", true)) {
@@ -109,27 +100,17 @@ P2_MetaHandler::P2_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
     }
 }
 
-P2_MetaHandler::~P2_MetaHandler() = default;
-
 void P2_MetaHandler::InternalMakeClipFilePath(std::string* path, const std::string& root, const std::string& clip,
                                               XMP_StringPtr suffix)
 {
     *path = root + "/CONTENTS/CLIP/" + clip + suffix;
 }
 
-bool P2_MetaHandler::MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
+std::string P2_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
 {
-    InternalMakeClipFilePath(path, rootPath, clipName, suffix);
-    return !checkFile || Host_IO::Exists(path->c_str());
-}
-
-void P2_MetaHandler::CacheFileData()
-{
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, ".XMP");
-    CameraCard_Support::CacheSidecar(
-        *this, sidecar,
-        {"P2 cannot be used with client-managed I/O", "P2 XMP file open failure", "P2 XMP is outrageously large"});
+    std::string path;
+    InternalMakeClipFilePath(&path, rootPath, clipName, suffix);
+    return path;
 }
 
 bool P2_MetaHandler::Guarded(ImportMode mode, XMP_StringPtr ns, XMP_StringPtr prop) const
@@ -139,11 +120,8 @@ bool P2_MetaHandler::Guarded(ImportMode mode, XMP_StringPtr ns, XMP_StringPtr pr
 
 void P2_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
     if (!p2ClipManager.IsValidP2())
         return;
     P2_Clip& clip = *p2ClipManager.GetManagedClip();
@@ -151,7 +129,7 @@ void P2_MetaHandler::ProcessXMP()
         return;
     std::string stored;
     ImportMode mode = ImportMode::Filling;
-    if (xmpObj.GetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "P2", &stored, nullptr)) {
+    if (StoredDigest(&stored)) {
         std::string digest;
         clip.CreateDigest(&digest);
         if (digest == stored)
@@ -468,11 +446,6 @@ bool P2_MetaHandler::ExportLegacyXML(P2_Clip& clip)
     return changed;
 }
 
-XMP_OptionBits P2_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void P2_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
@@ -480,24 +453,21 @@ void P2_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     needsUpdate = false;
     P2_Clip* clip = p2ClipManager.IsValidP2() ? p2ClipManager.GetManagedClip() : nullptr;
     bool xmlChanged = false;
+    std::string digest;
     if (clip) {
         // A tree cut short by a fault in the camera's file is never written (it would cut the file), so nothing
         // goes into it either: its digest stays that of the file as it is, and the next open keeps the sidecar's
         // values instead of importing the file's over them.
         if (clip->GetLegacyXML().wellFormed)
             xmlChanged = ExportLegacyXML(*clip);
-        std::string digest;
         clip->CreateDigest(&digest);
-        xmpObj.SetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "P2", digest.c_str(), kXMP_DeleteExisting);
     }
-    xmpObj.SerializeToBuffer(&xmpPacket, GetSerializeOptions(), 0);
 
     // Both files are always replaced through temps, so a failure half-way leaves each as it was.
-    std::string sidecar, clipXML;
-    MakeClipFilePath(&sidecar, ".XMP");
+    std::string clipXML;
     MakeClipFilePath(&clipXML, ".XML");
     CameraCard_Support::TextFileBatch batch;
-    batch.Stage(sidecar, xmpPacket, "Failure opening P2 XMP file");
+    StageSidecar(clip ? &digest : nullptr, batch);
     if (xmlChanged) {
         XML_Node* holder = clip->GetClipContentNode() ? clip->GetClipContentNode() : clip->GetClipMetadataNode();
         // An entry that declares the xsi prefix on the root and writes no text of its own.
@@ -515,19 +485,6 @@ void P2_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
         batch.Stage(clipXML, text, "Failure opening P2 legacy XML file");
     }
     batch.Commit();
-}
-
-void P2_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("P2_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
-}
-
-bool P2_MetaHandler::IsMetadataWritable()
-{
-    std::string sidecar, clipXML;
-    MakeClipFilePath(&sidecar, ".XMP");
-    MakeClipFilePath(&clipXML, ".XML");
-    return Host_IO::Writable(sidecar.c_str(), true) && Host_IO::Writable(clipXML.c_str(), false);
 }
 
 void P2_MetaHandler::FillAssociatedResources(std::vector<std::string>* resourceList)

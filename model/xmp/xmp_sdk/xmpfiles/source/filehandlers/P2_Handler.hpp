@@ -4,32 +4,26 @@
 // file. Its XMP is a sidecar beside the clip XML; the clip XML is imported under the legacy digest, and the
 // title and creator are written back into it. A clip of a complete span works on the span's first clip.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CameraCardHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCardXML_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/P2_Manager.hpp"
 
 #include <string>
 #include <vector>
 
-inline constexpr XMP_OptionBits kP2_HandlerFlags = 0x137F;
+inline constexpr XMP_OptionBits kP2_HandlerFlags = kCameraCardHandlerFlags;
 
 bool P2_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
                     const std::string& parentName, const std::string& leafName, XMPFiles* parent);
-XMPFileHandler* P2_MetaHandlerCTor(XMPFiles* parent);
 
-class P2_MetaHandler : public XMPFileHandler {
+class P2_MetaHandler : public CameraCardHandler {
 public:
     explicit P2_MetaHandler(XMPFiles* parent);
-    ~P2_MetaHandler() override;
 
     void FillAssociatedResources(std::vector<std::string>* resourceList) override;
-    bool IsMetadataWritable() override;
 
-    void CacheFileData() override;
     void ProcessXMP() override;
-    XMP_OptionBits GetSerializeOptions() override;
     void UpdateFile(bool doSafeUpdate) override;
-    void WriteTempFile(XMP_IO* tempRef) override;
 
     // root/CONTENTS/CLIP/<clip><suffix>.
     static void InternalMakeClipFilePath(std::string* path, const std::string& root, const std::string& clip,
@@ -38,7 +32,6 @@ public:
 private:
     using ImportMode = CameraCardXML_Support::ImportMode;
 
-    bool MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile = false) const;
     void ImportLegacyXML(P2_Clip& clip, ImportMode mode);
     void SetDurationFromLegacyXML(ImportMode mode);
     void SetRelationsFromLegacyXML(P2_Clip& clip, ImportMode mode);
@@ -53,8 +46,9 @@ private:
     bool Guarded(ImportMode mode, XMP_StringPtr ns, XMP_StringPtr prop) const;
     // Exports the title and first creator into the managed clip's tree; true when it changed.
     bool ExportLegacyXML(P2_Clip& clip);
+    std::string ClipFilePath(XMP_StringPtr suffix) const override;
 
-    std::string rootPath;
-    std::string clipName;
     P2_Manager p2ClipManager;
 };
+
+inline constexpr XMPFileHandlerCTor P2_MetaHandlerCTor = NewCameraCardHandler<P2_MetaHandler>;

@@ -65,29 +65,14 @@ bool SonyHDV_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath,
     return true;
 }
 
-XMPFileHandler* SonyHDV_MetaHandlerCTor(XMPFiles* parent)
+SonyHDV_MetaHandler::SonyHDV_MetaHandler(XMPFiles* parent) : CameraCardHandler(parent, {"SonyHDV", ".XMP"})
 {
-    return new SonyHDV_MetaHandler(parent);
+    TakeClipPath(CameraCard_Support::ClipNamedBy::Leaf);
 }
 
-SonyHDV_MetaHandler::SonyHDV_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
+std::string SonyHDV_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
 {
-    handlerFlags = kSonyHDV_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-    if (!parent->formatCheckData)
-        CameraCard_Support::StoreClipInfo(
-            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Leaf),
-            kNoMemory);
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
-    XIO::SplitLeafName(&rootPath, &clipName);
-}
-
-SonyHDV_MetaHandler::~SonyHDV_MetaHandler() = default;
-
-bool SonyHDV_MetaHandler::MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
-{
-    *path = rootPath + "/VIDEO/HVR/" + clipName + suffix;
-    return !checkFile || Host_IO::Exists(path->c_str());
+    return rootPath + "/VIDEO/HVR/" + clipName + suffix;
 }
 
 void SonyHDV_MetaHandler::RemoveTimeStampFromClipName(std::string& clip)
@@ -231,25 +216,12 @@ void SonyHDV_MetaHandler::MakeLegacyDigest(std::string* digest)
     *digest = CameraCard_Support::UpperHex(bytes, sizeof bytes);
 }
 
-void SonyHDV_MetaHandler::CacheFileData()
-{
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, ".XMP");
-    CameraCard_Support::CacheSidecar(*this, sidecar,
-                                     {"SonyHDV cannot be used with client-managed I/O", "SonyHDV XMP file open failure",
-                                      "SonyHDV XMP is outrageously large"});
-}
-
 void SonyHDV_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
     std::string stored;
-    const bool haveDigest =
-        xmpObj.GetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "SonyHDV", &stored, nullptr);
+    const bool haveDigest = StoredDigest(&stored);
     if (haveDigest) {
         std::string digest;
         MakeLegacyDigest(&digest);
@@ -261,11 +233,6 @@ void SonyHDV_MetaHandler::ProcessXMP()
         ReadIDXFile(index, clipName, &xmpObj, containsXMP, nullptr, haveDigest);
 }
 
-XMP_OptionBits SonyHDV_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void SonyHDV_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
@@ -273,19 +240,10 @@ void SonyHDV_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     needsUpdate = false;
     std::string digest;
     MakeLegacyDigest(&digest);
-    xmpObj.SetStructField(kXMP_NS_XMP, "NativeDigests", kXMP_NS_XMP, "SonyHDV", digest.c_str(), kXMP_DeleteExisting);
-    xmpObj.SerializeToBuffer(&xmpPacket, GetSerializeOptions(), 0);
     // Always through a temp beside the sidecar; the recorder's files are never opened writable.
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, ".XMP");
     CameraCard_Support::TextFileBatch batch;
-    batch.Stage(sidecar, xmpPacket, "Failure opening SonyHDV XMP file");
+    StageSidecar(&digest, batch);
     batch.Commit();
-}
-
-void SonyHDV_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("SonyHDV_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
 }
 
 bool SonyHDV_MetaHandler::GetFileModDate(XMP_DateTime* modDate)
@@ -306,13 +264,6 @@ void SonyHDV_MetaHandler::FillMetadataFiles(std::vector<std::string>* metadataFi
     metadataFiles->push_back(path);
     MakeClipFilePath(&path, ".IDX");
     metadataFiles->push_back(path);
-}
-
-bool SonyHDV_MetaHandler::IsMetadataWritable()
-{
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, ".XMP");
-    return Host_IO::Writable(sidecar.c_str(), true);
 }
 
 void SonyHDV_MetaHandler::FillAssociatedResources(std::vector<std::string>* resourceList)

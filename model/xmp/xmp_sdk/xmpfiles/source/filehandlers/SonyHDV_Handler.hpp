@@ -3,34 +3,28 @@
 // Sony HDV recording folders (VIDEO/HVR): one recorded clip reads as one file. Its XMP is a sidecar beside the
 // clip; the clip's entry in the index file is imported under the legacy digest. Nothing legacy is written.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CameraCardHandler.hpp"
 
 #include <string>
 #include <vector>
 
 struct MD5_CTX;
 
-inline constexpr XMP_OptionBits kSonyHDV_HandlerFlags = 0x137F;
+inline constexpr XMP_OptionBits kSonyHDV_HandlerFlags = kCameraCardHandlerFlags;
 
 bool SonyHDV_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
                          const std::string& parentName, const std::string& leafName, XMPFiles* parent);
-XMPFileHandler* SonyHDV_MetaHandlerCTor(XMPFiles* parent);
 
-class SonyHDV_MetaHandler : public XMPFileHandler {
+class SonyHDV_MetaHandler : public CameraCardHandler {
 public:
     explicit SonyHDV_MetaHandler(XMPFiles* parent);
-    ~SonyHDV_MetaHandler() override;
 
     bool GetFileModDate(XMP_DateTime* modDate) override;
     void FillMetadataFiles(std::vector<std::string>* metadataFiles) override;
     void FillAssociatedResources(std::vector<std::string>* resourceList) override;
-    bool IsMetadataWritable() override;
 
-    void CacheFileData() override;
     void ProcessXMP() override;
-    XMP_OptionBits GetSerializeOptions() override;
     void UpdateFile(bool doSafeUpdate) override;
-    void WriteTempFile(XMP_IO* tempRef) override;
 
     // The clip's index file: <clip>.IDX, else the first index in the folder whose upper-cased name begins with
     // the clip's prefix, by the name it is listed under.
@@ -43,9 +37,8 @@ public:
                             MD5_CTX* md5, bool replace);
 
 private:
-    bool MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile = false) const;
     void MakeLegacyDigest(std::string* digest);
-
-    std::string rootPath;
-    std::string clipName;
+    std::string ClipFilePath(XMP_StringPtr suffix) const override;
 };
+
+inline constexpr XMPFileHandlerCTor SonyHDV_MetaHandlerCTor = NewCameraCardHandler<SonyHDV_MetaHandler>;

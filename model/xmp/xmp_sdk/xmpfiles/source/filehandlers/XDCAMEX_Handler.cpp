@@ -104,30 +104,15 @@ bool XDCAMEX_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath,
     return true;
 }
 
-XMPFileHandler* XDCAMEX_MetaHandlerCTor(XMPFiles* parent)
+XDCAMEX_MetaHandler::XDCAMEX_MetaHandler(XMPFiles* parent)
+    : CameraCardHandler(parent, {"XDCAMEX", "M01.XMP", "M01.XML"})
 {
-    return new XDCAMEX_MetaHandler(parent);
+    TakeClipPath(CameraCard_Support::ClipNamedBy::Folder);
 }
 
-XDCAMEX_MetaHandler::XDCAMEX_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
+std::string XDCAMEX_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
 {
-    handlerFlags = kXDCAMEX_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-
-    if (!parent->formatCheckData)
-        CameraCard_Support::StoreClipInfo(
-            parent, CameraCard_Support::ClipPathOfFile(parent->filePath, CameraCard_Support::ClipNamedBy::Folder),
-            kNoMemory);
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
-    XIO::SplitLeafName(&rootPath, &clipName);
-}
-
-XDCAMEX_MetaHandler::~XDCAMEX_MetaHandler() = default;
-
-bool XDCAMEX_MetaHandler::MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
-{
-    *path = rootPath + "/BPAV/CLPR/" + clipName + "/" + clipName + suffix;
-    return !checkFile || Host_IO::Exists(path->c_str());
+    return rootPath + "/BPAV/CLPR/" + clipName + "/" + clipName + suffix;
 }
 
 bool XDCAMEX_MetaHandler::MakeMediaproPath(std::string* path, bool checkFile) const
@@ -206,22 +191,10 @@ bool XDCAMEX_MetaHandler::GetMediaProMetadata(SXMPMeta* xmpObjPtr, const std::st
     return XDCAM_Support::GetMediaProLegacyMetadata(xmpObjPtr, clipUMID, path, digestFound);
 }
 
-void XDCAMEX_MetaHandler::CacheFileData()
-{
-    std::string sidecar;
-    MakeClipFilePath(&sidecar, "M01.XMP");
-    CameraCard_Support::CacheSidecar(*this, sidecar,
-                                     {"XDCAMEX cannot be used with client-managed I/O", "XDCAMEX XMP file open failure",
-                                      "XDCAMEX XMP is outrageously large"});
-}
-
 void XDCAMEX_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
 
     std::string path;
     MakeClipFilePath(&path, "M01.XML");
@@ -268,11 +241,6 @@ void XDCAMEX_MetaHandler::ProcessXMP()
     XDCAM_Support::KeepForUpdate(clipXML, parent->openFlags & kXMPFiles_OpenForUpdate);
 }
 
-XMP_OptionBits XDCAMEX_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void XDCAMEX_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
@@ -283,11 +251,6 @@ void XDCAMEX_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     MakeClipFilePath(&files.sidecarPath, "M01.XMP");
     MakeClipFilePath(&files.clipXMLPath, "M01.XML");
     XDCAM_Support::UpdateClipFiles(xmpObj, clipXML, "XDCAMEX", GetSerializeOptions(), &xmpPacket, files);
-}
-
-void XDCAMEX_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("XDCAMEX_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
 }
 
 bool XDCAMEX_MetaHandler::GetFileModDate(XMP_DateTime* modDate)
@@ -308,14 +271,6 @@ void XDCAMEX_MetaHandler::FillMetadataFiles(std::vector<std::string>* metadataFi
     metadataFiles->push_back(xmp);
     metadataFiles->push_back(xml);
     metadataFiles->push_back(mediapro);
-}
-
-bool XDCAMEX_MetaHandler::IsMetadataWritable()
-{
-    std::string xmp, xml;
-    MakeClipFilePath(&xmp, "M01.XMP");
-    MakeClipFilePath(&xml, "M01.XML");
-    return Host_IO::Writable(xmp.c_str(), true) && Host_IO::Writable(xml.c_str(), false);
 }
 
 void XDCAMEX_MetaHandler::FillAssociatedResources(std::vector<std::string>* resourceList)

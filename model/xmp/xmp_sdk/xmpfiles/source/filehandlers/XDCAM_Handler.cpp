@@ -167,16 +167,9 @@ bool XDCAM_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const
     return true;
 }
 
-XMPFileHandler* XDCAM_MetaHandlerCTor(XMPFiles* parent)
+XDCAM_MetaHandler::XDCAM_MetaHandler(XMPFiles* parent) : CameraCardHandler(parent, {"XDCAM", "M01.XMP", "M01.XML"})
 {
-    return new XDCAM_MetaHandler(parent);
-}
-
-XDCAM_MetaHandler::XDCAM_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
-{
-    handlerFlags = kXDCAM_HandlerFlags;
-    stdCharForm = kXMP_Char8Bit;
-
+    std::string logicalPath;
     if (!parent->formatCheckData) {
         std::string path = parent->filePath, leaf, ext, token = "FAM";
         if (Host_IO::Exists(path.c_str())) {
@@ -202,26 +195,20 @@ XDCAM_MetaHandler::XDCAM_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
             XIO::SplitLeafName(&path, &leaf);
             token = ChildIsFolder(path, "PROAV") ? "SAM" : "FAM";
         }
-        CameraCard_Support::StoreClipInfo(parent, path + "/" + token + "/" + leaf, kNoMemory);
+        logicalPath = path + "/" + token + "/" + leaf;
     }
-
-    rootPath = CameraCard_Support::TakeClipInfo(parent);
+    TakeClipPath(logicalPath);
     std::string token;
-    XIO::SplitLeafName(&rootPath, &clipName);
     XIO::SplitLeafName(&rootPath, &token);
     isFAM = token == "FAM";
     SetSidecarPath();
 }
 
-XDCAM_MetaHandler::~XDCAM_MetaHandler() = default;
-
-bool XDCAM_MetaHandler::MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile) const
+std::string XDCAM_MetaHandler::ClipFilePath(XMP_StringPtr suffix) const
 {
     if (isFAM)
-        *path = rootPath + "/Clip/" + clipName + suffix;
-    else
-        *path = rootPath + "/PROAV/CLPR/" + clipName + "/" + clipName + suffix;
-    return !checkFile || Host_IO::Exists(path->c_str());
+        return rootPath + "/Clip/" + clipName + suffix;
+    return rootPath + "/PROAV/CLPR/" + clipName + "/" + clipName + suffix;
 }
 
 bool XDCAM_MetaHandler::MakeMediaproPath(std::string* path, bool checkFile) const
@@ -360,20 +347,10 @@ bool XDCAM_MetaHandler::GetMediaProMetadata(SXMPMeta* xmpObjPtr, const std::stri
     return XDCAM_Support::GetMediaProLegacyMetadata(xmpObjPtr, clipUMID, path, digestFound);
 }
 
-void XDCAM_MetaHandler::CacheFileData()
-{
-    CameraCard_Support::CacheSidecar(*this, sidecarPath,
-                                     {"XDCAM cannot be used with client-managed I/O", "XDCAM XMP file open failure",
-                                      "XDCAM XMP is outrageously large"});
-}
-
 void XDCAM_MetaHandler::ProcessXMP()
 {
-    if (processedXMP)
+    if (!ParseSidecarOnce())
         return;
-    processedXMP = true;
-    if (containsXMP)
-        xmpObj.ParseFromBuffer(xmpPacket.c_str(), static_cast<XMP_StringLen>(xmpPacket.size()), 0);
 
     std::string path;
     MakeClipFilePath(&path, "M01.XML");
@@ -391,11 +368,6 @@ void XDCAM_MetaHandler::ProcessXMP()
     XDCAM_Support::KeepForUpdate(clipXML, parent->openFlags & kXMPFiles_OpenForUpdate);
 }
 
-XMP_OptionBits XDCAM_MetaHandler::GetSerializeOptions()
-{
-    return kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
-}
-
 void XDCAM_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
 {
     if (!needsUpdate)
@@ -404,11 +376,6 @@ void XDCAM_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     XDCAM_Support::ClipFiles files{sidecarPath, "Failure opening XDCAM XMP file", "", "Failure opening XDCAM XML file"};
     MakeClipFilePath(&files.clipXMLPath, "M01.XML");
     XDCAM_Support::UpdateClipFiles(xmpObj, clipXML, "XDCAM", GetSerializeOptions(), &xmpPacket, files);
-}
-
-void XDCAM_MetaHandler::WriteTempFile(XMP_IO* /*tempRef*/)
-{
-    XMP_Throw("XDCAM_MetaHandler::WriteTempFile should not be called", kXMPErr_InternalFailure);
 }
 
 bool XDCAM_MetaHandler::GetFileModDate(XMP_DateTime* modDate)
@@ -426,13 +393,6 @@ void XDCAM_MetaHandler::FillMetadataFiles(std::vector<std::string>* metadataFile
     MakeClipFilePath(&xml, "M01.XML");
     metadataFiles->push_back(sidecarPath);
     metadataFiles->push_back(xml);
-}
-
-bool XDCAM_MetaHandler::IsMetadataWritable()
-{
-    std::vector<std::string> files;
-    FillMetadataFiles(&files);
-    return Host_IO::Writable(files[0].c_str(), true) && Host_IO::Writable(files[1].c_str(), false);
 }
 
 void XDCAM_MetaHandler::FillAssociatedResources(std::vector<std::string>* resourceList)

@@ -5,36 +5,29 @@
 // files; the clip XML and, on FAM discs, the disc catalogue are imported under the legacy digest, and the
 // title, creator and description are written back into the clip XML.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CameraCardHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XDCAM_Support.hpp"
 
 #include <string>
 #include <vector>
 
-inline constexpr XMP_OptionBits kXDCAM_HandlerFlags = 0x137F;
+inline constexpr XMP_OptionBits kXDCAM_HandlerFlags = kCameraCardHandlerFlags;
 
 bool XDCAM_CheckFormat(XMP_FileFormat format, const std::string& rootPath, const std::string& gpName,
                        const std::string& parentName, const std::string& leafName, XMPFiles* parent);
-XMPFileHandler* XDCAM_MetaHandlerCTor(XMPFiles* parent);
 
-class XDCAM_MetaHandler : public XMPFileHandler {
+class XDCAM_MetaHandler : public CameraCardHandler {
 public:
     explicit XDCAM_MetaHandler(XMPFiles* parent);
-    ~XDCAM_MetaHandler() override;
 
     bool GetFileModDate(XMP_DateTime* modDate) override;
     void FillMetadataFiles(std::vector<std::string>* metadataFiles) override;
     void FillAssociatedResources(std::vector<std::string>* resourceList) override;
-    bool IsMetadataWritable() override;
 
-    void CacheFileData() override;
     void ProcessXMP() override;
-    XMP_OptionBits GetSerializeOptions() override;
     void UpdateFile(bool doSafeUpdate) override;
-    void WriteTempFile(XMP_IO* tempRef) override;
 
 private:
-    bool MakeClipFilePath(std::string* path, XMP_StringPtr suffix, bool checkFile = false) const;
     bool MakeMediaproPath(std::string* path, bool checkFile = false) const;
     void SetSidecarPath();
     bool GetClipUmid(std::string& umid);
@@ -48,11 +41,13 @@ private:
     void FillFAMAssociatedResources(std::vector<std::string>* resourceList);
     void FillSAMAssociatedResources(std::vector<std::string>* resourceList);
     bool GetMediaProMetadata(SXMPMeta* xmpObjPtr, const std::string& clipUMID, bool digestFound);
+    std::string SidecarPath() const override { return sidecarPath; }
+    std::string ClipFilePath(XMP_StringPtr suffix) const override;
 
-    std::string rootPath;
-    std::string clipName;
     std::string legacyNS;
     std::string sidecarPath;
     bool isFAM = false;
     XDCAM_Support::LegacyXML clipXML; // held between the import and the update only when open for update
 };
+
+inline constexpr XMPFileHandlerCTor XDCAM_MetaHandlerCTor = NewCameraCardHandler<XDCAM_MetaHandler>;
