@@ -181,7 +181,13 @@ void ImageCommands::insertImage(const std::shared_ptr<VoruzaAssetFile>& asset, c
     const cg::Size maxSize = ImageOperations::maxImageSizePoints();
     asset->getRenditionWithType(
         1, maxSize, 0, nullptr,
-        [=](const ns::Data& data) { insertDownloaded(data, name, viewSize, transform, atViewLocation, r); },
+        [=](const std::optional<ns::Data>& data, bool) {
+            // Storage has no picture of a file it cannot render.
+            if (!data)
+                finishCloudFileInsert(r, VoruzaAsset::assetError(12, "The file has no picture to insert."));
+            else
+                insertDownloaded(*data, name, viewSize, transform, atViewLocation, r);
+        },
         [r] { finishCloudFileInsert(r, nullptr); },
         [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetMimeTypes.h"
 #include "platform/graphics/BitmapContext.h"
 
 #include <functional>
@@ -35,8 +36,6 @@ inline constexpr const char VoruzaAssetDesignLibraryItemBrushes[] = "kVoruzaAsse
 inline constexpr const char VoruzaAssetDesignLibraryItemCharacterStyles[] =
     "kVoruzaAssetDesignLibraryItemCharacterStyles";
 inline constexpr const char VoruzaAssetDesignLibraryItemLayoutStyles[] = "kVoruzaAssetDesignLibraryItemLayoutStyles";
-// The content type of shapes.
-inline constexpr const char kVoruzaMimeTypeShape[] = "image/vnd.voruza.shape+svg";
 
 // One item of a design library as the browser shows it.
 class VoruzaAssetLibraryItem {

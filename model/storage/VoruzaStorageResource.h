@@ -71,3 +71,5 @@ enum VoruzaStoragePagingMode : std::int64_t {
 };
 
 inline constexpr const char VoruzaStorageDirectoryContentType[] = "application/vnd.voruza.directory+json";
+// The storage answer that describes a video.
+inline constexpr const char kVoruzaMimeTypeVideoMetadata[] = "application/vnd.voruza.qjv.videometadata";

@@ -23,8 +23,6 @@ class VoruzaNetworkHTTPResponse;
 class VoruzaStorageResourceItem;
 class VoruzaStorageResourceCollection;
 
-inline constexpr const char kVoruzaMimeTypeVideoMetadata[] = "application/vnd.voruza.qjv.videometadata";
-
 // The wait before the first poll of a job the service accepted with 202.
 inline constexpr std::uint64_t DEFAULT_202_DELAY_SECS = 10;
 inline constexpr const char VoruzaStorageSessionCacheID[] = "com.voruza.qj.storage";
@@ -150,6 +148,9 @@ public:
                                const Queue& handlerQueue, CollectionHandler completionHandler);
     RequestPtr updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority,
                           const Queue& handlerQueue, ResourceHandler completionHandler);
+    // A PUT that only creates: "If-None-Match: *", so storage refuses (412) a file that exists.
+    RequestPtr createFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                          ResourceHandler completionHandler);
     RequestPtr getFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
                        ResourceHandler completionHandler);
     RequestPtr archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, const Queue& handlerQueue,
@@ -293,6 +294,9 @@ private:
     // What the shared instance stops once it has left its slot.
     void stopShared();
 
+    // The PUT of a file's local file or data with the built request's conditions.
+    RequestPtr sendFile(const ns::URLRequest& request, const ItemPtr& file, long requestPriority,
+                        const Queue& handlerQueue, ResourceHandler completionHandler);
     RequestPtr sendServerCopy(const ns::URLRequest& request, bool ifMatch, const RequestPtr& reuse,
                               long requestPriority, ResponseHandler handler);
 

@@ -231,6 +231,21 @@ Session::RequestPtr Session::updateFile(const ItemPtr& file, bool overrideRemote
     if (overrideRemoteChanges) {
         request.setValue("*", "If-Match");
     }
+    return sendFile(request, file, requestPriority, handlerQueue, std::move(completionHandler));
+}
+
+Session::RequestPtr Session::createFile(const ItemPtr& file, long requestPriority, const Queue& handlerQueue,
+                                        ResourceHandler completionHandler)
+{
+    ns::URLRequest request = requestFor(*file, "PUT", std::nullopt, true);
+    // Create-only: a file that exists under the href is refused (412), never replaced.
+    request.setValue("*", "If-None-Match");
+    return sendFile(request, file, requestPriority, handlerQueue, std::move(completionHandler));
+}
+
+Session::RequestPtr Session::sendFile(const ns::URLRequest& request, const ItemPtr& file, long requestPriority,
+                                      const Queue& handlerQueue, ResourceHandler completionHandler)
+{
     return getResponseFor(request, file->path(),
                           file->path() ? std::nullopt : std::optional<ns::Data>(file->data().value_or(ns::Data())),
                           requestPriority, [file, handlerQueue, completionHandler](const ResponsePtr& response) {

@@ -262,12 +262,12 @@ void VoruzaCommonAssetOneUpViewController::show(long index)
         std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this());
     rendered->rendition()->getRenditionWithType(
         1, side, 0, nullptr,
-        [weak, index](const ns::Data& data) {
+        [weak, index](const std::optional<ns::Data>& data, bool) {
             auto self = weak.lock();
-            // Paged on meanwhile: the picture belongs to another item.
-            if (!self || self->current_ != index)
+            // Paged on meanwhile: the picture belongs to another item. No picture leaves the page as it is.
+            if (!self || self->current_ != index || !data)
                 return;
-            self->picture_->setImage(cg::decodeImage(data.bytes(), data.length()));
+            self->picture_->setImage(cg::decodeImage(data->bytes(), data->length()));
         },
         nullptr, [](const ns::ErrorPtr&) {});
 }

@@ -80,7 +80,7 @@ void VoruzaDesignLibraryAssetFile::getRenditionWithType(int type, cg::Size withS
                 return;
             }
             if (onCompletion)
-                onMain([onCompletion, data = *bytes] { onCompletion(data); });
+                onMain([onCompletion, data = *bytes] { onCompletion(data, false); });
         },
         fail);
 }

@@ -211,14 +211,17 @@ void VoruzaDesignLibraryCollectionViewController::configureCell(VoruzaDesignLibr
     std::weak_ptr<VoruzaAssetLibrary> wanted = library;
     picture->getRenditionWithType(
         kPNG, size, 0, nullptr,
-        [weak, wanted, path](const ns::Data& data) {
+        [weak, wanted, path](const std::optional<ns::Data>& data, bool) {
+            // No picture: the cell keeps its blank one.
+            if (!data)
+                return;
             auto self = weak.lock();
             auto shown = self ? std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewCell>(
                                     self->collectionView_->cellForItemAtIndexPath(path))
                               : nullptr;
             // Only while the cell still shows that library.
             if (shown && shown->library() == wanted.lock())
-                shown->setMainThumbnail(cg::decodeImage(data.bytes(), data.length()));
+                shown->setMainThumbnail(cg::decodeImage(data->bytes(), data->length()));
         },
         nullptr,
         [](const ns::ErrorPtr& error) {

@@ -331,16 +331,16 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
     std::weak_ptr<Grid> weak = std::dynamic_pointer_cast<Grid>(shared_from_this());
     file->getRenditionWithType(
         kPNG, size, 0, nullptr,
-        [weak, path, alpha](const ns::Data& data) {
+        [weak, path, alpha](const std::optional<ns::Data>& data, bool) {
             auto self = weak.lock();
-            if (!self || path.section >= self->collectionView_->numberOfSections())
+            if (!self || !data || path.section >= self->collectionView_->numberOfSections())
                 return;
             // A cell reused or scrolled away meanwhile, or one that has its picture, is left alone.
             auto shown = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(
                 self->collectionView_->cellForItemAtIndexPath(path));
             if (!shown || !shown->image().isNull())
                 return;
-            shown->setImage(cg::decodeImage(data.bytes(), data.length()));
+            shown->setImage(cg::decodeImage(data->bytes(), data->length()));
             shown->setImageAlpha(alpha);
         },
         nullptr, [](const ns::ErrorPtr&) {});

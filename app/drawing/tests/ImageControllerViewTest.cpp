@@ -61,7 +61,7 @@ public:
             ns::dispatch::async(ns::dispatch::mainQueue(), [answer, onCompletion, onError] {
                 const long status = answer.response ? answer.response->statusCode() : 0;
                 if (status == 200)
-                    onCompletion(answer.body);
+                    onCompletion(answer.body, false);
                 else
                     onError(answer.error ? answer.error : ns::Error::create("LoopbackStorageFile", status));
             });

@@ -72,14 +72,11 @@ VoruzaAssetPSDFile::initWithResourceItem(const std::shared_ptr<VoruzaStorageReso
                                          const std::shared_ptr<VoruzaStorageResourceCollection>& parent)
 {
     auto file = std::make_shared<VoruzaAssetPSDFile>();
-    file->setType(std::string(kVoruzaMimeTypeTamsor));
     file->parent_ = parent;
-    if (item) {
-        file->setHref(item->href());
-        file->setEtag(item->etag());
-        file->setMd5Hash(item->md5());
-        file->setName(item->name().value_or(std::string()));
-    }
+    file->setParentHref(parent ? parent->href() : std::nullopt);
+    if (item)
+        file->takeListedItem(item);
+    file->setType(std::string(kVoruzaMimeTypeTamsor));
     return file;
 }
 
@@ -98,8 +95,9 @@ void VoruzaAssetPSDFile::registerAssetFactory()
 VoruzaAssetPSDFile::Ptr VoruzaAssetPSDFile::initWithCoder(ns::KeyedUnarchiver& coder)
 {
     auto file = std::make_shared<VoruzaAssetPSDFile>();
+    file->decodeFileKeys(coder);
+    // Whatever the archive says, this class is the PSD media type.
     file->setType(std::string(kVoruzaMimeTypeTamsor));
-    file->VoruzaAssetFile::initWithCoder(coder);
     return file;
 }
 
@@ -108,19 +106,11 @@ void VoruzaAssetPSDFile::encodeWithCoder(ns::KeyedArchiver& coder) const
     VoruzaAssetFile::encodeWithCoder(coder);
 }
 
-ns::CodingPtr VoruzaAssetPSDFile::copyObject() const
+std::shared_ptr<VoruzaAsset> VoruzaAssetPSDFile::copy() const
 {
-    auto copy = std::make_shared<VoruzaAssetPSDFile>();
-    copy->setType(type());
-    copy->setName(name());
-    copy->setHref(href());
-    copy->setEtag(etag());
-    copy->setMd5Hash(md5Hash());
-    copy->setModificationDate(modificationDate());
-    copy->setCreationDate(creationDate());
-    copy->setCloud(cloud());
-    copy->parent_ = parent_;
-    return copy;
+    auto other = std::static_pointer_cast<VoruzaAssetPSDFile>(VoruzaAssetFile::copy());
+    other->parent_ = parent_;
+    return other;
 }
 
 std::shared_ptr<VoruzaStorageResourceItem> VoruzaAssetPSDFile::resourceItem()
@@ -200,7 +190,7 @@ void VoruzaAssetPSDFile::pushPSDComposite(const CompositePtr& composite, bool ov
                                           CompositeCompletion onCompletion, Cancellation onCancellation,
                                           Failure onError)
 {
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     auto call = std::make_shared<CallState>();
     auto request = VoruzaPSDCompositeXfer::pushPSDComposite(
         composite, overwriteExisting, imageSession(), storageSession(), kPushPriority, nullptr,
@@ -248,7 +238,7 @@ void VoruzaAssetPSDFile::pullPSDCompositeAt(const std::string& path, Progress on
                                             CompositeCompletion onCompletion, Cancellation onCancellation,
                                             Failure onError)
 {
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     auto call = std::make_shared<CallState>();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
     auto request = VoruzaPSDCompositeXfer::pullPSDComposite(
@@ -277,7 +267,7 @@ void VoruzaAssetPSDFile::pullMinimalPSDCompositeAt(const std::string& path, Prog
                                                    CompositeCompletion onCompletion, Cancellation onCancellation,
                                                    Failure onError)
 {
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     auto call = std::make_shared<CallState>();
     auto composite = VoruzaPSDComposite::compositeWithPSDHref(href(), path);
     auto request = VoruzaPSDCompositeXfer::pullMinimalPSDComposite(
@@ -348,18 +338,6 @@ void VoruzaAssetPSDFile::changePushPSDCompositeRequestPriority(long priority)
 {
     if (auto request = pushPSDCompositeRequest())
         request->setPriority(priority);
-}
-
-void VoruzaAssetPSDFile::getRenditionWithType(int, cg::Size, int, ProgressBlock, CompletionBlock, CancellationBlock,
-                                              ErrorBlock onError)
-{
-    if (!onError)
-        return;
-    ns::dispatch::async(ns::dispatch::mainQueue(), [onError] {
-        onError(ns::Error::create(VoruzaAssetErrorDomain, 0,
-                                  ns::Dictionary::create({{ns::kLocalizedDescriptionKey,
-                                                           ns::Value("A PSD file renders its layers, not itself")}})));
-    });
 }
 
 namespace {
@@ -450,16 +428,6 @@ std::string VoruzaAssetPSDFile::batchKeyForLayer(const VoruzaPSDLayerNode& layer
                             type, scaledDimensions(thumbnail));
 }
 
-std::string VoruzaAssetPSDFile::cacheGUID()
-{
-    auto item = resourceItem();
-    // A record not read from a listing has no internal id; the digest of its href names the file as well, and
-    // is a name the cache accepts (an href's slashes are not).
-    if (item && item->internalID())
-        return *item->internalID();
-    return VoruzaStorageUtils::MD5HashOfString(href().value_or(std::string()), true).value_or(std::string());
-}
-
 bool VoruzaAssetPSDFile::isCachedForKey(const std::string& key)
 {
     return VoruzaCommonCache::sharedCache()
@@ -520,7 +488,7 @@ void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> la
             });
         return;
     }
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     const std::string name = this->name();
     auto call = std::make_shared<CallState>();
     auto request = session->describePSD(VoruzaStorageResourceItem::resourceFromHref(*href()), valueOf(layerCompId),
@@ -558,7 +526,7 @@ std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId
             onError(pressure);
         return key;
     }
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     auto fetch = [self, layerId, layerCompId, type, size, key, priority, onProgress, onCompletion, onCancellation,
                   onError] {
         self->fetchLayerFromServer(layerId, layerCompId, type, size, key, priority, onProgress, onCompletion,
@@ -618,7 +586,7 @@ void VoruzaAssetPSDFile::fetchLayerFromServer(std::optional<long> layerId, std::
     output->paths = ns::Dictionary::create({{"path", ns::Value(*file)}});
     output->mediaRange = mediaTypeForRenditionType(type);
     const bool wide = pixels.width >= pixels.height;
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     const std::string path = *file;
     auto call = std::make_shared<CallState>();
     auto request = session->render(
@@ -693,7 +661,7 @@ VoruzaAssetPSDFile::RequestPtr VoruzaAssetPSDFile::getRenditionForLayers(const L
     }
     const cg::Size pixels = scaledDimensions(size);
     const bool wide = pixels.width >= pixels.height;
-    auto self = shared_from_this();
+    auto self = this->self<VoruzaAssetPSDFile>();
     return session->render(resourceItem(), ns::Value(), ns::Value(), ns::Value(),
                            wide ? ns::Value(long(pixels.width)) : ns::Value(),
                            wide ? ns::Value() : ns::Value(long(pixels.height)), 1, ns::Value(), ns::Value(),
@@ -725,7 +693,7 @@ void VoruzaAssetPSDFile::addObserver(const void* observer, const std::shared_ptr
 {
     if (!progress)
         return;
-    std::weak_ptr<VoruzaAssetPSDFile> weak = weak_from_this();
+    std::weak_ptr<VoruzaAssetPSDFile> weak = weakSelf<VoruzaAssetPSDFile>();
     progress->addObserver(observer, "fractionCompleted", [weak](const std::string&, ns::Object& object) {
         auto self = weak.lock();
         if (auto* changed = dynamic_cast<ns::Progress*>(&object); self && changed)

@@ -29,9 +29,7 @@ class VoruzaStorageResourceItem;
 // A PSD file in the user's cloud storage: made from a PSD composite, pulled back as one (whole or as its
 // manifest only), pushed again. Handlers run on the main queue, but the push's, which run where the transfer
 // reports; any handler may be empty.
-class VoruzaAssetPSDFile : public VoruzaAssetFile,
-                           public ns::Coding,
-                           public std::enable_shared_from_this<VoruzaAssetPSDFile> {
+class VoruzaAssetPSDFile : public VoruzaAssetFile {
 public:
     using Ptr = std::shared_ptr<VoruzaAssetPSDFile>;
     using CompositePtr = std::shared_ptr<VoruzaPSDComposite>;
@@ -53,7 +51,7 @@ public:
     static constexpr int kRenditionGIF = 3;
     static constexpr int kRenditionTIFF = 4;
     // The cache entry recording the file version the renditions were made from.
-    static constexpr const char* kModifiedDataKey = "modified-data";
+    static constexpr const char* kModifiedDataKey = VoruzaAssetFileValidationKey;
 
     static constexpr const char* kArchiveClassName = "VoruzaAssetPSDFile";
 
@@ -68,7 +66,7 @@ public:
     std::string archiveClassName() const override { return kArchiveClassName; }
     // The base class's archive only.
     void encodeWithCoder(ns::KeyedArchiver& coder) const override;
-    ns::CodingPtr copyObject() const override;
+    std::shared_ptr<VoruzaAsset> copy() const override;
 
     // A new PSD file at the composite's PSD href in the default cloud; the completion gets the asset.
     static Ptr createWithPSDComposite(const CompositePtr& composite, bool overwriteExisting, Progress onProgress,
@@ -121,7 +119,7 @@ public:
     std::shared_ptr<VoruzaImageSession> imageSession() const;
     std::shared_ptr<VoruzaDCXTransferSessionProtocol> storageSession() const;
     // The storage record of the file, made from `href` on first use.
-    std::shared_ptr<VoruzaStorageResourceItem> resourceItem();
+    std::shared_ptr<VoruzaStorageResourceItem> resourceItem() override;
     // Points to pixels at the main screen's scale.
     static cg::Size scaledDimensions(cg::Size size);
     // "<layer>_<comp>_<type>_<width>-<height>", the size in whole pixels.
@@ -139,13 +137,11 @@ public:
     RequestPtr pullPSDCompositeRequest() const;
     RequestPtr pushPSDCompositeRequest() const;
     std::map<std::string, RequestPtr> layerRenditionRequests();
-    // A PSD file has no renditions of its own: the error handler gets a not-supported error.
-    void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
-                              CompletionBlock onCompletion, CancellationBlock onCancellation,
-                              ErrorBlock onError) override;
-
     // Use initWithResourceItem; public for make_shared.
     VoruzaAssetPSDFile() = default;
+
+protected:
+    std::shared_ptr<VoruzaAsset> newRecord() const override { return std::make_shared<VoruzaAssetPSDFile>(); }
 
 private:
     enum class Call { Preview, Pull, Push };
@@ -170,7 +166,6 @@ private:
     void progressDidChange(const ns::Progress& progress);
     void removeObserverLocked(const void* observer, ns::Progress& progress);
     RequestPtr trackedRequest(Call kind) const;
-    std::string cacheGUID();
     void storeRendition(const std::optional<ns::Data>& data, const std::string& key, const Failure& onError);
     RequestPtr trackedRendition(const std::string& key);
     void fetchLayerFromServer(std::optional<long> layerId, std::optional<long> layerCompId, int type, cg::Size size,

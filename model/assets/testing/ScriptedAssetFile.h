@@ -42,7 +42,9 @@ public:
         requestedSize = withSize;
         requestedPriority = withPriority;
         askedForProgress = bool(onProgress);
-        deliverLater(outcome_, std::move(onCompletion), std::move(onCancellation), std::move(onError));
+        deliverLater(
+            outcome_, [onCompletion](const ns::Data& data) { onCompletion(data, false); }, std::move(onCancellation),
+            std::move(onError));
     }
 
     std::optional<int> requestedType;

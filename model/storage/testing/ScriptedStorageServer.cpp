@@ -200,6 +200,7 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
 
 ScriptedStorageServer::~ScriptedStorageServer()
 {
+    releaseHeld();
     server_->stop();
 }
 
@@ -287,6 +288,18 @@ void ScriptedStorageServer::acceptJob(const std::string& method, const std::stri
 
 namespace {
 
+// A stored item's key: the path without trailing "/" and without a ";version=" pin.
+std::string storeKey(std::string path)
+{
+    if (const auto pin = path.find(";version="); pin != std::string::npos) {
+        path.erase(pin);
+    }
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
 std::string percentDecoded(const std::string& text)
 {
     std::string out;
@@ -326,6 +339,21 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
 {
     std::unique_lock lock(mutex_);
     const std::pair<std::string, std::string> key{request.method, request.path};
+    if (request.method == "PUT") {
+        waitWhileHeld(lock, request);
+    }
+    if (request.method == "GET" &&
+        request.header("accept") == std::string("application/vnd.voruza.qjv.videometadata")) {
+        const std::string path = percentDecoded(request.path);
+        if (const auto at = path.rfind("/:rendition"); at != std::string::npos) {
+            if (auto found = videoMetadata_.find(storeKey(path.substr(0, at))); found != videoMetadata_.end()) {
+                StorageAnswer answer;
+                answer.body = found->second;
+                answer.contentType = "application/vnd.voruza.qjv.videometadata";
+                return answer;
+            }
+        }
+    }
     if (renditionDrawer_ && request.method == "GET") {
         const std::string path = percentDecoded(request.path);
         if (const auto at = path.find("/:rendition"); at != std::string::npos) {
@@ -379,18 +407,6 @@ namespace {
 
 constexpr const char kDirectoryType[] = "application/vnd.voruza.directory+json";
 
-// A stored item's key: the path without trailing "/" and without a ";version=" pin.
-std::string storeKey(std::string path)
-{
-    if (const auto pin = path.find(";version="); pin != std::string::npos) {
-        path.erase(pin);
-    }
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 std::string parentKey(const std::string& key)
 {
     const auto slash = key.rfind('/');
@@ -429,14 +445,70 @@ void ScriptedStorageServer::storeDirectory(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     directories_.insert(storeKey(path));
+    directoryIds_.emplace(storeKey(path), newIdLocked("dir"));
     changedLocked(storeKey(path));
 }
 
 void ScriptedStorageServer::storeFile(const std::string& path, const std::string& body, const std::string& etag)
 {
     std::lock_guard lock(mutex_);
-    files_[storeKey(path)] = StoredFile{body, etag, "application/octet-stream", 1};
+    files_[storeKey(path)] = StoredFile{body, etag, "application/octet-stream", 1, 0, newIdLocked("file"), {}};
     changedLocked(storeKey(path));
+}
+
+void ScriptedStorageServer::storeFile(const std::string& path, const std::string& body, const std::string& contentType,
+                                      const std::string& metadataJSON)
+{
+    std::lock_guard lock(mutex_);
+    const std::string etag = "e" + std::to_string(++nextEtag_);
+    // New content keeps the file's id and counts a version, as an upload would.
+    const auto existing = files_.find(storeKey(path));
+    const std::string id = existing == files_.end() ? newIdLocked("file") : existing->second.id;
+    const long version = existing == files_.end() ? 1 : existing->second.version + 1;
+    files_[storeKey(path)] = StoredFile{body, etag, contentType, version, 0, id, metadataJSON};
+    changedLocked(storeKey(path));
+}
+
+void ScriptedStorageServer::serveVideoMetadata(const std::string& path, const std::string& body)
+{
+    std::lock_guard lock(mutex_);
+    videoMetadata_[storeKey(path)] = body;
+}
+
+void ScriptedStorageServer::holdPuts(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    releasing_ = false;
+    heldPaths_.insert(path);
+}
+
+bool ScriptedStorageServer::waitForHeld(std::size_t count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return held_ >= count; });
+}
+
+void ScriptedStorageServer::releaseHeld()
+{
+    std::lock_guard lock(mutex_);
+    heldPaths_.clear();
+    releasing_ = true;
+    arrived_.notify_all();
+}
+
+void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request)
+{
+    if (!heldPaths_.count(request.path)) {
+        return;
+    }
+    ++held_;
+    arrived_.notify_all();
+    arrived_.wait(lock, [&] { return releasing_ || !heldPaths_.count(request.path); });
+}
+
+std::string ScriptedStorageServer::newIdLocked(const char* kind)
+{
+    return std::string(kind) + "-" + std::to_string(++nextId_);
 }
 
 void ScriptedStorageServer::removeStoredDirectory(const std::string& path)
@@ -503,12 +575,30 @@ std::string modifiedText(long revision)
     return text;
 }
 
+// The name of a stored item: its last path component with the path's escapes decoded, as the service names it.
 std::string lastComponent(const std::string& key)
 {
-    return key.substr(key.rfind('/') + 1);
+    return percentDecoded(key.substr(key.rfind('/') + 1));
 }
 
 } // namespace
+
+std::string ScriptedStorageServer::fileEntry(const std::string& key, const StoredFile& file) const
+{
+    nlohmann::json entry = {{"name", lastComponent(key)},  {"type", file.contentType},
+                            {"etag", file.etag},           {"modified", modifiedText(file.revision)},
+                            {"md5", base64MD5(file.body)}, {"size", file.body.size()}};
+    if (!file.id.empty()) {
+        entry["id"] = file.id;
+    }
+    if (!file.metadataJSON.empty()) {
+        const nlohmann::json metadata = nlohmann::json::parse(file.metadataJSON);
+        for (const auto& [member, value] : metadata.items()) {
+            entry[member] = value;
+        }
+    }
+    return entry.dump();
+}
 
 StorageAnswer ScriptedStorageServer::listingAnswer(const RecordedRequest& request, const std::string& key)
 {
@@ -522,7 +612,7 @@ StorageAnswer ScriptedStorageServer::listingAnswer(const RecordedRequest& reques
         answer.status = 304;
         return answer;
     }
-    std::vector<nlohmann::json> children;
+    std::vector<std::pair<long, nlohmann::json>> children; // with the revision they sort by when asked to
     const std::string prefix = key + "/";
     for (const auto& dir : directories_) {
         if (dir.rfind(prefix, 0) == 0 && dir.find('/', prefix.size()) == std::string::npos) {
@@ -531,30 +621,38 @@ StorageAnswer ScriptedStorageServer::listingAnswer(const RecordedRequest& reques
                                     {"type", kDirectoryType},
                                     {"etag", "d" + std::to_string(r)},
                                     {"modified", modifiedText(r)}};
+            if (auto id = directoryIds_.find(dir); id != directoryIds_.end()) {
+                child["id"] = id->second;
+            }
             if (auto c = collaboration_.find(dir); c != collaboration_.end() && c->second != 0) {
                 child["collaboration"] = c->second == 1 ? "outgoing" : "incoming";
             }
-            children.push_back(child);
+            children.emplace_back(r, child);
         }
     }
     for (const auto& [path, file] : files_) {
         if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos) {
-            children.push_back({{"name", lastComponent(path)},
-                                {"type", file.contentType},
-                                {"etag", file.etag},
-                                {"modified", modifiedText(file.revision)},
-                                {"md5", base64MD5(file.body)},
-                                {"size", file.body.size()}});
+            children.emplace_back(file.revision, nlohmann::json::parse(fileEntry(path, file)));
         }
     }
-    std::sort(children.begin(), children.end(),
-              [](const nlohmann::json& a, const nlohmann::json& b) { return a["name"] < b["name"]; });
+    // The query's sort: "orderby=modified" by modification, anything else by name; "order=desc" reversed.
+    const bool byModified = query.count("orderby") && query.at("orderby") == "modified";
+    const bool descending = query.count("order") && query.at("order") == "desc";
+    std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
+        const bool before = byModified ? a.first < b.first : a.second["name"] < b.second["name"];
+        const bool after = byModified ? b.first < a.first : b.second["name"] < a.second["name"];
+        return descending ? after : before;
+    });
     std::size_t first = start == query.end() ? 0 : std::stoul(start->second);
     std::size_t count = pageSize_ == 0 ? children.size() : pageSize_;
+    // A "limit" the client sends wins over the store's own page size.
+    if (auto limit = query.find("limit"); limit != query.end() && std::stoul(limit->second) > 0) {
+        count = std::stoul(limit->second);
+    }
     std::size_t end = std::min(children.size(), first + count);
     nlohmann::json page = nlohmann::json::array();
     for (std::size_t i = first; i < end; ++i) {
-        page.push_back(children[i]);
+        page.push_back(children[i].second);
     }
     if (end < children.size()) {
         answer.headers["X-Children-Next-Start"] = std::to_string(end);
@@ -601,7 +699,12 @@ StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& requ
     }
     const auto existing = files_.find(key);
     const std::optional<std::string> ifMatch = request.header("if-match");
-    if (!ifMatch && existing != files_.end()) {
+    const std::optional<std::string> ifNoneMatch = request.header("if-none-match");
+    if (ifNoneMatch == std::string("*")) {
+        if (existing != files_.end()) {
+            return status(412, "exists");
+        }
+    } else if (!ifMatch && existing != files_.end()) {
         return status(409, "exists");
     }
     if (ifMatch && (existing == files_.end() || (*ifMatch != "*" && *ifMatch != existing->second.etag))) {
@@ -609,6 +712,9 @@ StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& requ
     }
     StoredFile& file = files_[key];
     const bool created = file.etag.empty();
+    if (file.id.empty()) {
+        file.id = newIdLocked("file");
+    }
     file.body = body;
     file.contentType = contentType;
     file.etag = "e" + std::to_string(++nextEtag_);
@@ -619,7 +725,8 @@ StorageAnswer ScriptedStorageServer::storeFileAnswer(const RecordedRequest& requ
     answer.headers["ETag"] = file.etag;
     answer.headers["X-Latest-Version"] = std::to_string(file.version);
     answer.contentType = "application/vnd.voruza.file+json";
-    answer.body = "{\"md5\":\"" + base64MD5(body) + "\",\"size\":" + std::to_string(body.size()) + "}";
+    answer.body =
+        "{\"id\":\"" + file.id + "\",\"md5\":\"" + base64MD5(body) + "\",\"size\":" + std::to_string(body.size()) + "}";
     return answer;
 }
 
@@ -662,12 +769,25 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
                 return request.header("if-match") ? status(200, "overwritten") : status(409, "exists");
             }
             directories_.insert(key);
+            directoryIds_.emplace(key, newIdLocked("dir"));
             changedLocked(key);
             return status(201, "created");
         }
         return storeFileAnswer(request, key, request.body, contentType);
     }
     if (request.method == "GET" || request.method == "HEAD") {
+        if (const auto at = key.rfind("/:metadata"); at != std::string::npos && at + 10 == key.size()) {
+            const auto described = files_.find(key.substr(0, at));
+            if (described == files_.end()) {
+                return status(404, "not found");
+            }
+            StorageAnswer answer;
+            answer.headers["ETag"] = described->second.etag;
+            answer.headers["X-Latest-Version"] = std::to_string(described->second.version);
+            answer.contentType = "application/vnd.voruza.file+json";
+            answer.body = fileEntry(described->first, described->second);
+            return answer;
+        }
         if (files_.find(key) == files_.end() && directoryExists(key) && key != "/assets") {
             return listingAnswer(request, key);
         }

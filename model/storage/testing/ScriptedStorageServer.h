@@ -125,6 +125,18 @@ public:
     void setCopiesAccepted(bool accepted);
     void storeDirectory(const std::string& path);
     void storeFile(const std::string& path, const std::string& body, const std::string& etag);
+    // A file of that type whose listing entry and metadata document also carry `metadata`'s members (for example
+    // "content-type", "width" or "renderable").
+    void storeFile(const std::string& path, const std::string& body, const std::string& contentType,
+                   const std::string& metadataJSON);
+    // The video-metadata answer (GET "<file>/:rendition" accepting the video metadata type) of a stored file.
+    void serveVideoMetadata(const std::string& path, const std::string& body);
+    // PUTs of that path wait, unanswered, until released; the store then answers them as it stands.
+    void holdPuts(const std::string& path);
+    // False when fewer than `count` PUTs were held within the (wall-clock) limit.
+    [[nodiscard]] bool waitForHeld(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Lets every held PUT go on, and holds no more.
+    void releaseHeld();
     // Removes a stored directory with everything below it.
     void removeStoredDirectory(const std::string& path);
     std::optional<std::string> storedFile(const std::string& path) const;
@@ -152,6 +164,8 @@ private:
         std::string contentType;
         long version = 0;
         long revision = 0;
+        std::string id;
+        std::string metadataJSON; // members added to the listing entry and the metadata document
     };
 
     StorageAnswer answer(const RecordedRequest& request);
@@ -162,6 +176,11 @@ private:
     // Marks the item and every directory above it changed.
     void changedLocked(const std::string& key);
     StorageAnswer listingAnswer(const RecordedRequest& request, const std::string& key);
+    std::string newIdLocked(const char* kind);
+    // A stored file as listings and its metadata document describe it.
+    std::string fileEntry(const std::string& key, const StoredFile& file) const;
+    // Waits while the PUT's path is held; false when the server is stopping.
+    void waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request);
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_; // guards every member below
@@ -184,6 +203,12 @@ private:
     RenditionDrawer renditionDrawer_;
     std::map<std::uint64_t, int> failedRenditions_;
     std::vector<RenditionRequest> renditionRequests_;
+    std::map<std::string, std::string> directoryIds_;
+    long nextId_ = 0;
+    std::map<std::string, std::string> videoMetadata_;
+    std::set<std::string> heldPaths_;
+    std::size_t held_ = 0;
+    bool releasing_ = false;
     std::size_t inFlight_ = 0;
     std::size_t maxInFlight_ = 0;
     // Connections taken from the listening socket and not yet closed, and the times the listening socket was

@@ -56,7 +56,7 @@ public:
     {
         auto bytes = cg::encodeImage(image, cg::ImageType::PNG);
         for (auto& answer : std::exchange(pending, {}))
-            answer(ns::Data(bytes.data(), bytes.size()));
+            answer(ns::Data(bytes.data(), bytes.size()), false);
     }
     std::vector<cg::Size> asked;
     std::vector<CompletionBlock> pending;
@@ -546,7 +546,7 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     ns::ErrorPtr failure;
     shownPhotos->images().begin()->second->image()->getRenditionWithType(
         1, {250, 250}, 0, nullptr,
-        [&](const ns::Data&) {
+        [&](const std::optional<ns::Data>&, bool) {
             answered = true;
             ns::testing::wakeMain();
         },

@@ -1115,8 +1115,8 @@ import datetime, plistlib, sys
 top = plistlib.load(open(sys.argv[1], 'rb'))['$top']
 fields = top['$fields']
 epoch = datetime.datetime(1970, 1, 1)
-print(top['$class'], fields['name'], fields['href'], fields['etag'], fields['md5Hash'], fields['type'],
-      (fields['modificationDate'] - epoch).total_seconds(), (fields['creationDate'] - epoch).total_seconds(),
+print(top['$class'], fields['name'], fields['href'], fields['etag'], fields['md5'], fields['type'],
+      (fields['modified'] - epoch).total_seconds(), (fields['created'] - epoch).total_seconds(),
       fields['cloud']['$class'], fields['cloud']['$fields']['guid'])
 )",
                                     "'" + path + "'");

@@ -1,0 +1,471 @@
+// A file's renditions, bytes and video metadata, through the shared storage cache.
+#include "model/assets/VoruzaAssetFile.h"
+
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Progress.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr VoruzaCommonCacheOptions kLookupOptions = VoruzaCommonCacheOptionMemory;
+constexpr VoruzaCommonCacheOptions kStoreOptions = VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk;
+// Video answers that stand stale are asked for again at this priority.
+constexpr int kStaleVideoPriority = 4;
+
+bool isUnrenderable(const ns::ErrorPtr& error)
+{
+    return error && error->domain() == VoruzaAssetErrorDomain && error->code() == VoruzaAssetErrorUnsupportedMedia;
+}
+
+std::shared_ptr<VoruzaCommonCache> cache()
+{
+    return VoruzaCommonCache::sharedCache();
+}
+
+ns::DictionaryPtr parseDictionary(const ns::Data& data)
+{
+    auto parsed = ns::JSONSerialization::JSONObjectWithData(data);
+    return parsed ? parsed->dictionary() : nullptr;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> VoruzaAssetFile::playlistExpiry(const std::string& playlist)
+{
+    std::string lowered = playlist;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (std::size_t at = lowered.find("~exp="); at != std::string::npos; at = lowered.find("~exp=", at + 1)) {
+        const std::size_t digits = at + 5;
+        std::size_t end = digits;
+        while (end < lowered.size() && std::isdigit(static_cast<unsigned char>(lowered[end])))
+            ++end;
+        if (end == digits || end >= lowered.size() || lowered[end] != '~')
+            continue;
+        std::uint64_t number = 0;
+        const auto parsed = std::from_chars(lowered.data() + digits, lowered.data() + end, number);
+        return parsed.ec == std::errc() ? number : UINT64_MAX;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> VoruzaAssetFile::acceptedPlaylist(const ns::Value& value)
+{
+    const std::string* text = value.string();
+    if (!text)
+        return std::nullopt;
+    std::string scheme = text->substr(0, text->find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const bool web = (scheme == "http" || scheme == "https") && text->size() > scheme.size() + 3 &&
+                     text->compare(scheme.size(), 3, "://") == 0;
+    return web ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// Names and keys.
+
+std::string VoruzaAssetFile::mimeTypeForRenditionType(int type)
+{
+    switch (type) {
+    case VoruzaAssetFileRenditionTypePNG:
+        return kVoruzaMimeTypePNG;
+    case VoruzaAssetFileRenditionTypePDF:
+        return kVoruzaMimeTypePDF;
+    default:
+        return kVoruzaMimeTypeJPEG;
+    }
+}
+
+cg::Size VoruzaAssetFile::scaledDimensions(cg::Size size)
+{
+    const double scale = ui::Screen::mainScreen()->scale();
+    return cg::Size{size.width * scale, size.height * scale};
+}
+
+std::string VoruzaAssetFile::cacheKey(int type, cg::Size withSize, std::uint64_t forPage)
+{
+    const cg::Size pixels = scaledDimensions(withSize);
+    return ns::format("%d_%d-%d-%lu", {long(type), long(pixels.width), long(pixels.height), forPage});
+}
+
+std::string VoruzaAssetFile::cacheGUID()
+{
+    auto item = resourceItem();
+    if (item && item->internalID())
+        return *item->internalID();
+    return ns::path::lastComponent(href().value_or(std::string()));
+}
+
+bool VoruzaAssetFile::isVideo() const
+{
+    const std::string kind = type().value_or(std::string());
+    return kind == kVoruzaMimeTypeVideoMetadata || kind.rfind("video/", 0) == 0;
+}
+
+bool VoruzaAssetFile::canStreamVideo() const
+{
+    return hlsHref_ && ns::URL::URLWithString(*hlsHref_).has_value();
+}
+
+VoruzaAssetFile::ItemPtr VoruzaAssetFile::readingItem()
+{
+    auto source = resourceItem();
+    auto copy = std::static_pointer_cast<VoruzaStorageResourceItem>(source->copy());
+    copy->setInternalID(source->internalID());
+    copy->setPath(std::nullopt);
+    // Without data the request is unconditional: a 304 would bring no bytes to hand on.
+    copy->setData(std::nullopt);
+    return copy;
+}
+
+// Renditions.
+
+void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
+                                           CompletionBlock onCompletion, CancellationBlock onCancellation,
+                                           ErrorBlock onError)
+{
+    getRenditionWithType(type, withSize, 0, withPriority, std::move(onProgress), std::move(onCompletion),
+                         std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, std::uint64_t forPage, int withPriority,
+                                           ProgressBlock onProgress, CompletionBlock onCompletion,
+                                           CancellationBlock onCancellation, ErrorBlock onError)
+{
+    const std::string key = cacheKey(type, withSize, forPage);
+    const std::string guid = cacheGUID();
+    auto self = this->self<VoruzaAssetFile>();
+    // Misses come to the main queue too: the server request and its slot belong to the main thread.
+    const auto fetch = [self, type, withSize, forPage, withPriority, onProgress, onCompletion, onCancellation,
+                        onError] {
+        self->getRenditionFromServerWithType(type, withSize, forPage, withPriority, onProgress, onCompletion,
+                                             onCancellation, onError);
+    };
+    const auto main = ns::OperationQueue::mainQueue();
+    ns::ErrorPtr lookupError;
+    const bool looked = cache()->getDataFromGUID(
+        guid, key, kLookupOptions, VoruzaStorageSessionCacheID,
+        [self, guid, fetch, main, onCompletion, onError](const ns::Data& data, VoruzaCommonCacheHitLocation) {
+            ns::ErrorPtr validationError;
+            const bool validated = cache()->getDictionaryFromGUID(
+                guid, std::string(VoruzaAssetFileValidationKey), kLookupOptions, VoruzaStorageSessionCacheID,
+                [self, guid, data, fetch, onCompletion](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
+                    const std::string* md5 = record ? record->objectForKey("md5").string() : nullptr;
+                    if (md5 && self->md5Hash() && *md5 == *self->md5Hash()) {
+                        if (onCompletion)
+                            onCompletion(data, true);
+                        return;
+                    }
+                    // Made from another version of the file: none of its cached entries holds.
+                    ns::ErrorPtr removeError;
+                    if (!cache()->removeSetWithGUID(guid, VoruzaStorageSessionCacheID, &removeError))
+                        ns::logWarning("assets: stale renditions stay cached for " + guid);
+                    fetch();
+                },
+                main, fetch, main, &validationError);
+            if (!validated && onError)
+                onError(validationError);
+        },
+        main, fetch, main, &lookupError);
+    if (!looked && onError)
+        onError(lookupError);
+}
+
+void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize, std::uint64_t forPage,
+                                                     int withPriority, ProgressBlock onProgress,
+                                                     CompletionBlock onCompletion, CancellationBlock onCancellation,
+                                                     ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session) {
+        if (onError)
+            onError(noCloudError());
+        return;
+    }
+    const cg::Size pixels = scaledDimensions(withSize);
+    const auto longest = std::uint64_t(std::max(pixels.width, pixels.height));
+    const std::string key = cacheKey(type, withSize, forPage);
+    auto weak = weakSelf<VoruzaAssetFile>();
+    auto request = std::make_shared<RequestPtr>();
+    const bool observed = bool(onProgress);
+    *request = session->getRendition(readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority,
+                                     ns::OperationQueue::mainQueue(),
+                                     [weak, request, observed, key, onCompletion, onCancellation,
+                                      onError](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
+                                         auto self = weak.lock();
+                                         if (!self)
+                                             return;
+                                         self->endSlot(Slot::Rendition, *request, observed);
+                                         if (data && !error) {
+                                             if (isCancelled(*request))
+                                                 return;
+                                             if (onCompletion)
+                                                 onCompletion(data, false);
+                                             // The caller has its outcome; a cache that cannot keep the rendition only
+                                             // costs a fetch later.
+                                             ns::ErrorPtr storeError;
+                                             if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions,
+                                                                   VoruzaStorageSessionCacheID, &storeError))
+                                                 ns::logWarning("assets: rendition not cached: " + key);
+                                             else if (self->md5Hash())
+                                                 self->storeValidationRecord();
+                                             return;
+                                         }
+                                         if (!error || isUnrenderable(error)) {
+                                             if (!isCancelled(*request) && onCompletion)
+                                                 onCompletion(std::nullopt, false);
+                                             return;
+                                         }
+                                         if (VoruzaNetworkError::isCancelError(error)) {
+                                             if (onCancellation)
+                                                 onCancellation();
+                                             return;
+                                         }
+                                         if (!isCancelled(*request) && onError)
+                                             onError(error);
+                                     });
+    beginSlot(Slot::Rendition, *request, onProgress);
+}
+
+void VoruzaAssetFile::storeValidationRecord()
+{
+    auto record = ns::Dictionary::create();
+    record->setObject(ns::Value(*md5Hash()), "md5");
+    record->setObject(modificationDate() ? archivedDate(*modificationDate()) : ns::Value(), "modified");
+    record->setObject(etag() ? ns::Value(*etag()) : ns::Value(), "etag");
+    ns::ErrorPtr error;
+    if (!cache()->addDictionary(record, cacheGUID(), std::string(VoruzaAssetFileValidationKey), kStoreOptions,
+                                VoruzaStorageSessionCacheID, &error))
+        ns::logWarning("assets: no validation record for " + cacheGUID());
+}
+
+std::optional<cg::Image> VoruzaAssetFile::getRenditionFromCacheWithType(int type, cg::Size withSize)
+{
+    return getRenditionFromCacheWithType(type, withSize, 0);
+}
+
+std::optional<cg::Image> VoruzaAssetFile::getRenditionFromCacheWithType(int type, cg::Size withSize,
+                                                                        std::uint64_t forPage)
+{
+    auto data = cache()->getDataFromGUID(cacheGUID(), cacheKey(type, withSize, forPage), kLookupOptions,
+                                         VoruzaStorageSessionCacheID);
+    if (!data || data->length() == 0)
+        return std::nullopt;
+    try {
+        return cg::decodeImage(data->bytes(), data->length());
+    } catch (const cg::ImageError&) {
+        // Bytes that are no picture show as none; the next fetch replaces them.
+        return std::nullopt;
+    }
+}
+
+bool VoruzaAssetFile::isCached(int type, cg::Size withSize, std::uint64_t forPage)
+{
+    ns::ErrorPtr error;
+    return cache()->containsItemWithGUID(cacheGUID(), cacheKey(type, withSize, forPage), VoruzaStorageSessionCacheID,
+                                         &error);
+}
+
+// Bytes.
+
+void VoruzaAssetFile::getData(int priority, ProgressBlock onProgress, CompletionBlock onCompletion,
+                              CancellationBlock onCancellation, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session) {
+        if (onError)
+            onError(noCloudError());
+        return;
+    }
+    auto weak = weakSelf<VoruzaAssetFile>();
+    auto request = std::make_shared<RequestPtr>();
+    const bool observed = bool(onProgress);
+    // Into memory through an item of its own: the record's item may name the user's local file.
+    *request = session->getFile(
+        readingItem(), priority, ns::OperationQueue::mainQueue(),
+        [weak, request, observed, onCompletion, onCancellation, onError](const ItemPtr& item,
+                                                                         const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->endSlot(Slot::Data, *request, observed);
+            if (VoruzaNetworkError::isCancelError(error)) {
+                if (onCancellation)
+                    onCancellation();
+                return;
+            }
+            if (isCancelled(*request))
+                return;
+            if (error || !item || !item->data()) {
+                if (onError)
+                    onError(error ? error
+                                  : assetError(VoruzaAssetErrorUnexpectedResponse, "The file came without a body."));
+                return;
+            }
+            if (onCompletion)
+                onCompletion(item->data(), false);
+        });
+    beginSlot(Slot::Data, *request, onProgress);
+}
+
+void VoruzaAssetFile::getDataForPage(std::uint64_t /*page*/, int withPriority, ProgressBlock onProgress,
+                                     CompletionBlock onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
+{
+    getData(withPriority, std::move(onProgress), std::move(onCompletion), std::move(onCancellation),
+            std::move(onError));
+}
+
+void VoruzaAssetFile::downloadToPath(const std::optional<std::string>& path, int withPriority, ProgressBlock onProgress,
+                                     FileCompletion completion, CancellationBlock cancellation, ErrorBlock error)
+{
+    if (!path)
+        throw ns::InvalidArgumentException(
+            ns::format("Argument '%@' must not be nil.", {std::string("The 'filePath' parameter should not be nil.")}));
+    auto session = this->session();
+    if (!session) {
+        if (error)
+            error(noCloudError());
+        return;
+    }
+    auto item = resourceItem();
+    item->setPath(path);
+    auto weak = weakSelf<VoruzaAssetFile>();
+    auto request = std::make_shared<RequestPtr>();
+    const bool observed = bool(onProgress);
+    *request = session->getFile(item, withPriority, ns::OperationQueue::mainQueue(),
+                                [weak, request, observed, completion, cancellation,
+                                 error](const ItemPtr& answered, const ns::ErrorPtr& failure) {
+                                    auto self = weak.lock();
+                                    if (!self)
+                                        return;
+                                    self->endSlot(Slot::Download, *request, observed);
+                                    if (!failure) {
+                                        if (completion && answered)
+                                            completion(self);
+                                    } else if (VoruzaNetworkError::isCancelError(failure)) {
+                                        if (cancellation)
+                                            cancellation();
+                                    } else if (error) {
+                                        error(failure);
+                                    }
+                                });
+    beginSlot(Slot::Download, *request, onProgress);
+}
+
+// Video.
+
+void VoruzaAssetFile::videoMetadataWithPriority(int priority, MetadataSuccess successBlock, ErrorBlock errorBlock)
+{
+    if (!isVideo()) {
+        if (successBlock)
+            successBlock(nullptr, false);
+        return;
+    }
+    const std::string guid = cacheGUID();
+    auto self = this->self<VoruzaAssetFile>();
+    const auto main = ns::OperationQueue::mainQueue();
+    ns::ErrorPtr lookupError;
+    const bool looked = cache()->getDataFromGUID(
+        guid, std::string(VoruzaAssetFileVideoKey), kLookupOptions, VoruzaStorageSessionCacheID,
+        [self, guid, successBlock, errorBlock](const ns::Data& data, VoruzaCommonCacheHitLocation) {
+            auto metadata = parseDictionary(data);
+            const ns::Value playlist = metadata ? metadata->objectForKey("hls_playlist") : ns::Value();
+            bool stale = !playlist.string();
+            if (!stale) {
+                const auto expiry = playlistExpiry(*playlist.string());
+                const double now = ns::clockDate().timeIntervalSince1970();
+                stale = expiry && *expiry != 0 && now >= double(*expiry);
+            }
+            if (stale) {
+                ns::ErrorPtr removeError;
+                if (!cache()->removeItemWithGUID(guid, std::string(VoruzaAssetFileVideoKey),
+                                                 VoruzaStorageSessionCacheID, &removeError))
+                    ns::logWarning("assets: stale video metadata stays cached for " + guid);
+                self->hlsHref_.reset();
+                self->videoMetadataWithPriority(kStaleVideoPriority, successBlock, errorBlock);
+                return;
+            }
+            self->hlsHref_ = acceptedPlaylist(playlist);
+            if (successBlock)
+                successBlock(metadata, true);
+        },
+        main,
+        [self, priority, successBlock, errorBlock] { self->fetchVideoMetadata(priority, successBlock, errorBlock); },
+        main, &lookupError);
+    if (!looked && errorBlock)
+        errorBlock(lookupError);
+}
+
+void VoruzaAssetFile::fetchVideoMetadata(int priority, MetadataSuccess successBlock, ErrorBlock errorBlock)
+{
+    auto session = this->session();
+    if (!session) {
+        if (errorBlock)
+            errorBlock(noCloudError());
+        return;
+    }
+    auto weak = weakSelf<VoruzaAssetFile>();
+    (void)session->getVideoMetadata(
+        readingItem(), type().value_or(std::string()), priority, ns::OperationQueue::mainQueue(),
+        [weak, successBlock, errorBlock](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (data && !error) {
+                auto metadata = parseDictionary(*data);
+                if (metadata)
+                    self->hlsHref_ = acceptedPlaylist(metadata->objectForKey("hls_playlist"));
+                if (successBlock)
+                    successBlock(metadata, false);
+                ns::ErrorPtr storeError;
+                if (!cache()->addData(data, self->cacheGUID(), std::string(VoruzaAssetFileVideoKey), kStoreOptions,
+                                      VoruzaStorageSessionCacheID, &storeError))
+                    ns::logWarning("assets: video metadata not cached for " + self->cacheGUID());
+                return;
+            }
+            if (!error || isUnrenderable(error)) {
+                if (successBlock)
+                    successBlock(nullptr, false);
+                return;
+            }
+            if (errorBlock)
+                errorBlock(error);
+        });
+}
+
+void VoruzaAssetFile::extendedMetadataWithPriority(int priority, MetadataSuccess successBlock, ErrorBlock errorBlock)
+{
+    auto weak = weakSelf<VoruzaAssetFile>();
+    videoMetadataWithPriority(
+        priority,
+        [weak, successBlock](const ns::DictionaryPtr& metadata, bool fromCache) {
+            auto self = weak.lock();
+            if (!self || !metadata)
+                return;
+            // The metadata as it stands now, not as it stood when asked: a refresh may have come between.
+            auto extended = self->optionalMetadata_ ? ns::Value(self->optionalMetadata_).deepCopy().dictionary()
+                                                    : ns::Dictionary::create();
+            extended->setObject(ns::Value(metadata), "video");
+            self->optionalMetadata_ = extended;
+            if (successBlock)
+                successBlock(metadata, fromCache);
+        },
+        std::move(errorBlock));
+}

@@ -1,0 +1,267 @@
+#include "AssetsTestSupport.h"
+
+#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/Exception.h"
+#include "platform/security/Digest.h"
+
+namespace {
+
+using namespace assetstest;
+
+class FileRenditionsTest : public CloudAssetsTest {
+protected:
+    FileRenditionsTest()
+    {
+        storage.serveRenditions(
+            [](std::uint64_t longest, const std::string& type) { return type + " " + std::to_string(longest); });
+    }
+
+    // The root's files by name, once the listed videos' extended-metadata fetches have ended.
+    std::map<std::string, VoruzaAssetFile::Ptr> listedFiles()
+    {
+        std::map<std::string, VoruzaAssetFile::Ptr> found;
+        bool done = false;
+        VoruzaAssetFolder::getRoot()->getNextPage(
+            0,
+            [&](const VoruzaAssetFolder::Records& records, std::size_t) {
+                for (const auto& record : records)
+                    if (auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(record))
+                        found[file->name()] = file;
+                done = true;
+            },
+            [&](const ns::ErrorPtr&) { done = true; });
+        EXPECT_TRUE(settle([&] { return done; }));
+        for (const auto& [name, file] : found)
+            if (file->isVideo())
+                EXPECT_TRUE(settle([&] { return hasVideoEntry(file); })) << name;
+        return found;
+    }
+    VoruzaAssetFile::Ptr listed(const std::string& name) { return listedFiles()[name]; }
+
+    static bool hasVideoEntry(const VoruzaAssetFile::Ptr& file)
+    {
+        return file->optionalMetadata() && file->optionalMetadata()->objectForKey("video").dictionary();
+    }
+
+    Outcome rendition(const VoruzaAssetFile::Ptr& file, int type, cg::Size size, std::uint64_t page = 0)
+    {
+        Outcome outcome;
+        file->getRenditionWithType(type, size, page, 0, nullptr, outcome.bytes(), outcome.cancelled(),
+                                   outcome.failed());
+        EXPECT_TRUE(settle([&] { return outcome.ends() > 0; }));
+        return outcome;
+    }
+
+    std::size_t renditionsAsked() const { return storage.renditionRequests().size(); }
+
+    std::size_t videoRequests() const
+    {
+        std::size_t n = 0;
+        for (const auto& r : storage.requests())
+            n += r.header("accept") == std::optional<std::string>(kVoruzaMimeTypeVideoMetadata);
+        return n;
+    }
+
+    static std::string text(const std::optional<ns::Data>& data) { return data ? data->toString() : "nil"; }
+};
+
+TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhileTheDigestHolds)
+{
+    storage.storeFile("/files/pic.png", "pixels v1", kVoruzaMimeTypePNG, "{}");
+    auto file = listed("pic.png");
+    ASSERT_TRUE(file && file->md5Hash());
+    EXPECT_EQ(VoruzaAssetFile::cacheKey(1, {100, 100}, 0), "1_200-200-0");
+    EXPECT_EQ(VoruzaAssetFile::cacheKey(7, {150.7, 80.2}, 3), "7_301-160-3");
+
+    auto first = rendition(file, 1, {150, 80});
+    ASSERT_EQ(first.completions, 1) << detailsOf(first.error);
+    EXPECT_FALSE(first.fromCache);
+    EXPECT_TRUE(first.onMain);
+    EXPECT_EQ(text(first.data), "image/png 300");
+    ASSERT_EQ(renditionsAsked(), 1u);
+    EXPECT_EQ(storage.renditionRequests()[0].longestSide, 300u);
+    EXPECT_EQ(storage.renditionRequests()[0].type, "image/png");
+
+    auto second = rendition(file, 1, {150, 80});
+    ASSERT_EQ(second.completions, 1) << detailsOf(second.error);
+    EXPECT_TRUE(second.fromCache);
+    EXPECT_EQ(text(second.data), "image/png 300");
+    EXPECT_EQ(renditionsAsked(), 1u);
+    EXPECT_TRUE(file->isCached(1, {150, 80}, 0));
+
+    // Format 7 is JPEG, kept under its own number.
+    auto odd = rendition(file, 7, {100, 100});
+    EXPECT_EQ(text(odd.data), "image/jpeg 200");
+    EXPECT_TRUE(file->isCached(7, {100, 100}, 0));
+    EXPECT_FALSE(file->isCached(0, {100, 100}, 0));
+}
+
+TEST_F(FileRenditionsTest, ANewDigestDropsEveryCachedEntryOfTheFile)
+{
+    storage.storeFile("/files/clip.mov", "movie v1", kVoruzaMimeTypeQuicktime, "{}");
+    storage.serveVideoMetadata("/files/clip.mov", R"({"hls_playlist": "https://cdn.test/clip.m3u8"})");
+    auto file = listed("clip.mov");
+    ASSERT_TRUE(file);
+    const std::string guid = file->cacheGUID();
+    auto cache = VoruzaCommonCache::sharedCache();
+    ASSERT_TRUE(cache->containsItemWithGUID(guid, std::string("video-data"), VoruzaStorageSessionCacheID));
+    for (const auto& [type, size, page] : {std::tuple{1, cg::Size{100, 100}, 0}, std::tuple{0, cg::Size{50, 50}, 0},
+                                           std::tuple{1, cg::Size{100, 100}, 2}})
+        EXPECT_EQ(rendition(file, type, size, std::uint64_t(page)).completions, 1);
+    EXPECT_EQ(renditionsAsked(), 3u);
+
+    storage.storeFile("/files/clip.mov", "movie v2", kVoruzaMimeTypeQuicktime, "{}");
+    const auto oldDigest = file->md5Hash();
+    Outcome refreshed;
+    file->refresh(refreshed.file(), refreshed.failed());
+    ASSERT_TRUE(settle([&] { return refreshed.ends() > 0; }));
+    ASSERT_EQ(refreshed.completions, 1) << detailsOf(refreshed.error);
+    ASSERT_NE(file->md5Hash(), oldDigest);
+    // The refresh's own extended-metadata fetch reads the entry still there.
+    ASSERT_TRUE(settle([&] { return hasVideoEntry(file); }));
+
+    auto fresh = rendition(file, 1, {100, 100});
+    EXPECT_FALSE(fresh.fromCache);
+    EXPECT_EQ(renditionsAsked(), 4u);
+    EXPECT_FALSE(file->isCached(0, {50, 50}, 0));
+    EXPECT_FALSE(file->isCached(1, {100, 100}, 2));
+    EXPECT_FALSE(cache->containsItemWithGUID(guid, std::string("video-data"), VoruzaStorageSessionCacheID));
+    EXPECT_FALSE(rendition(file, 1, {100, 100}, 2).fromCache);
+    EXPECT_EQ(renditionsAsked(), 5u);
+}
+
+TEST_F(FileRenditionsTest, AFileStorageCannotRenderHasNoPictureAndAsksNothing)
+{
+    storage.storeFile("/files/notes.txt", "words", "text/plain", R"({"renderable": false})");
+    auto file = listed("notes.txt");
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->isRenderable());
+    const std::size_t sent = storage.count();
+    auto outcome = rendition(file, 1, {100, 100});
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_EQ(outcome.errors, 0);
+    EXPECT_FALSE(outcome.data);
+    EXPECT_FALSE(outcome.fromCache);
+    EXPECT_EQ(storage.count(), sent);
+
+    // Storage refusing the type (415) is the same: nothing to show.
+    storage.storeFile("/files/odd.png", "odd", kVoruzaMimeTypePNG, "{}");
+    storage.failRenditions(400, 415);
+    auto refused = rendition(listed("odd.png"), 1, {200, 200});
+    EXPECT_EQ(refused.completions, 1) << detailsOf(refused.error);
+    EXPECT_FALSE(refused.data);
+}
+
+TEST_F(FileRenditionsTest, BytesComeIntoMemoryAndAnUploadSourceIsLeftAlone)
+{
+    const std::string local = dir.write("source.png", "the user's own picture");
+    const auto digest = sec::md5(std::string("the user's own picture"));
+    Outcome uploaded;
+    auto file = VoruzaAssetFile::create("source.png", VoruzaAssetFolder::getRoot(), local, kVoruzaMimeTypePNG, nullptr,
+                                        uploaded.file(), uploaded.cancelled(), uploaded.failed());
+    ASSERT_TRUE(settle([&] { return uploaded.ends() > 0; }));
+    ASSERT_EQ(uploaded.completions, 1) << detailsOf(uploaded.error);
+    ns::RunLoop::main().runUntilIdle();
+
+    storage.storeFile("/files/source.png", "changed on the server", kVoruzaMimeTypePNG, "{}");
+    for (int page : {0, 3}) {
+        Outcome bytes;
+        if (page == 0)
+            file->getData(0, nullptr, bytes.bytes(), bytes.cancelled(), bytes.failed());
+        else
+            file->getDataForPage(std::uint64_t(page), 0, nullptr, bytes.bytes(), bytes.cancelled(), bytes.failed());
+        ASSERT_TRUE(settle([&] { return bytes.ends() > 0; }));
+        ASSERT_EQ(bytes.completions, 1) << detailsOf(bytes.error);
+        EXPECT_EQ(text(bytes.data), "changed on the server");
+        EXPECT_FALSE(bytes.fromCache);
+    }
+    auto rendered = rendition(file, 1, {10, 10});
+    EXPECT_EQ(text(rendered.data), "image/png 20");
+    EXPECT_EQ(sec::md5(ns::Data::dataWithContentsOfFile(local)->toString()), digest);
+
+    const std::string target = dir / "downloaded.png";
+    Outcome downloaded;
+    file->downloadToPath(target, 0, nullptr, downloaded.file(), downloaded.cancelled(), downloaded.failed());
+    ASSERT_TRUE(settle([&] { return downloaded.ends() > 0; }));
+    ASSERT_EQ(downloaded.completions, 1) << detailsOf(downloaded.error);
+    EXPECT_EQ(ns::Data::dataWithContentsOfFile(target)->toString(), "changed on the server");
+
+    try {
+        file->downloadToPath(std::nullopt, 0, nullptr, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "a nil path went through";
+    } catch (const ns::InvalidArgumentException& e) {
+        EXPECT_STREQ(e.what(), "Argument 'The 'filePath' parameter should not be nil.' must not be nil.");
+    }
+}
+
+TEST_F(FileRenditionsTest, AVideoPlaylistIsCachedUntilItsAddressExpires)
+{
+    const long expiry = long(ns::clockDate().timeIntervalSince1970()) + 100;
+    const std::string playlist = "https://cdn.test/clip.m3u8?token=~exp=" + std::to_string(expiry) + "~acl=x";
+    storage.storeFile("/files/clip.mov", "movie", kVoruzaMimeTypeQuicktime, "{}");
+    storage.serveVideoMetadata("/files/clip.mov", R"({"hls_playlist": ")" + playlist + R"("})");
+    auto file = listed("clip.mov");
+    ASSERT_TRUE(file);
+    // The listing's own extended-metadata fetch asked once and set the playlist.
+    EXPECT_EQ(videoRequests(), 1u);
+    EXPECT_EQ(file->hlsHref(), std::optional<std::string>(playlist));
+    EXPECT_TRUE(file->canStreamVideo());
+    ASSERT_TRUE(file->optionalMetadata());
+    EXPECT_TRUE(file->optionalMetadata()->objectForKey("video").dictionary());
+
+    auto ask = [&] {
+        Outcome outcome;
+        ns::DictionaryPtr metadata;
+        file->videoMetadataWithPriority(
+            0,
+            [&](const ns::DictionaryPtr& m, bool cached) {
+                metadata = m;
+                outcome.fromCache = cached;
+                ++outcome.completions;
+            },
+            outcome.failed());
+        EXPECT_TRUE(settle([&] { return outcome.ends() > 0; }));
+        EXPECT_TRUE(metadata);
+        return outcome;
+    };
+    EXPECT_TRUE(ask().fromCache);
+    EXPECT_EQ(videoRequests(), 1u);
+
+    clock.advance(std::chrono::seconds(100));
+    const std::string renewed = "https://cdn.test/clip.m3u8?token=~EXP=" + std::to_string(expiry + 3600) + "~";
+    storage.serveVideoMetadata("/files/clip.mov", R"({"hls_playlist": ")" + renewed + R"("})");
+    EXPECT_FALSE(ask().fromCache);
+    EXPECT_EQ(file->hlsHref(), std::optional<std::string>(renewed));
+    EXPECT_EQ(videoRequests(), 2u);
+    EXPECT_TRUE(ask().fromCache) << "the new answer is cached again";
+    EXPECT_EQ(videoRequests(), 2u);
+}
+
+TEST_F(FileRenditionsTest, OnlyVideosAskForMetadataAndOnlyWebPlaylistsAreKept)
+{
+    storage.storeFile("/files/pic.png", "pixels", kVoruzaMimeTypePNG, "{}");
+    storage.storeFile("/files/local.mp4", "movie", kVoruzaMimeTypeMP4, "{}");
+    storage.serveVideoMetadata("/files/local.mp4", R"({"hls_playlist": "file:///etc/passwd"})");
+    auto files = listedFiles();
+    auto picture = files["pic.png"];
+    auto movie = files["local.mp4"];
+    ASSERT_TRUE(picture && movie);
+    const std::size_t sent = storage.count();
+    int answers = 0;
+    picture->videoMetadataWithPriority(
+        0,
+        [&](const ns::DictionaryPtr& metadata, bool cached) {
+            EXPECT_FALSE(metadata);
+            EXPECT_FALSE(cached);
+            ++answers;
+        },
+        nullptr);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(storage.count(), sent);
+
+    EXPECT_EQ(videoRequests(), 1u);
+    EXPECT_FALSE(movie->hlsHref());
+    EXPECT_FALSE(movie->canStreamVideo());
+}
+
+} // namespace
