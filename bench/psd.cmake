@@ -13,3 +13,11 @@ target_link_libraries(bench_psd_batch_renditions PRIVATE model_assets_psd model_
                                                          platform_foundation_testing)
 target_compile_definitions(bench_psd_batch_renditions PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_psd_batch_renditions)
+
+# File records: 100 cached renditions asked through their records (lookup and MD5 validation) against the shared
+# cache's own lookups of the same keys.
+add_executable(bench_asset_rendition_cache ${CMAKE_CURRENT_SOURCE_DIR}/asset_rendition_cache.cpp)
+target_link_libraries(bench_asset_rendition_cache PRIVATE model_assets model_network_testing model_auth_testing
+                                                          platform_foundation_testing)
+target_compile_definitions(bench_asset_rendition_cache PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_asset_rendition_cache)

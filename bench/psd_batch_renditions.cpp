@@ -131,7 +131,7 @@ int main()
         std::fprintf(stderr, "%zu layers, not 100\n", layers.size());
         return 1;
     }
-    const std::string guid = *VoruzaStorageUtils::MD5HashOfString("/files/hundred.psd", true);
+    const std::string guid = file->cacheGUID();
     auto renders = [&] { return service.requestsTo("render").size(); };
 
     std::vector<double> ratios;

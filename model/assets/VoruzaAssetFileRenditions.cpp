@@ -101,8 +101,10 @@ cg::Size VoruzaAssetFile::scaledDimensions(cg::Size size)
 
 std::string VoruzaAssetFile::cacheKey(int type, cg::Size withSize, std::uint64_t forPage)
 {
+    // "%d_%d-%d-%lu": asked for every cell of a grid, so built without the checked formatter.
     const cg::Size pixels = scaledDimensions(withSize);
-    return ns::format("%d_%d-%d-%lu", {long(type), long(pixels.width), long(pixels.height), forPage});
+    return std::to_string(type) + "_" + std::to_string(int(pixels.width)) + "-" + std::to_string(int(pixels.height)) +
+           "-" + std::to_string(forPage);
 }
 
 std::string VoruzaAssetFile::cacheGUID()
@@ -145,47 +147,68 @@ void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, int with
                          std::move(onCancellation), std::move(onError));
 }
 
+namespace {
+
+// One cache-first request, shared by its lookups' blocks so that each carries one pointer, not the caller's blocks.
+struct RenditionAsk {
+    VoruzaAssetFile::Ptr file;
+    int type;
+    cg::Size size;
+    std::uint64_t page;
+    int priority;
+    std::string guid;
+    VoruzaAssetFile::ProgressBlock onProgress;
+    VoruzaAssetFile::CompletionBlock onCompletion;
+    VoruzaAssetFile::CancellationBlock onCancellation;
+    VoruzaAsset::ErrorBlock onError;
+
+    void fetch() const
+    {
+        file->getRenditionFromServerWithType(type, size, page, priority, onProgress, onCompletion, onCancellation,
+                                             onError);
+    }
+};
+
+} // namespace
+
 void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, std::uint64_t forPage, int withPriority,
                                            ProgressBlock onProgress, CompletionBlock onCompletion,
                                            CancellationBlock onCancellation, ErrorBlock onError)
 {
-    const std::string key = cacheKey(type, withSize, forPage);
-    const std::string guid = cacheGUID();
-    auto self = this->self<VoruzaAssetFile>();
+    auto ask = std::make_shared<const RenditionAsk>(
+        RenditionAsk{self<VoruzaAssetFile>(), type, withSize, forPage, withPriority, cacheGUID(), std::move(onProgress),
+                     std::move(onCompletion), std::move(onCancellation), std::move(onError)});
     // Misses come to the main queue too: the server request and its slot belong to the main thread.
-    const auto fetch = [self, type, withSize, forPage, withPriority, onProgress, onCompletion, onCancellation,
-                        onError] {
-        self->getRenditionFromServerWithType(type, withSize, forPage, withPriority, onProgress, onCompletion,
-                                             onCancellation, onError);
-    };
     const auto main = ns::OperationQueue::mainQueue();
     ns::ErrorPtr lookupError;
     const bool looked = cache()->getDataFromGUID(
-        guid, key, kLookupOptions, VoruzaStorageSessionCacheID,
-        [self, guid, fetch, main, onCompletion, onError](const ns::Data& data, VoruzaCommonCacheHitLocation) {
+        ask->guid, cacheKey(type, withSize, forPage), kLookupOptions, VoruzaStorageSessionCacheID,
+        [ask, main](const ns::Data& found, VoruzaCommonCacheHitLocation) {
+            // Copied once, into the form the completion takes; the validation's block shares it.
+            auto data = std::make_shared<const std::optional<ns::Data>>(found);
             ns::ErrorPtr validationError;
             const bool validated = cache()->getDictionaryFromGUID(
-                guid, std::string(VoruzaAssetFileValidationKey), kLookupOptions, VoruzaStorageSessionCacheID,
-                [self, guid, data, fetch, onCompletion](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
+                ask->guid, std::string(VoruzaAssetFileValidationKey), kLookupOptions, VoruzaStorageSessionCacheID,
+                [ask, data](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
                     const std::string* md5 = record ? record->objectForKey("md5").string() : nullptr;
-                    if (md5 && self->md5Hash() && *md5 == *self->md5Hash()) {
-                        if (onCompletion)
-                            onCompletion(data, true);
+                    if (md5 && ask->file->md5Hash() && *md5 == *ask->file->md5Hash()) {
+                        if (ask->onCompletion)
+                            ask->onCompletion(*data, true);
                         return;
                     }
                     // Made from another version of the file: none of its cached entries holds.
                     ns::ErrorPtr removeError;
-                    if (!cache()->removeSetWithGUID(guid, VoruzaStorageSessionCacheID, &removeError))
-                        ns::logWarning("assets: stale renditions stay cached for " + guid);
-                    fetch();
+                    if (!cache()->removeSetWithGUID(ask->guid, VoruzaStorageSessionCacheID, &removeError))
+                        ns::logWarning("assets: stale renditions stay cached for " + ask->guid);
+                    ask->fetch();
                 },
-                main, fetch, main, &validationError);
-            if (!validated && onError)
-                onError(validationError);
+                main, [ask] { ask->fetch(); }, main, &validationError);
+            if (!validated && ask->onError)
+                ask->onError(validationError);
         },
-        main, fetch, main, &lookupError);
-    if (!looked && onError)
-        onError(lookupError);
+        main, [ask] { ask->fetch(); }, main, &lookupError);
+    if (!looked && ask->onError)
+        ask->onError(lookupError);
 }
 
 void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize, std::uint64_t forPage,
