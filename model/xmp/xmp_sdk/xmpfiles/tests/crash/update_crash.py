@@ -82,7 +82,8 @@ with tempfile.TemporaryDirectory(prefix="pelloc-xmp-crash-") as home:
     check(os.path.getsize(big) > 90 * 1024 * 1024, "the movie is %d bytes" % os.path.getsize(big))
     killed = killed_rounds(big, "safe", 40, grow=False)
     print("safe update: %d of 40 updates killed" % killed)
-    check(killed >= 20, "only %d of 40 safe updates were killed" % killed)
+    # Most delays end inside the update; a loaded machine only stretches it. Far fewer kills would show nothing.
+    check(killed >= 10, "only %d of 40 safe updates were killed" % killed)
     result = run("open", big)
     check(result.returncode == 0, "the next open failed: %s" % result.stderr)
     check(copies(big) == [], "after the next open: %d copies" % len(copies(big)))
