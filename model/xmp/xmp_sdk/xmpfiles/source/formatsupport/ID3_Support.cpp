@@ -321,7 +321,8 @@ bool ID3v2Frame::getFrameValue(XMP_Uns8, XMP_Uns32 frameId, std::string* value) 
         }
         const size_t units = (length - at) / 2;
         std::vector<UTF16Unit> utf16(units);
-        std::memcpy(utf16.data(), text + at, units * 2);
+        if (units > 0) // an empty vector has no storage to copy into
+            std::memcpy(utf16.data(), text + at, units * 2);
         FromUTF16(utf16.data(), units, value, bigEndian);
         return true;
     }
