@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -102,6 +103,11 @@ struct URLSessionTask::Transfer {
     FILE* download = nullptr;
     std::string downloadPath;
     bool bodyFailed = false;
+    // The bounds this task's body is held to (see URLSessionTransferLimits), and whether it broke one.
+    std::int64_t maximumLength = 0;
+    std::int64_t maximumInflationRatio = 0;
+    std::int64_t inflationAllowance = 0;
+    bool tooLarge = false;
     bool trustRefused = false;
     // An https request is never followed onto plain http.
     bool secureOnly = false;
@@ -136,7 +142,8 @@ struct URLSession::Engine {
     CURLM* multi = nullptr;
     std::thread thread;
 
-    std::mutex mutex;
+    std::mutex mutex; // the lists below, the flags, the limits and the pending delegate question
+    URLSessionTransferLimits limits;
     std::vector<URLSessionTaskPtr> toStart;
     std::vector<URLSessionTaskPtr> toCancel;
     bool stopping = false;
@@ -269,6 +276,15 @@ std::size_t Transfer::onData(char* buffer, std::size_t size, std::size_t count, 
         task.received_ += std::int64_t(length);
         total = task.received_;
         expected = task.expectedReceive_;
+    }
+    // These are decoded bytes; libcurl counts the ones that came over the wire.
+    curl_off_t wire = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    bool inflatedTooFar = transfer.maximumInflationRatio > 0 && total > transfer.inflationAllowance &&
+                          total / std::max<std::int64_t>(wire, 1) > transfer.maximumInflationRatio;
+    if ((transfer.maximumLength > 0 && total > transfer.maximumLength) || inflatedTooFar) {
+        transfer.tooLarge = true;
+        return 0;
     }
     if (task.kind() == URLSessionTaskKind::Download) {
         if (!transfer.download || std::fwrite(buffer, 1, length, transfer.download) != length) {
@@ -579,6 +595,25 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, Transfer::onSSLContext);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.get());
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    URLSessionTransferLimits bounds;
+    {
+        std::lock_guard lock(mutex);
+        bounds = limits;
+    }
+    const bool toFile = task->kind() == URLSessionTaskKind::Download;
+    transfer->maximumLength = toFile ? bounds.maximumFileLength : bounds.maximumInMemoryLength;
+    transfer->maximumInflationRatio = bounds.maximumInflationRatio;
+    transfer->inflationAllowance = bounds.inflationAllowance;
+    // A declared length over the bound is refused before the body comes.
+    if (transfer->maximumLength > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer->maximumLength));
+    if (bounds.lowSpeedLimit > 0 && bounds.lowSpeedTime > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, bounds.lowSpeedLimit);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, bounds.lowSpeedTime);
+    }
+    const bool carriesFile = task->kind() != URLSessionTaskKind::Data;
+    if (double deadline = carriesFile ? bounds.fileTransferDeadline : bounds.inMemoryDeadline; deadline > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(deadline * 1000));
     if (request.cookieHandling() == HTTPCookieHandling::Handle) {
         curl_easy_setopt(curl, CURLOPT_SHARE, HTTPCookieStorage::sharedHTTPCookieStorage().shareHandle());
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
@@ -666,7 +701,9 @@ void URLSession::Engine::run()
             ErrorPtr error;
             if (result != CURLE_OK) {
                 long code = URLErrorCodeForCurlCode(result);
-                if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
+                if (transfer->tooLarge)
+                    code = kURLErrorDataLengthExceedsMaximum;
+                else if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
                     code = kURLErrorCannotWriteToFile;
                 if (transfer->trustRefused)
                     code = kURLErrorCancelled;
@@ -817,6 +854,7 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
     engine->delegateQueue = session->delegateQueue_;
     engine->additionalHeaders = session->configuration_.HTTPAdditionalHeaders();
     engine->cache = session->configuration_.URLCache();
+    engine->limits = session->configuration_.transferLimits();
     engine->multi = curl_multi_init();
     curl_multi_setopt(engine->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                       session->configuration_.HTTPMaximumConnectionsPerHost());
@@ -937,6 +975,18 @@ bool URLSession::isInvalidated() const
 std::size_t URLSession::activeTaskCount() const
 {
     return *engine_->activeTasks;
+}
+
+URLSessionTransferLimits URLSession::transferLimits() const
+{
+    std::lock_guard lock(engine_->mutex);
+    return engine_->limits;
+}
+
+void URLSession::setTransferLimits(URLSessionTransferLimits limits)
+{
+    std::lock_guard lock(engine_->mutex);
+    engine_->limits = limits;
 }
 
 } // namespace ns

@@ -20,6 +20,24 @@ class URLCache;
 class URLSession;
 class URLSessionTask;
 
+// What one task may take in and for how long; each 0 for no bound. Sizes count the body after content decoding:
+// an answer kept in memory (data and upload tasks) and one written to a file (download tasks) have a size each,
+// and a body that inflates to more than `maximumInflationRatio` times the bytes that came (once past
+// `inflationAllowance`) is refused as too large too; both fail with kURLErrorDataLengthExceedsMaximum. A transfer
+// slower than `lowSpeedLimit` bytes a second for `lowSpeedTime` seconds, or running longer than its kind's deadline,
+// fails with kURLErrorTimedOut.
+struct URLSessionTransferLimits {
+    std::int64_t maximumInMemoryLength = std::int64_t(64) << 20;
+    std::int64_t maximumFileLength = std::int64_t(16) << 30;
+    std::int64_t maximumInflationRatio = 100;
+    std::int64_t inflationAllowance = std::int64_t(1) << 20;
+    long lowSpeedLimit = 1024;
+    long lowSpeedTime = 60;
+    // Data tasks, then downloads and uploads, which carry files.
+    double inMemoryDeadline = 300;
+    double fileTransferDeadline = 6 * 3600;
+};
+
 // How a session connects. A background configuration only carries its identifier: nothing finishes
 // transfers for us once the process is gone.
 class URLSessionConfiguration {
@@ -40,9 +58,12 @@ public:
     // Where GET answers of data tasks are kept and looked up; none keeps nothing.
     const std::shared_ptr<ns::URLCache>& URLCache() const { return cache_; }
     void setURLCache(std::shared_ptr<ns::URLCache> cache) { cache_ = std::move(cache); }
+    const URLSessionTransferLimits& transferLimits() const { return limits_; }
+    void setTransferLimits(URLSessionTransferLimits limits) { limits_ = limits; }
 
 private:
     std::shared_ptr<ns::URLCache> cache_;
+    URLSessionTransferLimits limits_;
     std::string identifier_;
     long maxConnectionsPerHost_ = 6;
     HTTPHeaderFields additionalHeaders_;
@@ -160,6 +181,9 @@ public:
 
     // Tasks that have not completed yet.
     std::size_t activeTaskCount() const;
+    // The configuration's bounds at first; a change holds for tasks that start after it.
+    URLSessionTransferLimits transferLimits() const;
+    void setTransferLimits(URLSessionTransferLimits limits);
 
     struct Engine;
 

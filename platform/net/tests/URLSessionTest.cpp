@@ -10,6 +10,7 @@
 #include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -420,8 +421,6 @@ TEST_F(URLSessionTest, FinishTasksAndInvalidateDrainsRunningTasksFirst)
     EXPECT_TRUE(afterQueueDrains(queue, [&] { return weak.expired(); })) << "released once invalidated";
 }
 
-} // namespace
-
 TEST_F(URLSessionTest, ARequestToAnUnreachableHostFailsAtOnceAsNotConnected)
 {
     std::atomic<int> hits{0};
@@ -447,3 +446,117 @@ TEST_F(URLSessionTest, ARequestToAnUnreachableHostFailsAtOnceAsNotConnected)
     EXPECT_EQ(recorder->error->code(), ns::kURLErrorNotConnectedToInternet);
     EXPECT_EQ(hits, 1) << "nothing was sent";
 }
+
+// `length` zero bytes, gzip-compressed as a server would send them.
+std::string gzipOfZeros(std::size_t length)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t done = 0; done < length;) {
+        std::size_t piece = std::min(zeros.size(), length - done);
+        done += piece;
+        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        stream.avail_in = uInt(piece);
+        int flush = done == length ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(URLSessionTest, ATransferEndsAtItsBoundsWithTheURLErrorOfEach)
+{
+    constexpr std::size_t kBig = 8 << 20;
+    const std::string bomb = gzipOfZeros(64 << 20);
+    const std::string mild = gzipOfZeros(512 << 10);
+    server.server.Get("/declared", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(kBig, 'd'), "application/octet-stream");
+    });
+    server.server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= kBig) {
+                sink.done();
+                return true;
+            }
+            std::string piece(64 << 10, 'c');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    for (const auto& [path, body] : {std::pair{"/bomb", &bomb}, std::pair{"/mild", &mild}})
+        server.server.Get(path, [body = body](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(*body, "application/octet-stream");
+        });
+    // A byte at a time, for as long as the client listens; then steadily above the low-speed limit.
+    server.server.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(50ms);
+            return sink.write("d", 1);
+        });
+    });
+    server.server.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(20ms);
+            std::string piece(4096, 's');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    server.start();
+
+    ns::URLSessionTransferLimits limits;
+    limits.maximumInMemoryLength = 1 << 20;
+    limits.maximumFileLength = 4 << 20;
+    limits.lowSpeedLimit = 1000;
+    limits.lowSpeedTime = 1;
+    limits.inMemoryDeadline = 2;
+    limits.fileTransferDeadline = 2;
+    session->setTransferLimits(limits);
+
+    struct Case {
+        const char* path;
+        ns::URLSessionTaskKind kind;
+        long code;              // 0: the whole answer comes
+        std::int64_t mostTaken; // the bound that stops it, and one write of libcurl's past it
+    };
+    constexpr std::int64_t kWrite = 64 << 10;
+    const Case cases[] = {
+        {"/declared", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, 0},
+        {"/chunked", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, (1 << 20) + kWrite},
+        {"/chunked", ns::URLSessionTaskKind::Download, ns::kURLErrorDataLengthExceedsMaximum, (4 << 20) + kWrite},
+        // Refused at the ratio, well before the file's size: libcurl counts a whole read off the socket (16 KiB)
+        // before it inflates it.
+        {"/bomb", ns::URLSessionTaskKind::Download, ns::kURLErrorDataLengthExceedsMaximum, 2 << 20},
+        {"/mild", ns::URLSessionTaskKind::Data, 0, 512 << 10},
+        {"/drip", ns::URLSessionTaskKind::Data, ns::kURLErrorTimedOut, kWrite},
+        {"/steady", ns::URLSessionTaskKind::Download, ns::kURLErrorTimedOut, 4 << 20},
+    };
+    int completions = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.kind == ns::URLSessionTaskKind::Data ? " in memory" : " to a file"));
+        auto task = c.kind == ns::URLSessionTaskKind::Data ? session->dataTaskWithRequest(request(c.path))
+                                                           : session->downloadTaskWithRequest(request(c.path));
+        task->resume();
+        recorder->waitForCompletions(++completions);
+        std::lock_guard lock(recorder->mutex);
+        if (c.code == 0) {
+            EXPECT_EQ(recorder->error, nullptr);
+            EXPECT_EQ(recorder->body.size(), std::size_t(512 << 10));
+        } else {
+            ASSERT_NE(recorder->error, nullptr);
+            EXPECT_EQ(recorder->error->domain(), ns::kURLErrorDomain);
+            EXPECT_EQ(recorder->error->code(), c.code);
+        }
+        EXPECT_LE(task->countOfBytesReceived(), c.mostTaken);
+        recorder->body.clear();
+    }
+}
+
+} // namespace
