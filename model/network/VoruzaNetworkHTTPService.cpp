@@ -633,8 +633,10 @@ void VoruzaNetworkHTTPService::account(ResponsePtr& response)
                          (error->code() == ns::kURLErrorNetworkConnectionLost ||
                           error->code() == ns::kURLErrorTimedOut || error->code() == ns::kURLErrorCannotFindHost);
         if (transient && VoruzaNetworkReachability::sharedNetworkReachability()->isOnline()) {
-            response->setError(VoruzaStorageErrorUtils::ErrorWithCode(
-                VoruzaNetworkErrorNetworkErrorWhileOnline, VoruzaNetworkErrorDomain, error->localizedDescription()));
+            // The transport's error stays with it, so a time-out is still told as the URL error it is.
+            response->setError(VoruzaStorageErrorUtils::ErrorWithCode(VoruzaNetworkErrorNetworkErrorWhileOnline,
+                                                                      VoruzaNetworkErrorDomain, error,
+                                                                      error->localizedDescription()));
             return;
         }
         std::int32_t count = ++recentErrors_;
@@ -818,4 +820,14 @@ bool VoruzaNetworkHTTPService::URLSessionShouldTrustServer(ns::URLSession&, ns::
         if (delegate->HTTPAllowConnectionToContinueWithCertificate(subject))
             return true;
     return false;
+}
+
+ns::URLSessionTransferLimits VoruzaNetworkHTTPService::transferLimits() const
+{
+    return session_->transferLimits();
+}
+
+void VoruzaNetworkHTTPService::setTransferLimits(ns::URLSessionTransferLimits limits)
+{
+    session_->setTransferLimits(limits);
 }

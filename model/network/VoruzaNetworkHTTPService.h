@@ -139,6 +139,10 @@ public:
     void invalidateServiceCancelingPendingRequests(bool cancel);
 
     const std::shared_ptr<ns::URLSession>& session() const { return session_; }
+    // What one request may take in and for how long, by the kind of its answer (kept in memory, or a file); a
+    // change holds for the requests sent after it.
+    ns::URLSessionTransferLimits transferLimits() const;
+    void setTransferLimits(ns::URLSessionTransferLimits limits);
 
     bool isEqual(const VoruzaNetworkHTTPService& other) const;
 

@@ -17,8 +17,11 @@
 #include "platform/net/URLError.h"
 
 #include "platform/net/testing/TestServer.h"
+#include "platform/foundation/testing/AddressSpaceLimit.h"
+#include "platform/foundation/testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -867,6 +870,122 @@ TEST(ReachabilityTest, ChangesPostOnTheMainThread)
     ns::NotificationCenter::defaultCenter().removeObserver(offline);
     monitor->stopNotifier();
     ns::setReachabilityProvider(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The process's peak resident size, from /proc.
+std::uint64_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return ~std::uint64_t(0);
+}
+
+// `length` zero bytes as gzip: a 1 GiB answer sent as about 1 MiB.
+std::string gzipOfZeros(std::size_t length)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string zeros(1 << 20, '\0');
+    std::string out;
+    std::vector<char> buffer(1 << 16);
+    for (std::size_t done = 0; done < length;) {
+        std::size_t piece = std::min(zeros.size(), length - done);
+        done += piece;
+        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        stream.avail_in = uInt(piece);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, done == length ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// The URL error under a response's error: the service names a transport failure while online as its own.
+ns::ErrorPtr urlErrorOf(const ns::ErrorPtr& error)
+{
+    if (!error || error->domain() == ns::kURLErrorDomain)
+        return error;
+    auto info = error->userInfo();
+    return info ? info->objectForKey(ns::kUnderlyingErrorKey).error() : nullptr;
+}
+
+TEST_F(HTTPServiceTest, AnswersWithoutBoundsEndWithTheirURLErrorInBoundedMemory)
+{
+    struct Case {
+        const char* path;
+        long code;
+    };
+    const Case cases[] = {
+        {"/gibibyte", ns::kURLErrorDataLengthExceedsMaximum},
+        {"/bomb", ns::kURLErrorDataLengthExceedsMaximum},
+        {"/drip", ns::kURLErrorTimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Each in a process of its own, whose peak resident size is this answer's alone; a regression runs out of
+        // its room rather than the machine's.
+        ns::testing::inFreshProcess([&] {
+            ASSERT_TRUE(ns::testing::limitAddressSpaceGrowth(std::uint64_t(3) << 30));
+            const std::string path = c.path;
+            std::string bomb;
+            if (path == "/bomb") {
+                bomb = gzipOfZeros(std::size_t(1) << 30);
+                EXPECT_LT(bomb.size(), std::size_t(2) << 20);
+            }
+            // Its length not said before it comes, so the whole of it would come.
+            server.server.Get("/gibibyte", [](const httplib::Request&, httplib::Response& res) {
+                const std::string piece(1 << 20, 'g');
+                res.set_chunked_content_provider("application/octet-stream",
+                                                 [piece](size_t offset, httplib::DataSink& sink) {
+                                                     if (offset >= (std::size_t(1) << 30)) {
+                                                         sink.done();
+                                                         return true;
+                                                     }
+                                                     return sink.write(piece.data(), piece.size());
+                                                 });
+            });
+            server.server.Get("/bomb", [&bomb](const httplib::Request&, httplib::Response& res) {
+                res.set_header("Content-Encoding", "gzip");
+                res.set_content(bomb, "application/octet-stream");
+            });
+            // A byte at a time, for as long as the client listens.
+            server.server.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+                res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(50ms);
+                    return sink.write("d", 1);
+                });
+            });
+            startService();
+            // The answers' own sizes are the service's; only the times are shortened to a test's.
+            ns::URLSessionTransferLimits limits = service->transferLimits();
+            limits.lowSpeedLimit = 1000;
+            limits.lowSpeedTime = 1;
+            limits.inMemoryDeadline = 5;
+            service->setTransferLimits(limits);
+            const auto started = std::chrono::steady_clock::now();
+            auto response = service->getResponseForDataRequest(request(server.url(path)), 0, {});
+            ASSERT_TRUE(response);
+            const ns::ErrorPtr error = urlErrorOf(response->error());
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), c.code);
+            EXPECT_FALSE(response->data() && response->data()->length() > (std::size_t(64) << 20));
+            // Liveness only: the drip would go on for ever; the limits end it in seconds.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+            EXPECT_LT(peakResidentBytes(), std::uint64_t(512) << 20);
+            service->invalidateServiceCancelingPendingRequests(true);
+        });
+    }
 }
 
 } // namespace
