@@ -16,6 +16,12 @@ ns::ErrorPtr serviceError(long code, ns::DictionaryPtr userInfo = nullptr)
     return ns::Error::create(VoruzaTintaraErrorDomain, code, std::move(userInfo));
 }
 
+// A failure keeps its code; what made it (the transport's error, the reader's) comes along as its cause.
+ns::ErrorPtr serviceErrorCausedBy(long code, const ns::ErrorPtr& cause)
+{
+    return serviceError(code, cause ? ns::Dictionary::create({{ns::kUnderlyingErrorKey, cause}}) : nullptr);
+}
+
 } // namespace
 
 // ---- One request ----
@@ -208,12 +214,17 @@ VoruzaTintaraEndpointModel::Outcome VoruzaTintaraEndpointModel::outcomeOfAnswer(
         return {false, std::nullopt, serviceError(statusCode, parsed ? parsed->dictionary() : nullptr)};
     }
     if (statusCode == 200) {
-        // A 200 without a body, or cut off, still ends the request: as an error of code 0.
+        // A 200 without a body, or cut off, still ends the request: as an error of code 0. So does a query's
+        // answer that is no JSON, which is no list of themes, empty or not.
         if (!body || error)
-            return {false, std::nullopt, serviceError(0)};
-        return {true, ns::JSONSerialization::JSONObjectWithData(*body), nullptr};
+            return {false, std::nullopt, serviceErrorCausedBy(0, error)};
+        ns::ErrorPtr unreadable;
+        auto parsed = ns::JSONSerialization::JSONObjectWithData(*body, &unreadable);
+        if (!parsed && method == Method::Get)
+            return {false, std::nullopt, serviceErrorCausedBy(0, unreadable)};
+        return {true, std::move(parsed), nullptr};
     }
-    return {false, std::nullopt, serviceError(statusCode)};
+    return {false, std::nullopt, serviceErrorCausedBy(statusCode, error)};
 }
 
 namespace {

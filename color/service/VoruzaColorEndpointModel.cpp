@@ -14,6 +14,12 @@ ns::ErrorPtr serviceError(long code, ns::DictionaryPtr userInfo = nullptr)
     return ns::Error::create(VoruzaColorServiceErrorDomain, code, std::move(userInfo));
 }
 
+// A failure keeps its code; what made it (the transport's error, the reader's) comes along as its cause.
+ns::ErrorPtr serviceErrorCausedBy(long code, const ns::ErrorPtr& cause)
+{
+    return serviceError(code, cause ? ns::Dictionary::create({{ns::kUnderlyingErrorKey, cause}}) : nullptr);
+}
+
 // The HTTP service reports a time-out while online as its own network error, with the transport's text.
 bool isTimeOut(const ns::ErrorPtr& error)
 {
@@ -85,10 +91,15 @@ VoruzaColorEndpointModel::Outcome VoruzaColorEndpointModel::outcomeOfAnswer(cons
     if (error && isTimeOut(error))
         return {serviceError(1001), std::nullopt};
     if (statusCode == 200) {
-        // A 200 without a body, or with a transport error, still ends the request: as an error of code 0.
+        // A 200 without a body, with a transport error or with a body that is no JSON still ends the request:
+        // as an error of code 0, never as an answer of no themes.
         if (!body || body->empty() || error)
-            return {serviceError(0), std::nullopt};
-        return {nullptr, ns::JSONSerialization::JSONObjectWithData(*body).value_or(ns::Value())};
+            return {serviceErrorCausedBy(0, error), std::nullopt};
+        ns::ErrorPtr unreadable;
+        auto parsed = ns::JSONSerialization::JSONObjectWithData(*body, &unreadable);
+        if (!parsed)
+            return {serviceErrorCausedBy(0, unreadable), std::nullopt};
+        return {nullptr, std::move(*parsed)};
     }
     if (statusCode == 401 || statusCode == 404) {
         if (body) {
@@ -97,7 +108,7 @@ VoruzaColorEndpointModel::Outcome VoruzaColorEndpointModel::outcomeOfAnswer(cons
         }
         return {error, std::nullopt};
     }
-    return {serviceError(statusCode), std::nullopt};
+    return {serviceErrorCausedBy(statusCode, error), std::nullopt};
 }
 
 void VoruzaColorEndpointModel::queryThemeswithParameters(const ns::DictionaryPtr& parameters, bool isPublicRequest,

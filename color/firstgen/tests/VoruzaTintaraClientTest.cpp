@@ -13,6 +13,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/URLError.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
@@ -282,7 +283,7 @@ TEST_F(TintaraClientTest, AnswersBecomeListsOrServiceErrors)
          {"C", "B", "A"},
          false},
         {"no themes", {200, R"({"other":1})"}, true, false, -1, {}, false},
-        {"not JSON", {200, "<html>"}, true, false, -1, {}, false},
+        {"not JSON", {200, "<html>"}, true, false, 0, {}, false},
         {"404 with a document", {404, R"({"message":"gone"})"}, true, false, 404, {}, true},
         {"500", {500, "oops"}, true, false, 500, {}, false},
         {"held past 10 s", {200, "{}", Kind::Hold}, true, false, 1001, {}, false},
@@ -325,6 +326,14 @@ TEST_F(TintaraClientTest, AnswersBecomeListsOrServiceErrors)
             if (c.userInfo) {
                 ASSERT_TRUE(error->userInfo());
                 EXPECT_EQ(error->userInfo()->objectForKey("message").stringOr(), "gone");
+            }
+            // A failure of the transport or of the reading comes with what made it.
+            if (c.code == 0 && c.answer.hasBody) {
+                ASSERT_TRUE(error->userInfo());
+                const ns::ErrorPtr cause = error->userInfo()->objectForKey(ns::kUnderlyingErrorKey).error();
+                ASSERT_TRUE(cause);
+                EXPECT_EQ(cause->code(), c.answer.kind == Kind::Drop ? long(ns::kURLErrorNetworkConnectionLost)
+                                                                     : long(ns::kPropertyListReadCorruptError));
             }
         }
         got = Outcomes();

@@ -39,6 +39,15 @@ VoruzaColorThemeServer::VoruzaColorThemeServer(Connections connections) : connec
                                           [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
+        if (answer.kind == Kind::Endless) {
+            std::string piece;
+            while (piece.size() < (64 << 10))
+                piece += answer.body;
+            response.set_chunked_content_provider("application/json", [piece](std::size_t, httplib::DataSink& sink) {
+                return sink.write(piece.data(), piece.size());
+            });
+            return;
+        }
         if (answer.hasBody)
             response.set_content(answer.body, "application/json");
     };

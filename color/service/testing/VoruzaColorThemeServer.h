@@ -29,7 +29,8 @@ struct VoruzaColorThemeServerHit {
 // answer from a script of answers (the last one repeats) and record every request.
 class VoruzaColorThemeServer {
 public:
-    enum class Kind { Answer, Hold, Drop };
+    // Endless sends the body over and over, for as long as the client takes it.
+    enum class Kind { Answer, Hold, Drop, Endless };
     struct Answer {
         int status = 200;
         std::string body;

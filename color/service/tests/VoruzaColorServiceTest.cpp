@@ -10,6 +10,8 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "platform/net/URLError.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"
@@ -161,22 +163,54 @@ TEST_F(ColorServiceTest, TheTokenFollowsSignInSignOutAndTheLibraryRefresh)
 TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
 {
     using Kind = VoruzaColorThemeServer::Kind;
+    struct Cause {
+        const char* domain; // nullptr: the error has no user info
+        long code;
+    };
     struct Case {
         const char* name;
         std::vector<VoruzaColorThemeServer::Answer> answers;
         bool online;
         long code; // -1: success
         std::size_t hits;
+        Cause cause;
+        bool overTLS = false; // the host asked over TLS, which the server does not speak
     };
+    const Cause none{nullptr, 0};
     const Case cases[] = {
-        {"404 with a document", {{404, R"({"code":"not_found","message":"gone"})"}}, true, 404, 1},
-        {"503 three times, then 200", {{503, ""}, {503, ""}, {503, ""}, {200, R"({"themes":[]})"}}, true, -1, 4},
-        {"offline", {{200, R"({"themes":[]})"}}, false, 1009, 0},
-        {"stalled beyond 10 s", {{200, "{}", Kind::Hold}}, true, 1001, 1},
-        {"dropped connection", {{200, "", Kind::Drop}}, true, 0, 1},
-        {"200 without a body", {{200, "", Kind::Answer, false}}, true, 0, 1},
-        {"500 with no retries left", {{500, ""}}, true, 500, 4},
-        {"400", {{400, R"({"x":1})"}}, true, 400, 1},
+        {"404 with a document", {{404, R"({"code":"not_found","message":"gone"})"}}, true, 404, 1, none},
+        {"503 three times, then 200", {{503, ""}, {503, ""}, {503, ""}, {200, R"({"themes":[]})"}}, true, -1, 4, none},
+        {"offline", {{200, R"({"themes":[]})"}}, false, 1009, 0, none},
+        {"stalled beyond 10 s", {{200, "{}", Kind::Hold}}, true, 1001, 1, none},
+        {"dropped connection",
+         {{200, "", Kind::Drop}},
+         true,
+         0,
+         1,
+         {VoruzaNetworkErrorDomain, VoruzaNetworkErrorNetworkErrorWhileOnline}},
+        {"200 without a body", {{200, "", Kind::Answer, false}}, true, 0, 1, none},
+        {"500 with no retries left", {{500, ""}}, true, 500, 4, none},
+        {"400", {{400, R"({"x":1})"}}, true, 400, 1, none},
+        // Failures that once looked like an answer of no themes, or like nothing at all.
+        {"200 with a body that is no JSON",
+         {{200, "<html>"}},
+         true,
+         0,
+         1,
+         {ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError}},
+        {"an answer without end",
+         {{200, R"({"themes":[)", Kind::Endless}},
+         true,
+         0,
+         1,
+         {ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum}},
+        {"no TLS where TLS was asked",
+         {{200, R"({"themes":[]})"}},
+         true,
+         0,
+         0,
+         {ns::kURLErrorDomain, ns::kURLErrorSecureConnectionFailed},
+         true},
     };
     std::size_t reported = 0;
     for (const auto& c : cases) {
@@ -186,6 +220,7 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
         reachability->fireChange();
         while (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline() != c.online)
             std::this_thread::yield();
+        info->setVoruzaColorHost(c.overTLS ? "https" + server.host().substr(4) : server.host());
         const std::size_t before = server.hitCount();
         const std::size_t successes = outcomes.themes().size(), failures = outcomes.errors().size();
         refresh();
@@ -210,8 +245,14 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
         if (c.code == 404) {
             ASSERT_TRUE(error->userInfo());
             EXPECT_EQ(error->userInfo()->objectForKey("message"), ns::Value("gone"));
-        } else {
+        } else if (!c.cause.domain) {
             EXPECT_TRUE(!error->userInfo() || error->userInfo()->empty());
+        } else {
+            ASSERT_TRUE(error->userInfo());
+            const ns::ErrorPtr cause = error->userInfo()->objectForKey(ns::kUnderlyingErrorKey).error();
+            ASSERT_TRUE(cause);
+            EXPECT_EQ(cause->domain(), c.cause.domain);
+            EXPECT_EQ(cause->code(), c.cause.code);
         }
     }
     server.release();
