@@ -370,10 +370,12 @@ void RVQAnalyticsWorker::createOrOpenDB()
     if (!db)
         return;
     database_->db = db;
-    // Each statement's change is handed to the system before it returns, so a killed process keeps every
-    // queued hit; waiting for the disk as well would cost a sync per hit. A truncated journal still lets
-    // SQLite notice a file deleted under it.
-    (void)sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    // A queued hit is committed to the write-ahead log before it counts as queued, and the log is synced before
+    // its pages reach the database, so neither a killed process nor a power cut leaves a torn file; a hit costs
+    // an append, not a sync. Without those settings the queue still works, only less safely, so a refusal is
+    // logged and the queue goes on.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RVQLogErrorFormat("Analytics - unable to set the journal mode (%s)", {std::string(sqlite3_errmsg(db))});
     char* message = nullptr;
     if (sqlite3_exec(db,
                      "CREATE TABLE IF NOT EXISTS HITS (ID INTEGER PRIMARY KEY AUTOINCREMENT, URL TEXT, TIMESTAMP "
@@ -412,7 +414,9 @@ bool RVQAnalyticsWorker::insertHit(const std::string& hit, std::int64_t timestam
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int result = SQLITE_MISUSE;
-        if (Statement* insert = database_->insert.get()) {
+        if (database_->db && RVQDatabaseFileMoved(database_->db)) {
+            result = SQLITE_READONLY_DBMOVED;
+        } else if (Statement* insert = database_->insert.get()) {
             insert->bindText(1, hit);
             insert->bindInt(2, timestamp);
             result = insert->step();

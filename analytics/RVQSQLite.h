@@ -12,5 +12,8 @@
 sqlite3* RVQOpenDatabase(const std::string& path);
 // The prepared statement, or nullptr after logging `failure`.
 std::unique_ptr<ns::detail::SQLiteStatement> RVQPrepareStatement(sqlite3* db, const char* sql, const char* failure);
-// Removes the file and its journal.
+// Removes the file and its journals.
 void RVQRemoveDatabaseFiles(const std::string& path);
+// Whether the connection's file was deleted or replaced since it was opened. In a write-ahead log SQLite does not
+// notice that itself: writes go on into the log of a file nobody can open again.
+[[nodiscard]] bool RVQDatabaseFileMoved(sqlite3* db);

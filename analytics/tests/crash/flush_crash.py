@@ -1,8 +1,11 @@
 """The flush, for real: a program queues 500 actions with offline tracking and unknown privacy, then is started
 again opted in and SIGKILLed 30 times while it sends them: while this driver's server holds a request, just
 after it has written an answer, and at random times. Then it drains. Every hit must arrive, repeats must be
-byte for byte the first text, and the queue must end empty and whole. A second run kills the program while it
-queues: every hit it said was queued arrives once, and none is stored twice."""
+byte for byte the first text, and the queue must end empty and whole. A second run kills the program at 40 random
+moments while it queues: every hit it said was queued is committed (read with sqlite3), arrives once, and none is
+stored twice. A third queues under strace: the queue is a write-ahead log that is synced before its pages reach the
+database."""
+import contextlib
 import http.server
 import json
 import os
@@ -19,6 +22,7 @@ import urllib.parse
 app = sys.argv[1]
 COUNT = 500
 KILLS = 30
+QUEUE_KILLS = 40
 random.seed(int(os.environ.get("PELLOC_FLUSH_SEED", "20")))
 
 
@@ -129,7 +133,7 @@ def make_home(root):
 
 
 def stored_ns(database):
-    with sqlite3.connect(database) as db:
+    with contextlib.closing(sqlite3.connect(database)) as db:
         # A program killed between opening the file and making its table leaves an empty file; its next start
         # makes the table. Until then nothing is stored (a hit said queued is then missing, and that fails).
         if not db.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'HITS'").fetchone():
@@ -138,7 +142,7 @@ def stored_ns(database):
 
 
 def integrity(database):
-    with sqlite3.connect(database) as db:
+    with contextlib.closing(sqlite3.connect(database)) as db:
         return db.execute("PRAGMA integrity_check").fetchone()[0]
 
 
@@ -237,32 +241,54 @@ with tempfile.TemporaryDirectory(prefix="pelloc-flush-") as root:
     check(integrity(database) == "ok", "integrity: %s" % integrity(database))
     print("flush: %d hits, %d kills, %d repeats" % (COUNT, len(kinds), repeats))
 
-# Kills during queueing.
+# Kills during queueing: each of the first QUEUE_KILLS runs is asked for more hits than it can queue before its
+# kill, so every kill lands mid-queue; a last run queues a few more and ends by itself.
 collector.answered.clear()
 with tempfile.TemporaryDirectory(prefix="pelloc-flush-") as root:
     bundle, env, database = make_home(root)
     printed_all = []
     first = 0
     kills = 0
-    while first < COUNT:
-        kill_after = random.uniform(0.05, 0.4) if kills < KILLS else None
-        printed, status = queue(bundle, env, first, COUNT - first, kill_after)
+    runs = 0
+    while kills < QUEUE_KILLS:
+        printed, status = queue(bundle, env, first, 1000000, random.uniform(0.05, 0.4))
         printed_all += printed
         stored = stored_ns(database) if os.path.exists(database) else []
         check(len(stored) == len(set(stored)), "a hit is stored twice")
         check(set(printed_all) <= set(stored), "a hit said queued is not stored")
         first = max(stored) + 1 if stored else 0
-        if status != 0:
-            kills += 1
+        check(status != 0, "a run asked for a million hits ended by itself")
+        kills += 1
+    total = first + 20
+    printed, status = queue(bundle, env, first, total - first)
+    check(status == 0, "the last queueing run ended with %s" % status)
+    printed_all += printed
+    check(stored_ns(database) == list(range(total)), "the queue does not hold every hit once, in order")
     program = drain(bundle, env)
-    out, _ = program.communicate(timeout=120)
+    out, _ = program.communicate(timeout=300)
     check(program.returncode == 0 and "DRAINED" in out, "the drain after queueing: %s" % out)
     arrived = [context_n(t) for t in collector.answered]
-    check(sorted(set(arrived)) == list(range(COUNT)), "not every queued hit arrived")
+    check(sorted(set(arrived)) == list(range(total)), "not every queued hit arrived")
     check(set(printed_all) <= set(arrived), "a hit said queued never arrived")
     check(len(arrived) == len(set(arrived)), "a hit arrived twice without kills during the flush")
     check(integrity(database) == "ok", "integrity after queueing kills: %s" % integrity(database))
-    print("queueing: %d kills, %d hits said queued" % (kills, len(printed_all)))
+    print("queueing: %d kills, %d hits committed, %d said queued" % (kills, total, len(printed_all)))
+
+# The syncs, seen from outside: enough hits for the log to be checkpointed into the database at least once.
+with tempfile.TemporaryDirectory(prefix="pelloc-flush-") as root:
+    bundle, env, database = make_home(root)
+    trace = os.path.join(root, "syncs")
+    program = subprocess.run(["strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync", "-o", trace, app, "queue",
+                              bundle, "0", "1000"], env=env, stdout=subprocess.DEVNULL, timeout=300)
+    check(program.returncode == 0, "queueing under strace ended with %s" % program.returncode)
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        mode = db.execute("PRAGMA journal_mode").fetchone()[0]
+    check(mode == "wal", "the queue's journal mode is %s" % mode)
+    with open(trace) as f:
+        synced = [line for line in f if "RVQMobileDataCache.sqlite" in line]
+    check(any("sqlite-wal>" in line for line in synced), "the log is never synced")
+    check(any("sqlite>" in line for line in synced), "the database is never synced")
+    print("syncs: %d of the queue's files" % len(synced))
 
 server.shutdown()
 print("1 passed, 0 failed")
