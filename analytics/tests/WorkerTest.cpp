@@ -184,6 +184,35 @@ TEST_F(WorkerTest, WithOfflineTrackingFailuresKeepTheHitAndItIsResentAsItWasAfte
     }
 }
 
+TEST_F(WorkerTest, WithOfflineTrackingANotConnectedFailureKeepsTheHitForTheCoolDown)
+{
+    open("\"offlineEnabled\": true");
+    RVQMobile::setDebugLogging(true);
+    // The worker starts with its first hit and takes itself for online from then on.
+    track(0);
+    ASSERT_TRUE(server.waitForHits(1));
+    scope->settle();
+    LogLines log;
+    // No change is announced, so the worker still sends: the session itself refuses the request as not connected
+    // (-1009).
+    scope->reachability().setFlags(0);
+    track(1);
+    const std::string refused = "Analytics - Unable to send hit(The Internet connection appears to be offline.)";
+    // Real time only bounds a failure.
+    auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!log.contains(refused) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_TRUE(log.contains(refused)) << ::testing::PrintToString(log.lines());
+    scope->settle();
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_FALSE(log.contains("Invalid hit (removed)"));
+    scope->reachability().setFlags(ns::kReachabilityFlagsReachable);
+    int seconds = tickUntilHits(2);
+    EXPECT_GE(seconds, 29);
+    EXPECT_LE(seconds, 40);
+    EXPECT_EQ(arrivals(), (std::vector<std::string>{"0", "1"}));
+}
+
 TEST_F(WorkerTest, OutOfOrderTimestampsAreRewrittenOnDiskBeforeTheyGoOut)
 {
     open("\"offlineEnabled\": true");

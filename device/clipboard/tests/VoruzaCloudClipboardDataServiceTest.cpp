@@ -9,6 +9,7 @@
 #include "platform/net/URLError.h"
 
 #include <regex>
+#include <set>
 #include <thread>
 
 using clipboard_testing::ClipboardTestServer;
@@ -176,6 +177,20 @@ TEST_F(ClipboardService, ClippingsAndFavouritesGoUpAndComeBack)
     EXPECT_EQ(cg::decodeImage(rendition.bytes(), rendition.length()).width(), 32);
     EXPECT_EQ(server.log().back().path, "/device-links/" + stored[0].deviceLink + "/:rendition;size=32");
     EXPECT_EQ(server.log().back().header("accept"), "image/png");
+}
+
+// An item's name is drawn from "a" to "y", never a "z": over enough letters every one of the 25 comes up and
+// nothing else does, so a range one letter short or long fails here, where one name of ten letters rarely shows it.
+TEST(ClipboardItemNames, UseEveryLetterFromAToYAndNeverAZ)
+{
+    const std::string letters = VoruzaCloudClipboardDataService::generateRandomString(100000);
+    ASSERT_EQ(letters.size(), 100000u);
+    std::set<char> seen(letters.begin(), letters.end());
+    std::set<char> expected;
+    for (char c = 'a'; c <= 'y'; ++c)
+        expected.insert(c);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(VoruzaCloudClipboardDataService::generateRandomString(0), "");
 }
 
 TEST_F(ClipboardService, FavouritesComeInTheOrderOfTheListingAndABrokenListingFails)

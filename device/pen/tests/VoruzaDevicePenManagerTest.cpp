@@ -51,6 +51,19 @@ TEST_F(StartupWindow, OnAFirstRunEveryDiscoveryWaitsAndAtTenSecondsTheFirstWitho
     EXPECT_EQ(delegate->events, std::vector<std::string>{"connect"});
 }
 
+TEST_F(StartupWindow, APenWhosePressureReadsZeroIsTakenBeforeALaterOne)
+{
+    // Zero is a pressure like any other: the first candidate, at 0, wins over a later positive one.
+    auto a = addPlugin("a_first");
+    auto b = addPlugin("b_second");
+    startManager();
+    a->reportDiscovery(0.0);
+    b->reportDiscovery(0.7);
+    advance(10.1);
+    EXPECT_TRUE(connected(*a));
+    EXPECT_FALSE(connected(*b));
+}
+
 TEST_F(StartupWindow, WhenEveryCandidateIsNegativeTheLastConnects)
 {
     auto a = addPlugin("a_first");
