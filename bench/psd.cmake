@@ -21,3 +21,8 @@ target_link_libraries(bench_asset_rendition_cache PRIVATE model_assets model_net
                                                           platform_foundation_testing)
 target_compile_definitions(bench_asset_rendition_cache PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_asset_rendition_cache)
+
+# The preview reader at 2,000, 20,000 and 200,000 layers, per layer.
+add_executable(bench_psd_preview_layers ${CMAKE_CURRENT_SOURCE_DIR}/psd_preview_layers.cpp)
+target_link_libraries(bench_psd_preview_layers PRIVATE model_assets_psd benchmark::benchmark benchmark::benchmark_main)
+pelloc_warnings(bench_psd_preview_layers)

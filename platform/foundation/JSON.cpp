@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace ns {
 
@@ -157,31 +160,104 @@ std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text
     return fromJSON(j);
 }
 
+namespace {
+
+// Builds the document as the plain parser does, leaving out every container that opens `maxDepth` or more
+// containers deep, with everything inside it. (nlohmann's parser with a callback looks through the whole parent for
+// a left-out child each time an object closes, which made a long array of objects take the square of its length.)
+class DepthLimitedBuilder : public nlohmann::json_sax<json> {
+public:
+    explicit DepthLimitedBuilder(int maxDepth) : maxDepth_(std::size_t(std::max(maxDepth, 0))) {}
+
+    json root;
+    bool dropped = false;
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return add(value); }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t& value) override { return add(json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool key(string_t& value) override
+    {
+        if (skipped_ == 0)
+            key_ = std::move(value);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // Where the next value goes: the open container's end, or the root.
+    json* place(json value)
+    {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+    template <class T> bool add(T&& value)
+    {
+        if (skipped_ == 0)
+            place(json(std::forward<T>(value)));
+        return true;
+    }
+    bool open(json container)
+    {
+        if (skipped_ > 0 || open_.size() >= maxDepth_) {
+            dropped = true;
+            ++skipped_;
+            return true;
+        }
+        // The open containers are the chain to this one; nothing is added to a parent while a child is open, so
+        // the addresses on the chain stay put.
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close()
+    {
+        if (skipped_ > 0)
+            --skipped_;
+        else
+            open_.pop_back();
+        return true;
+    }
+
+    std::size_t maxDepth_;
+    std::vector<json*> open_;
+    std::size_t skipped_ = 0; // containers open inside a left-out one, itself included
+    string_t key_;
+};
+
+} // namespace
+
 std::optional<Value> JSONSerialization::JSONObjectWithDataLimitingDepth(std::string_view text, int maxDepth,
                                                                         bool* truncated, ErrorPtr* error)
 {
-    bool dropped = false;
-    // The callback sees the depth of the enclosing containers; a container refused at its start is kept out of
-    // its parent, and nothing inside it is built.
-    json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= maxDepth) {
-            dropped = true;
-            return false;
-        }
-        return true;
-    };
-    json j = text.find('\0') == std::string_view::npos ? json::parse(text.begin(), text.end(), keep, false)
-                                                       : json(json::value_t::discarded);
+    DepthLimitedBuilder builder(maxDepth);
+    const bool parsed =
+        text.find('\0') == std::string_view::npos && json::sax_parse(text.begin(), text.end(), &builder);
     if (truncated)
-        *truncated = dropped;
-    if (j.is_discarded()) {
+        *truncated = parsed && builder.dropped;
+    if (!parsed) {
         if (error)
             *error = jsonError(kPropertyListReadCorruptError,
                                "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
         return std::nullopt;
     }
-    return fromJSON(j);
+    return fromJSON(builder.root);
 }
 
 std::optional<std::string> JSONSerialization::dataWithJSONObject(const Value& value, bool prettyPrinted,

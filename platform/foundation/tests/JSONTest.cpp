@@ -76,6 +76,12 @@ TEST(JSON, DepthLimitedReadsDropOnlyTheDeepParts)
     ASSERT_TRUE(shallow);
     EXPECT_FALSE(truncated);
     EXPECT_EQ(shallow->array()->count(), 2u);
+    // An object left out of an object takes its key with it; its later siblings stay.
+    auto keyed =
+        JSONSerialization::JSONObjectWithDataLimitingDepth(R"({"a":{"b":{"c":1},"e":[3]},"d":2})", 2, &truncated);
+    ASSERT_TRUE(keyed);
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(*keyed, *JSONSerialization::JSONObjectWithData(R"({"a":{},"d":2})"));
     ErrorPtr error;
     EXPECT_FALSE(JSONSerialization::JSONObjectWithDataLimitingDepth("[1,", 3, &truncated, &error));
     EXPECT_TRUE(error);
