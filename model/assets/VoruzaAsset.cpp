@@ -174,6 +174,17 @@ std::shared_ptr<VoruzaStorageSession> VoruzaAsset::session() const
                   : nullptr;
 }
 
+std::shared_ptr<VoruzaStorageSession> VoruzaAsset::signedInSession(const ErrorBlock& onError,
+                                                                   const std::string& operationText) const
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(onError, operationText))
+        return nullptr;
+    auto storage = session();
+    if (!storage && onError)
+        onError(noCloudError());
+    return storage;
+}
+
 std::optional<VoruzaAsset::Date> VoruzaAsset::convertStringToDate(const ns::Value& value)
 {
     const std::string* text = value.string();

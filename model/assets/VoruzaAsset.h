@@ -76,6 +76,10 @@ public:
 
     // The cloud's storage service; none without a cloud.
     std::shared_ptr<VoruzaStorageSession> session() const;
+    // The storage service for an operation that needs a signed-in user; none, with the error block told at once
+    // (the authentication error with `operationText`, or code 9 without a service), otherwise.
+    std::shared_ptr<VoruzaStorageSession> signedInSession(const ErrorBlock& onError,
+                                                          const std::string& operationText) const;
 
     // A storage date: "yyyy-MM-ddTHH:mm:ss.SSSZ" with a zone offset, else with whole seconds and "Z"; none for
     // anything else. Safe from any thread.

@@ -364,15 +364,9 @@ void VoruzaAssetFile::upload(UploadCondition condition, int nameRetries, const s
                              ProgressBlock onProgress, FileCompletion onCompletion, CancellationBlock onCancellation,
                              ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Update requires an authenticated user."))
+    auto session = signedInSession(onError, "Update requires an authenticated user.");
+    if (!session)
         return;
-    auto session = this->session();
-    if (!session) {
-        if (onError)
-            onError(noCloudError());
-        return;
-    }
     auto item = resourceItem();
     item->setType(type());
     auto weak = weakSelf<VoruzaAssetFile>();
@@ -383,13 +377,7 @@ void VoruzaAssetFile::upload(UploadCondition condition, int nameRetries, const s
         auto self = weak.lock();
         if (!self)
             return;
-        self->endSlot(Slot::Upload, *request, observed);
-        if (VoruzaNetworkError::isCancelError(error)) {
-            if (onCancellation)
-                onCancellation();
-            return;
-        }
-        if (isCancelled(*request))
+        if (self->endAnswer(Slot::Upload, *request, observed, error, onCancellation))
             return;
         if (error) {
             // Someone took the new name between the listing and the upload: look again.
@@ -503,15 +491,9 @@ void VoruzaAssetFile::getUniqueFileName(const std::string& name, NameCompletion 
 
 void VoruzaAssetFile::refresh(FileCompletion onCompletion, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Refresh requires an authenticated user."))
+    auto session = signedInSession(onError, "Refresh requires an authenticated user.");
+    if (!session)
         return;
-    auto session = this->session();
-    if (!session) {
-        if (onError)
-            onError(noCloudError());
-        return;
-    }
     auto weak = weakSelf<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     *request =
@@ -541,15 +523,9 @@ void VoruzaAssetFile::refresh(FileCompletion onCompletion, ErrorBlock onError)
 
 void VoruzaAssetFile::archive(DoneBlock onCompletion, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Archive requires an authenticated user."))
+    auto session = signedInSession(onError, "Archive requires an authenticated user.");
+    if (!session)
         return;
-    auto session = this->session();
-    if (!session) {
-        if (onError)
-            onError(noCloudError());
-        return;
-    }
     auto weak = weakSelf<VoruzaAssetFile>();
     (void)session->archiveFile(resourceItem(), true, 0, ns::OperationQueue::mainQueue(),
                                [weak, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
@@ -596,6 +572,18 @@ void VoruzaAssetFile::endSlot(Slot slot, const RequestPtr& request, bool observe
     // A later request of the same kind keeps its place.
     if (slots_[int(slot)].request == request)
         slots_[int(slot)] = SlotState{};
+}
+
+bool VoruzaAssetFile::endAnswer(Slot slot, const RequestPtr& request, bool observed, const ns::ErrorPtr& error,
+                                const CancellationBlock& onCancellation)
+{
+    endSlot(slot, request, observed);
+    if (VoruzaNetworkError::isCancelError(error)) {
+        if (onCancellation)
+            onCancellation();
+        return true;
+    }
+    return isCancelled(request);
 }
 
 void VoruzaAssetFile::cancelSlot(Slot slot)

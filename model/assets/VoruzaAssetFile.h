@@ -239,6 +239,10 @@ private:
     void beginSlot(Slot slot, const RequestPtr& request, const ProgressBlock& onProgress);
     // Stops observing and clears the slot when it still holds this request.
     void endSlot(Slot slot, const RequestPtr& request, bool observed);
+    // Ends the slot of an answer; true when the caller hears no more of it: after the cancellation block for the
+    // cancel error, or at once for a request or progress that reports cancelled.
+    bool endAnswer(Slot slot, const RequestPtr& request, bool observed, const ns::ErrorPtr& error,
+                   const CancellationBlock& onCancellation);
     void cancelSlot(Slot slot);
     void changeSlotPriority(Slot slot, long priority);
     void progressDidChange(const ns::Progress& progress);

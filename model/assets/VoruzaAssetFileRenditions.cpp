@@ -228,42 +228,35 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     auto weak = weakSelf<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     const bool observed = bool(onProgress);
-    *request = session->getRendition(readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority,
-                                     ns::OperationQueue::mainQueue(),
-                                     [weak, request, observed, key, onCompletion, onCancellation,
-                                      onError](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
-                                         auto self = weak.lock();
-                                         if (!self)
-                                             return;
-                                         self->endSlot(Slot::Rendition, *request, observed);
-                                         if (data && !error) {
-                                             if (isCancelled(*request))
-                                                 return;
-                                             if (onCompletion)
-                                                 onCompletion(data, false);
-                                             // The caller has its outcome; a cache that cannot keep the rendition only
-                                             // costs a fetch later.
-                                             ns::ErrorPtr storeError;
-                                             if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions,
-                                                                   VoruzaStorageSessionCacheID, &storeError))
-                                                 ns::logWarning("assets: rendition not cached: " + key);
-                                             else if (self->md5Hash())
-                                                 self->storeValidationRecord();
-                                             return;
-                                         }
-                                         if (!error || isUnrenderable(error)) {
-                                             if (!isCancelled(*request) && onCompletion)
-                                                 onCompletion(std::nullopt, false);
-                                             return;
-                                         }
-                                         if (VoruzaNetworkError::isCancelError(error)) {
-                                             if (onCancellation)
-                                                 onCancellation();
-                                             return;
-                                         }
-                                         if (!isCancelled(*request) && onError)
-                                             onError(error);
-                                     });
+    *request = session->getRendition(
+        readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, ns::OperationQueue::mainQueue(),
+        [weak, request, observed, key, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
+                                                                              const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (self->endAnswer(Slot::Rendition, *request, observed, error, onCancellation))
+                return;
+            if (data && !error) {
+                if (onCompletion)
+                    onCompletion(data, false);
+                // The caller has its outcome; a cache that cannot keep the rendition only costs a fetch later.
+                ns::ErrorPtr storeError;
+                if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions, VoruzaStorageSessionCacheID,
+                                      &storeError))
+                    ns::logWarning("assets: rendition not cached: " + key);
+                else if (self->md5Hash())
+                    self->storeValidationRecord();
+                return;
+            }
+            if (!error || isUnrenderable(error)) {
+                if (onCompletion)
+                    onCompletion(std::nullopt, false);
+                return;
+            }
+            if (onError)
+                onError(error);
+        });
     beginSlot(Slot::Rendition, *request, onProgress);
 }
 
@@ -328,13 +321,7 @@ void VoruzaAssetFile::getData(int priority, ProgressBlock onProgress, Completion
             auto self = weak.lock();
             if (!self)
                 return;
-            self->endSlot(Slot::Data, *request, observed);
-            if (VoruzaNetworkError::isCancelError(error)) {
-                if (onCancellation)
-                    onCancellation();
-                return;
-            }
-            if (isCancelled(*request))
+            if (self->endAnswer(Slot::Data, *request, observed, error, onCancellation))
                 return;
             if (error || !item || !item->data()) {
                 if (onError)

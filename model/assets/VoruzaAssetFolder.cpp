@@ -297,15 +297,9 @@ void VoruzaAssetFolder::createInCloud(const std::string& name, const Ptr& inFold
 
 void VoruzaAssetFolder::archive(DoneBlock onCompletion, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Archive requires an authenticated user."))
+    auto session = signedInSession(onError, "Archive requires an authenticated user.");
+    if (!session)
         return;
-    auto session = this->session();
-    if (!session) {
-        if (onError)
-            onError(noCloudError());
-        return;
-    }
     auto weak = weakSelf<VoruzaAssetFolder>();
     (void)session->archiveDirectory(
         resourceCollection(), true, 0, ns::OperationQueue::mainQueue(),

@@ -31,9 +31,11 @@ protected:
             },
             [&](const ns::ErrorPtr&) { done = true; });
         EXPECT_TRUE(settle([&] { return done; }));
-        for (const auto& [name, file] : found)
-            if (file->isVideo())
+        for (const auto& [name, file] : found) {
+            if (file->isVideo()) {
                 EXPECT_TRUE(settle([&] { return hasVideoEntry(file); })) << name;
+            }
+        }
         return found;
     }
     VoruzaAssetFile::Ptr listed(const std::string& name) { return listedFiles()[name]; }

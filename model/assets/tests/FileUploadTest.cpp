@@ -135,10 +135,11 @@ TEST_F(FileUploadTest, CollisionsTakeTheNextFreeNumberAndTheNewNameIsCreatedOnly
         const std::string target = folderPath + "/" + c.uploaded;
         EXPECT_EQ(puts[0].path, target);
         EXPECT_EQ(puts[0].header("content-type"), std::optional<std::string>(kVoruzaMimeTypePNG));
-        if (*c.condition)
+        if (*c.condition) {
             EXPECT_EQ(puts[0].header(c.condition), std::optional<std::string>("*"));
-        else
+        } else {
             EXPECT_FALSE(puts[0].header("if-match") || puts[0].header("if-none-match"));
+        }
         const auto stored = storage.storedFile(target);
         ASSERT_TRUE(stored);
         EXPECT_TRUE(sameBytes(*stored, local));
@@ -279,8 +280,9 @@ TEST_F(FileUploadTest, StorageFailuresReachTheErrorBlockInTheirDomains)
         ASSERT_TRUE(settle([&] { return outcome.ends() > 0; }));
         ASSERT_EQ(outcome.errors, 1);
         EXPECT_EQ(outcome.error->domain(), c.domain);
-        if (c.code >= 0)
+        if (c.code >= 0) {
             EXPECT_EQ(outcome.error->code(), c.code);
+        }
         EXPECT_TRUE(outcome.onMain);
     }
 }

@@ -47,6 +47,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/MemoryFiguresScope.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/Screen.h"
 #include "platform/security/Digest.h"
 
 #include "PSDTestSupport.h"
@@ -1154,6 +1155,39 @@ print(top['$class'], fields['name'], fields['href'], fields['etag'], fields['md5
     EXPECT_EQ(preview->name(), "four.psd");
     EXPECT_EQ(preview->layerNodes()->size(), 3u);
     VoruzaAssetFactoryRegistry::unregisterFactory(kVoruzaMimeTypeTamsor);
+}
+
+} // namespace
+
+namespace {
+
+// A PSD file is a file record: its own renditions come from storage and then from the cache.
+TEST_F(PSDFileTest, APSDFileHasTheFileRenditionsOfStorage)
+{
+    storage.serveRenditions(
+        [](std::uint64_t longest, const std::string& type) { return type + " " + std::to_string(longest); });
+    storage.storeFile("/files/flat.psd", "8BPS", "e1");
+    if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                     VoruzaCommonCacheEvictionLRU));
+    auto file = fileAt("/files/flat.psd", "flat.psd");
+    file->setMd5Hash(std::string("md5-1"));
+    std::vector<std::pair<std::string, bool>> answers;
+    for (int i = 0; i < 2; ++i) {
+        bool ended = false;
+        file->getRenditionWithType(
+            VoruzaAssetFileRenditionTypePNG, {64, 32}, 0, nullptr,
+            [&](const std::optional<ns::Data>& data, bool fromCache) {
+                answers.emplace_back(data ? data->toString() : "nil", fromCache);
+                ended = true;
+            },
+            [&] { ended = true; }, [&](const ns::ErrorPtr&) { ended = true; });
+        ASSERT_TRUE(settleMain([&] { return ended; }));
+    }
+    const double scale = ui::Screen::mainScreen()->scale();
+    const std::string expected = "image/png " + std::to_string(std::uint64_t(64 * scale));
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{expected, false}, {expected, true}}));
+    EXPECT_EQ(storage.renditionRequests().size(), 1u);
 }
 
 } // namespace
