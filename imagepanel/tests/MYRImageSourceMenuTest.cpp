@@ -223,6 +223,7 @@ TEST_F(MYRImageSourceMenuTest, RowsCarryTheirIconsTextsAndDividersAndThePadSaysI
         EXPECT_EQ(rows[i]->dividerHidden(), i + 1 == rows.size()) << "only the last row has no divider";
         const auto& icon = rows[i]->imageView();
         ASSERT_TRUE(icon->image());
+        EXPECT_EQ(icon->superview(), rows[i]->contentView().get()) << "the icon is in the row";
         EXPECT_EQ(icon->image().renderingMode(), cg::ImageRenderingMode::AlwaysTemplate);
         const ui::Size size = icon->image().size();
         EXPECT_EQ(icon->frame(), (ui::Rect{15 + std::floor((24 - size.width) / 2), std::floor((44 - size.height) / 2),
