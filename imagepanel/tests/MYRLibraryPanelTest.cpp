@@ -177,6 +177,10 @@ TEST_F(MYRLibraryPanelTest, LibrariesAreListedNewestFirstWithTheirCountsFromTheE
     auto view = list();
     ASSERT_EQ(view->libraries(), (std::vector<LibraryPtr>{newest, middle, older}));
     EXPECT_EQ(view->numberOfRowsInSection(2), 0) << "no learn-more row with a choice";
+    const auto heading = std::dynamic_pointer_cast<MYRLibraryListDescriptionCell>(
+        view->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->libraryDescription(), "Brushes of your libraries") << "the host's text heads the list";
     struct Row {
         std::string name, count;
         ui::Color large, small;
