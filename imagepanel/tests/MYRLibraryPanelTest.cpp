@@ -291,6 +291,12 @@ TEST_F(MYRLibraryPanelViewTest, ABuiltInOnlyPanelHasNoLibraryPart)
     EXPECT_FALSE(panel->changeLibraryButton());
     EXPECT_FALSE(panel->addButton()) << "even with the add button asked for";
     EXPECT_FALSE(host->library);
+    // The bar's title is the host's plural name of the elements.
+    std::vector<std::string> texts;
+    for (const auto& child : panel->view()->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(child))
+            texts.push_back(label->text());
+    EXPECT_EQ(texts, std::vector<std::string>{"brushes"});
     panel->showLibraryElements();
     EXPECT_TRUE(panel->showingBuiltInElements());
     EXPECT_FALSE(host->builtIn->isHidden());
