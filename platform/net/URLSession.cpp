@@ -624,6 +624,10 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         if (body->data)
             body->length = std::int64_t(body->data->length());
+        // A stream whose length the request announces goes out with it, not chunked beside it.
+        else if (body->stream && body->length < 0)
+            if (auto announced = request.valueForHTTPHeaderField("Content-Length"))
+                body->length = std::atoll(announced->c_str());
         if (body->length >= 0)
             curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(body->length));
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, Transfer::onRead);

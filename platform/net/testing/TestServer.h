@@ -64,6 +64,23 @@ public:
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
+    // Handlers see a multipart body as it was sent, in `body`: the library would take it apart into files. Its
+    // content type is kept under kOriginalContentType. Call before start().
+    static constexpr const char* kOriginalContentType = "X-Test-Original-Content-Type";
+    void keepRawBodies()
+    {
+        server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            // The request is the server's own, only handed over as const.
+            auto& headers = const_cast<httplib::Request&>(request).headers;
+            auto type = headers.find("Content-Type");
+            if (type != headers.end() && type->second.rfind("multipart/", 0) == 0) {
+                headers.emplace(kOriginalContentType, type->second);
+                type->second = "application/octet-stream";
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
+
     // Handlers that must wait for the test call hold() and return after release().
     void hold()
     {

@@ -1,6 +1,7 @@
 #include "platform/net/testing/URLConnections.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLConnection.h"
 
 #include <thread>
@@ -9,7 +10,7 @@ namespace ns::testing {
 
 void settleURLConnections()
 {
-    while (URLConnection::activeTransfers_ != 0)
+    while (URLConnection::activeTransfers_ != 0 || HTTPRequestOperation::unanswered_ != 0)
         std::this_thread::yield();
     RunLoop::main().runUntilIdle();
 }
