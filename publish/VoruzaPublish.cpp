@@ -1,5 +1,7 @@
 #include "publish/VoruzaPublish.h"
 
+#include "publish/kit/base/GXLocalization.h"
+
 VoruzaPublish& VoruzaPublish::sharedInstance()
 {
     static VoruzaPublish kit;
@@ -57,4 +59,9 @@ void VoruzaPublish::dismiss(Screen::Kind kind, std::function<void()> completion)
         completion();
     if (delegate)
         delegate->componentDidClose();
+}
+
+std::shared_ptr<ns::Bundle> VoruzaPublish::bundle()
+{
+    return GXKitBundle::bundle();
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace ns {
+class Bundle;
+}
 namespace ui {
 class ViewController;
 }
@@ -119,6 +122,8 @@ public:
         std::optional<VoruzaPublishProjectSpecs> specs;
     };
 
+    // The kit's resource bundle (its texts, images and fonts), as the kit's own code finds it.
+    static std::shared_ptr<ns::Bundle> bundle();
     static VoruzaPublish& sharedInstance();
 
     const std::string& facebookAppId() const { return facebookAppId_; }

@@ -20,7 +20,7 @@ void GalleryCollectionData::submitQuery(Done done)
     VoruzaPublishProject::projectsSearchWithParams(params, [self, done](const VoruzaPublishNetworkResponse& response) {
         if (!response.error) {
             ++self->nextPage_;
-            self->storeAssets(response.responseObject);
+            self->storeAssets(response.responseObject.dictionary());
         }
         if (done)
             done(response.error);

@@ -66,9 +66,10 @@ void GalleryProjectAsset::ownersFromData(const ns::ArrayPtr& owners)
         // The pending lookup keeps the asset until it answers.
         VoruzaPublishUser::userWithIdentifier(
             *username, [self](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) {
-                if (!r || !r->result)
+                auto user = r ? r->result.modelAs<VoruzaPublishUser>() : nullptr;
+                if (!user)
                     return;
-                self->owners_.push_back(TWKFolivoUser::createFromVoruzaPublishUser(r->result));
+                self->owners_.push_back(TWKFolivoUser::createFromVoruzaPublishUser(user));
                 self->setObservedValue("ownersCount", self->ownersCount_, std::int64_t(self->owners_.size()));
             });
     }

@@ -343,8 +343,8 @@ void TWKAccountService::getFolivoProfileWithCompletionBlock(ProfileCompletion co
         return;
     }
     VoruzaPublishUser::meWithCompletion([completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
-        if (response && response->result) {
-            completion(response->result, nullptr);
+        if (auto user = response ? response->result.modelAs<VoruzaPublishUser>() : nullptr) {
+            completion(user, nullptr);
         } else {
             completion(nullptr, response ? response->error : nullptr);
         }

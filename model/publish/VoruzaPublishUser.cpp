@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/URL.h"
+#include "platform/net/HTTPClient.h"
 
 #include <mutex>
 
@@ -57,9 +58,9 @@ void VoruzaPublishUser::meWithCompletion(Completion completion)
     });
 }
 
-std::string VoruzaPublishUser::userPathWithIdentifier(const std::string& identifier)
+std::optional<std::string> VoruzaPublishUser::userPathWithIdentifier(const std::string& identifier)
 {
-    return "/v2/users/" + ns::percentEncode(identifier, ns::URLAllowed::PathSegment);
+    return ns::pathWithSegments("/v2/users/%@", {identifier});
 }
 
 void VoruzaPublishUser::userWithIdentifier(const std::string& identifier, Completion completion)
@@ -67,13 +68,12 @@ void VoruzaPublishUser::userWithIdentifier(const std::string& identifier, Comple
     if (!completion)
         return;
     auto service = VoruzaPublishUserService::shared();
-    // A dot segment would climb out of the user path once the address is normalised.
-    if (!service || identifier.empty() || identifier == "." || identifier == "..") {
+    const auto path = userPathWithIdentifier(identifier);
+    if (!service || !path) {
         answerOnMain(std::move(completion), std::make_shared<VoruzaPublishNetworkResponse>());
         return;
     }
-    service->user(userPathWithIdentifier(identifier),
-                  [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
-                      answerOnMain(completion, response ? response : std::make_shared<VoruzaPublishNetworkResponse>());
-                  });
+    service->user(*path, [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+        answerOnMain(completion, response ? response : std::make_shared<VoruzaPublishNetworkResponse>());
+    });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/publish/VoruzaPublishBaseModel.h"
+#include "model/publish/VoruzaPublishNetworkResponse.h"
+
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -11,9 +14,9 @@
 #include <string>
 
 // A person or place on the portfolio network.
-class VoruzaPublishProfile {
+class VoruzaPublishProfile : public VoruzaPublishBaseModel {
 public:
-    virtual ~VoruzaPublishProfile() = default;
+    std::string archiveClassName() const override { return "VoruzaPublishProfile"; }
 
     std::optional<std::int64_t> uniqueID;
     std::optional<std::string> displayName;
@@ -24,7 +27,9 @@ public:
 
 class VoruzaPublishUser : public VoruzaPublishProfile {
 public:
-    using Completion = std::function<void(const std::shared_ptr<class VoruzaPublishNetworkResponse>&)>;
+    using Completion = std::function<void(const std::shared_ptr<VoruzaPublishNetworkResponse>&)>;
+
+    std::string archiveClassName() const override { return "VoruzaPublishUser"; }
 
     static std::shared_ptr<VoruzaPublishUser> create() { return std::make_shared<VoruzaPublishUser>(); }
 
@@ -36,23 +41,13 @@ public:
     // identifier asks nothing and gets an empty unsuccessful response, as does any identifier until the
     // portfolio client installs its service.
     static void userWithIdentifier(const std::string& identifier, Completion completion);
-    // "/v2/users/<identifier>", the identifier escaped as one path segment.
-    [[nodiscard]] static std::string userPathWithIdentifier(const std::string& identifier);
+    // "/v2/users/<identifier>", the identifier escaped as one path segment; none for an empty, "." or ".."
+    // identifier, which would name another resource.
+    [[nodiscard]] static std::optional<std::string> userPathWithIdentifier(const std::string& identifier);
 
     std::optional<std::string> occupation;
     std::optional<std::string> company;
     bool isFollowing = false;
-};
-
-// One answer of the portfolio network: a result or an error (both empty for an empty answer), and the reply's
-// JSON dictionary.
-class VoruzaPublishNetworkResponse {
-public:
-    // The request did what was asked and the reply had the expected shape.
-    bool successful = false;
-    std::shared_ptr<VoruzaPublishUser> result;
-    ns::ErrorPtr error;
-    ns::DictionaryPtr responseObject;
 };
 
 // The requests behind meWithCompletion and userWithIdentifier, installed by the portfolio client (or a test). It is

@@ -1,18 +1,19 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
 
+#include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/net/ServiceQuery.h"
-#include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
+#include "publish/kit/base/GXLocalization.h"
 
 #include <array>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -20,44 +21,23 @@ namespace {
 struct StatusText {
     long status;
     const char* key;
-    const char* english;
 };
 constexpr std::array<StatusText, 8> kStatusTexts{{
-    {400, "IDS_FOLIVOSDK_NETWORK_ERROR_BAD_REQUEST", "Request Failed: Bad Request (400)"},
-    {401, "IDS_FOLIVOSDK_NETWORK_ERROR_UNAUTHORIZED", "Request Failed: Unauthorized (401)"},
-    {403, "IDS_FOLIVOSDK_NETWORK_ERROR_FORBIDDEN", "Request Failed: Forbidden (403)"},
-    {404, "IDS_FOLIVOSDK_NETWORK_ERROR_NOT_FOUND", "Request Failed: Not Found (404)"},
-    {417, "IDS_FOLIVOSDK_NETWORK_ERROR_USER_NOT_VERIFIED", "Request Failed: User Not Verified (417)"},
-    {500, "IDS_FOLIVOSDK_NETWORK_ERROR_SERVER_ERROR", "Request Failed: Server Error (500)"},
-    {502, "IDS_FOLIVOSDK_NETWORK_ERROR_BAD_GATEWAY", "Request Failed: Bad Gateway (502)"},
-    {503, "IDS_FOLIVOSDK_NETWORK_ERROR_SERVICE_UNAVAILABLE", "Request Failed: Service Unavailable (503)"},
+    {400, "IDS_FOLIVOSDK_NETWORK_ERROR_BAD_REQUEST"},
+    {401, "IDS_FOLIVOSDK_NETWORK_ERROR_UNAUTHORIZED"},
+    {403, "IDS_FOLIVOSDK_NETWORK_ERROR_FORBIDDEN"},
+    {404, "IDS_FOLIVOSDK_NETWORK_ERROR_NOT_FOUND"},
+    {417, "IDS_FOLIVOSDK_NETWORK_ERROR_USER_NOT_VERIFIED"},
+    {500, "IDS_FOLIVOSDK_NETWORK_ERROR_SERVER_ERROR"},
+    {502, "IDS_FOLIVOSDK_NETWORK_ERROR_BAD_GATEWAY"},
+    {503, "IDS_FOLIVOSDK_NETWORK_ERROR_SERVICE_UNAVAILABLE"},
 }};
 
-ns::ErrorPtr describedError(long code, const char* key, const char* english)
+ns::ErrorPtr describedError(long code, const char* key)
 {
-    std::string text = english;
-    if (auto bundle = ns::Bundle::mainBundle())
-        text = bundle->localizedString(key, english);
+    const std::string text = GXLocalizedStringFromBundle(key, "", GXKitBundle::bundle());
     return ns::Error::create(VoruzaPublishErrorDomain, code,
                              ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(text)}}));
-}
-
-bool isNumberOrString(const ns::Value& v)
-{
-    return v.isNumber() || v.isString();
-}
-
-// The platform's boolValue and integerValue of a reply field, text included.
-bool replyBool(const ns::Value& v)
-{
-    const std::string* text = v.string();
-    return text ? ns::stringBoolValue(*text) : v.boolValue();
-}
-
-long replyInteger(const ns::Value& v)
-{
-    const std::string* text = v.string();
-    return text ? long(ns::stringLongLongValue(*text)) : long(v.integerValue());
 }
 
 // "language_REGION": the first preferred language and the current locale's region, "US" when it has none.
@@ -77,122 +57,76 @@ std::string requestLocale()
     return language + "_" + region;
 }
 
-std::string formQuery(const ns::DictionaryPtr& parameters)
+int defaultPort(const ns::URL& url)
 {
-    if (!parameters || parameters->empty())
-        return {};
-    std::string query = ns::URLWithServiceQuery(*parameters, "");
-    return query.empty() ? query : query.substr(1); // past its "?"
+    if (auto port = url.port())
+        return *port;
+    return url.scheme() == "https" ? 443 : url.scheme() == "http" ? 80 : -1;
 }
 
-// One GET over a URL connection; it keeps itself until the connection ends.
-class PortfolioRequest final : public ns::URLConnectionDataDelegate,
-                               public std::enable_shared_from_this<PortfolioRequest> {
-public:
-    static void start(ns::URLRequest request, VoruzaPublishAPIClient::ReplyCompletion completion)
-    {
-        auto self = std::shared_ptr<PortfolioRequest>(new PortfolioRequest(std::move(completion)));
-        self->self_ = self;
-        const std::string address = request.url().absoluteString();
-        self->connection_ = ns::URLConnection::create(std::move(request), self);
-        self->connection_->scheduleInRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
-        if (!self->connection_->start())
-            // Not an http(s) address: it ends on the loop, as a failed transfer would.
-            ns::RunLoop::main().performBlock(
-                [self, address] { self->finish(ns::URLErrorWithCode(ns::kURLErrorUnsupportedURL, address)); },
-                ns::RunLoopMode::Common);
-    }
-
-    void connectionDidReceiveResponse(ns::URLConnection&, const ns::HTTPURLResponse& response) override
-    {
-        status_ = response.statusCode();
-    }
-    void connectionDidReceiveData(ns::URLConnection&, const ns::Data& chunk) override
-    {
-        body_.append(reinterpret_cast<const char*>(chunk.bytes()), chunk.length());
-    }
-    void connectionDidFailWithError(ns::URLConnection&, const ns::ErrorPtr& error) override { finish(error); }
-    void connectionDidFinishLoading(ns::URLConnection&) override { finish(nullptr); }
-
-private:
-    explicit PortfolioRequest(VoruzaPublishAPIClient::ReplyCompletion completion) : completion_(std::move(completion))
-    {
-    }
-
-    void finish(const ns::ErrorPtr& transportError)
-    {
-        auto keep = std::move(self_);
-        auto completion = std::move(completion_);
-        completion_ = nullptr;
-        if (!completion)
-            return;
-        std::optional<ns::Value> reply;
-        ns::ErrorPtr error = transportError;
-        if (!transportError && !body_.empty()) {
-            ns::ErrorPtr parseError;
-            reply = ns::JSONSerialization::JSONObjectWithData(std::string_view(body_), &parseError);
-            if (!reply)
-                error = parseError ? parseError
-                                   : ns::Error::create(ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError);
-        }
-        completion(VoruzaPublishErrorForReply(transportError ? 0 : status_, reply, error), reply);
-    }
-
-    VoruzaPublishAPIClient::ReplyCompletion completion_;
-    std::shared_ptr<ns::URLConnection> connection_;
-    std::shared_ptr<PortfolioRequest> self_;
-    std::string body_;
-    long status_ = 0;
+struct SharedSlot {
+    std::mutex mutex; // guards client
+    std::shared_ptr<VoruzaPublishAPIClient> client;
 };
 
-std::shared_ptr<VoruzaPublishNetworkResponse> userResponse(const ns::ErrorPtr& error,
-                                                           const std::optional<ns::Value>& reply)
+SharedSlot& sharedSlot()
 {
-    auto response = std::make_shared<VoruzaPublishNetworkResponse>();
-    response->error = error;
-    if (error)
-        return response;
-    response->responseObject = reply ? reply->dictionary() : nullptr;
-    if (response->responseObject)
-        if (auto user = response->responseObject->objectForKey("user").dictionary()) {
-            response->result = VoruzaPublishAPIClient::userFromJson(user);
-            response->successful = true;
-        }
-    return response;
+    static SharedSlot slot;
+    return slot;
+}
+
+void answerOnMain(const VoruzaPublishAPIClient::Completion& completion,
+                  std::shared_ptr<VoruzaPublishNetworkResponse> response)
+{
+    if (!completion)
+        return;
+    ns::dispatch::async(ns::dispatch::mainQueue(), [completion, response] { completion(response); });
 }
 
 } // namespace
 
 ns::ErrorPtr VoruzaPublishErrorForReply(long statusCode, const std::optional<ns::Value>& reply,
-                                        const ns::ErrorPtr& transportError)
+                                        const ns::ErrorPtr& libraryError)
 {
     long status = 0;
     if (auto dict = reply ? reply->dictionary() : nullptr; dict && dict->containsKey("valid")) {
         const ns::Value& valid = dict->objectForKey("valid");
-        if (isNumberOrString(valid) && !replyBool(valid)) {
+        // A number or a text has its truth value; anything else (null included) counts as valid.
+        const bool isValid = valid.isNumber() || valid.isString() ? VoruzaPublishBoolValue(valid) : true;
+        if (!isValid) {
             ns::DictionaryPtr userInfo;
             if (auto messages = dict->objectForKey("messages").array())
                 userInfo = ns::Dictionary::create({{"messages", ns::Value(messages)}});
             const ns::Value& code = dict->objectForKey("code");
-            if (const long value = isNumberOrString(code) ? replyInteger(code) : 0; value != 0)
-                return ns::Error::create(VoruzaPublishErrorDomain, value, userInfo);
+            const long long value = code.isNumber() || code.isString() ? VoruzaPublishIntegerValue(code) : 0;
+            if (value != 0)
+                return ns::Error::create(VoruzaPublishErrorDomain, long(value), userInfo);
             status = statusCode;
         }
     }
-    ns::ErrorPtr error = transportError;
-    if (error && error->domain() == ns::kURLErrorDomain && error->code() == ns::kURLErrorNotConnectedToInternet)
-        return describedError(ns::kURLErrorNotConnectedToInternet, "IDS_FOLIVOSDK_NETWORK_ERROR_OFFLINE",
-                              "Request Failed: Offline");
-    // A status outside 2xx is the failure whatever the body says.
-    const bool acceptable = statusCode >= 200 && statusCode < 300;
-    if (!(error && error->domain() == ns::kURLErrorDomain) && statusCode != 0 && !acceptable)
+    if (libraryError && libraryError->domain() == ns::kURLErrorDomain &&
+        libraryError->code() == ns::kURLErrorNotConnectedToInternet)
+        return describedError(ns::kURLErrorNotConnectedToInternet, "IDS_FOLIVOSDK_NETWORK_ERROR_OFFLINE");
+    if (libraryError && libraryError->domain() == ns::kHTTPRequestErrorDomain)
         status = statusCode;
     if (status == 0)
-        return error;
+        return libraryError;
     for (const auto& entry : kStatusTexts)
         if (entry.status == status)
-            return describedError(status, entry.key, entry.english);
-    return describedError(999, "IDS_FOLIVOSDK_NETWORK_ERROR_UNKNOWN_ERROR", "Request Failed: Unknown Error");
+            return describedError(status, entry.key);
+    return describedError(999, "IDS_FOLIVOSDK_NETWORK_ERROR_UNKNOWN_ERROR");
+}
+
+std::shared_ptr<VoruzaPublishJSONRequestOperation> VoruzaPublishJSONRequestOperation::create(ns::URLRequest request)
+{
+    return std::make_shared<VoruzaPublishJSONRequestOperation>(std::move(request));
+}
+
+ns::ErrorPtr VoruzaPublishJSONRequestOperation::error() const
+{
+    const auto answer = response();
+    return VoruzaPublishErrorForReply(answer ? answer->statusCode() : 0, responseJSON(),
+                                      ns::JSONRequestOperation::error());
 }
 
 std::optional<ns::URL> VoruzaPublishAPIClient::imsFolivoGatewayBaseURL()
@@ -213,130 +147,314 @@ std::optional<ns::URL> VoruzaPublishAPIClient::imsFolivoGatewayBaseURL()
     return text.empty() ? std::nullopt : ns::URL::URLWithString(text);
 }
 
+VoruzaPublishAPIClient::VoruzaPublishAPIClient(std::optional<ns::URL> baseURL) : ns::HTTPClient(std::move(baseURL))
+{
+    registerHTTPOperationClass(
+        [](const ns::URLRequest& request) { return VoruzaPublishJSONRequestOperation::create(request); });
+    setDefaultHeader("Accept", "application/json");
+}
+
 std::shared_ptr<VoruzaPublishAPIClient> VoruzaPublishAPIClient::createWithBaseURL(std::optional<ns::URL> baseURL)
 {
-    return std::shared_ptr<VoruzaPublishAPIClient>(new VoruzaPublishAPIClient(std::move(baseURL)));
+    return std::make_shared<VoruzaPublishAPIClient>(std::move(baseURL));
+}
+
+std::shared_ptr<VoruzaPublishAPIClient> VoruzaPublishAPIClient::sharedClient()
+{
+    std::lock_guard lock(sharedSlot().mutex);
+    if (!sharedSlot().client)
+        sharedSlot().client = createWithBaseURL(imsFolivoGatewayBaseURL());
+    return sharedSlot().client;
+}
+
+void VoruzaPublishAPIClient::updateBaseURL()
+{
+    auto client = createWithBaseURL(imsFolivoGatewayBaseURL());
+    std::lock_guard lock(sharedSlot().mutex);
+    sharedSlot().client = std::move(client);
 }
 
 std::shared_ptr<VoruzaPublishAPIClient> VoruzaPublishAPIClient::installShared()
 {
-    auto client = createWithBaseURL(imsFolivoGatewayBaseURL());
+    sharedClient()->updateBaseURL();
+    auto client = sharedClient();
     VoruzaPublishContentService::setShared(client);
     VoruzaPublishUserService::setShared(client);
     return client;
 }
 
-std::optional<ns::URLRequest> VoruzaPublishAPIClient::requestWithMethod(const std::string& method,
-                                                                        const std::string& path,
-                                                                        const ns::DictionaryPtr& parameters) const
+std::optional<std::string> VoruzaPublishAPIClient::path(std::string_view format,
+                                                        const std::vector<std::string>& identifiers)
 {
-    if (!baseURL_)
-        return std::nullopt;
-    std::string base = baseURL_->absoluteString();
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    // Escaped, so a client identifier or locale with "&" or "#" stays one value.
-    std::string address = base + path +
-                          "?api_key=" + ns::escapeServiceQueryText(VoruzaUXAuthManager::sharedManager()->clientID()) +
-                          "&locale=" + ns::escapeServiceQueryText(requestLocale());
-    const std::string form = formQuery(parameters);
-    const bool inQuery = method == "GET" || method == "HEAD" || method == "DELETE";
-    if (inQuery && !form.empty())
-        address += "&" + form;
-    auto url = ns::URL::URLWithString(address);
-    if (!url)
-        return std::nullopt;
-    ns::URLRequest request;
-    request.setURL(*url);
-    request.setHTTPMethod(method);
-    request.setValue("application/json", "Accept");
-    request.setValue(ns::bundleUserAgent(), "User-Agent");
-    request.setCookieHandling(ns::HTTPCookieHandling::Ignore);
-    if (!inQuery && !form.empty()) {
-        request.setValue("application/x-www-form-urlencoded; charset=utf-8", "Content-Type");
-        request.setHTTPBody(ns::Data::fromString(form));
-    }
-    return request;
+    return ns::pathWithSegments(format, identifiers);
 }
 
-void VoruzaPublishAPIClient::getPath(const std::string& path, const ns::DictionaryPtr& parameters,
-                                     ns::URLRequestCachePolicy cachePolicy, ReplyCompletion completion)
+bool VoruzaPublishAPIClient::responseIsValidForKeyPath(const ns::Value& reply,
+                                                       const std::optional<std::string>& keyPath)
 {
-    auto request = requestWithMethod("GET", path, parameters);
-    if (!request) {
-        // No gateway for this environment: the request cannot go out.
-        ns::log(ns::LogLevel::Warning, "The portfolio client has no address for " + path);
-        ns::RunLoop::main().performBlock(
-            [completion = std::move(completion), path] {
-                if (completion)
-                    completion(ns::URLErrorWithCode(ns::kURLErrorBadURL, path), std::nullopt);
-            },
-            ns::RunLoopMode::Common);
+    if (!reply.isDictionary())
+        return false;
+    if (!keyPath)
+        return true;
+    return !VoruzaPublishValueForKeyPath(reply, *keyPath).isNull();
+}
+
+VoruzaPublishResult VoruzaPublishAPIClient::object(const VoruzaPublishMapping& mapping, const ns::Value& reply,
+                                                   const std::optional<std::string>& keyPath)
+{
+    if (keyPath && !responseIsValidForKeyPath(reply, keyPath))
+        return {};
+    if (!mapping)
+        return {};
+    return mapping(keyPath ? VoruzaPublishValueForKeyPath(reply, *keyPath) : reply);
+}
+
+VoruzaPublishResult VoruzaPublishAPIClient::arrayOfObjects(const VoruzaPublishMapping& mapping, const ns::Value& reply,
+                                                           const std::optional<std::string>& keyPath)
+{
+    if (!keyPath)
+        return mapping ? mapping(reply) : VoruzaPublishResult();
+    if (!responseIsValidForKeyPath(reply, keyPath))
+        return {};
+    const ns::Value value = VoruzaPublishValueForKeyPath(reply, *keyPath);
+    std::vector<ns::Value> elements;
+    if (auto dict = value.dictionary()) {
+        for (const auto& [key, element] : *dict)
+            elements.push_back(element);
+    } else if (auto array = value.array()) {
+        elements = array->values();
+    }
+    std::vector<VoruzaPublishModelPtr> models;
+    if (mapping)
+        for (const auto& element : elements)
+            if (auto model = mapping(element).model())
+                models.push_back(model);
+    return VoruzaPublishResult(std::move(models));
+}
+
+void VoruzaPublishAPIClient::failedAccessTokenRequiredCompletion(const Completion& completion)
+{
+    if (!completion)
+        return;
+    auto error =
+        ns::Error::create(VoruzaPublishErrorDomain, 401,
+                          ns::Dictionary::create({{ns::kLocalizedDescriptionKey,
+                                                   ns::Value("could not complete request - must be logged in")}}));
+    completion(VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, nullptr, {}, error));
+}
+
+void VoruzaPublishAPIClient::request(VoruzaPublishRequest request, Completion completion)
+{
+    sharedClient()->send(std::move(request), std::move(completion));
+}
+
+void VoruzaPublishAPIClient::send(VoruzaPublishRequest call, Completion completion)
+{
+    if (call.signIn == VoruzaPublishSignIn::Required && !VoruzaUXAuthManager::sharedManager()->isAuthenticated()) {
+        failedAccessTokenRequiredCompletion(completion);
         return;
     }
-    request->setCachePolicy(cachePolicy);
-    PortfolioRequest::start(std::move(*request), std::move(completion));
+    if (!call.path) {
+        // An identifier that is no path segment would ask for another resource: nothing goes out.
+        answerOnMain(completion, VoruzaPublishNetworkResponse::responseWithSuccess(
+                                     false, {}, nullptr, {}, ns::URLErrorWithCode(ns::kURLErrorBadURL, "")));
+        return;
+    }
+    ns::URLRequest urlRequest = requestWithMethod(call.method, *call.path, call.parameters);
+    urlRequest.setCachePolicy(call.cachePolicy);
+    const auto shape = call.shape;
+    const auto keyPath = call.keyPath;
+    const auto mapping = call.mapping;
+    auto success = [completion, shape, keyPath, mapping](const ns::HTTPRequestOperationPtr& operation,
+                                                         const ns::Value& reply) {
+        if (!completion)
+            return;
+        std::shared_ptr<VoruzaPublishNetworkResponse> response;
+        switch (shape) {
+        case VoruzaPublishReplyShape::Flag: {
+            auto dict = reply.dictionary();
+            const ns::Value valid = dict ? dict->objectForKey("valid") : ns::Value();
+            const bool flag = (valid.isNumber() || valid.isString()) && VoruzaPublishIntegerValue(valid) == 1;
+            response = VoruzaPublishNetworkResponse::responseWithSuccess(flag, VoruzaPublishResult(ns::Value(flag)),
+                                                                         operation, reply, nullptr);
+            break;
+        }
+        case VoruzaPublishReplyShape::Object:
+        case VoruzaPublishReplyShape::Array:
+            // A reply without the call's key fails without an error; the caller still sees the reply.
+            if (!responseIsValidForKeyPath(reply, keyPath)) {
+                response = VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, reply, nullptr);
+                break;
+            }
+            response = VoruzaPublishNetworkResponse::responseWithSuccess(true,
+                                                                         shape == VoruzaPublishReplyShape::Object
+                                                                             ? object(mapping, reply, keyPath)
+                                                                             : arrayOfObjects(mapping, reply, keyPath),
+                                                                         operation, reply, nullptr);
+            break;
+        }
+        completion(response);
+    };
+    auto failure = [completion](const ns::HTTPRequestOperationPtr& operation, const ns::ErrorPtr& error) {
+        if (completion)
+            completion(VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, {}, error));
+    };
+    enqueueHTTPRequestOperation(HTTPRequestOperationWithRequest(urlRequest, std::move(success), std::move(failure)));
+}
+
+ns::URLRequest VoruzaPublishAPIClient::requestWithMethod(const std::string& method, const std::string& path,
+                                                         const ns::DictionaryPtr& parameters)
+{
+    // Escaped, so a client identifier or locale with "&" or "#" stays one value.
+    const std::string withQuery =
+        path + "?api_key=" + ns::escapeServiceQueryText(VoruzaUXAuthManager::sharedManager()->clientID()) +
+        "&locale=" + ns::escapeServiceQueryText(requestLocale());
+    return ns::HTTPClient::requestWithMethod(method, withQuery, parameters);
+}
+
+void VoruzaPublishAPIClient::renewAccessTokenIfNecessaryForOperations(const std::vector<ns::HTTPRequestOperationPtr>&,
+                                                                      std::function<void()> completion)
+{
+    auto auth = VoruzaUXAuthManager::sharedManager();
+    if (!auth->isAuthenticated() || auth->hasValidAccessToken() || !auth->canRefreshAccessToken()) {
+        completion();
+        return;
+    }
+    // Either way the request goes out, with whatever token the manager then holds.
+    auto done = std::make_shared<std::function<void()>>(std::move(completion));
+    auth->refreshAccess([done](const std::shared_ptr<VoruzaAuthUserProfile>&) { (*done)(); },
+                        [done](const ns::ErrorPtr&) { (*done)(); });
+}
+
+bool VoruzaPublishAPIClient::isGatewayRequest(const ns::URLRequest& request) const
+{
+    if (!baseURL())
+        return false;
+    const ns::URL& gateway = *baseURL();
+    const ns::URL& target = request.url();
+    return !target.host().empty() && target.scheme() == gateway.scheme() && target.host() == gateway.host() &&
+           defaultPort(target) == defaultPort(gateway);
+}
+
+void VoruzaPublishAPIClient::addUserTokenToOperations(const std::vector<ns::HTTPRequestOperationPtr>& operations)
+{
+    const auto token = VoruzaUXAuthManager::sharedManager()->accessToken();
+    if (!token)
+        return;
+    for (const auto& operation : operations) {
+        ns::URLRequest request = operation->request();
+        // The token is the gateway's: a request made for another host never carries it.
+        if (!isGatewayRequest(request))
+            continue;
+        request.setValue("Bearer " + *token, "Authorization");
+        operation->setRequest(std::move(request));
+    }
+}
+
+void VoruzaPublishAPIClient::enqueueHTTPRequestOperation(const ns::HTTPRequestOperationPtr& operation)
+{
+    auto self = std::static_pointer_cast<VoruzaPublishAPIClient>(shared_from_this());
+    std::weak_ptr<VoruzaPublishAPIClient> weak = self;
+    renewAccessTokenIfNecessaryForOperations({operation}, [weak, self, operation] {
+        if (auto client = weak.lock())
+            client->addUserTokenToOperations({operation});
+        self->ns::HTTPClient::enqueueHTTPRequestOperation(operation);
+    });
+}
+
+void VoruzaPublishAPIClient::enqueueBatchOfHTTPRequestOperations(
+    const std::vector<ns::HTTPRequestOperationPtr>& operations, BatchProgress progress, BatchCompletion completion)
+{
+    auto self = std::static_pointer_cast<VoruzaPublishAPIClient>(shared_from_this());
+    std::weak_ptr<VoruzaPublishAPIClient> weak = self;
+    renewAccessTokenIfNecessaryForOperations(operations, [weak, self, operations, progress, completion] {
+        if (auto client = weak.lock())
+            client->addUserTokenToOperations(operations);
+        self->ns::HTTPClient::enqueueBatchOfHTTPRequestOperations(operations, progress, completion);
+    });
+}
+
+void VoruzaPublishAPIClient::cancelAllNonCriticalOperations()
+{
+    std::string identifier;
+    if (auto profile = VoruzaUXAuthManager::sharedManager()->userProfile())
+        identifier = profile->voruzaID;
+    // Signed out there is no identifier, and the critical path names no request that is ever made.
+    const std::string criticalMethod = "GET";
+    const std::string criticalPath =
+        requestWithMethod(criticalMethod, path(VoruzaPublishAPIUser, {identifier}).value_or("/v2/users/"), nullptr)
+            .url()
+            .path();
+    for (const auto& queued : operationQueue()->operations()) {
+        auto operation = std::dynamic_pointer_cast<ns::HTTPRequestOperation>(queued);
+        if (!operation)
+            continue;
+        const ns::URLRequest request = operation->request();
+        if (request.HTTPMethod() != criticalMethod || request.url().path() != criticalPath)
+            operation->cancel();
+    }
+}
+
+std::shared_ptr<VoruzaPublishUser> VoruzaPublishAPIClient::userFromJson(const ns::Value& json)
+{
+    auto user = VoruzaPublishUser::create();
+    if (auto id = VoruzaPublishNumberKeyPathNilIfNull(json, "id"); id && id->isNumber())
+        user->uniqueID = id->integerValue();
+    user->displayName = VoruzaPublishStringKeyPathNilIfNull(json, "display_name");
+    user->occupation = VoruzaPublishStringKeyPathNilIfNull(json, "occupation");
+    user->company = VoruzaPublishStringKeyPathNilIfNull(json, "company");
+    user->website = VoruzaPublishStringKeyPathNilIfNull(json, "website");
+    const auto following = VoruzaPublishNumberKeyPathNilIfNull(json, "is_following");
+    user->isFollowing = following && VoruzaPublishBoolValue(*following);
+    return user;
+}
+
+void VoruzaPublishAPIClient::user(const std::string& userPath, VoruzaPublishUser::Completion completion)
+{
+    VoruzaPublishRequest call;
+    call.path = userPath;
+    call.keyPath = "user";
+    call.mapping = [](const ns::Value& json) { return VoruzaPublishResult(userFromJson(json)); };
+    call.cachePolicy = ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
+    send(std::move(call), std::move(completion));
+}
+
+void VoruzaPublishAPIClient::me(const std::string& voruzaID, VoruzaPublishUser::Completion completion)
+{
+    if (auto userPath = VoruzaPublishUser::userPathWithIdentifier(voruzaID)) {
+        user(*userPath, std::move(completion));
+        return;
+    }
+    answerOnMain(completion, std::make_shared<VoruzaPublishNetworkResponse>());
 }
 
 void VoruzaPublishAPIClient::projectsSearch(const ns::DictionaryPtr& params,
                                             std::function<void(const VoruzaPublishNetworkResponse&)> completion)
 {
-    getPath("/v2/projects", params, ns::URLRequestCachePolicy::UseProtocolCachePolicy,
-            [completion = std::move(completion)](const ns::ErrorPtr& error, const std::optional<ns::Value>& reply) {
-                VoruzaPublishNetworkResponse response;
-                response.error = error;
-                if (!error) {
-                    response.responseObject = reply ? reply->dictionary() : nullptr;
-                    // A reply without its list is unsuccessful, yet no error: the caller still sees the reply.
-                    response.successful =
-                        response.responseObject && response.responseObject->objectForKey("projects").isArray();
-                }
-                completion(response);
-            });
-}
-
-void VoruzaPublishAPIClient::user(const std::string& path, VoruzaPublishUser::Completion completion)
-{
-    getPath(path, nullptr, ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
-            [completion = std::move(completion)](const ns::ErrorPtr& error, const std::optional<ns::Value>& reply) {
-                completion(userResponse(error, reply));
-            });
-}
-
-void VoruzaPublishAPIClient::me(const std::string& voruzaID, VoruzaPublishUser::Completion completion)
-{
-    user(VoruzaPublishUser::userPathWithIdentifier(voruzaID), std::move(completion));
+    VoruzaPublishRequest call;
+    call.path = VoruzaPublishAPIProjects;
+    call.parameters = params;
+    call.keyPath = "projects";
+    // The gallery reads the records from the reply; the result only says the list is there.
+    call.mapping = [](const ns::Value& json) {
+        return json.isArray() ? VoruzaPublishResult(json) : VoruzaPublishResult();
+    };
+    send(std::move(call), [completion = std::move(completion)](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) {
+        VoruzaPublishNetworkResponse response = *r;
+        // A reply whose list is not a list is unsuccessful, yet no error: the caller still sees the reply.
+        response.successful = r->successful && r->result.value().isArray();
+        completion(response);
+    });
 }
 
 void VoruzaPublishAPIClient::wipWithId(const ns::Value&,
                                        std::function<void(const VoruzaPublishWorkInProgress::Response&)> completion)
 {
-    ns::RunLoop::main().performBlock([completion = std::move(completion)] { completion({}); }, ns::RunLoopMode::Common);
+    ns::dispatch::async(ns::dispatch::mainQueue(), [completion = std::move(completion)] { completion({}); });
 }
 
 void VoruzaPublishAPIClient::projectWithId(const ns::Value&,
                                            std::function<void(const VoruzaPublishProject::Response&)> completion)
 {
-    ns::RunLoop::main().performBlock([completion = std::move(completion)] { completion({}); }, ns::RunLoopMode::Common);
-}
-
-std::shared_ptr<VoruzaPublishUser> VoruzaPublishAPIClient::userFromJson(const ns::DictionaryPtr& json)
-{
-    auto user = VoruzaPublishUser::create();
-    if (!json)
-        return user;
-    const auto text = [&](const char* key) -> std::optional<std::string> {
-        if (const std::string* s = json->objectForKey(key).string())
-            return *s;
-        return std::nullopt;
-    };
-    if (const ns::Value& id = json->objectForKey("id"); id.isNumber())
-        user->uniqueID = id.integerValue();
-    user->displayName = text("display_name");
-    user->occupation = text("occupation");
-    user->company = text("company");
-    user->website = text("website");
-    const ns::Value& following = json->objectForKey("is_following");
-    user->isFollowing = isNumberOrString(following) && replyBool(following);
-    return user;
+    ns::dispatch::async(ns::dispatch::mainQueue(), [completion = std::move(completion)] { completion({}); });
 }

@@ -22,8 +22,9 @@ public:
     void user(const std::string& path, VoruzaPublishUser::Completion completion) override
     {
         auto response = std::make_shared<VoruzaPublishNetworkResponse>();
-        response->result = VoruzaPublishUser::create();
-        response->result->displayName = path;
+        auto user = VoruzaPublishUser::create();
+        user->displayName = path;
+        response->result = VoruzaPublishResult(user);
         completion(response);
     }
 };

@@ -189,8 +189,10 @@ TEST_F(GalleryDataTest, OwnersFillInTheOrderTheirLookupsAnswer)
     std::vector<std::int64_t> counts;
     asset->addObserver(&counts, "ownersCount",
                        [&](const std::string&, ns::Object&) { counts.push_back(asset->ownersCount()); });
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 1; }));
-    EXPECT_EQ(server.waitingAt("/v2/users/ann"), 1) << "Ann's answer is still on its way";
+    // The two lookups travel side by side: Bob's answer may come before Ann's request reaches the server.
+    ASSERT_TRUE(
+        ns::testing::runMainUntil([&] { return asset->ownersCount() == 1 && server.waitingAt("/v2/users/ann") == 1; }));
+    EXPECT_EQ(asset->owners()[0]->displayName, "Bob") << "Ann's answer is still on its way";
     server.releasePath("/v2/users/ann");
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->ownersCount() == 2; }));
     asset->removeObserver(&counts);

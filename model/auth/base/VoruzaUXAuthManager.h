@@ -42,6 +42,9 @@ public:
     virtual bool isAuthenticated() = 0;
     virtual bool isVoruzaApplication() = 0;
     virtual bool hasValidAccessToken() = 0;
+    // A renewal can succeed without the user: a refresh or device token whose expiry lies ahead is stored.
+    // Signed out, and with no manager installed, NO.
+    virtual bool canRefreshAccessToken() { return false; }
     virtual std::optional<std::string> accessToken() = 0;
     virtual std::optional<std::string> voruzaID() = 0;
     virtual std::string clientID() = 0;

@@ -79,7 +79,7 @@ public:
     ProfilePtr userProfile() override;
     bool willAccessTokenBeValidIn(std::int64_t seconds);
     bool hasValidAccessToken() override;
-    bool canRefreshAccessToken();
+    bool canRefreshAccessToken() override;
     bool hasSharedDeviceToken();
     std::optional<std::string> deviceID();
     std::optional<std::string> deviceName();

@@ -31,7 +31,8 @@ public:
     std::int64_t endpoint() override { return endpoint_; }
     bool isAuthenticated() override { return signedIn_; }
     bool isVoruzaApplication() override { return voruzaApplication_; }
-    bool hasValidAccessToken() override { return signedIn_ && token().has_value(); }
+    bool hasValidAccessToken() override { return signedIn_ && token().has_value() && !tokenExpired_; }
+    bool canRefreshAccessToken() override { return canRefresh_; }
     std::optional<std::string> accessToken() override { return token(); }
     std::optional<std::string> voruzaID() override;
     std::string clientID() override;
@@ -66,6 +67,9 @@ public:
     void setVoruzaID(std::optional<std::string> voruzaID);
     void setUserProfile(std::shared_ptr<VoruzaAuthUserProfile> profile);
     void setReauthenticateAnswer(bool answer) { reauthenticateAnswer_ = answer; }
+    // The token is held but no longer valid; whether a renewal could succeed.
+    void setTokenExpired(bool expired) { tokenExpired_ = expired; }
+    void setCanRefreshAccessToken(bool answer) { canRefresh_ = answer; }
     int reauthenticateCalls() const { return reauthenticateCalls_; }
     // The intervals asked of setupReauthenticateTimer, in order.
     std::vector<double> reauthenticateTimerRequests();
@@ -111,6 +115,8 @@ private:
     std::atomic<bool> voruzaApplication_{true};
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> reauthenticateAnswer_{true};
+    std::atomic<bool> tokenExpired_{false};
+    std::atomic<bool> canRefresh_{false};
     std::atomic<int> reauthenticateCalls_{0};
     std::atomic<int> deviceTokenReads_{0};
     // Guarded by mutex_: the tokens, names and profile below (workers read them).

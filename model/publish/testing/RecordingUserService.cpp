@@ -26,7 +26,7 @@ void RecordingUserService::answerUser(std::size_t index, const std::string& disp
     auto user = VoruzaPublishUser::create();
     user->displayName = displayName;
     auto response = std::make_shared<VoruzaPublishNetworkResponse>();
-    response->result = user;
+    response->result = VoruzaPublishResult(user);
     pendingUsers[index].done(response);
 }
 

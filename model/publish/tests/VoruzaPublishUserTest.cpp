@@ -49,7 +49,7 @@ TEST_F(VoruzaPublishUserTest, ALookupAsksTheServiceAndAnswersOnTheMainThread)
     auto user = VoruzaPublishUser::create();
     user->displayName = "Jo";
     auto response = std::make_shared<VoruzaPublishNetworkResponse>();
-    response->result = user;
+    response->result = VoruzaPublishResult(user);
     std::thread([&] {
         service->pendingUsers[0].done(response);
         ns::testing::wakeMain();
@@ -57,7 +57,7 @@ TEST_F(VoruzaPublishUserTest, ALookupAsksTheServiceAndAnswersOnTheMainThread)
     EXPECT_FALSE(answer) << "not before the main loop turns";
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return answer != nullptr; }));
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
-    EXPECT_EQ(answer->result, user);
+    EXPECT_EQ(answer->result.model(), user);
 }
 
 TEST_F(VoruzaPublishUserTest, DotSegmentsEmptyIdentifiersAndNoClientAnswerEmpty)

@@ -13,6 +13,8 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <regex>
 #include <set>
 
 namespace publish_testing {
@@ -29,6 +31,13 @@ struct PortfolioServer::State {
     std::map<std::string, int> waiting;
     bool stopping = false;
     std::vector<Request> log;
+    struct Script {
+        std::string method;
+        std::regex path;
+        Answer answer;
+        int times;
+    };
+    std::vector<Script> scripts;
     int covers = 0;
     std::string folder; // of the settings file; the test's thread only
 
@@ -43,6 +52,50 @@ struct PortfolioServer::State {
         ns::testing::wakeMain();
         changed.wait(lock, [&] { return stopping || !held.count(path); });
         --waiting[path];
+    }
+
+    void record(const httplib::Request& req)
+    {
+        const auto mark = req.target.find('?');
+        Request entry{req.method, req.path, mark == std::string::npos ? "" : req.target.substr(mark + 1),
+                      {},         {},       req.body};
+        for (const auto& [key, value] : req.params)
+            entry.query[key] = value;
+        for (const auto& [key, value] : req.headers)
+            entry.headers[key] = value;
+        std::lock_guard lock(mutex);
+        log.push_back(std::move(entry));
+    }
+
+    // Answers a request that a script matches; false leaves it to the routes.
+    bool answerScripted(const httplib::Request& req, httplib::Response& res)
+    {
+        std::optional<Answer> answer;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
+                if ((!it->method.empty() && it->method != req.method) || !std::regex_match(req.path, it->path) ||
+                    it->times == 0)
+                    continue;
+                answer = it->answer;
+                if (it->times > 0)
+                    --it->times;
+                break;
+            }
+        }
+        if (!answer)
+            return false;
+        res.status = answer->status;
+        for (const auto& [name, value] : answer->headers)
+            res.set_header(name.c_str(), value);
+        if (answer->dropConnection) {
+            // The headers promise a body that never comes: the connection closes under the client.
+            res.set_content_provider(64, answer->contentType.c_str(),
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return true;
+        }
+        res.set_content(answer->body, answer->contentType.c_str());
+        return true;
     }
 };
 
@@ -79,16 +132,15 @@ std::string jsonText(const std::string& text)
 PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    auto record = [&s](const httplib::Request& req) {
-        Request entry{req.path, {}};
-        for (const auto& [key, value] : req.params)
-            entry.query[key] = value;
-        std::lock_guard lock(s.mutex);
-        s.log.push_back(std::move(entry));
-    };
-    s.http.server.Get("/v2/projects", [&s, record](const httplib::Request& req, httplib::Response& res) {
-        record(req);
+    // Every request is logged, may be held, and gets a scripted answer before its route's.
+    const auto scripted = [&s](const httplib::Request& req, httplib::Response& res) {
+        s.record(req);
         s.waitIfHeld(req.path);
+        return s.answerScripted(req, res);
+    };
+    s.http.server.Get("/v2/projects", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
         Reply reply{200, R"({"projects":[]})"};
         {
             std::lock_guard lock(s.mutex);
@@ -104,9 +156,9 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         res.status = reply.status;
         res.set_content(reply.body, "application/json");
     });
-    s.http.server.Get(R"(/v2/users/([^/]+))", [&s, record](const httplib::Request& req, httplib::Response& res) {
-        record(req);
-        s.waitIfHeld(req.path);
+    s.http.server.Get(R"(/v2/users/([^/]+))", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
         std::string name;
         {
             std::lock_guard lock(s.mutex);
@@ -131,6 +183,19 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         res.set_content(coverPNG(std::atol(req.matches[1].str().c_str()), std::atoi(req.matches[2].str().c_str())),
                         "image/png");
     });
+    // Any other request: its script, else the network's answer for a path it does not know.
+    const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        res.status = 404;
+        res.set_content(R"({"valid":false,"code":0})", "application/json");
+    };
+    s.http.server.Get(".*", unknown);
+    s.http.server.Post(".*", unknown);
+    s.http.server.Put(".*", unknown);
+    s.http.server.Patch(".*", unknown);
+    s.http.server.Delete(".*", unknown);
+    s.http.keepRawBodies();
     s.http.start();
 }
 
@@ -156,7 +221,7 @@ int PortfolioServer::port() const
     return state_->http.port;
 }
 
-std::string PortfolioServer::writeSettings()
+std::string PortfolioServer::writeSettings(const std::string& stagingURL)
 {
     if (state_->folder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "portfolio-server-XXXXXX").string();
@@ -173,11 +238,23 @@ std::string PortfolioServer::writeSettings()
     if (!dict)
         dict = ns::Dictionary::create();
     dict->setObject(ns::Value(baseURL() + "/"), "FolivoGatewayProductionURL");
-    dict->setObject(ns::Value(baseURL() + "/"), "FolivoGatewayStagingURL");
+    dict->setObject(ns::Value(stagingURL.empty() ? baseURL() + "/" : stagingURL), "FolivoGatewayStagingURL");
     const std::string path = folder + "/portfolio-settings.plist";
     if (!ns::PropertyListSerialization::writePropertyList(ns::Value(dict), path, ns::PropertyListFormat::XML))
         return {};
     return path;
+}
+
+void PortfolioServer::script(const std::string& method, const std::string& pathPattern, Answer answer, int times)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->scripts.push_back({method, std::regex(pathPattern), std::move(answer), times});
+}
+
+void PortfolioServer::clearScripts()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->scripts.clear();
 }
 
 void PortfolioServer::setProjectsPage(long page, Reply reply)

@@ -8,8 +8,8 @@
 namespace publish_testing {
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
-// desktop program: the project search by "vetrin" and "page", the user path, covers as PNGs, per-request holds,
-// statuses and reply codes, and a log of what was asked.
+// desktop program: the project search by "vetrin" and "page", the user path, covers as PNGs, answers scripted
+// per method and path, per-path holds, and a log of every request.
 class PortfolioServer {
 public:
     PortfolioServer();
@@ -20,9 +20,10 @@ public:
     // "http://127.0.0.1:<port>", the gateway address for the settings.
     std::string baseURL() const;
     int port() const;
-    // A settings file (the main bundle's, with both gateways pointed here) in a folder of the server's own,
-    // removed with it; its path, empty when it could not be written.
-    std::string writeSettings();
+    // A settings file (the main bundle's, with both gateways pointed here, or the staging one at
+    // `stagingURL` when given) in a folder of the server's own, removed with it; its path, empty when it could not
+    // be written.
+    std::string writeSettings(const std::string& stagingURL = {});
 
     struct Reply {
         int status = 200;
@@ -43,9 +44,33 @@ public:
     // Requests of a held path that are waiting now.
     int waitingAt(const std::string& path) const;
 
+    // A scripted answer: its status, body, content type and headers ("Date" among them, when given), or a
+    // connection dropped after the headers.
+    struct Answer {
+        int status = 200;
+        std::string body = "{}";
+        std::string contentType = "application/json";
+        std::map<std::string, std::string> headers = {};
+        bool dropConnection = false;
+    };
+    // Requests whose method ("" for any) and whole path match `pathPattern` (an ECMAScript expression) get
+    // `answer`, the `times` next ones only, or every one with times -1; the latest script that matches wins
+    // over earlier ones and over the standing routes.
+    void script(const std::string& method, const std::string& pathPattern, Answer answer, int times = -1);
+    void clearScripts();
+    // Answers the test often wants.
+    static Answer malformedJSON() { return {200, R"({"valid":true,"user":)", "application/json", {}, false}; }
+    static Answer htmlPage() { return {200, "<html><body>Maintenance</body></html>", "text/html", {}, false}; }
+    static Answer dropped() { return {200, "", "application/json", {}, true}; }
+
     struct Request {
+        std::string method;
         std::string path;
+        // The query as sent, undecoded ("" without one).
+        std::string rawQuery;
         std::map<std::string, std::string> query;
+        std::map<std::string, std::string> headers;
+        std::string body;
     };
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How the models read the network's JSON: the value at a key path ("stats.items" walks nested dictionaries; a
+// path through anything else, an array included, finds nothing), then a type check with a fixed answer for a
+// missing, null or wrongly typed value.
+
+// The value at the key path; null when there is none.
+[[nodiscard]] ns::Value VoruzaPublishValueForKeyPath(const ns::Value& json, std::string_view keyPath);
+
+[[nodiscard]] std::optional<std::string> VoruzaPublishStringKeyPathNilIfNull(const ns::Value& json,
+                                                                             std::string_view keyPath);
+[[nodiscard]] std::string VoruzaPublishStringKeyPathEmptyIfNull(const ns::Value& json, std::string_view keyPath);
+// A number, or a string as it is (not converted); else none.
+[[nodiscard]] std::optional<ns::Value> VoruzaPublishNumberKeyPathNilIfNull(const ns::Value& json,
+                                                                           std::string_view keyPath);
+// A number, or a string as it is; else the number 0.
+[[nodiscard]] ns::Value VoruzaPublishNumberKeyPathZeroIfNull(const ns::Value& json, std::string_view keyPath);
+// A number whose whole value is not 0, as that many seconds after 1970 (UTC); else none, strings included.
+[[nodiscard]] std::optional<ns::Date> VoruzaPublishDateKeyPathNilIfNull(const ns::Value& json,
+                                                                        std::string_view keyPath);
+[[nodiscard]] ns::DictionaryPtr VoruzaPublishDictKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath);
+[[nodiscard]] ns::ArrayPtr VoruzaPublishArrayKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath);
+
+// The platform's boolValue and integerValue of a reply field: a string reads as its leading number ("YES",
+// "true" and a non-zero number are true), a number as itself.
+[[nodiscard]] bool VoruzaPublishBoolValue(const ns::Value& value);
+[[nodiscard]] long long VoruzaPublishIntegerValue(const ns::Value& value);

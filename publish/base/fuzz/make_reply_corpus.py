@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Writes the portfolio reply fuzzer's seeds into corpus/: the loopback portfolio server's answers (a search page,
+a person, its error and scripted answers) with their statuses and headers, and python's json rewrites of them."""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def project(i, base="http://127.0.0.1:8080"):
+    return {"id": i, "name": "Project %d" % i,
+            "covers": {"202": "%s/covers/%d_202.png" % (base, i), "404": "%s/covers/%d_404.png" % (base, i)},
+            "fields": ["Illustration"], "stats": {"appreciations": 10 * i, "comments": 1, "views": 100 * i},
+            "owners": [{"username": "owner%d" % i}]}
+
+
+DATE = "Date: Sun, 06 Nov 1994 08:49:37 GMT"
+JSON = "Content-Type: application/json"
+SEEDS = {
+    "search_page": (200, [JSON, DATE], json.dumps({"projects": [project(i) for i in range(1, 4)]})),
+    "search_empty": (200, [JSON], '{"projects":[]}'),
+    "user": (200, [JSON, DATE], '{"user":{"id":1,"username":"ann","display_name":"Ann Example"}}'),
+    "unknown_path": (404, [JSON], '{"valid":false,"code":0}'),
+    "invalid_code": (200, [JSON], '{"valid":false,"code":12,"messages":[{"message":"x"}]}'),
+    "invalid_texts": (200, [JSON], '{"valid":"0","code":"7"}'),
+    "unavailable": (503, [JSON, "Date: yesterday"], '{"valid":false,"code":0}'),
+    "errors": (400, [JSON], '{"errors":{"field":"y","other":["z"]}}'),
+    "flag": (200, [JSON], '{"valid":1}'),
+    "malformed": (200, [JSON], '{"valid":true,"user":'),
+    "html": (200, ["Content-Type: text/html"], "<html><body>Maintenance</body></html>"),
+    "nested": (200, [JSON], '{"stats":{"items":{"count":3}},"a":{"b":[{"c":1}]}}'),
+}
+
+os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
+for name, (status, headers, body) in SEEDS.items():
+    bodies = {name: body}
+    try:
+        bodies[name + "_rewritten"] = json.dumps(json.loads(body), indent=1, ensure_ascii=False)
+    except ValueError:
+        pass
+    for seed, text in bodies.items():
+        with open(os.path.join(HERE, "corpus", seed), "w", encoding="utf-8") as f:
+            f.write("%d\n%s\n\n%s" % (status, "\n".join(headers), text))

@@ -1,0 +1,103 @@
+// Feeds portfolio replies (status, headers, body) to what reads them: the request library's and the kit's error
+// choice, the first error message, the reply's date, the key-path readers and the model mapping.
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
+#include "model/publish/VoruzaPublishNetworkResponse.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/HTTPRequestOperation.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishFunctions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Reply {
+    long status = 200;
+    ns::HTTPHeaderFields headers;
+    std::string body;
+};
+
+Reply readReply(std::string_view text)
+{
+    Reply reply;
+    std::size_t lineEnd = text.find('\n');
+    const std::string first(text.substr(0, lineEnd));
+    reply.status = std::strtol(first.c_str(), nullptr, 10);
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t start = lineEnd + 1;
+        lineEnd = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, lineEnd == std::string_view::npos ? text.npos : lineEnd - start);
+        if (line.empty()) {
+            if (lineEnd != std::string_view::npos)
+                reply.body = std::string(text.substr(lineEnd + 1));
+            break;
+        }
+        if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
+            reply.headers[std::string(line.substr(0, colon))] = std::string(value);
+        }
+    }
+    return reply;
+}
+
+const char* const kPaths[] = {
+    "valid", "code", "messages", "errors", "user", "user.id", "user.display_name", "projects", "stats.items.count",
+    "a.b.c", "",     "."};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Parse failures are expected by the thousand.
+    static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Reply reply = readReply(std::string_view(reinterpret_cast<const char*>(data), size));
+    const ns::HTTPURLResponse response(*ns::URL::URLWithString("http://127.0.0.1/v2/reply"), reply.status,
+                                       reply.headers);
+    const ns::Data body = ns::Data::fromString(reply.body);
+
+    // The error, as the portfolio operation makes it.
+    const auto parsed = ns::JSONRequestOperation::parseBody(body);
+    const auto library = ns::JSONRequestOperation::errorForAnswer(response, body, nullptr, parsed.error);
+    const auto error = VoruzaPublishErrorForReply(reply.status, parsed.json, library);
+    // An answer outside 2xx always fails; a kit error always has a code.
+    if ((reply.status < 200 || reply.status > 299) && !error)
+        std::abort();
+    if (error && error->domain() == VoruzaPublishErrorDomain && error->code() == 0)
+        std::abort();
+    (void)VoruzaPublishDescriptionForError(error);
+
+    (void)VoruzaPublishNetworkResponse::firstErrorMessageInText(reply.body);
+    auto date = reply.headers.find("Date");
+    (void)VoruzaPublishNetworkResponse::dateFromHeader(date == reply.headers.end() ? std::nullopt
+                                                                                   : std::optional(date->second));
+
+    const ns::Value json = parsed.json.value_or(ns::Value());
+    for (const char* path : kPaths) {
+        (void)VoruzaPublishStringKeyPathNilIfNull(json, path);
+        (void)VoruzaPublishNumberKeyPathZeroIfNull(json, path);
+        (void)VoruzaPublishDateKeyPathNilIfNull(json, path);
+        (void)VoruzaPublishDictKeyPathNilIfNull(json, path);
+        (void)VoruzaPublishArrayKeyPathNilIfNull(json, path);
+        const auto user = [](const ns::Value& v) {
+            return VoruzaPublishResult(VoruzaPublishAPIClient::userFromJson(v));
+        };
+        (void)VoruzaPublishAPIClient::object(user, json, std::string(path));
+        (void)VoruzaPublishAPIClient::arrayOfObjects(user, json, std::string(path));
+    }
+    (void)VoruzaPublishAPIClient::arrayOfObjects(
+        [](const ns::Value& v) { return VoruzaPublishResult(VoruzaPublishAPIClient::userFromJson(v)); }, json,
+        std::nullopt);
+    return 0;
+}
