@@ -288,15 +288,13 @@ void VoruzaAssetFile::update(const std::string& dataPath, const std::string& wit
             onError(noCloudError());
         return;
     }
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     const std::string wanted = name();
     auto request = session->getHeaderInfoForFile(
         item, 0, ns::OperationQueue::mainQueue(),
-        [weak, withCollisionPolicy, wanted, onProgress, onCompletion, onCancellation,
+        [self, withCollisionPolicy, wanted, onProgress, onCompletion, onCancellation,
          onError](const ItemPtr& checked, const ns::ErrorPtr& error) {
-            auto self = weak.lock();
-            if (!self)
-                return;
             RequestPtr stored;
             {
                 std::lock_guard lock(self->slotsMutex_);
@@ -326,13 +324,11 @@ void VoruzaAssetFile::uploadUnderNewName(int nameRetries, const std::string& wan
                                          FileCompletion onCompletion, CancellationBlock onCancellation,
                                          ErrorBlock onError)
 {
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     getUniqueFileName(
         wantedName,
-        [weak, nameRetries, wantedName, onProgress, onCompletion, onCancellation, onError](const std::string& newName) {
-            auto self = weak.lock();
-            if (!self)
-                return;
+        [self, nameRetries, wantedName, onProgress, onCompletion, onCancellation, onError](const std::string& newName) {
             auto old = self->resourceItem();
             self->setName(newName);
             auto item = VoruzaStorageResourceItem::resourceFromHref(ns::path::appendingComponent(
@@ -369,14 +365,12 @@ void VoruzaAssetFile::upload(UploadCondition condition, int nameRetries, const s
         return;
     auto item = resourceItem();
     item->setType(type());
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     const bool observed = bool(onProgress);
-    const auto answer = [weak, request, observed, condition, nameRetries, wantedName, onProgress, onCompletion,
+    const auto answer = [self, request, observed, condition, nameRetries, wantedName, onProgress, onCompletion,
                          onCancellation, onError](const ItemPtr& uploaded, const ns::ErrorPtr& error) {
-        auto self = weak.lock();
-        if (!self)
-            return;
         if (self->endAnswer(Slot::Upload, *request, observed, error, onCancellation))
             return;
         if (error) {
@@ -494,14 +488,12 @@ void VoruzaAssetFile::refresh(FileCompletion onCompletion, ErrorBlock onError)
     auto session = signedInSession(onError, "Refresh requires an authenticated user.");
     if (!session)
         return;
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     *request =
         session->refreshFile(resourceItem(), 0, ns::OperationQueue::mainQueue(),
-                             [weak, request, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
-                                 auto self = weak.lock();
-                                 if (!self)
-                                     return;
+                             [self, request, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
                                  if (error || !item) {
                                      self->endSlot(Slot::Download, *request, false);
                                      if (isCancelled(*request))
@@ -526,12 +518,10 @@ void VoruzaAssetFile::archive(DoneBlock onCompletion, ErrorBlock onError)
     auto session = signedInSession(onError, "Archive requires an authenticated user.");
     if (!session)
         return;
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     (void)session->archiveFile(resourceItem(), true, 0, ns::OperationQueue::mainQueue(),
-                               [weak, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
-                                   auto self = weak.lock();
-                                   if (!self)
-                                       return;
+                               [self, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
                                    if (error) {
                                        if (onError)
                                            onError(error);

@@ -225,16 +225,14 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     const cg::Size pixels = scaledDimensions(withSize);
     const auto longest = std::uint64_t(std::max(pixels.width, pixels.height));
     const std::string key = cacheKey(type, withSize, forPage);
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     const bool observed = bool(onProgress);
     *request = session->getRendition(
         readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, ns::OperationQueue::mainQueue(),
-        [weak, request, observed, key, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
+        [self, request, observed, key, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
                                                                               const ns::ErrorPtr& error) {
-            auto self = weak.lock();
-            if (!self)
-                return;
             if (self->endAnswer(Slot::Rendition, *request, observed, error, onCancellation))
                 return;
             if (data && !error) {
@@ -310,17 +308,15 @@ void VoruzaAssetFile::getData(int priority, ProgressBlock onProgress, Completion
             onError(noCloudError());
         return;
     }
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     const bool observed = bool(onProgress);
     // Into memory through an item of its own: the record's item may name the user's local file.
     *request = session->getFile(
         readingItem(), priority, ns::OperationQueue::mainQueue(),
-        [weak, request, observed, onCompletion, onCancellation, onError](const ItemPtr& item,
+        [self, request, observed, onCompletion, onCancellation, onError](const ItemPtr& item,
                                                                          const ns::ErrorPtr& error) {
-            auto self = weak.lock();
-            if (!self)
-                return;
             if (self->endAnswer(Slot::Data, *request, observed, error, onCancellation))
                 return;
             if (error || !item || !item->data()) {
@@ -356,15 +352,13 @@ void VoruzaAssetFile::downloadToPath(const std::optional<std::string>& path, int
     }
     auto item = resourceItem();
     item->setPath(path);
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
     const bool observed = bool(onProgress);
     *request = session->getFile(item, withPriority, ns::OperationQueue::mainQueue(),
-                                [weak, request, observed, completion, cancellation,
+                                [self, request, observed, completion, cancellation,
                                  error](const ItemPtr& answered, const ns::ErrorPtr& failure) {
-                                    auto self = weak.lock();
-                                    if (!self)
-                                        return;
                                     self->endSlot(Slot::Download, *request, observed);
                                     if (!failure) {
                                         if (completion && answered)
@@ -431,13 +425,11 @@ void VoruzaAssetFile::fetchVideoMetadata(int priority, MetadataSuccess successBl
             errorBlock(noCloudError());
         return;
     }
-    auto weak = weakSelf<VoruzaAssetFile>();
+    // The answer keeps the record: a caller may drop it while its request runs.
+    auto self = this->self<VoruzaAssetFile>();
     (void)session->getVideoMetadata(
         readingItem(), type().value_or(std::string()), priority, ns::OperationQueue::mainQueue(),
-        [weak, successBlock, errorBlock](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
-            auto self = weak.lock();
-            if (!self)
-                return;
+        [self, successBlock, errorBlock](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
             if (data && !error) {
                 auto metadata = parseDictionary(*data);
                 if (metadata)

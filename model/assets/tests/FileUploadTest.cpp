@@ -1,6 +1,8 @@
 #include "AssetsTestSupport.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaAnalyticsSDKReporter.h"
+#include "model/network/VoruzaAnalyticsSession.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
@@ -304,6 +306,43 @@ TEST_F(FileUploadTest, ACancelledUploadEndsOnceInTheCancellationBlockAndItsPrior
     EXPECT_EQ(outcome.errors, 0) << detailsOf(outcome.error);
     EXPECT_EQ(outcome.completions, 0);
     EXPECT_FALSE(file->uploadRequest());
+}
+
+// The sharing actions the analytics session is told of.
+class RecordedSaves : public VoruzaAnalyticsSessionDelegate {
+public:
+    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
+    {
+        if (action == "Sharing Action")
+            saves.push_back(data);
+    }
+    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
+    std::vector<ns::DictionaryPtr> saves;
+};
+
+// The records are not kept here: an upload runs to its end whether its caller holds the record or not.
+TEST_F(FileUploadTest, OnlyAStoredUploadCountsAsASave)
+{
+    auto events = std::make_shared<RecordedSaves>();
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(events, nullptr);
+    voruza::testing::StorageAnswer full;
+    full.status = 507;
+    storage.failOnce("PUT", "/files/full.png", full);
+    Outcome refused, stored;
+    upload("full.png", VoruzaAssetFolder::getRoot(), localFile("full.png"), 0, refused);
+    ASSERT_TRUE(settle([&] { return refused.ends() > 0; }));
+    upload("saved.png", VoruzaAssetFolder::getRoot(), localFile("saved.png"), 0, stored);
+    ASSERT_TRUE(settle([&] { return stored.ends() > 0; }));
+    ns::RunLoop::main().runUntilIdle();
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(events);
+    EXPECT_EQ(refused.errors, 1);
+    EXPECT_EQ(stored.completions, 1) << detailsOf(stored.error);
+    ASSERT_EQ(events->saves.size(), 1u);
+    EXPECT_EQ(events->saves[0]->objectForKey(VoruzaAnalyticsKeyRVQ_EventAction).stringOr(),
+              VoruzaAnalyticsShareTypeProductSaves);
 }
 
 TEST_F(FileUploadTest, ProgressRisesOnTheMainThreadToTheEnd)
