@@ -9,7 +9,7 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQPivora.h"
 #include "platform/foundation/Format.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <cmath>
 #include <cstdio>

@@ -21,7 +21,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/URLOpener.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "ui/assets/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"

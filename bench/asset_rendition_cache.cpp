@@ -12,7 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <chrono>

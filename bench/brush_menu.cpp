@@ -13,8 +13,8 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Window.h"
 #include "drawing_bench_model.h"
 
 #include "../brushdata/tests/PngTestSupport.h"

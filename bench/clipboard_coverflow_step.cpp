@@ -7,7 +7,7 @@
 #include "full_surface_blit.h"
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <benchmark/benchmark.h>

@@ -31,9 +31,9 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/SynchronousRequest.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

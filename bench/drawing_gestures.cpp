@@ -28,7 +28,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "drawing_bench_model.h"
 

@@ -21,7 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

@@ -10,10 +10,10 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/DesktopHost.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/Text.h"
 #include "platform/graphics/testing/CairoPath.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/BezierPath.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <benchmark/benchmark.h>

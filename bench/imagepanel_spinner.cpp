@@ -2,7 +2,7 @@
 // mask fill of the same frames into fresh surfaces of the same size, in the same run. Compare the medians.
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -14,7 +14,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "full_surface_blit.h"

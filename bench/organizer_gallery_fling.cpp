@@ -13,7 +13,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/testing/URLConnections.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 

@@ -7,7 +7,7 @@
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "device/pen/testing/ScriptedPenPlugin.h"
 #include "device/pen/testing/TemporaryDefaults.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 

@@ -8,7 +8,7 @@
 #include "device/ruler/testing/StravenShapeDoubles.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

@@ -20,8 +20,8 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Window.h"
 #include "drawing_bench_model.h"
 
 #include <benchmark/benchmark.h>

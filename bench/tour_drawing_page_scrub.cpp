@@ -30,7 +30,7 @@
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "full_surface_blit.h"

@@ -1,9 +1,9 @@
 // One frame of a scrolling list: a thousand-row table moved a fixed step (offset, layout with reuse) and the
 // 1024 x 768 window composited at scale 2, as a ratio to one full-window blit on the GPU target.
 #include "platform/ca/Compositor.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "full_surface_blit.h"

@@ -1,6 +1,6 @@
 // 1000 items in six sections on the waterfall layout (each item into its section's shortest column), against a
 // one-pass row layout of the same sizes written here, in the same run. The target is at most 1.5 times the rows.
-#include "platform/ui/CollectionViewWaterfallLayout.h"
+#include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <array>
 #include <atomic>

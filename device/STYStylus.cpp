@@ -2,7 +2,7 @@
 
 #include "device/STYStylusDelegate.h"
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Responder.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/Responder.h"
 
 #include <cstdint>
 #include <memory>

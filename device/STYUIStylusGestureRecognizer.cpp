@@ -2,7 +2,7 @@
 
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 namespace {
 constexpr const char* kManagerClass = "STYStylusManager";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <memory>
 #include <string>

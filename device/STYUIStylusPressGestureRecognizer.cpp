@@ -3,8 +3,8 @@
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenModelIDs.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 bool MYRBrowserImageAction::mayOpenBrowser()
 {

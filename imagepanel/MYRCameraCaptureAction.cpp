@@ -4,7 +4,7 @@
 #include "imagepanel/MYRResources.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 namespace {
 

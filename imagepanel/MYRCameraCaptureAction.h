@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imagepanel/MYRImageAction.h"
-#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/system/ImagePickerController.h"
 
 // Takes a photo with the camera, saves it to the saved-photos album and places it as "Camera photo". A camera
 // that is missing, busy or refused gets its alert and ends the pick.

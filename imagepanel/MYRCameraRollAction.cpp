@@ -6,11 +6,11 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "imagepanel/MYRImageAction.h"
-#include "platform/ui/AssetsLibrary.h"
-#include "platform/ui/ImagePickerController.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/system/AssetsLibrary.h"
+#include "platform/ui/system/ImagePickerController.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 // Places one picture of the photo library at its full-screen size under its file name. The picker takes the
 // menu's place in its popover (on a pad beside it, in a popover of its own); a cancel brings the same menu back.

@@ -6,8 +6,8 @@
 #include "platform/ca/Layer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDrawing.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <deque>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "imagepanel/MYRUIViewHelpers.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "imagepanel/MYRImageSourceDelegate.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

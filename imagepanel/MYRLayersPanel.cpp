@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYRLayersPanelViewController.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 std::shared_ptr<MYRLayersPanel> MYRLayersPanel::initWithDelegate(const std::shared_ptr<MYRLayersPanelDelegate>& host)
 {

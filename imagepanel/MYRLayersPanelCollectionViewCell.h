@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "imagepanel/MYRLayersPanelDelegate.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 #include <memory>
 #include <optional>

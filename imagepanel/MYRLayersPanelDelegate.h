@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYRImageSourceDelegate.h"
 #include "platform/foundation/Object.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <memory>
 

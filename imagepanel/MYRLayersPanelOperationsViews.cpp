@@ -9,7 +9,7 @@
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <cmath>
 

@@ -8,10 +8,10 @@
 #include "imagepanel/MYRUIViewHelpers.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "imagepanel/MYRLayersPanelDelegate.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

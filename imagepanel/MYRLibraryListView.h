@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Text.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <memory>
 #include <optional>

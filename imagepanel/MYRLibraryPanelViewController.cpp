@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/MYRUIButtonHelpers.h"
-#include "platform/ui/PopoverController.h"
+#include "platform/ui/containers/PopoverController.h"
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "imagepanel/MYRUIViewHelpers.h"
@@ -10,9 +10,9 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/NavigationController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

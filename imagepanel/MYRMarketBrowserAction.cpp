@@ -3,7 +3,7 @@
 #include "imagepanel/MYRImageSourceDelegate.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "ui/market/VoruzaUXMarketAssetBrowser.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 void MYROpenUrlCommands::openUrlWithApp(const std::string& appUrl, const std::string& webPage)
 {

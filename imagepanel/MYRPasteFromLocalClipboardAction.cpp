@@ -3,7 +3,7 @@
 #include "imagepanel/MYRImageSourceDelegate.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/system/Pasteboard.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Layer.h"
 #include "platform/graphics/Path.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/BezierPath.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/PopoverBackgroundView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <cstddef>
 #include <limits>

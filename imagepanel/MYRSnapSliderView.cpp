@@ -2,8 +2,8 @@
 
 #include "imagepanel/MYRResources.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "imagepanel/MYRUIButtonHelpers.h"
 
 #include "imagepanel/MYRUIImageHelpers.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Control.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "imagepanel/MYRUIImageHelpers.h"
 
 #include "imagepanel/MYRResources.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 cg::Image MYRUIImageHelpers::imageNamed(const std::string& name, const std::optional<std::string>& bundleName)
 {

@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 bool MYRUITextFieldHelpers::textField(ui::TextField& field, cg::TextRange range, const std::string& replacement,
                                       double maxStringLength, cg::TextAlignment textAlignment, bool* hideClearButton)

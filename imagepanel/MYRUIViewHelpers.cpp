@@ -1,6 +1,6 @@
 #include "imagepanel/MYRUIViewHelpers.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 std::shared_ptr<ui::View> MYRUIViewHelpers::createDivider(const cg::Rect& frame, const cg::Color& color)
 {

@@ -1,7 +1,7 @@
 #include "imagepanel/MYRViewConstants.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 

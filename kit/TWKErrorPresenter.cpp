@@ -3,7 +3,7 @@
 #include "kit/Localization.h"
 #include "kit/TWKCommandError.h"
 #include "platform/foundation/Error.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/OGQSettingsDelegate.h"
 #include "sharedui/OGQSettingsMenuCopyrightInfoCell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 #include "sharedui/OGQSettingsMenuHeader.h"
 #include "sharedui/base/OGQSettingsConstants.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 // A ring of usage: a track circle and, from the top clockwise, an arc for the progress, both of the ring's
 // thickness (a ratio of its radius) with square ends. Progress 1 and above is a full circle.

@@ -2,9 +2,9 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
 #include "sharedui/OGQCloudPickerViewController.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/URL.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/containers/TableViewController.h"
 
 #include <memory>
 #include <optional>

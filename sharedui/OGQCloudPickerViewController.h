@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/containers/NavigationController.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sharedui/OGQPagePositions.h"
 
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>

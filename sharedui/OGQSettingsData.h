@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <memory>
 #include <string>

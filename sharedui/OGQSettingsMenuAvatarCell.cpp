@@ -1,8 +1,8 @@
 #include "sharedui/OGQSettingsMenuAvatarCell.h"
 
 #include "model/network/VoruzaCloud.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/base/OGQResources.h"

@@ -1,7 +1,7 @@
 #include "sharedui/OGQSettingsMenuBackupProgressCell.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQViewConstants.h"

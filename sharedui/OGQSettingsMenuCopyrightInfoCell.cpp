@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuCopyrightInfoCell.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/OGQSettingsMenuUsageLearnMoreCell.h"
 

@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuDescriptionCell.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "sharedui/base/OGQSettingsConstants.h"
 
 #include <memory>

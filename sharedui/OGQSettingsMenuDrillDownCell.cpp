@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuDrillDownCell.h"
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "sharedui/base/OGQResources.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuFolivoCell.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/OGQSettingsMenuAvatarCell.h"

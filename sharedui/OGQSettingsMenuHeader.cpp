@@ -1,9 +1,9 @@
 #include "sharedui/OGQSettingsMenuHeader.h"
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"

@@ -1,7 +1,7 @@
 #include "sharedui/OGQSettingsMenuLabelCellBase.h"
 
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQViewConstants.h"
 
 #include <cmath>

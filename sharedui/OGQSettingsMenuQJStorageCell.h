@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "sharedui/base/OGQSettingsConstants.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sharedui/OGQSettingsMenuSubmitReviewCell.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQViewConstants.h"

@@ -1,7 +1,7 @@
 #include "sharedui/OGQSettingsMenuSwitchCell.h"
 
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Switch.h"
+#include "platform/ui/controls/Switch.h"
 #include "sharedui/base/OGQViewConstants.h"
 
 namespace {

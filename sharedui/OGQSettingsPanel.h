@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/kernel/View.h"
 #include "sharedui/OGQMainMenuCollection.h"
 #include "sharedui/OGQSettingsMenuView.h"
 

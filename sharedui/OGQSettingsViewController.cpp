@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsViewController.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 #include "sharedui/OGQSettingsPanel.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/OGQSettingsDelegate.h"
 

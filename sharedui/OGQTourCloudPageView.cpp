@@ -1,7 +1,7 @@
 #include "sharedui/OGQTourCloudPageView.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "sharedui/base/OGQUIUtilities.h"
 
 #include <cmath>

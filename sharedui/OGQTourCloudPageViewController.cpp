@@ -1,8 +1,8 @@
 #include "sharedui/OGQTourCloudPageViewController.h"
 
 #include "platform/ca/DisplayLink.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
 #include "sharedui/OGQTourCloudPageView.h"
 #include "sharedui/OGQTourPageView.h"
 #include "sharedui/base/OGQResources.h"

@@ -3,9 +3,9 @@
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/DynamicAnimator.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/lists/DynamicAnimator.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 

@@ -1,9 +1,9 @@
 #include "sharedui/OGQTourInspirationPageView.h"
 
 #include "platform/ca/Layer.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "sharedui/base/OGQUIUtilities.h"
 
 #include <cmath>

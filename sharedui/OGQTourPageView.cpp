@@ -1,7 +1,7 @@
 #include "sharedui/OGQTourPageView.h"
 
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQPageText.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQTourPageViewController.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQPagePositions.h"
 #include "sharedui/OGQTourPageView.h"
 #include "sharedui/base/OGQViewConstants.h"

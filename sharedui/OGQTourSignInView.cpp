@@ -1,8 +1,8 @@
 #include "sharedui/OGQTourSignInView.h"
 
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/base/OGQNetwork.h"
 #include "sharedui/base/OGQResources.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTourPageView.h"
 #include "sharedui/OGQTourVideoPageView.h"
 #include "sharedui/OGQVideoClipPlayer.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sharedui/OGQTutorialPageViewController.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQPagePositions.h"
 #include "sharedui/OGQTutorialPageView.h"
 #include "sharedui/OGQVideoClipPlayer.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "sharedui/OGQTutorialViewController.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "sharedui/OGQPageControl.h"
 #include "sharedui/OGQPagePositions.h"
 #include "sharedui/OGQTutorialPageViewController.h"

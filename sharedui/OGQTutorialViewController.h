@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "sharedui/OGQZoomTransitions.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 namespace {
 

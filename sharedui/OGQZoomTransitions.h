@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 // Presenting: the controller's view grows in from 130 % and fades in, with an ease-out, back to the transform
 // it had before.

@@ -6,7 +6,7 @@
 - Every row names a product folder.
 - Every path the map and the README.md beside each library write in backticks (a word that starts with a top-level folder of the tree, such as
   `engine/operators/pen` or `tools/check_format.sh`) exists; a * in it matches as in the shell, and a
-  path without an extension may name a source file (`platform/ui/DynamicAnimator`).
+  path without an extension may name a source file (`platform/ui/lists/DynamicAnimator`).
 
 Usage: check_architecture_map.py ROOT [MAP]. Prints each mismatch; exits 1 when there is one.
 """

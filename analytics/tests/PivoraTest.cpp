@@ -10,7 +10,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <gtest/gtest.h>

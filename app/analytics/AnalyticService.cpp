@@ -4,7 +4,7 @@
 #include "app/analytics/AnalyticsSessionDelegate.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 struct AnalyticService::State {
     std::string productVersion;

@@ -21,8 +21,8 @@
 #include "kit/account/TWKAccountCommands.h"
 #include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "sharedui/OGQSettingsViewController.h"
 
 #include <cstdio>

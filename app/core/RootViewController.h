@@ -2,9 +2,9 @@
 
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/DrawingScreenHost.h"
-#include "platform/ui/MailComposeViewController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/system/MailComposeViewController.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/foundation/Value.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/containers/NavigationController.h"
 #include "sharedui/OGQCloudPickerViewController.h"
 
 #include <any>

@@ -28,10 +28,10 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/DisplayLink.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PinchGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

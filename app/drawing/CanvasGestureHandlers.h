@@ -3,7 +3,7 @@
 #include "app/drawing/GestureHandlerDelegate.h"
 #include "app/drawing/StrokeData.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 #include <cstdint>
 #include <memory>

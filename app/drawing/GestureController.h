@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/ruler/VoruzaDeviceStraven.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,10 +12,10 @@
 #include "engine/graphics/ImageGraphic.h"
 #include "kit/Localization.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <cmath>
 

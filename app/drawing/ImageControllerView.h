@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imagepanel/MYRImageSourceMenuViewController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <memory>

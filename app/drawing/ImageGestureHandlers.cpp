@@ -9,9 +9,9 @@
 #include "app/model/Model.h"
 #include "engine/artwork/Layer.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PinchGestureRecognizer.h"
-#include "platform/ui/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
 
 #include <cmath>
 #include <cstring>

@@ -20,7 +20,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <cmath>

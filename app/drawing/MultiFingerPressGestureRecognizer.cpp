@@ -1,7 +1,7 @@
 #include "app/drawing/MultiFingerPressGestureRecognizer.h"
 
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "device/STYStylusManagerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "platform/foundation/Data.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/View.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/graphics/Handle.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <string>

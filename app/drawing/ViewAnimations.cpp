@@ -1,6 +1,6 @@
 #include "app/drawing/ViewAnimations.h"
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace {
 

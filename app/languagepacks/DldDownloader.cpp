@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/model/AppDataConstants.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include <mutex>
 

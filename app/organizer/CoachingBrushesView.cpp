@@ -8,9 +8,9 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Selector.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/Label.h"
 
 #include <algorithm>
 #include <cfloat>

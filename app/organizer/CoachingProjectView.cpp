@@ -3,7 +3,7 @@
 #include "app/model/ViewConstants.h"
 #include "kit/Localization.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cmath>
 

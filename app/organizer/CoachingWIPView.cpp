@@ -2,7 +2,7 @@
 
 #include "kit/Localization.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cmath>
 

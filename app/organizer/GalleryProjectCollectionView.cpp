@@ -16,8 +16,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/RefreshControl.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/lists/RefreshControl.h"
 
 #include <algorithm>
 #include <chrono>

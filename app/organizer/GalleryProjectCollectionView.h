@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 #include <cstdint>
 #include <memory>

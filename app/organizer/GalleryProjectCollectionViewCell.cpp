@@ -8,9 +8,9 @@
 #include "kit/utils/TWKImageCache.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Format.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <algorithm>
 #include <cmath>

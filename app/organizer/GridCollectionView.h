@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/organizer/ProjectStoreFollower.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NumberFormatter.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/View.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/URL.h"
-#include "platform/ui/Activity.h"
-#include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/system/Activity.h"
+#include "platform/ui/system/DocumentInteractionController.h"
 
 #include <memory>
 #include <optional>

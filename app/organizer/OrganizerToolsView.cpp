@@ -13,8 +13,8 @@
 #include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include <chrono>
 

@@ -2,9 +2,9 @@
 
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "platform/foundation/IndexPath.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "sharedui/OGQTutorialViewController.h"
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/organizer/PageCollectionViewHeader.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 #include <memory>
 #include <optional>

@@ -8,8 +8,8 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cmath>
 

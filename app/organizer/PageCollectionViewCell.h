@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 #include <memory>
 #include <string>

@@ -25,10 +25,10 @@
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "publish/people/VoruzaPublishNotification.h"
 
 #include <algorithm>

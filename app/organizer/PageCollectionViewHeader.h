@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/containers/ActionSheet.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/TextField.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 

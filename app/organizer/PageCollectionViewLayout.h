@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/QVReorderableCollectionViewFlowLayout.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
 // The page list's layout: pages of 333 x 250 in two columns under the pinned project header, the first page
 // large, 40 points of inset above and below.

@@ -14,7 +14,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "app/organizer/base/OrganizerConstants.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

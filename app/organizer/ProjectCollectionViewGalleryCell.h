@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <memory>
 

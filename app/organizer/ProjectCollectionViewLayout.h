@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKCollectionAsset.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishContent.h"
 
 #include <algorithm>

@@ -24,8 +24,8 @@
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/PopoverBackgroundView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "kit/Localization.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTutorialPageViewController.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/sync/TransitionSignIn.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 void TransitionSignIn::animateTransition(ui::ViewControllerContextTransitioning& context)
 {

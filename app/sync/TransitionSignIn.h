@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 // The animation of the pushes and pops between the tour and the root view: the outgoing view slides down
 // off the container and uncovers the incoming one beneath it.

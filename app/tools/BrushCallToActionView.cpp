@@ -9,7 +9,7 @@
 #include "kit/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include <cmath>
 

@@ -20,8 +20,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/Label.h"
 
 #include <algorithm>
 #include <unordered_map>

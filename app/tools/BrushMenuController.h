@@ -5,9 +5,9 @@
 #include "brushdata/BrushesManager.h"
 #include "imagepanel/MYRLibraryPanelViewController.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/RefreshControl.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
 
 #include <memory>
 #include <optional>

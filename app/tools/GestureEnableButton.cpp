@@ -9,7 +9,7 @@
 #include "kit/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "kit/Localization.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/BezierPath.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <chrono>
 #include <cmath>

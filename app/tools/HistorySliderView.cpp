@@ -5,8 +5,8 @@
 #include "app/model/ViewConstants.h"
 #include "app/tools/base/PellocConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cmath>
 

@@ -13,12 +13,12 @@
 #include "imagepanel/MYRUIButtonHelpers.h"
 #include "kit/Localization.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/BezierPath.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <cmath>
 

@@ -21,7 +21,7 @@
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 #include "app/model/ViewConstants.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/page/PageContents.h"
@@ -58,9 +58,9 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

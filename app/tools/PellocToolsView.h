@@ -9,8 +9,8 @@
 #include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "imagepanel/MYREyedropperMenuView.h"
 #include "imagepanel/MYREyedropperView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <cstdint>

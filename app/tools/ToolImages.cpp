@@ -1,7 +1,7 @@
 #include "app/tools/ToolImages.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 cg::Image toolImage(const std::string& name)
 {

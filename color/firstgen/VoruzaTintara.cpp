@@ -8,7 +8,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/containers/Storyboard.h"
 
 #include <map>
 

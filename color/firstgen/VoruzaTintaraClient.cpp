@@ -7,7 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ServiceQuery.h"
 #include "platform/net/URLError.h"
-#include "platform/ui/NetworkActivityIndicator.h"
+#include "platform/ui/controls/NetworkActivityIndicator.h"
 
 namespace {
 

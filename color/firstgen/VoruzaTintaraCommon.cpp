@@ -5,9 +5,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 

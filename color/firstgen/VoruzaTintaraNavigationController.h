@@ -3,7 +3,7 @@
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraClient.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/containers/NavigationController.h"
 
 #include <memory>
 #include <optional>

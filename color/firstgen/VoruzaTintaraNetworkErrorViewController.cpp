@@ -4,12 +4,12 @@
 #include "color/firstgen/VoruzaTintaraCommon.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/containers/Storyboard.h"
 
 namespace {
 

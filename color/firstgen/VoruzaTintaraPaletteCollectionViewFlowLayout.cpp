@@ -1,7 +1,7 @@
 #include "color/firstgen/VoruzaTintaraPaletteCollectionViewFlowLayout.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/DynamicAnimator.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/DynamicAnimator.h"
 
 #include <memory>
 

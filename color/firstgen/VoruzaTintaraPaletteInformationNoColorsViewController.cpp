@@ -3,9 +3,9 @@
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraPaletteViewController.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 
 std::shared_ptr<VoruzaTintaraPaletteInformationNoColorsViewController>
 VoruzaTintaraPaletteInformationNoColorsViewController::create()

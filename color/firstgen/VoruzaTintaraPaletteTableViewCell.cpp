@@ -2,8 +2,8 @@
 
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <array>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "color/firstgen/VoruzaTintaraClient.h"
 #include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/ReorderableTableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/lists/ReorderableTableView.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 namespace {
 

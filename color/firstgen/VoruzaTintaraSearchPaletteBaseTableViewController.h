@@ -3,7 +3,7 @@
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraClient.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/containers/TableViewController.h"
 
 #include <cstdint>
 #include <map>

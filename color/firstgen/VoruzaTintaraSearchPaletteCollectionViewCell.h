@@ -2,8 +2,8 @@
 
 #include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <memory>
 

@@ -5,13 +5,13 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/containers/Storyboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "color/firstgen/VoruzaTintaraThemes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/containers/TabBarController.h"
 
 #include <memory>
 

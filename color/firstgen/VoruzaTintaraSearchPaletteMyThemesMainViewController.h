@@ -4,7 +4,7 @@
 #include "color/firstgen/VoruzaTintaraClient.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 

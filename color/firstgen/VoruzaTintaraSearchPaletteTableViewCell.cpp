@@ -1,7 +1,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
 
 #include "color/firstgen/VoruzaTintaraCommon.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "color/model/VoruzaColorImagePixelData.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 cg::Image VoruzaColorImagePixelData::createSourceImageWithView(ui::View& view)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/GradientLayer.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/controls/Slider.h"
 
 // The wheel picker's horizontal brightness slider: a rounded track with a two-colour gradient from the
 // minimum end to the maximum, under the platform slider's thumb. It takes touches up to 16 points outside.

@@ -2,10 +2,10 @@
 
 #include "color/ui/VoruzaColorChannelSlider.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "color/ui/VoruzaColorChannelSlider.h"
 
 #include "color/model/VoruzaColorAppModel.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/GradientLayer.h"
-#include "platform/ui/Control.h"
+#include "platform/ui/controls/Control.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 
 #include "color/ui/VoruzaColorDesignLibraryTableViewCell.h"
 #include "color/ui/VoruzaColorTableHeaderView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

@@ -11,8 +11,8 @@
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <chrono>
 

@@ -6,8 +6,8 @@
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <algorithm>
 

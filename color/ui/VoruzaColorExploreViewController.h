@@ -2,9 +2,9 @@
 
 #include "color/model/VoruzaColorThemeModel.h"
 #include "color/ui/VoruzaColorExploreThemeTableCell.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <array>
 #include <cstdint>

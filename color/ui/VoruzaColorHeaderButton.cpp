@@ -2,7 +2,7 @@
 
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 std::shared_ptr<VoruzaColorHeaderButton> VoruzaColorHeaderButton::create(const ui::Rect& frame)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 // A tab of the colour panel's header (picker, explore, my themes): a light title, accent coloured when
 // selected, with a 2-point accent bar along the bottom edge exactly while selected.

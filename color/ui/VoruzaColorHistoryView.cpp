@@ -5,8 +5,8 @@
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 // The wedge joining the wheel's centre to a marker's 17.5-point circle, drawn under the markers.
 class VoruzaColorMarkerTailView : public ui::View {

@@ -1,7 +1,7 @@
 #include "color/ui/VoruzaColorMarkerView.h"
 
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 namespace {
 constexpr std::size_t kMarkerCount = 5;

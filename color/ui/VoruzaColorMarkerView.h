@@ -2,7 +2,7 @@
 
 #include "color/ui/VoruzaColorMarkerTailView.h"
 #include "color/ui/VoruzaColorSingleMarkerView.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <vector>
 

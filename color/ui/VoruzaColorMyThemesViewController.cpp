@@ -14,9 +14,9 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <cmath>

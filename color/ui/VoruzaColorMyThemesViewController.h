@@ -4,11 +4,11 @@
 #include "color/ui/VoruzaColorDesignLibraryViewController.h"
 #include "color/ui/VoruzaColorSwatchTableCell.h"
 #include "color/ui/VoruzaColorThemeTableCell.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/kernel/View.h"
 
 // The colour scenes place their views by constraints; these make and activate one.
 namespace voruzacolor {

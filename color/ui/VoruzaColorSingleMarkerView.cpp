@@ -1,7 +1,7 @@
 #include "color/ui/VoruzaColorSingleMarkerView.h"
 
 #include "color/model/VoruzaColorAppModel.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/View.h"
 
 // One wheel marker: a colour disc in a ring image, 60 points square and clipped to its circle, with a
 // magnifier of three discs shown while it is dragged.

@@ -4,7 +4,7 @@
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 namespace {
 

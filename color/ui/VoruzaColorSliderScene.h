@@ -1,9 +1,9 @@
 #pragma once
 
 #include "color/ui/VoruzaColorChannelSlider.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/containers/Storyboard.h"
 
 #include <memory>
 #include <string>

@@ -3,10 +3,10 @@
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorThemeRowLayout.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 namespace {
 

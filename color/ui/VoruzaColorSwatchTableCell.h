@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <cstdint>
 #include <memory>

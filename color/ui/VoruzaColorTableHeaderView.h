@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/View.h"
 
 // The section header the design-library list puts over its sections: a label on the palette's lightest
 // tone between two hairlines.

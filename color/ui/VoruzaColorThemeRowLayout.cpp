@@ -5,7 +5,7 @@
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include <algorithm>
 

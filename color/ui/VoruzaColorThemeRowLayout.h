@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <string>

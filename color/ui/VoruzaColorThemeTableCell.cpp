@@ -1,8 +1,8 @@
 #include "color/ui/VoruzaColorThemeTableCell.h"
 
 #include "color/ui/VoruzaColorThemeRowLayout.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 namespace {
 

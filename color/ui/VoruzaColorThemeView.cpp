@@ -1,8 +1,8 @@
 #include "color/ui/VoruzaColorThemeView.h"
 
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <cstring>
 

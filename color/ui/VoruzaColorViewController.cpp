@@ -18,8 +18,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Nib.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Nib.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "color/ui/VoruzaColorMyThemesViewController.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
 #include "color/ui/VoruzaColorUXConfiguration.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <any>
 #include <cstdint>

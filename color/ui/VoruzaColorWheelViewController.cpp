@@ -14,11 +14,11 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/MenuController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/MenuController.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <algorithm>
 #include <chrono>

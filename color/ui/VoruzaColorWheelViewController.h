@@ -6,11 +6,11 @@
 #include "color/ui/VoruzaColorMarkerView.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
 #include "color/ui/VoruzaColorThemeView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cstdint>
 #include <memory>

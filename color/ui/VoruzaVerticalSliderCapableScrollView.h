@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 // The designer's scroll view: a touch that starts on a channel slider drives the slider at once and is never
 // taken over by scrolling, so the vertical sliders stay draggable inside a vertical scroll.

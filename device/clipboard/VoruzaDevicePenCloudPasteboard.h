@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 #include <atomic>
 #include <memory>

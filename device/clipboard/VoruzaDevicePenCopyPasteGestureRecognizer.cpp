@@ -6,8 +6,8 @@
 #include "device/pen/VoruzaDevicePenTouch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <cmath>

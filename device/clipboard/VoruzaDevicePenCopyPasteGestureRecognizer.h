@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <memory>
 

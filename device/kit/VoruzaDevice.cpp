@@ -21,11 +21,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/HSB.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <mutex>
 #include <stdexcept>

@@ -18,8 +18,8 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,8 +3,8 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "platform/foundation/Object.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <cstdint>
 #include <functional>

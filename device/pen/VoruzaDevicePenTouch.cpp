@@ -2,7 +2,7 @@
 
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 namespace {
 std::shared_ptr<VoruzaDevicePenManager> manager()

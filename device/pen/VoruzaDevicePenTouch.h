@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <string>
 

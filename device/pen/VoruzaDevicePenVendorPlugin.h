@@ -3,7 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 #include "platform/ca/Transform3D.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Date.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <optional>
 #include <string>

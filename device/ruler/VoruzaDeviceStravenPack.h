@@ -2,7 +2,7 @@
 
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <map>
 #include <memory>

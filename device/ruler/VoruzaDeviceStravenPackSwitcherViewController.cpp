@@ -5,10 +5,10 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <algorithm>
 #include <string>

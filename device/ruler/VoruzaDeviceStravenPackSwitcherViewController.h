@@ -4,8 +4,8 @@
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/ruler/VoruzaDeviceStravenPack.h"
 #include "platform/foundation/IndexPath.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "platform/ca/Transform3D.h"
 #include "platform/foundation/UUID.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "device/ruler/VoruzaDeviceStravenView.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/foundation/ClockDate.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <cmath>

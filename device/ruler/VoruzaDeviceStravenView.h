@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <string>

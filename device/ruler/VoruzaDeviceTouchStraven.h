@@ -2,8 +2,8 @@
 
 #include "device/ruler/VoruzaDeviceStravenGestureRecognizer.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <memory>
 #include <vector>

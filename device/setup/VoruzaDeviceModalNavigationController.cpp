@@ -1,7 +1,7 @@
 #include "device/setup/VoruzaDeviceModalNavigationController.h"
 
 #include "device/setup/VoruzaDeviceModalTransitionController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 std::shared_ptr<VoruzaDeviceModalNavigationController>
 VoruzaDeviceModalNavigationController::create(const std::shared_ptr<ui::ViewController>& root)

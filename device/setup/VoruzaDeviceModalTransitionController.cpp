@@ -1,7 +1,7 @@
 #include "device/setup/VoruzaDeviceModalTransitionController.h"
 
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
+#include "platform/ui/kernel/View.h"
 
 const char* const kTransitionBackgroundColorKey = "backgroundColor";
 const char* const kTransitionBackgroundAlphaKey = "backgroundAlpha";

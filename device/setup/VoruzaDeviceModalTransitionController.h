@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <map>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <array>
 #include <chrono>

@@ -3,8 +3,8 @@
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/kit/core/VoruzaDeviceString.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Selector.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

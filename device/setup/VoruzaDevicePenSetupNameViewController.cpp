@@ -9,9 +9,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

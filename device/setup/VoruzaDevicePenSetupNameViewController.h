@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/setup/VoruzaDevicePenSetupStepViewController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/kernel/View.h"
 
 #include <array>
 #include <memory>

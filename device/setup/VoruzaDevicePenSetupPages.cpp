@@ -8,9 +8,9 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "device/setup/VoruzaDevicePenSetupStepViewController.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,11 +8,11 @@
 #include "device/setup/VoruzaDevicePenSetupButton.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/controls/PageControl.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdint>
 #include <memory>

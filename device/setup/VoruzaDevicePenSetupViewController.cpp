@@ -10,7 +10,7 @@
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 using Support = VoruzaDevicePenSetupSupport;
 

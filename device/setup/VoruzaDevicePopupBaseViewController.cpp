@@ -3,7 +3,7 @@
 #include "device/kit/core/CirraneKitAutolayoutUtility.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <chrono>
 #include <numbers>

@@ -1,7 +1,7 @@
 #include "device/setup/VoruzaDevicePopupSimpleViewController.h"
 
 #include "device/kit/core/CirraneKitAutolayoutUtility.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 std::shared_ptr<VoruzaDevicePopupSimpleViewController>
 VoruzaDevicePopupSimpleViewController::initWithView(const std::shared_ptr<VoruzaDevicePopupBaseView>& card)

@@ -2,12 +2,12 @@
 
 #include "ScriptedPen.h"
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>

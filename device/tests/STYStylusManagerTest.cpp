@@ -3,7 +3,7 @@
 #include "device/STYFingerStylus.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/testing/Command.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdio>
 #include <cstdlib>

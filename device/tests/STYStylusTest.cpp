@@ -3,7 +3,7 @@
 #include "device/STYStylusStateVendorHUD.h"
 #include "device/ui/VoruzaDeviceConnectionHUD.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

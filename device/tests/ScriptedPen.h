@@ -6,7 +6,7 @@
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
 #include "device/pen/testing/ScriptedPenPlugin.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 std::shared_ptr<VoruzaDeviceConnectionHUD> VoruzaDeviceConnectionHUD::create()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/Appearance.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Appearance.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdint>
 #include <memory>

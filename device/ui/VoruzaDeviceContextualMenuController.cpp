@@ -4,9 +4,9 @@
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/MotionEffect.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/containers/MotionEffect.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 void VoruzaDeviceSetParallaxIntensity(ui::View& view, double intensity)
 {

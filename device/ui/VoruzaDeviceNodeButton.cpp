@@ -3,7 +3,7 @@
 #include "device/kit/core/VoruzaDeviceUtilities.h"
 #include "platform/ca/Animation.h"
 #include "platform/graphics/Path.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <cmath>
 

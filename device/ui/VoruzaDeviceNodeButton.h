@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <memory>
 

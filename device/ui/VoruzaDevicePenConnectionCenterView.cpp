@@ -6,8 +6,8 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/ui/VoruzaDeviceAnimatableImageView.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
 
 #include <chrono>
 #include <string>

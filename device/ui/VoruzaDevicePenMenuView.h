@@ -2,7 +2,7 @@
 
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
 #include "device/ui/VoruzaDeviceNodeButton.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <functional>
 #include <memory>

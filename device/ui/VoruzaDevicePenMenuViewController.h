@@ -3,8 +3,8 @@
 #include "device/kit/core/VoruzaClipboardDataService.h"
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 #include "device/ui/VoruzaDevicePenMenuView.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

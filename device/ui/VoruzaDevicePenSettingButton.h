@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/PopoverController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/containers/PopoverController.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
 #include "platform/ca/Layer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <vector>

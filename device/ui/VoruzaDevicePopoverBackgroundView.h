@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PopoverBackgroundView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "imagepanel/MYRImageSourceMenuViewController.h"
 #include "imagepanel/MYRPasteFromLocalClipboardAction.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/system/Pasteboard.h"
 
 #include <cstdlib>
 

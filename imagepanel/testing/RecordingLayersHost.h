@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYRLayersPanelDelegate.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <string>

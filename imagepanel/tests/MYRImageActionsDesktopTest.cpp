@@ -10,9 +10,9 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/testing/Xvfb.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 

@@ -4,8 +4,8 @@
 // controller, with a recording receiver and host; the actions under test are made for it.
 #include "imagepanel/MYRImageSourceMenuViewController.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
-#include "platform/ui/ImagePickerController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/ImagePickerController.h"
+#include "platform/ui/kernel/Window.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <memory>

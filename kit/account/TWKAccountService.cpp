@@ -8,8 +8,8 @@
 #include "model/publish/VoruzaPublishUser.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 

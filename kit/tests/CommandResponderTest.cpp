@@ -2,7 +2,7 @@
 #include "kit/TWKCommandError.h"
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKErrorPresenter.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/containers/AlertView.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageDownloadCache.h"
-#include "platform/ui/AssetsLibrary.h"
+#include "platform/ui/system/AssetsLibrary.h"
 
 #include <unistd.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <cmath>

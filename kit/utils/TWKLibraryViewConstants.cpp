@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #include "kit/utils/TWKTouchVisualizer.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <cstdint>
 

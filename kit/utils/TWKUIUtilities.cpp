@@ -4,13 +4,13 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/HSB.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/BezierPath.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <cmath>

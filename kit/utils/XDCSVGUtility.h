@@ -3,7 +3,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/BezierPath.h"
+#include "platform/ui/controls/BezierPath.h"
 
 #include <cstdint>
 #include <functional>

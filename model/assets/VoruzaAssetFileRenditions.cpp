@@ -16,7 +16,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <cctype>

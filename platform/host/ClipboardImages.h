@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/system/Pasteboard.h"
 
 #include <memory>
 #include <string>

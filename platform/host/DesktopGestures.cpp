@@ -2,8 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <SDL.h>
 

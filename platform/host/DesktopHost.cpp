@@ -11,9 +11,9 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 
 #define EGL_NO_X11
 #include <EGL/egl.h>

@@ -1,7 +1,7 @@
 #include "platform/host/TextInput.h"
 
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/system/Pasteboard.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <algorithm>
 #include <optional>

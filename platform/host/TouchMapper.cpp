@@ -1,10 +1,10 @@
 #include "platform/host/TouchMapper.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include "platform/host/URLOpener.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,8 +1,8 @@
 #include "platform/host/WheelScrolling.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/kernel/Window.h"
 
 namespace desktop {
 

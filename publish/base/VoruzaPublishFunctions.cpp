@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/net/URLError.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/kit/base/GXViewUtilities.h"
 

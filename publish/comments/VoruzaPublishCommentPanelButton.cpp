@@ -1,8 +1,8 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/Label.h"
 #include "publish/people/VoruzaPublishNotification.h"
 
 #include <chrono>

@@ -2,10 +2,10 @@
 
 #include "kit/Localization.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 const char* const kVoruzaPublishShareMenuDestinationFolivoWIP = "VoruzaPublishShareMenuDestinationFolivoWIP";
 const char* const kVoruzaPublishShareMenuDestinationPushToTamsor = "VoruzaPublishShareMenuDestinationPushToTM";

@@ -1,6 +1,6 @@
 #include "sharedui/base/OGQUIImageHelpers.h"
 
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 cg::Image OGQUIImageHelpers::imageNamed(const std::string& name, const std::optional<std::string>& bundleName)
 {

@@ -4,9 +4,9 @@
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <cmath>

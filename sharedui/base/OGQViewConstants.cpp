@@ -1,6 +1,6 @@
 #include "sharedui/base/OGQViewConstants.h"
 
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "sharedui/base/OGQUIUtilities.h"
 
 #include <algorithm>

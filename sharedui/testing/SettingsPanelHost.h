@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Device.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "sharedui/OGQSettingsViewController.h"
 #include "sharedui/testing/RecordingSettingsData.h"

@@ -1,6 +1,6 @@
 #include "sharedui/testing/TutorialPages.h"
 
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTutorialPageViewController.h"
 
 #include <string>

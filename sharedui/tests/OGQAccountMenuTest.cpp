@@ -1,8 +1,8 @@
 #include "sharedui/OGQAccountMenuCollection.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Switch.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQHUDView.h"
 #include "sharedui/OGQSettingsMenuBackupProgressCell.h"

@@ -16,10 +16,10 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

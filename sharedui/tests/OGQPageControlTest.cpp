@@ -2,7 +2,7 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "sharedui/OGQSettingsPanel.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQMainMenuCollection.h"
 #include "sharedui/OGQSettingsMenuAvatarCell.h"

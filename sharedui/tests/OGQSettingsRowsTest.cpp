@@ -4,8 +4,8 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/base/OGQViewConstants.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQTourCloudPageView.h"
 #include "sharedui/OGQTourPageView.h"

@@ -3,8 +3,8 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <cairo.h>

@@ -5,8 +5,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

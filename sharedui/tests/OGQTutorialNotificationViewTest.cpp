@@ -6,9 +6,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

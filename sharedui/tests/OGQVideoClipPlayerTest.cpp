@@ -1,9 +1,9 @@
 #include "sharedui/OGQVideoClipPlayer.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/MoviePlayerController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/system/MoviePlayerController.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"

@@ -1,8 +1,8 @@
 #include "sharedui/OGQZoomTransitions.h"
 
 #include "platform/ca/Animation.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

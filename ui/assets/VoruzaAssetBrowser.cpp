@@ -3,7 +3,7 @@
 #include "model/network/base/VoruzaKitResources.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "ui/assets/VoruzaUXCommon.h"
 
 std::shared_ptr<ns::Bundle> VoruzaUXAssetBrowserImpl::frameworkBundle()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/assets/VoruzaSelection.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 namespace {
 

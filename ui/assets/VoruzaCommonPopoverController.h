@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/PopoverBackgroundView.h"
-#include "platform/ui/PopoverController.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
+#include "platform/ui/containers/PopoverController.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/CollectionViewWaterfallLayout.h"
-#include "platform/ui/InterfaceOrientation.h"
+#include "platform/ui/lists/CollectionViewWaterfallLayout.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 
 #include <memory>

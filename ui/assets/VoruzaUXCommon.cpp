@@ -6,9 +6,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/containers/Storyboard.h"
 
 #include <filesystem>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/containers/Storyboard.h"
 #include "ui/assets/VoruzaUXCommon.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "platform/net/LoopbackListener.h"
 #include "platform/net/URLError.h"
 #include "platform/security/Digest.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "ui/auth/VoruzaAuthRedirect.h"
 
 #include <chrono>

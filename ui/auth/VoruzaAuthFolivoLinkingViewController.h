@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/system/WebView.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
 #include "platform/foundation/RegularExpression.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/system/WebView.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "model/auth/ims/VoruzaAuthBundleManager.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Storyboard.h"
+#include "platform/ui/containers/Storyboard.h"
 #include "ui/assets/VoruzaCommonErrorViewController.h"
 #include "ui/auth/VoruzaAuthFolivoLinkingViewController.h"
 #include "ui/auth/VoruzaAuthSignInViewController.h"

@@ -6,7 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/TableViewController.h"
+#include "platform/ui/containers/TableViewController.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 // prints "READY" once both are stored, then waits to be killed; "session <bundle> next" launches again, ends
 // "Edit", waits until every hit has gone and prints "SENT".
 #include "analytics/RVQMobile.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/net/Reachability.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/base/SuspendManager.h"
 
 #include "kit/Paths.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <vector>
 

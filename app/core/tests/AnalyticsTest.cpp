@@ -6,7 +6,7 @@
 #include "app/model/AppState.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 namespace {
 

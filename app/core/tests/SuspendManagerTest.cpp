@@ -7,7 +7,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <gtest/gtest.h>
 

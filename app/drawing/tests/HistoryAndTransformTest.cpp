@@ -8,7 +8,7 @@
 #include "engine/operators/watercolor/AquarellStrokeInterpreter.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "platform/ca/DisplayLink.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/ca/Transform3D.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,9 +19,9 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "platform/ca/Layer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <chrono>
 #include <cmath>

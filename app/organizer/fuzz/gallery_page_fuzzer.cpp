@@ -6,7 +6,7 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "model/publish/VoruzaPublishUser.h"
 
 #include <cstddef>

@@ -11,7 +11,7 @@
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/testing/URLConnections.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"

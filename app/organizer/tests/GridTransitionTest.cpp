@@ -11,7 +11,7 @@
 
 #include "app/page/ProjectCommands.h"
 #include "platform/foundation/TimeZone.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "sharedui/OGQTutorialViewController.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <gtest/gtest.h>
 

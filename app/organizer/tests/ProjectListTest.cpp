@@ -12,7 +12,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "app/sync/TransitionSignIn.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/model/ViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Layer.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/PopoverBackgroundView.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 // The fixed metrics and colours of the drawing tool bar, in points for the landscape tablet screen.
 class PellocConstants {

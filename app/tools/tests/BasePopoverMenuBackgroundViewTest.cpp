@@ -3,9 +3,9 @@
 #include "app/drawing/tests/ImageFixtures.h"
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <gtest/gtest.h>
 

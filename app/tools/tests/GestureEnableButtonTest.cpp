@@ -9,7 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

@@ -1,8 +1,8 @@
 #include "app/tools/HUDView.h"
 
 #include "app/tools/tests/ToolBarFixtures.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 namespace {
 

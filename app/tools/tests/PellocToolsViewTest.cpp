@@ -11,8 +11,8 @@
 #include "app/tools/tests/ToolBarFixtures.h"
 #include "device/ui/VoruzaDevicePenSettingButton.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/Button.h"
 
 using namespace toolbar_testing;
 

@@ -13,7 +13,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <optional>

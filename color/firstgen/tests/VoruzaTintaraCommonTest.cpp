@@ -6,7 +6,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/CodecSupport.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <gtest/gtest.h>

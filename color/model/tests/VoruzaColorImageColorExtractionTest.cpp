@@ -5,8 +5,8 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/RemoveTree.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/containers/NavigationController.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "platform/net/testing/URLConnections.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/MenuController.h"
+#include "platform/ui/controls/MenuController.h"
 
 #include <atomic>
 #include <functional>

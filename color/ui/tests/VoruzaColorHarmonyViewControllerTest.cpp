@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorStoryboard.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include "ColorUiTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorThemeRowLayout.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/ui/MenuController.h"
+#include "platform/ui/controls/MenuController.h"
 
 #include <set>
 

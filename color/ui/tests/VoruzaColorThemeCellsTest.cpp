@@ -3,7 +3,7 @@
 
 #include "ColorUiTestSupport.h"
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "color/model/VoruzaColorHarmonyEngineAdapter.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "platform/foundation/ClockDate.h"
-#include "platform/ui/MenuController.h"
+#include "platform/ui/controls/MenuController.h"
 
 #include <cmath>
 #include <numbers>

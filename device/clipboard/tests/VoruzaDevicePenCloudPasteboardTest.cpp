@@ -7,11 +7,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Pasteboard.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/system/Pasteboard.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <mutex>

@@ -4,8 +4,8 @@
 #include "device/pen/testing/ConnectedPen.h"
 #include "device/pen/testing/TemporaryDefaults.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

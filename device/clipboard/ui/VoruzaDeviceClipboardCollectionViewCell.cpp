@@ -7,9 +7,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Path.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 #include <numbers>

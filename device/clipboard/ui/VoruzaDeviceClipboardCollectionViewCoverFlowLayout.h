@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/Transform3D.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionViewWaterfallLayout.h"
+#include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 
 #include <memory>
 #include <vector>

@@ -6,10 +6,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationItem.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationItem.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/GenieTransition.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/containers/GenieTransition.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,10 +10,10 @@
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "platform/foundation/Data.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/InterfaceOrientation.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "device/kit/core/CirraneKitAutolayoutUtility.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 using ui::LayoutAttribute;
 using ui::LayoutConstraint;

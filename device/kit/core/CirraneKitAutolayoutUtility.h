@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
 
 #include <memory>
 #include <vector>

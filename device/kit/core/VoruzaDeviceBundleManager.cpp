@@ -1,7 +1,7 @@
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 std::shared_ptr<ns::Bundle> VoruzaDeviceBundleManager::bundleWithName(const std::string& name)
 {

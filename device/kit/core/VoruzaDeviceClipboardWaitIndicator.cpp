@@ -2,7 +2,7 @@
 
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "platform/ca/Layer.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 
 std::shared_ptr<VoruzaDeviceClipboardWaitIndicator>
 VoruzaDeviceClipboardWaitIndicator::initWithFrame(const ui::Rect& frame, std::int64_t andSize)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/PopoverBackgroundView.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
 
 #include <atomic>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Appearance.h"
+#include "platform/ui/kernel/Appearance.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDeviceNodeAppearance.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "device/kit/core/VoruzaDeviceWritingStylePictures.h"
 
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 std::shared_ptr<ui::Button> VoruzaDeviceWritingStylePictures::makeButton(const Picture& picture, const void* target,
                                                                          std::function<void(ui::Button&)> pressed)

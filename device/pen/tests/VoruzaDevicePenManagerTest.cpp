@@ -7,9 +7,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "device/plugins/net_adonit/VoruzaSmoothedPointTouch.h"
 
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 
 #include <functional>
 #include <optional>

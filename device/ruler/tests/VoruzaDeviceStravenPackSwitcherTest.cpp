@@ -5,10 +5,10 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include <gtest/gtest.h>
 

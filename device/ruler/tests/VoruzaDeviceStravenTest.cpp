@@ -4,9 +4,9 @@
 #include "device/ruler/tests/RulerFixture.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/foundation/testing/Command.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <numbers>
 

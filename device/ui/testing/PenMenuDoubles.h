@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <string>

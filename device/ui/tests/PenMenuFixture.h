@@ -6,7 +6,7 @@
 #include "device/ui/VoruzaDevicePenMenuView.h"
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

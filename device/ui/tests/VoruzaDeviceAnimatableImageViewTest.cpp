@@ -1,6 +1,6 @@
 #include "device/ui/VoruzaDeviceAnimatableImageView.h"
 #include "platform/ca/Animation.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "PenMenuFixture.h"
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "platform/bluetooth/testing/BluetoothScope.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/Command.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
 
 namespace {
 

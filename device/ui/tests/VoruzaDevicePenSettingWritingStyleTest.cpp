@@ -5,9 +5,9 @@
 #include "device/ui/VoruzaDevicePenSettingNavigationController.h"
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Switch.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/geom/Box.h"
 #include "engine/shapes/Arrangement.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdint>
 #include <memory>

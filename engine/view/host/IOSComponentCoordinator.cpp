@@ -5,7 +5,7 @@
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <exception>
 

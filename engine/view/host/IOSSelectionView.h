@@ -2,7 +2,7 @@
 
 #include "engine/graphics/Traversal.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
-#include "platform/ui/AssetsLibrary.h"
+#include "platform/ui/system/AssetsLibrary.h"
 #include "platform/ui/testing/PhotoDoubles.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 

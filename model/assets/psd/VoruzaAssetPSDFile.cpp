@@ -25,7 +25,7 @@
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <cstdio>
 

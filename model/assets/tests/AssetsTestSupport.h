@@ -20,7 +20,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <gtest/gtest.h>
 

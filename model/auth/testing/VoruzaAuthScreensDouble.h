@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <memory>
 #include <optional>

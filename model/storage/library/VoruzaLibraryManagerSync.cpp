@@ -8,7 +8,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Progress.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 // takes (zero, huge, flipping between wide and tall, for an interface that turns or keeps to landscape) the screen and
 // every solved frame stay finite.
 #include "platform/host/EventPump.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/RefreshControl.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <SDL.h>
 

@@ -2,13 +2,13 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #include "platform/host/URLOpener.h"
 
 #include "platform/foundation/testing/RemoveTree.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

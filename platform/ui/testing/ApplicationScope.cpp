@@ -2,12 +2,12 @@
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/containers/ActionSheet.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <chrono>
 

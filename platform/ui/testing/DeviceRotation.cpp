@@ -1,7 +1,7 @@
 #include "platform/ui/testing/DeviceRotation.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
 

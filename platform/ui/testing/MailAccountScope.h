@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MailComposeViewController.h"
+#include "platform/ui/system/MailComposeViewController.h"
 
 namespace ui::testing {
 

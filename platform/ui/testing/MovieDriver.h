@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MoviePlayerController.h"
+#include "platform/ui/system/MoviePlayerController.h"
 
 #include <memory>
 #include <string>

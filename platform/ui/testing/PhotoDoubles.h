@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/AssetsLibrary.h"
-#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/system/AssetsLibrary.h"
+#include "platform/ui/system/ImagePickerController.h"
 
 #include <functional>
 #include <memory>

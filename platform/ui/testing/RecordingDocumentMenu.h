@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DocumentInteractionController.h"
+#include "platform/ui/system/DocumentInteractionController.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/ui/testing/SoftwareKeyboard.h"
 
-#include "platform/ui/Keyboard.h"
+#include "platform/ui/controls/Keyboard.h"
 
 namespace ui::testing {
 

@@ -1,8 +1,8 @@
 #include "platform/ui/testing/TouchDriver.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <chrono>

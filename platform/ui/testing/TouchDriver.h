@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/Touch.h"
 
 #include <map>
 #include <memory>

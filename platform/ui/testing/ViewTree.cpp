@@ -1,6 +1,6 @@
 #include "platform/ui/testing/ViewTree.h"
 
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cstdio>
 #include <sstream>

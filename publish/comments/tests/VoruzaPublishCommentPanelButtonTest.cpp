@@ -1,6 +1,6 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "publish/people/testing/RecordingNotificationService.h"
 

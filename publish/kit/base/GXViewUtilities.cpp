@@ -1,7 +1,7 @@
 #include "publish/kit/base/GXViewUtilities.h"
 
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 
 std::shared_ptr<ui::ViewController> GXViewUtilities::viewControllerForView(const ui::View& view)
 {

@@ -3,8 +3,8 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

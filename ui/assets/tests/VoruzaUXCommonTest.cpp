@@ -6,9 +6,9 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "platform/ca/Layer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #include "device/clipboard/ui/tests/ClipboardBrowserFixture.h"
 
 #include "device/kit/core/VoruzaDeviceClipboardWaitIndicator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 
 using namespace clipbrowser_testing;
 using Fault = clipboard_testing::ClipboardTestServer::Fault;

@@ -12,12 +12,12 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/testing/FileRoots.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PopoverController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>

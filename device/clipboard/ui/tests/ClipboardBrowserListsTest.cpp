@@ -2,7 +2,7 @@
 #include "device/clipboard/ui/tests/ClipboardBrowserFixture.h"
 
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewCoverFlowLayout.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "device/clipboard/ui/tests/ClipboardBrowserFixture.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "device/kit/core/VoruzaDeviceClipboardWaitIndicator.h"
 #include "platform/ca/Animation.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,9 +3,9 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewLoginCell.h"
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewMessageCell.h"
 #include "device/kit/core/testing/RecordingDeviceHub.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 
 #include <cmath>
 #include <string>

@@ -3,10 +3,10 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardNavigationBar.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationItem.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationItem.h"
 
 #include <filesystem>
 #include <string>

@@ -10,7 +10,7 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "device/kit/core/testing/RecordingDeviceHub.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/ViewController.h"
 
 #include <algorithm>
 

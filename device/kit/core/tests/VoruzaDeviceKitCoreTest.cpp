@@ -3,7 +3,7 @@
 #include "device/kit/core/VoruzaDeviceUtilities.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "device/plugins/com_fiftythree/VoruzaDevicePenVendorPlugin_com_fiftythree.h"
 #include "device/plugins/testing/RecordingPluginDelegate.h"
 #include "device/plugins/testing/ScriptedFiftyThreePenKit.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

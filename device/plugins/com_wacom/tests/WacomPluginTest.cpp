@@ -2,8 +2,8 @@
 #include "device/plugins/testing/RecordingPluginDelegate.h"
 #include "device/plugins/testing/ScriptedWacomPenKit.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/View.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

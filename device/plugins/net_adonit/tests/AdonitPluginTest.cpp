@@ -2,7 +2,7 @@
 #include "device/plugins/testing/RecordingPluginDelegate.h"
 #include "device/plugins/testing/ScriptedAdonitPenKit.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/kernel/Touch.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
-#include "platform/ui/View.h"
+#include "platform/ui/kernel/View.h"
 
 #include <cairo.h>
 

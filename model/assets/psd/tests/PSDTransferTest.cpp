@@ -47,7 +47,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/MemoryFiguresScope.h"
 #include "platform/net/Reachability.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/security/Digest.h"
 
 #include "PSDTestSupport.h"

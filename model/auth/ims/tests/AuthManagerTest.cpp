@@ -21,8 +21,8 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/SynchronousRequest.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "model/storage/dcx/VoruzaDCXSyncController.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/kernel/Application.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXColorUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"

@@ -1,0 +1,164 @@
+#include "platform/ui/containers/BarButtonItem.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/Responder.h"
+#include "platform/ui/kernel/View.h"
+
+namespace ui {
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithTitle(std::string title, BarButtonItemStyle style,
+                                                              ns::Selector action)
+{
+    std::shared_ptr<BarButtonItem> item(new BarButtonItem);
+    item->title_ = std::move(title);
+    item->style_ = style;
+    item->action_ = std::move(action);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithImage(cg::Image image, BarButtonItemStyle style,
+                                                              ns::Selector action)
+{
+    std::shared_ptr<BarButtonItem> item(new BarButtonItem);
+    item->image_ = std::move(image);
+    item->style_ = style;
+    item->action_ = std::move(action);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithCustomView(std::shared_ptr<View> view)
+{
+    std::shared_ptr<BarButtonItem> item(new BarButtonItem);
+    item->customView_ = std::move(view);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::createWithBarButtonSystemItem(BarButtonSystemItem systemItem,
+                                                                            ns::Selector action)
+{
+    return systemItem == BarButtonSystemItem::Done
+               ? createWithTitle("Done", BarButtonItemStyle::Done, std::move(action))
+               : createWithTitle("Cancel", BarButtonItemStyle::Plain, std::move(action));
+}
+
+void BarButtonItem::changed()
+{
+    if (changed_) {
+        changed_();
+    }
+}
+
+void BarButtonItem::setTitle(std::optional<std::string> title)
+{
+    setObservedValue("title", title_, std::move(title));
+    changed();
+}
+
+void BarButtonItem::setImage(cg::Image image)
+{
+    setObservedValue("image", image_, std::move(image));
+    changed();
+}
+
+void BarButtonItem::setCustomView(std::shared_ptr<View> view)
+{
+    setObservedValue("customView", customView_, std::move(view));
+    changed();
+}
+
+void BarButtonItem::setStyle(BarButtonItemStyle style)
+{
+    setObservedValue("style", style_, style);
+    changed();
+}
+
+void BarButtonItem::setEnabled(bool enabled)
+{
+    setObservedValue("enabled", enabled_, enabled);
+    changed();
+}
+
+void BarButtonItem::setTintColor(std::optional<Color> color)
+{
+    noteSet("tintColor");
+    setObservedValue("tintColor", tintColor_, color);
+    changed();
+}
+
+void BarButtonItem::setImageInsets(const EdgeInsets& insets)
+{
+    imageInsets_ = insets;
+    changed();
+}
+
+void BarButtonItem::setTitleTextAttributes(std::optional<cg::TextAttributes> attributes, unsigned long state)
+{
+    noteSet("titleTextAttributes:" + std::to_string(state));
+    if (attributes) {
+        titleAttributes_[state] = *attributes;
+    } else {
+        titleAttributes_.erase(state);
+    }
+    changed();
+}
+
+std::optional<cg::TextAttributes> BarButtonItem::titleTextAttributesForState(unsigned long state) const
+{
+    auto it = titleAttributes_.find(state);
+    if (it == titleAttributes_.end()) {
+        it = titleAttributes_.find(0);
+    }
+    return it == titleAttributes_.end() ? std::nullopt : std::optional<cg::TextAttributes>(it->second);
+}
+
+void BarButtonItem::setWidth(double width)
+{
+    width_ = width;
+    changed();
+}
+
+void BarButtonItem::sendAction(View* from)
+{
+    if (!enabled_) {
+        return;
+    }
+    auto self = shared_from_this();
+    if (action_.target() || !from) {
+        action_();
+        return;
+    }
+    // No target: the first responder on the way up from the bar that handles the action's name.
+    Responder* first = Responder::firstResponder();
+    for (Responder* r = first ? first : from; r; r = r->nextResponder()) {
+        if (r->handleAction(action_.name())) {
+            return;
+        }
+    }
+    ns::logDebug("bar item: nothing on the responder chain handles " + action_.name());
+}
+
+void BarButtonItem::Appearance::setTintColor(std::optional<Color> color) const
+{
+    record("tintColor", [color](BarButtonItem& item) { item.setTintColor(color); });
+}
+
+void BarButtonItem::Appearance::setTitleTextAttributes(std::optional<cg::TextAttributes> attributes,
+                                                       unsigned long state) const
+{
+    record("titleTextAttributes:" + std::to_string(state),
+           [attributes, state](BarButtonItem& item) { item.setTitleTextAttributes(attributes, state); });
+}
+
+void PopoverController::presentPopoverFromBarButtonItem(const BarButtonItem& item,
+                                                        unsigned long permittedArrowDirections, bool animated)
+{
+    auto view = item.view();
+    if (!view || !view->window()) {
+        ns::logWarning("popover: the bar button item is in no bar on screen; nothing is shown");
+        return;
+    }
+    presentPopoverFromRect(view->bounds(), view, permittedArrowDirections, animated);
+}
+
+} // namespace ui

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/foundation/Selector.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/ui/kernel/Appearance.h"
+#include "platform/ui/kernel/Geometry.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class View;
+
+// With the platform's values.
+enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
+enum class BarButtonSystemItem { Done = 0, Cancel = 1 };
+
+// A button of a bar: a title, an image or a view of the caller's own, and what a tap sends: the action to its
+// target, or, with no target, up the responder chain from the bar to the first responder that handles it.
+class BarButtonItem : public ns::Object, public AppearanceTarget {
+public:
+    static std::shared_ptr<BarButtonItem> createWithTitle(std::string title, BarButtonItemStyle style,
+                                                          ns::Selector action);
+    static std::shared_ptr<BarButtonItem> createWithImage(cg::Image image, BarButtonItemStyle style,
+                                                          ns::Selector action);
+    static std::shared_ptr<BarButtonItem> createWithCustomView(std::shared_ptr<View> view);
+    // "Done" in the done style, "Cancel" plain.
+    static std::shared_ptr<BarButtonItem> createWithBarButtonSystemItem(BarButtonSystemItem item, ns::Selector action);
+
+    const std::optional<std::string>& title() const { return title_; }
+    void setTitle(std::optional<std::string> title);
+    const cg::Image& image() const { return image_; }
+    void setImage(cg::Image image);
+    const std::shared_ptr<View>& customView() const { return customView_; }
+    void setCustomView(std::shared_ptr<View> view);
+    BarButtonItemStyle style() const { return style_; }
+    void setStyle(BarButtonItemStyle style);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    const ns::Selector& action() const { return action_; }
+    void setAction(ns::Selector action) { action_ = std::move(action); }
+    // None: the bar's tint.
+    const std::optional<Color>& tintColor() const { return tintColor_; }
+    void setTintColor(std::optional<Color> color);
+    const EdgeInsets& imageInsets() const { return imageInsets_; }
+    void setImageInsets(const EdgeInsets& insets);
+    // Replaced whole for the state; a state without its own takes the normal state's.
+    void setTitleTextAttributes(std::optional<cg::TextAttributes> attributes, unsigned long state);
+    std::optional<cg::TextAttributes> titleTextAttributesForState(unsigned long state) const;
+    // A fixed width; 0 sizes the item to its content.
+    double width() const { return width_; }
+    void setWidth(double width);
+
+    // Sends the action once: to its target, or up the responder chain from `from`.
+    void sendAction(View* from);
+
+    class Appearance : public AppearanceProxy<BarButtonItem> {
+    public:
+        using AppearanceProxy::AppearanceProxy;
+        void setTintColor(std::optional<Color> color) const;
+        void setTitleTextAttributes(std::optional<cg::TextAttributes> attributes, unsigned long state) const;
+    };
+    static Appearance appearance() { return Appearance(); }
+    template <class... Containers> static Appearance appearanceWhenContainedIn()
+    {
+        return Appearance(appearanceContainers<Containers...>());
+    }
+
+    // Told when anything shown changes, by the bar that holds the item.
+    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+    // The view that shows the item in its bar now; null while it is in none.
+    std::shared_ptr<View> view() const { return view_.lock(); }
+
+protected:
+    friend class NavigationBar;
+    BarButtonItem() = default;
+
+private:
+    void changed();
+
+    std::optional<std::string> title_;
+    cg::Image image_;
+    std::shared_ptr<View> customView_;
+    BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
+    bool enabled_ = true;
+    ns::Selector action_;
+    std::optional<Color> tintColor_;
+    EdgeInsets imageInsets_;
+    std::map<unsigned long, cg::TextAttributes> titleAttributes_;
+    double width_ = 0;
+    std::function<void()> changed_;
+    std::weak_ptr<View> view_;
+};
+
+using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
+
+} // namespace ui

@@ -1,0 +1,168 @@
+#include "platform/ui/controls/ImageNamed.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+using NamedImageKey = std::tuple<std::string, std::string, double>;
+
+struct Cache {
+    std::mutex mutex; // guards images and reading
+    std::map<NamedImageKey, cg::Image> images;
+    // Reads begun on a worker (prefetchImagesNamed), until a lookup takes their image into images.
+    std::map<NamedImageKey, std::shared_future<cg::Image>> reading;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+void emptyCacheOnMemoryWarning()
+{
+    // Registered again whenever the cache fills from empty, so a fresh notification centre still reaches it.
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.removeObserver(&cache(), ApplicationDidReceiveMemoryWarningNotification);
+    center.addObserver(&cache(), ApplicationDidReceiveMemoryWarningNotification, nullptr, [](const ns::Notification&) {
+        std::lock_guard lock(cache().mutex);
+        cache().images.clear();
+        cache().reading.clear();
+    });
+}
+
+bool hasScaleSuffix(const std::string& stem)
+{
+    return stem.size() > 3 && stem.ends_with("@2x");
+}
+
+cg::Image readImage(const std::string& path, double scale)
+{
+    try {
+        return cg::decodeImageFile(path).withScale(scale, cg::ImageOrientation::Up);
+    } catch (const std::exception& e) {
+        ns::logWarning("Image " + path + " is unreadable: " + e.what());
+        return {};
+    }
+}
+
+// Where a name is found: its cache key and the files to try, in order, with their scales.
+struct NamedImageLookup {
+    NamedImageKey key;
+    std::vector<std::pair<std::string, double>> files;
+};
+
+NamedImageLookup lookUpNamedImage(const std::string& name, const ns::Bundle& bundle)
+{
+    const double screenScale = Screen::mainScreen()->scale() >= 2 ? 2 : 1;
+    NamedImageLookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
+    const auto slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string type = ns::path::extension(file);
+    std::string stem = type.empty() ? file : file.substr(0, file.size() - type.size() - 1);
+    if (type.empty())
+        type = "png";
+    if (hasScaleSuffix(stem))
+        stem.resize(stem.size() - 3);
+    const double order[2] = {screenScale, screenScale == 2 ? 1.0 : 2.0};
+    for (double scale : order)
+        if (auto path = bundle.pathForResource(scale == 2 ? stem + "@2x" : stem, type, folder))
+            lookup.files.emplace_back(*path, scale);
+    return lookup;
+}
+
+cg::Image readFirstNamedImage(const NamedImageLookup& lookup)
+{
+    for (const auto& [path, scale] : lookup.files)
+        if (cg::Image image = readImage(path, scale))
+            return image;
+    return {};
+}
+
+void keepNamedImage(const NamedImageKey& key, const cg::Image& image)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(cache().mutex);
+        first = cache().images.empty();
+        cache().images[key] = image;
+    }
+    if (first)
+        emptyCacheOnMemoryWarning();
+}
+
+} // namespace
+
+cg::Image imageNamed(const std::string& name)
+{
+    return imageNamed(name, ns::Bundle::mainBundle());
+}
+
+cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>& bundle)
+{
+    if (name.empty() || !bundle)
+        return {};
+    NamedImageLookup lookup = lookUpNamedImage(name, *bundle);
+    std::shared_future<cg::Image> underWay;
+    {
+        std::lock_guard lock(cache().mutex);
+        if (auto it = cache().images.find(lookup.key); it != cache().images.end())
+            return it->second;
+        if (auto it = cache().reading.find(lookup.key); it != cache().reading.end())
+            underWay = it->second;
+    }
+    cg::Image image = underWay.valid() ? underWay.get() : readFirstNamedImage(lookup);
+    if (underWay.valid()) {
+        std::lock_guard lock(cache().mutex);
+        cache().reading.erase(lookup.key);
+    }
+    if (image)
+        keepNamedImage(lookup.key, image);
+    return image;
+}
+
+void prefetchImagesNamed(const std::vector<std::string>& names, const std::shared_ptr<ns::Bundle>& bundle)
+{
+    if (!bundle)
+        return;
+    for (const std::string& name : names) {
+        auto lookup = std::make_shared<NamedImageLookup>(lookUpNamedImage(name, *bundle));
+        auto read = std::make_shared<std::promise<cg::Image>>();
+        {
+            std::lock_guard lock(cache().mutex);
+            if (cache().images.contains(lookup->key) || cache().reading.contains(lookup->key))
+                continue;
+            cache().reading.emplace(lookup->key, read->get_future().share());
+        }
+        // The worker only reads: the lookup that takes the image keeps it, on its own thread.
+        ns::dispatch::async(ns::dispatch::globalQueue(),
+                            [lookup, read] { read->set_value(readFirstNamedImage(*lookup)); });
+    }
+}
+
+cg::Image imageWithContentsOfFile(const std::string& path)
+{
+    const std::string file = ns::path::lastComponent(path);
+    const std::string type = ns::path::extension(file);
+    const std::string stem = type.empty() ? file : file.substr(0, file.size() - type.size() - 1);
+    return readImage(path, hasScaleSuffix(stem) ? 2 : 1);
+}
+
+} // namespace ui

@@ -1,0 +1,396 @@
+#include "platform/ui/controls/ImageNamed.h"
+
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/graphics/ImageDrawing.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/graphics/testing/PngPixels.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/testing/ApplicationScope.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+using namespace ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSources = PELLOC_SOURCE_DIR "/resources/images";
+
+struct Drawing {
+    std::string relative; // "myrix.bundle/libraryPanel_x_close"
+    double width = 0, height = 0;
+};
+
+std::vector<Drawing> drawings()
+{
+    std::vector<Drawing> out;
+    const std::regex size("width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
+    for (const auto& entry : fs::recursive_directory_iterator(kSources)) {
+        if (entry.path().extension() != ".svg")
+            continue;
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(text, m, size)) << entry.path();
+        std::string rel = fs::relative(entry.path(), kSources).replace_extension().string();
+        out.push_back({rel, std::stod(m[1]), std::stod(m[2])});
+    }
+    return out;
+}
+
+// The tour's pictures, in their own colours and shown untinted.
+const std::set<std::string> kTourPictures = {
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_logo",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_cloud_shadow",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg",
+    // The coaching cards' network badges, which the feedback page shows too (copied into the library's bundle).
+    "tour_feedback_folivo",
+    "tour_feedback_twitter",
+    "tour_feedback_facebook",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_folivo_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_twitter_iPhone",
+    "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_facebook_iPhone",
+    // The cloud page's row of colour themes and files.
+    "tour_cloud_pallete_1",
+    "tour_cloud_pallete_4",
+    "tour_cloud_pallete_6",
+    "tour_cloud_pallete_7",
+    "tour_cloud_pallete_8",
+    "tour_cloud_file_blue",
+    "tour_cloud_file_lightred",
+    "tour_cloud_file_pink",
+    "tour_cloud_file_red",
+};
+
+// Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
+const std::set<std::string> kOwnColours = {
+    "brush_app_icon",
+    "VoruzaCreativeAppSharedLibResources.bundle/cirrane_icon",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_avatar",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_folivo",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_twitter",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_facebook",
+    "VoruzaCirraneKitDeviceResources.bundle/navbar_background",
+    "VoruzaCirraneKitDeviceResources.bundle/setupColorwheel",
+    // The clipboard's card pictures and the sample favourite.
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavorite",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPen",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardRegisterPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavoriteThumbnail",
+    "organizer_background",
+    "pelloc_rejection_on",
+    "pelloc.bundle/pelloc_move",
+    "coaching_wip_comments",
+    "myrix.bundle/AppStoreBadge_En",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/collection-cell-background-stretchable",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/collection-cell-background-stretchable-highlighted",
+    "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
+    "myrix.bundle/snapSlider_sliderThumb",
+    "myrix.bundle/eyedropper_loupe",
+    "myrix.bundle/layersPanel_layer_thumb_BG",
+    "myrix.bundle/shape_app_icon",
+    "tutorial_undoRedo",
+    "tutorial_brush",
+    "tutorial_export",
+    "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonCheckLight",
+    "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonXLight",
+};
+
+// Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
+const std::set<std::string> kUntinted = {
+    "brush_app_icon",
+    "VoruzaCirraneKitColorComponentResources.bundle/library_delete",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_background",
+    "VoruzaCirraneKitColorComponentResources.bundle/swatch_delete_mark",
+    "VoruzaCirraneKitColorComponentResources.bundle/offline_banner",
+    "VoruzaCirraneKitColorComponentResources.bundle/LibDisclosure",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/account-no-avatar",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-background",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-shadow",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/collection-cell-background-stretchable",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/collection-cell-background-stretchable-highlighted",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-close",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_folivo",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_twitter",
+    "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_facebook",
+    "organizer_background",
+    "pelloc_rejection_on",
+    "pelloc.bundle/pelloc_move",
+    "tools_showtools",
+    "tools_color_outline",
+    "pelloc_down_arrow",
+    "myrix.bundle/libraryPanel_x_close",
+    "myrix.bundle/snapSlider_sliderThumb",
+    "myrix.bundle/eyedropper_loupe",
+    "myrix.bundle/eyedropper",
+    "myrix.bundle/libraryList_collaborationIndicator",
+    "myrix.bundle/imageSource_device_normal_disabled",
+    "myrix.bundle/imageSource_camera_normal_disabled",
+    "myrix.bundle/imageSource_cirrane_normal_disabled",
+    "myrix.bundle/imageSource_qj_market_normal_disabled",
+    "myrix.bundle/imageSource_paste_normal_disabled",
+    "pelloc_undo",
+    "pelloc_redo",
+    "pelloc_pan",
+    "organizer_settings",
+    "organizer_selectedItemThumb_bg",
+    "organizer_reorderThumb_bg",
+    "myrix.bundle/AppStoreBadge_En",
+    "myrix.bundle/layersPanel_layer_thumb_BG",
+    "myrix.bundle/shape_app_icon",
+    "myrix.bundle/layersPanel_flip_horizontal_normal",
+    "myrix.bundle/layersPanel_flip_vertical_normal",
+    "myrix.bundle/layersPanel_merge_down_normal",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavorite",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPen",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardRegisterPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardCopyWithPenThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardSaveAsFavoriteThumbnail",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected_small",
+};
+bool ownColours(const std::string& drawing)
+{
+    return kOwnColours.count(drawing) || kTourPictures.count(drawing);
+}
+bool untinted(const std::string& drawing)
+{
+    return kUntinted.count(drawing) || kTourPictures.count(drawing);
+}
+const std::set<std::string> kWhiteGlyphs = {
+    "pelloc_undo",
+    "pelloc_redo",
+    "pelloc_pan",
+    "organizer_settings",
+    "organizer_selectedItemThumb_bg",
+    "organizer_reorderThumb_bg",
+    "myrix.bundle/layersPanel_flip_horizontal_normal",
+    "myrix.bundle/layersPanel_flip_vertical_normal",
+    "myrix.bundle/layersPanel_merge_down_normal",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardDeleteIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIcon_small",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected",
+    "VoruzaCirraneKitDeviceResources.bundle/clipboardFavoritesIconSelected_small"};
+
+struct Scope {
+    ui::testing::ApplicationScope app;
+    Scope() { ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources"); }
+    ~Scope()
+    {
+        ns::Bundle::setMainBundlePath({});
+        Screen::mainScreen()->setScale(2);
+    }
+};
+
+} // namespace
+
+TEST(ImagePipelineTest, EveryDrawingIsRenderedAtBothScalesAndNoneIsCommitted)
+{
+    const auto all = drawings();
+    ASSERT_GE(all.size(), 53u);
+    const fs::path built = ns::Bundle::builtResourcesPath();
+    for (const auto& d : all) {
+        SCOPED_TRACE(d.relative);
+        if (fs::path(d.relative).extension() == ".jpg") {
+            // A picture: written as JPEG, opaque, in its own colours.
+            const std::string stem = fs::path(d.relative).replace_extension().string();
+            for (int zoom : {1, 2}) {
+                const fs::path file = built / (stem + (zoom == 2 ? "@2x.jpg" : ".jpg"));
+                const cg::Image picture = cg::decodeImageFile(file.string());
+                EXPECT_EQ(picture.width(), int(d.width * zoom)) << file;
+                EXPECT_EQ(picture.height(), int(d.height * zoom)) << file;
+            }
+            continue;
+        }
+        for (int zoom : {1, 2}) {
+            const fs::path file = built / (d.relative + (zoom == 2 ? "@2x.png" : ".png"));
+            const auto png = cg::testing::PngPixels::read(file.string());
+            ASSERT_EQ(png.width, int(d.width * zoom)) << file;
+            ASSERT_EQ(png.height, int(d.height * zoom));
+            std::set<std::array<int, 3>> colours;
+            int covered = 0;
+            for (int y = 0; y < png.height; ++y) {
+                for (int x = 0; x < png.width; ++x) {
+                    const auto p = png.at(x, y);
+                    covered += p[3] > 0;
+                    // Edge pixels carry a rounded colour; fully covered ones tell the drawing's colours.
+                    if (p[3] == 255)
+                        colours.insert({p[0], p[1], p[2]});
+                }
+            }
+            EXPECT_GT(covered, 0) << "not empty";
+            EXPECT_LT(covered, png.width * png.height + (ownColours(d.relative) ? 1 : 0)) << "has transparency";
+            if (!ownColours(d.relative)) {
+                EXPECT_LE(colours.size(), 1u) << "a template holds one colour";
+            }
+        }
+    }
+    // The sources are the SVGs; nothing rendered sits in the repository.
+    auto listed = ns::testing::runCommand("git -C '" PELLOC_SOURCE_DIR "' ls-files resources");
+    for (const auto& d : all) {
+        const std::string name = fs::path(d.relative).filename().string();
+        EXPECT_EQ(listed.output.find("/" + name + ".png"), std::string::npos) << name;
+        EXPECT_EQ(listed.output.find("/" + name + "@2x.png"), std::string::npos) << name;
+    }
+}
+
+TEST(ImageNamedTest, FindsNamesAsThePlatformDoes)
+{
+    Scope scope;
+    struct Case {
+        std::string name;
+        double screenScale;
+        double width; // in points; 0 when missing
+        double imageScale;
+    };
+    const Case cases[] = {
+        {"tools_share.png", 2, 28, 2},
+        {"tools_share", 2, 28, 2},
+        {"tools_share", 1, 28, 1},
+        {"tools_pencil", 1, 40, 1},
+        {"myrix.bundle/libraryPanel_x_close", 2, 16, 2},
+        {"pelloc.bundle/pelloc_move.png", 1, 32, 1},
+        {"tools_share@2x.png", 2, 28, 2},
+        {"no_such_image.png", 2, 0, 0},
+        {"../resources/images/tools_share.svg", 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.screenScale));
+        Screen::mainScreen()->setScale(c.screenScale);
+        cg::Image image = imageNamed(c.name);
+        if (c.width == 0) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size().width, c.width);
+        EXPECT_EQ(image.scale(), c.imageScale);
+        EXPECT_EQ(image.width(), int(c.width * c.imageScale)) << "the file of that scale";
+    }
+    // The same name in a nested bundle's own lookup.
+    Screen::mainScreen()->setScale(2);
+    auto myrix = ns::Bundle::bundleWithName("myrix");
+    ASSERT_TRUE(myrix);
+    EXPECT_EQ(imageNamed("libraryPanel_x_close", myrix).width(), 32);
+
+    // A second lookup hands back the kept pixels; a memory warning lets them go.
+    const cg::Image first = imageNamed("tools_image");
+    EXPECT_EQ(imageNamed("tools_image").data(), first.data());
+    ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    const cg::Image again = imageNamed("tools_image");
+    EXPECT_NE(again.data(), first.data());
+    EXPECT_EQ(ui::testing::maxDifference(again, first), 0);
+
+    // A file path reads its scale from the name.
+    const std::string built = ns::Bundle::builtResourcesPath();
+    EXPECT_EQ(imageWithContentsOfFile(built + "/tools_image@2x.png").scale(), 2);
+    EXPECT_EQ(imageWithContentsOfFile(built + "/tools_image.png").scale(), 1);
+    EXPECT_TRUE(imageWithContentsOfFile(built + "/missing.png").isNull());
+
+    // The image carries its rendering mode to the view that shows it.
+    auto view = ImageView::create(first.imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate));
+    view->setTintColor(Color{1, 0, 0, 1});
+    const cg::Image shown = view->layer()->contents();
+    int reds = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            reds += ui::testing::pixel(shown, x, y)[0] == 255 && ui::testing::pixel(shown, x, y)[3] == 255;
+    EXPECT_GT(reds, 0);
+}
+
+TEST(ImageNamedTest, APrefetchedNameIsTheImageALookupWouldRead)
+{
+    Scope scope;
+    ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    const std::string built = ns::Bundle::builtResourcesPath();
+    for (double scale : {2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        Screen::mainScreen()->setScale(scale);
+        prefetchImagesNamed({"tools_image", "myrix.bundle/libraryPanel_x_close.png", "no_such_image.png"},
+                            ns::Bundle::mainBundle());
+        // Asked at once, the lookups meet the reads under way.
+        const cg::Image image = imageNamed("tools_image");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.scale(), scale);
+        const cg::Image file =
+            imageWithContentsOfFile(built + (scale == 2 ? "/tools_image@2x.png" : "/tools_image.png"));
+        EXPECT_EQ(ui::testing::maxDifference(image, file), 0);
+        EXPECT_EQ(imageNamed("tools_image").data(), image.data()) << "the prefetched read is the one kept";
+        EXPECT_EQ(imageNamed("myrix.bundle/libraryPanel_x_close").width(), int(16 * scale));
+        EXPECT_TRUE(imageNamed("no_such_image.png").isNull());
+        // A memory warning lets a prefetched image go before anyone took it.
+        prefetchImagesNamed({"tools_share"}, ns::Bundle::mainBundle());
+        ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+        EXPECT_EQ(imageNamed("tools_share").width(), int(28 * scale));
+        ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
+    }
+}
+
+TEST(ImageNamedTest, ContactSheetOfEveryDrawing)
+{
+    Scope scope;
+    const Color accent{0x22 / 255.0, 0x87 / 255.0, 0xB9 / 255.0, 1};
+    for (double scale : {1.0, 2.0}) {
+        Screen::mainScreen()->setScale(scale);
+        auto sheet = View::create({0, 0, 1100, 700});
+        sheet->setBackgroundColor(Color{0.85, 0.85, 0.85, 1});
+        double x = 10, y = 10, row = 0;
+        for (const auto& d : drawings()) {
+            if (d.relative == "organizer_background" ||
+                d.relative == "VoruzaCreativeAppSharedLibResources.bundle/tour_feedback_bg")
+                continue;
+            cg::Image image = imageNamed(d.relative);
+            ASSERT_FALSE(image.isNull()) << d.relative;
+            auto view = ImageView::create(image);
+            if (!untinted(d.relative)) {
+                view->setRenderingMode(ImageRenderingMode::AlwaysTemplate);
+                view->setTintColor(accent);
+            }
+            if (x + d.width > 1090) {
+                x = 10;
+                y += row + 10;
+                row = 0;
+            }
+            if (kWhiteGlyphs.count(d.relative)) {
+                auto disc = View::create({x, y, d.width, d.height});
+                disc->setBackgroundColor(accent);
+                sheet->addSubview(disc);
+            }
+            view->setFrame({x, y, d.width, d.height});
+            sheet->addSubview(view);
+            x += d.width + 10;
+            row = std::max(row, d.height);
+        }
+        const cg::Image picture = ui::testing::render(*sheet, scale);
+        ui::testing::writeTestPng(picture, scale == 2 ? "images_contact_sheet@2x" : "images_contact_sheet");
+        if (scale == 2) {
+            // A 2x image on whole points at scale 2 shows its own pixels, unresampled.
+            cg::Image image = imageNamed("tools_share");
+            auto canvas = View::create({0, 0, 40, 40});
+            auto view = ImageView::create(image);
+            view->setFrame({4, 6, 28, 28});
+            canvas->addSubview(view);
+            const cg::Image shown = ui::testing::render(*canvas, 2);
+            EXPECT_EQ(ui::testing::maxDifference(cg::croppedImage(shown, 8, 12, 56, 56), image), 0);
+        }
+    }
+}

@@ -1,0 +1,446 @@
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace ui;
+using ui::testing::TouchDriver;
+
+namespace {
+
+const char* stateName(GestureRecognizerState s)
+{
+    static const char* names[] = {"possible", "began", "changed", "ended", "cancelled", "failed"};
+    return names[static_cast<int>(s)];
+}
+
+// A window with one view filling it; recognisers are named, and every state they take is logged.
+struct Stage {
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<Window> window = Window::create({0, 0, 400, 400});
+    std::shared_ptr<View> view = View::create({0, 0, 400, 400});
+    std::map<std::string, std::vector<std::string>> states;
+    std::map<std::string, std::vector<std::string>> actions;
+    std::map<std::string, std::shared_ptr<GestureRecognizer>> recognizers;
+    TouchDriver touches{window};
+
+    Stage()
+    {
+        window->makeKeyAndVisible();
+        window->addSubview(view);
+    }
+    ~Stage()
+    {
+        for (auto& [name, r] : recognizers) {
+            r->removeObserver(this);
+        }
+    }
+    template <class R> std::shared_ptr<R> add(const std::string& name, std::shared_ptr<R> r)
+    {
+        recognizers[name] = r;
+        r->addObserver(this, "state", [this, name](const std::string&, ns::Object& o) {
+            states[name].push_back(stateName(static_cast<GestureRecognizer&>(o).state()));
+        });
+        r->addTarget(this, "handle",
+                     [this, name](GestureRecognizer& g) { actions[name].push_back(stateName(g.state())); });
+        view->addGestureRecognizer(r);
+        return r;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    std::function<void(Stage&)> setUp;
+    std::function<void(Stage&)> drive;
+    std::map<std::string, Strings> expected;
+};
+
+void addTaps(Stage& s)
+{
+    auto single = s.add("single", TapGestureRecognizer::create());
+    auto twice = TapGestureRecognizer::create();
+    twice->setNumberOfTapsRequired(2);
+    s.add("double", twice);
+    single->requireGestureRecognizerToFail(twice);
+}
+
+} // namespace
+
+TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
+{
+    const Case cases[] = {
+        {"tap",
+         [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
+         [](Stage& s) {
+             s.touches.tap({100, 100});
+         },
+         {{"tap", {"ended", "possible"}}}},
+        {"tap that moves too far",
+         [](Stage& s) { s.add("tap", TapGestureRecognizer::create()); },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.move(f, {130, 100});
+             s.touches.up(f);
+         },
+         {{"tap", {"failed", "possible"}}}},
+        {"double tap beats the single tap that waits for it",
+         addTaps,
+         [](Stage& s) {
+             s.touches.tap({100, 100}, 2);
+             s.touches.advance(1);
+         },
+         {{"double", {"ended", "possible"}}, {"single", {"failed", "possible"}}}},
+        {"double tap without a failure requirement: both fire",
+         [](Stage& s) {
+             s.add("single", TapGestureRecognizer::create());
+             auto twice = TapGestureRecognizer::create();
+             twice->setNumberOfTapsRequired(2);
+             s.add("double", twice);
+         },
+         [](Stage& s) {
+             s.touches.tap({100, 100}, 2);
+         },
+         {{"double", {"ended", "possible"}}, {"single", {"ended", "possible", "ended", "possible"}}}},
+        {"single tap recognised once the double tap fails",
+         addTaps,
+         [](Stage& s) {
+             s.touches.tap({100, 100});
+             s.touches.advance(0.3);
+             EXPECT_TRUE(s.states["single"].empty()) << "the single tap waits for the double tap";
+             s.touches.advance(0.1);
+         },
+         {{"double", {"failed", "possible"}}, {"single", {"ended", "possible"}}}},
+        {"long press at its minimum duration",
+         [](Stage& s) {
+             s.add("press", LongPressGestureRecognizer::create());
+             s.add("tap", TapGestureRecognizer::create());
+         },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.advance(0.49);
+             EXPECT_TRUE(s.states["press"].empty());
+             s.touches.advance(0.01);
+             s.touches.move(f, {140, 100}); // moving after it began is a change
+             s.touches.up(f);
+         },
+         {{"press", {"began", "changed", "ended", "possible"}}, {"tap", {"failed", "possible"}}}},
+        {"long press let go too soon",
+         [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.advance(0.3);
+             s.touches.up(f);
+             s.touches.advance(1);
+         },
+         {{"press", {"failed", "possible"}}}},
+        {"long press moved beyond its allowance",
+         [](Stage& s) { s.add("press", LongPressGestureRecognizer::create()); },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.move(f, {100, 111});
+             s.touches.advance(1);
+             s.touches.up(f);
+         },
+         {{"press", {"failed", "possible"}}}},
+        {"pan beyond its threshold",
+         [](Stage& s) {
+             s.add("pan", PanGestureRecognizer::create());
+             s.add("tap", TapGestureRecognizer::create());
+         },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.move(f, {105, 100});
+             EXPECT_TRUE(s.states["pan"].empty());
+             s.touches.advance(0.1);
+             s.touches.move(f, {115, 100});
+             s.touches.advance(0.1);
+             s.touches.move(f, {130, 100});
+             auto pan = std::static_pointer_cast<PanGestureRecognizer>(s.recognizers["pan"]);
+             EXPECT_EQ(pan->translationInView(s.view.get()), (Point{30, 0}));
+             EXPECT_NEAR(pan->velocityInView(s.view.get()).x, 150, 1e-6);
+             s.touches.up(f);
+         },
+         {{"pan", {"began", "changed", "ended", "possible"}}, {"tap", {"failed", "possible"}}}},
+        {"pan within its threshold",
+         [](Stage& s) { s.add("pan", PanGestureRecognizer::create()); },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.move(f, {108, 100});
+             s.touches.up(f);
+         },
+         {{"pan", {"failed", "possible"}}}},
+        {"two-finger pinch",
+         [](Stage& s) { s.add("pinch", PinchGestureRecognizer::create()); },
+         [](Stage& s) {
+             auto f = s.touches.downAll(std::vector<Point>{{100, 200}, {300, 200}});
+             s.touches.move({{f[0], {90, 200}}, {f[1], {310, 200}}});
+             auto pinch = std::static_pointer_cast<PinchGestureRecognizer>(s.recognizers["pinch"]);
+             EXPECT_NEAR(pinch->scale(), 1.1, 1e-9);
+             s.touches.move({{f[0], {50, 200}}, {f[1], {350, 200}}});
+             EXPECT_NEAR(pinch->scale(), 1.5, 1e-9);
+             s.touches.up(f[1]);
+             s.touches.up(f[0]);
+         },
+         {{"pinch", {"began", "changed", "ended", "possible"}}}},
+        {"two-finger rotation",
+         [](Stage& s) { s.add("rotation", RotationGestureRecognizer::create()); },
+         [](Stage& s) {
+             auto f = s.touches.downAll(std::vector<Point>{{100, 200}, {300, 200}});
+             s.touches.move({{f[0], {100, 190}}, {f[1], {300, 210}}}); // about 0.1 rad: not yet
+             s.touches.move({{f[0], {200, 100}}, {f[1], {200, 300}}}); // a quarter turn clockwise
+             auto rotation = std::static_pointer_cast<RotationGestureRecognizer>(s.recognizers["rotation"]);
+             EXPECT_NEAR(rotation->rotation(), std::numbers::pi / 2, 1e-9);
+             s.touches.up(f);
+         },
+         {{"rotation", {"began", "ended", "possible"}}}},
+        {"swipe right",
+         [](Stage& s) {
+             auto left = SwipeGestureRecognizer::create();
+             left->setDirection(SwipeGestureRecognizerDirectionLeft);
+             s.add("left", left);
+             s.add("right", SwipeGestureRecognizer::create());
+         },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.advance(0.05);
+             s.touches.move(f, {130, 102});
+             s.touches.advance(0.05);
+             s.touches.move(f, {170, 105});
+             s.touches.up(f);
+         },
+         {{"right", {"ended", "possible"}}, {"left", {"failed", "possible"}}}},
+        {"two fingers spreading apart: no swipe either way, and no press",
+         [](Stage& s) {
+             auto left = SwipeGestureRecognizer::create();
+             left->setDirection(SwipeGestureRecognizerDirectionLeft);
+             left->setNumberOfTouchesRequired(2);
+             s.add("left", left);
+             auto right = SwipeGestureRecognizer::create();
+             right->setNumberOfTouchesRequired(2);
+             s.add("right", right);
+             auto press = LongPressGestureRecognizer::create();
+             press->setNumberOfTouchesRequired(2);
+             s.add("press", press);
+         },
+         [](Stage& s) {
+             // Their centroid stays put while each finger moves 12 points.
+             auto f = s.touches.downAll(std::vector<Point>{{150, 200}, {250, 200}});
+             s.touches.advance(0.05);
+             s.touches.move({{f[0], {138, 200}}, {f[1], {262, 200}}});
+             EXPECT_EQ(s.states["left"], Strings{"failed"}) << "at once, not after half a second";
+             EXPECT_EQ(s.states["right"], Strings{"failed"});
+             EXPECT_EQ(s.states["press"], Strings{"failed"});
+             s.touches.advance(1);
+             s.touches.up(f);
+         },
+         {{"left", {"failed", "possible"}}, {"right", {"failed", "possible"}}, {"press", {"failed", "possible"}}}},
+        {"two fingers swiping together",
+         [](Stage& s) {
+             auto left = SwipeGestureRecognizer::create();
+             left->setDirection(SwipeGestureRecognizerDirectionLeft);
+             left->setNumberOfTouchesRequired(2);
+             s.add("left", left);
+         },
+         [](Stage& s) {
+             auto f = s.touches.downAll(std::vector<Point>{{300, 180}, {300, 220}});
+             for (int i = 1; i <= 4; ++i) {
+                 s.touches.advance(0.02);
+                 s.touches.move({{f[0], {300.0 - 20 * i, 180.0 - i}}, {f[1], {300.0 - 20 * i, 220.0 + i}}});
+             }
+             s.touches.up(f);
+         },
+         {{"left", {"ended", "possible"}}}},
+        {"swipe too slow",
+         [](Stage& s) { s.add("right", SwipeGestureRecognizer::create()); },
+         [](Stage& s) {
+             int f = s.touches.down({100, 100});
+             s.touches.advance(0.6);
+             s.touches.move(f, {170, 100});
+             s.touches.up(f);
+         },
+         {{"right", {"failed", "possible"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        c.setUp(stage);
+        c.drive(stage);
+        for (const auto& [name, states] : c.expected) {
+            EXPECT_EQ(stage.states[name], states) << name;
+            // Actions go out for every state but failed and the reset.
+            Strings sent;
+            for (const auto& st : states) {
+                if (st != "failed" && st != "possible") {
+                    sent.push_back(st);
+                }
+            }
+            EXPECT_EQ(stage.actions[name], sent) << name;
+        }
+    }
+}
+
+TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
+{
+    struct Delegate : GestureRecognizerDelegate {
+        bool begin = true, receive = true, together = false;
+        bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
+        bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) override { return receive; }
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                                                 GestureRecognizer&) override
+        {
+            return together;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto drag = [](Stage& s) {
+        int f = s.touches.down({100, 100});
+        s.touches.advance(0.6);
+        s.touches.move(f, {150, 100});
+        s.touches.up(f);
+    };
+    {
+        Stage s;
+        auto pan = s.add("pan", PanGestureRecognizer::create());
+        pan->setDelegate(delegate);
+        delegate->begin = false;
+        drag(s);
+        EXPECT_EQ(s.states["pan"], (Strings{"failed", "possible"}));
+        delegate->begin = true;
+        delegate->receive = false;
+        drag(s);
+        EXPECT_EQ(s.states["pan"], (Strings{"failed", "possible"})) << "no touches, no states";
+        delegate->receive = true;
+    }
+    for (bool together : {false, true}) {
+        Stage s;
+        auto pan = s.add("pan", PanGestureRecognizer::create());
+        s.add("press", LongPressGestureRecognizer::create());
+        pan->setDelegate(delegate);
+        delegate->together = together;
+        drag(s);
+        EXPECT_EQ(s.states["press"], (Strings{"began", "changed", "ended", "possible"}));
+        EXPECT_EQ(s.states["pan"], (together ? Strings{"began", "ended", "possible"} : Strings{"failed", "possible"}));
+    }
+    {
+        Stage s;
+        auto pan = s.add("pan", PanGestureRecognizer::create());
+        int f = s.touches.down({100, 100});
+        s.touches.move(f, {150, 100});
+        pan->setEnabled(false);
+        s.touches.move(f, {200, 100});
+        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled"}));
+        s.touches.up(f);
+        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible"}));
+        EXPECT_EQ(s.actions["pan"], (Strings{"began", "cancelled"}));
+        s.touches.drag({100, 100}, {200, 100});
+        EXPECT_EQ(s.states["pan"].size(), 3u) << "a disabled recogniser sees no touches";
+        pan->setEnabled(true);
+        s.touches.drag({100, 100}, {200, 100}, 2);
+        EXPECT_EQ(s.states["pan"],
+                  (Strings{"began", "cancelled", "possible", "began", "changed", "ended", "possible"}));
+
+        // Taken off its view while it runs: cancelled the same way.
+        s.states["pan"].clear();
+        f = s.touches.down({100, 100});
+        s.touches.move(f, {150, 100});
+        s.view->removeGestureRecognizer(pan.get());
+        s.touches.move(f, {200, 100});
+        s.touches.up(f);
+        EXPECT_EQ(s.states["pan"], (Strings{"began", "cancelled", "possible"}));
+        EXPECT_EQ(pan->view(), nullptr);
+    }
+}
+
+TEST(GestureRecognizerTest, WaitingTapGoesAheadWhenWhatItWaitsForGoes)
+{
+    for (bool destroy : {false, true}) {
+        Stage s;
+        addTaps(s);
+        s.touches.tap({100, 100});
+        EXPECT_TRUE(s.states["single"].empty());
+        auto twice = s.recognizers["double"];
+        s.view->removeGestureRecognizer(twice.get());
+        if (destroy) {
+            twice->removeObserver(&s);
+            s.recognizers.erase("double");
+            twice.reset();
+        }
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible"})) << (destroy ? "destroyed" : "removed");
+        s.touches.advance(1);
+        s.touches.tap({100, 100});
+        EXPECT_EQ(s.states["single"], (Strings{"ended", "possible", "ended", "possible"}));
+    }
+}
+
+TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCarryTheirDetails)
+{
+    struct Tracker : View {
+        Strings log;
+        static std::shared_ptr<Tracker> create(const Rect& frame)
+        {
+            auto v = make<Tracker>();
+            v->setFrame(frame);
+            return v;
+        }
+        void touchesBegan(const TouchSet&, Event*) override { log.push_back("began"); }
+        void touchesMoved(const TouchSet&, Event*) override { log.push_back("moved"); }
+        void touchesEnded(const TouchSet&, Event*) override { log.push_back("ended"); }
+        void touchesCancelled(const TouchSet&, Event*) override { log.push_back("cancelled"); }
+    };
+    for (bool cancels : {true, false}) {
+        Stage s;
+        auto tracker = Tracker::create({0, 0, 400, 400});
+        s.view->addSubview(tracker);
+        auto pan = s.add("pan", PanGestureRecognizer::create());
+        pan->setCancelsTouchesInView(cancels);
+        s.touches.drag({100, 100}, {200, 100}, 2);
+        EXPECT_EQ(tracker->log,
+                  (cancels ? Strings{"began", "cancelled"} : Strings{"began", "moved", "moved", "ended"}));
+    }
+
+    Stage s;
+    auto turned = View::create({100, 100, 100, 100});
+    turned->setTransform(cg::AffineTransform::rotation(std::numbers::pi / 2));
+    s.view->addSubview(turned);
+    ui::testing::TouchDetails pen{{150, 160}, TouchType::Stylus, 2.5, 4, 0.7, 0};
+    int f = s.touches.downWith(pen);
+    auto t = s.touches.touch(f);
+    EXPECT_EQ(t->view(), turned);
+    EXPECT_EQ(t->type(), TouchType::Stylus);
+    EXPECT_DOUBLE_EQ(t->force(), 2.5);
+    EXPECT_DOUBLE_EQ(t->maximumPossibleForce(), 4);
+    EXPECT_DOUBLE_EQ(t->altitudeAngle(), 0.7);
+    EXPECT_NEAR(t->azimuthAngleInView(turned.get()), -std::numbers::pi / 2, 1e-9);
+    Point local = t->locationInView(turned.get());
+    EXPECT_NEAR(local.x, 60, 1e-9);
+    EXPECT_NEAR(local.y, 50, 1e-9);
+    s.touches.advance(0.25);
+    s.touches.move(f, {150, 170});
+    EXPECT_EQ(t->previousLocationInView(nullptr), (Point{150, 160}));
+    EXPECT_EQ(t->phase(), TouchPhase::Moved);
+    EXPECT_NEAR(t->timestamp() - s.touches.touch(f)->timestamp(), 0, 1e-12);
+    s.touches.up(f);
+    EXPECT_EQ(t->phase(), TouchPhase::Ended);
+    s.touches.advance(0.1);
+    int second = s.touches.down({150, 170});
+    EXPECT_EQ(s.touches.touch(second)->tapCount(), 2);
+    s.touches.up(second);
+}

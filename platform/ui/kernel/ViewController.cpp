@@ -1,0 +1,516 @@
+#include "platform/ui/kernel/ViewController.h"
+
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+const char* const TransitionContextFromViewControllerKey = "UITransitionContextFromViewControllerKey";
+const char* const TransitionContextToViewControllerKey = "UITransitionContextToViewControllerKey";
+const char* const TransitionContextFromViewKey = "UITransitionContextFromViewKey";
+const char* const TransitionContextToViewKey = "UITransitionContextToViewKey";
+
+namespace {
+
+class TransitionContext;
+std::vector<std::shared_ptr<TransitionContext>>& liveContexts()
+{
+    static std::vector<std::shared_ptr<TransitionContext>> contexts;
+    return contexts;
+}
+
+class TransitionContext : public ViewControllerContextTransitioning {
+public:
+    TransitionContext(ViewController::Transition transition, std::function<void(bool)> finish)
+        : t_(std::move(transition)), finish_(std::move(finish))
+    {
+    }
+    std::shared_ptr<View> containerView() const override { return t_.container; }
+    std::shared_ptr<ViewController> viewControllerForKey(const std::string& key) const override
+    {
+        if (key == TransitionContextFromViewControllerKey) {
+            return t_.from;
+        }
+        return key == TransitionContextToViewControllerKey ? t_.to : nullptr;
+    }
+    std::shared_ptr<View> viewForKey(const std::string& key) const override
+    {
+        if (key == TransitionContextFromViewKey) {
+            return t_.from ? t_.from->view() : nullptr;
+        }
+        return key == TransitionContextToViewKey && t_.to ? t_.to->view() : nullptr;
+    }
+    Rect initialFrameForViewController(const ViewController* vc) const override
+    {
+        return vc == t_.from.get() ? t_.fromStart : Rect();
+    }
+    Rect finalFrameForViewController(const ViewController* vc) const override
+    {
+        return vc == t_.to.get() ? t_.toEnd : Rect();
+    }
+    bool isAnimated() const override { return t_.animated; }
+    bool transitionWasCancelled() const override { return cancelled_; }
+    void completeTransition(bool didComplete) override
+    {
+        if (done_) {
+            return;
+        }
+        done_ = true;
+        cancelled_ = !didComplete;
+        // Held here until this call returns, no longer by the list.
+        std::shared_ptr<TransitionContext> self;
+        auto& live = liveContexts();
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            if (it->get() == this) {
+                self = std::move(*it);
+                live.erase(it);
+                break;
+            }
+        }
+        auto finish = std::move(finish_);
+        auto animator = t_.animator;
+        finish(didComplete);
+        if (animator) {
+            animator->animationEnded(didComplete);
+        }
+    }
+
+private:
+    ViewController::Transition t_;
+    std::function<void(bool)> finish_;
+    bool done_ = false;
+    bool cancelled_ = false;
+};
+
+void placeToView(const ViewController::Transition& t)
+{
+    auto toView = t.to->view();
+    if (toView->superview() == t.container.get()) {
+        return;
+    }
+    auto fromView = t.from ? t.from->viewIfLoaded() : nullptr;
+    if (t.toBelow && fromView && fromView->superview() == t.container.get()) {
+        t.container->insertSubviewBelow(toView, fromView.get());
+    } else {
+        t.container->addSubview(toView);
+    }
+}
+
+} // namespace
+
+void ViewController::runTransition(const Transition& t, std::function<void(bool)> finish)
+{
+    bool toWasThere = t.to->view()->superview() == t.container.get();
+    auto settle = [t, finish, toWasThere](bool completed) {
+        auto toView = t.to->view();
+        auto fromView = t.from ? t.from->viewIfLoaded() : nullptr;
+        if (completed) {
+            if (!t.leaveToView || !toView->superview()) {
+                placeToView(t);
+                toView->setFrame(t.toEnd);
+            }
+            if (t.removeFromView && fromView) {
+                fromView->removeFromSuperview();
+            }
+        } else {
+            if (!toWasThere) {
+                toView->removeFromSuperview();
+            }
+            if (fromView) {
+                fromView->setFrame(t.fromStart);
+            }
+        }
+        finish(completed);
+    };
+    if (t.animated && t.animator) {
+        // The context lives until the animator completes it.
+        auto context = std::make_shared<TransitionContext>(t, settle);
+        liveContexts().push_back(context);
+        t.animator->animateTransition(*context);
+        return;
+    }
+    auto toView = t.to->view();
+    auto fromView = t.from ? t.from->viewIfLoaded() : nullptr;
+    if (!t.animated) {
+        settle(true);
+        return;
+    }
+    toView->setFrame(t.toStart);
+    placeToView(t);
+    if (t.fade == Transition::Fade::In) {
+        toView->setAlpha(0);
+    }
+    View::animateWithDuration(
+        t.duration,
+        [&] {
+            toView->setFrame(t.toEnd);
+            if (fromView) {
+                fromView->setFrame(t.fromEnd);
+            }
+            if (t.fade == Transition::Fade::In) {
+                toView->setAlpha(1);
+            } else if (t.fade == Transition::Fade::Out && fromView) {
+                fromView->setAlpha(0);
+            }
+        },
+        [settle, fromView, fade = t.fade](bool) {
+            settle(true);
+            // A faded-out view is whole again for its next showing.
+            if (fade == Transition::Fade::Out && fromView) {
+                fromView->setAlpha(1);
+            }
+        });
+}
+
+ViewController::ViewController() = default;
+ViewController::~ViewController() = default;
+
+std::shared_ptr<ViewController> ViewController::create()
+{
+    return make<ViewController>();
+}
+
+namespace {
+// Main thread only: every controller that loaded its view, for the memory warning.
+std::vector<std::weak_ptr<ViewController>>& loadedControllers()
+{
+    static std::vector<std::weak_ptr<ViewController>> controllers;
+    return controllers;
+}
+} // namespace
+
+void ViewController::sendMemoryWarningToLoadedControllers()
+{
+    auto& all = loadedControllers();
+    std::erase_if(all, [](const std::weak_ptr<ViewController>& c) { return c.expired(); });
+    // A copy: a controller may load another's view while it is told.
+    const auto controllers = all;
+    for (const auto& weak : controllers)
+        if (auto controller = weak.lock(); controller && controller->isViewLoaded())
+            controller->didReceiveMemoryWarning();
+}
+
+std::shared_ptr<View> ViewController::view()
+{
+    if (!view_) {
+        loadView();
+        if (!view_) {
+            setView(View::create(Screen::mainScreen()->bounds()));
+        }
+        if (auto self = std::dynamic_pointer_cast<ViewController>(weak_from_this().lock()))
+            loadedControllers().push_back(self);
+        performEmbedSegues();
+        viewDidLoad();
+    }
+    return view_;
+}
+
+void ViewController::setView(std::shared_ptr<View> view)
+{
+    if (view_ && view_->viewDelegate() == this) {
+        view_->setViewDelegate(nullptr);
+    }
+    view_ = std::move(view);
+    if (view_) {
+        view_->setViewDelegate(this);
+    }
+}
+
+void ViewController::loadView()
+{
+    setView(View::create(Screen::mainScreen()->bounds()));
+}
+
+unsigned long ViewController::supportedInterfaceOrientations() const
+{
+    return InterfaceOrientationMaskAll;
+}
+
+void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child)
+{
+    if (!child || child.get() == this || child->parent_ == this) {
+        return;
+    }
+    child->removeFromParentViewController();
+    child->willMoveToParentViewController(this);
+    children_.push_back(child);
+    child->parent_ = this;
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController* parent = parent_;
+    if (!parent) {
+        return;
+    }
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+    parent_ = nullptr;
+    didMoveToParentViewController(nullptr);
+}
+
+NavigationController* ViewController::navigationController() const
+{
+    // A navigation controller answers itself; any other parent asks further up.
+    return parent_ ? parent_->navigationController() : nullptr;
+}
+
+void ViewController::forwardAppearance(bool begin, bool isAppearing, bool animated)
+{
+    auto children = children_;
+    for (auto& child : children) {
+        auto childView = child->viewIfLoaded();
+        if (!childView || !view_ || !childView->isDescendantOfView(view_.get())) {
+            continue;
+        }
+        if (begin) {
+            child->beginAppearanceTransition(isAppearing, animated);
+        } else {
+            child->endAppearanceTransition();
+        }
+    }
+}
+
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
+{
+    appearanceAnimated_ = animated;
+    if (isAppearing) {
+        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) {
+            return;
+        }
+        view();
+        appearance_ = Appearance::Appearing;
+        viewWillAppear(animated);
+    } else {
+        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) {
+            return;
+        }
+        appearance_ = Appearance::Disappearing;
+        viewWillDisappear(animated);
+    }
+    forwardAppearance(true, isAppearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (appearance_ == Appearance::Appearing) {
+        appearance_ = Appearance::Appeared;
+        viewDidAppear(appearanceAnimated_);
+    } else if (appearance_ == Appearance::Disappearing) {
+        appearance_ = Appearance::Disappeared;
+        viewDidDisappear(appearanceAnimated_);
+    } else {
+        return;
+    }
+    forwardAppearance(false, false, appearanceAnimated_);
+}
+
+Responder* ViewController::nextResponder() const
+{
+    if (view_ && view_->superview()) {
+        return view_->superview();
+    }
+    return parent_;
+}
+
+Window* ViewController::hostWindow()
+{
+    return view_ ? view_->window() : nullptr;
+}
+
+namespace {
+ViewController* presentationRoot(ViewController* vc)
+{
+    while (vc->parentViewController()) {
+        vc = vc->parentViewController();
+    }
+    return vc;
+}
+} // namespace
+
+void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                           std::function<void()> completion)
+{
+    ViewController* presenter = presentationRoot(this);
+    if (presenter != this) {
+        presenter->presentViewController(controller, animated, std::move(completion));
+        return;
+    }
+    Window* window = hostWindow();
+    // The platform refuses a second presentation and one from a controller that is not on screen.
+    if (!controller || presented_ || controller->presenting_ || controller.get() == this || !window || transitioning_) {
+        return;
+    }
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    // A popover stays a popover unless its delegate adapts it; it shows beside its source, over the window.
+    if (auto* popover = controller->popover_.get()) {
+        auto d = popover->delegate();
+        const ModalPresentationStyle adapted =
+            d ? d->adaptivePresentationStyleForPresentationController(*popover) : ModalPresentationStyle::None;
+        if (adapted == ModalPresentationStyle::None || adapted == ModalPresentationStyle::Popover) {
+            presented_ = controller;
+            controller->presenting_ = this;
+            controller->shownAsPopover_ = true;
+            if (popover->present(animated)) {
+                if (completion) {
+                    View::animateWithDuration(
+                        animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+                }
+                return;
+            }
+            // Without a source in a window there is nothing to point at: it shows as a full-screen presentation.
+            presented_ = nullptr;
+            controller->presenting_ = nullptr;
+            controller->shownAsPopover_ = false;
+        }
+    }
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->beingPresented_ = true;
+    transitioning_ = true;
+
+    Transition t;
+    t.container = std::static_pointer_cast<View>(window->shared_from_this());
+    t.from = self;
+    t.to = controller;
+    t.fromStart = t.fromEnd = view_->frame();
+    t.removeFromView = false;
+    t.animated = animated;
+    controller->preparePresentation(t, *window);
+    if (animated) {
+        if (auto d = controller->transitioningDelegate()) {
+            t.animator = d->animationControllerForPresentedController(*controller, *this, *this);
+        }
+    }
+    const bool keep = controller->presentationKeepsPresenter();
+    controller->beginAppearanceTransition(true, animated);
+    if (!keep) {
+        beginAppearanceTransition(false, animated);
+    }
+    runTransition(t, [self, controller, animated, completion, keep](bool completed) {
+        self->transitioning_ = false;
+        controller->beingPresented_ = false;
+        if (!completed) {
+            self->presented_ = nullptr;
+            controller->presenting_ = nullptr;
+            controller->beginAppearanceTransition(false, animated);
+            if (!keep) {
+                self->beginAppearanceTransition(true, animated);
+            }
+            controller->endPresentationChrome();
+        }
+        controller->endAppearanceTransition();
+        if (!keep) {
+            self->endAppearanceTransition();
+        }
+        if (completed && completion) {
+            completion();
+        }
+    });
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    ViewController* presenter = presentationRoot(this);
+    if (presenter != this) {
+        presenter->dismissViewControllerAnimated(animated, std::move(completion));
+        return;
+    }
+    if (!presented_) {
+        if (presenting_) {
+            presenting_->dismissViewControllerAnimated(animated, std::move(completion));
+        }
+        return;
+    }
+    if (transitioning_) {
+        return;
+    }
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    auto controller = presented_;
+    if (controller->shownAsPopover_) {
+        presented_ = nullptr;
+        controller->presenting_ = nullptr;
+        controller->shownAsPopover_ = false;
+        controller->popover_->dismiss(animated);
+        if (completion) {
+            View::animateWithDuration(
+                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+        }
+        return;
+    }
+    // Whatever the presented controller itself presents goes first, without animation.
+    if (controller->presented_) {
+        controller->dismissViewControllerAnimated(false);
+    }
+    controller->beingDismissed_ = true;
+    transitioning_ = true;
+    auto container = controller->view()->superviewPtr();
+    if (!container) {
+        container = view_;
+    }
+
+    Transition t;
+    t.container = container;
+    t.from = controller;
+    t.to = self;
+    Rect bounds = container->bounds();
+    t.fromStart = controller->view()->frame();
+    t.fromEnd = {bounds.minX(), bounds.maxY(), bounds.width(), bounds.height()};
+    t.toStart = t.toEnd = view_->frame();
+    t.toBelow = true;
+    t.animated = animated;
+    controller->prepareDismissal(t);
+    if (animated) {
+        if (auto d = controller->transitioningDelegate()) {
+            t.animator = d->animationControllerForDismissedController(*controller);
+        }
+    }
+    const bool keep = controller->presentationKeepsPresenter();
+    controller->beginAppearanceTransition(false, animated);
+    if (!keep) {
+        beginAppearanceTransition(true, animated);
+    }
+    runTransition(t, [self, controller, animated, completion, keep](bool completed) {
+        self->transitioning_ = false;
+        controller->beingDismissed_ = false;
+        if (completed) {
+            self->presented_ = nullptr;
+            controller->presenting_ = nullptr;
+            controller->endPresentationChrome();
+        } else {
+            controller->beginAppearanceTransition(true, animated);
+            if (!keep) {
+                self->beginAppearanceTransition(false, animated);
+            }
+        }
+        controller->endAppearanceTransition();
+        if (!keep) {
+            self->endAppearanceTransition();
+        }
+        if (completed && completion) {
+            completion();
+        }
+    });
+}
+
+} // namespace ui
+
+namespace ui {
+
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style)
+{
+    presentationStyle_ = style;
+    if (style == ModalPresentationStyle::Popover) {
+        if (!popover_)
+            popover_ = std::make_unique<PopoverPresentationController>(*this);
+    } else {
+        popover_.reset();
+    }
+}
+
+} // namespace ui

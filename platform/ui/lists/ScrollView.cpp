@@ -1,0 +1,594 @@
+#include "platform/ui/lists/ScrollView.h"
+
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/kernel/GestureTouches.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/kernel/Touch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr double kStepsPerSecond = 60;
+constexpr double kAnimationSeconds = 0.3;
+constexpr double kWheelPause = 0.15;
+// The speed, in points a millisecond, that a wheel burst ends with on a paging view: only its sign counts.
+constexpr double kWheelPageVelocity = 0.001;
+// Past an edge the content follows the finger at this rate.
+constexpr double kRubberBand = 0.5;
+constexpr double kHeldStill = 0.1;
+constexpr double kContentTouchDelay = 0.15;
+constexpr double kIndicatorThickness = 2.5;
+constexpr double kIndicatorMargin = 3;
+constexpr double kIndicatorMinimum = 36;
+constexpr double kIndicatorFadeAfter = 0.5;
+constexpr double kIndicatorFade = 0.25;
+
+Color indicatorColor(ScrollViewIndicatorStyle style)
+{
+    return style == ScrollViewIndicatorStyle::White ? Color{1, 1, 1, 0.5} : Color{0, 0, 0, 0.35};
+}
+
+// The bar's start and length along a side of `visible` points showing `offset` of `content`.
+std::pair<double, double> indicatorSpan(double offset, double minimum, double maximum, double visible, double content)
+{
+    const double track = visible - 2 * kIndicatorMargin;
+    double length = std::max(kIndicatorMinimum, track * visible / std::max(visible, content));
+    double progress = maximum > minimum ? (offset - minimum) / (maximum - minimum) : 0;
+    // Past an edge the bar shortens instead of leaving its track.
+    if (progress < 0) {
+        length = std::max(kIndicatorThickness, length + progress * visible);
+        progress = 0;
+    } else if (progress > 1) {
+        length = std::max(kIndicatorThickness, length - (progress - 1) * visible);
+        progress = 1;
+    }
+    length = std::min(length, track);
+    return {kIndicatorMargin + (track - length) * progress, length};
+}
+
+ns::Clock::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+double easeOut(double u)
+{
+    return 1 - (1 - u) * (1 - u);
+}
+
+double easeInOut(double u)
+{
+    return u < 0.5 ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
+}
+
+// The page a release rests on: one further in the velocity's direction from where the drag began, or the
+// nearest without velocity, within the pages the content has.
+double pageTarget(double start, double now, double velocity, double page, double minimum, double maximum)
+{
+    if (page <= 0) {
+        return now;
+    }
+    double index = velocity > 0   ? std::round(start / page) + 1
+                   : velocity < 0 ? std::round(start / page) - 1
+                                  : std::round(now / page);
+    index = std::clamp(index, std::ceil(minimum / page - 1e-9), std::floor(maximum / page + 1e-9));
+    return index * page;
+}
+
+} // namespace
+
+// Holds a touch back from the content until it has rested 0.15 s, or ends; it decides nothing else, so it
+// neither stops nor is stopped by the other recognisers.
+class ScrollView::ContentTouchDelay : public GestureRecognizer {
+public:
+    explicit ContentTouchDelay(ScrollView& scroll) : scroll_(scroll)
+    {
+        setCancelsTouchesInView(false);
+        setDelaysTouchesBegan(true);
+    }
+    const char* className() const override { return "ScrollViewDelayedTouchesBeganGestureRecognizer"; }
+    bool canPreventGestureRecognizer(const GestureRecognizer&) const override { return false; }
+    bool canBePreventedByGestureRecognizer(const GestureRecognizer&) const override { return false; }
+
+protected:
+    void touchesBegan(const TouchSet& touches, Event* event) override
+    {
+        for (const auto& touch : touches) {
+            auto content = touch->view();
+            if (content && !scroll_.touchesShouldBegin({touch}, event, *content)) {
+                touch->setCancelledForView(true);
+            }
+        }
+        restart();
+    }
+    void touchesMoved(const TouchSet&, Event*) override { restart(); }
+    void touchesEnded(const TouchSet&, Event*) override { release(); }
+    void touchesCancelled(const TouchSet&, Event*) override { release(); }
+
+private:
+    void restart()
+    {
+        if (!delaysTouchesBegan()) {
+            return;
+        }
+        cancelTimers();
+        performAfter(kContentTouchDelay, [this] { setState(GestureRecognizerState::Failed); });
+    }
+    void release()
+    {
+        if (gesture::activeCount(trackedTouches()) == 0) {
+            setState(GestureRecognizerState::Failed);
+        }
+    }
+
+    ScrollView& scroll_;
+};
+
+// The scroll view's say on its pan: a drag may not take touches the content already has unless the
+// content may lose them.
+class ScrollView::PanGate : public GestureRecognizerDelegate {
+public:
+    explicit PanGate(ScrollView& scroll) : scroll_(scroll) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer& pan) override { return scroll_.mayBeginDragging(pan); }
+
+private:
+    ScrollView& scroll_;
+};
+
+std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame)
+{
+    auto view = make<ScrollView>();
+    view->setUp();
+    view->setFrame(frame);
+    return view;
+}
+
+void ScrollView::setUp()
+{
+    setClipsToBounds(true);
+    for (auto* bar : {&vertical_, &horizontal_}) {
+        *bar = View::create();
+        (*bar)->setUserInteractionEnabled(false);
+        (*bar)->setAlpha(0);
+        (*bar)->layer()->setCornerRadius(kIndicatorThickness / 2);
+        (*bar)->setBackgroundColor(indicatorColor(indicatorStyle_));
+        addSubview(*bar);
+    }
+    pan_ = PanGestureRecognizer::create();
+    pan_->addTarget(this, "handlePan",
+                    [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
+    panGate_ = std::make_shared<PanGate>(*this);
+    pan_->setDelegate(panGate_);
+    addGestureRecognizer(pan_);
+    contentTouchDelay_ = std::shared_ptr<ContentTouchDelay>(new ContentTouchDelay(*this));
+    addGestureRecognizer(contentTouchDelay_);
+}
+
+void ScrollView::setDelaysContentTouches(bool delays)
+{
+    delaysContentTouches_ = delays;
+    contentTouchDelay_->setDelaysTouchesBegan(delays);
+}
+
+bool ScrollView::touchesShouldBegin(const TouchSet&, Event*, View&)
+{
+    return true;
+}
+
+bool ScrollView::touchesShouldCancelInContentView(View& view)
+{
+    return dynamic_cast<Control*>(&view) == nullptr;
+}
+
+bool ScrollView::mayBeginDragging(const GestureRecognizer& pan)
+{
+    // A drag mostly along an axis this view cannot scroll is not its own: it is left to a list around it, so
+    // a card's vertical list does not keep a sideways flick from the horizontal list of cards.
+    if (&pan == pan_.get()) {
+        const Point t = pan_->translationInView(nullptr);
+        const bool sideways = std::abs(t.x) > std::abs(t.y);
+        const bool upright = std::abs(t.y) > std::abs(t.x);
+        if ((sideways && !canScrollHorizontally()) || (upright && !canScrollVertically())) {
+            return false;
+        }
+    }
+    for (const auto& touch : pan.trackedTouches()) {
+        auto content = touch->view();
+        if (!content || content.get() == this || !touch->viewSawBegan() || touch->isCancelledForView() ||
+            touch->viewSawEnd()) {
+            continue;
+        }
+        if (!canCancelContentTouches_ || !touchesShouldCancelInContentView(*content)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ScrollView::~ScrollView()
+{
+    stopAnimation();
+    for (const auto& timer : {wheelEnd_, indicatorFade_}) {
+        if (timer) {
+            timer->invalidate();
+        }
+    }
+}
+
+void ScrollView::setIndicatorStyle(ScrollViewIndicatorStyle style)
+{
+    indicatorStyle_ = style;
+    vertical_->setBackgroundColor(indicatorColor(style));
+    horizontal_->setBackgroundColor(indicatorColor(style));
+}
+
+void ScrollView::layoutSubviews()
+{
+    View::layoutSubviews();
+    placeIndicators();
+}
+
+void ScrollView::placeIndicators()
+{
+    const Rect b = bounds();
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    const auto [y, height] =
+        indicatorSpan(b.minY(), lo.y, hi.y, b.height(), contentSize_.height + contentInset_.top + contentInset_.bottom);
+    vertical_->setFrame(
+        Rect(b.maxX() - kIndicatorMargin - kIndicatorThickness, b.minY() + y, kIndicatorThickness, height));
+    const auto [x, width] =
+        indicatorSpan(b.minX(), lo.x, hi.x, b.width(), contentSize_.width + contentInset_.left + contentInset_.right);
+    horizontal_->setFrame(
+        Rect(b.minX() + x, b.maxY() - kIndicatorMargin - kIndicatorThickness, width, kIndicatorThickness));
+    // Above the content, whatever was added since.
+    bringSubviewToFront(vertical_.get());
+    bringSubviewToFront(horizontal_.get());
+}
+
+void ScrollView::showIndicators()
+{
+    placeIndicators();
+    vertical_->setAlpha(showsVertical_ && maximumContentOffset().y > minimumContentOffset().y ? 1 : 0);
+    horizontal_->setAlpha(showsHorizontal_ && maximumContentOffset().x > minimumContentOffset().x ? 1 : 0);
+    if (indicatorFade_) {
+        indicatorFade_->invalidate();
+    }
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    indicatorFade_ = ns::Timer::scheduledTimer(seconds(kIndicatorFadeAfter), true, [weak, this](ns::Timer& timer) {
+        if (!weak.lock()) {
+            timer.invalidate();
+            return;
+        }
+        // Held while a finger or a deceleration still moves the content.
+        if (dragging_ || decelerating_) {
+            return;
+        }
+        timer.invalidate();
+        indicatorFade_.reset();
+        auto bars = std::make_pair(vertical_, horizontal_);
+        View::animateWithDuration(kIndicatorFade, [bars] {
+            bars.first->setAlpha(0);
+            bars.second->setAlpha(0);
+        });
+    });
+}
+
+void ScrollView::setContentOffset(Point offset)
+{
+    if (offset == contentOffset()) {
+        return;
+    }
+    willChangeValueForKey("contentOffset");
+    const Rect b = bounds();
+    setBounds(Rect(offset.x, offset.y, b.width(), b.height()));
+    didChangeValueForKey("contentOffset");
+    showIndicators();
+    contentOffsetDidChange();
+    if (auto d = delegate()) {
+        d->scrollViewDidScroll(*this);
+    }
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated)
+{
+    stopAnimation();
+    if (!animated) {
+        setContentOffset(offset);
+        return;
+    }
+    animateTo(offset, kAnimationSeconds, easeInOut, [this] {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndScrollingAnimation(*this);
+        }
+    });
+}
+
+void ScrollView::setContentSize(Size size)
+{
+    willChangeValueForKey("contentSize");
+    contentSize_ = size;
+    didChangeValueForKey("contentSize");
+    setNeedsLayout();
+}
+
+void ScrollView::setContentInset(EdgeInsets inset)
+{
+    contentInset_ = inset;
+    setNeedsLayout();
+}
+
+void ScrollView::setScrollEnabled(bool enabled)
+{
+    scrollEnabled_ = enabled;
+    pan_->setEnabled(enabled);
+}
+
+Point ScrollView::minimumContentOffset() const
+{
+    return {-contentInset_.left, -contentInset_.top};
+}
+
+Point ScrollView::maximumContentOffset() const
+{
+    const Point lo = minimumContentOffset();
+    const Size s = bounds().size;
+    return {std::max(lo.x, contentSize_.width + contentInset_.right - s.width),
+            std::max(lo.y, contentSize_.height + contentInset_.bottom - s.height)};
+}
+
+Point ScrollView::clamped(Point offset) const
+{
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    return {std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)};
+}
+
+bool ScrollView::canScrollHorizontally() const
+{
+    return alwaysBounceHorizontal_ || maximumContentOffset().x > minimumContentOffset().x;
+}
+
+bool ScrollView::canScrollVertically() const
+{
+    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y;
+}
+
+Point ScrollView::naturalTargetContentOffset(Point velocity) const
+{
+    const Point now = contentOffset();
+    const double r = decelerationRate_;
+    const double travel = r > 0 && r < 1 ? r / (1 - r) : 0;
+    Point target{now.x + velocity.x * travel, now.y + velocity.y * travel};
+    if (pagingEnabled_) {
+        const Point lo = minimumContentOffset();
+        const Point hi = maximumContentOffset();
+        const Size page = bounds().size;
+        target = {pageTarget(dragStart_.x, now.x, velocity.x, page.width, lo.x, hi.x),
+                  pageTarget(dragStart_.y, now.y, velocity.y, page.height, lo.y, hi.y)};
+    }
+    return clamped(target);
+}
+
+void ScrollView::handlePan(PanGestureRecognizer& pan)
+{
+    switch (pan.state()) {
+    case GestureRecognizerState::Began:
+        // A finger stops the content where it is.
+        stopAnimation();
+        decelerating_ = false;
+        tracking_ = true;
+        dragging_ = true;
+        dragStart_ = contentOffset();
+        lastMove_ = ns::Clock::current()->now();
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginDragging(*this);
+        }
+        break;
+    case GestureRecognizerState::Changed: {
+        lastMove_ = ns::Clock::current()->now();
+        const Point t = pan.translationInView(nullptr);
+        const Point lo = minimumContentOffset();
+        const Point hi = maximumContentOffset();
+        auto follow = [&](double start, double moved, double min, double max, bool can, double now) {
+            if (!can) {
+                return now;
+            }
+            const double proposed = start - moved;
+            if (proposed < min) {
+                return bounces_ ? min - (min - proposed) * kRubberBand : min;
+            }
+            if (proposed > max) {
+                return bounces_ ? max + (proposed - max) * kRubberBand : max;
+            }
+            return proposed;
+        };
+        const Point now = contentOffset();
+        setContentOffset({follow(dragStart_.x, t.x, lo.x, hi.x, canScrollHorizontally(), now.x),
+                          follow(dragStart_.y, t.y, lo.y, hi.y, canScrollVertically(), now.y)});
+        break;
+    }
+    case GestureRecognizerState::Ended:
+    case GestureRecognizerState::Cancelled: {
+        tracking_ = false;
+        // The finger's points per second become the offset's points per millisecond; a finger held still
+        // before it lifts throws nothing, and neither does a drag the scroll view gave up (scrolling turned off).
+        const bool held = pan.state() == GestureRecognizerState::Cancelled ||
+                          ns::Clock::current()->now() - lastMove_ > seconds(kHeldStill);
+        const Point v = held ? Point{} : pan.velocityInView(nullptr);
+        endDrag({canScrollHorizontally() ? -v.x / 1000 : 0, canScrollVertically() ? -v.y / 1000 : 0});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+double ScrollView::decelerationSeconds(Point from, Point to) const
+{
+    const double distance = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    const double r = decelerationRate_;
+    if (!(r > 0 && r < 1)) {
+        return kAnimationSeconds;
+    }
+    // Until the natural curve leaves less than half a point to go.
+    const double ms = distance > 0.5 ? std::log(0.5 / distance) / std::log(r) : 0;
+    return std::clamp(ms / 1000, 1 / kStepsPerSecond, 10.0);
+}
+
+void ScrollView::endDrag(Point velocity)
+{
+    // A refresh control pulled far enough opens its room before the spring back is aimed.
+    for (const auto& view : subviews()) {
+        if (auto* refresh = dynamic_cast<RefreshControl*>(view.get())) {
+            refresh->scrollViewWillEndDragging(*this);
+        }
+    }
+    const Point now = contentOffset();
+    const bool outside = clamped(now) != now;
+    Point target =
+        outside ? clamped(now) : clamped(adjustedTargetContentOffset(naturalTargetContentOffset(velocity), velocity));
+    if (auto d = delegate()) {
+        d->scrollViewWillEndDragging(*this, velocity, &target);
+    }
+    dragging_ = false;
+    if (target == now) {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndDragging(*this, false);
+        }
+        return;
+    }
+    if (auto d = delegate()) {
+        d->scrollViewDidEndDragging(*this, true);
+    }
+    decelerating_ = true;
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginDecelerating(*this);
+    }
+    auto finish = [this] {
+        decelerating_ = false;
+        if (auto d = delegate()) {
+            d->scrollViewDidEndDecelerating(*this);
+        }
+    };
+    if (outside || pagingEnabled_) {
+        animateTo(target, kAnimationSeconds, easeOut, finish);
+        return;
+    }
+    const double r = decelerationRate_;
+    const double total = decelerationSeconds(now, target) * 1000;
+    const double whole = 1 - std::pow(r, total);
+    animateTo(
+        target, total / 1000,
+        [r, total, whole](double u) { return whole > 0 ? (1 - std::pow(r, u * total)) / whole : u; }, finish);
+}
+
+void ScrollView::animateTo(Point target, double secs, std::function<double(double)> curve, std::function<void()> done)
+{
+    stopAnimation();
+    const Point start = contentOffset();
+    const int steps = std::max(1, int(std::ceil(secs * kStepsPerSecond - 1e-9)));
+    auto step = std::make_shared<int>(0);
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    animation_ = ns::Timer::scheduledTimer(seconds(1 / kStepsPerSecond), true, [=, this](ns::Timer& timer) {
+        auto self = weak.lock();
+        if (!self) {
+            timer.invalidate();
+            return;
+        }
+        const int k = ++*step;
+        if (k >= steps) {
+            timer.invalidate();
+            animation_.reset();
+            setContentOffset(target);
+            if (done) {
+                done();
+            }
+            return;
+        }
+        const double f = curve(double(k) / steps);
+        setContentOffset({start.x + (target.x - start.x) * f, start.y + (target.y - start.y) * f});
+    });
+}
+
+void ScrollView::stopAnimation()
+{
+    if (animation_) {
+        animation_->invalidate();
+        animation_.reset();
+    }
+}
+
+bool ScrollView::canScrollBy(Point delta) const
+{
+    return scrollEnabled_ && std::isfinite(delta.x) && std::isfinite(delta.y) &&
+           clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}) != contentOffset();
+}
+
+void ScrollView::scrollByWheel(Point delta)
+{
+    if (!scrollEnabled_ || !std::isfinite(delta.x) || !std::isfinite(delta.y)) {
+        return;
+    }
+    if (!wheelBurst_) {
+        stopAnimation();
+        decelerating_ = false;
+        wheelBurst_ = true;
+        dragging_ = true;
+        dragStart_ = contentOffset();
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginDragging(*this);
+        }
+    }
+    setContentOffset(clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}));
+    if (wheelEnd_) {
+        wheelEnd_->invalidate();
+    }
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    wheelEnd_ = ns::Timer::scheduledTimer(seconds(kWheelPause), false, [weak, this](ns::Timer&) {
+        if (!weak.lock()) {
+            return;
+        }
+        wheelEnd_.reset();
+        wheelBurst_ = false;
+        // Paging, a burst turns one page its way, however short; else it stops where it is.
+        Point velocity{0, 0};
+        if (pagingEnabled_) {
+            const Point moved{contentOffset().x - dragStart_.x, contentOffset().y - dragStart_.y};
+            velocity = {moved.x > 0   ? kWheelPageVelocity
+                        : moved.x < 0 ? -kWheelPageVelocity
+                                      : 0,
+                        moved.y > 0   ? kWheelPageVelocity
+                        : moved.y < 0 ? -kWheelPageVelocity
+                                      : 0};
+        }
+        endDrag(velocity);
+    });
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
+{
+    const Rect shown = bounds();
+    Point offset = contentOffset();
+    const auto axis = [](double start, double length, double rectStart, double rectLength) {
+        if (rectStart < start)
+            return rectStart;
+        if (rectStart + rectLength > start + length)
+            return std::min(rectStart, rectStart + rectLength - length);
+        return start;
+    };
+    offset.x = axis(shown.minX(), shown.width(), rect.minX(), rect.width());
+    offset.y = axis(shown.minY(), shown.height(), rect.minY(), rect.height());
+    const Point low = minimumContentOffset(), high = maximumContentOffset();
+    offset.x = std::clamp(offset.x, low.x, std::max(low.x, high.x));
+    offset.y = std::clamp(offset.y, low.y, std::max(low.y, high.y));
+    if (offset.x != contentOffset().x || offset.y != contentOffset().y)
+        setContentOffset(offset, animated);
+}
+
+} // namespace ui

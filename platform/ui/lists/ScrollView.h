@@ -1,0 +1,172 @@
+#pragma once
+
+#include "platform/foundation/Timer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/kernel/View.h"
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+class ScrollView;
+
+constexpr double ScrollViewDecelerationRateNormal = 0.998;
+constexpr double ScrollViewDecelerationRateFast = 0.99;
+
+enum class ScrollViewIndicatorStyle { Default = 0, Black = 1, White = 2 };
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    // The velocity in points per millisecond; the delegate may move the target.
+    virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point* /*targetContentOffset*/) {}
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*decelerate*/) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+};
+
+// A view whose bounds' origin is the content offset. Dragging moves it with the finger (past an edge at half
+// the rate, springing back on release); a release decelerates at the rate to a target the delegate may move,
+// in steps at 60 Hz on the run loop's clock; paging stops on whole pages, at most one away. The desktop
+// wheel scrolls it as a drag of its own. The offset and size are key-value observable.
+class ScrollView : public View {
+public:
+    static std::shared_ptr<ScrollView> create(const Rect& frame = {});
+    ~ScrollView() override;
+    const char* className() const override { return "ScrollView"; }
+
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset);
+    // Animated: steps over 0.3 s with did-scroll, then did-end-scrolling-animation.
+    void setContentOffset(Point offset, bool animated);
+    // Scrolls the least that shows `rect` (content coordinates), within the content's extent; nothing when it
+    // is already shown.
+    void scrollRectToVisible(const Rect& rect, bool animated);
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size size);
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(EdgeInsets inset);
+
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool b) { alwaysBounceVertical_ = b; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool b) { alwaysBounceHorizontal_ = b; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled);
+    // Whether a tap on the status bar scrolls this view to its top; the desktop has no status bar, so it is a
+    // flag that views keep for the one on screen.
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
+    ScrollViewIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
+    void setIndicatorStyle(ScrollViewIndicatorStyle style);
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+
+    bool isTracking() const { return tracking_; }
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return pan_; }
+
+    // Content touches: with the delay a touch reaches the content only after 0.15 s without movement, or at
+    // once when it ends, so a drag that starts first gives the content nothing. A drag that starts later
+    // cancels what the content has, where it may cancel and touchesShouldCancelInContentView() agrees.
+    bool delaysContentTouches() const { return delaysContentTouches_; }
+    void setDelaysContentTouches(bool delays);
+    bool canCancelContentTouches() const { return canCancelContentTouches_; }
+    void setCanCancelContentTouches(bool cancels) { canCancelContentTouches_ = cancels; }
+    // Asked before the content hears a touch; NO keeps the touch from it.
+    virtual bool touchesShouldBegin(const TouchSet& touches, Event* event, View& contentView);
+    // NO for controls, YES for other views.
+    virtual bool touchesShouldCancelInContentView(View& view);
+
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // The offsets the content allows, insets included.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    // Where a release with this velocity (points per millisecond, in the offset's direction) comes to rest
+    // before the delegate is asked: the rate's natural target clamped to the content, or the page.
+    Point naturalTargetContentOffset(Point velocity) const;
+
+    // The desktop wheel, in points: whether the content can move that way at all.
+    bool canScrollBy(Point delta) const;
+    // The bars that show while the content moves and fade 0.5 s after it stops.
+    std::shared_ptr<View> verticalScrollIndicator() const { return vertical_; }
+    std::shared_ptr<View> horizontalScrollIndicator() const { return horizontal_; }
+    void layoutSubviews() override;
+    // One notch (or a precise wheel's fraction) of a burst: the first begins a drag, each moves the offset,
+    // and 0.15 s without one ends the drag with velocity zero.
+    void scrollByWheel(Point delta);
+
+protected:
+    friend class View;
+    ScrollView() = default;
+    void setUp();
+    // A move of the offset by the scroll view itself: told to the subclass (lists lay out here).
+    virtual void contentOffsetDidChange() {}
+    // Where a drag that ends with this velocity comes to rest before the delegate is asked (lists ask their
+    // layout here).
+    virtual Point adjustedTargetContentOffset(Point proposed, Point /*velocity*/) { return proposed; }
+
+private:
+    class ContentTouchDelay;
+    class PanGate;
+    friend class PanGate;
+    bool mayBeginDragging(const GestureRecognizer& pan);
+    void handlePan(PanGestureRecognizer& pan);
+    void endDrag(Point velocity);
+    // Steps from the offset to `target` at 60 Hz over `seconds` with the curve; `done` after the last step.
+    void animateTo(Point target, double seconds, std::function<double(double)> curve, std::function<void()> done);
+    void stopAnimation();
+    double decelerationSeconds(Point from, Point to) const;
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    Point clamped(Point offset) const;
+    void placeIndicators();
+    void showIndicators();
+
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool scrollEnabled_ = true;
+    bool scrollsToTop_ = true;
+    bool pagingEnabled_ = false;
+    double decelerationRate_ = ScrollViewDecelerationRateNormal;
+    ScrollViewIndicatorStyle indicatorStyle_ = ScrollViewIndicatorStyle::Default;
+    bool showsVertical_ = true;
+    bool showsHorizontal_ = true;
+    bool tracking_ = false;
+    bool dragging_ = false;
+    bool decelerating_ = false;
+    bool wheelBurst_ = false;
+    bool delaysContentTouches_ = true;
+    bool canCancelContentTouches_ = true;
+    std::shared_ptr<GestureRecognizer> contentTouchDelay_;
+    std::shared_ptr<GestureRecognizerDelegate> panGate_;
+    Point dragStart_;
+    ns::Clock::TimePoint lastMove_{};
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<ns::Timer> animation_;
+    std::shared_ptr<ns::Timer> wheelEnd_;
+    std::shared_ptr<ns::Timer> indicatorFade_;
+    std::shared_ptr<View> vertical_;
+    std::shared_ptr<View> horizontal_;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+};
+
+} // namespace ui

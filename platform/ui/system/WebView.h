@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/kernel/View.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ns {
+class URLConnection;
+}
+
+namespace ui {
+
+class WebView;
+
+// With the platform's values.
+enum class WebViewNavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    // Every navigation is asked about first; NO keeps it from loading.
+    virtual bool webViewShouldStartLoadWithRequest(WebView&, const ns::URLRequest&, WebViewNavigationType)
+    {
+        return true;
+    }
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void webViewDidFailLoadWithError(WebView&, const ns::ErrorPtr&) {}
+};
+
+// What fetches and shows a web view's pages. No HTML engine is linked: the default loader fetches a request
+// through the network layer and reports its end; another loader stands in for the page (the system browser,
+// a test driver). A loader reports back through the view's `pageDidFinishLoad`, `pageDidFailLoad` and
+// `pageStartsNavigation`, on the main thread.
+class WebViewPageLoader {
+public:
+    virtual ~WebViewPageLoader() = default;
+    virtual void loadRequest(WebView& view, const ns::URLRequest& request) = 0;
+    virtual void loadHTMLString(WebView& view, const std::string& html, const std::optional<ns::URL>& baseURL) = 0;
+    virtual void stopLoading(WebView& view) = 0;
+};
+
+// An embedded web view: asks its delegate about every navigation and hands what it may load to its loader.
+// It draws nothing of the page itself.
+class WebView : public View {
+public:
+    static std::shared_ptr<WebView> create(const Rect& frame = {});
+    ~WebView() override;
+    const char* className() const override { return "WebView"; }
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The network layer's loader unless replaced.
+    const std::shared_ptr<WebViewPageLoader>& pageLoader() const { return loader_; }
+    void setPageLoader(std::shared_ptr<WebViewPageLoader> loader);
+
+    void loadRequest(const ns::URLRequest& request);
+    void loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL);
+    void stopLoading();
+    bool isLoading() const { return loading_; }
+    // The last request handed to the loader, and the last HTML text loaded.
+    const std::optional<ns::URLRequest>& request() const { return request_; }
+    const std::optional<std::string>& HTMLString() const { return html_; }
+
+    // From the loader: the page asks to go to `request` (a link, a script, a redirect).
+    void pageStartsNavigation(const ns::URLRequest& request, WebViewNavigationType type);
+    void pageDidFinishLoad();
+    void pageDidFailLoad(const ns::ErrorPtr& error);
+
+protected:
+    friend class View;
+    WebView() = default;
+
+private:
+    void navigate(const ns::URLRequest& request, WebViewNavigationType type);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<WebViewPageLoader> loader_;
+    std::optional<ns::URLRequest> request_;
+    std::optional<std::string> html_;
+    bool loading_ = false;
+};
+
+// Fetches requests through the network layer; HTML text counts as loaded on the next turn of the run loop.
+class WebViewNetworkLoader : public WebViewPageLoader {
+public:
+    void loadRequest(WebView& view, const ns::URLRequest& request) override;
+    void loadHTMLString(WebView& view, const std::string& html, const std::optional<ns::URL>& baseURL) override;
+    void stopLoading(WebView& view) override;
+
+private:
+    class Fetch;
+    std::shared_ptr<Fetch> fetch_;
+};
+
+} // namespace ui

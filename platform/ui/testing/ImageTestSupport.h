@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/kernel/View.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ui::testing {
+
+// Straight RGBA of one pixel of a premultiplied BGRA or RGBA image.
+inline std::array<int, 4> pixel(const cg::Image& image, int x, int y)
+{
+    const cg::Image rgba = image.converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* p = rgba.row(y) + 4 * x;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+inline void writeTestPng(const cg::Image& image, const std::string& name)
+{
+    if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
+        cg::writeImageFile(image, std::string(dir) + "/" + name + ".png", cg::ImageType::PNG);
+}
+
+// The largest difference of any channel between two pictures of one size.
+inline int maxDifference(const cg::Image& a, const cg::Image& b)
+{
+    const cg::Image x = a.converted(cg::PixelFormat::RGBA8Premultiplied);
+    const cg::Image y = b.converted(cg::PixelFormat::RGBA8Premultiplied);
+    EXPECT_EQ(x.width(), y.width());
+    EXPECT_EQ(x.height(), y.height());
+    int worst = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row)
+        for (int i = 0; i < 4 * std::min(x.width(), y.width()); ++i)
+            worst = std::max(worst, std::abs(int(x.row(row)[i]) - int(y.row(row)[i])));
+    return worst;
+}
+
+// A picture of a view's tree at a scale, as the window shows it.
+inline cg::Image render(View& view, double scale = 1)
+{
+    return ca::Compositor::renderImage(*view.layer(), scale);
+}
+
+} // namespace ui::testing
