@@ -1,7 +1,7 @@
 # The page's close-save (open in its view) and its recovery save beside the SVG writer alone and a plain copy of
 # its files; the autosave monitor's Touched handler beside a bare event dispatch.
 add_executable(bench_page_save ${CMAKE_CURRENT_SOURCE_DIR}/page_save.cpp)
-target_link_libraries(bench_page_save PRIVATE app_pagecommands app_drawing platform_foundation_testing benchmark::benchmark
-                      benchmark::benchmark_main)
+# Its own main lets the page go before the process exits.
+target_link_libraries(bench_page_save PRIVATE app_pagecommands app_drawing platform_foundation_testing benchmark::benchmark)
 target_compile_definitions(bench_page_save PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_page_save)

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -189,10 +190,19 @@ struct Page {
     }
 };
 
+// Made by the first bench that needs it and let go by main() before the process exits, while the engine's objects
+// its views use are still there.
+std::unique_ptr<Page>& heldPage()
+{
+    static std::unique_ptr<Page> held;
+    return held;
+}
+
 Page& page()
 {
-    static Page p;
-    return p;
+    if (!heldPage())
+        heldPage() = std::make_unique<Page>();
+    return *heldPage();
 }
 
 // The close of the open page, as the page's close command runs it; each round opens the page again first.
@@ -293,3 +303,14 @@ void BM_BareEventDispatch(benchmark::State& state)
 BENCHMARK(BM_BareEventDispatch);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    heldPage().reset();
+    return 0;
+}

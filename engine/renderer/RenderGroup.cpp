@@ -248,8 +248,10 @@ void RenderGroup::Sequence::move(int from, int to) const
 
 RenderGroup::Coordinator& RenderGroup::Coordinator::instance()
 {
-    static Coordinator coordinator;
-    return coordinator;
+    // Never destroyed: a page a process still holds at its exit goes in the exit's teardown, in an order nothing
+    // chose, and its sequences tell this coordinator as they go.
+    static auto* coordinator = new Coordinator;
+    return *coordinator;
 }
 
 void RenderGroup::Coordinator::updateGroups()

@@ -4,8 +4,10 @@ namespace view {
 
 ViewCoordinator& ViewCoordinator::instance()
 {
-    static ViewCoordinator coordinator;
-    return coordinator;
+    // Never destroyed: a page a process still holds at its exit goes in the exit's teardown, in an order nothing
+    // chose, and its views leave this coordinator as they go.
+    static auto* coordinator = new ViewCoordinator;
+    return *coordinator;
 }
 
 void ViewCoordinator::notifyPending()

@@ -32,11 +32,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
@@ -189,6 +191,27 @@ protected:
     std::shared_ptr<IOSComponentCoordinator> loop =
         IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(), view::ViewCoordinator::instance());
 };
+
+// A process that exits with a page open in its view, its model the page's last holder: the page and its views go
+// in the exit's teardown, while the engine objects they use are still there, and the process ends with status 0.
+TEST_F(OpenPageTest, AProcessThatExitsWithAPageOpenEndsWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto page = std::make_unique<Page>();
+            page->draw(penLine(-200, -100, 200, 100));
+            open(*page);
+            render();
+            page.reset();
+            canvas.reset();
+            artworkView.reset();
+            model.reset();
+            std::fflush(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
 {
