@@ -2,6 +2,7 @@
 // collection server once it is up, beside the same 10,000 GETs (same URLs, same User-Agent) made through
 // platform/net in a plain loop. "ratio" is the drain's time over the loop's, per repetition; read its median.
 #include "analytics/RVQAnalyticsWorker.h"
+#include "bench/analytics_bench_hits.h"
 #include "analytics/RVQDeviceInfo.h"
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQMobileDefaultClient.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int kHits = 10000;
 
-std::string hitText(int n)
-{
-    return "s" + std::to_string(10000000 + n) +
-           "?AQB=1&ndh=1&aid=0123456789ABCDEF-0123456789ABCDEF&ce=UTF-8&pageName=Bench%2F1&c.&n=" + std::to_string(n) +
-           "&a.&AppID=Bench%201.0%20%281%29&.a&.c&AQE=1";
-}
-
 void BM_HitDrainAgainstPlainGETs(benchmark::State& state)
 {
     AnalyticsTestServer server;
@@ -41,7 +35,7 @@ void BM_HitDrainAgainstPlainGETs(benchmark::State& state)
         scope.reachability().fireChange();
         const std::int64_t now = RVQGetTimeSince1970();
         for (int n = 0; n < kHits; ++n)
-            worker.queue(hitText(n), now);
+            worker.queue(benchHitText(n), now);
         while (worker.queueSize() < kHits)
             std::this_thread::yield();
         const std::size_t before = server.hitCount();
@@ -61,7 +55,7 @@ void BM_HitDrainAgainstPlainGETs(benchmark::State& state)
         ns::dispatch::sync(ns::dispatch::createSerialQueue("bench.plain"), [&] {
             auto begin = std::chrono::steady_clock::now();
             for (int n = 0; n < kHits; ++n) {
-                ns::URLRequest request(*ns::URL::URLWithString(worker.baseURL() + hitText(n)));
+                ns::URLRequest request(*ns::URL::URLWithString(worker.baseURL() + benchHitText(n)));
                 request.setValue(agent, "User-Agent");
                 failed |= !ns::sendSynchronousRequest(request).response;
             }

@@ -4,6 +4,7 @@
 // first over the second, per repetition; read its median (the goal is at most 1.3). "worker_s" is the worker
 // queueing the same hits while offline, until its count says all are stored, for scale.
 #include "analytics/RVQAnalyticsWorker.h"
+#include "bench/analytics_bench_hits.h"
 #include "analytics/RVQMobileCore.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int kHits = 10000;
-
-std::string hitText(int n)
-{
-    return "s" + std::to_string(10000000 + n) +
-           "?AQB=1&ndh=1&aid=0123456789ABCDEF-0123456789ABCDEF&ce=UTF-8&pageName=Bench%2F1&c.&n=" + std::to_string(n) +
-           "&a.&AppID=Bench%201.0%20%281%29&.a&.c&AQE=1";
-}
 
 // Seconds for kHits inserts into a fresh file under `pragmas`; negative when SQLite refused.
 double insertLoop(const std::string& path, const char* pragmas)
@@ -46,7 +40,7 @@ double insertLoop(const std::string& path, const char* pragmas)
                   SQLITE_OK;
     auto begin = std::chrono::steady_clock::now();
     for (int n = 0; ok && n < kHits; ++n) {
-        const std::string text = hitText(n);
+        const std::string text = benchHitText(n);
         sqlite3_bind_text(insert, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, 1700000000 + n);
         ok = sqlite3_step(insert) == SQLITE_DONE;
@@ -78,7 +72,7 @@ void BM_HitQueueWritesAgainstTheOldSettings(benchmark::State& state)
         const std::int64_t stamp = 1700000000;
         auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kHits; ++n)
-            worker.queue(hitText(n), stamp);
+            worker.queue(benchHitText(n), stamp);
         while (worker.queueSize() < kHits)
             std::this_thread::yield();
         double queued = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

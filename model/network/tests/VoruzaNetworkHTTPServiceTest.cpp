@@ -16,12 +16,12 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/URLError.h"
 
+#include "platform/net/testing/Gzip.h"
 #include "platform/net/testing/TestServer.h"
 #include "platform/foundation/testing/AddressSpaceLimit.h"
 #include "platform/foundation/testing/FreshProcess.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -887,30 +887,6 @@ std::uint64_t peakResidentBytes()
     return ~std::uint64_t(0);
 }
 
-// `length` zero bytes as gzip: a 1 GiB answer sent as about 1 MiB.
-std::string gzipOfZeros(std::size_t length)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string zeros(1 << 20, '\0');
-    std::string out;
-    std::vector<char> buffer(1 << 16);
-    for (std::size_t done = 0; done < length;) {
-        std::size_t piece = std::min(zeros.size(), length - done);
-        done += piece;
-        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
-        stream.avail_in = uInt(piece);
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            stream.avail_out = uInt(buffer.size());
-            deflate(&stream, done == length ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer.data(), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
 // The URL error under a response's error: the service names a transport failure while online as its own.
 ns::ErrorPtr urlErrorOf(const ns::ErrorPtr& error)
 {
@@ -940,7 +916,7 @@ TEST_F(HTTPServiceTest, AnswersWithoutBoundsEndWithTheirURLErrorInBoundedMemory)
             const std::string path = c.path;
             std::string bomb;
             if (path == "/bomb") {
-                bomb = gzipOfZeros(std::size_t(1) << 30);
+                bomb = ns::testing::gzipOfZeros(std::size_t(1) << 30);
                 EXPECT_LT(bomb.size(), std::size_t(2) << 20);
             }
             // Its length not said before it comes, so the whole of it would come.

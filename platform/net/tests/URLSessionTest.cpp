@@ -7,10 +7,10 @@
 #include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"
 
+#include "platform/net/testing/Gzip.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -447,36 +447,11 @@ TEST_F(URLSessionTest, ARequestToAnUnreachableHostFailsAtOnceAsNotConnected)
     EXPECT_EQ(hits, 1) << "nothing was sent";
 }
 
-// `length` zero bytes, gzip-compressed as a server would send them.
-std::string gzipOfZeros(std::size_t length)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string zeros(1 << 20, '\0');
-    std::string out;
-    char buffer[1 << 16];
-    for (std::size_t done = 0; done < length;) {
-        std::size_t piece = std::min(zeros.size(), length - done);
-        done += piece;
-        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
-        stream.avail_in = uInt(piece);
-        int flush = done == length ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            out.append(buffer, sizeof buffer - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
 TEST_F(URLSessionTest, ATransferEndsAtItsBoundsWithTheURLErrorOfEach)
 {
     constexpr std::size_t kBig = 8 << 20;
-    const std::string bomb = gzipOfZeros(64 << 20);
-    const std::string mild = gzipOfZeros(512 << 10);
+    const std::string bomb = ns::testing::gzipOfZeros(64 << 20);
+    const std::string mild = ns::testing::gzipOfZeros(512 << 10);
     server.server.Get("/declared", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(kBig, 'd'), "application/octet-stream");
     });
