@@ -290,7 +290,9 @@ def main(argv=None):
     with open(log_path, "w", encoding="utf-8") as log:
         print(f"mutate: syncing the scratch copy {scratch_src}", flush=True)
         sync_scratch(root, scratch_src)
-        mark_alone(scratch_src, sorted(set(m.path for m in mutations)))
+        # Every unit of the library compiles alone, not only the mutated ones: units left in a batch would be
+        # batched anew and could clash over file-scope names that their usual batches keep apart.
+        mark_alone(scratch_src, sorted(set(library_sources(root, library)) | set(m.path for m in mutations)))
         configure(scratch_src, build, configure_args, log)
         build_command = ["cmake", "--build", build, "-j", str(args.jobs), "--target", target]
         print(f"mutate: building {target} unmutated", flush=True)
