@@ -2,13 +2,11 @@
 
 #include "platform/host/ClipboardImages.h"
 
-#include "platform/ca/Compositor.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/BitmapContext.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/kernel/Application.h"
@@ -284,17 +282,7 @@ cg::Image DesktopHost::composite()
     if (!windows.empty()) {
         const ui::Rect area = key ? key->frame() : windows.back()->frame();
         try {
-            const int w = std::max(1, int(std::ceil(area.width() * scale_)));
-            const int h = std::max(1, int(std::ceil(area.height() * scale_)));
-            auto ctx =
-                cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale_);
-            for (const auto& window : windows) {
-                ctx->saveGState();
-                ctx->translateCTM(window->frame().minX() - area.minX(), window->frame().minY() - area.minY());
-                ca::Compositor::renderInContext(*window->layer(), *ctx);
-                ctx->restoreGState();
-            }
-            picture = ctx->makeImage();
+            picture = app->compositeVisibleWindows(area, scale_);
         } catch (const std::exception& e) {
             ns::log(ns::LogLevel::Error, std::string("desktop host: compositing failed: ") + e.what());
         }

@@ -15,6 +15,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/testing/ViewTree.h"
 
 #include <optional>
 #include <string>
@@ -137,10 +138,8 @@ public:
         fingers->up(finger);
         runFor(0.01);
     }
-    void writeScreen(const std::string& name)
-    {
-        image_testing::writePng(ca::Compositor::renderImage(*window->layer()), name);
-    }
+    // The screen as the window shows it: the bar's window with the popovers and alerts over it.
+    void writeScreen(const std::string& name) { image_testing::writePng(ui::testing::screenPicture(), name); }
 
     std::shared_ptr<ToolStylusManager> styli = std::make_shared<ToolStylusManager>();
     std::shared_ptr<Host> host = std::make_shared<Host>();

@@ -5,6 +5,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Termination.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -392,6 +395,20 @@ std::vector<std::shared_ptr<Window>> Application::visibleWindows() const
     std::vector<std::shared_ptr<Window>> out = windows();
     std::erase_if(out, [](const auto& w) { return w->isHidden(); });
     return out;
+}
+
+cg::Image Application::compositeVisibleWindows(const Rect& area, double scale) const
+{
+    const int w = std::max(1, int(std::ceil(area.width() * scale)));
+    const int h = std::max(1, int(std::ceil(area.height() * scale)));
+    auto ctx = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+    for (const auto& window : visibleWindows()) {
+        ctx->saveGState();
+        ctx->translateCTM(window->frame().minX() - area.minX(), window->frame().minY() - area.minY());
+        ca::Compositor::renderInContext(*window->layer(), *ctx);
+        ctx->restoreGState();
+    }
+    return ctx->makeImage();
 }
 
 std::shared_ptr<Window> Application::windowAtScreenPoint(Point point) const

@@ -3,6 +3,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Responder.h"
@@ -131,6 +132,10 @@ public:
     // The visible windows, lowest level first (in the order they appeared within a level): what the screen
     // shows, bottom to top.
     std::vector<std::shared_ptr<Window>> visibleWindows() const;
+    // What the screen shows of `area` (in screen points): every visible window by its level, alerts and popovers
+    // in windows of their own included, at `scale` pixels a point. The desktop host presents this picture and the
+    // screen tests write it, so the two cannot draw apart.
+    cg::Image compositeVisibleWindows(const Rect& area, double scale) const;
     // The topmost visible window holding a point of the screen: where a new touch there goes.
     std::shared_ptr<Window> windowAtScreenPoint(Point point) const;
     // Subclasses may look at every event before and after the interface does.

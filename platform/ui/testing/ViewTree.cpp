@@ -1,6 +1,8 @@
 #include "platform/ui/testing/ViewTree.h"
 
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <cstdio>
 #include <sstream>
@@ -50,6 +52,17 @@ std::vector<std::shared_ptr<View>> allSubviews(const View& root)
     std::vector<std::shared_ptr<View>> out;
     collect(root, out);
     return out;
+}
+
+cg::Image screenPicture(double scale)
+{
+    auto app = Application::sharedApplication();
+    const auto shown = app->visibleWindows();
+    if (shown.empty()) {
+        return {};
+    }
+    const auto key = app->keyWindow();
+    return app->compositeVisibleWindows(key ? key->frame() : shown.back()->frame(), scale);
 }
 
 } // namespace ui::testing
