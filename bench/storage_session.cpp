@@ -61,7 +61,7 @@ void BM_ListingPage5000(benchmark::State& state)
         auto directory = VoruzaStorageResourceCollection::collectionFromHref("assets/voruzapelloc/");
         auto t0 = Clock::now();
         ns::ErrorPtr error;
-        if (directory->updateFromData(data, false, &error)) // true means it failed
+        if (!directory->updateFromData(data, false, &error))
             std::abort();
         auto t1 = Clock::now();
         auto parsed = nlohmann::json::parse(listingPage());

@@ -158,7 +158,7 @@ bool VoruzaStorageResourceCollection::updateFromData(const std::optional<ns::Dat
     if (withError) {
         *withError = error;
     }
-    return true;
+    return false;
 }
 
 bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryPtr& dictionary, bool appendToChildren,
@@ -214,9 +214,7 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
             if (isDirectory) {
                 auto child = collectionFromHref(childHref + "/");
                 child->setCloud(cloudIfSet());
-                // the failure comes back in childError
-                (void)child->updateFromDictionary(e, false, &childError);
-                if (childError) {
+                if (!child->updateFromDictionary(e, false, &childError)) {
                     error = childError;
                     break;
                 }
@@ -245,7 +243,7 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
     if (error && withError) {
         *withError = error;
     }
-    return error != nullptr;
+    return error == nullptr;
 }
 
 bool VoruzaStorageResourceCollection::isKindOfReceiverClass(const VoruzaStorageResource& other) const

@@ -55,7 +55,7 @@ public:
     // order or filter field changes.
     const std::string& percentEncodedQuery();
 
-    // Fill the directory from a listing; each returns true when the update FAILED (the error then says
+    // Fill the directory from a listing; each returns false when the update failed (the error then says
     // why). What was applied before a failure stays.
     [[nodiscard]] bool updateFromData(const std::optional<ns::Data>& data, bool appendToChildren,
                                       ns::ErrorPtr* withError);

@@ -102,8 +102,10 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::listPage(const Collection
                 if (noBody && emptyBodyIsResponseError) {
                     error = errorFromResponse(response, std::nullopt, std::nullopt);
                 } else {
-                    // the failure comes back in error
-                    (void)collection->updateFromData(response->data(), append, &error);
+                    const bool read = collection->updateFromData(response->data(), append, &error);
+                    // A listing that could not be read is no directory for the caller, whatever it holds.
+                    if (!read && !error)
+                        error = errorFromResponse(response, std::nullopt, std::nullopt);
                     const auto& headers = response->headers();
                     const std::string* next =
                         headers ? headers->objectForKey("x-children-next-start").string() : nullptr;

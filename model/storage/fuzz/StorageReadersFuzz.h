@@ -22,8 +22,8 @@ inline std::string readStorageAnswers(const std::uint8_t* bytes, std::size_t siz
     auto directory = VoruzaStorageResourceCollection::collectionFromHref("assets/g/");
     for (bool append : {false, true}) {
         ns::ErrorPtr error;
-        const bool failed = directory->updateFromData(data, append, &error);
-        if (failed != (error != nullptr))
+        const bool read = directory->updateFromData(data, append, &error);
+        if (read == (error != nullptr))
             return "a listing's result and error disagree";
         if (auto children = directory->children()) {
             for (const auto& child : *children) {

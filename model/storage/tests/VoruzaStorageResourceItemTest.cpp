@@ -275,12 +275,12 @@ TEST(VoruzaStorageResourceCollectionTest, ListingsReadNestedDirectoriesAndFiles)
 {
     auto directory = VoruzaStorageResourceCollection::collectionFromHref("files/");
     ns::ErrorPtr error;
-    EXPECT_FALSE(directory->updateFromData(ns::Data::fromString(R"({"id":"d1","name":"files","etag":"e","modified":"m",
+    EXPECT_TRUE(directory->updateFromData(ns::Data::fromString(R"({"id":"d1","name":"files","etag":"e","modified":"m",
         "collaboration":"Outgoing","children":[
           {"name":"Sub","type":"application/vnd.voruza.directory+json","etag":"se","modified":"m",
            "children":[{"name":"deep.txt","type":"text/plain","modified":"m"}]},
           {"name":"a b.png","type":"image/png","modified":"m","size":3}]})"),
-                                           false, &error));
+                                          false, &error));
     EXPECT_FALSE(error);
     EXPECT_EQ(directory->internalID(), std::string("d1"));
     EXPECT_EQ(directory->collaboration(), 1);
@@ -304,7 +304,7 @@ TEST(VoruzaStorageResourceCollectionTest, ListingsReadNestedDirectoriesAndFiles)
                                                                    {"", 0},
                                                                    {R"("collaboration":1,)", 0}};
     for (const auto& [member, expected] : collaborations) {
-        EXPECT_FALSE(directory->updateFromData(
+        EXPECT_TRUE(directory->updateFromData(
             ns::Data::fromString(std::string("{") + member + R"("name":"n","etag":"e","modified":"m"})"), false,
             nullptr));
         EXPECT_EQ(directory->collaboration(), expected) << member;
@@ -327,22 +327,22 @@ TEST(VoruzaStorageResourceCollectionTest, PagesAppendOrReplaceAndAMissingListCle
                 out += *child->name();
         return out;
     };
-    EXPECT_FALSE(directory->updateFromData(page("ab"), true, nullptr)) << "nothing listed yet: append sets";
+    EXPECT_TRUE(directory->updateFromData(page("ab"), true, nullptr)) << "nothing listed yet: append sets";
     EXPECT_EQ(names(), "ab");
-    EXPECT_FALSE(directory->updateFromData(page("cd"), true, nullptr));
+    EXPECT_TRUE(directory->updateFromData(page("cd"), true, nullptr));
     EXPECT_EQ(names(), "abcd");
-    EXPECT_FALSE(directory->updateFromData(page("e"), false, nullptr));
+    EXPECT_TRUE(directory->updateFromData(page("e"), false, nullptr));
     EXPECT_EQ(names(), "e");
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e","modified":"m"})"), true, nullptr));
     EXPECT_FALSE(directory->children());
 
     // A failing child stops the reading; what came before it stays.
-    EXPECT_FALSE(directory->updateFromData(page("xy"), false, nullptr));
+    EXPECT_TRUE(directory->updateFromData(page("xy"), false, nullptr));
     ns::ErrorPtr error;
-    EXPECT_TRUE(directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e2","modified":"m","children":[
+    EXPECT_FALSE(directory->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e2","modified":"m","children":[
             {"name":"p","type":"t","modified":"m"},{"type":"t","modified":"m"},{"name":"q","type":"t","modified":"m"}]})"),
-                                          true, &error));
+                                           true, &error));
     EXPECT_EQ(details(error), "Item doesn't have a name.");
     EXPECT_EQ(names(), "xyp");
     EXPECT_EQ(directory->etag(), std::string("e2"));
@@ -379,7 +379,7 @@ TEST(VoruzaStorageResourceCollectionTest, UnreadableListings)
         std::optional<ns::Data> data;
         if (c.body)
             data = ns::Data::fromString(*c.body);
-        EXPECT_TRUE(directory->updateFromData(data, false, &error)) << c.body.value_or("(none)");
+        EXPECT_FALSE(directory->updateFromData(data, false, &error)) << c.body.value_or("(none)");
         ASSERT_TRUE(error);
         if (c.details) {
             EXPECT_EQ(error->domain(), VoruzaAssetErrorDomain);

@@ -173,10 +173,10 @@ TEST_F(StorageSessionTest, RequestsCarryTheResourcesHeadersAndQuery)
 
     // A listed name ".." stays a child: its requests never reach the directory above.
     auto group = VoruzaStorageResourceCollection::collectionFromHref("assets/g/");
-    EXPECT_FALSE(group->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e","modified":"m","children":[
+    EXPECT_TRUE(group->updateFromData(ns::Data::fromString(R"({"name":"g","etag":"e","modified":"m","children":[
         {"name":"..","type":"t","modified":"m"},
         {"name":".","type":"application/vnd.voruza.directory+json","etag":"e","modified":"m"}]})"),
-                                       false, nullptr));
+                                      false, nullptr));
     ASSERT_EQ(group->children()->size(), 2u);
     EXPECT_EQ(session->requestFor(*group->children()->at(0), "DELETE", std::nullopt, false).url().absoluteString(),
               "https://s.invalid/api/assets/g/%2E%2E");
