@@ -173,6 +173,13 @@ bool VoruzaDCXManifest::takeInDictionary(const ns::DictionaryPtr& document, ns::
     if (checkNameAndType && !verifyWithError(error))
         return false;
     buildHashes();
+    // Every lookup by id would find one of the two nodes and edit the other's place: a damaged document.
+    if (repeatedNodeId_) {
+        if (error)
+            *error = VoruzaStorageErrorUtils::ErrorWithCode(VoruzaDCXErrorInvalidManifest, VoruzaDCXErrorDomain,
+                                                            "Duplicate node id: " + *repeatedNodeId_);
+        return false;
+    }
     isDirty_ = false;
     return true;
 }

@@ -292,6 +292,9 @@ private:
     };
     mutable std::unordered_map<std::string, TreePlace> componentPlaces_, nodePlaces_;
     bool idsRepeat_ = false;
+    // The first node id the document lists a second time (the composite's own among them); such a document
+    // is damaged and refused.
+    std::optional<std::string> repeatedNodeId_;
     void notePlace(std::unordered_map<std::string, TreePlace>& places, const std::string& id,
                    const ns::Dictionary& parent, std::size_t index) const;
     ns::DictionaryPtr placedParent(std::unordered_map<std::string, TreePlace>& places, const std::string& id,

@@ -139,8 +139,13 @@ void VoruzaDCXManifest::buildHashes()
     componentPlaces_.clear();
     nodePlaces_.clear();
     idsRepeat_ = false;
+    repeatedNodeId_.reset();
     recursiveBuildHashesFrom(*rootNode_->dict(), "/");
-    idsRepeat_ = idsRepeat_ || allChildren_.count(compositeId());
+    if (allChildren_.count(compositeId())) {
+        idsRepeat_ = true;
+        if (!repeatedNodeId_)
+            repeatedNodeId_ = compositeId();
+    }
     allChildren_[compositeId()] = rootNode_;
     absolutePaths_["/"] = VoruzaDCXPathEntry{rootNode_, nullptr};
 }
@@ -174,7 +179,11 @@ void VoruzaDCXManifest::recursiveBuildHashesFrom(const ns::Dictionary& node, con
                 continue;
             }
             std::string id = ensureId(*dict);
-            idsRepeat_ = !nodePlaces_.emplace(id, TreePlace{nodeId, index++}).second || idsRepeat_;
+            if (!nodePlaces_.emplace(id, TreePlace{nodeId, index++}).second) {
+                idsRepeat_ = true;
+                if (!repeatedNodeId_)
+                    repeatedNodeId_ = id;
+            }
             auto child = VoruzaDCXManifestNode::nodeFromDictionary(dict, self, parentPath);
             allChildren_[id] = child;
             if (auto path = child->absolutePath()) {

@@ -142,6 +142,21 @@ TEST(VoruzaDCXManifestDocument, ReadingTable)
          3,
          "Invalid JSON",
          {}},
+        {"a node id listed twice, in other places",
+         R"({"id":"R","name":"n","type":"t","manifest-format-version":5,
+             "children":[{"id":"a","path":"x"},{"id":"b","children":[{"id":"a","path":"y"}]}]})",
+         3,
+         "Duplicate node id: a",
+         {}},
+        {"a child with the composite's id",
+         R"({"id":"R","name":"n","type":"t","manifest-format-version":5,"children":[{"id":"R","path":"a"}]})",
+         3,
+         "Duplicate node id: R",
+         {}},
+        {"a component id listed twice is taken in",
+         R"({"id":"R","name":"n","type":"t","manifest-format-version":5,
+             "components":[{"id":"k","path":"a"},{"id":"k","path":"b"}]})",
+         -1, "", [](VoruzaDCXManifest& m) { EXPECT_EQ(m.allComponents().size(), 1u); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

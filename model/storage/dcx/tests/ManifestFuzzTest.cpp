@@ -1,9 +1,11 @@
 #include "model/storage/dcx/fuzz/ManifestReaderFuzz.h"
 
 #include "ManifestTestSupport.h"
+#include "model/storage/base/VoruzaDCXError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,11 +13,14 @@
 
 namespace {
 
-std::vector<std::string> corpus()
+std::vector<std::string> corpus(std::vector<std::string>* names = nullptr)
 {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(PELLOC_SOURCE_DIR "/model/storage/dcx/fuzz/corpus"))
+    for (const auto& entry : std::filesystem::directory_iterator(PELLOC_SOURCE_DIR "/model/storage/dcx/fuzz/corpus")) {
         files.push_back(dcxtest::readFile(entry.path().string()));
+        if (names)
+            names->push_back(entry.path().filename().string());
+    }
     return files;
 }
 
@@ -26,12 +31,23 @@ std::string check(const std::string& input)
 
 TEST(VoruzaDCXManifestFuzz, SeedsReadAndWriteBack)
 {
-    auto seeds = corpus();
+    std::vector<std::string> names;
+    auto seeds = corpus(&names);
     ASSERT_GE(seeds.size(), 7u);
-    for (const auto& seed : seeds) {
-        EXPECT_EQ(check(seed), "");
-        EXPECT_TRUE(dcxtest::manifestFrom(seed)) << seed.substr(0, 80);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(check(seeds[i]), "");
+        // The damaged seeds are refused as damaged; every other one reads.
+        ns::ErrorPtr error;
+        auto manifest = dcxtest::manifestFrom(seeds[i], &error);
+        if (names[i].rfind("damaged-", 0) == 0) {
+            EXPECT_FALSE(manifest);
+            EXPECT_EQ(error ? error->code() : -1, VoruzaDCXErrorInvalidManifest);
+        } else {
+            EXPECT_TRUE(manifest) << (error ? error->description() : "");
+        }
     }
+    EXPECT_NE(std::find(names.begin(), names.end(), "damaged-duplicate-node-id.json"), names.end());
 }
 
 TEST(VoruzaDCXManifestFuzz, HostileShapes)

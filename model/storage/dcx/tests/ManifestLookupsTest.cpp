@@ -299,18 +299,6 @@ TEST(VoruzaDCXManifestIntegrity, RootAndTableLeftovers)
                                         "Node B is in cache but not in DOM.", "Path /b is in cache but not in DOM."}));
 }
 
-TEST(VoruzaDCXManifestLookups, ADescendantSharingTheCompositesIdEndsTheWalk)
-{
-    // Found by the reader's fuzz target: the child's id is the composite's, which the table gives the root.
-    auto m = manifestFrom(R"({"id":"ROOT","name":"n","type":"t","manifest-format-version":5,
-        "children":[{"id":"ROOT","path":"a","components":[{"id":"c","path":"x.png"}]}]})");
-    ASSERT_TRUE(m);
-    VoruzaDCXManifest::ComponentList all;
-    m->componentsDescendedFromParent(*m->rootNode(), all);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0]->componentId(), "c");
-}
-
 } // namespace
 
 namespace {
