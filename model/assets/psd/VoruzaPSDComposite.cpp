@@ -106,13 +106,24 @@ VoruzaPSDComposite::OptString VoruzaPSDComposite::psdHref()
     return psdHref_;
 }
 
+namespace {
+
+// Under the files root unless it already names the files or the temporary root.
+std::string normalisedPSDHref(const std::string& psdHref)
+{
+    if (startsWith(psdHref, "/files/") || startsWith(psdHref, "/temp/"))
+        return psdHref;
+    return startsWith(psdHref, "/") ? "/files" + psdHref : "/files/" + psdHref;
+}
+
+} // namespace
+
 void VoruzaPSDComposite::setPsdHref(const std::string& psdHref)
 {
-    if (psdHref == this->psdHref())
+    // Both sides in their stored form: a short name bound again is the same file, and its server copy stays.
+    const std::string path = normalisedPSDHref(psdHref);
+    if (auto bound = this->psdHref(); bound && normalisedPSDHref(*bound) == path)
         return;
-    std::string path = psdHref;
-    if (!startsWith(path, "/files/") && !startsWith(path, "/temp/"))
-        path = startsWith(path, "/") ? "/files" + path : "/files/" + path;
     psdHref_ = path;
     dcxComposite_->resetBinding();
     std::string id = compositeIdForPSDHref(path);

@@ -240,9 +240,13 @@ TEST(PSDComposite, BindingToAPSDPath)
         EXPECT_EQ(composite->current()->name(), bound.substr(bound.rfind('/') + 1));
         auto id = composite->dcxComposite()->compositeId();
         composite->current()->setName("renamed");
-        composite->setPsdHref(c.bound); // the same path again changes nothing
-        EXPECT_EQ(composite->dcxComposite()->compositeId(), id);
-        EXPECT_EQ(composite->current()->name(), "renamed");
+        // The same path again changes nothing, as given or as bound.
+        for (const char* again : {c.bound, c.given}) {
+            composite->setPsdHref(again);
+            EXPECT_EQ(composite->dcxComposite()->compositeId(), id) << again;
+            EXPECT_EQ(composite->current()->name(), "renamed") << again;
+            EXPECT_EQ(composite->psdHref(), c.bound) << again;
+        }
     }
 
     // A stored composite with a "source" link reports it, and binding elsewhere drops it.

@@ -280,6 +280,34 @@ for layer in PSDImage.open(sys.argv[1]).descendants():
               readFile(dir / ("peer/layer" + std::to_string((*layers)[2]->layerId().integerValue()) + ".png")));
 }
 
+// A short name bound again is the file it was bound to: the composite stays bound, so its next push updates the
+// server's copy under the etag it has instead of making another.
+TEST_F(PSDTransferTest, BindingAShortNameAgainKeepsTheServerCopy)
+{
+    auto composite = fourLayers("Poster.psd");
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+    ASSERT_TRUE(composite->acceptPushWithError(&error)) << detailsOf(error);
+    const auto etag = composite->dcxComposite()->current()->etag();
+    ASSERT_TRUE(etag);
+
+    composite->setPsdHref("Poster.psd");
+    EXPECT_TRUE(composite->dcxComposite()->isBound());
+    EXPECT_EQ(composite->dcxComposite()->current()->etag(), etag);
+    auto faint = composite->current()->getLayersOf(nullptr)->at(2)->mutableCopy();
+    faint->setBlendOpacity(45);
+    composite->current()->updateLayer(*faint);
+    ASSERT_TRUE(composite->commitChangesWithError(&error)) << detailsOf(error);
+    ASSERT_TRUE(Xfer::pushPSDComposite(composite, false, imageSession, storageSession, 4, &error)) << detailsOf(error);
+
+    auto puts = service.requestsTo("manifest");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0].headers.count("if-match"), 0u) << "the first push makes the server's copy";
+    ASSERT_EQ(puts[1].headers.count("if-match"), 1u) << "the second one updates it";
+    EXPECT_EQ(puts[1].headers.at("if-match"), *etag);
+    EXPECT_EQ(puts[0].target, puts[1].target);
+}
+
 // The components operation's table. Its handler runs on the main queue, which the test spins.
 class Told : public VoruzaStoragePSDPullComponentsForLayersOperationDelegate {
 public:
