@@ -246,6 +246,13 @@ bool VoruzaLibraryComposite::hasUnsyncedChanges()
     return branch && branch->compositeState() != std::string(VoruzaDCXAssetStateUnmodified);
 }
 
+std::optional<std::string> VoruzaLibraryComposite::currentState()
+{
+    StLibraryLocker locker(*this);
+    auto branch = currentBranch();
+    return branch ? branch->compositeState() : std::nullopt;
+}
+
 bool VoruzaLibraryComposite::isPendingDelete() const
 {
     // The library lock guards the branch; const only in the seam's signature.

@@ -92,6 +92,8 @@ public:
     long getVersion();
     long collaboration() const;
     bool hasUnsyncedChanges();
+    // The current branch's composite state ("modified", "pendingDelete" …), none without a branch.
+    std::optional<std::string> currentState();
     virtual bool isPendingDelete() const;
     // Seconds since 1970; 0 when not stamped.
     double created() const;

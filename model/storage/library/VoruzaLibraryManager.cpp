@@ -57,13 +57,6 @@ void eraseLibrary(std::optional<std::vector<std::shared_ptr<VoruzaLibraryComposi
                     list->end());
 }
 
-std::optional<std::string> branchState(const VoruzaLibraryComposite& library)
-{
-    auto composite = library.dcxComposite();
-    auto branch = composite ? composite->current() : nullptr;
-    return branch ? branch->compositeState() : std::nullopt;
-}
-
 } // namespace
 
 VoruzaLibraryManager::VoruzaLibraryManager()
@@ -152,6 +145,15 @@ void VoruzaLibraryManager::initVars()
 bool VoruzaLibraryManager::startWithFolder(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
                                            ns::ErrorPtr* error)
 {
+    if (!startWithFolderLocked(folder, inCloud, error))
+        return false;
+    finishStart();
+    return true;
+}
+
+bool VoruzaLibraryManager::startWithFolderLocked(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
+                                                 ns::ErrorPtr* error)
+{
     std::lock_guard lock(mutex_);
     if (rootLibrariesURL_ || cloud_)
         return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorAlreadyStarted);
@@ -173,13 +175,32 @@ bool VoruzaLibraryManager::startWithFolderAndStorageSession(const std::optional<
                                                             const std::shared_ptr<VoruzaStorageSession>& session,
                                                             ns::ErrorPtr* error)
 {
-    std::lock_guard lock(mutex_);
-    if (!folder || folder->empty() || (!session && syncEnabled_))
-        return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorBadArgument);
-    if (rootLibrariesURL_ || storageSession_)
-        return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorAlreadyStarted);
-    storageSession_ = session;
-    return startLocked(*folder, error);
+    {
+        std::lock_guard lock(mutex_);
+        if (!folder || folder->empty() || (!session && syncEnabled_))
+            return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorBadArgument);
+        if (rootLibrariesURL_ || storageSession_)
+            return VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorAlreadyStarted);
+        storageSession_ = session;
+        if (!startLocked(*folder, error))
+            return false;
+    }
+    finishStart();
+    return true;
+}
+
+void VoruzaLibraryManager::finishStart()
+{
+    // The list is read before the monitor is set up, so that its first poll finds it; reading it takes the
+    // libraries' locks, which come before the manager's.
+    ensureLibrariesLoaded(ListLoad::IfMissing);
+    bool haveDelegates;
+    {
+        std::lock_guard list(listLock_);
+        haveDelegates = !delegates_.empty();
+    }
+    if (haveDelegates)
+        initializeMonitor();
 }
 
 bool VoruzaLibraryManager::startLocked(const std::string& folder, ns::ErrorPtr* error)
@@ -192,14 +213,6 @@ bool VoruzaLibraryManager::startLocked(const std::string& folder, ns::ErrorPtr* 
         storageSession_.reset();
         return false;
     }
-    bool haveDelegates;
-    {
-        std::lock_guard list(listLock_);
-        updateLibrariesLocked();
-        haveDelegates = !delegates_.empty();
-    }
-    if (haveDelegates)
-        initializeMonitor();
     return true;
 }
 
@@ -300,29 +313,35 @@ std::uint64_t VoruzaLibraryManager::sessionId() const
 
 // MARK: the library list
 
-void VoruzaLibraryManager::updateLibrariesLocked()
+std::vector<VoruzaLibraryManager::LoadedLibrary> VoruzaLibraryManager::loadLibraries(const std::string& root)
 {
-    if (!rootLibrariesURL_)
-        return;
-    if (!libraries_) {
-        libraries_.emplace();
-        deletedLibraries_.emplace();
-    }
-    auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(*rootLibrariesURL_);
+    std::vector<LoadedLibrary> loaded;
+    auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(root);
     if (!names)
-        return;
+        return loaded;
     for (const std::string& name : *names) {
         if (name.empty() || name[0] == '.')
             continue;
-        auto library =
-            VoruzaLibraryComposite::libraryWithPath(ns::path::appendingComponent(*rootLibrariesURL_, name), nullptr);
+        auto library = VoruzaLibraryComposite::libraryWithPath(ns::path::appendingComponent(root, name), nullptr);
         if (!library || library->getVersion() != VoruzaLibraryManifestVersion || !library->dcxComposite())
             continue;
-        auto state = branchState(*library);
+        loaded.push_back({library, library->currentState(), library->collaboration()});
+    }
+    return loaded;
+}
+
+void VoruzaLibraryManager::installLibrariesLocked(const std::vector<LoadedLibrary>& loaded)
+{
+    libraries_.emplace();
+    if (!deletedLibraries_)
+        deletedLibraries_.emplace();
+    for (const auto& [library, state, collaboration] : loaded) {
         if (state == std::string(VoruzaDCXAssetStatePendingDelete)) {
-            deletedLibraries_->push_back(library);
+            if (std::none_of(deletedLibraries_->begin(), deletedLibraries_->end(),
+                             [&](const LibraryPtr& l) { return l->libraryId() == library->libraryId(); }))
+                deletedLibraries_->push_back(library);
             // Leaving or pushing is how the deletion reaches the server.
-            appendOnce(library->collaboration() == 2 ? libsToLeave_ : libsToPush_, library->libraryId());
+            appendOnce(collaboration == 2 ? libsToLeave_ : libsToPush_, library->libraryId());
         } else {
             libraries_->push_back(library);
         }
@@ -331,12 +350,31 @@ void VoruzaLibraryManager::updateLibrariesLocked()
     }
 }
 
-std::optional<std::vector<VoruzaLibraryManager::LibraryPtr>> VoruzaLibraryManager::librariesIfStarted()
+void VoruzaLibraryManager::ensureLibrariesLoaded(ListLoad load)
 {
+    std::optional<std::string> root;
+    {
+        std::lock_guard lock(mutex_);
+        std::lock_guard list(listLock_);
+        if (!rootLibrariesURL_ || (libraries_ && load == ListLoad::IfMissing))
+            return;
+        root = rootLibrariesURL_;
+    }
+    // Reading a library takes its lock, which comes before both of the manager's: none is held meanwhile.
+    auto loaded = loadLibraries(*root);
     std::lock_guard lock(mutex_);
     std::lock_guard list(listLock_);
-    if (!libraries_)
-        updateLibrariesLocked();
+    // A shutdown, a new start or another load may have come in between; the list that stands then is kept.
+    if (rootLibrariesURL_ != root || (libraries_ && load == ListLoad::IfMissing))
+        return;
+    installLibrariesLocked(loaded);
+}
+
+std::optional<std::vector<VoruzaLibraryManager::LibraryPtr>> VoruzaLibraryManager::librariesIfStarted()
+{
+    ensureLibrariesLoaded(ListLoad::IfMissing);
+    std::lock_guard lock(mutex_);
+    std::lock_guard list(listLock_);
     return libraries_;
 }
 
@@ -347,19 +385,17 @@ std::vector<VoruzaLibraryManager::LibraryPtr> VoruzaLibraryManager::libraries()
 
 std::vector<VoruzaLibraryManager::LibraryPtr> VoruzaLibraryManager::refreshLibraries()
 {
+    ensureLibrariesLoaded(ListLoad::Again);
     std::lock_guard lock(mutex_);
     std::lock_guard list(listLock_);
-    libraries_.reset();
-    updateLibrariesLocked();
     return libraries_.value_or(std::vector<LibraryPtr>{});
 }
 
 VoruzaLibraryManager::LibraryPtr VoruzaLibraryManager::libraryWithId(const std::string& libraryId)
 {
+    ensureLibrariesLoaded(ListLoad::IfMissing);
     std::lock_guard lock(mutex_);
     std::lock_guard list(listLock_);
-    if (!libraries_)
-        updateLibrariesLocked();
     for (const auto* source : {&libraries_, &deletedLibraries_})
         if (*source)
             for (const auto& library : **source)
@@ -389,14 +425,13 @@ VoruzaLibraryManager::LibraryPtr VoruzaLibraryManager::newLibraryWithName(const 
     if (!isStarted()) {
         VoruzaLibraryUtils::setError(error, VoruzaLibraryErrorNotStarted);
     } else {
+        ensureLibrariesLoaded(ListLoad::IfMissing);
         library = VoruzaLibraryComposite::libraryWithName(name, error);
         if (library) {
             std::lock_guard lock(mutex_);
             std::lock_guard list(listLock_);
-            if (!libraries_)
-                updateLibrariesLocked();
-            // Loading may already have found the new folder.
-            if (std::find(libraries_->begin(), libraries_->end(), library) == libraries_->end() &&
+            // Loading may already have found the new folder; a shutdown meanwhile left no list to join.
+            if (libraries_ && std::find(libraries_->begin(), libraries_->end(), library) == libraries_->end() &&
                 std::none_of(libraries_->begin(), libraries_->end(),
                              [&](const LibraryPtr& l) { return l->libraryId() == library->libraryId(); }))
                 libraries_->push_back(library);

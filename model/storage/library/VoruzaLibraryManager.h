@@ -428,10 +428,27 @@ private:
                               const ElementsById& deleted);
 
     void initVars();
+    [[nodiscard]] bool startWithFolderLocked(const std::string& folder, const std::shared_ptr<VoruzaCloud>& inCloud,
+                                             ns::ErrorPtr* error);
     [[nodiscard]] bool startLocked(const std::string& folder, ns::ErrorPtr* error);
+    // After a start, with no manager lock held: lists the libraries, then sets the monitor up for delegates.
+    void finishStart();
     [[nodiscard]] bool removeLibraryWithId(const std::string& libraryId, bool leave, ns::ErrorPtr* error);
     [[nodiscard]] bool createFolders(const std::string& rootFolder, ns::ErrorPtr* error);
-    void updateLibrariesLocked();
+    // A library read from the libraries folder, with what the list makes of it.
+    struct LoadedLibrary {
+        LibraryPtr library;
+        std::optional<std::string> state;
+        long collaboration = 0;
+    };
+    // Reads the libraries stored under `root`, each under its own lock.
+    static std::vector<LoadedLibrary> loadLibraries(const std::string& root);
+    // The loaded libraries become the list (those being deleted the deleted list) and queue what they need.
+    void installLibrariesLocked(const std::vector<LoadedLibrary>& loaded);
+    enum class ListLoad { IfMissing, Again };
+    // Reads the list from disk when started (and, IfMissing, when there is none yet). Called with neither
+    // manager lock held: a library's lock comes before both.
+    void ensureLibrariesLoaded(ListLoad load);
     std::vector<Registration> registrations();
     std::map<std::string, RequestPtr>& activeRequests(ActiveRequests kind);
     void cancelActive(ActiveRequests kind);
