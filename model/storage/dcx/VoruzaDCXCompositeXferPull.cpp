@@ -283,13 +283,16 @@ VoruzaDCXCompositeXfer::internalPullMinimalComposite(const CompositePtr& composi
     }
     long priority = compositeRequest->priority();
     if (fetched && fetched->compositeState() == VoruzaDCXAssetStateCommittedDelete) {
-        // Another client deleted it: finish the deletion on the service, leaving a share rather than deleting it.
-        if (composite->collaborationType() == 2)
-            usingSession->leaveSharedComposite(composite, priority, nullptr);
-        else
-            usingSession->deleteComposite(composite, priority, nullptr);
-        setError(withError,
-                 VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain, std::nullopt));
+        // A client deleted it (this one, maybe, whose own deletion the service refused half-way): finish the
+        // deletion on the service, leaving a share rather than deleting it. Only once the service has let it go
+        // is it gone; until then the pull fails with the refusal, so that nobody drops a copy the server keeps.
+        ns::ErrorPtr finishError;
+        const bool finished = composite->collaborationType() == 2
+                                  ? usingSession->leaveSharedComposite(composite, priority, &finishError)
+                                  : usingSession->deleteComposite(composite, priority, &finishError);
+        setError(withError, finished ? VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain,
+                                                                              std::nullopt)
+                                     : finishError);
         return nullptr;
     }
     auto branch = finalizePullManifestOfComposite(composite, compositeRequest, fetched, previous, &error);

@@ -46,15 +46,34 @@ std::optional<std::string> currentState(const std::shared_ptr<VoruzaDCXComposite
 
 void VoruzaLibraryManager::queueChangedLibrariesForPush()
 {
-    for (const auto& library : libraries()) {
-        if (!library->hasUnsyncedChanges())
-            continue;
+    ensureLibrariesLoaded(ListLoad::IfMissing);
+    std::vector<LibraryPtr> live, deleted;
+    {
         std::lock_guard list(listLock_);
-        const auto id = library->libraryId();
-        if (contains(libsToPush_, id) || contains(libsToLeave_, id) || contains(inProgressPushLibs_, id))
-            continue;
-        libsToPush_.push_back(id);
+        live = libraries_.value_or(std::vector<LibraryPtr>{});
+        deleted = deletedLibraries_.value_or(std::vector<LibraryPtr>{});
     }
+    // The branch states are read under each library's own lock, with neither manager lock held (the library's
+    // lock comes first); what is queued is decided under the list lock after.
+    std::vector<std::string> modified, deletions;
+    for (const auto& library : live)
+        if (library->currentState() == std::string(VoruzaDCXAssetStateModified))
+            modified.push_back(library->libraryId());
+    // Deleted here and not yet on the server: each poll pushes the deletion again until the server has taken it.
+    for (const auto& library : deleted)
+        if (library->currentState() == std::string(VoruzaDCXAssetStatePendingDelete) && library->collaboration() != 2)
+            deletions.push_back(library->libraryId());
+    std::lock_guard list(listLock_);
+    // Never one waiting to be left, nor one whose push runs: it would go up twice at once.
+    auto busy = [&](const std::string& id) {
+        return contains(libsToPush_, id) || contains(libsToLeave_, id) || contains(inProgressPushLibs_, id);
+    };
+    for (const auto& id : modified)
+        if (!busy(id) && !contains(libsPendingDelete_, id) && !contains(libsToDelete_, id))
+            libsToPush_.push_back(id);
+    for (const auto& id : deletions)
+        if (!busy(id))
+            libsToPush_.push_back(id);
 }
 
 bool VoruzaLibraryManager::isPushOrPullPendingForLibrary(const std::string& libraryId)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 using namespace librarytest;
 
@@ -170,6 +171,81 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
         EXPECT_TRUE(manager->incrementRetryStatusWithComposite(library->libraryId(), std::nullopt))
             << "nothing was counted while suspended";
     EXPECT_FALSE(manager->incrementRetryStatusWithComposite(library->libraryId(), std::nullopt));
+    manager->deregisterDelegate(delegate.get());
+}
+
+// What a deletion's refused DELETE comes to, by the kind of refusal. The push carries the deletion; the server's
+// refusal there is a conflict (asset 2) or a retry (a lost connection), and the pull that takes up a conflict
+// finishes the deletion itself, retried as a failed pull until the server lets the library go. Only then does
+// the library go here too. A poll whose retries ran out reports error 33 and the next poll pushes the deletion
+// again.
+TEST_F(LibrarySyncPassTest, ARefusedDeletionEndsAsTheSyncErrorRulesSay)
+{
+    ASSERT_TRUE(startSyncing());
+    delegate->onCommit = true;
+    manager->registerDelegate(delegate, {});
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    using voruza::testing::StorageAnswer;
+    const StorageAnswer refused{500, {}, R"({"reason":"busy"})"};
+    const StorageAnswer unavailable{503, {{"Retry-After", "1"}}, R"({"reason":"later"})"};
+    struct Row {
+        const char* name;
+        std::vector<StorageAnswer> answers; // the DELETE's first answers; the store answers after them
+        std::size_t deletes;                // DELETEs the server saw in all
+        std::vector<std::string> errors;    // what the delegates heard
+        int polls; // the most polls after the deletion's own pass until it is done (its chained passes may end later)
+    };
+    const std::vector<Row> rows = {
+        {"500 three times", std::vector<StorageAnswer>(3, refused), 4, {}, 1},
+        {"503 with retry-after eight times: one poll's retries run out",
+         std::vector<StorageAnswer>(8, unavailable),
+         9,
+         {"error 33"},
+         2},
+        {"404 is the library already gone", {StorageAnswer{404, {}, R"({"reason":"gone"})"}}, 1, {}, 1},
+        {"a dropped connection three times", std::vector<StorageAnswer>(3, StorageAnswer::dropped()), 4, {}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        delegate->clear();
+        auto library = create(row.name);
+        ASSERT_TRUE(library->addElement(
+            VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType), nullptr));
+        const std::string id = library->libraryId();
+        const std::string stored = "/assets/voruza-libraries/" + id;
+        delegate->waitUntil([&](const std::vector<std::string>& lines) {
+            return idleAfter(lines) && manifestOf(library) && !library->hasUnsyncedChanges();
+        });
+        ASSERT_TRUE(manifestOf(library));
+        for (const auto& answer : row.answers)
+            server.failOnce("DELETE", stored + "/", answer);
+
+        delegate->clear();
+        ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+        auto lines = delegate->waitUntil([&](const std::vector<std::string>& heard) { return idleAfter(heard); });
+        int polls = 0;
+        for (; polls < 8 && manager->libraryWithId(id); ++polls) {
+            const auto ends = finished();
+            clock.advance(std::chrono::seconds(60));
+            lines = delegate->waitUntil([&](const std::vector<std::string>& heard) {
+                return std::size_t(std::count(heard.begin(), heard.end(), "finished")) > ends && idleAfter(heard);
+            });
+        }
+        lines.erase(std::remove(lines.begin(), lines.end(), "finished"), lines.end());
+        std::vector<std::string> errors;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(errors),
+                     [](const std::string& line) { return line.rfind("error", 0) == 0; });
+        EXPECT_FALSE(manager->libraryWithId(id)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "deleted " + id), 1) << ::testing::PrintToString(lines);
+        EXPECT_EQ(errors, row.errors);
+        EXPECT_LE(polls, row.polls);
+        const auto sent = server.requestsTo(stored + "/");
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "DELETE"; }),
+                  long(row.deletes));
+        if (row.answers.front().status != 404) {
+            EXPECT_FALSE(server.storedDirectory(stored)) << "the server let it go";
+        }
+    }
     manager->deregisterDelegate(delegate.get());
 }
 

@@ -129,6 +129,23 @@ protected:
         ASSERT_FALSE(outcome.get());
         ASSERT_FALSE(server.storedDirectory("/assets/voruza-libraries/" + id));
     }
+    // A pushes a library of one colour, pushing each commit, and B pulls it: both hold it. A's library.
+    void startWithALibraryBothHold(std::shared_ptr<VoruzaLibraryComposite>& mine)
+    {
+        ASSERT_TRUE(startSyncing());
+        delegateA->onCommit = true;
+        manager->registerDelegate(delegateA, {});
+        ASSERT_TRUE(delegateA->waitForFinished(1));
+        delegateA->clear();
+        mine = withColour(*manager, "Going", "Red");
+        ASSERT_TRUE(settled(*delegateA, *manager, {mine}));
+        AsDeviceB b(*this);
+        ASSERT_NO_FATAL_FAILURE(startDeviceB());
+        managerB->queueLibraryForPull(mine->libraryId());
+        managerB->doPushAndPull(true, false);
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+        ASSERT_TRUE(managerB->libraryWithId(mine->libraryId()));
+    }
     std::string elementNames(const std::string& id)
     {
         auto manifest = server.storedFile("/assets/voruza-libraries/" + id + "/manifest");
@@ -512,26 +529,64 @@ TEST_F(LibraryTwoDevicesTest, AnElementTypeFilterPullsOnlyTheManifestAndAnUpdate
     }
 }
 
+// A deletion the server refuses three times (500) goes up again until the server has let the library go; no
+// device keeps it after that, the second one from its next pull on.
+TEST_F(LibraryTwoDevicesTest, ADeletionRefusedThreeTimesIsRetriedAndReachesEveryDevice)
+{
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
+    const std::string id = mine->libraryId();
+    const std::string stored = "/assets/voruza-libraries/" + id;
+
+    for (int i = 0; i < 3; ++i)
+        server.failOnce("DELETE", stored + "/", voruza::testing::StorageAnswer{500, {}, R"({"reason":"busy"})"});
+    delegateA->clear();
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    EXPECT_TRUE(std::none_of(manager->libraries().begin(), manager->libraries().end(), [&](const auto& library) {
+        return library->libraryId() == id;
+    })) << "gone from the list at once";
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    auto heard = delegateA->drained();
+    for (int poll = 0; poll < 8 && server.storedDirectory(stored); ++poll)
+        for (const auto& line : pollAtA())
+            heard.push_back(line);
+    EXPECT_FALSE(server.storedDirectory(stored)) << "the deletion reached the server";
+    auto deletes = server.requestsTo(stored + "/");
+    deletes.erase(std::remove_if(deletes.begin(), deletes.end(), [](const auto& r) { return r.method != "DELETE"; }),
+                  deletes.end());
+    ASSERT_EQ(deletes.size(), 4u);
+    EXPECT_EQ(deletes.back().status, 200);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "deleted " + id), 1) << ::testing::PrintToString(heard);
+    EXPECT_FALSE(manager->libraryWithId(id));
+    EXPECT_TRUE(manager->workQueues().deletedLibraries.empty());
+
+    {
+        AsDeviceB b(*this);
+        delegateB->clear();
+        managerB->queueLibraryForPull(id);
+        managerB->doPushAndPull(true, false);
+        // The pull finds the library gone and queues its local deletion; the pass chained after it deletes it.
+        auto lines = delegateB->waitUntil([&](const std::vector<std::string>& heard) {
+            return std::find(heard.begin(), heard.end(), "deleted " + id) != heard.end();
+        });
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "deleted " + id), 1) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(managerB->libraryWithId(id)) << "the second device lets it go after its next pull";
+        ASSERT_TRUE(settled(*delegateB, *managerB));
+        managerB->deregisterDelegate(delegateB.get());
+    }
+    manager->deregisterDelegate(delegateA.get());
+}
+
 TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComparedNorTakenIn)
 {
-    ASSERT_TRUE(startSyncing());
-    delegateA->onCommit = true;
-    manager->registerDelegate(delegateA, {});
-    ASSERT_TRUE(delegateA->waitForFinished(1));
-    delegateA->clear();
-    auto mine = withColour(*manager, "Going", "Red");
-    ASSERT_TRUE(settled(*delegateA, *manager, {mine}));
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
     const std::string id = mine->libraryId();
 
     std::string navy;
     {
         AsDeviceB b(*this);
-        ASSERT_NO_FATAL_FAILURE(startDeviceB());
-        managerB->queueLibraryForPull(id);
-        managerB->doPushAndPull(true, false);
-        ASSERT_TRUE(settled(*delegateB, *managerB));
         auto atB = managerB->libraryWithId(id);
-        ASSERT_TRUE(atB);
         delegateB->clear();
         navy = withColourIn(atB, "Navy");
         ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
