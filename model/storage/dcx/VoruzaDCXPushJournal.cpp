@@ -405,14 +405,14 @@ void VoruzaDCXPushJournal::appendToLog(const ns::ArrayPtr& line)
         return;
     auto fm = ns::FileManager::defaultManager();
     if (!logHolds_) {
-        // A new log starts with the whole dictionary, written atomically: a log is never without its start.
-        // Like the lines after it, the start is not flushed: a power cut that takes the log only repeats
-        // the work it recorded, and the file keeps what the last fold put there.
+        // A new log starts with the whole dictionary, written atomically and flushed, once a push: the lines
+        // after it are not flushed, but they never outlast a start that a power cut took, which would leave
+        // them read against whatever log stood there before.
         closeLog();
         auto parent = std::filesystem::path(filePath_).parent_path().string();
         logHolds_ =
             (parent.empty() || fm->createDirectoryAtPath(parent, true, nullptr)) &&
-            fm->writeString(data() + "\n", recordLogPath(filePath_), ns::FileManager::Outlasting::ProcessEnd, nullptr);
+            fm->writeString(data() + "\n", recordLogPath(filePath_), ns::FileManager::Outlasting::PowerLoss, nullptr);
         return;
     }
     if (!log_) {

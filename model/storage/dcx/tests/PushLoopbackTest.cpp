@@ -3,6 +3,9 @@
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
+#include "platform/foundation/testing/FileSyncTrace.h"
+
+#include <map>
 
 using namespace dcxtest;
 
@@ -58,6 +61,41 @@ print(j.get('composite-created'), sorted(j['uploaded-components']), 'etag' in j,
     ASSERT_TRUE(composite->acceptPushWithError(&error)) << (error ? error->description() : "");
     EXPECT_FALSE(exists(dir / "c/push.journal"));
     EXPECT_FALSE(exists(dir / "c/push.manifest"));
+}
+
+// Run in a child process only: one first push of five components.
+TEST_F(PushLoopbackTest, DISABLED_OneFirstPush)
+{
+    ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
+    auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_NE(composite, nullptr);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << describe(error);
+}
+
+// strace sees the push's files reach the disk before they take their names: the record log's start (once a
+// push), then the journal's fold and the pushed manifests at the end, each folder flushed after.
+TEST_F(PushLoopbackTest, ThePushFlushesItsLogsStartAndItsEnd)
+{
+    auto trace = ns::testing::traceFileSyncs(ns::testing::thisProgramRunning("PushLoopbackTest.DISABLED_OneFirstPush"),
+                                             {}, dir / "strace.log");
+    ASSERT_EQ(trace.status, 0) << trace.log.substr(0, 4000);
+    std::map<std::string, int> placed; // file name to its renames
+    std::vector<std::string> problems;
+    for (const auto& rename : trace.renames) {
+        const std::string name = rename.to.substr(rename.to.rfind('/') + 1);
+        if (name != "push.journal.log" && name != "push.journal" && name.rfind("push.manifest", 0) != 0)
+            continue;
+        ++placed[name];
+        if (!rename.sourceFlushedBefore)
+            problems.push_back("renamed unflushed: " + name);
+        if (!rename.folderFlushedAfter)
+            problems.push_back("its folder not flushed after: " + name);
+    }
+    EXPECT_EQ(placed,
+              (std::map<std::string, int>{
+                  {"push.journal", 1}, {"push.journal.log", 1}, {"push.manifest", 1}, {"push.manifest.base", 1}}));
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 // A first push killed after the service created the composite, before the journal heard: the next push finds
