@@ -200,6 +200,7 @@ bool TWKZipUnarchiver::extractArchive(const std::string& archivePath, const std:
         twk::zippy::ArchiveOutputter outputter(destination);
         twk::zippy::SimpleEnumerator enumerator(reader, &outputter, true);
         reader->Enumerate(enumerator);
+        outputter.Finish();
     } catch (const std::exception& e) {
         return fail(ns::kFileReadUnknownError, archivePath, e.what());
     } catch (...) {

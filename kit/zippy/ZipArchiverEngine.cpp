@@ -160,7 +160,7 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
         ns::temporaries::removeStaleIn(folder);
     if (buffer_.empty())
         buffer_.resize(kExtractionBufferSize);
-    FileWriteStream out(path, FilePlacing::Renamed, StaleTemporaries::RemovedByCaller);
+    FileWriteStream out(path, FilePlacing::ByCaller, StaleTemporaries::RemovedByCaller);
     bool whole = false;
     try {
         std::uint64_t count = 0;
@@ -179,6 +179,7 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
         whole = count == data.uncompressedSize && crc == data.crc32;
         if (whole) {
             out.Close();
+            placed_.Add(out.temporaryPath(), path);
         }
     } catch (const std::exception& e) {
         // The cause (a damaged stream, a failed write) stays in the message the caller reports.
@@ -193,6 +194,11 @@ void ArchiveOutputter::WriteData(const std::string& name, const IZipFileReader::
         out.Abandon();
         throw std::runtime_error("Entry '" + name + "' is damaged");
     }
+}
+
+void ArchiveOutputter::Finish()
+{
+    placed_.Place();
 }
 
 bool SimpleEnumerator::ExcludeFile(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/zippy/ZipFileReader.h"
+#include "kit/zippy/Zippy.h"
 
 #include <set>
 #include <string>
@@ -51,8 +52,10 @@ public:
     explicit ArchiveOutputter(std::string destination);
     void WriteDirectory(const std::string& name, const IZipFileReader::Data& data) override;
     // Copies the entry and checks its length and CRC-32 against the directory; a damaged entry leaves
-    // no file behind.
+    // no file behind. Whole entries wait beside their names until Finish (or the end of the outputter).
     void WriteData(const std::string& name, const IZipFileReader::Data& data, ReadStream* stream) override;
+    // Puts every whole entry in place, flushed to disk as one batch; throws when that fails.
+    void Finish();
 
     static bool MakeDirectory(const std::string& path);
     static void EnsureDirectoryExists(const std::string& path);
@@ -66,6 +69,9 @@ private:
     std::set<std::string> swept_;
     // One copy buffer for every entry, made at the first.
     std::vector<std::uint8_t> buffer_;
+    // The whole entries not yet under their names; placed at Finish, or when the outputter goes after a
+    // failure, so that the entries before a damaged one stay extracted.
+    PlacedFiles placed_;
 };
 
 class SimpleEnumerator : public IZipFileReader::Enumerator {

@@ -1,6 +1,7 @@
 #include "kit/zippy/Zippy.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TemporaryFiles.h"
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -111,8 +114,18 @@ void FileWriteStream::Abandon()
 
 bool FileWriteStream::commit()
 {
-    const bool flushed = placing_ == FilePlacing::Flushed;
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && (!flushed || ::fsync(::fileno(file_)) == 0);
+    if (placing_ == FilePlacing::ByCaller) {
+        bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+        // The disk starts on the bytes now, so the caller's one flush of many files finds most of them written.
+        if (ok)
+            (void)::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE); // a hint: the flush still waits
+        ok = std::fclose(file_) == 0 && ok;
+        file_ = nullptr;
+        if (!ok)
+            ::unlink(temporaryPath_.c_str());
+        return ok;
+    }
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(::fileno(file_)) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     ok = ok && ::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
@@ -120,7 +133,57 @@ bool FileWriteStream::commit()
         ::unlink(temporaryPath_.c_str());
         return false;
     }
-    return !flushed || ns::temporaries::syncFolderOf(path_) == 0;
+    return ns::temporaries::syncFolderOf(path_) == 0;
+}
+
+PlacedFiles::~PlacedFiles()
+{
+    if (waiting_.empty())
+        return;
+    try {
+        Place();
+    } catch (const std::exception& e) {
+        // A destructor has no caller to tell: the files stay as they were, and the log says so.
+        ns::logWarning(std::string("Could not place extracted files: ") + e.what());
+    }
+}
+
+void PlacedFiles::Add(std::string temporaryPath, std::string path)
+{
+    waiting_.emplace_back(std::move(temporaryPath), std::move(path));
+}
+
+void PlacedFiles::Place()
+{
+    auto waiting = std::exchange(waiting_, {});
+    auto dropFrom = [&](std::size_t first) {
+        for (std::size_t i = first; i < waiting.size(); ++i)
+            ::unlink(waiting[i].first.c_str());
+    };
+    // Every temporary reaches the disk before any name changes: a power cut then leaves each name with its
+    // old bytes or its new ones.
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const int fd = ::open(waiting[i].first.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            dropFrom(0);
+            throw std::runtime_error("I/O Failure");
+        }
+    }
+    // One file of each folder stands for the folder whose renames are flushed.
+    std::map<std::string, const std::string*> folders;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (::rename(waiting[i].first.c_str(), waiting[i].second.c_str()) != 0) {
+            dropFrom(i);
+            throw std::runtime_error("I/O Failure");
+        }
+        folders.emplace(ns::path::deletingLastComponent(waiting[i].second), &waiting[i].second);
+    }
+    for (const auto& [folder, path] : folders)
+        if (ns::temporaries::syncFolderOf(*path) != 0)
+            throw std::runtime_error("I/O Failure");
 }
 
 void FileWriteStream::Seek(std::int32_t offset, Origin origin)

@@ -133,13 +133,32 @@ private:
 enum class FilePlacing {
     // Flushed to disk before the rename, and the folder after it: the file outlasts a power cut too.
     Flushed,
-    // Renamed only, as plain writes leave their bytes to the system: for the many files of an extraction,
-    // where a flush each would cost several times the writing.
-    Renamed,
+    // Left whole in the temporary, its writeback started, for the caller to place with others: one flush
+    // of many files before their renames costs far less than a flush each (see PlacedFiles).
+    ByCaller,
 };
 
 // Whether the stream clears its path's stale temporaries first, or its caller did that for the folder.
 enum class StaleTemporaries { Remove, RemovedByCaller };
+
+// Whole files waiting in their temporaries beside their names: placing them flushes every temporary to disk,
+// renames each over its name in the order they came, then flushes each folder once, so that every file
+// outlasts a power cut as its old bytes or its new ones, at one wait on the disk for the lot rather than two per
+// file. Files never placed (a kill, an exception) leave only temporaries, which later writers clear as stale.
+class PlacedFiles {
+public:
+    PlacedFiles() = default;
+    PlacedFiles(const PlacedFiles&) = delete;
+    PlacedFiles& operator=(const PlacedFiles&) = delete;
+    // Places what is still waiting; a failure is logged.
+    ~PlacedFiles();
+    void Add(std::string temporaryPath, std::string path);
+    // Throws "I/O Failure" after the first step that fails; what it could not place is removed.
+    void Place();
+
+private:
+    std::vector<std::pair<std::string, std::string>> waiting_; // temporary, then final path
+};
 
 class FileWriteStream : public WriteStream {
 public:
@@ -154,6 +173,8 @@ public:
     void Close() override;
     // Drops what was written: the path keeps what it held before.
     void Abandon();
+    // With FilePlacing::ByCaller, once closed: the temporary holding the whole file.
+    const std::string& temporaryPath() const { return temporaryPath_; }
 
 private:
     [[nodiscard]] bool commit();

@@ -2,10 +2,12 @@
 #include "kit/zippy/tests/ZipTestSupport.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileSyncTrace.h"
 
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <map>
 #include <cstdlib>
 #include <random>
 #include <spawn.h>
@@ -120,6 +122,115 @@ TEST_F(ZipArchiverTest, AKillAtAnyPointLeavesTheOldArchiveOrTheNewOneNeverATornO
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"out.zip", "pages"}));
+}
+
+// Run in a child process only: extracts two archives over one folder in turn until it is killed, or once.
+TEST(ZipArchiverChild, DISABLED_ExtractUntilKilled)
+{
+    const char* first = std::getenv("PELLOC_ZIP_SOURCE");
+    const char* second = std::getenv("PELLOC_ZIP_SECOND");
+    const char* destination = std::getenv("PELLOC_ZIP_TARGET");
+    ASSERT_TRUE(first && destination);
+    do {
+        ASSERT_TRUE(TWKZipUnarchiver::extractArchive(first, destination, nullptr));
+        if (second) {
+            ASSERT_TRUE(TWKZipUnarchiver::extractArchive(second, destination, nullptr));
+        }
+    } while (second);
+}
+
+class ZipExtractionTest : public ZipArchiverTest {
+protected:
+    // Two archives of the same names ("v1" and "v2" bytes): five files in two folders, two of them large.
+    void makeArchives()
+    {
+        auto made = python(R"(
+import os, sys, zipfile
+for version in ("1", "2"):
+    with zipfile.ZipFile(os.path.join(sys.argv[1], "v" + version + ".zip"), "w") as z:
+        for name, size in (("a.bin", 3 << 20), ("b.txt", 40), ("sub/c.bin", 2 << 20), ("sub/d.txt", 7), ("e.txt", 1)):
+            z.writestr(name, (("v" + version) * (size // 2 + 1))[:size])
+)",
+                           quote(root_.string()));
+        ASSERT_EQ(made.status, 0) << made.output;
+        std::filesystem::create_directories(path("dest"));
+    }
+    // Runs the child test above over the archives and the folder, extracting in turn until killed.
+    pid_t spawnChild()
+    {
+        return ns::testing::spawnProgram(
+            ns::testing::thisProgramRunning("ZipArchiverChild.DISABLED_ExtractUntilKilled"),
+            {"PELLOC_ZIP_SOURCE=" + path("v2.zip"), "PELLOC_ZIP_SECOND=" + path("v1.zip"),
+             "PELLOC_ZIP_TARGET=" + path("dest")});
+    }
+    std::string expected(const std::string& name, char version)
+    {
+        const std::map<std::string, std::size_t> sizes = {
+            {"a.bin", 3 << 20}, {"b.txt", 40}, {"sub/c.bin", 2 << 20}, {"sub/d.txt", 7}, {"e.txt", 1}};
+        std::string text;
+        while (text.size() < sizes.at(name))
+            text += std::string("v") + version;
+        return text.substr(0, sizes.at(name));
+    }
+};
+
+// A kill anywhere in an extraction leaves every file its old bytes or its new ones, never a torn or missing
+// file; the temporaries a killed extraction left go with the next one.
+TEST_F(ZipExtractionTest, AKillAtAnyPointLeavesEachFileOldOrNew)
+{
+    ASSERT_NO_FATAL_FAILURE(makeArchives());
+    ASSERT_TRUE(TWKZipUnarchiver::extractArchive(path("v1.zip"), path("dest"), nullptr));
+    std::mt19937 random(152);
+    int torn = 0;
+    for (int run = 0; run < 40; ++run) {
+        pid_t child = spawnChild();
+        ASSERT_GT(child, 0);
+        // A random number of looks at the folder, so the kill falls anywhere in an extraction.
+        const int looks = int(random() % 3000);
+        for (int look = 0; look < looks; ++look) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(path("dest"), ec))
+                (void)entry.is_regular_file(ec);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (const char* name : {"a.bin", "b.txt", "sub/c.bin", "sub/d.txt", "e.txt"}) {
+            const std::string bytes = readFile(path(std::string("dest/") + name));
+            if (bytes != expected(name, '1') && bytes != expected(name, '2')) {
+                ++torn;
+                ADD_FAILURE() << "run " << run << ": " << name << " holds " << bytes.size() << " bytes of neither";
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0);
+    ASSERT_TRUE(TWKZipUnarchiver::extractArchive(path("v2.zip"), path("dest"), nullptr));
+    auto found = runCommand("cd " + quote(path("dest")) + " && find . -type f | sort");
+    EXPECT_EQ(found.output, "./a.bin\n./b.txt\n./e.txt\n./sub/c.bin\n./sub/d.txt\n") << "no temporary stays";
+}
+
+// strace sees what reaches the disk: every extracted file's temporary is flushed before it takes its name, and
+// each folder is flushed after the last rename into it.
+TEST_F(ZipExtractionTest, EveryFileIsFlushedBeforeItsRenameAndEachFolderAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(makeArchives());
+    auto trace = ns::testing::traceFileSyncs(
+        ns::testing::thisProgramRunning("ZipArchiverChild.DISABLED_ExtractUntilKilled"),
+        {"PELLOC_ZIP_SOURCE=" + path("v2.zip"), "PELLOC_ZIP_TARGET=" + path("dest")}, path("strace.log"));
+    ASSERT_EQ(trace.status, 0) << trace.log.substr(0, 4000);
+    std::vector<std::string> placed, problems;
+    for (const auto& rename : trace.renames) {
+        if (rename.to.rfind(path("dest"), 0) != 0)
+            continue;
+        placed.push_back(rename.to.substr(path("dest").size() + 1));
+        if (!rename.sourceFlushedBefore)
+            problems.push_back("renamed unflushed: " + rename.to);
+        if (!rename.folderFlushedAfter)
+            problems.push_back("its folder not flushed after: " + rename.to);
+    }
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::string>{"a.bin", "b.txt", "e.txt", "sub/c.bin", "sub/d.txt"}));
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST_F(ZipArchiverTest, ALinkBackToAnOuterFolderIsNotWalkedAgain)
