@@ -6,6 +6,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
@@ -108,6 +109,21 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
         return false;
     }
     return true;
+}
+
+// The etag of the manifest the service holds for the composite when it holds exactly `sent` (by its MD5), else
+// none: an upload of the same bytes is this push's own, anything else is another client's.
+std::optional<std::string> etagOfSameManifest(const VoruzaDCXCompositeXfer::SessionPtr& session,
+                                              const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                              const ns::Data& sent, long priority)
+{
+    ns::ErrorPtr error;
+    auto held = session->getHeaderInfoForManifestOfComposite(composite, priority, &error);
+    if (!held || error || !held->etag() || !held->md5())
+        return std::nullopt;
+    const auto md5 = VoruzaStorageUtils::MD5HashOfString(
+        std::string_view(reinterpret_cast<const char*>(sent.bytes()), sent.length()), false);
+    return md5 == held->md5() ? held->etag() : std::nullopt;
 }
 
 std::int64_t remoteLength(const VoruzaDCXManifest& manifest)
@@ -243,11 +259,18 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
             cv.wait(lock, [&] { return done; });
         };
         uploadManifest(overwriteExisting);
-        // A first push stopped after the service stored its manifest, before the journal heard: the composite
-        // this push created holds that manifest, which the same manifest may replace.
+        // A first push stopped after the service stored its manifest, before the journal heard: the same first
+        // upload now finds a manifest there. Only the very bytes this push sends are its own, and they are
+        // replaced under their etag, so that another client's upload in between still fails as a conflict;
+        // a manifest of other bytes is another client's and stays as it is.
         if (!returned && isDCX(uploadError, kDCXCompositeExists) && !overwriteExisting && !boundAtStart &&
-            journal->compositeHasBeenCreated() && !journal->hasManifestData())
-            uploadManifest(true);
+            journal->compositeHasBeenCreated() && !journal->hasManifestData()) {
+            // The refused upload left the manifest as it was: its bytes are the ones sent.
+            if (auto etag = etagOfSameManifest(usingSession, composite, manifest->remoteData(), priority)) {
+                manifest->setEtag(etag);
+                uploadManifest(false);
+            }
+        }
         pushError = uploadError;
         if (returned) {
             finish();

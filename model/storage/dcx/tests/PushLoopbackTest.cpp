@@ -3,6 +3,7 @@
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
+#include "model/storage/base/VoruzaDCXError.h"
 #include "platform/foundation/testing/FileSyncTrace.h"
 
 #include <map>
@@ -111,22 +112,50 @@ TEST_F(PushLoopbackTest, AFirstPushInterruptedAfterTheCreationResumes)
     EXPECT_EQ(server.storedFile("/assets/g/c/A"), readFile(dir / "c/components/A1"));
 }
 
-// Stopped after the service stored the manifest, before the journal heard: the composite this push created
-// holds that manifest, and the same manifest replaces it.
-TEST_F(PushLoopbackTest, AFirstPushInterruptedAfterTheManifestUploadResumes)
+// Stopped after the service stored the manifest, before the journal heard (here the service keeps the upload and
+// its answer is lost): the next push finds its own bytes there and replaces them under their etag.
+TEST_F(PushLoopbackTest, AFirstPushWhoseManifestAnswerWasLostResumesOverItsOwnUpload)
+{
+    ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
+    auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_NE(composite, nullptr);
+    server.failOnce("PUT", "/assets/g/c/manifest", voruza::testing::StorageAnswer::dropped());
+    ns::ErrorPtr error;
+    ASSERT_FALSE(Xfer::pushComposite(composite, false, session, 0, &error));
+    auto lost = server.requestsTo("/assets/g/c/manifest");
+    ASSERT_EQ(lost.size(), 1u);
+    server.storeFile("/assets/g/c/manifest", lost[0].body, "m-1");
+
+    composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
+    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << describe(error);
+    auto puts = server.requestsTo("/assets/g/c/manifest");
+    std::vector<std::optional<std::string>> conditions;
+    for (const auto& put : puts)
+        if (put.method == "PUT")
+            conditions.push_back(put.header("if-match"));
+    EXPECT_EQ(conditions, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, std::string("m-1")}))
+        << "the first upload's condition, then the etag of what proved to be its own";
+    EXPECT_NE(server.storedFile("/assets/g/c/manifest")->find("\"A\""), std::string::npos);
+}
+
+// The same resumed push finds another client's manifest at the composite: the conflict is reported and the other
+// upload stays as it was.
+TEST_F(PushLoopbackTest, AResumedFirstPushLeavesAnotherClientsManifestAndReportsTheConflict)
 {
     ASSERT_EQ(py(dir, kFiveComponents), "ok\n");
     server.storeDirectory("/assets/g/c");
-    server.storeFile("/assets/g/c/manifest", R"({"manifest-format-version":5,"id":"C-1"})", "m-1");
+    const std::string theirs = R"({"manifest-format-version":5,"id":"C-1","name":"theirs","type":"t"})";
+    server.storeFile("/assets/g/c/manifest", theirs, "m-1");
     writeFile(dir / "c/push.journal", R"({"push-journal-format-version":4,"composite-href":"assets/g/c/",
         "composite-created":1,"uploaded-components":{},"deleted-components":{}})");
     auto composite = VoruzaDCXComposite::createWithPath(dir / "c", nullptr, nullptr);
     ASSERT_NE(composite, nullptr);
     ns::ErrorPtr error;
-    ASSERT_TRUE(Xfer::pushComposite(composite, false, session, 0, &error)) << describe(error);
-    auto puts = server.requestsTo("/assets/g/c/manifest");
-    ASSERT_EQ(puts.size(), 2u);
-    EXPECT_EQ(puts[0].header("if-match"), std::nullopt);
-    EXPECT_EQ(puts[1].header("if-match"), std::string("*"));
-    EXPECT_NE(server.storedFile("/assets/g/c/manifest")->find("\"A\""), std::string::npos);
+    EXPECT_FALSE(Xfer::pushComposite(composite, false, session, 0, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), VoruzaDCXErrorDomain);
+    EXPECT_EQ(error->code(), VoruzaDCXErrorCompositeAlreadyExists);
+    for (const auto& put : server.requestsTo("/assets/g/c/manifest"))
+        EXPECT_FALSE(put.method == "PUT" && put.header("if-match")) << "an unconditioned first upload only";
+    EXPECT_EQ(server.storedFile("/assets/g/c/manifest"), theirs);
 }
