@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace voruza::testing {
 
@@ -251,10 +252,10 @@ void MarketServer::release()
     changed_.notify_all();
 }
 
-void MarketServer::waitUntilHeld(int count)
+bool MarketServer::waitUntilHeld(int count)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return held_ >= count; });
+    return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_ >= count; });
 }
 
 void MarketServer::setContent(const std::string& assetId, std::string bytes)

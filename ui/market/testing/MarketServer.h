@@ -82,7 +82,9 @@ public:
     void clearAnswers();
     // Lets every held answer go, now and from then on.
     void release();
-    void waitUntilHeld(int count = 1);
+    // False when fewer answers were held within a minute: a liveness bound for a failing test, far above the
+    // expected.
+    [[nodiscard]] bool waitUntilHeld(int count = 1);
 
     // The content served for an asset's download (default: its preview PNG).
     void setContent(const std::string& assetId, std::string bytes);

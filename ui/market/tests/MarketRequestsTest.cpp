@@ -438,7 +438,7 @@ TEST_F(MarketTest, DroppedAndHeldAnswers)
     Outcome waiting;
     (void)session->getAvailableCategoriesForCommunity(noText, VoruzaMarketSubCategories::Included, 0, nullptr,
                                                       waiting.onDictionary(), waiting.onError());
-    server.waitUntilHeld();
+    ASSERT_TRUE(server.waitUntilHeld());
     ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_EQ(waiting.callCount(), 0);
     server.release();
@@ -552,7 +552,7 @@ TEST_F(MarketTest, ContentIntoAFile)
     auto request = session->contentForAsset("asset-9", dir + "/asset-9.bin", noText, 0, nullptr, cancelled.onDone(),
                                             cancelled.onError());
     ASSERT_TRUE(request);
-    server.waitUntilHeld();
+    ASSERT_TRUE(server.waitUntilHeld());
     request->progress()->cancel();
     ASSERT_TRUE(cancelled.settle());
     server.release();
