@@ -132,7 +132,7 @@ std::optional<std::string> MarketRequest::header(const std::string& lowerCaseNam
 
 MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
 {
-    server_->server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         MarketRequest recorded;
         recorded.method = req.method;
         const auto q = req.target.find('?');
@@ -211,7 +211,12 @@ MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
         }
         if (!served.body.empty())
             res.set_content(served.body, served.contentType);
-    });
+    };
+    // The market answers GETs; other methods are recorded and answered by path alike.
+    server_->server.Get(R"(/.*)", handler);
+    server_->server.Post(R"(/.*)", handler);
+    server_->server.Put(R"(/.*)", handler);
+    server_->server.Delete(R"(/.*)", handler);
     // One answer per connection: stopping the server then never waits for a client's pooled connection.
     server_->server.set_keep_alive_max_count(1);
     server_->start();

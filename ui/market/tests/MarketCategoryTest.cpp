@@ -107,6 +107,7 @@ TEST_F(MarketTest, OneCategoryFromItsDictionary)
     }
     EXPECT_EQ(VoruzaMarketCategory::localizationKey("vector_shapes"), "MARKET_ASSET_CATEGORY_NAME_VECTOR_SHAPES");
     EXPECT_EQ(VoruzaMarketCategory::localizationKey("icons & ui"), "MARKET_ASSET_CATEGORY_NAME_ICONS_AND_UI");
+    EXPECT_EQ(VoruzaMarketCategory::localizationKey("az{`AZ9"), "MARKET_ASSET_CATEGORY_NAME_AZ{`AZ9");
     // Each of the six ids has its name in the bundle.
     for (const char* id :
          {kMarketAssetsCategoryForPlacement, kMarketAssetsCategoryUserInterfaces, kMarketAssetsCategoryVectors,

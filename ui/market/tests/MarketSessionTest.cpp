@@ -10,6 +10,7 @@
 #include "platform/foundation/testing/Command.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace markettest;
@@ -251,4 +252,46 @@ TEST_F(MarketTest, TheUnusedOperationsDoNothing)
     ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_EQ(o.callCount(), 0);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The routine sends a body given as data, uploads from a stream path for any method but GET, and a session over a
+// caller's service uses that service as it is.
+TEST_F(MarketTest, TheRequestRoutineCarriesBodiesAndStreams)
+{
+    auto session = Session::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    const std::string upload = dir + "/upload.bin";
+    std::ofstream(upload, std::ios::binary) << "streamed body";
+    struct Case {
+        const char* method;
+        std::optional<std::string> stream;
+        std::optional<ns::Data> data;
+        std::string body;
+    };
+    for (const Case& c : {Case{"POST", std::nullopt, ns::Data::fromString("as data"), "as data"},
+                          Case{"PUT", upload, std::nullopt, "streamed body"}}) {
+        SCOPED_TRACE(c.method);
+        ns::URLRequest request(*ns::URL::URLWithString("/api/v1/market/assets/asset-1/notes"));
+        request.setHTTPMethod(c.method);
+        Outcome outcome;
+        EXPECT_TRUE(session->getResponseFor(request, c.stream, c.data, 0, [&](const Session::ResponsePtr& response) {
+            outcome.record([&](Outcome& o) { o.completed = response && response->statusCode() == 404; });
+        }));
+        ASSERT_TRUE(outcome.settle());
+        EXPECT_TRUE(outcome.completed) << "answered";
+        auto sent = server.lastRequest("/api/v1/market/assets/asset-1/notes");
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->method, c.method);
+        EXPECT_EQ(sent->body, c.body);
+    }
+
+    auto wrapped = Session::sessionWithHTTPService(session->service());
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->service(), session->service());
+    EXPECT_EQ(wrapped->disconnectionNotifier(), std::nullopt);
+    EXPECT_FALSE(wrapped->useOngoingTimer());
+    Outcome outcome;
+    (void)wrapped->getInfoAboutAsset("asset-5", 0, nullptr, outcome.onDictionary(), outcome.onError());
+    ASSERT_TRUE(outcome.settle());
+    EXPECT_EQ(outcome.dictionary ? outcome.dictionary->objectForKey("id").stringOr() : "", "asset-5");
 }
