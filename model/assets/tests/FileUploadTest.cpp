@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/security/Digest.h"
 
 #include <random>
 
@@ -184,8 +185,8 @@ TEST_F(FileUploadTest, AListedFileIsReplacedWithoutACheckAndArchivingClearsItsCo
     ASSERT_TRUE(file);
     storage.clearRequests();
     Outcome outcome;
-    file->update(localFile("kept.png", 100), kVoruzaMimeTypePNG, nullptr, outcome.file(), outcome.cancelled(),
-                 outcome.failed());
+    const std::string local = localFile("kept.png", 100);
+    file->update(local, kVoruzaMimeTypePNG, nullptr, outcome.file(), outcome.cancelled(), outcome.failed());
     ASSERT_TRUE(settle([&] { return outcome.ends() > 0; }));
     ASSERT_EQ(outcome.completions, 1) << detailsOf(outcome.error);
     EXPECT_TRUE(requestsWith("HEAD").empty());
@@ -198,7 +199,10 @@ TEST_F(FileUploadTest, AListedFileIsReplacedWithoutACheckAndArchivingClearsItsCo
     file->refresh(refreshed.file(), refreshed.failed());
     ASSERT_TRUE(settle([&] { return refreshed.ends() > 0; }));
     EXPECT_EQ(refreshed.completions, 1) << detailsOf(refreshed.error);
-    EXPECT_EQ(file->md5Hash(), storage.requests().empty() ? std::nullopt : file->md5Hash());
+    // Storage's digest of what it stores: Base64 of the MD5 of the uploaded bytes.
+    const auto digest = sec::md5(ns::Data::dataWithContentsOfFile(local)->toString());
+    EXPECT_EQ(file->md5Hash(),
+              std::optional<std::string>(ns::Data(digest.data(), digest.size()).base64EncodedString()));
     EXPECT_TRUE(file->modificationDate());
 
     Outcome archived;
