@@ -1,4 +1,8 @@
 #include "model/assets/fuzz/AssetRecordsFuzz.h"
+#include "model/network/testing/KitTestSupport.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,16 @@ std::string check(const std::string& input)
 // A short, seeded run of the fuzz target's checks over the seeds and their mutations.
 TEST(AssetRecordsFuzz, SeedsAndMutationsBuildRecordsCleanly)
 {
+    // Records may reach the shared cache: it lives in a folder of this test's own.
+    kittest::TempDir roots;
+    ns::testing::FileRoots::use(roots.path());
+    struct Restore {
+        ~Restore()
+        {
+            ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+            ns::testing::FileRoots::use("");
+        }
+    } restore;
     auto seeds = corpus();
     ASSERT_GE(seeds.size(), 8u);
     const std::string tokens[] = {"{",

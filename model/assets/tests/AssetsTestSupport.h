@@ -96,6 +96,8 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
+        // A cache made before this test (under other roots) must not serve it.
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::testing::FileRoots::use(roots.path());
         auth.signIn("user@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);
