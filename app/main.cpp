@@ -11,6 +11,7 @@
 #include "device/plugins/com_wacom/VoruzaDevicePenVendorPlugin_com_wacom.h"
 #include "device/plugins/net_adonit/VoruzaDevicePenVendorPlugin_net_adonit.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
+#include "model/assets/photo/VoruzaPhotoSession.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     VoruzaStorageSession::registerSessionClass();
     VoruzaNotificationSession::registerSessionClass();
     VoruzaImageSession::registerSessionClass();
+    VoruzaPhotoSession::registerSessionClass();
     VoruzaMarketSession::registerSessionClass();
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.

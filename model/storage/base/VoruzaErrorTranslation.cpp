@@ -1,4 +1,5 @@
 #include "model/storage/base/VoruzaErrorTranslation.h"
+#include "model/storage/base/VoruzaErrorFileRows.h"
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
@@ -76,6 +77,32 @@ std::map<long, Translation> posixRows(const Translation& unexpected)
         {ECONNRESET, unexpected}, {ENOBUFS, failure},         {EISCONN, failure},   {ENOTCONN, failure},
         {ESHUTDOWN, failure},     {ETOOMANYREFS, failure},    {ETIMEDOUT, failure}, {ECONNREFUSED, unexpected},
         {ELOOP, failure},         {ENAMETOOLONG, badRequest}, {EHOSTDOWN, failure}, {EHOSTUNREACH, failure},
+    };
+}
+
+std::map<long, Translation> fileRows(const Translation& readFailure, const Translation& writeFailure)
+{
+    // The file manager names the codes it reports; the others are the platform's numbers.
+    return {
+        {ns::kFileNoSuchFileError, readFailure},
+        {255, readFailure}, // file locking
+        {ns::kFileReadUnknownError, readFailure},
+        {ns::kFileReadNoPermissionError, readFailure},
+        {258, readFailure}, // invalid file name
+        {ns::kFileReadCorruptFileError, readFailure},
+        {ns::kFileReadNoSuchFileError, readFailure},
+        {261, readFailure}, // inapplicable string encoding
+        {262, readFailure}, // unsupported scheme
+        {263, readFailure}, // too large
+        {264, readFailure}, // unknown string encoding
+        {ns::kFileWriteUnknownError, writeFailure},
+        {ns::kFileWriteNoPermissionError, writeFailure},
+        {514, writeFailure}, // invalid file name
+        {ns::kFileWriteFileExistsError, writeFailure},
+        {517, writeFailure}, // inapplicable string encoding
+        {518, writeFailure}, // unsupported scheme
+        {ns::kFileWriteOutOfSpaceError, writeFailure},
+        {642, writeFailure}, // volume read-only
     };
 }
 

@@ -1,5 +1,6 @@
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/base/VoruzaErrorFileRows.h"
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
@@ -17,28 +18,7 @@ voruza::errors::Mapping makeMapping()
     voruza::errors::Mapping mapping;
     mapping[ns::kURLErrorDomain] = voruza::errors::urlLoadingRows(unexpected, fileNotFound);
     mapping[ns::kPOSIXErrorDomain] = voruza::errors::posixRows(unexpected);
-    // The file-system domain's codes; the file manager names the ones it reports.
-    mapping[ns::kCocoaErrorDomain] = {
-        {ns::kFileNoSuchFileError, readFailure},
-        {255, readFailure}, // file locking
-        {ns::kFileReadUnknownError, readFailure},
-        {ns::kFileReadNoPermissionError, readFailure},
-        {258, readFailure}, // invalid file name
-        {ns::kFileReadCorruptFileError, readFailure},
-        {ns::kFileReadNoSuchFileError, readFailure},
-        {261, readFailure}, // inapplicable string encoding
-        {262, readFailure}, // unsupported scheme
-        {263, readFailure}, // too large
-        {264, readFailure}, // unknown string encoding
-        {ns::kFileWriteUnknownError, writeFailure},
-        {ns::kFileWriteNoPermissionError, writeFailure},
-        {514, writeFailure}, // invalid file name
-        {ns::kFileWriteFileExistsError, writeFailure},
-        {517, writeFailure}, // inapplicable string encoding
-        {518, writeFailure}, // unsupported scheme
-        {ns::kFileWriteOutOfSpaceError, writeFailure},
-        {642, writeFailure}, // volume read-only
-    };
+    mapping[ns::kCocoaErrorDomain] = voruza::errors::fileRows(readFailure, writeFailure);
     return mapping;
 }
 

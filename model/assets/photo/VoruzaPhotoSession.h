@@ -1,0 +1,230 @@
+#pragma once
+
+#include "model/assets/photo/VoruzaPhoto.h"
+#include "model/network/VoruzaCloudServiceSession.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/SharedSlot.h"
+#include "platform/net/URLRequest.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ns {
+class OperationQueue;
+} // namespace ns
+class VoruzaNetworkHTTPRequest;
+class VoruzaNetworkHTTPResponse;
+class VoruzaPhotoCatalog;
+
+// The photo cache in the shared two-level cache.
+inline constexpr const char VoruzaPhotoSessionCacheID[] = "com.voruza.qj.photo";
+inline constexpr const char VoruzaPhotoServiceDisconnectedNotification[] = "VoruzaPhotoServiceDisconnected";
+
+// Whether a request names its body's content type.
+enum class VoruzaPhotoContentType { Omitted, Set };
+// Whether a request bypasses what is cached locally.
+enum class VoruzaPhotoCachePolicy { Default, IgnoreCache };
+
+// The client of the photo service (service type 3): the frame every photo operation is written on. A request is
+// built from a record's href, run on the session's HTTP service, and its answer handled there; the completion
+// then runs as an operation of the handler queue the caller names, or on the global queue when none is named,
+// never inside the call. Each operation also has a blocking form, which product code never calls on the main
+// thread.
+class VoruzaPhotoSession : public VoruzaCloudServiceSession {
+public:
+    using Ptr = std::shared_ptr<VoruzaPhotoSession>;
+    using RequestPtr = std::shared_ptr<VoruzaNetworkHTTPRequest>;
+    using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
+    using QueuePtr = std::shared_ptr<ns::OperationQueue>;
+    using ResponseHandler = std::function<void(const ResponsePtr&)>;
+    using Text = std::optional<std::string>;
+    using PageHandler = std::function<void(const VoruzaPhotoPage::Ptr&, const ns::ErrorPtr&)>;
+
+    static constexpr VoruzaCloudServiceType kServiceType = 3;
+    static constexpr std::int64_t kMemoryCacheSize = 16 * 1024 * 1024;
+    static constexpr std::int64_t kDiskCacheSize = 128 * 1024 * 1024;
+    // The settings that hold the service's base URLs.
+    static constexpr const char* kProductionURLSetting = "PhotoServiceProductionURL";
+    static constexpr const char* kStagingURLSetting = "PhotoServiceStagingURL";
+    static constexpr const char* kDevelopmentURLSetting = "PhotoServiceDevelopmentURL";
+    static constexpr const char* kMultipartBoundary = "NyroFormBoundary";
+
+    // The authentication manager's environment chooses the URL: 1 production, 2 and 3 staging, 4 development,
+    // none otherwise (and so no HTTP service).
+    static VoruzaCloudEndpointPtr serviceEndpoint();
+    // A new session; `serviceEndpoint()` for a null endpoint.
+    static Ptr sessionForCloudEndpoint(const VoruzaCloudEndpointPtr& endpoint);
+    static Ptr sharedSession();
+    // Registers the class for service type 3 with the session registry.
+    static void registerSessionClass();
+
+    // Configures the photo cache once for the signed-in user.
+    void setUpService() override;
+    std::optional<std::string> cacheID() const override { return std::string(VoruzaPhotoSessionCacheID); }
+
+    // The request for a record: its href resolved against the HTTP service's base URL; a catalog or an album
+    // names "application/json" as its content type, a photo its own. None without a service or an href.
+    std::optional<ns::URLRequest>
+    requestFor(const VoruzaPhoto& record, const std::string& method, VoruzaPhotoContentType contentType,
+               const std::vector<std::string>& xUpdateValues = {},
+               VoruzaPhotoCachePolicy cachePolicy = VoruzaPhotoCachePolicy::Default) const;
+    // Runs a request on the HTTP service: with a path a GET downloads into it and any other method uploads from
+    // it. Without a service the handler runs at once, on this thread, with network code 9, and nullptr is
+    // returned.
+    RequestPtr responseFor(const ns::URLRequest& request, const Text& streamToOrFrom,
+                           const std::optional<ns::Data>& data, long requestPriority,
+                           ResponseHandler completionHandler);
+    // 412 photo code 7, 507 code 10 (the details alone), 415 code 12; otherwise the response's error through
+    // the table, or photo code 2.
+    static ns::ErrorPtr errorFromResponse(const ResponsePtr& response, const Text& andPath, const Text& details);
+    // Whether the answer is the one success the operation expects.
+    static bool succeeded(const ResponsePtr& response, int expectedStatus);
+
+    // Runs the block as an operation of the queue, or on the global default-priority queue without one.
+    static void onHandlerQueue(const QueuePtr& queue, std::function<void()> block);
+    // Delivers (result, error) on the handler queue; an error replaces the result with its empty value.
+    template <class T>
+    static void callCompletionHandler(std::function<void(const T&, const ns::ErrorPtr&)> handler, const QueuePtr& queue,
+                                      T result, ns::ErrorPtr error)
+    {
+        if (!handler)
+            return;
+        if (error)
+            result = T{};
+        onHandlerQueue(queue, [handler = std::move(handler), result = std::move(result), error = std::move(error)] {
+            handler(result, error);
+        });
+    }
+    // The file-path variant passes its path on with an error too.
+    static void callCompletionHandlerWithFilePath(std::function<void(const Text&, const ns::ErrorPtr&)> handler,
+                                                  const QueuePtr& queue, Text path, ns::ErrorPtr error);
+    // The page variant: photos and both pages are dropped when there is an error.
+    template <class Photos>
+    static void callCompletionHandler(std::function<void(const Photos&, const VoruzaPhotoPage::Ptr&,
+                                                         const VoruzaPhotoPage::Ptr&, const ns::ErrorPtr&)>
+                                          handler,
+                                      VoruzaPhotoPage::Ptr previous, VoruzaPhotoPage::Ptr next, const QueuePtr& queue,
+                                      Photos photos, ns::ErrorPtr error)
+    {
+        if (!handler)
+            return;
+        if (error) {
+            photos = Photos{};
+            previous = nullptr;
+            next = nullptr;
+        }
+        onHandlerQueue(queue, [=] { handler(photos, previous, next, error); });
+    }
+    // An argument error: the domain and code with the message as details, given to the block as (empty, error)
+    // on the handler queue. Returns nullptr, which the operation returns in place of a request.
+    template <class T>
+    static RequestPtr dispatchErrorMessage(const Text& message, const std::string& domain, long code,
+                                           std::function<void(const T&, const ns::ErrorPtr&)> block,
+                                           const QueuePtr& queue)
+    {
+        return dispatchError(makeError(message, domain, code), queue, std::move(block));
+    }
+    template <class T>
+    static RequestPtr dispatchError(ns::ErrorPtr error, const QueuePtr& queue,
+                                    std::function<void(const T&, const ns::ErrorPtr&)> block)
+    {
+        callCompletionHandler<T>(std::move(block), queue, T{}, std::move(error));
+        return nullptr;
+    }
+
+    // The paging cursor of a listing's "prev" or "next" link, given to the block at once, on this thread; a
+    // link without one, or none, gives photo code 2.
+    static void parseNavigationLink(const Text& link, const PageHandler& onCompletion);
+    // One part of a multipart body; empty for no data. The file name is written with its quotes, backslashes
+    // and control characters as "_", so it cannot end the parameter or add a header.
+    static ns::Data generateMultipartFormData(const std::optional<ns::Data>& data, const std::string& contentType,
+                                              const std::string& formName, const std::string& fileName,
+                                              const std::string& boundary);
+
+    // The blocking form of an operation: runs `start` with a handler that stores what it got, then waits for
+    // it. The handler runs on the global queue, so this may be called from any thread but the main one. There
+    // is no time-out of its own: the HTTP service's answer and time-outs end the wait.
+    template <class T>
+    static T waitFor(const std::function<RequestPtr(std::function<void(const T&, const ns::ErrorPtr&)>)>& start,
+                     ns::ErrorPtr* error)
+    {
+        struct Shared {
+            std::mutex mutex; // guards the three below
+            std::condition_variable condition;
+            T result{};
+            ns::ErrorPtr error;
+            bool done = false;
+        };
+        auto shared = std::make_shared<Shared>();
+        // The handle is not needed: the wait ends with the handler.
+        (void)start([shared](const T& result, const ns::ErrorPtr& failure) {
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->result = result;
+                shared->error = failure;
+                shared->done = true;
+            }
+            shared->condition.notify_all();
+        });
+        std::unique_lock lock(shared->mutex);
+        shared->condition.wait(lock, [&] { return shared->done; });
+        if (error)
+            *error = shared->error;
+        return shared->result;
+    }
+
+    // Catalogs. Each succeeds on its one status; an answer is parsed on the HTTP service's thread and read into
+    // the catalog inside the handler-queue operation, just before the handler, so a record given with the main
+    // queue changes on the main thread only. A catalog without a name sends nothing: network code 0.
+    using CatalogPtr = std::shared_ptr<VoruzaPhotoCatalog>;
+    using CatalogHandler = std::function<void(const CatalogPtr&, const ns::ErrorPtr&)>;
+    using CatalogsHandler = std::function<void(const std::vector<CatalogPtr>&, const ns::ErrorPtr&)>;
+    // PUT {"name", "subtype"}, 201.
+    RequestPtr createCatalog(const CatalogPtr& catalog, long type, long requestPriority, const QueuePtr& handlerQueue,
+                             CatalogHandler onCompletion);
+    CatalogPtr createCatalog(const CatalogPtr& catalog, long type, long requestPriority, ns::ErrorPtr* onError);
+    // POST {"name"}, 204; an empty answer keeps the catalog's fields.
+    RequestPtr updateCatalog(const CatalogPtr& catalog, long requestPriority, const QueuePtr& handlerQueue,
+                             CatalogHandler onCompletion);
+    CatalogPtr updateCatalog(const CatalogPtr& catalog, long requestPriority, ns::ErrorPtr* onError);
+    // DELETE, 204; the catalog unchanged.
+    RequestPtr deleteCatalog(const CatalogPtr& catalog, long requestPriority, const QueuePtr& handlerQueue,
+                             CatalogHandler onCompletion);
+    CatalogPtr deleteCatalog(const CatalogPtr& catalog, long requestPriority, ns::ErrorPtr* onError);
+    // GET, 200.
+    RequestPtr getCatalog(const CatalogPtr& catalog, long requestPriority, const QueuePtr& handlerQueue,
+                          CatalogHandler onCompletion);
+    CatalogPtr getCatalog(const CatalogPtr& catalog, long requestPriority, ns::ErrorPtr* onError);
+    // A "." or ".." GUID sends nothing: photo code 2.
+    RequestPtr getCatalogWithUUID(const std::string& GUID, const std::shared_ptr<VoruzaCloud>& cloud,
+                                  long requestPriority, const QueuePtr& handlerQueue, CatalogHandler onCompletion);
+    CatalogPtr getCatalogWithUUID(const std::string& GUID, const std::shared_ptr<VoruzaCloud>& cloud,
+                                  long requestPriority, ns::ErrorPtr* onError);
+    // GET "/v1.0/catalogs?subtype=…", 200. Type 0 with no catalog listed gives one "lumaro" catalog made here.
+    RequestPtr listCatalogsOfType(long type, const std::shared_ptr<VoruzaCloud>& cloud, long requestPriority,
+                                  const QueuePtr& handlerQueue, CatalogsHandler onCompletion);
+    std::vector<CatalogPtr> listCatalogsOfType(long type, const std::shared_ptr<VoruzaCloud>& cloud,
+                                               long requestPriority, ns::ErrorPtr* onError);
+    // The listing's catalogs from its answer data, as the listing reads them.
+    static std::vector<CatalogPtr> catalogsFromListing(const std::optional<ns::Data>& data, long type,
+                                                       const std::shared_ptr<VoruzaCloud>& cloud,
+                                                       const std::optional<std::string>& baseHref, ns::ErrorPtr* error);
+
+    static ns::ErrorPtr makeError(const Text& message, const std::string& domain, long code);
+    // Network code 9, "Voruza cloud not specified.".
+    static ns::ErrorPtr noCloudError();
+
+private:
+    enum class AnswerBody { Required, Optional, Ignored };
+    RequestPtr runCatalog(const CatalogPtr& catalog, const std::string& method, VoruzaPhotoContentType contentType,
+                          const std::optional<ns::Data>& body, int expectedStatus, AnswerBody answerBody,
+                          long requestPriority, const QueuePtr& handlerQueue, CatalogHandler onCompletion);
+    template <class> friend struct ns::testing::SharedInstance;
+    static ns::SharedSlot<VoruzaPhotoSession>& sharedSlot();
+};

@@ -1,0 +1,286 @@
+#include "model/assets/photo/VoruzaPhotoCatalog.h"
+#include "model/assets/photo/VoruzaPhotoErrorUtils.h"
+#include "model/assets/photo/VoruzaPhotoSession.h"
+#include "model/assets/photo/VoruzaPhotoUtils.h"
+#include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
+#include "model/network/base/VoruzaNetworkUtils.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/URLResolution.h"
+
+namespace {
+
+// An answer as it leaves the HTTP service's thread: its JSON already parsed, nothing read into a record yet.
+struct ParsedAnswer {
+    ns::ErrorPtr error;
+    bool hasBody = false;
+    ns::DictionaryPtr dictionary;
+    ns::ErrorPtr parseError;
+};
+
+std::optional<ns::Data> bodyOf(const VoruzaPhotoSession::ResponsePtr& response)
+{
+    const std::optional<ns::Data>& data = response->data();
+    if (!data || data->empty())
+        return std::nullopt;
+    return data;
+}
+
+// An href of an answer is kept only where it leads back to the service: a link elsewhere would steer the next
+// request, with the user's token, to another host.
+void keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base)
+{
+    if (!record.href() || !base)
+        return;
+    std::optional<ns::URL> resolved = ns::URLWithStringRelativeToURL(*record.href(), *base);
+    if (!resolved || !VoruzaNetworkUtils::isURL(&*resolved, &*base))
+        record.setHref(std::nullopt);
+}
+
+ns::Data jsonBody(const ns::DictionaryPtr& dictionary)
+{
+    // A dictionary of texts always has a JSON form.
+    return ns::Data::fromString(ns::JSONSerialization::dataWithJSONObject(ns::Value(dictionary)).value_or("{}"));
+}
+
+} // namespace
+
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::runCatalog(const CatalogPtr& catalog, const std::string& method,
+                                                              VoruzaPhotoContentType contentType,
+                                                              const std::optional<ns::Data>& body, int expectedStatus,
+                                                              AnswerBody answerBody, long requestPriority,
+                                                              const QueuePtr& handlerQueue, CatalogHandler onCompletion)
+{
+    if (!catalog)
+        return dispatchErrorMessage<CatalogPtr>(std::string("The catalog must be specified."), VoruzaNetworkErrorDomain,
+                                                VoruzaNetworkErrorBadRequest, std::move(onCompletion), handlerQueue);
+    std::optional<ns::URLRequest> request;
+    if (service()) {
+        request = requestFor(*catalog, method, contentType);
+        if (!request)
+            return dispatchErrorMessage<CatalogPtr>(std::string("The catalog has no path on the service."),
+                                                    VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
+                                                    std::move(onCompletion), handlerQueue);
+    }
+    auto service = this->service();
+    const std::optional<ns::URL> base = service ? service->baseURL() : std::nullopt;
+    auto handle = [catalog, expectedStatus, answerBody, handlerQueue, base,
+                   onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+        auto parsed = std::make_shared<ParsedAnswer>();
+        if (!succeeded(response, expectedStatus)) {
+            parsed->error = errorFromResponse(response, std::nullopt, std::nullopt);
+        } else if (answerBody != AnswerBody::Ignored) {
+            if (std::optional<ns::Data> data = bodyOf(response)) {
+                parsed->hasBody = true;
+                std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, &parsed->parseError);
+                parsed->dictionary = value ? value->dictionary() : nullptr;
+            }
+        }
+        onHandlerQueue(handlerQueue, [catalog, parsed, answerBody, base, onCompletion] {
+            ns::ErrorPtr error = parsed->error;
+            if (!error && answerBody != AnswerBody::Ignored) {
+                catalog->setInSync(true);
+                if (parsed->dictionary) {
+                    if (catalog->updateFromDictionary(parsed->dictionary, &error))
+                        error = error ? error
+                                      : ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorUnexpectedResponse);
+                    else
+                        keepOwnHref(*catalog, base);
+                } else if (parsed->hasBody) {
+                    error = parsed->parseError ? parsed->parseError
+                                               : VoruzaPhotoErrorUtils::ErrorWithCode(
+                                                     VoruzaPhotoErrorUnexpectedResponse, VoruzaPhotoErrorDomain,
+                                                     std::string("Parsed catalog data is not of type dictionary."));
+                } else if (answerBody == AnswerBody::Required) {
+                    // A created or read catalog comes back in the answer: without one nothing was read.
+                    error = ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorMissingJSONData);
+                }
+            }
+            if (onCompletion)
+                onCompletion(error ? nullptr : catalog, error);
+        });
+    };
+    if (!request) {
+        // No service: the frame's own answer, network code 9.
+        return responseFor(ns::URLRequest(ns::URL()), std::nullopt, std::nullopt, requestPriority, std::move(handle));
+    }
+    return responseFor(*request, std::nullopt, body, requestPriority, std::move(handle));
+}
+
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::createCatalog(const CatalogPtr& catalog, long type,
+                                                                 long requestPriority, const QueuePtr& handlerQueue,
+                                                                 CatalogHandler onCompletion)
+{
+    if (catalog && !catalog->name())
+        return dispatchErrorMessage<CatalogPtr>(std::string("The name must be specified."), VoruzaNetworkErrorDomain,
+                                                VoruzaNetworkErrorBadRequest, std::move(onCompletion), handlerQueue);
+    std::optional<ns::Data> body;
+    if (catalog)
+        body = jsonBody(ns::Dictionary::create(
+            {{"name", ns::Value(*catalog->name())},
+             {"subtype", ns::Value(std::string(type == VoruzaPhotoCatalogTypeLumaro ? "lumaro" : ""))}}));
+    return runCatalog(catalog, "PUT", VoruzaPhotoContentType::Set, body, 201, AnswerBody::Required, requestPriority,
+                      handlerQueue, std::move(onCompletion));
+}
+
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::updateCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                                 const QueuePtr& handlerQueue,
+                                                                 CatalogHandler onCompletion)
+{
+    if (catalog && !catalog->name())
+        return dispatchErrorMessage<CatalogPtr>(std::string("The name must be specified."), VoruzaNetworkErrorDomain,
+                                                VoruzaNetworkErrorBadRequest, std::move(onCompletion), handlerQueue);
+    std::optional<ns::Data> body;
+    if (catalog)
+        body = jsonBody(ns::Dictionary::create({{"name", ns::Value(*catalog->name())}}));
+    return runCatalog(catalog, "POST", VoruzaPhotoContentType::Omitted, body, 204, AnswerBody::Optional,
+                      requestPriority, handlerQueue, std::move(onCompletion));
+}
+
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::deleteCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                                 const QueuePtr& handlerQueue,
+                                                                 CatalogHandler onCompletion)
+{
+    return runCatalog(catalog, "DELETE", VoruzaPhotoContentType::Omitted, std::nullopt, 204, AnswerBody::Ignored,
+                      requestPriority, handlerQueue, std::move(onCompletion));
+}
+
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                              const QueuePtr& handlerQueue, CatalogHandler onCompletion)
+{
+    return runCatalog(catalog, "GET", VoruzaPhotoContentType::Omitted, std::nullopt, 200, AnswerBody::Required,
+                      requestPriority, handlerQueue, std::move(onCompletion));
+}
+
+VoruzaPhotoSession::RequestPtr
+VoruzaPhotoSession::getCatalogWithUUID(const std::string& GUID, const std::shared_ptr<VoruzaCloud>& cloud,
+                                       long requestPriority, const QueuePtr& handlerQueue, CatalogHandler onCompletion)
+{
+    if (!VoruzaPhotoUtils::pathSegment(GUID))
+        return dispatchErrorMessage<CatalogPtr>(std::string("The catalog id \"" + GUID + "\" names no catalog."),
+                                                VoruzaPhotoErrorDomain, VoruzaPhotoErrorUnexpectedResponse,
+                                                std::move(onCompletion), handlerQueue);
+    return getCatalog(VoruzaPhotoCatalog::initWithName(std::nullopt, GUID, cloud), requestPriority, handlerQueue,
+                      std::move(onCompletion));
+}
+
+std::vector<VoruzaPhotoSession::CatalogPtr>
+VoruzaPhotoSession::catalogsFromListing(const std::optional<ns::Data>& data, long type,
+                                        const std::shared_ptr<VoruzaCloud>& cloud,
+                                        const std::optional<std::string>& baseHref, ns::ErrorPtr* error)
+{
+    if (error)
+        *error = nullptr;
+    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, nullptr);
+    if (!value) {
+        if (error)
+            *error = ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorMissingJSONData);
+        return {};
+    }
+    ns::DictionaryPtr answer = value->dictionary();
+    if (!answer)
+        return {};
+    ns::ArrayPtr entries = answer->objectForKey("catalogs").array();
+    std::vector<CatalogPtr> catalogs;
+    if ((entries && entries->count() > 0) || type != VoruzaPhotoCatalogTypeLumaro) {
+        if (!entries)
+            return {};
+        const std::optional<ns::URL> base = baseHref ? ns::URL::URLWithString(*baseHref) : std::nullopt;
+        for (std::size_t i = 0; i < entries->count(); ++i) {
+            ns::DictionaryPtr entry = entries->objectAtIndex(i).dictionary();
+            if (!entry)
+                continue;
+            auto catalog = std::make_shared<VoruzaPhotoCatalog>();
+            catalog->setCloud(cloud);
+            catalog->setBaseHref(baseHref);
+            ns::ErrorPtr failure;
+            if (catalog->updateFromDictionary(entry, &failure)) {
+                if (error)
+                    *error = failure;
+                return {};
+            }
+            keepOwnHref(*catalog, base);
+            catalogs.push_back(catalog);
+        }
+        return catalogs;
+    }
+    // The product's catalog the service does not have yet: made here, created with the first album.
+    auto lumaro = VoruzaPhotoCatalog::initWithName(std::string("lumaro"), std::nullopt, cloud);
+    lumaro->setType(VoruzaPhotoCatalogTypeLumaro);
+    return {lumaro};
+}
+
+VoruzaPhotoSession::RequestPtr
+VoruzaPhotoSession::listCatalogsOfType(long type, const std::shared_ptr<VoruzaCloud>& cloud, long requestPriority,
+                                       const QueuePtr& handlerQueue, CatalogsHandler onCompletion)
+{
+    auto service = this->service();
+    const std::optional<ns::URL> base = service ? service->baseURL() : std::nullopt;
+    const std::string path =
+        std::string("/v1.0/catalogs?subtype=") + (type == VoruzaPhotoCatalogTypeLumaro ? "lumaro%3BX-lumaro" : "all");
+    std::optional<ns::URL> url = base ? ns::URLWithStringRelativeToURL(path, *base) : std::nullopt;
+    ns::URLRequest request(url.value_or(ns::URL()));
+    request.setHTTPMethod("GET");
+    const std::optional<std::string> baseHref =
+        base ? std::optional<std::string>(base->absoluteString()) : std::nullopt;
+    return responseFor(
+        request, std::nullopt, std::nullopt, requestPriority,
+        [type, cloud, baseHref, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+            // Parsed here, on the HTTP service's thread: the catalogs are new, nobody reads them yet.
+            ns::ErrorPtr error;
+            std::vector<CatalogPtr> catalogs;
+            if (!succeeded(response, 200))
+                error = errorFromResponse(response, std::nullopt, std::nullopt);
+            else
+                catalogs = catalogsFromListing(response->data(), type, cloud, baseHref, &error);
+            callCompletionHandler<std::vector<CatalogPtr>>(onCompletion, handlerQueue, std::move(catalogs), error);
+        });
+}
+
+VoruzaPhotoSession::CatalogPtr VoruzaPhotoSession::createCatalog(const CatalogPtr& catalog, long type,
+                                                                 long requestPriority, ns::ErrorPtr* onError)
+{
+    return waitFor<CatalogPtr>(
+        [&](CatalogHandler handler) { return createCatalog(catalog, type, requestPriority, nullptr, handler); },
+        onError);
+}
+
+VoruzaPhotoSession::CatalogPtr VoruzaPhotoSession::updateCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                                 ns::ErrorPtr* onError)
+{
+    return waitFor<CatalogPtr>(
+        [&](CatalogHandler handler) { return updateCatalog(catalog, requestPriority, nullptr, handler); }, onError);
+}
+
+VoruzaPhotoSession::CatalogPtr VoruzaPhotoSession::deleteCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                                 ns::ErrorPtr* onError)
+{
+    return waitFor<CatalogPtr>(
+        [&](CatalogHandler handler) { return deleteCatalog(catalog, requestPriority, nullptr, handler); }, onError);
+}
+
+VoruzaPhotoSession::CatalogPtr VoruzaPhotoSession::getCatalog(const CatalogPtr& catalog, long requestPriority,
+                                                              ns::ErrorPtr* onError)
+{
+    return waitFor<CatalogPtr>(
+        [&](CatalogHandler handler) { return getCatalog(catalog, requestPriority, nullptr, handler); }, onError);
+}
+
+VoruzaPhotoSession::CatalogPtr VoruzaPhotoSession::getCatalogWithUUID(const std::string& GUID,
+                                                                      const std::shared_ptr<VoruzaCloud>& cloud,
+                                                                      long requestPriority, ns::ErrorPtr* onError)
+{
+    return waitFor<CatalogPtr>(
+        [&](CatalogHandler handler) { return getCatalogWithUUID(GUID, cloud, requestPriority, nullptr, handler); },
+        onError);
+}
+
+std::vector<VoruzaPhotoSession::CatalogPtr>
+VoruzaPhotoSession::listCatalogsOfType(long type, const std::shared_ptr<VoruzaCloud>& cloud, long requestPriority,
+                                       ns::ErrorPtr* onError)
+{
+    return waitFor<std::vector<CatalogPtr>>(
+        [&](CatalogsHandler handler) { return listCatalogsOfType(type, cloud, requestPriority, nullptr, handler); },
+        onError);
+}

@@ -1,0 +1,304 @@
+#include "model/assets/testing/PhotoServiceServer.h"
+
+#include "platform/net/testing/TestServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+
+namespace voruza::testing {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char kCatalogsPath[] = "/v1.0/catalogs";
+
+} // namespace
+
+std::optional<std::string> PhotoRequest::header(const std::string& lowerCaseName) const
+{
+    auto it = headers.find(lowerCaseName);
+    return it == headers.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>())
+{
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        PhotoRequest recorded;
+        recorded.method = req.method;
+        const auto q = req.target.find('?');
+        recorded.path = req.target.substr(0, q);
+        if (q != std::string::npos)
+            recorded.rawQuery = req.target.substr(q + 1);
+        for (const auto& [name, value] : req.headers)
+            recorded.headers[lower(name)] = value;
+        recorded.body = req.body;
+        std::optional<PhotoAnswer> scripted;
+        bool guarded = true;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(recorded);
+            if (auto it = answers_.find(recorded.path); it != answers_.end())
+                scripted = it->second;
+            guarded = guarded_;
+            changed_.notify_all();
+        }
+        PhotoAnswer answer = scripted.value_or(PhotoAnswer{});
+        Served served = serve(recorded);
+        if (scripted)
+            served.status = answer.status;
+        switch (answer.body) {
+        case PhotoAnswer::Body::Served:
+            break;
+        case PhotoAnswer::Body::Absent:
+            served.body.clear();
+            break;
+        case PhotoAnswer::Body::JSONArray:
+            served.body = R"([{"name": "in an array"}])";
+            break;
+        case PhotoAnswer::Body::NonJSON:
+            served.body = "<html>photos</html>";
+            served.contentType = "text/html";
+            break;
+        case PhotoAnswer::Body::Text:
+            served.body = answer.text;
+            break;
+        }
+        if (guarded && !served.body.empty() && served.contentType == "application/json")
+            served.body = std::string(kGuard) + served.body;
+        if (answer.held) {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+        res.status = served.status;
+        if (answer.dropped) {
+            // A length the body never reaches: the provider's refusal after the first part closes the socket.
+            res.set_content_provider(served.body.size() + 1024, served.contentType,
+                                     [body = served.body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0 && !body.empty()) {
+                                             sink.write(body.data(), body.size());
+                                             return true;
+                                         }
+                                         return false;
+                                     });
+            return;
+        }
+        if (!served.body.empty())
+            res.set_content(served.body, served.contentType);
+    };
+    server_->server.Get(R"(/.*)", handler);
+    server_->server.Put(R"(/.*)", handler);
+    server_->server.Post(R"(/.*)", handler);
+    server_->server.Delete(R"(/.*)", handler);
+    // One answer per connection: stopping the server then never waits for a client's pooled connection.
+    server_->server.set_keep_alive_max_count(1);
+    server_->start();
+}
+
+PhotoServiceServer::~PhotoServiceServer()
+{
+    release();
+    server_->stop();
+}
+
+std::string PhotoServiceServer::url(const std::string& path) const
+{
+    return server_->url(path);
+}
+
+void PhotoServiceServer::setGuard(bool guarded)
+{
+    std::lock_guard lock(mutex_);
+    guarded_ = guarded;
+}
+
+void PhotoServiceServer::setAnswer(const std::string& path, PhotoAnswer answer)
+{
+    std::lock_guard lock(mutex_);
+    answers_[path] = std::move(answer);
+}
+
+void PhotoServiceServer::clearAnswers()
+{
+    std::lock_guard lock(mutex_);
+    answers_.clear();
+}
+
+void PhotoServiceServer::release()
+{
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+}
+
+void PhotoServiceServer::waitUntilHeld(int count)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return held_ >= count; });
+}
+
+void PhotoServiceServer::addCatalog(const std::string& guid, const std::string& name, const std::string& subtype)
+{
+    std::lock_guard lock(mutex_);
+    catalogs_.push_back({guid, {name, subtype}});
+}
+
+void PhotoServiceServer::addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    photos_[std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid] = name;
+}
+
+std::vector<PhotoRequest> PhotoServiceServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::optional<PhotoRequest> PhotoServiceServer::lastRequest(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->path == path)
+            return *it;
+    return std::nullopt;
+}
+
+void PhotoServiceServer::clearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+std::string PhotoServiceServer::catalogJSON(const std::string& guid) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : catalogs_)
+        if (id == guid)
+            return json{{"id", "internal-" + id},
+                        {"_id", id},
+                        {"name", entry.first},
+                        {"subtype", entry.second},
+                        {"created", "2015-03-02T10:11:12.000Z"},
+                        {"updated", "2015-03-03T10:11:12.000Z"},
+                        {"links", {{"self", {{"href", std::string(kCatalogsPath) + "/" + id}}}}}}
+                .dump();
+    return {};
+}
+
+std::string PhotoServiceServer::catalogsJSON(const std::string& subtypeQuery) const
+{
+    std::vector<std::string> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, entry] : catalogs_)
+            if (subtypeQuery == "all" || subtypeQuery.find(entry.second) != std::string::npos)
+                ids.push_back(id);
+    }
+    json list = json::array();
+    for (const std::string& id : ids)
+        list.push_back(json::parse(catalogJSON(id)));
+    return json{{"catalogs", list}}.dump();
+}
+
+std::string PhotoServiceServer::photoJSON(const std::string& catalogGuid, const std::string& guid) const
+{
+    const std::string path = std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid;
+    std::string name;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = photos_.find(path);
+        if (it == photos_.end())
+            return {};
+        name = it->second;
+    }
+    const auto link = [&](const std::string& tail) { return json{{"href", path + tail}}; };
+    return json{{"id", "internal-" + guid},
+                {"_id", guid},
+                {"name", name},
+                {"subtype", "image"},
+                {"created", "2015-03-02T10:11:12.000Z"},
+                {"updated", "2015-03-03T10:11:12.000Z"},
+                {"importSource", {{"fileName", name}, {"contentType", "image/jpeg"}, {"fileSize", 1024}}},
+                {"latest_revision", "rev" + guid},
+                {"links",
+                 {{"self", link("")},
+                  {"/rels/master", link("/revisions/rev" + guid + "/master")},
+                  {"/rels/proxy", link("/revisions/rev" + guid + "/proxy")},
+                  {"/rels/rendition_type/thumbnail", link("/revisions/rev" + guid + "/renditions/thumbnail")},
+                  {"/rels/rendition_type/thumbnail2x", link("/revisions/rev" + guid + "/renditions/thumbnail2x")},
+                  {"/rels/rendition_type/2048", link("/revisions/rev" + guid + "/renditions/2048")}}}}
+        .dump();
+}
+
+PhotoServiceServer::Served PhotoServiceServer::serve(const PhotoRequest& request)
+{
+    Served served;
+    const std::string prefix = std::string(kCatalogsPath) + "/";
+    if (request.path == kCatalogsPath && request.method == "GET") {
+        std::string subtype = "all";
+        if (auto at = request.rawQuery.find("subtype="); at != std::string::npos) {
+            subtype = request.rawQuery.substr(at + 8);
+            subtype = subtype.substr(0, subtype.find('&'));
+            if (subtype.find("%3B") != std::string::npos)
+                subtype.replace(subtype.find("%3B"), 3, ";");
+        }
+        served.body = catalogsJSON(subtype);
+        return served;
+    }
+    if (request.path.rfind(prefix, 0) == 0 && request.path.find('/', prefix.size()) == std::string::npos) {
+        const std::string guid = request.path.substr(prefix.size());
+        if (request.method == "PUT") {
+            const json body = json::parse(request.body, nullptr, false);
+            const std::string name = body.is_object() && body.contains("name") && body["name"].is_string()
+                                         ? body["name"].get<std::string>()
+                                         : std::string();
+            const std::string subtype = body.is_object() && body.contains("subtype") && body["subtype"].is_string()
+                                            ? body["subtype"].get<std::string>()
+                                            : std::string("lumaro");
+            bool known = false;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& [id, entry] : catalogs_)
+                    if (id == guid) {
+                        entry.first = name;
+                        known = true;
+                    }
+                if (!known)
+                    catalogs_.push_back({guid, {name, subtype}});
+            }
+            served.status = known ? 204 : 201;
+            if (!known)
+                served.body = catalogJSON(guid);
+            return served;
+        }
+        served.body = catalogJSON(guid);
+        if (served.body.empty())
+            served.status = 404;
+        return served;
+    }
+    served.body = photoJSON("", "");
+    if (const auto assets = request.path.find("/assets/");
+        assets != std::string::npos && request.path.rfind(prefix, 0) == 0) {
+        const std::string catalog = request.path.substr(prefix.size(), assets - prefix.size());
+        const std::string guid = request.path.substr(assets + 8);
+        served.body = photoJSON(catalog, guid);
+    }
+    if (served.body.empty()) {
+        served.status = 404;
+        served.body = json{{"reason", "not_found"}, {"message", request.path + " is not here."}}.dump();
+    }
+    return served;
+}
+
+} // namespace voruza::testing

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TestServer;
+
+namespace voruza::testing {
+
+// One request as the photo server saw it.
+struct PhotoRequest {
+    std::string method;
+    std::string path;                           // as sent, percent-encoded, without the query
+    std::string rawQuery;                       // as sent, without "?"
+    std::map<std::string, std::string> headers; // names lower-cased
+    std::string body;
+
+    std::optional<std::string> header(const std::string& lowerCaseName) const;
+    // Path and query as sent.
+    std::string target() const { return rawQuery.empty() ? path : path + "?" + rawQuery; }
+};
+
+// An answer a test puts in place of what the server would serve for a path.
+struct PhotoAnswer {
+    enum class Body {
+        Served,    // what the server serves for the path, with the answer's status
+        Absent,    // no body at all
+        JSONArray, // a JSON array
+        NonJSON,   // text that is no JSON
+        Text,      // `text`, as application/json
+    };
+    int status = 200;
+    Body body = Body::Served;
+    std::string text;
+    // The answer waits until the test calls release().
+    bool held = false;
+    // The headers and the first bytes of the body go out, then the connection closes.
+    bool dropped = false;
+
+    static PhotoAnswer of(int status, Body body = Body::Served, std::string text = {})
+    {
+        PhotoAnswer answer;
+        answer.status = status;
+        answer.body = body;
+        answer.text = std::move(text);
+        return answer;
+    }
+};
+
+// The photo service on the loopback address: catalogs under "/v1.0/catalogs" (listed by subtype, read, created
+// with PUT and renamed) and photo records under "/v1.0/catalogs/<catalog>/assets/<photo>" with every link
+// relation the readers use. JSON answers begin with the service's guard text unless a test turns it off. Every
+// request is recorded; answers can be scripted per path.
+class PhotoServiceServer {
+public:
+    static constexpr const char* kGuard = "while (1) {}";
+
+    PhotoServiceServer();
+    ~PhotoServiceServer();
+    PhotoServiceServer(const PhotoServiceServer&) = delete;
+    PhotoServiceServer& operator=(const PhotoServiceServer&) = delete;
+
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path = "/") const;
+
+    // Whether JSON answers begin with the guard (default yes).
+    void setGuard(bool guarded);
+    // The answer for requests whose percent-encoded path is exactly `path`.
+    void setAnswer(const std::string& path, PhotoAnswer answer);
+    void clearAnswers();
+    // Lets every held answer go, now and from then on.
+    void release();
+    void waitUntilHeld(int count = 1);
+
+    // A catalog the listing serves: its JSON object, as the service writes it.
+    void addCatalog(const std::string& guid, const std::string& name, const std::string& subtype);
+    // A photo record the server serves at its path.
+    void addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name);
+
+    std::vector<PhotoRequest> requests() const;
+    // The last request to the path; none when there was none.
+    std::optional<PhotoRequest> lastRequest(const std::string& path) const;
+    void clearRequests();
+
+    // The JSON the server serves, for seeds and fixtures (without the guard).
+    std::string catalogJSON(const std::string& guid) const;
+    std::string catalogsJSON(const std::string& subtypeQuery) const;
+    std::string photoJSON(const std::string& catalogGuid, const std::string& guid) const;
+
+private:
+    struct Served {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+    };
+    Served serve(const PhotoRequest& request);
+
+    std::unique_ptr<TestServer> server_;
+    mutable std::mutex mutex_; // guards the fields below
+    std::condition_variable changed_;
+    std::vector<PhotoRequest> requests_;
+    std::map<std::string, PhotoAnswer> answers_;
+    // GUID -> (name, subtype), in the order added.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> catalogs_;
+    // path -> name
+    std::map<std::string, std::string> photos_;
+    bool guarded_ = true;
+    bool released_ = false;
+    int held_ = 0;
+};
+
+} // namespace voruza::testing
