@@ -3,6 +3,7 @@
 #include "engine/graphics/Handle.h"
 #include "platform/graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
 
 class MarkingTool;
@@ -19,6 +20,11 @@ class MediaStrokeInterpreter;
 class ActiveStrokingState {
 public:
     enum Phase : int { NoStroke = 0, Begun = 1, Started = 2 };
+    // Makes the interpreter of a stroke that begins, for its tool on its layer at its scale (synthetic pressure,
+    // stamped); not owned.
+    using InterpreterFactory = std::function<operators::MediaStrokeInterpreter*(
+        artwork::Layer* layer, const std::shared_ptr<MarkingTool>& tool, double scale, bool syntheticPressure,
+        bool stamped)>;
 
     static ActiveStrokingState& instance();
 
@@ -30,6 +36,8 @@ public:
     int drawingPhase = NoStroke;
     // One of the engine's process-wide interpreters; not owned.
     operators::MediaStrokeInterpreter* strokeInterpreter = nullptr;
+    // Empty: the media's own (StrokeCommands::setupStrokeInterpreter).
+    InterpreterFactory interpreterFactory;
     // Kept after the stroke ends.
     std::shared_ptr<MarkingTool> tool;
     // The layer the running stroke draws on: a page may close, or change its artwork, under the stroke.

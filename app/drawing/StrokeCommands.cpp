@@ -163,12 +163,6 @@ void dropOrphanedStroke()
     s.layer = {};
 }
 
-operators::MediaStrokeInterpreter*& interpreterOverride()
-{
-    static operators::MediaStrokeInterpreter* interpreter = nullptr;
-    return interpreter;
-}
-
 float rounded100(double value)
 {
     return float(std::round(value * 100));
@@ -326,7 +320,9 @@ void StrokeCommands::beginStrokeAtPoint(cg::Point point, double timestamp, doubl
         s.tool = markingTool;
         s.layer = graphics::Handle<artwork::Layer>(*layer);
         s.strokeInterpreter =
-            setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
+            s.interpreterFactory
+                ? s.interpreterFactory(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped)
+                : setupStrokeInterpreter(layer, markingTool, scale, strokeData.isSyntheticPressure, stamped);
         if (!s.strokeInterpreter)
             throw std::logic_error("Stroke Interpreter is NULL");
         if (!isNumber(strokeData))
@@ -482,8 +478,6 @@ operators::MediaStrokeInterpreter*
 StrokeCommands::setupStrokeInterpreter(artwork::Layer* layer, const std::shared_ptr<MarkingTool>& markingTool,
                                        double scale, bool, bool isStamped)
 {
-    if (interpreterOverride())
-        return interpreterOverride();
     if (markingTool->isEraser())
         return setupEraseStrokeInterpreter(layer, scale, isStamped);
     switch (markingTool->markingType()) {
@@ -707,11 +701,6 @@ operators::MediaStrokeInterpreter* StrokeCommands::setupWatercolorStrokeInterpre
                                         shapes::Shading(shapes::AquarellShading()), shapes::BlendModeNormal::get()),
                             float(tool->flow()));
     return &interpreter;
-}
-
-void StrokeCommands::setInterpreterOverride(operators::MediaStrokeInterpreter* interpreter)
-{
-    interpreterOverride() = interpreter;
 }
 
 std::vector<float> StrokeCommands::toolColor(const std::shared_ptr<MarkingTool>& tool)

@@ -91,10 +91,6 @@ public:
     static operators::MediaStrokeInterpreter* setupWatercolorStrokeInterpreter(artwork::Layer* layer, double scale,
                                                                                bool stamped);
 
-    // One interpreter in place of every medium's, not owned; null restores the media. For the tests of the
-    // callers, which watch the calls the commands make.
-    static void setInterpreterOverride(operators::MediaStrokeInterpreter* interpreter);
-
     // Red, green, blue and alpha.
     static std::vector<float> toolColor(const std::shared_ptr<MarkingTool>& tool);
     // Null for a blending the engine has no mode for.

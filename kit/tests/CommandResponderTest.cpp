@@ -3,6 +3,7 @@
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/ui/containers/AlertView.h"
+#include "kit/testing/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ struct Recorder {
     void onFault(const ns::ErrorPtr& error) { calls.push_back("fault:" + error->domain()); }
 };
 
-class RecordingPresenter : public ITWKErrorPresenter {
-public:
-    explicit RecordingPresenter(std::vector<std::string>& log) : log_(log) {}
-    void presentError(const ns::ErrorPtr& error) override { log_.push_back("presented:" + error->domain()); }
-
-private:
-    std::vector<std::string>& log_;
-};
+using kittest::RecordingPresenter;
 
 class PresenterScope {
 public:
@@ -92,7 +86,8 @@ TEST(CommandResponder, BlockResponderAnswersOnceThroughASetBlock)
 TEST(CommandResponder, ErrorResponderTellsCallerBeforePresenting)
 {
     std::vector<std::string> log;
-    PresenterScope scope(std::make_shared<RecordingPresenter>(log));
+    PresenterScope scope(std::make_shared<RecordingPresenter>(
+        [&log](const ns::ErrorPtr& error) { log.push_back("presented:" + error->domain()); }));
     auto caller = TWKCommandResponder::withResult([&](const std::any&) { log.push_back("result"); },
                                                   [&](const ns::ErrorPtr&) { log.push_back("caller fault"); });
     auto responder = TWKAnyCommand::errorResponder(caller);

@@ -9,6 +9,7 @@ namespace {
 
 using namespace gesture_testing;
 using drawing_testing::RecordingInterpreter;
+using drawing_testing::useInterpreter;
 
 // Distance from p to the infinite line through a and b.
 double offLine(cg::Point p, cg::Point a, cg::Point b)
@@ -84,9 +85,9 @@ TEST_F(RulerTest, AStrokeAlongTheRulerFollowsItsLineTailIncluded)
 TEST_F(RulerTest, TracedSamplesArriveAsCurvesAndTheTailWithTheEnd)
 {
     RecordingInterpreter recorder;
-    StrokeCommands::setInterpreterOverride(&recorder);
+    useInterpreter(&recorder);
     wobblyDragAlongTheRuler(10);
-    StrokeCommands::setInterpreterOverride(nullptr);
+    useInterpreter(nullptr);
 
     const auto names = recorder.names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "addSample"), 0);
@@ -107,11 +108,11 @@ TEST_F(RulerTest, TracedSamplesArriveAsCurvesAndTheTailWithTheEnd)
 
     // A pen tap on the ruler lands on its line too.
     recorder.calls.clear();
-    StrokeCommands::setInterpreterOverride(&recorder);
+    useInterpreter(&recorder);
     ui::testing::TouchDetails d{{500, 380}, ui::TouchType::Stylus, 2, 4};
     driver->up(driver->downWith(d));
     turn();
-    StrokeCommands::setInterpreterOverride(nullptr);
+    useInterpreter(nullptr);
     ASSERT_FALSE(recorder.calls.empty());
     ASSERT_EQ(recorder.calls.front().name, "beginStroke");
     EXPECT_LT(offLine({recorder.calls.front().point.c[0], recorder.calls.front().point.c[1]}, a, b), 1e-3);
@@ -123,7 +124,7 @@ TEST_F(RulerTest, TheAlertKeepsTheTracedTailForOK)
     for (const long answer : {0L, 1L}) {
         SCOPED_TRACE(answer);
         RecordingInterpreter recorder;
-        StrokeCommands::setInterpreterOverride(&recorder);
+        useInterpreter(&recorder);
         editState->setRedoCountDrawingLayers(40);
         wobblyDragAlongTheRuler(10);
         auto alerts = ui::AlertView::visibleAlerts();
@@ -131,7 +132,7 @@ TEST_F(RulerTest, TheAlertKeepsTheTracedTailForOK)
         EXPECT_EQ(recorder.names().back(), "addCurve") << "the stroke waits for the answer";
         alerts[0]->dismissWithClickedButtonIndex(answer, false);
         turn();
-        StrokeCommands::setInterpreterOverride(nullptr);
+        useInterpreter(nullptr);
         const auto names = recorder.names();
         if (answer == 0) {
             ASSERT_GE(names.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "app/drawing/PageArtworkView.h"
 #include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/ActiveStrokingState.h"
 #include "app/drawing/StrokeCommands.h"
 #include "app/drawing/tests/PageFixtures.h"
 #include "app/model/AppData.h"
@@ -44,14 +45,12 @@
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "kit/testing/RecordingPresenter.h"
 
 namespace drawing_testing {
 
 // Keeps every error the commands present.
-struct RecordingPresenter : ITWKErrorPresenter {
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 // Stands in for the stylus manager: the canvas registers with it and nothing connects.
 struct QuietStylusManager : STYStylusManager {
@@ -123,7 +122,7 @@ protected:
 
     void TearDown() override
     {
-        StrokeCommands::setInterpreterOverride(nullptr);
+        ActiveStrokingState::instance().interpreterFactory = {};
         // A failed case may leave its stroke running.
         StrokeCommands::cancel();
         artworkView->detachPage();
@@ -257,5 +256,19 @@ struct RecordingInterpreter : operators::MediaStrokeInterpreter {
     std::vector<std::vector<geom::Vector<2, float>>> curves;
     std::vector<geom::Vector<2, float>> tailPoints;
 };
+
+// Gives the stroke state a factory that hands out this one interpreter in place of every medium's; null gives the
+// media back.
+inline void useInterpreter(operators::MediaStrokeInterpreter* interpreter)
+{
+    auto& factory = ActiveStrokingState::instance().interpreterFactory;
+    if (!interpreter) {
+        factory = {};
+        return;
+    }
+    factory = [interpreter](artwork::Layer*, const std::shared_ptr<MarkingTool>&, double, bool, bool) {
+        return interpreter;
+    };
+}
 
 } // namespace drawing_testing

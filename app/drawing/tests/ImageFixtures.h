@@ -34,16 +34,13 @@
 #include <vector>
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "kit/testing/RecordingPresenter.h"
 
 namespace image_testing {
 
 namespace fs = std::filesystem;
 
-class RecordingPresenter : public ITWKErrorPresenter {
-public:
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 // Rows from the top, every pixel `rgb`, opaque.
 inline cg::Image solid(int width, int height, std::uint32_t rgb)

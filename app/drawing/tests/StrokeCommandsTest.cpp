@@ -367,7 +367,7 @@ protected:
     void SetUp() override
     {
         StrokeCommandsTest::SetUp();
-        StrokeCommands::setInterpreterOverride(&recorder);
+        useInterpreter(&recorder);
         open(page);
     }
     RecordingInterpreter recorder;
@@ -445,7 +445,7 @@ TEST_F(StrokeCallsTest, AnEngineFailureAbortsTheEditAndIsPresented)
             throw std::runtime_error("engine trouble");
         }
     } throwing;
-    StrokeCommands::setInterpreterOverride(&throwing);
+    useInterpreter(&throwing);
     StrokeCommands::begin({0, 0}, 0, 1, StrokeDataMake(false, 0.5, 0.5, false, 0));
     EXPECT_TRUE(page.editState->isStroking());
     StrokeCommands::addPoint({1, 1}, 0.1, StrokeDataMake(false, 0.5, 0.5, false, 0));

@@ -161,7 +161,7 @@ protected:
 TEST_F(StampTest, ALineTakesASecondPer500UnitsAndAtLeastOne)
 {
     RecordingInterpreter recorder;
-    StrokeCommands::setInterpreterOverride(&recorder);
+    useInterpreter(&recorder);
     const struct {
         double length, duration;
     } cases[] = {{250, 1}, {1000, 2}, {600, 1.2}};
@@ -191,7 +191,7 @@ TEST_F(StampTest, ALineTakesASecondPer500UnitsAndAtLeastOne)
 TEST_F(StampTest, PressureFollowsTheToolAndCurvesKeepTheirControls)
 {
     RecordingInterpreter recorder;
-    StrokeCommands::setInterpreterOverride(&recorder);
+    useInterpreter(&recorder);
     const std::pair<std::int32_t, float> pressures[] = {{kMarkingTypeEraser, 0.21f},
                                                         {kMarkingTypeSmallCopic, 0.1f},
                                                         {kMarkingTypePencil, 0.25f},

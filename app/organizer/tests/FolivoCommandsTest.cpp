@@ -13,6 +13,7 @@
 #include "publish/VoruzaPublish.h"
 #include "publish/base/testing/RecordingContentService.h"
 #include "publish/people/testing/RecordingNotificationService.h"
+#include "kit/testing/RecordingPresenter.h"
 
 #include <filesystem>
 #include <set>
@@ -22,11 +23,7 @@ namespace {
 using publish_testing::RecordingContentService;
 using publish_testing::RecordingNotificationService;
 
-class RecordingPresenter : public ITWKErrorPresenter {
-public:
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 class FolivoCommandsTest : public pagetest::PageStoreTest {
 protected:

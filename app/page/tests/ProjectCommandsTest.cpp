@@ -5,16 +5,14 @@
 #include "app/page/ProjectCommands.h"
 #include "app/page/ProjectOperations.h"
 #include "kit/TWKErrorPresenter.h"
+#include "kit/testing/RecordingPresenter.h"
 
 namespace {
 
 using pagetest::PageStoreTest;
 namespace fs = std::filesystem;
 
-struct RecordingPresenter : ITWKErrorPresenter {
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 class ProjectCommandsTest : public PageStoreTest {
 protected:

@@ -10,6 +10,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "app/model/MarkingTool.h"
 #include "platform/foundation/Bundle.h"
+#include "kit/testing/RecordingPresenter.h"
 
 #include <thread>
 
@@ -17,11 +18,7 @@ using namespace synctest;
 
 namespace {
 
-class RecordingPresenter : public ITWKErrorPresenter {
-public:
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 // The account service with its two account requests recorded with the thread that asked.
 class ServiceDouble : public TWKAccountService {

@@ -24,6 +24,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
+#include "kit/testing/RecordingPresenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,11 +49,7 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const media = ::testing::AddGlobalTestEnvironment(new MediaEnvironment);
 
-class RecordingPresenter : public ITWKErrorPresenter {
-public:
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 cg::Image solid(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
 {

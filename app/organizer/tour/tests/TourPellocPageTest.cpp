@@ -47,6 +47,7 @@
 #include "sharedui/OGQTourFeedbackPageViewController.h"
 #include "sharedui/OGQTourInspirationPageViewController.h"
 #include "sharedui/OGQTourPageView.h"
+#include "kit/testing/RecordingPresenter.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -90,10 +91,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordingPresenter : ITWKErrorPresenter {
-    void presentError(const ns::ErrorPtr& error) override { errors.push_back(error); }
-    std::vector<ns::ErrorPtr> errors;
-};
+using kittest::RecordingPresenter;
 
 // Nothing connects; the finger's velocity stylus is the manager's own.
 struct QuietStylusManager : STYStylusManager {
