@@ -12,6 +12,7 @@
 #include "engine/graphics/ImageGraphic.h"
 #include "kit/Localization.h"
 #include "kit/utils/TWKUIUtilities.h"
+#include "platform/ui/kernel/StackLayout.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Slider.h"
@@ -34,10 +35,10 @@ std::shared_ptr<PageEditState> editState()
     return model ? model->pageEditState() : nullptr;
 }
 
-std::shared_ptr<ui::Button> iconButton(const std::string& image, double x)
+std::shared_ptr<ui::Button> iconButton(const std::string& image, const ui::Rect& frame)
 {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame({x, 0, kIconWidth, ImageControllerView::kStripHeight});
+    button->setFrame(frame);
     button->setImage(pellocBundleImage(image), ui::ControlStateNormal, ui::ImageRenderingMode::AlwaysTemplate);
     return button;
 }
@@ -66,9 +67,9 @@ ImageControllerView::~ImageControllerView()
     removeObservers();
 }
 
-std::shared_ptr<ui::View> ImageControllerView::addDivider(double x)
+std::shared_ptr<ui::View> ImageControllerView::addDivider(const ui::Rect& frame)
 {
-    auto divider = ui::View::create({x, 0, 1, kStripHeight});
+    auto divider = ui::View::create(frame);
     divider->setBackgroundColor(twk::UIColorWithHex(kDividerColor, 1));
     divider->setUserInteractionEnabled(false);
     containerView_->addSubview(divider);
@@ -82,7 +83,9 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     containerView_ = ui::View::create();
     addSubview(containerView_);
 
-    addButton_ = iconButton("pelloc_add.png", 10);
+    // The strip's items, left to right; a divider is one point wide.
+    ui::StackLayout row(ui::StackAxis::Row, {0, 0, 0, kStripHeight}, {0, 10, 0, 0});
+    addButton_ = iconButton("pelloc_add.png", row.next(kIconWidth));
     addButton_->setAccessibilityLabel("addImageButton");
     addButton_->addTarget(ns::Selector(this, "addButtonUp:",
                                        [weak] {
@@ -91,14 +94,15 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
                                        }),
                           ui::ControlEventTouchUpInside);
     containerView_->addSubview(addButton_);
-    const double divider1 = addButton_->frame().maxX();
-    addDivider(divider1);
+    addDivider(row.next(1));
 
-    opacityButton_ = iconButton("pelloc_opacity.png", divider1 + 1 + 19);
+    row.skip(19);
+    opacityButton_ = iconButton("pelloc_opacity.png", row.next(kIconWidth));
     opacityButton_->setUserInteractionEnabled(false);
     containerView_->addSubview(opacityButton_);
 
-    opacitySlider_ = ui::Slider::create({opacityButton_->frame().maxX() + 16, 5, 225, ui::Slider::kHeight});
+    row.skip(16);
+    opacitySlider_ = ui::Slider::create(row.next(225, ui::Slider::kHeight, 5));
     opacitySlider_->setMinimumTrackTintColor(accent);
     opacitySlider_->setMaximumTrackTintColor(twk::UIColorWithHex(0xB5B5B6, 1));
     opacitySlider_->addTarget(ns::Selector(this, "sliderValueChanged:",
@@ -114,11 +118,11 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     });
     opacitySlider_->addGestureRecognizer(tap);
     containerView_->addSubview(opacitySlider_);
-    const double divider2 = opacitySlider_->frame().maxX() + 15;
-    addDivider(divider2);
+    row.skip(15);
+    addDivider(row.next(1));
 
     sendToButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    sendToButton_->setFrame({divider2 + 1, 0, kIconWidth, kStripHeight});
+    sendToButton_->setFrame(row.next(kIconWidth));
     sendToButton_->setAdjustsImageWhenHighlighted(false);
     sendToButton_->addTarget(ns::Selector(this, "sendToButtonUp:",
                                           [weak] {
@@ -127,10 +131,9 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
                                           }),
                              ui::ControlEventTouchUpInside);
     containerView_->addSubview(sendToButton_);
-    const double divider3 = sendToButton_->frame().maxX();
-    addDivider(divider3);
+    addDivider(row.next(1));
 
-    deleteButton_ = iconButton("pelloc_remove.png", divider3 + 1);
+    deleteButton_ = iconButton("pelloc_remove.png", row.next(kIconWidth));
     deleteButton_->setAccessibilityLabel("deleteImageButton");
     deleteButton_->addTarget(ns::Selector(this, "deleteButtonUp:",
                                           [weak] {
@@ -139,8 +142,7 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
                                           }),
                              ui::ControlEventTouchUpInside);
     containerView_->addSubview(deleteButton_);
-    const double divider4 = deleteButton_->frame().maxX();
-    addDivider(divider4);
+    addDivider(row.next(1));
 
     const std::string title = twk::LocalizeZString("$$$/ImageControllerView/Done=Done");
     const cg::Font font = ViewConstants::uiLightFontWithSize(17);
@@ -148,7 +150,8 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     doneButton_->setTitle(title, ui::ControlStateNormal);
     doneButton_->titleLabel()->setFont(font);
     doneButton_->setTitleColor(accent, ui::ControlStateNormal);
-    doneButton_->setFrame({divider4 + 1 + 18, 0, std::ceil(twk::sizeForString(title, font).width), kStripHeight});
+    row.skip(18);
+    doneButton_->setFrame(row.next(std::ceil(twk::sizeForString(title, font).width)));
     doneButton_->addTarget(ns::Selector(this, "doneButtonTapped:",
                                         [weak] {
                                             if (auto bar = weak.lock())
@@ -157,7 +160,7 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
                            ui::ControlEventTouchUpInside);
     containerView_->addSubview(doneButton_);
 
-    const double width = doneButton_->frame().maxX() + 21;
+    const double width = row.end() + 21;
     // Halves round away from zero, as the platform's rounding does.
     containerView_->setFrame(
         {std::round((bounds.width() - width) / 2), bounds.height() - kStripHeight - 30, width, kStripHeight});

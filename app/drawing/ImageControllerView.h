@@ -63,7 +63,7 @@ protected:
 
 private:
     void createViews(const ui::Rect& bounds);
-    std::shared_ptr<ui::View> addDivider(double x);
+    std::shared_ptr<ui::View> addDivider(const ui::Rect& frame);
     void addObservers();
     void removeObservers();
     // The translation that puts the strip's top edge at the bottom of the screen.
