@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <future>
+#include <new>
 #include <thread>
+
+#include <pthread.h>
+#include <unistd.h>
 
 namespace ns {
 
@@ -16,6 +22,101 @@ namespace {
 
 // A minimum interval keeps a repeating timer from spinning the loop.
 constexpr Clock::Duration kMinimumTimerInterval = std::chrono::microseconds(100);
+
+// Signals wakeups at times of real time, whatever clock is installed: a bounded wait on a clock that nobody
+// moves still ends at its bound. One thread serves the process and lives as long as it.
+class RealTimeAlarm {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    // For its lifetime, `wakeup` is signalled once `time` has come.
+    class Armed {
+    public:
+        Armed(Time time, Wakeup& wakeup) : id_(shared().arm(time, wakeup)) {}
+        ~Armed() { shared().disarm(id_); }
+        Armed(const Armed&) = delete;
+        Armed& operator=(const Armed&) = delete;
+
+    private:
+        const std::uint64_t id_;
+    };
+
+private:
+    static RealTimeAlarm& shared()
+    {
+        static auto* alarm = [] {
+            gAlarm = new RealTimeAlarm; // never destroyed: its thread outlives main()
+            // A forked child has no alarm thread: the next wait there starts one.
+            pthread_atfork([] { gAlarm->mutex_.lock(); }, [] { gAlarm->mutex_.unlock(); },
+                           [] {
+                               gAlarm->runningIn_ = 0;
+                               new (&gAlarm->changed_) std::condition_variable;
+                               gAlarm->mutex_.unlock();
+                           });
+            return gAlarm;
+        }();
+        return *alarm;
+    }
+
+    std::uint64_t arm(Time time, Wakeup& wakeup)
+    {
+        std::uint64_t id;
+        {
+            std::lock_guard lock(mutex_);
+            id = nextId_++;
+            armed_.emplace(id, Entry{time, &wakeup});
+            if (runningIn_ != getpid()) {
+                runningIn_ = getpid();
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        changed_.notify_one();
+        return id;
+    }
+
+    void disarm(std::uint64_t id)
+    {
+        std::lock_guard lock(mutex_);
+        armed_.erase(id);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const Time now = std::chrono::steady_clock::now();
+            Time next = Time::max();
+            // Signalled under the lock: a wakeup is disarmed under it before it goes.
+            for (auto& [id, entry] : armed_) {
+                if (!entry.wakeup) {
+                    continue;
+                }
+                if (entry.time <= now) {
+                    entry.wakeup->signal();
+                    entry.wakeup = nullptr;
+                } else {
+                    next = std::min(next, entry.time);
+                }
+            }
+            if (next == Time::max()) {
+                changed_.wait(lock);
+            } else {
+                changed_.wait_until(lock, next);
+            }
+        }
+    }
+
+    struct Entry {
+        Time time;
+        Wakeup* wakeup; // null once signalled
+    };
+    std::mutex mutex_; // guards everything below
+    std::condition_variable changed_;
+    std::map<std::uint64_t, Entry> armed_;
+    std::uint64_t nextId_ = 1;
+    pid_t runningIn_ = 0; // the process whose alarm thread runs, 0 for none
+    static inline RealTimeAlarm* gAlarm = nullptr;
+};
 
 } // namespace
 
@@ -443,6 +544,33 @@ void RunLoop::runUntil(const std::function<bool()>& done, RunLoopMode mode)
     while (!done()) {
         runMode(mode, Clock::distantFuture());
     }
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit, RunLoopMode mode)
+{
+    const auto end = std::chrono::steady_clock::now() + std::max(limit, std::chrono::nanoseconds::zero());
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        if (runTurn(mode) > 0) {
+            continue;
+        }
+        // Only this wait is bounded in real time: the sources a turn runs wait as they always do.
+        std::shared_ptr<Clock> clock = Clock::current();
+        const Clock::TimePoint next = nextFireTime(mode);
+        if (next <= clock->now()) {
+            continue;
+        }
+        RealTimeAlarm::Armed bounded(end, wakeup_);
+        clock->waitUntil(wakeup_, next);
+    }
+    return true;
+}
+
+void RunLoop::wakeUp()
+{
+    wakeup_.signal();
 }
 
 RunLoopMode RunLoop::currentMode() const

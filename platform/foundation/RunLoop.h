@@ -100,9 +100,16 @@ public:
     void runFor(Clock::Duration duration, RunLoopMode mode = RunLoopMode::Default);
     // One turn that waits, at most until `limitDate`, for a source to fire; true when one ran.
     bool runMode(RunLoopMode mode, Clock::TimePoint limitDate);
-    // Turns in `mode` until `done()` holds, waiting for other threads to post work in between;
-    // `done` is checked after each turn, so it should become true through a source of this loop.
+    // Turns in `mode` until `done()` holds, waiting for other threads to post work in between. `done` is
+    // looked at after each turn and whenever the loop is woken, so what it reads changes through a source of
+    // this loop or, from another thread, through a RunLoopCondition (or a change followed by wakeUp()).
     void runUntil(const std::function<bool()>& done, RunLoopMode mode = RunLoopMode::Default);
+    // The same, bounded: false once `limit` of real time has passed without `done()` holding, whatever clock is
+    // installed. The bound is for liveness: a wait that ought to end fails there instead of hanging.
+    [[nodiscard]] bool runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit,
+                                RunLoopMode mode = RunLoopMode::Default);
+    // Wakes the loop from any thread (a wait in it returns and looks again), posting nothing.
+    void wakeUp();
 
     // The mode of the innermost run, Default when the loop does not run.
     RunLoopMode currentMode() const;

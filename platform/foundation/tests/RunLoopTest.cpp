@@ -1,5 +1,6 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopCondition.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,47 @@ TEST_F(RunLoopTest, WaitingMainThreadPerformBlocksTheWorkerUntilDone)
     bool inline_ = false;
     ns::RunLoop::performOnMainThread([&] { inline_ = true; }, true); // on the main thread: at once
     EXPECT_TRUE(inline_);
+}
+
+TEST_F(RunLoopTest, AChangeFromAWorkerWakesTheWaitingLoopWithNothingPosted)
+{
+    ns::RunLoopCondition<int> state(0);
+    std::promise<void> seen;
+    bool wokenByTheChange = false;
+    std::thread worker([&] {
+        // Changed only once the loop waits on the clock nobody moves, so only the change's wake-up can end it.
+        EXPECT_TRUE(scope.clock().waitForWaiterDueWithin(ns::Clock::Duration::max(), 20s));
+        state.set(1);
+        // 20 s is a liveness bound, far above the moment it takes; past it the worker wakes the loop itself, so
+        // that a missing wake-up fails here rather than at the loop's own bound.
+        wokenByTheChange = seen.get_future().wait_for(20s) == std::future_status::ready;
+        if (!wokenByTheChange)
+            loop.wakeUp();
+    });
+    EXPECT_TRUE(state.waitUntil([](int value) { return value == 1; }, 60s));
+    seen.set_value();
+    worker.join();
+    EXPECT_TRUE(wokenByTheChange);
+    EXPECT_FALSE(loop.hasPendingSources());
+}
+
+TEST_F(RunLoopTest, ABoundedWaitFailsAtItsBoundWhateverIsPending)
+{
+    // The manual clock never moves here: the bound is real time, so none of these waits hangs.
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"nothing pending", [] {}},
+        {"a perform due after the bound", [&] { loop.performBlock([] {}, ns::RunLoopMode::Default, 1h); }},
+        {"a perform only in another mode", [&] { loop.performBlock([] {}, ns::RunLoopMode::Tracking); }},
+    };
+    for (const auto& [name, arrange] : cases) {
+        ns::testing::MainLoopReset::reset();
+        arrange();
+        int looks = 0;
+        EXPECT_FALSE(loop.runUntil([&] { return ++looks < 0; }, 20ms)) << name;
+        EXPECT_GE(looks, 1) << name;
+    }
+    // A predicate that holds from the start is not waited on at all.
+    EXPECT_TRUE(loop.runUntil([] { return true; }, 0s));
 }
 
 TEST_F(RunLoopTest, AWaitingPerformWhoseBlockIsDroppedUnrunFailsItsWaiter)
