@@ -1,6 +1,7 @@
 #include "platform/foundation/Dispatch.h"
 
 #include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/DispatchPool.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -39,7 +40,7 @@ template <class Label> void runReporting(const std::function<void()>& block, con
 thread_local bool tRunningPoolBlock = false;
 thread_local int tWaitDepth = 0;
 
-// Threads are started on demand and kept: a block never waits for a busy worker.
+// Threads are started on demand, up to the ceiling of their priority, and kept.
 //
 // At exit the pool stops before the first static object is destroyed (see ExitGuard below): it starts
 // no further block, and waits until every worker is either idle or blocked in one of our waits
@@ -63,24 +64,29 @@ public:
 
     void submit(Priority priority, std::function<void()> block)
     {
+        Bucket& bucket = buckets_[static_cast<std::size_t>(priority)];
         bool spawn = false;
         {
             std::lock_guard lock(mutex_);
-            pending_[static_cast<int>(priority)].push_back(std::move(block));
+            bucket.pending.push_back(std::move(block));
             if (stopping_) {
                 return;
             }
-            if (idle_ > 0) {
-                --idle_;
-                ++wakeTokens_;
-            } else {
+            if (bucket.idle > 0) {
+                --bucket.idle;
+                ++bucket.wakeTokens;
+            } else if (bucket.threads < kMaximumThreadsPerPriority) {
+                ++bucket.threads;
                 spawn = true;
+            } else {
+                // Every thread of this priority is busy: the block waits for the first to come free.
+                return;
             }
         }
         if (spawn) {
-            std::thread([this] { work(); }).detach();
+            std::thread([this, &bucket, priority] { work(bucket, priority); }).detach();
         } else {
-            wake_.notify_one();
+            bucket.wake.notify_one();
         }
     }
 
@@ -91,7 +97,9 @@ public:
             return;
         }
         stopping_ = true;
-        wake_.notify_all();
+        for (Bucket& bucket : buckets_) {
+            bucket.wake.notify_all();
+        }
         // Real time, not the process clock: at exit no test drives a manual clock any more. A block
         // that outlasts this (blocked on something only static destruction would end) is left running.
         const bool settled = quiet_.wait_for(lock, kExitGrace, [this] { return busy_ == 0; });
@@ -122,27 +130,29 @@ public:
     }
 
 private:
-    void work()
+    // One priority's queue and the threads that serve it, all under mutex_.
+    struct Bucket {
+        std::deque<std::function<void()>> pending;
+        std::condition_variable wake;
+        int threads = 0; // alive, never more than the ceiling
+        int idle = 0;
+        int wakeTokens = 0;
+    };
+
+    void work(Bucket& bucket, Priority priority)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (stopping_) {
                 parkForever(lock);
             }
-            std::function<void()> block;
-            std::size_t priority = 0;
-            for (; priority < pending_.size(); ++priority) {
-                if (!pending_[priority].empty()) {
-                    block = std::move(pending_[priority].front());
-                    pending_[priority].pop_front();
-                    break;
-                }
-            }
-            if (block) {
+            if (!bucket.pending.empty()) {
+                std::function<void()> block = std::move(bucket.pending.front());
+                bucket.pending.pop_front();
                 ++busy_;
                 lock.unlock();
                 tRunningPoolBlock = true;
-                runReporting(block, [priority] { return globalQueue(static_cast<Priority>(priority))->label(); });
+                runReporting(block, [priority] { return globalQueue(priority)->label(); });
                 // What the block held goes here, still counted as running.
                 block = nullptr;
                 tRunningPoolBlock = false;
@@ -152,12 +162,12 @@ private:
                 }
                 continue;
             }
-            ++idle_;
-            wake_.wait(lock, [this] { return wakeTokens_ > 0 || stopping_; });
+            ++bucket.idle;
+            bucket.wake.wait(lock, [&] { return bucket.wakeTokens > 0 || stopping_; });
             if (stopping_) {
                 parkForever(lock);
             }
-            --wakeTokens_;
+            --bucket.wakeTokens;
         }
     }
 
@@ -172,25 +182,25 @@ private:
     // conditions still count the parent's waiters, which would hang a notify: they start afresh.
     void forgetWorkersInChild()
     {
-        new (&wake_) std::condition_variable;
+        for (Bucket& bucket : buckets_) {
+            new (&bucket.wake) std::condition_variable;
+            bucket.threads = 0;
+            bucket.idle = 0;
+            bucket.wakeTokens = 0;
+        }
         new (&quiet_) std::condition_variable;
         new (&parked_) std::condition_variable;
         busy_ = tRunningPoolBlock ? 1 : 0;
-        idle_ = 0;
-        wakeTokens_ = 0;
         mutex_.unlock();
     }
 
     static constexpr std::chrono::seconds kExitGrace{10};
     static inline std::atomic<WorkerPool*> gStarted{nullptr};
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    std::mutex mutex_; // guards the buckets, busy_ and the stop flags
     std::condition_variable quiet_;
     std::condition_variable parked_;
-    std::array<std::deque<std::function<void()>>, 4> pending_;
-    int idle_ = 0;
-    int wakeTokens_ = 0;
+    std::array<Bucket, 4> buckets_;
     int busy_ = 0; // workers inside a block and not in a BlockingWait
     bool stopping_ = false;
     bool stopped_ = false;

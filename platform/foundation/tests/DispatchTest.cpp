@@ -1,12 +1,15 @@
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/DispatchPool.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopCondition.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <latch>
@@ -37,6 +40,52 @@ TEST_F(DispatchTest, GlobalQueueRunsManyBlockingBlocksAtOnce)
         dispatch::async(group, dispatch::globalQueue(), [&] { allStarted.arrive_and_wait(); });
     }
     group->wait();
+}
+
+// The threads the kernel counts for this process, read as they are at the moment asked.
+int threadsAlive()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    }
+    ADD_FAILURE() << "no thread count in /proc/self/status";
+    return 0;
+}
+
+TEST_F(DispatchTest, ThousandsOfBlocksThatBlockRunWithinTheirPrioritysCeilingOfThreads)
+{
+    constexpr int kBlocks = 10000;
+    constexpr int kCeiling = dispatch::kMaximumThreadsPerPriority;
+    // A first bounded wait starts the thread that ends such waits at their bound: counted before, it is not the pool's.
+    EXPECT_FALSE(loop.runUntil([] { return false; }, 1ms));
+    const int before = threadsAlive();
+    std::atomic<int> peak{before};
+    auto noteThreads = [&] {
+        const int now = threadsAlive();
+        for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
+    };
+    auto go = dispatch::Semaphore::create(0);
+    ns::RunLoopCondition<int> started(0);
+    auto group = dispatch::Group::create();
+    for (int i = 0; i < kBlocks; ++i) {
+        dispatch::async(group, dispatch::globalQueue(dispatch::Priority::Background), [&] {
+            started.change([](int& n) { ++n; });
+            noteThreads();
+            go->wait();
+        });
+    }
+    noteThreads();
+    // The pool grows while its threads block, to the ceiling and no further. 20 s is a liveness bound.
+    EXPECT_TRUE(started.waitUntil([&](int n) { return n >= kCeiling; }, 20s));
+    EXPECT_EQ(started.get(), kCeiling);
+    for (int i = 0; i < kBlocks; ++i)
+        go->signal();
+    group->wait();
+    EXPECT_EQ(started.get(), kBlocks);
+    EXPECT_LE(peak.load(), before + kCeiling);
 }
 
 TEST_F(DispatchTest, SerialQueueRunsBlocksOneAtATimeInOrder)
