@@ -79,7 +79,8 @@ TWKImageResult recordInto(Delivery& d)
 }
 
 // The manual clock, also telling the earliest deadline a thread waits for on it, so that a test can move it just
-// far enough for a sleeper to go on and past no other deadline.
+// far enough for a sleeper to go on and past no other deadline. A worker that starts to wait wakes the main loop,
+// where the test looks at the deadlines again.
 class DeadlineClock final : public ns::ManualClock {
 public:
     void waitUntil(ns::Wakeup& wakeup, TimePoint deadline) override
@@ -88,6 +89,8 @@ public:
             std::lock_guard lock(mutex_);
             deadlines_.insert(deadline);
         }
+        if (!ns::RunLoop::isMainThread())
+            ns::RunLoop::main().wakeUp();
         // Told before it waits: a move to the deadline before the wait begins makes the wait return at once.
         ns::ManualClock::waitUntil(wakeup, deadline);
         std::lock_guard lock(mutex_);
@@ -303,12 +306,14 @@ TEST_F(TWKImageCacheTest, ARushAnswersEmptyAfterThreeChecksAndRestoresTheQueues)
     // the checking threads waited for a core on a busy machine, so the load failed and its image never came.
     {
         DeadlineClockScope deadlines(clock.clock());
-        while (!d.calls || !again.calls) {
-            if (auto next = deadlines.clock->nextDeadline(); next && *next - deadlines.clock->now() <= 1s)
-                deadlines.clock->advanceTo(*next);
-            ns::RunLoop::main().runUntilIdle();
-            std::this_thread::yield();
-        }
+        // 60 s of real time is a liveness bound; each look moves the clock to a sleeping check's deadline.
+        ASSERT_TRUE(ns::RunLoop::main().runUntil(
+            [&] {
+                if (auto next = deadlines.clock->nextDeadline(); next && *next - deadlines.clock->now() <= 1s)
+                    deadlines.clock->advanceTo(*next);
+                return d.calls && again.calls;
+            },
+            60s));
     }
     EXPECT_FALSE(d.image);
     EXPECT_FALSE(again.image);

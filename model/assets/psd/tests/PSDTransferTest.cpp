@@ -901,7 +901,9 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
     const auto took = std::chrono::steady_clock::now() - cancelledAt;
     service.release();
     ASSERT_TRUE(ended);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // Ended while the service still held it, so by the cancel; 10 s is a liveness bound, far above the moment it
+    // takes and far below any time-out of the request that could end it instead.
+    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(holding->isCancelled());
 
     // Fetched, then all cached: the second finishes inside start, with no request; a later cancel changes nothing.

@@ -9,6 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/VoruzaDCXSyncController.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 
@@ -20,14 +21,18 @@
 
 namespace dcxtest {
 
-// Lines a delegate writes from its queue, with waits bounded in real time only to end a failing test.
+// Lines a delegate writes from its queue, with waits bounded in real time only to end a failing test. Each line
+// wakes the main run loop too, so a test waiting there on what the lines and the controller say looks again.
 class Lines {
 public:
     void add(std::string line)
     {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-        changed_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
+            changed_.notify_all();
+        }
+        ns::RunLoop::main().wakeUp();
     }
     std::vector<std::string> all() const
     {

@@ -19,8 +19,15 @@ std::vector<std::string> sorted(std::vector<std::string> list)
     return list;
 }
 
-// Waits for another thread's work that sends no message; real time only bounds a failure.
+// Waits on the main run loop, which every delegate line wakes; 20 s of real time is a liveness bound.
 bool eventually(const std::function<bool()>& done)
+{
+    return ns::RunLoop::main().runUntil(done, std::chrono::seconds(20));
+}
+
+// For the one state that changes on the watcher's threads with no line or message after it (the pull list of a
+// controller that only watches): looked at every millisecond, 20 s of real time a liveness bound.
+bool polled(const std::function<bool()>& done)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
@@ -97,7 +104,7 @@ TEST_F(SyncControllerTest, ModeZeroPushesLocalChangesAndPullsServerChangesAndIsI
 
     // Watching first: the first poll finds the server's three before our own pushes could be seen.
     controller->setMode(1);
-    ASSERT_TRUE(eventually([&] { return controller->compositeIDsToPull().size() == 3; }));
+    ASSERT_TRUE(polled([&] { return controller->compositeIDsToPull().size() == 3; }));
     EXPECT_EQ(sorted(controller->compositeIDsToPull()), remote);
     EXPECT_FALSE(controller->isInSync());
     EXPECT_TRUE(delegate->lines.all().empty());
