@@ -3,7 +3,8 @@
 screens' button is hit at 700x500 and 1400x1000, and a stroke lands under the pointer at each size), fast
 zig-zags and a circle keep every sample, ink held still rests within the input filter's lag of the pointer,
 Ctrl+Z and Ctrl+Shift+Z undo and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer,
-an idle page costs nothing, and the saved thumbnail shows the page. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+an idle page sleeps (nothing left on the main loop to wake it), and the saved thumbnail shows the page. What an idle
+page costs is measured by bench/desktop_timings.py. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import ctypes
 import glob
 import json
@@ -383,17 +384,28 @@ def backup_written_since(home, moment):
                for path in glob.glob(os.path.join(home, "data", "**", "backups", "autosaved.plist"), recursive=True))
 
 
-def check_idle(pid, seconds=10):
-    """Over `seconds` of an idle page (the measure itself, not a pause): under a thousandth of a core, and the
-    main thread woken at most twice a second."""
-    spent, switches, start = process_cpu_seconds(pid), main_thread_switches(pid), time.monotonic()
-    time.sleep(seconds)
-    spent = process_cpu_seconds(pid) - spent
-    elapsed = time.monotonic() - start
-    woke = main_thread_switches(pid) - switches
-    print(f"idle: {100 * spent / elapsed:.4f}% of a core over {elapsed:.1f} s; the main thread woke {woke} times")
-    check(spent / elapsed < 0.001, f"idle: {spent:.4f} s of a core in {elapsed:.1f} s")
-    check(woke <= 2 * elapsed, f"idle: the main thread woke {woke} times in {elapsed:.1f} s")
+ASLEEP = re.compile(r"desktop host: asleep, repeating timers \(ms\):(.*)")
+
+
+def check_asleep(screen, session):
+    """An idle page sleeps: a pointer move over the window that changes nothing finds no frame wanted, and the host's
+    line then lists the repeating timers left on the main loop. None may wake the program more than once a second
+    (an animation's timer, a display link); slow housekeeping may stay."""
+    with open(session.log) as f:
+        f.seek(0, os.SEEK_END)
+        start = f.tell()
+
+    def states():
+        with open(session.log) as f:
+            f.seek(start)
+            return ASLEEP.findall(f.read())
+
+    screen.xdotool("mousemove", "1000", "740", "mousemove", "1001", "741")
+    # 30 s is a liveness bound: the line follows the move at once.
+    check(drawing.poll(states, 30 * desktop_window.TIME_SCALE), "idle: no line of the host going to sleep")
+    timers = [int(ms) for ms in states()[-1].split() if ms != "none"]
+    print(f"idle: the host went to sleep with repeating timers every {timers} ms")
+    check(all(ms >= 1000 for ms in timers), f"idle: asleep with repeating timers every {timers} ms" + session.ending())
 
 
 HEADER = 64  # the tool bar's header across the top, whose icons are no ink
@@ -483,7 +495,8 @@ def read_png(path):
 
 def scenario(executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
-    session = drawing.Session(executable, display, home, "input")
+    # Debug lines: the host says when it goes to sleep.
+    session = drawing.Session(executable, display, home, "input", {"PELLOC_LOG_LEVEL": "debug"})
     try:
         window = Window(screen, session)
         # The first screens at two sizes: the tour's continue button stays at the top right and the
@@ -554,7 +567,7 @@ def scenario(executable, display, png_dir, home):
         # The page is idle once the backup of its last change is on disk: that write is work, not idling.
         drawing.wait_for(lambda: backup_written_since(home, redo_sent), 60 * desktop_window.TIME_SCALE,
                          "no backup of the page within a minute of Ctrl+Shift+Z")
-        check_idle(session.process.pid)
+        check_asleep(screen, session)
         final = redone
 
         # The wheel: one notch down moves the page up by its distance (the strip it uncovers at the bottom is

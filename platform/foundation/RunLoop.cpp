@@ -473,6 +473,22 @@ bool RunLoop::hasPendingSources(RunLoopMode mode) const
     return nextFireTime(mode) != Clock::distantFuture();
 }
 
+std::vector<Clock::Duration> RunLoop::repeatingTimerIntervals(RunLoopMode mode) const
+{
+    const unsigned bit = RunLoopModes::bitsOf(mode);
+    std::vector<Clock::Duration> intervals;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, item] : items_) {
+            if ((item.modes & bit) && item.timer && item.timer->repeats() && item.timer->isValid()) {
+                intervals.push_back(item.timer->timeInterval());
+            }
+        }
+    }
+    std::sort(intervals.begin(), intervals.end());
+    return intervals;
+}
+
 void RunLoop::run()
 {
     {

@@ -115,6 +115,9 @@ public:
     RunLoopMode currentMode() const;
     // Sources that are due now or later in `mode` (invalidated timers excluded).
     bool hasPendingSources(RunLoopMode mode = RunLoopMode::Default) const;
+    // The intervals of the valid repeating timers scheduled in `mode`, shortest first: each wakes the loop again
+    // and again, where a delayed perform wakes it once.
+    std::vector<Clock::Duration> repeatingTimerIntervals(RunLoopMode mode = RunLoopMode::Default) const;
 
 private:
     // Test support empties the main loop between tests (platform/foundation/testing/MainLoopReset.h).

@@ -191,8 +191,19 @@ bool DesktopHost::frameWanted()
 
 void DesktopHost::scheduleFrame()
 {
-    if (frameScheduled_ || !frameWanted())
+    if (frameScheduled_)
         return;
+    if (!frameWanted()) {
+        // Asleep until input or a change: a debug line names the intervals of the repeating timers the main loop
+        // still holds, each of which wakes the program again and again (a delayed perform wakes it once).
+        if (ns::logThreshold() <= ns::LogLevel::Debug) {
+            std::string timers;
+            for (auto interval : ns::RunLoop::main().repeatingTimerIntervals(ns::RunLoopMode::Common))
+                timers += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(interval).count());
+            ns::logDebug("desktop host: asleep, repeating timers (ms):" + (timers.empty() ? " none" : timers));
+        }
+        return;
+    }
     frameScheduled_ = true;
     // What new input changed goes up at once, not at the next sixtieth of a second; other frames keep the pace.
     const bool showsInput = unshown_ && ca::Layer::changeCount() > unshown_->change;

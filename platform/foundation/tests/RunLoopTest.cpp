@@ -1,6 +1,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopCondition.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,25 @@ TEST_F(RunLoopTest, SelectorWithAnArgumentIsBoundForAPerformAndCancelledByTarget
 } // namespace
 
 namespace {
+
+TEST_F(RunLoopTest, OnlyValidRepeatingTimersOfTheModeAreListed)
+{
+    auto repeating = ns::Timer::create(2s, true, [](ns::Timer&) {});
+    auto tracking = ns::Timer::create(1s, true, [](ns::Timer&) {});
+    auto once = ns::Timer::create(1s, false, [](ns::Timer&) {});
+    loop.addTimer(repeating);
+    loop.addTimer(tracking, ns::RunLoopMode::Tracking);
+    loop.addTimer(once);
+    loop.performBlock([] {}, ns::RunLoopMode::Default, 1s);
+    using Intervals = std::vector<ns::Clock::Duration>;
+    EXPECT_EQ(loop.repeatingTimerIntervals(), Intervals{2s});
+    EXPECT_EQ(loop.repeatingTimerIntervals(ns::RunLoopMode::Common), (Intervals{1s, 2s}));
+    loop.runFor(2500ms); // a repeating timer that fired is scheduled again
+    EXPECT_EQ(loop.repeatingTimerIntervals(ns::RunLoopMode::Common), (Intervals{1s, 2s}));
+    repeating->invalidate();
+    tracking->invalidate();
+    EXPECT_EQ(loop.repeatingTimerIntervals(ns::RunLoopMode::Common), Intervals{});
+}
 
 TEST_F(RunLoopTest, EachThreadHasItsOwnLoop)
 {
