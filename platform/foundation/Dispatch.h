@@ -30,8 +30,9 @@ using QueuePtr = std::shared_ptr<Queue>;
 // The main thread's queue: blocks run on the main run loop in the common modes; sync waits as
 // RunLoop::performOnMainThread does.
 QueuePtr mainQueue();
-// Concurrent queues. Every block may run at once on a thread of its own: the pool grows rather
-// than making a block wait, because some workers block for their whole life.
+// Concurrent queues, one per priority, each with threads of its own up to a ceiling
+// (platform/foundation/DispatchPool.h): a block runs on an idle thread, or a new one while there
+// are fewer than the ceiling, and otherwise waits for one to come free.
 QueuePtr globalQueue(Priority priority = Priority::Default);
 QueuePtr createSerialQueue(std::string label);
 
