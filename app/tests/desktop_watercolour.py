@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Watercolour in the real window under Xvfb: with watercolour switched on in the preferences, two clicks on the
-marker's slot take the watercolour brush; a stroke shows within a few seconds, a second stroke drawn across the
-first while it is still wet shows as promptly, and SIGTERM during the drying ends the program with 0 within 2 s.
-Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+marker's slot take the watercolour brush; a stroke shows, a second stroke drawn across the first while it is still
+wet shows too, and SIGTERM during the drying ends the program with 0. How soon each shows and how soon SIGTERM ends
+the program is measured by bench/desktop_timings.py. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to
+look at."""
 import math
 import os
 import signal
@@ -15,8 +16,10 @@ from desktop_drawing import (Failure, Screen, Session, check, click_through, dra
 from desktop_window import TIME_SCALE  # noqa: E402
 
 MARKER_SLOT = (497, 30)  # the chisel marker's button, which a second click turns into the watercolour brush
-SHOWN_WITHIN = 6 * TIME_SCALE  # seconds from the drag's end until its paint is on screen, on software GL under load
-ENDED_WITHIN = 2 * TIME_SCALE  # seconds from SIGTERM to the program's end
+# Liveness bounds, far above the expected (a stroke shows within about 6 s on software GL, the end comes within
+# about 2 s of SIGTERM): past them the program is stuck, not slow.
+SHOWN_WITHIN = 120 * TIME_SCALE
+ENDED_WITHIN = 60 * TIME_SCALE
 
 
 def across(y, bend):
@@ -42,10 +45,10 @@ def wait_shown(screen, points, paper, name):
             shown.append(rows)
         return bool(shown)
 
-    if poll(painted_enough, 120):
+    if poll(painted_enough, SHOWN_WITHIN):
         return time.monotonic() - start, shown[0]
     screen.shot(f"{name}_missing")
-    raise Failure(f"{name}: the stroke did not show within 120 s")
+    raise Failure(f"{name}: the stroke did not show within {SHOWN_WITHIN:g} s")
 
 
 def scenario(executable, display, png_dir, home):
@@ -72,7 +75,6 @@ def scenario(executable, display, png_dir, home):
         drag(screen, first)
         took, shown = wait_shown(screen, first[3:-3], paper, "watercolour first")
         print(f"the first stroke showed {took:.2f} s after the drag")
-        check(took <= SHOWN_WITHIN, f"the first stroke took {took:.2f} s to show")
         # The second stroke goes on while the first dries: its paint is still moving on the screen.
         check(poll(lambda: screen.shot() != shown, 10), "the first stroke's paint did not move after it showed")
         second = down(500)
@@ -81,17 +83,15 @@ def scenario(executable, display, png_dir, home):
         drag(screen, second)
         took, shown = wait_shown(screen, judged, paper, "watercolour second")
         print(f"the second stroke showed {took:.2f} s after the drag")
-        check(took <= SHOWN_WITHIN, f"the second stroke took {took:.2f} s to show")
         # SIGTERM comes while the paint still moves.
         check(poll(lambda: screen.shot() != shown, 10), "the paint did not move after the second stroke showed")
         screen.shot("watercolour_two_strokes_wet")
         sent = time.monotonic()
         session.process.send_signal(signal.SIGTERM)
-        code = session.process.wait(timeout=120)
+        code = session.process.wait(timeout=ENDED_WITHIN)
         ended = time.monotonic() - sent
         print(f"SIGTERM while wet: ended with {code} after {ended:.2f} s")
         check(code == 0, f"SIGTERM gave exit code {code}" + session.ending())
-        check(ended <= ENDED_WITHIN, f"SIGTERM took {ended:.2f} s to end the program")
     finally:
         session.close()
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A keyring that cannot answer never holds the program: under Xvfb, on a private session bus whose Secret
 Service has its login collection locked (and nothing to prompt with), on one whose Secret Service never
-answers, and with no Secret Service at all, the window appears within 2 s and the first screen without
-waiting for the keychain, the log has one line about the keychain, and SIGTERM ends the program with status 0
-within 2 s; SIGTERM while a call to the silent service is waiting ends it as quickly."""
+answers, and with no Secret Service at all, the window appears and the first screen shows without waiting for
+the keychain (with the silent service, before the keychain gives up), the log has one line about the keychain,
+and SIGTERM ends the program with status 0; SIGTERM while a call to the silent service is waiting ends it too.
+How soon the window shows and the program ends is measured by bench/desktop_timings.py."""
 import os
 import signal
 import subprocess
@@ -16,9 +17,10 @@ sys.path.insert(0, HERE)
 import desktop_drawing as drawing  # noqa: E402
 import desktop_window  # noqa: E402
 
-# The window shows at once, whatever the keyring does, and SIGTERM ends the program as quickly.
-WINDOW_WITHIN = 2 * desktop_window.TIME_SCALE
-ENDED_WITHIN = 2 * desktop_window.TIME_SCALE
+# Liveness bounds, ten times the expected: the window shows and SIGTERM ends the program within about 2 s whatever
+# the keyring does. What shows that nothing waits for the keychain is the order of the tour and the keychain's line.
+WINDOW_WITHIN = 20 * desktop_window.TIME_SCALE
+ENDED_WITHIN = 20 * desktop_window.TIME_SCALE
 
 
 def environment(home, display, bus):
