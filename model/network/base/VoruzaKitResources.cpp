@@ -50,3 +50,8 @@ std::shared_ptr<ns::Bundle> VoruzaKitResources::assetBrowserBundle()
 {
     return innerBundle("assetBrowser", "AssetBrowser.bundle");
 }
+
+std::shared_ptr<ns::Bundle> VoruzaKitResources::appLibraryBundle()
+{
+    return innerBundle("appLibrary", "AppLibrary.bundle");
+}

@@ -21,4 +21,7 @@ public:
     static std::shared_ptr<ns::Bundle> innerBundle(const std::string& cacheName, const std::string& fileName);
     // "AssetBrowser.bundle": the asset browsers' texts and images, whose captions the sign-out alert shares.
     static std::shared_ptr<ns::Bundle> assetBrowserBundle();
+    // "AppLibrary.bundle": the app catalogue's texts and images. The catalogue's records read their category
+    // texts here, and the market its publisher line, without the catalogue's screens.
+    static std::shared_ptr<ns::Bundle> appLibraryBundle();
 };
