@@ -16,7 +16,7 @@
 #include "model/assets/VoruzaAssetFile.h"
 #include "platform/graphics/ImageIO.h"
 #include "ui/market/VoruzaMarketAsset.h"
-#include "ui/photo/VoruzaPhotoAsset.h"
+#include "model/assets/photo/VoruzaPhotoAsset.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>
@@ -217,11 +217,9 @@ void ImageCommands::insertLumaroImage(const std::shared_ptr<VoruzaPhotoAsset>& a
     if (!asset)
         return;
     TWKCommandResponderPtr r = errorResponder(responder);
-    const std::string name = asset->name();
-    const VoruzaPhotoAsset::Renditions renditions = asset->renditions();
-    auto found = renditions.find(VoruzaPhotoAssetRenditionImage2048);
+    const std::string name = asset->name().value_or("");
     asset->downloadRendition(
-        found == renditions.end() ? nullptr : found->second, 0, nullptr,
+        asset->renditionNamed(VoruzaPhotoAssetRenditionImage2048), 0, nullptr,
         [=](const ns::Data& data) { insertDownloaded(data, name, viewSize, transform, atViewLocation, r); },
         [r] { finishCloudFileInsert(r, nullptr); },
         [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });

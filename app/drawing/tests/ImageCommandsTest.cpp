@@ -7,9 +7,9 @@
 #include "engine/shapes/AppleImageProvider.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
+#include "model/assets/testing/ScriptedPhotoAsset.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "ui/market/testing/ScriptedMarketAsset.h"
-#include "ui/photo/testing/ScriptedPhotoAsset.h"
 
 #include <regex>
 
@@ -218,7 +218,7 @@ TEST_F(ImageCommandsTest, DownloadsInsertLaterAndReportTheirOutcome)
             } else {
                 auto asset = std::make_shared<voruza::testing::ScriptedPhotoAsset>("lake", c.outcome);
                 ImageCommands::insertLumaroImage(asset, kViewSize, pageFillingView(), kViewCentre, heard.responder());
-                EXPECT_EQ(asset->requestedRendition, asset->renditions().at("2048"));
+                EXPECT_EQ(asset->requestedRendition, asset->renditionNamed("2048"));
             }
             EXPECT_EQ(heard.results + heard.faults.size(), 0u) << "the answer comes later";
             ns::RunLoop::main().runUntilIdle();

@@ -8,6 +8,7 @@
 #include "platform/net/URLRequest.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ class OperationQueue;
 } // namespace ns
 class VoruzaNetworkHTTPRequest;
 class VoruzaNetworkHTTPResponse;
+class VoruzaPhotoAsset;
 class VoruzaPhotoCatalog;
 
 // The photo cache in the shared two-level cache.
@@ -215,6 +217,19 @@ public:
     static std::vector<CatalogPtr> catalogsFromListing(const std::optional<ns::Data>& data, long type,
                                                        const std::shared_ptr<VoruzaCloud>& cloud,
                                                        const std::optional<std::string>& baseHref, ns::ErrorPtr* error);
+
+    // The photos of a listing answer, read on the calling thread into new records of the catalog's cloud, and
+    // its previous and next pages. An answer that is no object, or lists no "assets", gives no photos, no pages
+    // and no error; text that is not JSON, the reader's error.
+    using AssetPtr = std::shared_ptr<VoruzaPhotoAsset>;
+    static std::vector<AssetPtr> photosFromListing(const std::optional<ns::Data>& data, const CatalogPtr& catalog,
+                                                   const std::shared_ptr<VoruzaCloud>& cloud,
+                                                   const std::optional<std::string>& baseHref,
+                                                   VoruzaPhotoPage::Ptr* previous, VoruzaPhotoPage::Ptr* next,
+                                                   ns::ErrorPtr* error);
+    // An href read from an answer is dropped unless it resolves onto the service's own origin: a link elsewhere
+    // would steer the next request, with the user's token, to another host.
+    static void keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base);
 
     static ns::ErrorPtr makeError(const Text& message, const std::string& domain, long code);
     // Network code 9, "Voruza cloud not specified.".

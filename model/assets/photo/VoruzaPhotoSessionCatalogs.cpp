@@ -27,17 +27,6 @@ std::optional<ns::Data> bodyOf(const VoruzaPhotoSession::ResponsePtr& response)
     return data;
 }
 
-// An href of an answer is kept only where it leads back to the service: a link elsewhere would steer the next
-// request, with the user's token, to another host.
-void keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base)
-{
-    if (!record.href() || !base)
-        return;
-    std::optional<ns::URL> resolved = ns::URLWithStringRelativeToURL(*record.href(), *base);
-    if (!resolved || !VoruzaNetworkUtils::isURL(&*resolved, &*base))
-        record.setHref(std::nullopt);
-}
-
 ns::Data jsonBody(const ns::DictionaryPtr& dictionary)
 {
     // A dictionary of texts always has a JSON form.
@@ -45,6 +34,16 @@ ns::Data jsonBody(const ns::DictionaryPtr& dictionary)
 }
 
 } // namespace
+
+void VoruzaPhotoSession::keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base)
+{
+    if (!record.href() || !base)
+        return;
+    std::optional<ns::URL> resolved = ns::URLWithStringRelativeToURL(*record.href(), *base);
+    // A link without a host (file:, mailto:) is no place on the service either.
+    if (!resolved || resolved->host().empty() || !VoruzaNetworkUtils::isURL(&*resolved, &*base))
+        record.setHref(std::nullopt);
+}
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::runCatalog(const CatalogPtr& catalog, const std::string& method,
                                                               VoruzaPhotoContentType contentType,

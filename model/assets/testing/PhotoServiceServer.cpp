@@ -222,22 +222,37 @@ std::string PhotoServiceServer::photoJSON(const std::string& catalogGuid, const 
             return {};
         name = it->second;
     }
+    return photoObjectJSON(catalogGuid, guid, name);
+}
+
+std::string PhotoServiceServer::photoObjectJSON(const std::string& catalogGuid, const std::string& guid,
+                                                const std::string& name)
+{
+    const std::string path = std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid;
     const auto link = [&](const std::string& tail) { return json{{"href", path + tail}}; };
+    const std::string revision = path + "/revisions/rev" + guid;
+    const auto rendition = [&](const std::string& type) { return json{{"href", revision + "/renditions/" + type}}; };
     return json{{"id", "internal-" + guid},
                 {"_id", guid},
-                {"name", name},
-                {"subtype", "image"},
+                {"subtype", "jpeg"},
                 {"created", "2015-03-02T10:11:12.000Z"},
                 {"updated", "2015-03-03T10:11:12.000Z"},
-                {"importSource", {{"fileName", name}, {"contentType", "image/jpeg"}, {"fileSize", 1024}}},
-                {"latest_revision", "rev" + guid},
+                {"payload",
+                 {{"importSource", {{"fileName", name}, {"contentType", "image/jpeg"}, {"fileSize", 1024}}},
+                  {"userCreated", "2015-03-01T09:00:00.000Z"}}},
                 {"links",
                  {{"self", link("")},
-                  {"/rels/master", link("/revisions/rev" + guid + "/master")},
-                  {"/rels/proxy", link("/revisions/rev" + guid + "/proxy")},
-                  {"/rels/rendition_type/thumbnail", link("/revisions/rev" + guid + "/renditions/thumbnail")},
-                  {"/rels/rendition_type/thumbnail2x", link("/revisions/rev" + guid + "/renditions/thumbnail2x")},
-                  {"/rels/rendition_type/2048", link("/revisions/rev" + guid + "/renditions/2048")}}}}
+                  {"/rels/latest_revision", json{{"href", revision}}},
+                  {"/rels/master", json{{"href", revision + "/master"}, {"content_type", "image/jpeg"}}},
+                  {"/rels/proxy_type/2560", json{{"href", revision + "/proxy/2560"}}},
+                  {"/rels/rendition_type/144h", rendition("144h")},
+                  {"/rels/rendition_type/thumbnail2x", rendition("thumbnail2x")},
+                  {"/rels/rendition_type/2048", rendition("2048")},
+                  {"/rels/rendition_type/1024", rendition("1024")},
+                  {"/rels/rendition_type/fullsize", rendition("fullsize")},
+                  {"/rels/rendition_type/favorite", rendition("favorite")},
+                  {"/rels/rendition_type/preview", rendition("preview")}}},
+                {"link_templates", {{"/rels/child_revision", json{{"href", path + "/revisions/{revision_id}"}}}}}}
         .dump();
 }
 

@@ -91,6 +91,9 @@ public:
     std::string catalogJSON(const std::string& guid) const;
     std::string catalogsJSON(const std::string& subtypeQuery) const;
     std::string photoJSON(const std::string& catalogGuid, const std::string& guid) const;
+    // One photo object as the server writes it, with every link relation.
+    static std::string photoObjectJSON(const std::string& catalogGuid, const std::string& guid,
+                                       const std::string& name);
 
 private:
     struct Served {

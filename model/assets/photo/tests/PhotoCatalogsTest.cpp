@@ -216,3 +216,39 @@ TEST_F(PhotoTest, CatalogRecordsWithoutACloudFailOnce)
     EXPECT_EQ(outcome.thread, std::this_thread::get_id());
     EXPECT_TRUE(server.requests().empty());
 }
+
+// Answers are parsed on the HTTP service's thread and read into the record on the main queue only: the main
+// thread reads the record all the while, which ThreadSanitizer checks.
+TEST_F(PhotoTest, AnswersReachTheRecordOnTheMainThreadOnly)
+{
+    server.addCatalog(kGuid, "Holiday", "lumaro");
+    Session::registerSessionClass();
+    auto cloud = VoruzaCloud::create();
+    auto catalog = Catalog::initWithName(std::nullopt, kGuid, cloud);
+    constexpr int kAnswers = 200;
+    int done = 0, failed = 0;
+    for (int i = 0; i < kAnswers; ++i)
+        catalog->refresh(
+            [&](const Catalog::Ptr& read) {
+                EXPECT_EQ(read, catalog);
+                EXPECT_EQ(read->name(), "Holiday");
+                ++done;
+            },
+            [&](const ns::ErrorPtr& error) {
+                ADD_FAILURE() << error->description();
+                ++failed;
+            });
+    std::size_t reads = 0;
+    // A liveness bound only, far above the expected under ThreadSanitizer on a loaded machine.
+    EXPECT_TRUE(ns::testing::runMainUntil(
+        [&] {
+            reads += catalog->description().size() + catalog->href().value_or("").size();
+            return done + failed == kAnswers;
+        },
+        std::chrono::seconds(120)));
+    EXPECT_EQ(done, kAnswers);
+    EXPECT_GT(reads, 0u);
+    EXPECT_TRUE(catalog->isInSync());
+    EXPECT_EQ(catalog->internalID(), "internal-" + kGuid);
+    EXPECT_EQ(server.requests().size(), std::size_t(kAnswers));
+}

@@ -1,3 +1,5 @@
+#include "PhotoTestSupport.h"
+
 #include "model/assets/photo/VoruzaPhoto.h"
 #include "model/network/VoruzaCloud.h"
 #include "platform/foundation/testing/Command.h"
@@ -6,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+using phototest::archivedKeys;
 
 namespace {
 
@@ -20,23 +24,6 @@ VoruzaPhoto::Ptr record(std::optional<std::string> guid)
     auto photo = std::make_shared<VoruzaPhoto>();
     photo->setGUID(std::move(guid));
     return photo;
-}
-
-// The class and the sorted field names of an archive's root, as python3's plistlib reads it.
-std::string archivedKeys(const ns::Archivable& root, const std::string& name)
-{
-    auto data = ns::KeyedArchiver::archivedDataWithRootObject(root);
-    EXPECT_TRUE(data);
-    const std::string dir = ::testing::TempDir();
-    const std::string path = dir + "/" + name + ".archive", script = dir + "/" + name + ".py";
-    std::ofstream(path, std::ios::binary) << (data ? data->toString() : std::string());
-    std::ofstream(script) << R"(
-import plistlib, sys
-top = plistlib.load(open(sys.argv[1], 'rb'))['$top']
-print(top['$class'], ' '.join(sorted(top.get('$fields', {}))))
-)";
-    return ns::testing::run(ns::testing::python3() + " " + ns::testing::shellQuoted(script) + " " +
-                            ns::testing::shellQuoted(path) + " 2>&1");
 }
 
 } // namespace

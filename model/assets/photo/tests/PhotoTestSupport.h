@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,6 +61,23 @@ template <class T> struct Outcome {
         return arrived;
     }
 };
+
+// The class and the sorted field names of an archive's root, as python3's plistlib reads it.
+inline std::string archivedKeys(const ns::Archivable& root, const std::string& name)
+{
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(root);
+    EXPECT_TRUE(data);
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/" + name + ".archive", script = dir + "/" + name + ".py";
+    std::ofstream(path, std::ios::binary) << (data ? data->toString() : std::string());
+    std::ofstream(script) << R"(
+import plistlib, sys
+top = plistlib.load(open(sys.argv[1], 'rb'))['$top']
+print(top['$class'], ' '.join(sorted(top.get('$fields', {}))))
+)";
+    return ns::testing::run(ns::testing::python3() + " " + ns::testing::shellQuoted(script) + " " +
+                            ns::testing::shellQuoted(path) + " 2>&1");
+}
 
 inline ns::Value infoOf(const ns::ErrorPtr& error, const std::string& key)
 {
