@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,41 @@ void Locale::setCurrentLocaleIdentifier(std::string identifier)
         settings().locale.reset();
     else
         settings().locale = std::move(identifier);
+}
+
+std::string Locale::languageCode()
+{
+    return icu::Locale::createFromName(currentLocaleIdentifier().c_str()).getLanguage();
+}
+
+std::string Locale::countryCode()
+{
+    return icu::Locale::createFromName(currentLocaleIdentifier().c_str()).getCountry();
+}
+
+namespace {
+
+std::vector<std::string> sortedCodes(const char* const* codes)
+{
+    std::vector<std::string> list;
+    for (; codes && *codes; ++codes)
+        list.emplace_back(*codes);
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+const std::vector<std::string>& Locale::ISOLanguageCodes()
+{
+    static const std::vector<std::string> codes = sortedCodes(icu::Locale::getISOLanguages());
+    return codes;
+}
+
+const std::vector<std::string>& Locale::ISOCountryCodes()
+{
+    static const std::vector<std::string> codes = sortedCodes(icu::Locale::getISOCountries());
+    return codes;
 }
 
 Locale::CompositeNameOrder Locale::compositeNameOrder()

@@ -3,6 +3,7 @@
 #include "platform/foundation/Date.h"
 
 #include <string>
+#include <vector>
 
 namespace ns {
 
@@ -24,6 +25,13 @@ public:
     static std::string currentLocaleIdentifier();
     // An empty identifier goes back to the process's own.
     static void setCurrentLocaleIdentifier(std::string identifier);
+    // The current locale's language code ("en" of "en_US") and country code ("US"; empty when it names none).
+    static std::string languageCode();
+    static std::string countryCode();
+    // ICU's lists of the ISO 639 language codes and ISO 3166 country codes (NSLocale's ISOLanguageCodes and
+    // ISOCountryCodes), sorted.
+    static const std::vector<std::string>& ISOLanguageCodes();
+    static const std::vector<std::string>& ISOCountryCodes();
 
     // The contact settings' order of a composite name (ABPersonGetCompositeNameFormat): given name first
     // unless the host or a test sets the other.

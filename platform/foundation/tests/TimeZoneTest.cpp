@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,42 @@ TEST(TimeZoneTest, TheClockDateFollowsAManualClockAndTheWallClockOtherwise)
     const double start = ns::clockDate().timeIntervalSince1970();
     scope.advance(std::chrono::seconds(160));
     EXPECT_EQ(ns::clockDate().timeIntervalSince1970(), start + 160);
+}
+
+} // namespace
+
+namespace {
+
+bool listed(const std::vector<std::string>& codes, const std::string& code)
+{
+    return std::binary_search(codes.begin(), codes.end(), code);
+}
+
+// The catalogue asks the store in the user's language and country only when both are codes ISO lists.
+TEST(LocaleTest, TheCurrentLocaleSplitsIntoCodesThatTheISOListsMayHold)
+{
+    const struct {
+        const char* identifier;
+        const char* language;
+        const char* country;
+        bool languageListed, countryListed;
+    } cases[] = {{"en_US", "en", "US", true, true},
+                 {"pt_BR", "pt", "BR", true, true},
+                 {"fr", "fr", "", true, false},
+                 {"de_CH@currency=EUR", "de", "CH", true, true},
+                 {"qq_ZZ", "qq", "ZZ", false, false}};
+    for (const auto& c : cases) {
+        ns::Locale::setCurrentLocaleIdentifier(c.identifier);
+        EXPECT_EQ(ns::Locale::languageCode(), c.language) << c.identifier;
+        EXPECT_EQ(ns::Locale::countryCode(), c.country) << c.identifier;
+        EXPECT_EQ(listed(ns::Locale::ISOLanguageCodes(), c.language), c.languageListed) << c.identifier;
+        EXPECT_EQ(listed(ns::Locale::ISOCountryCodes(), c.country), c.countryListed) << c.identifier;
+    }
+    ns::Locale::setCurrentLocaleIdentifier("");
+    // Whole lists, not a handful: two-letter language codes and every country code of ISO 3166.
+    EXPECT_GT(ns::Locale::ISOLanguageCodes().size(), 150u);
+    EXPECT_GT(ns::Locale::ISOCountryCodes().size(), 240u);
+    EXPECT_TRUE(std::is_sorted(ns::Locale::ISOCountryCodes().begin(), ns::Locale::ISOCountryCodes().end()));
 }
 
 } // namespace
