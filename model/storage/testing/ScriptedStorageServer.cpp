@@ -435,6 +435,12 @@ void ScriptedStorageServer::setRecordsBodies(bool records)
     recordsBodies_ = records;
 }
 
+void ScriptedStorageServer::answerCopies(std::optional<StorageAnswer> answer)
+{
+    std::lock_guard lock(mutex_);
+    copyAnswer_ = std::move(answer);
+}
+
 void ScriptedStorageServer::setCopiesAccepted(bool accepted)
 {
     std::lock_guard lock(mutex_);
@@ -498,12 +504,21 @@ void ScriptedStorageServer::releaseHeld()
 
 void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request)
 {
-    if (!heldPaths_.count(request.path)) {
+    const auto holds = [&] {
+        for (const std::string& held : heldPaths_) {
+            if (held == request.path ||
+                (!held.empty() && held.back() == '*' && request.path.rfind(held.substr(0, held.size() - 1), 0) == 0)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!holds()) {
         return;
     }
     ++held_;
     arrived_.notify_all();
-    arrived_.wait(lock, [&] { return releasing_ || !heldPaths_.count(request.path); });
+    arrived_.wait(lock, [&] { return releasing_ || !holds(); });
 }
 
 std::string ScriptedStorageServer::newIdLocked(const char* kind)
@@ -736,6 +751,9 @@ StorageAnswer ScriptedStorageServer::storeAnswer(const RecordedRequest& request)
     const bool directoryRequest = request.path.size() > 1 && request.path.back() == '/';
     if (request.method == "PUT") {
         if (const auto link = request.header("link")) {
+            if (copyAnswer_) {
+                return *copyAnswer_;
+            }
             // "<href>;rel=source": the href may be a full URL or a path of this server.
             std::string source = link->substr(link->find('<') + 1);
             source = source.substr(0, source.find('>'));

@@ -123,6 +123,8 @@ public:
     void failOnce(const std::string& method, const std::string& path, StorageAnswer answer);
     // Copies answer 202 and leave the final answer to a poll of a job of their own.
     void setCopiesAccepted(bool accepted);
+    // Every "Link" copy is answered `answer` instead, the store left as it is; none gives copies back to the store.
+    void answerCopies(std::optional<StorageAnswer> answer);
     void storeDirectory(const std::string& path);
     void storeFile(const std::string& path, const std::string& body, const std::string& etag);
     // A file of that type whose listing entry and metadata document also carry `metadata`'s members (for example
@@ -131,7 +133,8 @@ public:
                    const std::string& metadataJSON);
     // The video-metadata answer (GET "<file>/:rendition" accepting the video metadata type) of a stored file.
     void serveVideoMetadata(const std::string& path, const std::string& body);
-    // PUTs of that path wait, unanswered, until released; the store then answers them as it stands.
+    // PUTs of that path wait, unanswered, until released; the store then answers them as it stands. A path ending
+    // in "*" holds every path it begins (for names the client makes up, such as "/temp/*").
     void holdPuts(const std::string& path);
     // False when fewer than `count` PUTs were held within the (wall-clock) limit.
     [[nodiscard]] bool waitForHeld(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
@@ -191,6 +194,7 @@ private:
     bool storeEnabled_ = false;
     bool recordsBodies_ = true;
     bool copiesAccepted_ = false;
+    std::optional<StorageAnswer> copyAnswer_;
     long nextEtag_ = 0;
     long nextJob_ = 0;
     std::set<std::string> directories_;
