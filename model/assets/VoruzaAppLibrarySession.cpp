@@ -55,6 +55,21 @@ void copyIfPresent(const ns::Dictionary& from, const std::string& key, ns::Dicti
         to.setObject(from.objectForKey(key), key);
 }
 
+// A request of that method for a full URL; none, with the error block told, for text that is no URL.
+std::optional<ns::URLRequest> requestFor(const std::string& path, const std::string& method,
+                                         const VoruzaAppLibrarySession::ErrorBlock& onError)
+{
+    auto url = ns::URL::URLWithString(path);
+    if (!url) {
+        if (onError)
+            onError(unexpectedAnswer(nullptr, "Not a URL: " + path));
+        return std::nullopt;
+    }
+    ns::URLRequest request(*url);
+    request.setHTTPMethod(method);
+    return request;
+}
+
 std::string lastModified(const ns::DictionaryPtr& headers)
 {
     return headers ? headers->objectForKey("last-modified").stringOr() : std::string();
@@ -119,15 +134,8 @@ std::shared_ptr<VoruzaNetworkHTTPRequest>
 VoruzaAppLibrarySession::downloadThumbnailFromPath(const std::string& path, long priority, DataCompletion onCompletion,
                                                    ErrorBlock onError)
 {
-    auto url = ns::URL::URLWithString(path);
-    if (!url) {
-        if (onError)
-            onError(unexpectedAnswer(nullptr, "Not a URL: " + path));
-        return nullptr;
-    }
-    ns::URLRequest request(*url);
-    request.setHTTPMethod("GET");
-    return responseForURLRequest(request, priority, std::move(onCompletion), std::move(onError));
+    auto request = requestFor(path, "GET", onError);
+    return request ? responseForURLRequest(*request, priority, std::move(onCompletion), std::move(onError)) : nullptr;
 }
 
 std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaAppLibrarySession::headerInfoFromPath(const std::string& path,
@@ -135,16 +143,11 @@ std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaAppLibrarySession::headerInfoFro
                                                                                       HeadersCompletion onCompletion,
                                                                                       ErrorBlock onError)
 {
-    auto url = ns::URL::URLWithString(path);
-    if (!url) {
-        if (onError)
-            onError(unexpectedAnswer(nullptr, "Not a URL: " + path));
+    auto request = requestFor(path, "HEAD", onError);
+    if (!request)
         return nullptr;
-    }
-    ns::URLRequest request(*url);
-    request.setHTTPMethod("HEAD");
     return responseForURLRequest(
-        request, priority,
+        *request, priority,
         [onCompletion = std::move(onCompletion)](const std::optional<ns::Data>&, const ns::DictionaryPtr& headers) {
             if (onCompletion)
                 onCompletion(headers);
@@ -233,18 +236,13 @@ void VoruzaAppLibrarySession::shouldDownloadAppLibraryJSONWithMetadataDictionary
 void VoruzaAppLibrarySession::downloadAppLibraryJSONFromServerPath(const std::string& path, long priority,
                                                                    ResultCompletion onCompletion, ErrorBlock onError)
 {
-    auto url = ns::URL::URLWithString(path);
-    if (!url) {
-        if (onError)
-            onError(unexpectedAnswer(nullptr, "Not a URL: " + path));
+    auto request = requestFor(path, "GET", onError);
+    if (!request)
         return;
-    }
-    ns::URLRequest request(*url);
-    request.setHTTPMethod("GET");
     auto self = shared_from_this();
     // The catalogue itself always comes at high priority; the caller's is the lookup's.
     (void)responseForURLRequest( // the handle is not kept: a load is not cancelled
-        request, 4,
+        *request, 4,
         [self, priority, onCompletion, onError](const std::optional<ns::Data>& data, const ns::DictionaryPtr& headers) {
             auto catalogue = parseJSON(data);
             if (catalogue && catalogue->isDictionary()) {

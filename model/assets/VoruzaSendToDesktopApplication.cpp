@@ -109,6 +109,21 @@ struct Send {
     Self::ErrorBlock onError;
 };
 
+// A send under a new UUID.
+Send makeSend(VoruzaDesktopApplication application, const Self::CloudPtr& noticeCloud, StorageSessionPtr storage,
+              Self::SuccessBlock onSuccess, Self::ProgressBlock onProgress, Self::CancellationBlock onCancellation,
+              Self::ErrorBlock onError)
+{
+    return Send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
+                application,
+                noticeCloud,
+                std::move(storage),
+                VoruzaStorageUtils::generateUuid(),
+                std::move(onSuccess),
+                std::move(onCancellation),
+                std::move(onError)};
+}
+
 void notify(const Send& send, const std::string& targetName)
 {
     auto notices = VoruzaNotificationSession::sharedSession();
@@ -439,14 +454,8 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendImage(const cg::Image& imag
                                 std::string("No data or image to share: ") + e.what()));
         return nullptr;
     }
-    Send send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
-              application,
-              inCloud,
-              storageSessionOf(cloudOrDefault(inCloud)),
-              VoruzaStorageUtils::generateUuid(),
-              std::move(onSuccess),
-              std::move(onCancellation),
-              std::move(onError)};
+    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+                         std::move(onProgress), std::move(onCancellation), std::move(onError));
     if (!send.storage) {
         fail(send.onError, noCloud());
         return nullptr;
@@ -478,14 +487,8 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendData(const ns::Data& data, 
         fail(onError, sendError(VoruzaSendToDesktopApplicationErrorBadInput, "No data or image to share"));
         return nullptr;
     }
-    Send send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
-              application,
-              inCloud,
-              storageSessionOf(cloudOrDefault(inCloud)),
-              VoruzaStorageUtils::generateUuid(),
-              std::move(onSuccess),
-              std::move(onCancellation),
-              std::move(onError)};
+    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+                         std::move(onProgress), std::move(onCancellation), std::move(onError));
     if (!send.storage) {
         fail(send.onError, noCloud());
         return nullptr;
@@ -508,14 +511,8 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendLocalFile(const ns::URL& fi
                        knownApplication(application) ? "No data or image to share" : "Unknown desktop application"));
         return nullptr;
     }
-    Send send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
-              application,
-              inCloud,
-              storageSessionOf(cloudOrDefault(inCloud)),
-              VoruzaStorageUtils::generateUuid(),
-              std::move(onSuccess),
-              std::move(onCancellation),
-              std::move(onError)};
+    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+                         std::move(onProgress), std::move(onCancellation), std::move(onError));
     if (!send.storage) {
         fail(send.onError, noCloud());
         return nullptr;
@@ -553,14 +550,8 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendAsset(const std::shared_ptr
     }
     if (source.front() != '/')
         source.insert(source.begin(), '/');
-    Send send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
-              application,
-              inCloud,
-              asset->session(),
-              VoruzaStorageUtils::generateUuid(),
-              std::move(onSuccess),
-              std::move(onCancellation),
-              std::move(onError)};
+    Send send = makeSend(application, inCloud, asset->session(), std::move(onSuccess), std::move(onProgress),
+                         std::move(onCancellation), std::move(onError));
     if (!send.storage) {
         fail(send.onError, noCloud());
         return nullptr;
