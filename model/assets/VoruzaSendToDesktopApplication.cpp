@@ -109,11 +109,15 @@ struct Send {
     Self::ErrorBlock onError;
 };
 
-// A send under a new UUID.
-Send makeSend(VoruzaDesktopApplication application, const Self::CloudPtr& noticeCloud, StorageSessionPtr storage,
-              Self::SuccessBlock onSuccess, Self::ProgressBlock onProgress, Self::CancellationBlock onCancellation,
-              Self::ErrorBlock onError)
+// A send under a new UUID; none, with the error block told, when there is no storage to send to.
+std::optional<Send> makeSend(VoruzaDesktopApplication application, const Self::CloudPtr& noticeCloud,
+                             StorageSessionPtr storage, Self::SuccessBlock onSuccess, Self::ProgressBlock onProgress,
+                             Self::CancellationBlock onCancellation, Self::ErrorBlock onError)
 {
+    if (!storage) {
+        fail(onError, noCloud());
+        return std::nullopt;
+    }
     return Send{std::make_shared<VoruzaSendToDesktopApplicationRequest>(std::move(onProgress)),
                 application,
                 noticeCloud,
@@ -454,12 +458,11 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendImage(const cg::Image& imag
                                 std::string("No data or image to share: ") + e.what()));
         return nullptr;
     }
-    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+    auto made = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
                          std::move(onProgress), std::move(onCancellation), std::move(onError));
-    if (!send.storage) {
-        fail(send.onError, noCloud());
+    if (!made)
         return nullptr;
-    }
+    const Send& send = *made;
     const std::string target = name + ".png";
     return upload(send, "image/png", std::nullopt, ns::Data(std::move(png)),
                   [target](ns::ErrorPtr*) { return std::optional<std::string>(target); });
@@ -487,12 +490,11 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendData(const ns::Data& data, 
         fail(onError, sendError(VoruzaSendToDesktopApplicationErrorBadInput, "No data or image to share"));
         return nullptr;
     }
-    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+    auto made = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
                          std::move(onProgress), std::move(onCancellation), std::move(onError));
-    if (!send.storage) {
-        fail(send.onError, noCloud());
+    if (!made)
         return nullptr;
-    }
+    const Send& send = *made;
     const std::string target = base + "." + *checked;
     return upload(send, type, std::nullopt, data,
                   [target](ns::ErrorPtr*) { return std::optional<std::string>(target); });
@@ -511,12 +513,11 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendLocalFile(const ns::URL& fi
                        knownApplication(application) ? "No data or image to share" : "Unknown desktop application"));
         return nullptr;
     }
-    Send send = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
+    auto made = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
                          std::move(onProgress), std::move(onCancellation), std::move(onError));
-    if (!send.storage) {
-        fail(send.onError, noCloud());
+    if (!made)
         return nullptr;
-    }
+    const Send& send = *made;
     const std::string given = name && !name->empty() ? *name : fileURL.lastPathComponent();
     const std::optional<std::string> mime = type.empty() ? std::nullopt : std::optional<std::string>(type);
     return upload(send, type, fileURL.path(), std::nullopt,
@@ -550,12 +551,11 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendAsset(const std::shared_ptr
     }
     if (source.front() != '/')
         source.insert(source.begin(), '/');
-    Send send = makeSend(application, inCloud, asset->session(), std::move(onSuccess), std::move(onProgress),
+    auto made = makeSend(application, inCloud, asset->session(), std::move(onSuccess), std::move(onProgress),
                          std::move(onCancellation), std::move(onError));
-    if (!send.storage) {
-        fail(send.onError, noCloud());
+    if (!made)
         return nullptr;
-    }
+    const Send& send = *made;
     auto resource = VoruzaStorageResourceItem::create();
     resource->setHref("temp/" + send.uuid + "?invocation_mode=sync,async");
     const auto request =
