@@ -20,8 +20,7 @@ TEST(CatalogueAnswersFuzz, SeedsAndMutationsReadCleanly)
     for (const auto& seed : seeds) {
         EXPECT_EQ(check(seed), "") << seed.substr(0, 80);
         for (int round = 0; round < 150; ++round) {
-            const std::string input =
-                ns::testing::mutateInput(seed, seeds, random, "{}[],:\"\\/0123456789\r\n<>");
+            const std::string input = ns::testing::mutateInput(seed, seeds, random, "{}[],:\"\\/0123456789\r\n<>");
             ASSERT_EQ(check(input), "") << input.substr(0, 120);
         }
     }
