@@ -138,8 +138,18 @@ TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButton
     EXPECT_EQ(card->frame(), (ui::Rect{0, 0, 600, 680}));
     EXPECT_TRUE(card->artImageView()->image());
     EXPECT_EQ(card->headingLabel()->frame().minY(), card->artImageView()->frame().maxY() + 24);
+    EXPECT_NEAR((card->headingLabel()->frame().minX() + card->headingLabel()->frame().maxX()) / 2, 300, 1) << "the heading is centred on the card";
     card->layoutIfNeeded();
-    image_testing::writePng(ca::Compositor::renderImage(*card->layer()), "brush_call_to_action");
+    const cg::Image cardPicture =
+        ca::Compositor::renderImage(*card->layer()).converted(cg::PixelFormat::RGBA8Premultiplied);
+    image_testing::writePng(cardPicture, "brush_call_to_action");
+    {
+        // The blank band between the description and the store badge shows the card's own white.
+        const int y = int((card->descriptionLabel()->frame().maxY() + card->appStoreButton()->frame().minY()) / 2 *
+                          cardPicture.height() / card->frame().height());
+        const std::uint8_t* p = cardPicture.row(y) + std::size_t(10) * 4;
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{255, 255, 255, 255}));
+    }
     card->closeOverlay();
     EXPECT_EQ(root->log.back(), "hideModalView");
 

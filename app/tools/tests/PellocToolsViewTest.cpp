@@ -271,6 +271,23 @@ TEST_F(PellocToolsViewTest, PalmRejectionComesBackAfterImageModeOnlyIfItWasOn)
     }
 }
 
+TEST_F(PellocToolsViewTest, TheOnScreenRulerIsPutAwayForImageModeAndComesBackOnlyIfItWasOn)
+{
+    open();
+    auto state = Model::instance()->appData()->appState();
+    for (bool was : {true, false}) {
+        SCOPED_TRACE(was ? "on before" : "off before");
+        ruler->setTouchStravenOn(was);
+        AppModeCommands::setAppMode(6);
+        runFor(0.35);
+        EXPECT_FALSE(ruler->touchStravenOn()) << "no ruler over the pictures";
+        EXPECT_EQ(state->stravenEnabled(), was) << "remembered for the way back";
+        AppModeCommands::setAppMode(5);
+        runFor(0.35);
+        EXPECT_EQ(ruler->touchStravenOn(), was);
+    }
+}
+
 TEST_F(PellocToolsViewTest, AHistoryScrubShowsTheIndicatorAndLocksTheBar)
 {
     open();

@@ -77,6 +77,8 @@ TEST_F(ProjectLibraryBrushesTest, ABrushIsCopiedIntoTheProjectOnceAndItsArchiveS
     EXPECT_EQ(bytesOf(*component->filePath()), bytesOf(archivePath(kChalk))) << "byte for byte";
     EXPECT_TRUE(fs::exists(archivePath(kChalk))) << "the library keeps its own archive";
     EXPECT_EQ(ns::testing::run("unzip -tq '" + *component->filePath() + "' 2>&1").find("No errors"), 0u);
+    for (const auto& entry : fs::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+        EXPECT_NE(entry.path().extension(), ".brush") << "the copy handed to the project is not left behind";
     EXPECT_TRUE(project->needsSave());
     EXPECT_TRUE(brushes->hasBrushWithGUID(kChalk));
     EXPECT_FALSE(brushes->hasBrushWithGUID(kInk));
