@@ -77,6 +77,12 @@ TEST_F(HUDViewTest, EachSignRunsItsOwnTimeAndTouchesPassThrough)
 
     hud->showPanHUDCenteredAt({300, 400});
     EXPECT_EQ(last()->center(), (ui::Point{300, 400}));
+    // Like the history signs: the disc in the accent colour, the hand in its own.
+    ASSERT_EQ(last()->subviews().size(), 2u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(last()->subviews()[0])->image().renderingMode(),
+              cg::ImageRenderingMode::AlwaysTemplate);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(last()->subviews()[1])->image().renderingMode(),
+              cg::ImageRenderingMode::AlwaysOriginal);
     runFor(0.74);
     EXPECT_EQ(shown(), 1u) << "the pan sign holds a quarter second";
     // A touch on the sign reaches the page's tool bar below.
