@@ -224,6 +224,43 @@ def run(command, cwd=None, timeout=None, log=None):
         return None, True
 
 
+def run_tests(program, shards, timeout, log):
+    """Runs the test program, split into shards run side by side when asked; answers (exit status, timed out).
+    The first shard to fail ends the others: one failure is enough to call the mutation killed."""
+    if shards <= 1:
+        return run([program], cwd=os.path.dirname(program), timeout=timeout, log=log)
+    children = []
+    for index in range(shards):
+        env = dict(os.environ, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(index))
+        children.append(subprocess.Popen([program], cwd=os.path.dirname(program), env=env, stdout=log or
+                                         subprocess.DEVNULL, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                         start_new_session=True))
+    deadline = time.monotonic() + timeout
+    status, timed_out = 0, False
+    try:
+        while any(child.poll() is None for child in children):
+            failed = [child.returncode for child in children if child.returncode not in (None, 0)]
+            if failed:
+                status = failed[0]
+                break
+            if time.monotonic() > deadline:
+                status, timed_out = None, True
+                break
+            time.sleep(0.2)
+        else:
+            status = next((child.returncode for child in children if child.returncode != 0), 0)
+    finally:
+        for child in children:
+            if child.poll() is None:
+                # Each shard leads a session of its own: end it and whatever it started.
+                try:
+                    os.killpg(child.pid, 9)
+                except ProcessLookupError:
+                    pass  # it ended between the look and the kill
+                child.wait()
+    return status, timed_out
+
+
 def configure(scratch_src, build, configure_args, log):
     command = ["cmake", "-S", scratch_src, "-B", build] + configure_args
     status, _ = run(command, log=log)
@@ -246,6 +283,8 @@ def main(argv=None):
     parser.add_argument("--program", help="the test program, relative to the build folder "
                         "(default: LIBRARY/TARGET)")
     parser.add_argument("--timeout", type=float, default=600, help="seconds a test run may take (default 600)")
+    parser.add_argument("--shards", type=int, default=1, help="run the test program as this many shards side "
+                        "by side (default 1)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
     parser.add_argument("--kinds", nargs="*", help="only these kinds of mutation "
                         "(comparison, constant, boolean, 'dropped call', 'early return')")
@@ -299,7 +338,7 @@ def main(argv=None):
         status, _ = run(build_command, log=log)
         if status != 0:
             sys.exit(f"mutate: the unmutated {target} does not build; see {log_path}")
-        status, timed_out = run([program], cwd=os.path.dirname(program), timeout=args.timeout, log=log)
+        status, timed_out = run_tests(program, args.shards, args.timeout, log)
         if status != 0:
             sys.exit(f"mutate: the unmutated tests do not pass ({'time-out' if timed_out else status}); "
                      f"see {log_path}")
@@ -319,7 +358,7 @@ def main(argv=None):
                 if status != 0:
                     outcome = "did not build"
                 else:
-                    status, timed_out = run([program], cwd=os.path.dirname(program), timeout=args.timeout, log=log)
+                    status, timed_out = run_tests(program, args.shards, args.timeout, log)
                     outcome = "killed (time-out)" if timed_out else ("survived" if status == 0 else "killed")
             finally:
                 with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:

@@ -45,11 +45,12 @@ class MutateToolTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work)
 
-    def mutate(self):
+    def mutate(self, shards=1):
         report = os.path.join(self.work, "report.json")
         completed = subprocess.run(
             [sys.executable, TOOL, "rules", "--root", self.checkout, "--scratch", os.path.join(self.work, "scratch"),
-             "--kinds", "comparison", "--jobs", "2", "--json", report, "--configure", "-G", "Ninja"],
+             "--kinds", "comparison", "--jobs", "2", "--shards", str(shards), "--json", report,
+             "--configure", "-G", "Ninja"],
             capture_output=True, text=True)
         self.assertEqual(completed.returncode, 0, completed.stdout + completed.stderr)
         import json
@@ -68,6 +69,8 @@ class MutateToolTest(unittest.TestCase):
         # The scratch copy is reused: it takes up the new test without a commit.
         self.assertEqual(self.mutate(), [("killed",) + mutant])
         self.assertEqual(tree_digest(self.checkout), pinned)
+        # Run as shards side by side, one failing shard is enough.
+        self.assertEqual(self.mutate(shards=3), [("killed",) + mutant])
         status = subprocess.run(["git", "status", "--porcelain"], cwd=self.checkout, capture_output=True, text=True)
         self.assertEqual(status.stdout, " M rules/tests/RulesTest.cpp\n")
 
