@@ -232,6 +232,11 @@ SendToCommands::createShareImageLayersFromPelloc(const std::shared_ptr<PageConte
     ns::ErrorPtr error;
     auto layered = SendToOperations::createImageLayersFromPelloc(contents, &error);
     if (error) {
+        // Nobody shares a part of the page: its layers written so far go with it. Before its first layer the
+        // document has no folder to remove, and whatever cannot go is swept from the private temporary folder
+        // at the next start.
+        if (layered)
+            (void)layered->removeLocalStorage(nullptr);
         presentError(error);
         return nullptr;
     }
@@ -446,8 +451,10 @@ ns::ErrorPtr SendToOperations::addLayer(VoruzaPSDComposite& layered, const std::
         node->setBlendOpacity(opacity * 100);
         auto layer = branch->addLayer(*node, nullptr);
         const std::string path = twk::NSTemporaryFilePath(std::string("png"));
-        if (ns::ErrorPtr error = saveImageToPNGFile(image, path))
+        if (ns::ErrorPtr error = saveImageToPNGFile(image, path)) {
+            (void)ns::FileManager::defaultManager()->removeItemAtPath(path); // a PNG cut short is of no use
             return error;
+        }
         ns::ErrorPtr error;
         if (!branch->updatePixelsOf(*layer, {0, 0}, path, VoruzaPSDFileHandoff::Move, &error)) {
             (void)ns::FileManager::defaultManager()->removeItemAtPath(path); // refused: nobody took the file

@@ -95,6 +95,25 @@ struct NoBrushParameters : renderer::BrushesStroker::BrushResolver {
     void parametersForBrush(BrushEngine::Parameters&, const shapes::BrushesShading&) override {}
 };
 
+// Files this process writes may grow to the limit only; a write past it fails with EFBIG.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
 class SendToCommandsTest : public pagetest::PageStoreTest {
 protected:
     void SetUp() override
@@ -291,26 +310,9 @@ TEST_F(SendToCommandsTest, AFailingEntryLeavesNoPackageAndIsPresentedOnce)
     draw(shapes::BrushesShading("aaaa-brush", ""), 0);
     const auto before = temporaryFiles();
 
-    struct FileSizeLimit {
-        rlimit old{};
-        void (*oldHandler)(int) = nullptr;
-        FileSizeLimit()
-        {
-            getrlimit(RLIMIT_FSIZE, &old);
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = old;
-            limited.rlim_cur = 1 << 20;
-            setrlimit(RLIMIT_FSIZE, &limited);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        }
-    };
     std::optional<ns::URL> url;
     {
-        FileSizeLimit limit;
+        FileSizeLimit limit(1 << 20);
         url = SendToCommands::createSharePackageFromPelloc(contents);
     }
     EXPECT_FALSE(url);
@@ -434,6 +436,26 @@ TEST_F(SendToCommandsTest, TheLayeredImageHasOneLayerPerPictureAndDrawing)
         if (i == 2) {
             EXPECT_EQ(pixels.at(green.x, green.y)[3], 255) << "the layer carries the opacity, not the pixels";
         }
+    }
+}
+
+TEST_F(SendToCommandsTest, ALayeredImageThatFailsPartWayIsPresentedAndLeavesNothing)
+{
+    placeImage(0, solid(50, 50, 200, 0, 0), -300, 0);
+    draw(shapes::PenShading(0), 0);
+    const auto before = temporaryFiles();
+    // Files of at most 1, 4 or 16 KiB: the document is made and fails at its first, second or third layer.
+    for (rlim_t kib : {1, 4, 16}) {
+        SCOPED_TRACE(kib);
+        presenter->errors.clear();
+        std::shared_ptr<VoruzaPSDComposite> layered;
+        {
+            FileSizeLimit limit(kib << 10);
+            layered = SendToCommands::createShareImageLayersFromPelloc(contents);
+        }
+        EXPECT_FALSE(layered);
+        EXPECT_EQ(presenter->errors.size(), 1u) << "the user is told once";
+        EXPECT_EQ(temporaryFiles(), before) << "no half-written layered document is left";
     }
 }
 
