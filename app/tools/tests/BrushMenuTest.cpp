@@ -138,7 +138,8 @@ TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButton
     EXPECT_EQ(card->frame(), (ui::Rect{0, 0, 600, 680}));
     EXPECT_TRUE(card->artImageView()->image());
     EXPECT_EQ(card->headingLabel()->frame().minY(), card->artImageView()->frame().maxY() + 24);
-    EXPECT_NEAR((card->headingLabel()->frame().minX() + card->headingLabel()->frame().maxX()) / 2, 300, 1) << "the heading is centred on the card";
+    EXPECT_NEAR((card->headingLabel()->frame().minX() + card->headingLabel()->frame().maxX()) / 2, 300, 1)
+        << "the heading is centred on the card";
     card->layoutIfNeeded();
     const cg::Image cardPicture =
         ca::Compositor::renderImage(*card->layer()).converted(cg::PixelFormat::RGBA8Premultiplied);
