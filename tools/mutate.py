@@ -21,6 +21,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -197,7 +198,9 @@ def sync_scratch(root, scratch_src):
                 digest(target) == digest(source):
             continue
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(source, target)
+        # A fresh time on the copy: a file put back after an interrupted run must rebuild what its mutant built.
+        shutil.copyfile(source, target)
+        shutil.copymode(source, target)
 
 
 def mark_alone(scratch_src, files):
@@ -268,7 +271,15 @@ def configure(scratch_src, build, configure_args, log):
         sys.exit(f"mutate: configuring the scratch build failed; see {log.name}")
 
 
+def end_on_termination():
+    """A SIGTERM unwinds like Ctrl-C, so the mutated file is put back before the tool goes."""
+    def stop(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, stop)
+
+
 def main(argv=None):
+    end_on_termination()
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("library", help="the library's folder, relative to the checkout (color/ui)")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),

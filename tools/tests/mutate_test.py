@@ -63,10 +63,19 @@ class MutateToolTest(unittest.TestCase):
         self.assertEqual(self.mutate(), [("survived",) + mutant])
         self.assertEqual(tree_digest(self.checkout), before)
 
+        # A run ended while its mutant was built: the scratch copy holds the mutant and objects built from it.
+        scratch_rules = os.path.join(self.work, "scratch", "src", "rules", "Rules.cpp")
+        with open(scratch_rules) as f:
+            text = f.read()
+        with open(scratch_rules, "w") as f:
+            f.write(text.replace(mutant[1], mutant[2]))
+        subprocess.run(["cmake", "--build", os.path.join(self.work, "scratch", "build")], check=True,
+                       capture_output=True)
+
         with open(os.path.join(self.checkout, "rules", "tests", "RulesTest.cpp"), "w") as f:
             f.write(PINNING_TEST)
         pinned = tree_digest(self.checkout)
-        # The scratch copy is reused: it takes up the new test without a commit.
+        # The scratch copy is reused: it takes up the new test without a commit, and the file put back rebuilds.
         self.assertEqual(self.mutate(), [("killed",) + mutant])
         self.assertEqual(tree_digest(self.checkout), pinned)
         # Run as shards side by side, one failing shard is enough.
