@@ -151,7 +151,15 @@ TEST_F(AcquisitionTest, AnAnswerInTimeGoesIntoTheInstallHitAndTheLifecycleData)
     const std::string text = collection.hits()[0].hitText;
     EXPECT_NE(text.find("&utm_campaign=spring&utm_source=mail&AQE=1"), std::string::npos) << text;
     auto decoded = decodeHitsWithPython({text});
-    EXPECT_EQ(decoded[0]->objectForKey("c.a.referrer.campaign.name").stringOr(), "D=utm_campaign");
+    // Each campaign field of the install hit points at the query value of its own name.
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"name", "D=utm_campaign"},
+                                                          {"content", "D=utm_content"},
+                                                          {"medium", "D=utm_medium"},
+                                                          {"source", "D=utm_source"},
+                                                          {"term", "D=utm_term"},
+                                                          {"trackingcode", "D=trackingcode"}})
+        EXPECT_EQ(decoded[0]->objectForKey("c.a.referrer.campaign." + key).stringOr("<missing>"), value) << key;
     EXPECT_EQ(decoded[0]->objectForKey("c.a.InstallEvent").stringOr(), "InstallEvent");
 
     auto requests = services.requestsFor("/app1");

@@ -269,6 +269,19 @@ TEST_F(LifecycleTest, StoredKeysFollowTheSession)
     EXPECT_EQ(context->objectForKey("a.CarrierName").stringOr(), "Unknown");
 }
 
+TEST_F(LifecycleTest, TheTimeSinceLaunchIsSentFromTheFirstWholeSecond)
+{
+    launch();
+    RVQMobile::trackState("AtOnce", nullptr);
+    scope->settle(); // the hit is built before the clock moves on
+    advance(1s);
+    RVQMobile::trackState("ASecondOn", nullptr);
+    auto sent = hits(3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_FALSE(sent[1]->containsKey("c.a.TimeSinceLaunch")) << "no time has passed";
+    EXPECT_EQ(sent[2]->objectForKey("c.a.TimeSinceLaunch").stringOr("<missing>"), "1");
+}
+
 // A run that ends without a move to the background crashed: the next launch says so, inside the
 // "Lifecycle" hit or, with offline tracking and a last known timestamp, as its own "Crash" hit dated a
 // second after the previous run's last hit.
@@ -297,6 +310,10 @@ TEST_F(LifecycleTest, ARunEndedInTheForegroundIsACrash)
             EXPECT_EQ(std::stoll(crash->objectForKey("ts").stringOr("0")),
                       std::stoll(last->objectForKey("ts").stringOr("0")) + 1);
             EXPECT_FALSE(sent[before + 3]->containsKey("c.a.CrashEvent"));
+            EXPECT_EQ(sent[before + 3]->objectForKey("pev2").stringOr(), "RVQINTERNAL:Lifecycle");
+            EXPECT_EQ(std::stoll(sent[before + 3]->objectForKey("ts").stringOr("0")),
+                      std::stoll(last->objectForKey("ts").stringOr("0")) + 50 - 1)
+                << "the launch's own hit is dated a second before the launch";
             EXPECT_EQ(scope->core().lifecycle().contextData()->objectForKey("a.CrashEvent").stringOr(), "CrashEvent");
         } else {
             EXPECT_EQ(sent[before + 2]->objectForKey("pev2").stringOr(), "RVQINTERNAL:Lifecycle");

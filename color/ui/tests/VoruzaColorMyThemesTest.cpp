@@ -125,6 +125,8 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
     addSwatch(250, 240, 250);
     addSwatch(246, 246, 246);
     addSwatch(245, 250, 250);
+    addSwatch(250, 245, 250);
+    addSwatch(250, 250, 245);
     for (int i = 0; i < 7; ++i) {
         addSwatch(20 * i, 10, 200);
     }
@@ -139,8 +141,8 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
     EXPECT_FALSE(themeRow(0)->editButton->isHidden());
 
     // The swatch slots by content: a border only where every channel is above 245, the first and the third added,
-    // shown newest first.
-    const std::set<std::size_t> bordered = {8, 10};
+    // shown newest first; 245 in any one channel is no light swatch.
+    const std::set<std::size_t> bordered = {10, 12};
     const auto& swatches = *bridge()->currentLibrarySwatches();
     for (long row = 0; row < 3; ++row) {
         auto cell = swatchRow(row);
@@ -155,7 +157,7 @@ TEST_F(MyThemesTest, ListsThemesAndSwatchesFiveToARowWithBordersOnLightOnes)
             EXPECT_EQ(shown->layer()->borderWidth(), bordered.count(index) ? 1 : 0) << index;
         }
     }
-    EXPECT_EQ(swatchRow(2)->enabledSwatches(), 1u);
+    EXPECT_EQ(swatchRow(2)->enabledSwatches(), 3u);
     EXPECT_EQ(swatchRow(0)->cell0()->frame().width(), 54);
     render(*screen->view(), "colour_my_themes.png");
 
