@@ -282,6 +282,32 @@ TEST_F(MP3Test, FfmpegFilesTakeOurFramesForMutagen)
     }
 }
 
+TEST_F(MP3Test, TheRecordingTimeGivesTheCreateDateToItsPrecision)
+{
+    struct Case {
+        const char* recorded; // the 2.4 recording time, Latin-1
+        const char* created;  // xmp:CreateDate read back
+    };
+    for (const Case& c : {Case{"2024-01-06T07:08", "2024-01-06T07:08"}, Case{"2024-11-30", "2024-11-30"},
+                          Case{"2024-01", "2024-01"}, Case{"2024", "2024"}}) {
+        SCOPED_TRACE(c.recorded);
+        const std::string path = Path("recorded.mp3");
+        WriteFile(path, ID3Tag(Frame("TDRC", "\0"s + c.recorded, 4), 100, 4) + kAudio);
+        EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "CreateDate"), c.created);
+    }
+}
+
+TEST_F(MP3Test, ATagOfRevisionFFIsNoID3Tag)
+{
+    // The second version byte is never FF; a file claiming it is refused rather than read as a tag.
+    for (const auto& [revision, taken] : {std::pair{'\0', true}, std::pair{'\xFF', false}}) {
+        std::string file = ID3Tag(Frame("TIT2", "\0Old"s), 100) + kAudio;
+        file[4] = revision;
+        xmpfiles::testing::MemoryIO stream(file);
+        EXPECT_EQ(MP3_CheckFormat(kXMP_UnknownFile, "", &stream, nullptr), taken) << int(XMP_Uns8(revision));
+    }
+}
+
 TEST_F(MP3Test, TagsGrowInPlaceOrMoveTheAudio)
 {
     struct Case {
