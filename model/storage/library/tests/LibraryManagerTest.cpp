@@ -61,9 +61,17 @@ TEST_F(LibraryManagerTest, LifecycleFromNotStartedToStartedAndBack)
     EXPECT_EQ(code(error), VoruzaLibraryErrorDelegatesRegistered);
     EXPECT_TRUE(manager->isStarted());
 
+    // Work queued for this user is not left for whoever starts the manager next.
+    manager->queueLibraryForPull("pulled");
+    manager->queueLibraryForPush("pushed");
+    manager->queueLibraryForDelete("deleted");
+    manager->queueLibraryForLeave("left");
     const auto generation = manager->sessionId();
     manager->shutdown();
     EXPECT_FALSE(manager->isStarted());
+    const auto queues = manager->workQueues();
+    for (const auto* queue : {&queues.toPull, &queues.toPush, &queues.toDelete, &queues.toLeave})
+        EXPECT_EQ(*queue, std::vector<std::string>{});
     EXPECT_FALSE(manager->librariesIfStarted());
     EXPECT_EQ(manager->sessionId(), generation + 1);
     ASSERT_TRUE(start(&error));
