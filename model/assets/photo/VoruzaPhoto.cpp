@@ -106,9 +106,7 @@ void VoruzaPhoto::registerArchiveClass()
 
 std::shared_ptr<VoruzaPhotoSession> VoruzaPhoto::session() const
 {
-    return cloud_ ? std::dynamic_pointer_cast<VoruzaPhotoSession>(
-                        cloud_->sessionForService(VoruzaPhotoSession::kServiceType))
-                  : nullptr;
+    return VoruzaPhotoSession::sessionOf(cloud_);
 }
 
 std::shared_ptr<VoruzaPhotoPage> VoruzaPhotoPage::copy() const

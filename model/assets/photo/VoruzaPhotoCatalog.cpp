@@ -22,35 +22,6 @@ std::optional<std::string> textField(const ns::DictionaryPtr& dictionary, const 
     return std::nullopt;
 }
 
-// The error block told on the next turn of the main queue, so the caller never waits for ever.
-void failLater(const VoruzaPhotoCatalog::ErrorBlock& onError, ns::ErrorPtr error)
-{
-    if (onError)
-        ns::dispatch::async(ns::dispatch::mainQueue(), [onError, error = std::move(error)] { onError(error); });
-}
-
-std::shared_ptr<VoruzaPhotoSession> sessionOf(const std::shared_ptr<VoruzaCloud>& cloud)
-{
-    return cloud ? std::dynamic_pointer_cast<VoruzaPhotoSession>(
-                       cloud->sessionForService(VoruzaPhotoSession::kServiceType))
-                 : nullptr;
-}
-
-// The session's answer as the record's blocks take it.
-VoruzaPhotoSession::CatalogHandler toBlocks(VoruzaPhotoCatalog::CatalogBlock onCompletion,
-                                            VoruzaPhotoCatalog::ErrorBlock onError)
-{
-    return [onCompletion = std::move(onCompletion),
-            onError = std::move(onError)](const VoruzaPhotoCatalog::Ptr& catalog, const ns::ErrorPtr& error) {
-        if (error) {
-            if (onError)
-                onError(error);
-        } else if (catalog && onCompletion) {
-            onCompletion(catalog);
-        }
-    };
-}
-
 } // namespace
 
 VoruzaPhotoCatalog::Ptr VoruzaPhotoCatalog::initWithName(const OptString& name, const OptString& GUID,
@@ -173,13 +144,13 @@ VoruzaPhotoCatalog::Ptr VoruzaPhotoCatalog::create(const OptString& name, long t
         cloud = VoruzaAsset::defaultCloudIfKnown();
     auto catalog = initWithName(name, std::nullopt, cloud);
     catalog->setType(type);
-    auto session = sessionOf(cloud);
+    auto session = VoruzaPhotoSession::sessionOf(cloud);
     if (!session) {
-        failLater(onError, VoruzaPhotoSession::noCloudError());
+        VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
         return catalog;
     }
     (void)session->createCatalog(catalog, type, 0, ns::OperationQueue::mainQueue(),
-                                 toBlocks(std::move(onCompletion), std::move(onError)));
+                                 VoruzaPhotoSession::toBlocks<Ptr>(std::move(onCompletion), std::move(onError)));
     return catalog;
 }
 
@@ -188,53 +159,80 @@ void VoruzaPhotoCatalog::listOfType(long type, std::shared_ptr<VoruzaCloud> clou
 {
     if (!cloud)
         cloud = VoruzaAsset::defaultCloudIfKnown();
-    auto session = sessionOf(cloud);
+    auto session = VoruzaPhotoSession::sessionOf(cloud);
     if (!session) {
-        failLater(onError, VoruzaPhotoSession::noCloudError());
+        VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
         return;
     }
     (void)session->listCatalogsOfType(type, cloud, 0, ns::OperationQueue::mainQueue(),
-                                      [onCompletion = std::move(onCompletion),
-                                       onError = std::move(onError)](const List& list, const ns::ErrorPtr& error) {
-                                          if (error) {
-                                              if (onError)
-                                                  onError(error);
-                                          } else if (onCompletion) {
-                                              onCompletion(list);
-                                          }
-                                      });
+                                      VoruzaPhotoSession::toBlocks<List>(std::move(onCompletion), std::move(onError)));
 }
 
 void VoruzaPhotoCatalog::update(CatalogBlock onCompletion, ErrorBlock onError)
 {
     auto session = this->session();
     if (!session)
-        return failLater(onError, VoruzaPhotoSession::noCloudError());
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     (void)session->updateCatalog(std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), 0,
                                  ns::OperationQueue::mainQueue(),
-                                 toBlocks(std::move(onCompletion), std::move(onError)));
+                                 VoruzaPhotoSession::toBlocks<Ptr>(std::move(onCompletion), std::move(onError)));
 }
 
 void VoruzaPhotoCatalog::refresh(CatalogBlock onCompletion, ErrorBlock onError)
 {
     auto session = this->session();
     if (!session)
-        return failLater(onError, VoruzaPhotoSession::noCloudError());
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     (void)session->getCatalog(std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), 0,
-                              ns::OperationQueue::mainQueue(), toBlocks(std::move(onCompletion), std::move(onError)));
+                              ns::OperationQueue::mainQueue(),
+                              VoruzaPhotoSession::toBlocks<Ptr>(std::move(onCompletion), std::move(onError)));
 }
 
 void VoruzaPhotoCatalog::remove(DoneBlock onCompletion, ErrorBlock onError)
 {
     auto session = this->session();
     if (!session)
-        return failLater(onError, VoruzaPhotoSession::noCloudError());
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     (void)session->deleteCatalog(std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), 0,
                                  ns::OperationQueue::mainQueue(),
-                                 toBlocks(
+                                 VoruzaPhotoSession::toBlocks<Ptr>(
                                      [onCompletion](const Ptr&) {
                                          if (onCompletion)
                                              onCompletion();
                                      },
                                      std::move(onError)));
+}
+
+void VoruzaPhotoCatalog::listCollectionsAfterName(const OptString& name, unsigned long limit,
+                                                  bool includeDeletedCollections, CollectionsBlock onCompletion,
+                                                  ErrorBlock onError)
+{
+    (void)includeDeletedCollections; // the service is not asked for deleted albums
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->listCollectionsInCatalog(
+        std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), name, limit, 0,
+        ns::OperationQueue::mainQueue(),
+        VoruzaPhotoSession::toBlocks<Collections>(std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoCatalog::collectionCount(CountBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->getCollectionCountInCatalog(
+        std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), 0, ns::OperationQueue::mainQueue(),
+        VoruzaPhotoSession::toBlocks<std::uint64_t>(std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoCatalog::assetCount(CountBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->getAssetCountInCatalog(
+        std::static_pointer_cast<VoruzaPhotoCatalog>(shared_from_this()), 0, ns::OperationQueue::mainQueue(),
+        VoruzaPhotoSession::toBlocks<std::uint64_t>(std::move(onCompletion), std::move(onError)));
 }

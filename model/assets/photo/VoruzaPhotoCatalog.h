@@ -4,8 +4,11 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+class VoruzaPhotoCollection;
 
 // The catalog of the maker's photo product ("lumaro"); other types list every subtype.
 inline constexpr long VoruzaPhotoCatalogTypeLumaro = 0;
@@ -19,6 +22,9 @@ public:
     using CatalogBlock = std::function<void(const Ptr&)>;
     using ListBlock = std::function<void(const List&)>;
     using DoneBlock = std::function<void()>;
+    using Collections = std::vector<std::shared_ptr<VoruzaPhotoCollection>>;
+    using CollectionsBlock = std::function<void(const Collections&)>;
+    using CountBlock = std::function<void(const std::uint64_t&)>;
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
     static constexpr const char* kArchiveClassName = "VoruzaPhotoCatalog";
 
@@ -56,6 +62,11 @@ public:
     void update(CatalogBlock onCompletion, ErrorBlock onError);
     void refresh(CatalogBlock onCompletion, ErrorBlock onError);
     void remove(DoneBlock onCompletion, ErrorBlock onError);
+    // The catalog's albums by name, a page of `limit` after `name`; its album and photo counts.
+    void listCollectionsAfterName(const OptString& name, unsigned long limit, bool includeDeletedCollections,
+                                  CollectionsBlock onCompletion, ErrorBlock onError);
+    void collectionCount(CountBlock onCompletion, ErrorBlock onError);
+    void assetCount(CountBlock onCompletion, ErrorBlock onError);
 
 protected:
     VoruzaPhoto::Ptr newRecord() const override { return std::make_shared<VoruzaPhotoCatalog>(); }

@@ -3,6 +3,7 @@
 #include "model/assets/photo/VoruzaPhotoErrorUtils.h"
 #include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
@@ -253,4 +254,15 @@ ns::ErrorPtr VoruzaPhotoSession::noCloudError()
 {
     return VoruzaPhotoErrorUtils::ErrorWithCode(VoruzaNetworkErrorNoCloudSpecified, VoruzaNetworkErrorDomain,
                                                 std::string("Voruza cloud not specified."));
+}
+
+VoruzaPhotoSession::Ptr VoruzaPhotoSession::sessionOf(const std::shared_ptr<VoruzaCloud>& cloud)
+{
+    return cloud ? std::dynamic_pointer_cast<VoruzaPhotoSession>(cloud->sessionForService(kServiceType)) : nullptr;
+}
+
+void VoruzaPhotoSession::failLater(const std::function<void(const ns::ErrorPtr&)>& onError, ns::ErrorPtr error)
+{
+    if (onError)
+        ns::dispatch::async(ns::dispatch::mainQueue(), [onError, error = std::move(error)] { onError(error); });
 }

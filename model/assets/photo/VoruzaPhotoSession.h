@@ -23,6 +23,7 @@ class VoruzaNetworkHTTPRequest;
 class VoruzaNetworkHTTPResponse;
 class VoruzaPhotoAsset;
 class VoruzaPhotoCatalog;
+class VoruzaPhotoCollection;
 
 // The photo cache in the shared two-level cache.
 inline constexpr const char VoruzaPhotoSessionCacheID[] = "com.voruza.qj.photo";
@@ -218,6 +219,56 @@ public:
                                                        const std::shared_ptr<VoruzaCloud>& cloud,
                                                        const std::optional<std::string>& baseHref, ns::ErrorPtr* error);
 
+    // Albums. The answer to a create, fetch or update is read into the album in the handler-queue operation;
+    // a listing makes new albums on the HTTP service's thread.
+    using CollectionPtr = std::shared_ptr<VoruzaPhotoCollection>;
+    using CollectionHandler = std::function<void(const CollectionPtr&, const ns::ErrorPtr&)>;
+    using CollectionsHandler = std::function<void(const std::vector<CollectionPtr>&, const ns::ErrorPtr&)>;
+    using CountHandler = std::function<void(const std::uint64_t&, const ns::ErrorPtr&)>;
+    static constexpr unsigned long kMaxCollectionLimit = 500;
+    // GET "<catalog>/albums?limit=N[&name_after=<name>]", 200; a limit above 500 sends nothing (network code 0).
+    // A type-0 catalog not on the service yet (not in sync, answered 404) has no albums and no error.
+    RequestPtr listCollectionsInCatalog(const CatalogPtr& catalog, const Text& startingAfter, unsigned long limit,
+                                        long requestPriority, const QueuePtr& handlerQueue,
+                                        CollectionsHandler onCompletion);
+    std::vector<CollectionPtr> listCollectionsInCatalog(const CatalogPtr& catalog, const Text& startingAfter,
+                                                        unsigned long limit, long requestPriority,
+                                                        ns::ErrorPtr* onError);
+    // GET "<catalog>/albums/count" and "<catalog>/assets/count", 200: "total_count", 0 whenever it cannot be read.
+    RequestPtr getCollectionCountInCatalog(const CatalogPtr& catalog, long requestPriority,
+                                           const QueuePtr& handlerQueue, CountHandler onCompletion);
+    std::uint64_t getCollectionCountInCatalog(const CatalogPtr& catalog, long requestPriority, ns::ErrorPtr* onError);
+    RequestPtr getAssetCountInCatalog(const CatalogPtr& catalog, long requestPriority, const QueuePtr& handlerQueue,
+                                      CountHandler onCompletion);
+    std::uint64_t getAssetCountInCatalog(const CatalogPtr& catalog, long requestPriority, ns::ErrorPtr* onError);
+    // PUT {"name"}, 201. A type-0 catalog not on the service is created first, without blocking this thread; its
+    // failure fails the album, and no album request is sent then.
+    RequestPtr createCollection(const CollectionPtr& collection, const CatalogPtr& catalog, long requestPriority,
+                                const QueuePtr& handlerQueue, CollectionHandler onCompletion);
+    CollectionPtr createCollection(const CollectionPtr& collection, const CatalogPtr& catalog, long requestPriority,
+                                   ns::ErrorPtr* onError);
+    // GET, 200, on a new album of the GUID; "", "." or ".." sends nothing (photo code 2).
+    RequestPtr getCollectionWithUUID(const std::string& GUID, const CatalogPtr& catalog, long requestPriority,
+                                     const QueuePtr& handlerQueue, CollectionHandler onCompletion);
+    CollectionPtr getCollectionWithUUID(const std::string& GUID, const CatalogPtr& catalog, long requestPriority,
+                                        ns::ErrorPtr* onError);
+    RequestPtr getCollection(const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
+                             CollectionHandler onCompletion);
+    CollectionPtr getCollection(const CollectionPtr& collection, long requestPriority, ns::ErrorPtr* onError);
+    // POST {"name", "cover"} (each only when set), no Content-Type, 204; an empty answer keeps the album.
+    RequestPtr updateCollection(const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
+                                CollectionHandler onCompletion);
+    CollectionPtr updateCollection(const CollectionPtr& collection, long requestPriority, ns::ErrorPtr* onError);
+    // DELETE, 204.
+    RequestPtr deleteCollection(const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
+                                CollectionHandler onCompletion);
+    CollectionPtr deleteCollection(const CollectionPtr& collection, long requestPriority, ns::ErrorPtr* onError);
+    // The albums of a listing answer; the first without a name fails the page.
+    static std::vector<CollectionPtr> collectionsFromListing(const std::optional<ns::Data>& data,
+                                                             const CatalogPtr& catalog,
+                                                             const std::optional<std::string>& baseHref,
+                                                             ns::ErrorPtr* error);
+
     // The photos of a listing answer, read on the calling thread into new records of the catalog's cloud, and
     // its previous and next pages. An answer that is no object, or lists no "assets", gives no photos, no pages
     // and no error; text that is not JSON, the reader's error.
@@ -231,15 +282,65 @@ public:
     // would steer the next request, with the user's token, to another host.
     static void keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base);
 
+    // The photo session of a cloud; none without one.
+    static Ptr sessionOf(const std::shared_ptr<VoruzaCloud>& cloud);
+    // The error block told on the next turn of the main queue, so a record operation's caller never waits for
+    // ever.
+    static void failLater(const std::function<void(const ns::ErrorPtr&)>& onError, ns::ErrorPtr error);
+    // A session answer split into a record operation's two blocks: the error, or the result when one came.
+    template <class Result>
+    static std::function<void(const Result&, const ns::ErrorPtr&)>
+    toBlocks(std::function<void(const Result&)> onCompletion, std::function<void(const ns::ErrorPtr&)> onError)
+    {
+        return [onCompletion = std::move(onCompletion), onError = std::move(onError)](const Result& result,
+                                                                                      const ns::ErrorPtr& error) {
+            if (error) {
+                if (onError)
+                    onError(error);
+            } else if (onCompletion) {
+                onCompletion(result);
+            }
+        };
+    }
+
     static ns::ErrorPtr makeError(const Text& message, const std::string& domain, long code);
     // Network code 9, "Voruza cloud not specified.".
     static ns::ErrorPtr noCloudError();
 
+    // A JSON object as a request body.
+    static ns::Data jsonBody(const ns::DictionaryPtr& dictionary);
+
 private:
     enum class AnswerBody { Required, Optional, Ignored };
+    // How an answer is read into the record, in the handler-queue operation.
+    struct RecordReading {
+        // On the expected status, before anything is read.
+        std::function<void()> answered;
+        // True when the object could not be taken, with the error.
+        std::function<bool(const ns::DictionaryPtr&, ns::ErrorPtr*)> read;
+        // The details of an answer that is JSON but no object.
+        std::string notAnObject;
+    };
+    using RecordHandler = std::function<void(const VoruzaPhoto::Ptr&, const ns::ErrorPtr&)>;
+    // Runs one request for a record: the answer is parsed on the HTTP service's thread and read into the record
+    // just before the handler, on the handler queue; an href of the answer is kept only on the service.
+    RequestPtr runRecord(const VoruzaPhoto::Ptr& record, const std::string& method, VoruzaPhotoContentType contentType,
+                         const std::optional<ns::Data>& body, int expectedStatus, AnswerBody answerBody,
+                         RecordReading reading, long requestPriority, const QueuePtr& handlerQueue,
+                         RecordHandler onCompletion);
     RequestPtr runCatalog(const CatalogPtr& catalog, const std::string& method, VoruzaPhotoContentType contentType,
                           const std::optional<ns::Data>& body, int expectedStatus, AnswerBody answerBody,
                           long requestPriority, const QueuePtr& handlerQueue, CatalogHandler onCompletion);
+    RequestPtr runCollection(const CollectionPtr& collection, const CatalogPtr& readWith, const std::string& method,
+                             VoruzaPhotoContentType contentType, const std::optional<ns::Data>& body,
+                             int expectedStatus, AnswerBody answerBody, long requestPriority,
+                             const QueuePtr& handlerQueue, CollectionHandler onCompletion);
+    RequestPtr getCount(const CatalogPtr& catalog, const std::string& tail, long requestPriority,
+                        const QueuePtr& handlerQueue, CountHandler onCompletion);
+    RequestPtr sendCreateCollection(const CollectionPtr& collection, const CatalogPtr& catalog, long requestPriority,
+                                    const QueuePtr& handlerQueue, CollectionHandler onCompletion);
+    // "<href><tail>" resolved against the service's base URL; none without a service or href.
+    std::optional<ns::URL> urlFor(const VoruzaPhoto& record, const std::string& tail) const;
     template <class> friend struct ns::testing::SharedInstance;
     static ns::SharedSlot<VoruzaPhotoSession>& sharedSlot();
 };

@@ -9,42 +9,6 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URLResolution.h"
 
-namespace {
-
-// An answer as it leaves the HTTP service's thread: its JSON already parsed, nothing read into a record yet.
-struct ParsedAnswer {
-    ns::ErrorPtr error;
-    bool hasBody = false;
-    ns::DictionaryPtr dictionary;
-    ns::ErrorPtr parseError;
-};
-
-std::optional<ns::Data> bodyOf(const VoruzaPhotoSession::ResponsePtr& response)
-{
-    const std::optional<ns::Data>& data = response->data();
-    if (!data || data->empty())
-        return std::nullopt;
-    return data;
-}
-
-ns::Data jsonBody(const ns::DictionaryPtr& dictionary)
-{
-    // A dictionary of texts always has a JSON form.
-    return ns::Data::fromString(ns::JSONSerialization::dataWithJSONObject(ns::Value(dictionary)).value_or("{}"));
-}
-
-} // namespace
-
-void VoruzaPhotoSession::keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base)
-{
-    if (!record.href() || !base)
-        return;
-    std::optional<ns::URL> resolved = ns::URLWithStringRelativeToURL(*record.href(), *base);
-    // A link without a host (file:, mailto:) is no place on the service either.
-    if (!resolved || resolved->host().empty() || !VoruzaNetworkUtils::isURL(&*resolved, &*base))
-        record.setHref(std::nullopt);
-}
-
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::runCatalog(const CatalogPtr& catalog, const std::string& method,
                                                               VoruzaPhotoContentType contentType,
                                                               const std::optional<ns::Data>& body, int expectedStatus,
@@ -54,57 +18,20 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::runCatalog(const CatalogPtr& 
     if (!catalog)
         return dispatchErrorMessage<CatalogPtr>(std::string("The catalog must be specified."), VoruzaNetworkErrorDomain,
                                                 VoruzaNetworkErrorBadRequest, std::move(onCompletion), handlerQueue);
-    std::optional<ns::URLRequest> request;
-    if (service()) {
-        request = requestFor(*catalog, method, contentType);
-        if (!request)
-            return dispatchErrorMessage<CatalogPtr>(std::string("The catalog has no path on the service."),
-                                                    VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
-                                                    std::move(onCompletion), handlerQueue);
-    }
-    auto service = this->service();
-    const std::optional<ns::URL> base = service ? service->baseURL() : std::nullopt;
-    auto handle = [catalog, expectedStatus, answerBody, handlerQueue, base,
-                   onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
-        auto parsed = std::make_shared<ParsedAnswer>();
-        if (!succeeded(response, expectedStatus)) {
-            parsed->error = errorFromResponse(response, std::nullopt, std::nullopt);
-        } else if (answerBody != AnswerBody::Ignored) {
-            if (std::optional<ns::Data> data = bodyOf(response)) {
-                parsed->hasBody = true;
-                std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, &parsed->parseError);
-                parsed->dictionary = value ? value->dictionary() : nullptr;
-            }
-        }
-        onHandlerQueue(handlerQueue, [catalog, parsed, answerBody, base, onCompletion] {
-            ns::ErrorPtr error = parsed->error;
-            if (!error && answerBody != AnswerBody::Ignored) {
-                catalog->setInSync(true);
-                if (parsed->dictionary) {
-                    if (catalog->updateFromDictionary(parsed->dictionary, &error))
-                        error = error ? error
-                                      : ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorUnexpectedResponse);
-                    else
-                        keepOwnHref(*catalog, base);
-                } else if (parsed->hasBody) {
-                    error = parsed->parseError ? parsed->parseError
-                                               : VoruzaPhotoErrorUtils::ErrorWithCode(
-                                                     VoruzaPhotoErrorUnexpectedResponse, VoruzaPhotoErrorDomain,
-                                                     std::string("Parsed catalog data is not of type dictionary."));
-                } else if (answerBody == AnswerBody::Required) {
-                    // A created or read catalog comes back in the answer: without one nothing was read.
-                    error = ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorMissingJSONData);
-                }
-            }
-            if (onCompletion)
-                onCompletion(error ? nullptr : catalog, error);
-        });
+    RecordReading reading;
+    // Any expected answer means the service holds the catalog, with or without a body.
+    reading.answered = [catalog] { catalog->setInSync(true); };
+    reading.read = [catalog](const ns::DictionaryPtr& dictionary, ns::ErrorPtr* error) {
+        return catalog->updateFromDictionary(dictionary, error);
     };
-    if (!request) {
-        // No service: the frame's own answer, network code 9.
-        return responseFor(ns::URLRequest(ns::URL()), std::nullopt, std::nullopt, requestPriority, std::move(handle));
-    }
-    return responseFor(*request, std::nullopt, body, requestPriority, std::move(handle));
+    reading.notAnObject = "Parsed catalog data is not of type dictionary.";
+    return runRecord(
+        catalog, method, contentType, body, expectedStatus, answerBody, std::move(reading), requestPriority,
+        handlerQueue,
+        [onCompletion = std::move(onCompletion)](const VoruzaPhoto::Ptr& record, const ns::ErrorPtr& error) {
+            if (onCompletion)
+                onCompletion(std::static_pointer_cast<VoruzaPhotoCatalog>(record), error);
+        });
 }
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::createCatalog(const CatalogPtr& catalog, long type,

@@ -1,9 +1,11 @@
 #include "model/assets/testing/PhotoServiceServer.h"
 
+#include "platform/foundation/URL.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 namespace voruza::testing {
@@ -20,6 +22,22 @@ std::string lower(std::string text)
 }
 
 const char kCatalogsPath[] = "/v1.0/catalogs";
+
+// The query's name and value pairs, decoded.
+std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& query)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    while (start <= query.size() && !query.empty()) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string pair = query.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        const std::string name = pair.substr(0, eq), value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        pairs.emplace_back(ns::percentDecode(name).value_or(name), ns::percentDecode(value).value_or(value));
+        start = end + 1;
+    }
+    return pairs;
+}
 
 } // namespace
 
@@ -159,6 +177,131 @@ void PhotoServiceServer::addPhoto(const std::string& catalogGuid, const std::str
     photos_[std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid] = name;
 }
 
+void PhotoServiceServer::addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    albums_[catalogGuid].push_back({guid, name});
+}
+
+std::vector<std::pair<std::string, std::string>> PhotoServiceServer::albums(const std::string& catalogGuid) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, std::string>> list;
+    if (auto it = albums_.find(catalogGuid); it != albums_.end())
+        for (const Album& album : it->second)
+            list.emplace_back(album.guid, album.name);
+    return list;
+}
+
+std::string PhotoServiceServer::albumJSON(const std::string& catalogGuid, const std::string& guid) const
+{
+    std::string name;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = albums_.find(catalogGuid);
+        if (it == albums_.end())
+            return {};
+        bool found = false;
+        for (const Album& album : it->second)
+            if (album.guid == guid) {
+                name = album.name;
+                found = true;
+            }
+        if (!found)
+            return {};
+    }
+    return json{{"id", "internal-" + guid},
+                {"_id", guid},
+                {"name", name},
+                {"created", "2015-03-02T10:11:12.000Z"},
+                {"updated", "2015-03-03T10:11:12.000Z"},
+                {"links", {{"self", {{"href", std::string(kCatalogsPath) + "/" + catalogGuid + "/albums/" + guid}}}}}}
+        .dump();
+}
+
+PhotoServiceServer::Served PhotoServiceServer::serveAlbums(const PhotoRequest& request, const std::string& catalog,
+                                                           const std::string& rest)
+{
+    Served served;
+    if (rest == "/albums/count" || rest == "/assets/count") {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (rest == "/albums/count") {
+                auto it = albums_.find(catalog);
+                count = it == albums_.end() ? 0 : it->second.size();
+            } else {
+                const std::string prefix = std::string(kCatalogsPath) + "/" + catalog + "/assets/";
+                for (const auto& [path, name] : photos_)
+                    count += path.rfind(prefix, 0) == 0 ? 1 : 0;
+            }
+        }
+        served.body = json{{"total_count", count}}.dump();
+        return served;
+    }
+    if (rest == "/albums" && request.method == "GET") {
+        std::size_t limit = 0;
+        std::optional<std::string> after;
+        for (const auto& [name, value] : queryPairs(request.rawQuery)) {
+            if (name == "limit")
+                limit = std::size_t(std::stoul(value));
+            else if (name == "name_after")
+                after = value;
+        }
+        std::vector<Album> sorted;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = albums_.find(catalog); it != albums_.end())
+                sorted = it->second;
+        }
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Album& a, const Album& b) { return a.name < b.name; });
+        json list = json::array();
+        for (const Album& album : sorted)
+            if ((!after || album.name > *after) && list.size() < limit)
+                list.push_back(json::parse(albumJSON(catalog, album.guid)));
+        served.body = json{{"albums", list}}.dump();
+        return served;
+    }
+    const std::string guid = rest.substr(std::string("/albums/").size());
+    const json body = json::parse(request.body, nullptr, false);
+    const auto bodyName = [&]() -> std::optional<std::string> {
+        if (body.is_object() && body.contains("name") && body["name"].is_string())
+            return body["name"].get<std::string>();
+        return std::nullopt;
+    };
+    std::lock_guard lock(mutex_);
+    std::vector<Album>& albums = albums_[catalog];
+    auto found = std::find_if(albums.begin(), albums.end(), [&](const Album& a) { return a.guid == guid; });
+    if (request.method == "PUT") {
+        if (found != albums.end()) {
+            served.status = 409;
+            return served;
+        }
+        albums.push_back({guid, bodyName().value_or("")});
+        served.status = 201;
+        served.body = "created"; // filled below, outside the lock
+        return served;
+    }
+    if (found == albums.end()) {
+        served.status = 404;
+        served.body = json{{"reason", "not_found"}}.dump();
+        return served;
+    }
+    if (request.method == "POST") {
+        if (auto name = bodyName())
+            found->name = *name;
+        served.status = 204;
+        return served;
+    }
+    if (request.method == "DELETE") {
+        albums.erase(found);
+        served.status = 204;
+        return served;
+    }
+    served.body = "read";
+    return served;
+}
+
 std::vector<PhotoRequest> PhotoServiceServer::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -270,6 +413,20 @@ PhotoServiceServer::Served PhotoServiceServer::serve(const PhotoRequest& request
         }
         served.body = catalogsJSON(subtype);
         return served;
+    }
+    if (const auto albums = request.path.find("/albums"); request.path.rfind(prefix, 0) == 0 &&
+                                                          albums != std::string::npos &&
+                                                          request.path.find('/', prefix.size()) == albums) {
+        const std::string catalog = request.path.substr(prefix.size(), albums - prefix.size());
+        const std::string rest = request.path.substr(albums);
+        served = serveAlbums(request, catalog, rest);
+        if (served.body == "created" || served.body == "read")
+            served.body = albumJSON(catalog, rest.substr(std::string("/albums/").size()));
+        return served;
+    }
+    if (request.path.find("/assets/count") != std::string::npos && request.path.rfind(prefix, 0) == 0) {
+        const auto end = request.path.find("/assets/count");
+        return serveAlbums(request, request.path.substr(prefix.size(), end - prefix.size()), "/assets/count");
     }
     if (request.path.rfind(prefix, 0) == 0 && request.path.find('/', prefix.size()) == std::string::npos) {
         const std::string guid = request.path.substr(prefix.size());

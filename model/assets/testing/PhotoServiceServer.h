@@ -53,9 +53,9 @@ struct PhotoAnswer {
 };
 
 // The photo service on the loopback address: catalogs under "/v1.0/catalogs" (listed by subtype, read, created
-// with PUT and renamed) and photo records under "/v1.0/catalogs/<catalog>/assets/<photo>" with every link
-// relation the readers use. JSON answers begin with the service's guard text unless a test turns it off. Every
-// request is recorded; answers can be scripted per path.
+// with PUT and renamed), their albums (listed by name, counted, read, created, renamed, deleted) and photo records
+// under "/v1.0/catalogs/<catalog>/assets/<photo>" with every link relation the readers use. JSON answers begin with the
+// service's guard text unless a test turns it off. Every request is recorded; answers can be scripted per path.
 class PhotoServiceServer {
 public:
     static constexpr const char* kGuard = "while (1) {}";
@@ -82,6 +82,11 @@ public:
     // A photo record the server serves at its path.
     void addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name);
 
+    // An album of a catalog; the listing serves a catalog's albums by name, "limit" at a time after "name_after".
+    void addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name);
+    // The catalog's albums by GUID, in the order added.
+    std::vector<std::pair<std::string, std::string>> albums(const std::string& catalogGuid) const;
+
     std::vector<PhotoRequest> requests() const;
     // The last request to the path; none when there was none.
     std::optional<PhotoRequest> lastRequest(const std::string& path) const;
@@ -91,6 +96,7 @@ public:
     std::string catalogJSON(const std::string& guid) const;
     std::string catalogsJSON(const std::string& subtypeQuery) const;
     std::string photoJSON(const std::string& catalogGuid, const std::string& guid) const;
+    std::string albumJSON(const std::string& catalogGuid, const std::string& guid) const;
     // One photo object as the server writes it, with every link relation.
     static std::string photoObjectJSON(const std::string& catalogGuid, const std::string& guid,
                                        const std::string& name);
@@ -102,6 +108,7 @@ private:
         std::string contentType = "application/json";
     };
     Served serve(const PhotoRequest& request);
+    Served serveAlbums(const PhotoRequest& request, const std::string& catalog, const std::string& rest);
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_; // guards the fields below
@@ -112,6 +119,11 @@ private:
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> catalogs_;
     // path -> name
     std::map<std::string, std::string> photos_;
+    struct Album {
+        std::string guid, name;
+    };
+    // catalog GUID -> its albums, in the order added
+    std::map<std::string, std::vector<Album>> albums_;
     bool guarded_ = true;
     bool released_ = false;
     int held_ = 0;

@@ -19,22 +19,6 @@ namespace {
 
 const std::string kGuid = "0123456789abcdef0123456789abcdef";
 
-std::string detailsOf(const ns::ErrorPtr& error)
-{
-    return infoOf(error, "VoruzaErrorDetailsStringKey").stringOr();
-}
-
-// What python3's json reads of a request body: its items, sorted.
-std::string pythonJSON(const std::string& body)
-{
-    const std::string path = ::testing::TempDir() + "/catalog-body.json";
-    std::ofstream(path, std::ios::binary) << body;
-    return ns::testing::run(
-        ns::testing::python3() + " -c " +
-        ns::testing::shellQuoted("import json,sys; print(sorted(json.load(open(sys.argv[1])).items()))") + " " +
-        ns::testing::shellQuoted(path) + " 2>&1");
-}
-
 } // namespace
 
 // Listing answers as the listing reads them, from the bytes the service sends.

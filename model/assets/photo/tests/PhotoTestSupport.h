@@ -84,6 +84,22 @@ inline ns::Value infoOf(const ns::ErrorPtr& error, const std::string& key)
     return error ? error->userInfo()->objectForKey(key) : ns::Value();
 }
 
+inline std::string detailsOf(const ns::ErrorPtr& error)
+{
+    return infoOf(error, "VoruzaErrorDetailsStringKey").stringOr();
+}
+
+// What python3's json reads of a request body: its items, sorted.
+inline std::string pythonJSON(const std::string& body)
+{
+    const std::string path = ::testing::TempDir() + "/catalog-body.json";
+    std::ofstream(path, std::ios::binary) << body;
+    return ns::testing::run(
+        ns::testing::python3() + " -c " +
+        ns::testing::shellQuoted("import json,sys; print(sorted(json.load(open(sys.argv[1])).items()))") + " " +
+        ns::testing::shellQuoted(path) + " 2>&1");
+}
+
 inline ns::ErrorPtr underlyingOf(const ns::ErrorPtr& error)
 {
     return error ? error->underlyingError() : nullptr;
