@@ -203,9 +203,11 @@ void ImageCommands::insertMarketImage(const std::shared_ptr<VoruzaMarketAsset>& 
     const cg::Size preview = asset->previewDimensions();
     const cg::Size maxSize = ImageOperations::maxImageSizePoints();
     const bool byWidth = preview.width > preview.height;
-    asset->downloadRenditionWithDimension(
-        byWidth ? 0 : 1, byWidth ? maxSize.width : maxSize.height, 1, 0, nullptr,
-        [=](const ns::Data& data) { insertDownloaded(data, title, viewSize, transform, atViewLocation, r); },
+    // The handle is not kept: an insertion is not cancelled.
+    (void)asset->downloadRenditionWithDimension(
+        byWidth ? VoruzaMarketRenditionDimension::Width : VoruzaMarketRenditionDimension::Height,
+        std::uint64_t(byWidth ? maxSize.width : maxSize.height), VoruzaMarketRenditionType::PNG, 0, nullptr,
+        [=](const ns::Data& data, bool) { insertDownloaded(data, title, viewSize, transform, atViewLocation, r); },
         [r] { finishCloudFileInsert(r, nullptr); },
         [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }

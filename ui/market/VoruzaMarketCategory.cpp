@@ -4,6 +4,7 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/Dispatch.h"
+#include "ui/market/VoruzaMarketRecordSupport.h"
 #include "ui/market/VoruzaMarketSession.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 
@@ -16,26 +17,10 @@ const char* const kMarketAssetsCategoryIcons = "icons";
 const char* const kMarketAssetsCategoryPatterns = "patterns";
 const char* const kMarketAssetsCategoryBrushes = "brushes";
 
+using voruza::market::member;
+using voruza::market::text;
+
 namespace {
-
-ns::Value member(const ns::DictionaryPtr& dictionary, std::initializer_list<const char*> path)
-{
-    ns::Value value = dictionary ? ns::Value(dictionary) : ns::Value();
-    for (const char* key : path) {
-        auto level = value.dictionary();
-        if (!level)
-            return {};
-        value = level->objectForKey(key);
-    }
-    return value;
-}
-
-std::optional<std::string> text(const ns::Value& value)
-{
-    if (const std::string* string = value.string())
-        return *string;
-    return std::nullopt;
-}
 
 void sortByName(VoruzaMarketCategory::Categories& categories)
 {

@@ -338,7 +338,7 @@ void VoruzaLibraryManager::installLibrariesLocked(const std::vector<LoadedLibrar
     for (const auto& [library, state, collaboration] : loaded) {
         if (state == std::string(VoruzaDCXAssetStatePendingDelete)) {
             if (std::none_of(deletedLibraries_->begin(), deletedLibraries_->end(),
-                             [&](const LibraryPtr& l) { return l->libraryId() == library->libraryId(); }))
+                             [id = library->libraryId()](const LibraryPtr& l) { return l->libraryId() == id; }))
                 deletedLibraries_->push_back(library);
             // Leaving or pushing is how the deletion reaches the server.
             appendOnce(collaboration == 2 ? libsToLeave_ : libsToPush_, library->libraryId());
@@ -433,7 +433,7 @@ VoruzaLibraryManager::LibraryPtr VoruzaLibraryManager::newLibraryWithName(const 
             // Loading may already have found the new folder; a shutdown meanwhile left no list to join.
             if (libraries_ && std::find(libraries_->begin(), libraries_->end(), library) == libraries_->end() &&
                 std::none_of(libraries_->begin(), libraries_->end(),
-                             [&](const LibraryPtr& l) { return l->libraryId() == library->libraryId(); }))
+                             [id = library->libraryId()](const LibraryPtr& l) { return l->libraryId() == id; }))
                 libraries_->push_back(library);
         }
         // Its first commit may have reached a pass before it was listed here, and the pass dropped it.

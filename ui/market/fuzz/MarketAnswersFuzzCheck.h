@@ -1,11 +1,14 @@
 #pragma once
 
-// What the market reads from an answer, checked on any input. The first byte picks the status, the second the
+// What the market reads from an answer (the dictionary, data and file answers, the category tree, and the page,
+// asset and creator readers), checked on any input. The first byte picks the status, the second the
 // operation's rule; the rest is the body (none when the second byte's top bit is set).
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketCategory.h"
+#include "ui/market/VoruzaMarketCreator.h"
 #include "ui/market/VoruzaMarketSession.h"
 
 #include <algorithm>
@@ -37,6 +40,50 @@ inline void checkTree(const VoruzaMarketCategory::Categories& categories, bool t
     }
 }
 
+inline void checkCreator(const VoruzaMarketCreator& creator)
+{
+    const double width = creator.avatarSize().width;
+    if (width != 0 && width != 50 && width != 115 && width != 138)
+        fail("the avatar size is one of the three widths");
+    if (width == 0 && (creator.hrefAvatarSmall() || creator.hrefAvatarMedium() || creator.hrefAvatarLarge()))
+        fail("an avatar link comes with its entry's size");
+}
+
+inline void checkAsset(VoruzaMarketAsset& asset)
+{
+    const cg::Size size = asset.dimensions();
+    if ((size.width == 0 || size.height == 0) && size != asset.previewDimensions())
+        fail("an asset without a size of its own takes the preview's");
+    if (!asset.category())
+        fail("an asset always has a category");
+    if (asset.creator())
+        checkCreator(*asset.creator());
+    for (long type : {0L, 1L}) {
+        auto link = asset.renditionLink(VoruzaMarketRenditionDimension(type), 700, VoruzaMarketRenditionType(type));
+        if (bool(link) != bool(asset.hrefCustom()))
+            fail("a rendition link exactly when there is a template");
+        if (link &&
+            (link->url.find("{format}") != std::string::npos || link->url.find("{dimension}") != std::string::npos ||
+             link->url.find("{size}") != std::string::npos))
+            fail("a filled template keeps no placeholder");
+        if (link && link->cacheKey.rfind("custom_", 0) != 0)
+            fail("a rendition's key is custom_ and its size");
+    }
+}
+
+// The page, asset and creator readers over any dictionary.
+inline void checkRecords(const ns::DictionaryPtr& dictionary)
+{
+    for (const auto& asset : VoruzaMarketAsset::assetsFromReply(dictionary, nullptr)) {
+        if (!asset)
+            fail("an asset is missing");
+        checkAsset(*asset);
+    }
+    auto single = VoruzaMarketAsset::initWithData(dictionary, nullptr);
+    checkAsset(*single);
+    checkCreator(*VoruzaMarketCreator::initWithData(dictionary, nullptr));
+}
+
 inline void checkInput(const std::uint8_t* data, std::size_t size)
 {
     static const int statuses[] = {200, 202, 201, 204, 400, 401, 404, 500, 0, 299};
@@ -64,8 +111,10 @@ inline void checkInput(const std::uint8_t* data, std::size_t size)
         fail("a dictionary answer gives exactly one of its result and its error");
     if (dictionary && !listed)
         fail("a status the rule does not list succeeded");
-    if (dictionary)
+    if (dictionary) {
         checkTree(VoruzaMarketCategory::categoriesFromReply(dictionary), true);
+        checkRecords(dictionary);
+    }
 
     std::optional<ns::Data> body = VoruzaMarketSession::dataAnswer(response, rule, &error);
     if (!body == !error)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 
 namespace voruza::testing {
 
@@ -176,11 +177,15 @@ MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
             served.contentType = "application/json";
             break;
         }
-        auto hold = [this] {
+        auto hold = [this, target = recorded.target()] {
             std::unique_lock lock(mutex_);
             ++held_;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
+            changed_.wait(lock, [&] {
+                return released_ ||
+                       std::any_of(releasedTargets_.begin(), releasedTargets_.end(),
+                                   [&](const std::string& part) { return target.find(part) != std::string::npos; });
+            });
         };
         if (answer.held)
             hold();
@@ -248,12 +253,20 @@ void MarketServer::clearAnswers()
 {
     std::lock_guard lock(mutex_);
     answers_.clear();
+    releasedTargets_.clear();
 }
 
 void MarketServer::release()
 {
     std::lock_guard lock(mutex_);
     released_ = true;
+    changed_.notify_all();
+}
+
+void MarketServer::releaseWhere(const std::string& targetPart)
+{
+    std::lock_guard lock(mutex_);
+    releasedTargets_.push_back(targetPart);
     changed_.notify_all();
 }
 
@@ -318,6 +331,40 @@ std::pair<int, int> MarketServer::sizeOf(const std::string& id, const std::strin
     return {256 + extra, 192};
 }
 
+cg::Image MarketServer::renditionImage(const std::string& id, const std::string& dimension, int size)
+{
+    auto [width, height] = sizeOf(id, "rendition");
+    if (size > 0) {
+        // The asked side takes the size; the other keeps the picture's proportions.
+        if (dimension == "width") {
+            height = std::max(1, int(std::lround(double(height) * size / width)));
+            width = size;
+        } else {
+            width = std::max(1, int(std::lround(double(width) * size / height)));
+            height = size;
+        }
+    }
+    const auto colour = colourOf(id);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        std::copy(colour.begin(), colour.end(), pixels.begin() + std::ptrdiff_t(i));
+    return cg::Image::create(width, height, cg::PixelFormat::RGB8, std::move(pixels));
+}
+
+std::string MarketServer::renditionBytes(const std::string& id, const std::string& format, const std::string& dimension,
+                                         int size)
+{
+    const auto bytes = cg::encodeImage(renditionImage(id, dimension, size),
+                                       format == "png" ? cg::ImageType::PNG : cg::ImageType::JPEG);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+MarketServer::Served MarketServer::rendition(const std::string& id, const std::string& format,
+                                             const std::string& dimension, int size)
+{
+    return Served{200, renditionBytes(id, format, dimension, size), format == "png" ? "image/png" : "image/jpeg"};
+}
+
 std::string MarketServer::png(const std::string& id, const std::string& kind)
 {
     const auto [width, height] = sizeOf(id, kind);
@@ -328,6 +375,25 @@ std::string MarketServer::png(const std::string& id, const std::string& kind)
     const auto bytes =
         cg::encodeImage(cg::Image::create(width, height, cg::PixelFormat::RGB8, std::move(pixels)), cg::ImageType::PNG);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string MarketServer::creatorJSON(const std::string& creator) const
+{
+    const std::string base = "/api/v1/market/creators/" + creator;
+    json images = json::array();
+    for (int width : {50, 115, 138})
+        images.push_back(
+            {{"width", width}, {"height", width}, {"href", url(base + "/avatar?size=" + std::to_string(width))}});
+    return json{{"id", creator},
+                {"user_name", creator},
+                {"display_name", creator == "creator-1" ? "Ada Ink" : "Bo Pixel"},
+                {"city", "Lisbon"},
+                {"country", "Portugal"},
+                {"_links",
+                 {{"self", {{"href", base}}},
+                  {"profile", {{"href", "https://folivo.invalid/" + creator}}},
+                  {"images", images}}}}
+        .dump();
 }
 
 std::string MarketServer::assetJSON(int index) const
@@ -353,11 +419,15 @@ std::string MarketServer::assetJSON(int index) const
          {{"self", {{"href", base}}},
           {"download", {{"href", base + "/download"}, {"types", {"image/png", "image/svg+xml"}}}},
           {"renditions",
-           {{{"name", "thumb"}, {"href", base + kThumbnailPath}, {"width", thumb.first}, {"height", thumb.second}},
-            {{"name", "preview"}, {"href", base + "/preview"}, {"width", preview.first}, {"height", preview.second}},
-            {{"name", "custom"}, {"href", base + "/rendition?format={format}&dimension={dimension}&size={size}"}}}}}},
+           {{{"name", "thumb"}, {"href", url(base + kThumbnailPath)}, {"width", thumb.first}, {"height", thumb.second}},
+            {{"name", "preview"},
+             {"href", url(base + "/preview")},
+             {"width", preview.first},
+             {"height", preview.second}},
+            {{"name", "custom"},
+             {"href", url(base + "/rendition?format={format}&dimension={dimension}&size={size}")}}}}}},
         {"_embedded",
-         {{"creators", {{{"id", creator}, {"display_name", creator == "creator-1" ? "Ada Ink" : "Bo Pixel"}}}},
+         {{"creators", {json::parse(creatorJSON(creator))}},
           {"category", categoryJSON(category.id, category.name, nullptr)}}},
     };
     return asset.dump();
@@ -433,7 +503,8 @@ MarketServer::Served MarketServer::serve(const MarketRequest& request) const
         if (action == "preview")
             return image(id, "preview");
         if (action == "rendition")
-            return image(id, "rendition");
+            return rendition(id, param(request, "format"), param(request, "dimension"),
+                             number(param(request, "size"), 0));
         if (action == "download")
             return {200, content(id), "application/octet-stream"};
         if (action == "copy" && s.size() == 6)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Image.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -61,7 +63,8 @@ struct MarketAnswer {
 // The market service on the loopback address: a small catalogue of assets in six categories by two creators,
 // served under "/api/v1/market/" and "/api/v1/communities" as listings and searches by page, categories with
 // sub-categories, users, creators, downloads, content, copies and their state, and additions to libraries. Images
-// (thumbnails, previews, renditions, avatars) are PNGs drawn per item in a colour and size of its own. Every
+// (thumbnails, previews, avatars) are PNGs drawn per item in a colour and size of its own; sized renditions come
+// at the asked side, size and format. Every
 // request is recorded; answers can be scripted per path.
 class MarketServer {
 public:
@@ -79,9 +82,12 @@ public:
 
     // The answer for requests whose percent-encoded path is exactly `path`.
     void setAnswer(const std::string& path, MarketAnswer answer);
+    // Also forgets which held answers were let go by their target.
     void clearAnswers();
     // Lets every held answer go, now and from then on.
     void release();
+    // Lets the held answers go, now and from then on, whose path and query contain `targetPart`.
+    void releaseWhere(const std::string& targetPart);
     // False when fewer answers were held within a minute: a liveness bound for a failing test, far above the
     // expected.
     [[nodiscard]] bool waitUntilHeld(int count = 1);
@@ -105,6 +111,13 @@ public:
     std::string assetsPage(int page, int size, const std::string& query, const std::vector<std::string>& categories,
                            const std::string& creator) const;
     std::string assetJSON(int index) const;
+    // A creator with avatars of widths 50, 115 and 138 at absolute links, and a profile page.
+    std::string creatorJSON(const std::string& creatorId) const;
+    // The sized rendition the server draws: the asked side ("width" or "height") takes the size, the other keeps
+    // the proportions; as PNG for format "png", JPEG otherwise.
+    static cg::Image renditionImage(const std::string& id, const std::string& dimension, int size);
+    static std::string renditionBytes(const std::string& id, const std::string& format, const std::string& dimension,
+                                      int size);
     std::string categoriesJSON(bool withSubCategories) const;
 
 private:
@@ -114,6 +127,7 @@ private:
         std::string contentType = "application/json";
     };
     Served serve(const MarketRequest& request) const;
+    static Served rendition(const std::string& id, const std::string& format, const std::string& dimension, int size);
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_; // guards the fields below
@@ -122,6 +136,7 @@ private:
     std::map<std::string, MarketAnswer> answers_;
     std::map<std::string, std::string> contents_;
     bool released_ = false;
+    std::vector<std::string> releasedTargets_;
     int held_ = 0;
 };
 

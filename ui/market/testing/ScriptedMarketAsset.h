@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetAsyncRequest.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
 #include "ui/market/VoruzaMarketAsset.h"
 
@@ -7,7 +8,7 @@
 
 namespace voruza::testing {
 
-// A market asset whose downloads end as scripted, recording what was asked.
+// A market asset whose rendition downloads end as scripted, never from the cache, recording what was asked.
 class ScriptedMarketAsset : public VoruzaMarketAsset {
 public:
     ScriptedMarketAsset(std::string title, cg::Size preview, DownloadOutcome outcome)
@@ -17,19 +18,20 @@ public:
 
     std::string title() const override { return title_; }
     cg::Size previewDimensions() const override { return preview_; }
-    std::shared_ptr<VoruzaMarketAssetRequest> downloadRenditionWithDimension(int dimension, double size, int type,
-                                                                             int priority, ProgressBlock progressBlock,
-                                                                             CompletionBlock completionBlock,
-                                                                             CancellationBlock cancellationBlock,
-                                                                             ErrorBlock errorBlock) override
+    AsyncRequestPtr downloadRenditionWithDimension(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                                                   VoruzaMarketRenditionType type, long priority,
+                                                   ProgressBlock progressBlock, RenditionCompletion completionBlock,
+                                                   CancellationBlock cancellationBlock, ErrorBlock errorBlock) override
     {
-        requestedDimension = dimension;
-        requestedSize = size;
-        requestedType = type;
-        requestedPriority = priority;
+        requestedDimension = int(dimension);
+        requestedSize = double(size);
+        requestedType = int(type);
+        requestedPriority = int(priority);
         askedForProgress = bool(progressBlock);
-        deliverLater(outcome_, std::move(completionBlock), std::move(cancellationBlock), std::move(errorBlock));
-        return std::make_shared<VoruzaMarketAssetRequest>();
+        deliverLater(
+            outcome_, [completionBlock](const ns::Data& data) { completionBlock(data, false); },
+            std::move(cancellationBlock), std::move(errorBlock));
+        return VoruzaAssetAsyncRequest::initWithRequest(nullptr);
     }
 
     std::optional<int> requestedDimension;

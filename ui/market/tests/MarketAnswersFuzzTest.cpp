@@ -20,15 +20,23 @@ const std::string kCorpus = PELLOC_SOURCE_DIR "/ui/market/fuzz/corpus";
 std::vector<std::pair<std::string, std::string>> serverSeeds()
 {
     voruza::testing::MarketServer server;
+    // The server names its own port in absolute links; the seeds keep one fixed host.
+    const std::string host = server.url("");
+    const auto fixed = [&host](std::string text) {
+        for (std::size_t at = text.find(host); at != std::string::npos; at = text.find(host, at))
+            text.replace(at, host.size(), "http://market.invalid");
+        return text;
+    };
     const std::string ok("\0\0", 2);
     const std::string accepted("\1\2", 2);
     return {
         {"categories.json", ok + server.categoriesJSON(true)},
         {"categories-flat.json", ok + server.categoriesJSON(false)},
-        {"assets-first-page.json", ok + server.assetsPage(1, 20, "", {}, "")},
-        {"assets-last-page.json", ok + server.assetsPage(3, 20, "", {}, "")},
-        {"assets-search.json", ok + server.assetsPage(1, 10, "1", {"icons", "brushes"}, "creator-1")},
-        {"asset.json", ok + server.assetJSON(7)},
+        {"assets-first-page.json", ok + fixed(server.assetsPage(1, 20, "", {}, ""))},
+        {"assets-last-page.json", ok + fixed(server.assetsPage(3, 20, "", {}, ""))},
+        {"assets-search.json", ok + fixed(server.assetsPage(1, 10, "1", {"icons", "brushes"}, "creator-1"))},
+        {"asset.json", ok + fixed(server.assetJSON(7))},
+        {"creator.json", ok + fixed(server.creatorJSON("creator-2"))},
         {"copy.json", std::string("\1\1", 2) + R"({"ticket": "ticket-asset-1", "status": "queued"})"},
         {"add.json", accepted + R"({"asset": "asset-1", "library": "lib-1"})"},
         {"not-found.json",

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloud.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
@@ -14,6 +16,8 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
+#include "platform/foundation/JSON.h"
+#include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketSession.h"
 #include "ui/market/testing/MarketServer.h"
 
@@ -140,6 +144,111 @@ protected:
     std::shared_ptr<ns::SettableReachabilityProvider> reachability =
         std::make_shared<ns::SettableReachabilityProvider>();
     voruza::testing::MarketServer server;
+};
+
+// What a record's blocks heard, on the main thread.
+struct Heard {
+    int completions = 0;
+    int cancellations = 0;
+    int errors = 0;
+    int progressReports = 0;
+    bool progressOffMain = false;
+    std::optional<ns::Data> data;
+    cg::Image image;
+    bool fromCache = false;
+    ns::ErrorPtr error;
+
+    int calls() const { return completions + cancellations + errors; }
+    VoruzaMarketAsset::ProgressBlock onProgress()
+    {
+        return [this](double fraction) {
+            ++progressReports;
+            progressOffMain = progressOffMain || !ns::RunLoop::isMainThread() || fraction < 0 || fraction > 1;
+        };
+    }
+    VoruzaMarketAsset::DataCompletion onData()
+    {
+        return [this](const ns::Data& value) {
+            ++completions;
+            data = value;
+        };
+    }
+    VoruzaMarketAsset::RenditionCompletion onRendition()
+    {
+        return [this](const ns::Data& value, bool cached) {
+            ++completions;
+            data = value;
+            fromCache = cached;
+        };
+    }
+    std::function<void(const cg::Image&, bool)> onImage()
+    {
+        return [this](const cg::Image& value, bool cached) {
+            ++completions;
+            image = value;
+            fromCache = cached;
+        };
+    }
+    VoruzaMarketAsset::CancellationBlock onCancel()
+    {
+        return [this] { ++cancellations; };
+    }
+    VoruzaMarketAsset::ErrorBlock onError()
+    {
+        return [this](const ns::ErrorPtr& value) {
+            ++errors;
+            error = value;
+        };
+    }
+    // Waits for the first block, then lets the main loop run what else was posted, so a second call shows.
+    [[nodiscard]] bool settle()
+    {
+        const bool arrived = ns::testing::runMainUntil([this] { return calls() > 0; });
+        ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
+        return arrived;
+    }
+};
+
+// The market fixture with a default cloud whose market session is the server's, and the market cache configured.
+class MarketRecordTest : public MarketTest {
+protected:
+    MarketRecordTest()
+    {
+        VoruzaMarketSession::registerSessionClass();
+        manager->current = cloud;
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(manager);
+        EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(
+            VoruzaMarketSessionCacheID, VoruzaMarketSession::kMemoryCacheSize, VoruzaMarketSession::kDiskCacheSize,
+            VoruzaCommonCacheEvictionLRU));
+    }
+    ~MarketRecordTest() override
+    {
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        VoruzaCloudServiceSessionRegistry::unregisterSessionClass(VoruzaMarketSession::kServiceType);
+    }
+
+    std::shared_ptr<VoruzaMarketSession> session()
+    {
+        return std::dynamic_pointer_cast<VoruzaMarketSession>(
+            cloud->sessionForService(VoruzaMarketSession::kServiceType));
+    }
+    // An asset of the server's catalogue, 1 to 45.
+    VoruzaMarketAsset::Ptr servedAsset(int index) { return assetFrom(server.assetJSON(index)); }
+    VoruzaMarketAsset::Ptr assetFrom(const std::string& json)
+    {
+        auto parsed = ns::JSONSerialization::JSONObjectWithData(json);
+        EXPECT_TRUE(parsed && parsed->dictionary()) << json;
+        return VoruzaMarketAsset::initWithData(parsed ? parsed->dictionary() : nullptr, cloud);
+    }
+    bool cached(const std::string& guid, const std::string& key)
+    {
+        return VoruzaCommonCache::sharedCache()->containsItemWithGUID(guid, key, VoruzaMarketSessionCacheID);
+    }
+
+    std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
+    std::shared_ptr<kittest::VoruzaCloudManagerDouble> manager = std::make_shared<kittest::VoruzaCloudManagerDouble>(
+        kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
+        kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered);
 };
 
 } // namespace markettest
