@@ -33,4 +33,8 @@ TEST(ContextDataTest, SerialisesEachKindOfValue)
         {"k", ns::Dictionary::create()}, {"real", 2.5}, {"flag", true},
     };
     EXPECT_EQ(RVQSerializeToQueryString(data), "&flag=1&k.&.k&list=x%2Cy&real=2.5&text=MyApp%201.0%20%287%29");
+
+    // Reals that are whole numbers read as integers, zero and one included.
+    auto reals = ns::Dictionary{{"a", 0.0}, {"b", 1.0}, {"c", -3.0}, {"d", 0.125}};
+    EXPECT_EQ(RVQSerializeToQueryString(reals), "&a=0&b=1&c=-3&d=0.125");
 }
