@@ -285,7 +285,7 @@ TEST_F(MP3Test, FfmpegFilesTakeOurFramesForMutagen)
 TEST_F(MP3Test, TheRecordingTimeGivesTheCreateDateToItsPrecision)
 {
     struct Case {
-        const char* recorded; // the 2.4 recording time, Latin-1
+        const char* recorded; // the 2.4 recording time or the 2.3 day and month, Latin-1
         const char* created;  // xmp:CreateDate read back
     };
     for (const Case& c : {Case{"2024-01-06T07:08", "2024-01-06T07:08"}, Case{"2024-11-30", "2024-11-30"},
@@ -293,6 +293,13 @@ TEST_F(MP3Test, TheRecordingTimeGivesTheCreateDateToItsPrecision)
         SCOPED_TRACE(c.recorded);
         const std::string path = Path("recorded.mp3");
         WriteFile(path, ID3Tag(Frame("TDRC", "\0"s + c.recorded, 4), 100, 4) + kAudio);
+        EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "CreateDate"), c.created);
+    }
+    // Version 2.3 spreads it over the year and a day-and-month of two digits each.
+    for (const Case& c : {Case{"0601", "2024-01-06"}, Case{"06x1", "2024"}}) {
+        SCOPED_TRACE(c.recorded);
+        const std::string path = Path("dated.mp3");
+        WriteFile(path, ID3Tag(Frame("TYER", "\0"s + "2024") + Frame("TDAT", "\0"s + c.recorded), 100) + kAudio);
         EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "CreateDate"), c.created);
     }
 }
