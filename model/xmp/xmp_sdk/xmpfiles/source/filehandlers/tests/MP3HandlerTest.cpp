@@ -304,14 +304,22 @@ TEST_F(MP3Test, TheRecordingTimeGivesTheCreateDateToItsPrecision)
     }
 }
 
-TEST_F(MP3Test, ATagOfRevisionFFIsNoID3Tag)
+TEST_F(MP3Test, OnlyTagsOfVersions2To4AndNoRevisionFFAreID3Tags)
 {
-    // The second version byte is never FF; a file claiming it is refused rather than read as a tag.
-    for (const auto& [revision, taken] : {std::pair{'\0', true}, std::pair{'\xFF', false}}) {
+    // The second version byte is never FF; a file claiming it, or a version outside 2.2 to 2.4, is refused rather
+    // than read as a tag.
+    struct Case {
+        char major, revision;
+        bool taken;
+    };
+    for (const Case& c : {Case{2, 0, true}, Case{3, 0, true}, Case{4, 5, true}, Case{1, 0, false}, Case{5, 0, false},
+                          Case{3, '\xFF', false}}) {
         std::string file = ID3Tag(Frame("TIT2", "\0Old"s), 100) + kAudio;
-        file[4] = revision;
+        file[3] = c.major;
+        file[4] = c.revision;
         xmpfiles::testing::MemoryIO stream(file);
-        EXPECT_EQ(MP3_CheckFormat(kXMP_UnknownFile, "", &stream, nullptr), taken) << int(XMP_Uns8(revision));
+        EXPECT_EQ(MP3_CheckFormat(kXMP_UnknownFile, "", &stream, nullptr), c.taken)
+            << "2." << int(c.major) << "." << int(XMP_Uns8(c.revision));
     }
 }
 
