@@ -136,12 +136,20 @@ std::optional<ns::Date> VoruzaMarketAsset::convertStringToDate(const ns::Value& 
     const std::string* string = value.string();
     if (!string)
         return std::nullopt;
+    static const std::string fractional = "yyyy'-'MM'-'dd'T'HH':'mm':'ss.SSSZ";
+    static const std::string literalZ = "yyyy'-'MM'-'dd'T'HH':'mm':'ss'Z'";
     ns::DateFormatter& formatter = dateInputFormatter();
-    formatter.setDateFormat("yyyy'-'MM'-'dd'T'HH':'mm':'ss.SSSZ");
-    if (auto date = formatter.dateFromString(*string))
-        return date;
-    formatter.setDateFormat("yyyy'-'MM'-'dd'T'HH':'mm':'ss'Z'");
-    return formatter.dateFromString(*string);
+    // The two patterns match different texts (with and without a fraction), so trying the one set last first
+    // changes no result; a page of dates in one form then never makes the formatter anew.
+    const bool literalFirst = formatter.dateFormat() == literalZ;
+    for (const std::string* pattern :
+         {literalFirst ? &literalZ : &fractional, literalFirst ? &fractional : &literalZ}) {
+        if (formatter.dateFormat() != *pattern)
+            formatter.setDateFormat(*pattern);
+        if (auto date = formatter.dateFromString(*string))
+            return date;
+    }
+    return std::nullopt;
 }
 
 const std::string& VoruzaMarketAsset::pathToCachesDirectory()
