@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "model/storage/library/VoruzaDesignLibraryUtils.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 
 using namespace librarytest;
@@ -105,4 +106,22 @@ TEST(LibraryUtilsTest, WipeStaysInsideTheRoot)
     VoruzaLibraryUtils::removeLocalLibraryFilesInRootFolder(rootFolder, &error);
     EXPECT_FALSE(error);
     EXPECT_FALSE(std::filesystem::exists(rootFolder + "/renditions"));
+}
+
+TEST(LibraryUtilsTest, EveryWriterGivenNoLibraryAddsNothingAndSaysWhy)
+{
+    using Utils = VoruzaDesignLibraryUtils;
+    const std::vector<std::pair<const char*, std::function<Utils::ElementPtr(ns::ErrorPtr*)>>> writers = {
+        {"colour",
+         [](ns::ErrorPtr* e) {
+             return Utils::addRGBColor(cg::Color{1, 0, 0, 1}, "Red", nullptr, e);
+         }},
+        {"image", [](ns::ErrorPtr* e) { return Utils::addImage(std::string("/nowhere.png"), "I", nullptr, e); }},
+    };
+    for (const auto& [name, write] : writers) {
+        ns::ErrorPtr error;
+        EXPECT_FALSE(write(&error)) << name;
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->code(), VoruzaLibraryErrorBadArgument) << name;
+    }
 }
