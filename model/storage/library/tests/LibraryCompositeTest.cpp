@@ -135,6 +135,16 @@ TEST_F(LibraryCompositeTest, DiscardDropsUncommittedChangesAndClosesTheBracket)
     EXPECT_FALSE(library->endChangesWithError(&error));
     EXPECT_EQ(error->code(), VoruzaLibraryErrorUnbalancedEnd);
     EXPECT_EQ(commitsOf(scope.manager()), commits);
+
+    // With its folder gone there is nothing to go back to: the discard fails and the changes stay.
+    auto gone = newLibrary("Gone");
+    gone->beginChanges();
+    gone->setName("Changed");
+    auto path = gone->dcxComposite()->path();
+    ASSERT_TRUE(path);
+    std::filesystem::remove_all(*path);
+    EXPECT_FALSE(gone->discardChanges());
+    EXPECT_EQ(gone->name(), "Changed");
 }
 
 TEST_F(LibraryCompositeTest, AFailedCommitIsAFailure)
