@@ -22,6 +22,13 @@ target_link_libraries(bench_asset_rendition_cache PRIVATE model_assets model_net
 target_compile_definitions(bench_asset_rendition_cache PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_asset_rendition_cache)
 
+# Design libraries: the elements of a 1,000-element manifest read into the six tables, against the manifest's own
+# parse of the same document.
+add_executable(bench_asset_library_read ${CMAKE_CURRENT_SOURCE_DIR}/asset_library_read.cpp)
+target_link_libraries(bench_asset_library_read PRIVATE model_assets model_network_testing platform_foundation_testing)
+target_compile_definitions(bench_asset_library_read PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_asset_library_read)
+
 # The preview reader at 2,000, 20,000 and 200,000 layers, per layer.
 add_executable(bench_psd_preview_layers ${CMAKE_CURRENT_SOURCE_DIR}/psd_preview_layers.cpp)
 target_link_libraries(bench_psd_preview_layers PRIVATE model_assets_psd benchmark::benchmark benchmark::benchmark_main)

@@ -4,6 +4,8 @@
 #include "imagepanel/MYRImageSourceMenuViewController.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
+#include "model/assets/VoruzaAssetLibrary.h"
+#include "model/assets/VoruzaAssetPackage.h"
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -69,11 +71,11 @@ void MYRFileBrowserAction::browserDidSelect(const std::vector<std::shared_ptr<Vo
             if (!multipleSelection)
                 break;
         } else if (auto library = std::dynamic_pointer_cast<VoruzaSelectionLibraryAsset>(selection)) {
-            if (library->selectedImageIDs().empty())
+            if (!library->selectedImageIDs() || library->selectedImageIDs()->empty())
                 continue;
-            const auto& images =
-                library->selectedItem() ? library->selectedItem()->images() : VoruzaAssetLibrary::Images{};
-            const auto found = images.find(library->selectedImageIDs().front());
+            const VoruzaAssetLibrary::Images none;
+            const auto& images = library->selectedItem() ? library->selectedItem()->images() : none;
+            const auto found = images.find(library->selectedImageIDs()->front());
             if (found != images.end() && found->second) {
                 const auto& element = *found->second;
                 handedOver = addFile(element.rendition() ? element.rendition() : element.image());

@@ -3,8 +3,11 @@
 #include "imagepanel/testing/RecordingImageReceiver.h"
 #include "kit/TWKCommandResponder.h"
 #include "kit/account/TWKAccountModel.h"
+#include "model/assets/VoruzaAssetLibrary.h"
+#include "model/assets/VoruzaAssetPackage.h"
 #include "model/assets/VoruzaSelection.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -15,6 +18,8 @@
 #include "ui/market/testing/ScriptedMarketBrowser.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using myr::testing::RecordingImageReceiver;
 using myr::testing::RecordingMenuHost;
@@ -33,6 +38,46 @@ std::shared_ptr<VoruzaAssetFile> file(const std::string& name)
 std::shared_ptr<VoruzaSelection> fileSelection(const std::shared_ptr<VoruzaAssetFile>& f)
 {
     return std::make_shared<VoruzaSelectionAssetFile>(f);
+}
+
+// A library of these image elements, each by id with its rendition and image files.
+class ImageLibrary : public VoruzaAssetLibrary {
+public:
+    using Elements =
+        std::vector<std::tuple<std::string, std::shared_ptr<VoruzaAssetFile>, std::shared_ptr<VoruzaAssetFile>>>;
+    explicit ImageLibrary(const Elements& elements)
+    {
+        for (const auto& [id, rendition, image] : elements) {
+            auto element = std::make_shared<VoruzaAssetLibraryItemImage>();
+            element->setItemID(id);
+            element->setRendition(rendition);
+            element->setImage(image);
+            images_[id] = element;
+        }
+    }
+};
+
+std::shared_ptr<VoruzaSelection> librarySelection(std::shared_ptr<VoruzaAssetLibrary> library,
+                                                  std::vector<std::string> imageIDs)
+{
+    return std::make_shared<VoruzaSelectionLibraryAsset>(std::move(library), std::nullopt, std::nullopt, std::nullopt,
+                                                         std::nullopt, std::nullopt, std::move(imageIDs));
+}
+
+// A package of the given class whose pages are made from rendition components of these ids.
+template <class Package, class PageClass> std::shared_ptr<Package> packageOf(const std::vector<std::string>& ids)
+{
+    auto package = std::make_shared<Package>();
+    package->setHref(std::string("assets/package/"));
+    VoruzaAssetPackagePages::Pages pages;
+    for (const auto& id : ids)
+        pages.push_back(PageClass::initWithName(id, pages.size() + 1,
+                                                *VoruzaDCXMutableComponent::componentWithId(id, id + ".png", id,
+                                                                                            std::string("image/png"),
+                                                                                            std::string("rendition")),
+                                                package));
+    package->setPages(pages);
+    return package;
 }
 
 class MYRBrowserActionsTest : public ::testing::Test {
@@ -134,11 +179,11 @@ TEST_F(MYRBrowserActionsTest, ThreeFilesEndThePickAfterTheThirdAnswerOnly)
 TEST_F(MYRBrowserActionsTest, TheWalkTakesFilesTogetherAndAnyOtherKindAlone)
 {
     auto photo = std::make_shared<VoruzaSelectionPhotoAsset>(nullptr);
-    auto rendition = file("rendition.png"), image = file("image.png"), plain = file("plain.png");
-    auto library = std::make_shared<VoruzaAssetLibrary>(VoruzaAssetLibrary::Images{
-        {"with", std::make_shared<VoruzaAssetLibraryItemImage>(rendition, file("unused.png"))},
-        {"without", std::make_shared<VoruzaAssetLibraryItemImage>(nullptr, image)}});
-    auto package = std::make_shared<VoruzaAssetPackage>(VoruzaAssetPackage::Pages{file("p0.png"), plain});
+    auto rendition = file("rendition.png"), image = file("image.png");
+    auto library = std::make_shared<ImageLibrary>(
+        ImageLibrary::Elements{{"with", rendition, file("unused.png")}, {"without", nullptr, image}});
+    auto package = packageOf<VoruzaAssetPellocbook, VoruzaAssetPellocbookPage>({"p0", "plain"});
+    const std::shared_ptr<VoruzaAssetFile> plain = package->pages()[1];
     auto a = file("a.png"), b = file("b.png");
     struct Case {
         const char* what;
@@ -157,17 +202,17 @@ TEST_F(MYRBrowserActionsTest, TheWalkTakesFilesTogetherAndAnyOtherKindAlone)
          {a}},
         {"a library element: its rendition, first id only",
          true,
-         {std::make_shared<VoruzaSelectionLibraryAsset>(library, std::vector<std::string>{"with", "without"})},
+         {librarySelection(library, std::vector<std::string>{"with", "without"})},
          {"addAssetFile"},
          {rendition}},
         {"a library element without a rendition: its image",
          true,
-         {std::make_shared<VoruzaSelectionLibraryAsset>(library, std::vector<std::string>{"without"})},
+         {librarySelection(library, std::vector<std::string>{"without"})},
          {"addAssetFile"},
          {image}},
         {"a library selection without ids is passed over",
          true,
-         {std::make_shared<VoruzaSelectionLibraryAsset>(library, std::vector<std::string>{}), fileSelection(a)},
+         {librarySelection(library, std::vector<std::string>{}), fileSelection(a)},
          {"addAssetFile"},
          {a}},
         {"a package page", true, {std::make_shared<VoruzaSelectionPellocAsset>(package, 1)}, {"addAssetFile"}, {plain}},
@@ -193,20 +238,19 @@ TEST_F(MYRBrowserActionsTest, TheWalkTakesFilesTogetherAndAnyOtherKindAlone)
 
 TEST_F(MYRBrowserActionsTest, SelectionsThatHandNothingOverEndThePickAtOnce)
 {
-    auto library = std::make_shared<VoruzaAssetLibrary>(VoruzaAssetLibrary::Images{});
-    auto package = std::make_shared<VoruzaAssetPackage>(VoruzaAssetPackage::Pages{file("p0.png")});
+    auto library = std::make_shared<ImageLibrary>(ImageLibrary::Elements{});
+    auto vexel = packageOf<VoruzaAssetVexelFile, VoruzaAssetVexelPage>({"p0"});
+    auto strelo = packageOf<VoruzaAssetStreloFile, VoruzaAssetStreloPage>({"p0"});
     struct Case {
         const char* what;
         std::vector<std::shared_ptr<VoruzaSelection>> selections;
     };
     const std::vector<Case> cases = {
         {"nothing chosen", {}},
-        {"only library selections without ids",
-         {std::make_shared<VoruzaSelectionLibraryAsset>(library, std::vector<std::string>{})}},
-        {"an image id with no element",
-         {std::make_shared<VoruzaSelectionLibraryAsset>(library, std::vector<std::string>{"gone"})}},
-        {"a page index past the end", {std::make_shared<VoruzaSelectionVexelAsset>(package, 1)}},
-        {"a negative page index", {std::make_shared<VoruzaSelectionStreloAsset>(package, -1)}},
+        {"only library selections without ids", {librarySelection(library, std::vector<std::string>{})}},
+        {"an image id with no element", {librarySelection(library, std::vector<std::string>{"gone"})}},
+        {"a page index past the end", {std::make_shared<VoruzaSelectionVexelAsset>(vexel, 1)}},
+        {"a negative page index", {std::make_shared<VoruzaSelectionStreloAsset>(strelo, -1)}},
         {"a kind the walk does not know", {std::make_shared<VoruzaSelection>()}},
     };
     for (const auto& c : cases) {

@@ -69,7 +69,7 @@ public:
     virtual std::shared_ptr<VoruzaAsset> copy() const;
     ns::CodingPtr copyObject() const override { return copy(); }
     // The description dictionary's text; the dictionary is kept as objectDescription.
-    std::string description();
+    virtual std::string description();
     std::string archiveClassName() const override { return "VoruzaAsset"; }
     // Each field that is set, under its key.
     void encodeWithCoder(ns::KeyedArchiver& coder) const override;

@@ -47,31 +47,42 @@ VoruzaAssetFolder::Ptr VoruzaAssetFolder::initWithResourceCollection(const Colle
                                                                      long order, const OptString& withParentHref)
 {
     auto folder = std::make_shared<VoruzaAssetFolder>();
-    folder->asrCollection_ = collection;
-    folder->setParentHref(withParentHref);
-    if (collection) {
-        folder->setGUID(collection->internalID());
-        folder->setHref(collection->href());
-        folder->setEtag(collection->etag());
-        folder->setType(collection->type());
-        folder->setName(collection->name().value_or(std::string()));
-        if (auto cloud = collection->cloudIfSet())
-            folder->setCloud(cloud);
-        folder->setModificationDate(convertStringToDate(collection->modified()));
-        auto created = convertStringToDate(collection->created());
-        folder->setCreationDate(created ? created : folder->modificationDate());
-        collection->setOrderBy(getStorageOrderByProperty(orderBy));
-        collection->setOrder(getStorageOrderRelation(order));
-        folder->shared_ = collection->collaboration() != 0;
-    }
+    folder->takeCollection(collection, orderBy, order, withParentHref);
     return folder;
+}
+
+void VoruzaAssetFolder::takeCollection(const CollectionPtr& collection, long orderBy, long order,
+                                       const OptString& withParentHref)
+{
+    asrCollection_ = collection;
+    setParentHref(withParentHref);
+    if (!collection)
+        return;
+    setGUID(collection->internalID());
+    setHref(collection->href());
+    setEtag(collection->etag());
+    setType(collection->type());
+    setName(collection->name().value_or(std::string()));
+    if (auto cloud = collection->cloudIfSet())
+        setCloud(cloud);
+    setModificationDate(convertStringToDate(collection->modified()));
+    auto created = convertStringToDate(collection->created());
+    setCreationDate(created ? created : modificationDate());
+    collection->setOrderBy(getStorageOrderByProperty(orderBy));
+    collection->setOrder(getStorageOrderRelation(order));
+    shared_ = collection->collaboration() != 0;
 }
 
 VoruzaAssetFolder::Ptr VoruzaAssetFolder::initWithResourceCollection(const CollectionPtr& collection,
                                                                      const CollectionPtr& parent)
 {
-    return initWithResourceCollection(collection, parent ? parent->orderBy() : 0, parent ? parent->order() : 0,
-                                      parent ? parent->href() : std::nullopt);
+    return recordFromCollection<VoruzaAssetFolder>(collection, parent);
+}
+
+void VoruzaAssetFolder::takeListedCollection(const CollectionPtr& collection, const CollectionPtr& parent)
+{
+    takeCollection(collection, parent ? parent->orderBy() : 0, parent ? parent->order() : 0,
+                   parent ? parent->href() : std::nullopt);
 }
 
 void VoruzaAssetFolder::registerArchiveClass()
@@ -211,6 +222,22 @@ void VoruzaAssetFolder::resetPagingOrderedByField(long field, long orderDirectio
 
 void VoruzaAssetFolder::getNextPage(std::uint64_t limit, PageCompletion onCompletion, ErrorBlock onError)
 {
+    listNextPage(
+        limit, Hold::Weak,
+        [](const CollectionPtr& listed, const CollectionPtr& parent) {
+            Records records;
+            if (auto children = listed->children())
+                for (const auto& child : *children)
+                    if (auto record = recordForChild(child, parent))
+                        records.push_back(std::move(record));
+            return records;
+        },
+        std::move(onCompletion), std::move(onError));
+}
+
+void VoruzaAssetFolder::listNextPage(std::uint64_t limit, Hold hold, ChildRecords makeRecords,
+                                     PageCompletion onCompletion, ErrorBlock onError)
+{
     auto session = this->session();
     if (!session) {
         if (onError)
@@ -223,31 +250,28 @@ void VoruzaAssetFolder::getNextPage(std::uint64_t limit, PageCompletion onComple
     collection->setEtag(std::nullopt);
     const auto mode = firstPageLoaded_ ? VoruzaStoragePagingModeNextPageReplace : VoruzaStoragePagingModeFirstPage;
     auto weak = weakSelf<VoruzaAssetFolder>();
-    (void)session->getDirectory(collection, mode, 0, ns::OperationQueue::mainQueue(),
-                                [weak, onCompletion, onError](const CollectionPtr& listed, const ns::ErrorPtr& error) {
-                                    auto self = weak.lock();
-                                    if (!listed) {
-                                        // An answer with neither collection nor error is no listing either.
-                                        if (onError)
-                                            onError(error ? error
-                                                          : assetError(VoruzaAssetErrorUnexpectedResponse,
-                                                                       "The listing ended without an answer."));
-                                        return;
-                                    }
-                                    if (self) {
-                                        self->asrCollection_ = listed;
-                                        self->firstPageLoaded_ = true;
-                                    }
-                                    if (!onCompletion)
-                                        return;
-                                    Records records;
-                                    const CollectionPtr parent = self ? listed : nullptr;
-                                    if (auto children = listed->children())
-                                        for (const auto& child : *children)
-                                            if (auto record = recordForChild(child, parent))
-                                                records.push_back(std::move(record));
-                                    onCompletion(records, records.size());
-                                });
+    auto held = hold == Hold::Strong ? self<VoruzaAssetFolder>() : nullptr;
+    (void)session->getDirectory(
+        collection, mode, 0, ns::OperationQueue::mainQueue(),
+        [weak, held, makeRecords, onCompletion, onError](const CollectionPtr& listed, const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!listed) {
+                // An answer with neither collection nor error is no listing either.
+                if (onError)
+                    onError(
+                        error ? error
+                              : assetError(VoruzaAssetErrorUnexpectedResponse, "The listing ended without an answer."));
+                return;
+            }
+            if (self) {
+                self->asrCollection_ = listed;
+                self->firstPageLoaded_ = true;
+            }
+            if (!onCompletion)
+                return;
+            const Records records = makeRecords(listed, self ? listed : nullptr);
+            onCompletion(records, records.size());
+        });
 }
 
 // Create and archive.

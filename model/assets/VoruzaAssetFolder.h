@@ -68,13 +68,13 @@ public:
     static long getStorageOrderRelation(long direction);
 
     // The next page of children as records; a limit of 0 sends none. Only while hasNextPage.
-    void getNextPage(std::uint64_t limit, PageCompletion onCompletion, ErrorBlock onError);
+    virtual void getNextPage(std::uint64_t limit, PageCompletion onCompletion, ErrorBlock onError);
     bool hasNextPage() const;
     void resetPaging();
     void resetPagingOrderedByField(long field, long orderDirection);
     // Moves the directory to storage's archive; a missing one counts as archived.
     void archive(DoneBlock onCompletion, ErrorBlock onError);
-    void deleteAsset(DoneBlock onCompletion, ErrorBlock onError)
+    virtual void deleteAsset(DoneBlock onCompletion, ErrorBlock onError)
     {
         archive(std::move(onCompletion), std::move(onError));
     }
@@ -93,6 +93,25 @@ public:
 protected:
     std::shared_ptr<VoruzaAsset> newRecord() const override { return std::make_shared<VoruzaAssetFolder>(); }
     ns::DictionaryPtr descriptionDictionary() const override;
+    // The directory's fields, its sort set on the collection.
+    void takeCollection(const CollectionPtr& collection, long orderBy, long order, const OptString& withParentHref);
+    // A record of a folder class made from a listed directory, keeping its parent's sort.
+    template <class T>
+    static std::shared_ptr<T> recordFromCollection(const CollectionPtr& collection, const CollectionPtr& parent)
+    {
+        auto record = std::make_shared<T>();
+        record->takeListedCollection(collection, parent);
+        return record;
+    }
+    void takeListedCollection(const CollectionPtr& collection, const CollectionPtr& parent);
+    // The records of a listed page's children; the parent is none once the folder record is gone.
+    using ChildRecords = std::function<Records(const CollectionPtr& listed, const CollectionPtr& parent)>;
+    // Whether the record lives on until its page answers.
+    enum class Hold { Weak, Strong };
+    void listNextPage(std::uint64_t limit, Hold hold, ChildRecords makeRecords, PageCompletion onCompletion,
+                      ErrorBlock onError);
+    void setAsrCollection(CollectionPtr collection) { asrCollection_ = std::move(collection); }
+    void setFirstPageLoaded(bool loaded) { firstPageLoaded_ = loaded; }
 
 private:
     CollectionPtr asrCollection_;

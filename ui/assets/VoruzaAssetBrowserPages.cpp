@@ -244,9 +244,9 @@ void VoruzaCommonAssetOneUpViewController::show(long index)
     picture_->setHidden(true);
     swatch_->setHidden(true);
     if (auto colour = std::dynamic_pointer_cast<VoruzaAssetLibraryItemColor>(item)) {
-        swatch_->setBackgroundColor(colour->color);
+        swatch_->setBackgroundColor(colour->color().value_or(cg::Color{1, 1, 1, 1}));
         swatch_->setHidden(false);
-        name_->setText(colour->colorNameOrHexValue());
+        name_->setText(colour->colorNameOrHexValue().value_or(std::string()));
         return;
     }
     auto rendered = std::dynamic_pointer_cast<VoruzaAssetLibraryItemRendered>(item);

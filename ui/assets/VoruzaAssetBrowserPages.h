@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaSelection.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -1,5 +1,6 @@
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "model/storage/library/VoruzaDesignLibraryUtils.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,7 +108,7 @@ private:
 std::shared_ptr<VoruzaDesignLibraryAssetLibrary>
 VoruzaDesignLibraryAssetLibrary::create(std::shared_ptr<VoruzaLibraryComposite> library)
 {
-    auto made = std::shared_ptr<VoruzaDesignLibraryAssetLibrary>(new VoruzaDesignLibraryAssetLibrary(library));
+    auto made = std::make_shared<VoruzaDesignLibraryAssetLibrary>(library);
     made->readElements();
     return made;
 }
@@ -126,13 +128,13 @@ void VoruzaDesignLibraryAssetLibrary::readElements()
     layoutStyles_.clear();
     if (!library_)
         return;
-    name_ = library_->name().value_or("");
+    setName(library_->name().value_or(""));
     auto rendered = [&](VoruzaAssetLibraryItemRendered& item, const VoruzaLibraryComposite::ElementPtr& element) {
         item.setRendition(std::make_shared<VoruzaDesignLibraryAssetFile>(library_, element->elementId()));
         for (const auto& representation : library_->representationsForElement(element))
             if (representation->relationship() == std::string("rendition")) {
-                item.renditionWidth = number(representation->width());
-                item.renditionHeight = number(representation->height());
+                item.setRenditionWidth(number(representation->width()));
+                item.setRenditionHeight(number(representation->height()));
                 break;
             }
     };
@@ -140,8 +142,8 @@ void VoruzaDesignLibraryAssetLibrary::readElements()
         const std::string id = element->elementId();
         const std::string type = element->type();
         auto fill = [&](VoruzaAssetLibraryItem& item) {
-            item.itemId = id;
-            item.name = element->name();
+            item.setItemID(id);
+            item.setName(element->name());
         };
         auto primary = library_->primaryRepresentationForElement(element);
         const std::string primaryType = primary ? primary->type().value_or("") : std::string();
@@ -151,22 +153,34 @@ void VoruzaDesignLibraryAssetLibrary::readElements()
             fill(*item);
             auto data = primary ? primary->valueForKey("data", std::string("colortheme")) : ns::Value();
             auto swatches = data.isDictionary() ? data.dictionary()->objectForKey("swatches") : data;
-            item->colors = VoruzaColorTheme::swatchesToUIColorArray(swatches).value_or(std::vector<cg::Color>{});
+            item->setColorTheme(VoruzaColorTheme::initWithDCXSwatches(swatches));
             colorThemes_[id] = item;
         } else if (type == VoruzaDesignLibraryColorElementType) {
             auto item = std::make_shared<VoruzaAssetLibraryItemColor>();
             fill(*item);
-            item->color = VoruzaDesignLibraryUtils::getRGBColorForElement(element, library_).value_or(item->color);
+            // The manager gives the display colour; the record keeps it as the RGB values it shows, its own and
+            // its rendition's, so an unnamed colour is titled by them.
+            const cg::Color shown =
+                VoruzaDesignLibraryUtils::getRGBColorForElement(element, library_).value_or(cg::Color{1, 1, 1, 1});
+            const auto channel = [](double v) {
+                return ns::Value(std::int64_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)));
+            };
+            const ns::Value rgb(ns::Dictionary::create(
+                {{"r", channel(shown.red)}, {"g", channel(shown.green)}, {"b", channel(shown.blue)}}));
+            item->setColorMode(VoruzaAssetLibraryColorModeRGB);
+            item->setColorComponents(rgb);
+            item->setRenditionMode(VoruzaAssetLibraryColorModeRGB);
+            item->setRenditionComponents(rgb);
             colors_[id] = item;
         } else if (type == VoruzaDesignLibraryImageElementType) {
             auto item = std::make_shared<VoruzaAssetLibraryItemImage>();
             fill(*item);
             rendered(*item, element);
             item->setImage(item->rendition());
-            item->primaryComponentType = primaryType;
+            item->setPrimaryComponentType(primaryType);
             if (primary) {
-                item->imageWidth = number(primary->width());
-                item->imageHeight = number(primary->height());
+                item->setImageWidth(number(primary->width()));
+                item->setImageHeight(number(primary->height()));
             }
             images_[id] = item;
         } else if (type == VoruzaDesignLibraryBrushElementType) {
@@ -188,10 +202,9 @@ void VoruzaDesignLibraryAssetLibrary::readElements()
     }
 }
 
-void VoruzaDesignLibraryAssetLibrary::loadMetadata(std::function<void()> onSuccess,
-                                                   std::function<void(const std::string&)> onError)
+void VoruzaDesignLibraryAssetLibrary::loadMetadata(DoneBlock onSuccess, ErrorBlock onError)
 {
-    if (metadataLoaded_) {
+    if (isMetadataLoaded()) {
         if (onSuccess)
             onMain(std::move(onSuccess));
         return;
@@ -199,7 +212,7 @@ void VoruzaDesignLibraryAssetLibrary::loadMetadata(std::function<void()> onSucce
     auto manager = VoruzaLibraryManager::sharedInstance();
     ns::ErrorPtr refused;
     auto fail = [onError, &refused] {
-        const std::string why = refused ? refused->description() : std::string("sync was refused");
+        const ns::ErrorPtr why = refused ? refused : assetError(VoruzaAssetErrorUnexpectedResponse, "sync was refused");
         if (onError)
             onMain([onError, why] { onError(why); });
     };
@@ -207,7 +220,7 @@ void VoruzaDesignLibraryAssetLibrary::loadMetadata(std::function<void()> onSucce
         fail();
         return;
     }
-    std::weak_ptr<VoruzaDesignLibraryAssetLibrary> weak = weak_from_this();
+    auto weak = weakSelf<VoruzaDesignLibraryAssetLibrary>();
     if (waiter_)
         manager->deregisterDelegate(waiter_.get());
     // Listening before asking, so a pass that ends at once is heard.
@@ -218,7 +231,7 @@ void VoruzaDesignLibraryAssetLibrary::loadMetadata(std::function<void()> onSucce
         if (auto owner = VoruzaLibraryManager::sharedInstance())
             owner->deregisterDelegate(self->waiter_.get());
         self->readElements();
-        self->metadataLoaded_ = true;
+        self->setMetadataLoaded(true);
         if (onSuccess)
             onSuccess();
     });

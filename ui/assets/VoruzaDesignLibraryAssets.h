@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/VoruzaAssetFile.h"
-#include "model/assets/VoruzaSelection.h"
+#include "model/assets/VoruzaAssetLibrary.h"
 
 #include <memory>
 #include <string>
@@ -31,18 +31,19 @@ private:
 
 // A design library of the manager seen as a browsable asset: its elements sorted into the six kinds. A
 // reload asks the manager to sync and reads the library again once that pass has ended.
-class VoruzaDesignLibraryAssetLibrary : public VoruzaAssetLibrary,
-                                        public std::enable_shared_from_this<VoruzaDesignLibraryAssetLibrary> {
+class VoruzaDesignLibraryAssetLibrary : public VoruzaAssetLibrary {
 public:
     static std::shared_ptr<VoruzaDesignLibraryAssetLibrary> create(std::shared_ptr<VoruzaLibraryComposite> library);
     const std::shared_ptr<VoruzaLibraryComposite>& library() const { return library_; }
     // Sorts the library's present elements into the six kinds again.
     void readElements();
     // Without a manager that takes the sync request (off, offline, signed out) the error block runs.
-    void loadMetadata(std::function<void()> onSuccess, std::function<void(const std::string&)> onError) override;
+    void loadMetadata(DoneBlock onSuccess, ErrorBlock onError) override;
+
+    // Use create; public for make_shared.
+    explicit VoruzaDesignLibraryAssetLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
 
 private:
-    explicit VoruzaDesignLibraryAssetLibrary(std::shared_ptr<VoruzaLibraryComposite> library);
     std::shared_ptr<VoruzaLibraryComposite> library_;
     std::shared_ptr<class SyncWaiter> waiter_;
 };

@@ -185,12 +185,12 @@ void VoruzaDesignLibraryCollectionViewController::configureCell(VoruzaDesignLibr
     // The first image, else the first theme, else the first colour, else a brush or style picture.
     std::shared_ptr<VoruzaAssetFile> picture;
     if (auto image = firstOf(library->images()))
-        picture = image->primaryComponentType == kVoruzaMimeTypeShape ? image->rendition() : image->image();
+        picture = image->primaryComponentType() == kVoruzaMimeTypeShape ? image->rendition() : image->image();
     else if (auto theme = firstOf(library->colorThemes())) {
-        cell.setColors(theme->colors);
+        cell.setColors(theme->getRGBColors());
         return;
     } else if (auto colour = firstOf(library->colors())) {
-        cell.setColor(colour->color);
+        cell.setColor(colour->color().value_or(cg::Color{1, 1, 1, 1}));
         return;
     } else if (auto brush = firstOf(library->brushes()))
         picture = brush->rendition();

@@ -197,7 +197,7 @@ void VoruzaDesignLibraryItemCollectionViewController::sortLibraryElementsIntoArr
         return;
     auto display = [](const VoruzaAssetLibraryItem& item) { return item.nameOrIdForDisplay(); };
     arrays_[Colors] = sortedValues(library_->colors(), [](const VoruzaAssetLibraryItem& item) {
-        return static_cast<const VoruzaAssetLibraryItemColor&>(item).colorNameOrHexValue();
+        return static_cast<const VoruzaAssetLibraryItemColor&>(item).colorNameOrHexValue().value_or(std::string());
     });
     arrays_[ColorThemes] = sortedValues(library_->colorThemes(), display);
     arrays_[Graphics] = sortedValues(library_->images(), display);
@@ -284,7 +284,7 @@ std::shared_ptr<VoruzaAssetFile> VoruzaDesignLibraryItemCollectionViewController
         auto image = std::dynamic_pointer_cast<VoruzaAssetLibraryItemImage>(item);
         if (!image)
             return nullptr;
-        return image->primaryComponentType == kVoruzaMimeTypeShape ? image->rendition() : image->image();
+        return image->primaryComponentType() == kVoruzaMimeTypeShape ? image->rendition() : image->image();
     }
     auto rendered = std::dynamic_pointer_cast<VoruzaAssetLibraryItemRendered>(item);
     return rendered ? rendered->rendition() : nullptr;
@@ -298,9 +298,9 @@ ui::Size dimensionsOf(const std::shared_ptr<VoruzaAssetLibraryItem>& item)
     auto image = std::dynamic_pointer_cast<VoruzaAssetLibraryItemImage>(item);
     if (!image)
         return {250, 250};
-    if (image->primaryComponentType == kVoruzaMimeTypeShape)
-        return {image->renditionWidth, image->renditionHeight};
-    return {image->imageWidth, image->imageHeight};
+    if (image->primaryComponentType() == kVoruzaMimeTypeShape)
+        return {image->renditionWidth(), image->renditionHeight()};
+    return {image->imageWidth(), image->imageHeight()};
 }
 
 } // namespace
@@ -358,9 +358,8 @@ void VoruzaDesignLibraryItemCollectionViewController::refresh()
         refresh_->endRefreshing();
         return;
     }
-    folder->setMetadataLoaded(false);
     std::weak_ptr<Grid> weak = std::dynamic_pointer_cast<Grid>(shared_from_this());
-    folder->loadMetadata(
+    folder->reloadMetadata(
         [weak] {
             auto self = weak.lock();
             if (!self)
@@ -372,7 +371,7 @@ void VoruzaDesignLibraryItemCollectionViewController::refresh()
             self->layout_->invalidateLayout();
             self->collectionView_->reloadData();
         },
-        [weak](const std::string&) {
+        [weak](const ns::ErrorPtr&) {
             // The grid keeps what it shows.
             if (auto self = weak.lock()) {
                 self->refresh_->endRefreshing();
@@ -413,8 +412,8 @@ VoruzaDesignLibraryItemCollectionViewController::collectionViewCellForItemAtInde
             view.dequeueReusableCellWithReuseIdentifier(VoruzaDesignLibraryColorCollectionCell::kReuseIdentifier,
                                                         path));
         if (auto colour = std::dynamic_pointer_cast<VoruzaAssetLibraryItemColor>(item)) {
-            cell->setTitle(colour->colorNameOrHexValue());
-            cell->setColor(colour->color);
+            cell->setTitle(colour->colorNameOrHexValue().value_or(std::string()));
+            cell->setColor(colour->color().value_or(cg::Color{1, 1, 1, 1}));
         }
         cell->setAlpha(alpha);
         return cell;
@@ -425,7 +424,7 @@ VoruzaDesignLibraryItemCollectionViewController::collectionViewCellForItemAtInde
                                                         path));
         if (auto theme = std::dynamic_pointer_cast<VoruzaAssetLibraryItemColorTheme>(item)) {
             cell->setTitle(theme->nameOrIdForDisplay());
-            cell->setColors(theme->colors);
+            cell->setColors(theme->getRGBColors());
         }
         cell->setAlpha(alpha);
         return cell;
@@ -503,8 +502,8 @@ ui::Size VoruzaDesignLibraryItemCollectionViewController::collectionViewLayoutSi
     }
     const double width = pad ? (isLandscape() ? 177 : 174) : 140;
     auto rendered = std::dynamic_pointer_cast<VoruzaAssetLibraryItemRendered>(item);
-    const double aspect = rendered && rendered->renditionWidth > 0 && rendered->renditionHeight > 0
-                              ? rendered->renditionWidth / rendered->renditionHeight
+    const double aspect = rendered && rendered->renditionWidth() > 0 && rendered->renditionHeight() > 0
+                              ? rendered->renditionWidth() / rendered->renditionHeight()
                               : 1;
     return {width, std::round(width / aspect) + 35};
 }

@@ -75,6 +75,8 @@ public:
     ns::ArrayPtr layerIds() const { return nullptr; }
     bool hasLayerId(const ns::Value&) const { return false; }
     bool hasLayer(const VoruzaPSDPreviewLayerNode*) const { return false; }
+    // The comp as the preview describes it.
+    const ns::DictionaryPtr& dictionary() const { return dict_; }
 
 private:
     ns::DictionaryPtr dict_;

@@ -67,19 +67,21 @@ class ScriptedLibrary : public VoruzaAssetLibrary {
 public:
     void addImage(const std::string& id, double width, double height, std::shared_ptr<VoruzaAssetFile> file)
     {
-        auto item = std::make_shared<VoruzaAssetLibraryItemImage>(file, file);
-        item->itemId = id;
-        item->name = id;
-        item->imageWidth = width;
-        item->imageHeight = height;
+        auto item = std::make_shared<VoruzaAssetLibraryItemImage>();
+        item->setRendition(file);
+        item->setImage(file);
+        item->setItemID(id);
+        item->setName(id);
+        item->setImageWidth(width);
+        item->setImageHeight(height);
         images_[id] = item;
     }
     void addBrush(const std::string& id, double width, double height)
     {
         auto item = std::make_shared<VoruzaAssetLibraryItemBrush>();
-        item->itemId = id;
-        item->renditionWidth = width;
-        item->renditionHeight = height;
+        item->setItemID(id);
+        item->setRenditionWidth(width);
+        item->setRenditionHeight(height);
         brushes_[id] = item;
     }
 };

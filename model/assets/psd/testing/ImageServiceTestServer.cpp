@@ -503,6 +503,19 @@ ImageServiceTestServer::Answer ImageServiceTestServer::operation(const std::stri
     } else {
         for (const auto& [key, value] : *outputs) {
             const std::string cid = "r" + std::to_string(parted.size());
+            // A document asked to go to a location lands in storage, over a file there only with "If-Match": "!".
+            const auto wanted = value.dictionary();
+            const std::string* location = wanted ? wanted->objectForKey("location").string() : nullptr;
+            if (key == "lnfile" && location) {
+                const std::string stored = location->rfind('/', 0) == 0 ? *location : "/" + *location;
+                const std::string* ifMatch = wanted->objectForKey("If-Match").string();
+                if (storage_.storedFile(stored) && !(ifMatch && *ifMatch == "!"))
+                    return Answer::error(412, "the location holds a file");
+                storage_.storeFile(stored, "LN", "ln-" + std::to_string(parted.size()));
+                // Stored, the output is named by its place in storage, not sent back.
+                answerOutputs->setObject(ns::Dictionary::create({{"href", stored}}), key);
+                continue;
+            }
             if (key == "output")
                 parted.push_back({cid, "application/json", R"({"suggestions":[]})"});
             else if (key == "lnfile")
