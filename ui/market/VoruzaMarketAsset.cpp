@@ -3,6 +3,7 @@
 #include "model/assets/VoruzaAssetAsyncRequest.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
+#include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/DateFormatter.h"
@@ -265,7 +266,7 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::runInSlot(SlotKind kind, c
         }
         const Ending ending = self->endSlot(kind, pending->request, pending->observation);
         // A request cancelled as it ended is a cancel, whatever arrived.
-        if (ending == Ending::Cancelled && !voruza::market::isCancellation(error))
+        if (ending == Ending::Cancelled && !VoruzaNetworkError::isCancelError(error))
             onEnd(voruza::market::networkError(4, "The request was cancelled."), std::nullopt);
         else
             onEnd(error, error ? std::nullopt : data);
@@ -318,7 +319,9 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::download(long priority, co
                 data = ns::Data::dataWithContentsOfFile(path);
             // The file is ours alone and goes in every outcome; one left behind is only space.
             (void)files->removeItemAtPath(path);
-            if (voruza::market::isCancellation(error)) {
+            // The kit's test also finds a cancel wrapped under another error, as one made before the request
+            // started can arrive.
+            if (VoruzaNetworkError::isCancelError(error)) {
                 if (onCancellation)
                     voruza::market::onMain(onCancellation);
                 return;
@@ -348,7 +351,7 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadToPath(const Text&
     auto self = shared_from_this();
     return startDownload(*filePath, withPriority, *mimeType, std::move(onProgress),
                          [self, completion, cancellation, error](const ns::ErrorPtr& failure) {
-                             if (voruza::market::isCancellation(failure)) {
+                             if (VoruzaNetworkError::isCancelError(failure)) {
                                  if (cancellation)
                                      voruza::market::onMain(cancellation);
                              } else if (failure) {

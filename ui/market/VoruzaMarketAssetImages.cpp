@@ -2,6 +2,7 @@
 #include "ui/market/VoruzaMarketAsset.h"
 
 #include "model/assets/VoruzaAssetAsyncRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Dispatch.h"
@@ -75,7 +76,7 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::fetchImage(const Start& st
     return runInSlot(
         SlotKind::Rendition, start, std::move(onProgress),
         [guid, key, onData, onCancellation, onError](const ns::ErrorPtr& error, const std::optional<ns::Data>& data) {
-            if (voruza::market::isCancellation(error)) {
+            if (VoruzaNetworkError::isCancelError(error)) {
                 if (onCancellation)
                     voruza::market::onMain(onCancellation);
             } else if (error || !data) {
@@ -139,6 +140,37 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadRenditionWithDimen
         std::move(onCancellation), std::move(onError));
 }
 
+namespace {
+
+// The session's thumbnail and preview calls share one shape: a link or id, the side and the unscaled size.
+using ImageCall = VoruzaMarketSession::RequestPtr (VoruzaMarketSession::*)(
+    const std::string&, VoruzaMarketRenditionDimension, std::optional<std::uint64_t>, long,
+    const VoruzaMarketSession::QueuePtr&, VoruzaMarketSession::DataCompletion, VoruzaMarketSession::ErrorBlock);
+using ImageFinish = std::function<void(const ns::ErrorPtr&, const std::optional<ns::Data>&)>;
+
+auto sessionImage(ImageCall call, std::string link, VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                  long priority)
+{
+    return [=](VoruzaMarketSession& market, const ImageFinish& finish) {
+        return (market.*call)(
+            link, dimension, size, priority, ns::OperationQueue::mainQueue(),
+            [finish](const ns::Data& data) { finish(nullptr, data); },
+            [finish](const ns::ErrorPtr& error) { finish(error, std::nullopt); });
+    };
+}
+
+// Bytes that decode reach the completion; others were stored, and no block runs.
+std::function<void(const ns::Data&)> decodedTo(VoruzaMarketAsset::ServerImageCompletion onCompletion)
+{
+    return [onCompletion](const ns::Data& data) {
+        cg::Image image = voruza::market::decoded(data);
+        if (onCompletion && image)
+            voruza::market::onMain([onCompletion, image] { onCompletion(image); });
+    };
+}
+
+} // namespace
+
 VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadThumbnailFromServerWithDimension(
     VoruzaMarketRenditionDimension dimension, std::uint64_t withSize, long withPriority, ProgressBlock onProgress,
     ServerImageCompletion onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
@@ -147,20 +179,9 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadThumbnailFromServe
         failWithoutLink(onError, "The asset has no thumbnail.");
         return nullptr;
     }
-    const std::string link = *hrefThumbnail_;
     return fetchImage(
-        [link, dimension, withSize, withPriority](VoruzaMarketSession& market, const Finish& finish) {
-            return market.getThumbnailForAsset(
-                link, dimension, withSize, withPriority, ns::OperationQueue::mainQueue(),
-                [finish](const ns::Data& data) { finish(nullptr, data); },
-                [finish](const ns::ErrorPtr& error) { finish(error, std::nullopt); });
-        },
-        link, "thumbnail_" + std::to_string(withSize), std::move(onProgress),
-        [onCompletion](const ns::Data& data) {
-            cg::Image image = voruza::market::decoded(data);
-            if (onCompletion && image)
-                voruza::market::onMain([onCompletion, image] { onCompletion(image); });
-        },
+        sessionImage(&VoruzaMarketSession::getThumbnailForAsset, *hrefThumbnail_, dimension, withSize, withPriority),
+        *hrefThumbnail_, "thumbnail_" + std::to_string(withSize), std::move(onProgress), decodedTo(onCompletion),
         std::move(onCancellation), std::move(onError));
 }
 
@@ -169,20 +190,9 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadPreviewFromServerW
     ServerImageCompletion onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
 {
     const std::string id = assetID_.value_or("");
-    return fetchImage(
-        [id, dimension, withSize, withPriority](VoruzaMarketSession& market, const Finish& finish) {
-            return market.getPreviewForAsset(
-                id, dimension, withSize, withPriority, ns::OperationQueue::mainQueue(),
-                [finish](const ns::Data& data) { finish(nullptr, data); },
-                [finish](const ns::ErrorPtr& error) { finish(error, std::nullopt); });
-        },
-        id, "preview_" + std::to_string(withSize), std::move(onProgress),
-        [onCompletion](const ns::Data& data) {
-            cg::Image image = voruza::market::decoded(data);
-            if (onCompletion && image)
-                voruza::market::onMain([onCompletion, image] { onCompletion(image); });
-        },
-        std::move(onCancellation), std::move(onError));
+    return fetchImage(sessionImage(&VoruzaMarketSession::getPreviewForAsset, id, dimension, withSize, withPriority), id,
+                      "preview_" + std::to_string(withSize), std::move(onProgress), decodedTo(onCompletion),
+                      std::move(onCancellation), std::move(onError));
 }
 
 VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadThumbnailWithDimension(

@@ -2,6 +2,7 @@
 
 #include "model/assets/VoruzaAssetAsyncRequest.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
 #include "ui/market/VoruzaMarketAsset.h"
@@ -151,7 +152,7 @@ VoruzaMarketCreator::avatarImageFromServer(const std::string& link, const std::s
                 voruza::market::onMain([onCompletion, image] { onCompletion(image); });
         },
         [onCancellation, onError](const ns::ErrorPtr& error) {
-            if (voruza::market::isCancellation(error)) {
+            if (VoruzaNetworkError::isCancelError(error)) {
                 if (onCancellation)
                     voruza::market::onMain(onCancellation);
             } else if (onError) {

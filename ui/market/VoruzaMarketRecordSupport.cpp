@@ -44,12 +44,6 @@ double real(const ns::Value& value)
     return value.isNumber() ? value.doubleValue() : 0.0;
 }
 
-bool isCancellation(const ns::ErrorPtr& error)
-{
-    return VoruzaNetworkError::isCancelError(error) ||
-           (error && VoruzaNetworkError::isCancelError(error->underlyingError()));
-}
-
 ns::ErrorPtr networkError(long code, const std::string& details)
 {
     return VoruzaStorageErrorUtils::ErrorWithCode(code, VoruzaNetworkErrorDomain, std::optional<std::string>(details));

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the market's records share: reading the service's JSON, the market cache's disk level, image decoding and
-// the cancellation test. Used by the records' sources only.
+// What the market's records share: reading the service's JSON, the market cache's disk level and image decoding.
+// Used by the records' sources only.
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -26,8 +26,6 @@ std::optional<std::string> text(const ns::Value& value);
 std::int64_t integer(const ns::Value& value);
 double real(const ns::Value& value);
 
-// A network cancel, also when it arrives wrapped as the underlying error of another.
-bool isCancellation(const ns::ErrorPtr& error);
 // The error block's error for a request the caller's arguments rule out.
 ns::ErrorPtr networkError(long code, const std::string& details);
 
