@@ -148,6 +148,7 @@ TEST_F(WorkerTest, WithoutOfflineTrackingAStaleHitIsDeletedUnsentAndA404DeletesT
     scope->clock().advance(61s);
     server.answerNextHit({.status = 404});
     track(1);
+    scope->settle(); // queued while offline: the network's return alone sends it, with no time passing
     scope->reachability().setFlags(ns::kReachabilityFlagsReachable);
     scope->reachability().fireChange();
     ASSERT_TRUE(server.waitForHits(1));
