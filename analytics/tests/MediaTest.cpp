@@ -128,6 +128,8 @@ TEST_F(MediaItemTest, LiveMediaHasNoPercentAndEndsItsLastOffsetSegmentOpen)
     live->close(); // never played: nothing happens
     EXPECT_FALSE(live->currentMediaState);
     live->playWithOffset(0);
+    live->monitorWithOffset(5);
+    EXPECT_EQ(live->currentMediaState->segment, "O:0-10") << "the first segment runs from the start";
     live->monitorWithOffset(15);
     EXPECT_EQ(live->currentMediaState->segment, "O:10-20");
     EXPECT_EQ(live->currentMediaState->mediaEvent, "OFFSET_MILESTONE");
