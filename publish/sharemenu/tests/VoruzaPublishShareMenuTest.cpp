@@ -103,3 +103,39 @@ TEST_F(ShareMenuTest, AChosenDestinationRunsThroughTheHostInOrder)
 }
 
 } // namespace
+
+// A host that may ask for the revision's wording.
+class RevisionHost : public RecordingHost {
+public:
+    bool useRevisionTextInMenu() override { return revision; }
+    bool revision = false;
+};
+
+TEST_F(ShareMenuTest, TheRowsNameTheirDestinationsInOrderOnWhiteInTheAccentColour)
+{
+    auto wording = std::make_shared<RevisionHost>();
+    menu->setDelegate(wording);
+    for (bool revision : {false, true}) {
+        SCOPED_TRACE(revision ? "a revision" : "a new work in progress");
+        wording->revision = revision;
+        menu->showIn(window, {774, 14, 44, 44}, 1);
+        const auto rows = menu->rows();
+        std::vector<std::string> titles;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            titles.push_back(rows[i]->titleForState(ui::ControlStateNormal).value_or("<none>"));
+            EXPECT_EQ(rows[i]->frame(), (ui::Rect{0, 44.0 * double(i), rows[0]->frame().width(), 44})) << i;
+            EXPECT_EQ(rows[i]->titleColorForState(ui::ControlStateNormal), (ui::Color{0, 0, 0, 1})) << i;
+        }
+        EXPECT_EQ(titles,
+                  (std::vector<std::string>{revision ? "Add Revision to Work in Progress" : "Publish Work in Progress",
+                                            "Send to Tamsor", "Send to Linovar", "Copy to Cirrane", "More..."}));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0]->superview()->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+        EXPECT_EQ(rows[0]->superview()->frame().height(), 5 * 44);
+        menu->dismiss();
+        EXPECT_FALSE(menu->isShown());
+        EXPECT_TRUE(menu->rows().empty());
+    }
+    // The base host's wording is the new work in progress's.
+    EXPECT_FALSE(RecordingHost().useRevisionTextInMenu());
+}
