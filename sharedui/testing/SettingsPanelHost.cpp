@@ -1,11 +1,10 @@
 #include "sharedui/testing/SettingsPanelHost.h"
 
-#include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/testing/ViewTree.h"
 #include "sharedui/OGQSettingsMenuView.h"
 #include "sharedui/OGQSettingsPanel.h"
 #include "sharedui/base/OGQViewConstants.h"
@@ -124,16 +123,8 @@ void SettingsPanelHost::writePng(const std::string& name) const
     const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
     if (!dir)
         return;
-    const ui::Rect bounds = window->bounds();
-    constexpr double kScale = 2;
-    auto context =
-        cg::BitmapContext::create(int(std::ceil(bounds.width() * kScale)), int(std::ceil(bounds.height() * kScale)),
-                                  cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, kScale);
-    ca::Compositor::renderInContext(*window->layer(), *context);
-    for (const auto& alert : ui::AlertView::visibleAlerts())
-        if (auto over = alert->alertWindow())
-            ca::Compositor::renderInContext(*over->layer(), *context);
-    cg::writeImageFile(context->makeImage(), (std::filesystem::path(dir) / name).string(), cg::ImageType::PNG);
+    cg::writeImageFile(::ui::testing::screenPicture(2), (std::filesystem::path(dir) / name).string(),
+                       cg::ImageType::PNG);
 }
 
 } // namespace ogq::testing

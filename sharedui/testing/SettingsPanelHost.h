@@ -46,7 +46,8 @@ public:
     // Taps a button of the alert on top.
     void tapAlertButton(long index);
     void advance(double seconds);
-    // The window and any alert over it, at scale 2, into $PELLOC_TEST_PNG_DIR when set.
+    // The screen as the host shows it (the window and any alert over it), at scale 2, into $PELLOC_TEST_PNG_DIR when
+    // set.
     void writePng(const std::string& name) const;
 
     std::shared_ptr<RecordingSettingsData> data = std::make_shared<RecordingSettingsData>();
