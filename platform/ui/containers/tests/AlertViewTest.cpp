@@ -91,22 +91,12 @@ TEST(AlertView, ButtonsShowAndDismissTellTheDelegate)
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ViewTree.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 using namespace ui;
 
 namespace {
-
-// The screen as the host shows it: every visible window, lowest level first.
-cg::Image screenPicture(double scale = 1)
-{
-    const Rect screen = Screen::mainScreen()->bounds();
-    auto ctx = cg::BitmapContext::create(int(screen.width() * scale), int(screen.height() * scale),
-                                         cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
-    for (const auto& window : Application::sharedApplication()->visibleWindows())
-        ca::Compositor::renderInContext(*window->layer(), *ctx);
-    return ctx->makeImage();
-}
 
 Point centre(const Rect& r)
 {
@@ -156,7 +146,7 @@ TEST(AlertView, DrawnInItsOwnWindowAndAnsweredByTaps)
             EXPECT_EQ(alert->alertWindow()->windowLevel(), WindowLevelAlert);
             EXPECT_EQ(Application::sharedApplication()->windowAtScreenPoint({5, 5}), alert->alertWindow());
             if (tapped == 0) {
-                ui::testing::writeTestPng(screenPicture(2), std::string("alert_") + c.name + "@2x");
+                ui::testing::writeTestPng(ui::testing::screenPicture(2), std::string("alert_") + c.name + "@2x");
                 if (c.sideBySide) {
                     EXPECT_LT(alert->buttonFrameAtIndex(alert->cancelButtonIndex()).minX(),
                               alert->buttonFrameAtIndex(1).minX())
@@ -234,7 +224,7 @@ TEST(ActionSheetDrawn, PointsAtItsRectangleAndATapOutsideCancels)
     EXPECT_GT(sheet->popover()->placement().frame.minY(), 139) << "below the rectangle, pointing at it";
     EXPECT_EQ(sheet->buttonFrameAtIndex(sheet->cancelButtonIndex()), Rect()) << "the cancel button is not drawn";
     scope.advance(0.3);
-    ui::testing::writeTestPng(screenPicture(2), "action_sheet_from_rect@2x");
+    ui::testing::writeTestPng(ui::testing::screenPicture(2), "action_sheet_from_rect@2x");
     ui::testing::TouchDriver fingers(window);
     fingers.tap({50, 700});
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"cancel", "will 3", "did 3"}));
