@@ -2,6 +2,7 @@
 
 #include "model/assets/photo/VoruzaPhotoAsset.h"
 #include "model/assets/photo/VoruzaPhotoCatalog.h"
+#include "model/assets/photo/VoruzaPhotoCollection.h"
 #include "model/assets/photo/VoruzaPhotoSession.h"
 #include "model/assets/photo/VoruzaPhotoUtils.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -68,8 +69,8 @@ inline std::string archiveProblem(const VoruzaPhotoAsset::Ptr& photo)
 }
 
 // Feeds the bytes to the photo service's readers: as a guarded answer into a catalog, a catalog listing of
-// each kind, a photo and a photo listing, and as a link into the cursor and href readers. Returns a description
-// of the first broken promise, or the empty string.
+// each kind, an album listing, a photo and a photo listing, and as a link into the cursor and href readers.
+// Returns a description of the first broken promise, or the empty string.
 inline std::string readPhotoAnswers(const std::uint8_t* bytes, std::size_t size)
 {
     static const bool registered = [] {
@@ -118,6 +119,18 @@ inline std::string readPhotoAnswers(const std::uint8_t* bytes, std::size_t size)
     } else if (!error) {
         return "a photo reading failed without an error";
     }
+
+    auto albums = VoruzaPhotoSession::collectionsFromListing(data, catalog, std::string(kBase), &error);
+    for (const auto& album : albums) {
+        if (!album->name() || album->name()->empty())
+            return "a listed album has no name";
+        if (!onTheService(album->href()) || (album->coverAsset() && !onTheService(album->coverAsset()->href())))
+            return "a listed album's href leads elsewhere";
+        if (album->catalog() != catalog)
+            return "a listed album left its catalog";
+    }
+    if (error && !albums.empty())
+        return "a failed album listing still listed albums";
 
     VoruzaPhotoPage::Ptr previous, next;
     auto photos =

@@ -223,3 +223,112 @@ void VoruzaPhotoCollection::remove(DoneBlock onCompletion, ErrorBlock onError)
                                         },
                                         std::move(onError)));
 }
+
+namespace {
+
+using Members = VoruzaPhotoSession::Assets;
+
+// A membership answer as the record's blocks take it: one that names no photos is an error here, so the caller
+// hears of it.
+VoruzaPhotoSession::AssetsHandler membershipBlocks(VoruzaPhotoCollection::AssetsBlock onCompletion,
+                                                   VoruzaPhotoCollection::ErrorBlock onError)
+{
+    return [onCompletion = std::move(onCompletion), onError = std::move(onError)](const Members& photos,
+                                                                                  const ns::ErrorPtr& error) {
+        if (error || !photos) {
+            if (onError)
+                onError(error ? error
+                              : VoruzaPhotoErrorUtils::ErrorWithCode(
+                                    VoruzaPhotoErrorUnexpectedResponse, VoruzaPhotoErrorDomain,
+                                    std::string("The service did not say which assets it took.")));
+        } else if (onCompletion) {
+            onCompletion(*photos);
+        }
+    };
+}
+
+VoruzaPhotoCollection::AssetsBlock firstOf(VoruzaPhotoCollection::AssetBlock onCompletion)
+{
+    return [onCompletion = std::move(onCompletion)](const VoruzaPhotoCollection::Assets& photos) {
+        if (onCompletion)
+            onCompletion(photos.empty() ? nullptr : photos.front());
+    };
+}
+
+} // namespace
+
+void VoruzaPhotoCollection::addAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->addAssets(assets, std::static_pointer_cast<VoruzaPhotoCollection>(shared_from_this()), 0,
+                             ns::OperationQueue::mainQueue(),
+                             membershipBlocks(std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoCollection::addAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError)
+{
+    addAssets({asset}, firstOf(std::move(onCompletion)), std::move(onError));
+}
+
+void VoruzaPhotoCollection::updateAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->updateAssets(assets, std::static_pointer_cast<VoruzaPhotoCollection>(shared_from_this()), 0,
+                                ns::OperationQueue::mainQueue(),
+                                membershipBlocks(std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoCollection::updateAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError)
+{
+    updateAssets({asset}, firstOf(std::move(onCompletion)), std::move(onError));
+}
+
+void VoruzaPhotoCollection::removeAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->removeAssets(assets, std::static_pointer_cast<VoruzaPhotoCollection>(shared_from_this()), 0,
+                                ns::OperationQueue::mainQueue(),
+                                membershipBlocks(std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoCollection::removeAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError)
+{
+    removeAssets({asset}, firstOf(std::move(onCompletion)), std::move(onError));
+}
+
+void VoruzaPhotoCollection::listAssetsOnPage(const VoruzaPhotoPage::Ptr& page, VoruzaPhotoCollectionSortType sortType,
+                                             unsigned long limit, VoruzaPhotoAssetFlag flag, ListingBlock onCompletion,
+                                             ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->listAssetsInCollection(std::static_pointer_cast<VoruzaPhotoCollection>(shared_from_this()), page,
+                                          sortType, flag, limit, 0, ns::OperationQueue::mainQueue(),
+                                          [onCompletion = std::move(onCompletion), onError = std::move(onError)](
+                                              const Assets& photos, const VoruzaPhotoPage::Ptr& previous,
+                                              const VoruzaPhotoPage::Ptr& next, const ns::ErrorPtr& error) {
+                                              if (error) {
+                                                  if (onError)
+                                                      onError(error);
+                                              } else if (onCompletion) {
+                                                  onCompletion(photos, previous, next);
+                                              }
+                                          });
+}
+
+void VoruzaPhotoCollection::assetCount(CountBlock onCompletion, ErrorBlock onError)
+{
+    auto session = this->session();
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    (void)session->getAssetCountInCollection(
+        std::static_pointer_cast<VoruzaPhotoCollection>(shared_from_this()), 0, ns::OperationQueue::mainQueue(),
+        VoruzaPhotoSession::toBlocks<std::uint64_t>(std::move(onCompletion), std::move(onError)));
+}

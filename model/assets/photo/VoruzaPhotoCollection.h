@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/assets/photo/VoruzaPhoto.h"
+#include "model/assets/photo/VoruzaPhotoSession.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,13 @@ public:
     using CollectionBlock = std::function<void(const Ptr&)>;
     using DoneBlock = std::function<void()>;
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
+    using AssetPtr = std::shared_ptr<VoruzaPhotoAsset>;
+    using Assets = std::vector<AssetPtr>;
+    using AssetsBlock = std::function<void(const Assets&)>;
+    using AssetBlock = std::function<void(const AssetPtr&)>;
+    using ListingBlock =
+        std::function<void(const Assets&, const VoruzaPhotoPage::Ptr& previous, const VoruzaPhotoPage::Ptr& next)>;
+    using CountBlock = std::function<void(const std::uint64_t&)>;
     static constexpr const char* kArchiveClassName = "VoruzaPhotoCollection";
 
     // A plain record: a listing fills it with updateFromDictionary.
@@ -63,6 +72,19 @@ public:
     void update(CollectionBlock onCompletion, ErrorBlock onError);
     void refresh(CollectionBlock onCompletion, ErrorBlock onError);
     void remove(DoneBlock onCompletion, ErrorBlock onError);
+
+    // Membership: the completion gets the photos the service took (the single forms, the first of them). An
+    // answer that names none is the error block's, photo code 2.
+    void addAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError);
+    void addAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError);
+    void updateAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError);
+    void updateAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError);
+    void removeAssets(const Assets& assets, AssetsBlock onCompletion, ErrorBlock onError);
+    void removeAsset(const AssetPtr& asset, AssetBlock onCompletion, ErrorBlock onError);
+    // A page of the album's photos and the pages beside it; the album's photo count.
+    void listAssetsOnPage(const VoruzaPhotoPage::Ptr& page, VoruzaPhotoCollectionSortType sortType, unsigned long limit,
+                          VoruzaPhotoAssetFlag flag, ListingBlock onCompletion, ErrorBlock onError);
+    void assetCount(CountBlock onCompletion, ErrorBlock onError);
 
 protected:
     VoruzaPhoto::Ptr newRecord() const override { return std::make_shared<VoruzaPhotoCollection>(); }

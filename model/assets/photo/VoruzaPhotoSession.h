@@ -29,6 +29,11 @@ class VoruzaPhotoCollection;
 inline constexpr const char VoruzaPhotoSessionCacheID[] = "com.voruza.qj.photo";
 inline constexpr const char VoruzaPhotoServiceDisconnectedNotification[] = "VoruzaPhotoServiceDisconnected";
 
+// The order of an album's photo listing; any other value lists as the default.
+enum class VoruzaPhotoCollectionSortType : long { Default = 1, AlbumOrder = 2 };
+// The flag filter of an album's photo listing; any other value lists them all.
+enum class VoruzaPhotoAssetFlag : long { Reject = -1, Unflagged = 0, Pick = 1, All = 2 };
+
 // Whether a request names its body's content type.
 enum class VoruzaPhotoContentType { Omitted, Set };
 // Whether a request bypasses what is cached locally.
@@ -269,6 +274,50 @@ public:
                                                              const std::optional<std::string>& baseHref,
                                                              ns::ErrorPtr* error);
 
+    // Album membership and photo listing. Membership answers name the photos the service took: all of them when
+    // it names as many, otherwise those whose GUIDs it names; an answer naming none gives no list and no error.
+    using Assets = std::optional<std::vector<std::shared_ptr<VoruzaPhotoAsset>>>;
+    using AssetsHandler = std::function<void(const Assets&, const ns::ErrorPtr&)>;
+    using ListingHandler =
+        std::function<void(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>&, const VoruzaPhotoPage::Ptr&,
+                           const VoruzaPhotoPage::Ptr&, const ns::ErrorPtr&)>;
+    static constexpr std::size_t kMaxRemovedAssets = 100;
+    // "<album>/assets" with the given method and {"assets": [{"_id", "order"}]}, "application/json", 201.
+    RequestPtr setAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
+                         const std::string& method, long requestPriority, const QueuePtr& handlerQueue,
+                         AssetsHandler onCompletion);
+    RequestPtr addAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
+                         long requestPriority, const QueuePtr& handlerQueue, AssetsHandler onCompletion);
+    Assets addAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
+                     long requestPriority, ns::ErrorPtr* onError);
+    RequestPtr updateAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets,
+                            const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
+                            AssetsHandler onCompletion);
+    Assets updateAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
+                        long requestPriority, ns::ErrorPtr* onError);
+    // DELETE "<album>/assets?asset_ids=g1%3Bg2…", 204. More than 100 sends nothing: network code 0, with the
+    // photos handed back.
+    RequestPtr removeAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets,
+                            const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
+                            AssetsHandler onCompletion);
+    Assets removeAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
+                        long requestPriority, ns::ErrorPtr* onError);
+    // GET "<album>/assets?limit=N" with the page's key (or "order_after=-" for a first page in album order) and
+    // the flag, 200; a limit above 500 sends nothing. A 404 is an error here.
+    RequestPtr listAssetsInCollection(const CollectionPtr& collection, const VoruzaPhotoPage::Ptr& page,
+                                      VoruzaPhotoCollectionSortType sortType, VoruzaPhotoAssetFlag flag,
+                                      unsigned long limit, long requestPriority, const QueuePtr& handlerQueue,
+                                      ListingHandler onCompletion);
+    std::vector<std::shared_ptr<VoruzaPhotoAsset>>
+    listAssetsInCollection(const CollectionPtr& collection, const VoruzaPhotoPage::Ptr& page,
+                           VoruzaPhotoCollectionSortType sortType, VoruzaPhotoAssetFlag flag, unsigned long limit,
+                           long requestPriority, ns::ErrorPtr* onError);
+    // GET "<album>/assets/count", 200.
+    RequestPtr getAssetCountInCollection(const CollectionPtr& collection, long requestPriority,
+                                         const QueuePtr& handlerQueue, CountHandler onCompletion);
+    std::uint64_t getAssetCountInCollection(const CollectionPtr& collection, long requestPriority,
+                                            ns::ErrorPtr* onError);
+
     // The photos of a listing answer, read on the calling thread into new records of the catalog's cloud, and
     // its previous and next pages. An answer that is no object, or lists no "assets", gives no photos, no pages
     // and no error; text that is not JSON, the reader's error.
@@ -335,10 +384,16 @@ private:
                              VoruzaPhotoContentType contentType, const std::optional<ns::Data>& body,
                              int expectedStatus, AnswerBody answerBody, long requestPriority,
                              const QueuePtr& handlerQueue, CollectionHandler onCompletion);
-    RequestPtr getCount(const CatalogPtr& catalog, const std::string& tail, long requestPriority,
+    // A count of the record's; `noneYet` says which failed answers mean nothing is there yet.
+    RequestPtr getCount(const VoruzaPhoto::Ptr& record, const std::string& tail,
+                        std::function<bool(const ResponsePtr&)> noneYet, long requestPriority,
                         const QueuePtr& handlerQueue, CountHandler onCompletion);
     RequestPtr sendCreateCollection(const CollectionPtr& collection, const CatalogPtr& catalog, long requestPriority,
                                     const QueuePtr& handlerQueue, CollectionHandler onCompletion);
+    // The absolute text of the service's base URL, which listed records keep; none without a service.
+    std::optional<std::string> serviceBaseHref() const;
+    // A plain GET: no body, no Content-Type; an empty URL (answered as no service) for none.
+    static ns::URLRequest getRequest(const std::optional<ns::URL>& url);
     // "<href><tail>" resolved against the service's base URL; none without a service or href.
     std::optional<ns::URL> urlFor(const VoruzaPhoto& record, const std::string& tail) const;
     template <class> friend struct ns::testing::SharedInstance;

@@ -18,6 +18,14 @@ bool notOnTheServiceYet(const VoruzaPhotoCatalog& catalog, const VoruzaPhotoSess
            response->statusCode() == 404;
 }
 
+std::function<bool(const VoruzaPhotoSession::ResponsePtr&)>
+emptyUntilCreated(const VoruzaPhotoSession::CatalogPtr& catalog)
+{
+    return [catalog](const VoruzaPhotoSession::ResponsePtr& response) {
+        return catalog && notOnTheServiceYet(*catalog, response);
+    };
+}
+
 } // namespace
 
 std::optional<ns::URL> VoruzaPhotoSession::urlFor(const VoruzaPhoto& record, const std::string& tail) const
@@ -27,6 +35,20 @@ std::optional<ns::URL> VoruzaPhotoSession::urlFor(const VoruzaPhoto& record, con
     if (!base || !record.href())
         return std::nullopt;
     return ns::URLWithStringRelativeToURL(*record.href() + tail, *base);
+}
+
+std::optional<std::string> VoruzaPhotoSession::serviceBaseHref() const
+{
+    auto service = this->service();
+    return service && service->baseURL() ? std::optional<std::string>(service->baseURL()->absoluteString())
+                                         : std::nullopt;
+}
+
+ns::URLRequest VoruzaPhotoSession::getRequest(const std::optional<ns::URL>& url)
+{
+    ns::URLRequest request(url.value_or(ns::URL()));
+    request.setHTTPMethod("GET");
+    return request;
 }
 
 std::vector<VoruzaPhotoSession::CollectionPtr>
@@ -86,13 +108,9 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::listCollectionsInCatalog(cons
         return dispatchErrorMessage<std::vector<CollectionPtr>>(std::string("The catalog has no path on the service."),
                                                                 VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
                                                                 std::move(onCompletion), handlerQueue);
-    ns::URLRequest request(url.value_or(ns::URL()));
-    request.setHTTPMethod("GET");
-    auto service = this->service();
-    const std::optional<std::string> baseHref =
-        service && service->baseURL() ? std::optional<std::string>(service->baseURL()->absoluteString()) : std::nullopt;
+    const std::optional<std::string> baseHref = serviceBaseHref();
     return responseFor(
-        request, std::nullopt, std::nullopt, requestPriority,
+        getRequest(url), std::nullopt, std::nullopt, requestPriority,
         [catalog, baseHref, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
             // Parsed here, on the HTTP service's thread: the albums are new, nobody reads them yet.
             ns::ErrorPtr error;
@@ -105,31 +123,31 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::listCollectionsInCatalog(cons
         });
 }
 
-VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getCount(const CatalogPtr& catalog, const std::string& tail,
+VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getCount(const VoruzaPhoto::Ptr& record, const std::string& tail,
+                                                            std::function<bool(const ResponsePtr&)> noneYet,
                                                             long requestPriority, const QueuePtr& handlerQueue,
                                                             CountHandler onCompletion)
 {
-    if (!catalog)
-        return dispatchErrorMessage<std::uint64_t>(std::string("The catalog must be specified."),
+    if (!record)
+        return dispatchErrorMessage<std::uint64_t>(std::string("The record must be specified."),
                                                    VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
                                                    std::move(onCompletion), handlerQueue);
-    const std::optional<ns::URL> url = urlFor(*catalog, tail);
+    const std::optional<ns::URL> url = urlFor(*record, tail);
     if (service() && !url)
-        return dispatchErrorMessage<std::uint64_t>(std::string("The catalog has no path on the service."),
+        return dispatchErrorMessage<std::uint64_t>(std::string("The record has no path on the service."),
                                                    VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
                                                    std::move(onCompletion), handlerQueue);
-    ns::URLRequest request(url.value_or(ns::URL()));
-    request.setHTTPMethod("GET");
     return responseFor(
-        request, std::nullopt, std::nullopt, requestPriority,
-        [catalog, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+        getRequest(url), std::nullopt, std::nullopt, requestPriority,
+        [noneYet = std::move(noneYet), handlerQueue,
+         onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
             ns::ErrorPtr error;
             std::uint64_t count = 0;
             if (succeeded(response, 200)) {
                 std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(response->data(), &error);
                 if (ns::DictionaryPtr answer = value ? value->dictionary() : nullptr)
                     count = answer->objectForKey("total_count").unsignedValue();
-            } else if (!notOnTheServiceYet(*catalog, response)) {
+            } else if (!noneYet || !noneYet(response)) {
                 error = errorFromResponse(response, std::nullopt, std::nullopt);
             }
             // The count goes with its error as it is: 0 whenever it could not be read.
@@ -143,7 +161,8 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getCollectionCountInCatalog(c
                                                                                const QueuePtr& handlerQueue,
                                                                                CountHandler onCompletion)
 {
-    return getCount(catalog, "/albums/count", requestPriority, handlerQueue, std::move(onCompletion));
+    return getCount(catalog, "/albums/count", emptyUntilCreated(catalog), requestPriority, handlerQueue,
+                    std::move(onCompletion));
 }
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getAssetCountInCatalog(const CatalogPtr& catalog,
@@ -151,7 +170,8 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getAssetCountInCatalog(const 
                                                                           const QueuePtr& handlerQueue,
                                                                           CountHandler onCompletion)
 {
-    return getCount(catalog, "/assets/count", requestPriority, handlerQueue, std::move(onCompletion));
+    return getCount(catalog, "/assets/count", emptyUntilCreated(catalog), requestPriority, handlerQueue,
+                    std::move(onCompletion));
 }
 
 VoruzaPhotoSession::RequestPtr

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace voruza::testing {
 
@@ -180,7 +181,114 @@ void PhotoServiceServer::addPhoto(const std::string& catalogGuid, const std::str
 void PhotoServiceServer::addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name)
 {
     std::lock_guard lock(mutex_);
-    albums_[catalogGuid].push_back({guid, name});
+    albums_[catalogGuid].push_back({guid, name, {}});
+}
+
+void PhotoServiceServer::addToAlbum(const std::string& catalogGuid, const std::string& albumGuid,
+                                    const std::vector<std::string>& photos)
+{
+    std::lock_guard lock(mutex_);
+    for (Album& album : albums_[catalogGuid])
+        if (album.guid == albumGuid)
+            album.members.insert(album.members.end(), photos.begin(), photos.end());
+}
+
+std::vector<std::string> PhotoServiceServer::albumMembers(const std::string& catalogGuid,
+                                                          const std::string& albumGuid) const
+{
+    std::lock_guard lock(mutex_);
+    if (auto it = albums_.find(catalogGuid); it != albums_.end())
+        for (const Album& album : it->second)
+            if (album.guid == albumGuid)
+                return album.members;
+    return {};
+}
+
+PhotoServiceServer::Served PhotoServiceServer::serveMembers(const PhotoRequest& request, const std::string& catalog,
+                                                            const std::string& album, const std::string& rest)
+{
+    Served served;
+    const std::string albumPath = std::string(kCatalogsPath) + "/" + catalog + "/albums/" + album;
+    const auto orderOf = [](std::size_t place) {
+        char text[32];
+        std::snprintf(text, sizeof text, "o%03zu", place);
+        return std::string(text);
+    };
+    std::unique_lock lock(mutex_);
+    std::vector<Album>& albums = albums_[catalog];
+    auto found = std::find_if(albums.begin(), albums.end(), [&](const Album& a) { return a.guid == album; });
+    if (found == albums.end()) {
+        served.status = 404;
+        served.body = json{{"reason", "not_found"}}.dump();
+        return served;
+    }
+    if (rest == "/assets/count") {
+        served.body = json{{"total_count", found->members.size()}}.dump();
+        return served;
+    }
+    if (rest != "/assets") {
+        served.status = 404;
+        return served;
+    }
+    if (request.method == "PUT" || request.method == "POST") {
+        // Takes the photos of the catalog it knows, once each.
+        const json body = json::parse(request.body, nullptr, false);
+        json taken = json::array();
+        if (body.is_object() && body.contains("assets") && body["assets"].is_array())
+            for (const json& entry : body["assets"]) {
+                if (!entry.is_object() || !entry.contains("_id") || !entry["_id"].is_string())
+                    continue;
+                const std::string id = entry["_id"].get<std::string>();
+                if (!photos_.count(std::string(kCatalogsPath) + "/" + catalog + "/assets/" + id))
+                    continue;
+                if (std::find(found->members.begin(), found->members.end(), id) == found->members.end())
+                    found->members.push_back(id);
+                taken.push_back(json{{"_id", id}});
+            }
+        served.status = 201;
+        served.body = json{{"assets", taken}}.dump();
+        return served;
+    }
+    std::map<std::string, std::string> query;
+    for (const auto& [name, value] : queryPairs(request.rawQuery))
+        query[name] = value;
+    if (request.method == "DELETE") {
+        std::string ids = query["asset_ids"];
+        std::size_t start = 0;
+        while (start <= ids.size()) {
+            const std::size_t end = std::min(ids.find(';', start), ids.size());
+            const std::string id = ids.substr(start, end - start);
+            found->members.erase(std::remove(found->members.begin(), found->members.end(), id), found->members.end());
+            start = end + 1;
+        }
+        served.status = 204;
+        return served;
+    }
+    // A page of the album in album order, after the order value given ("-": from the start).
+    const std::size_t limit = query.count("limit") ? std::size_t(std::stoul(query["limit"])) : 100;
+    std::size_t first = 0;
+    if (auto after = query.find("order_after"); after != query.end() && after->second != "-")
+        while (first < found->members.size() && orderOf(first) <= after->second)
+            ++first;
+    const std::vector<std::string> members = found->members;
+    lock.unlock();
+    json assets = json::array();
+    for (std::size_t i = first; i < members.size() && i < first + limit; ++i) {
+        const std::string text = photoJSON(catalog, members[i]);
+        if (text.empty())
+            continue;
+        json photo = json::parse(text);
+        photo["order"] = orderOf(i);
+        assets.push_back(photo);
+    }
+    json links = json::object();
+    const std::string base = albumPath + "/assets?limit=" + std::to_string(limit);
+    if (first > 0)
+        links["prev"] = json{{"href", base + "&order_before=" + orderOf(first)}};
+    if (first + limit < members.size())
+        links["next"] = json{{"href", base + "&order_after=" + orderOf(first + limit - 1)}};
+    served.body = json{{"assets", assets}, {"links", links}}.dump();
+    return served;
 }
 
 std::vector<std::pair<std::string, std::string>> PhotoServiceServer::albums(const std::string& catalogGuid) const
@@ -262,7 +370,9 @@ PhotoServiceServer::Served PhotoServiceServer::serveAlbums(const PhotoRequest& r
         served.body = json{{"albums", list}}.dump();
         return served;
     }
-    const std::string guid = rest.substr(std::string("/albums/").size());
+    std::string guid = rest.substr(std::string("/albums/").size());
+    if (const auto slash = guid.find('/'); slash != std::string::npos)
+        return serveMembers(request, catalog, guid.substr(0, slash), guid.substr(slash));
     const json body = json::parse(request.body, nullptr, false);
     const auto bodyName = [&]() -> std::optional<std::string> {
         if (body.is_object() && body.contains("name") && body["name"].is_string())
@@ -277,7 +387,7 @@ PhotoServiceServer::Served PhotoServiceServer::serveAlbums(const PhotoRequest& r
             served.status = 409;
             return served;
         }
-        albums.push_back({guid, bodyName().value_or("")});
+        albums.push_back({guid, bodyName().value_or(""), {}});
         served.status = 201;
         served.body = "created"; // filled below, outside the lock
         return served;

@@ -84,6 +84,11 @@ public:
 
     // An album of a catalog; the listing serves a catalog's albums by name, "limit" at a time after "name_after".
     void addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name);
+    // Photos of the catalog put in the album, in album order; the listing serves them "limit" at a time after
+    // "order_after", with "prev" and "next" links.
+    void addToAlbum(const std::string& catalogGuid, const std::string& albumGuid,
+                    const std::vector<std::string>& photos);
+    std::vector<std::string> albumMembers(const std::string& catalogGuid, const std::string& albumGuid) const;
     // The catalog's albums by GUID, in the order added.
     std::vector<std::pair<std::string, std::string>> albums(const std::string& catalogGuid) const;
 
@@ -109,6 +114,8 @@ private:
     };
     Served serve(const PhotoRequest& request);
     Served serveAlbums(const PhotoRequest& request, const std::string& catalog, const std::string& rest);
+    Served serveMembers(const PhotoRequest& request, const std::string& catalog, const std::string& album,
+                        const std::string& rest);
 
     std::unique_ptr<TestServer> server_;
     mutable std::mutex mutex_; // guards the fields below
@@ -121,6 +128,8 @@ private:
     std::map<std::string, std::string> photos_;
     struct Album {
         std::string guid, name;
+        // The photos' GUIDs in album order; a photo's order value is "o" and its place, three digits.
+        std::vector<std::string> members;
     };
     // catalog GUID -> its albums, in the order added
     std::map<std::string, std::vector<Album>> albums_;

@@ -376,3 +376,170 @@ TEST(PhotoAlbumRecord, ReadsCopiesComparesArchives)
     EXPECT_EQ(plain->objectDescription()->objectForKey("cover-asset").stringOr(), "none");
     EXPECT_EQ(plain->objectDescription()->objectForKey("catalog").stringOr(), "unknown");
 }
+
+// Which photos an album holds: the membership body, what the answer names, removal lists and their limit.
+TEST_F(PhotoAlbums, MembershipAtTheServer)
+{
+    server.addAlbum(kCatalog, "a1", "One");
+    auto album = Album::initWithName(std::string("One"), std::string("a1"), catalog);
+    std::vector<VoruzaPhotoAsset::Ptr> photos;
+    for (const char* id : {"g1", "g2", "g3"}) {
+        server.addPhoto(kCatalog, id, std::string(id) + ".jpg");
+        photos.push_back(VoruzaPhotoAsset::initWithName(std::nullopt, std::string(id), catalog));
+    }
+    photos[0]->setOrder(std::string("x17"));
+    ns::ErrorPtr error;
+    auto taken = offMain([&] { return session->addAssets(photos, album, 0, &error); });
+    ASSERT_FALSE(error) << error->description();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, photos);
+    auto put = server.requests().back();
+    EXPECT_EQ(put.method, "PUT");
+    EXPECT_EQ(put.path, kCatalogPath + "/albums/a1/assets");
+    EXPECT_EQ(put.header("content-type"), "application/json");
+    EXPECT_EQ(pythonJSON(put.body), "[('assets', [{'_id': 'g1', 'order': 'x17'}, {'_id': 'g2'}, {'_id': 'g3'}])]\n");
+
+    // Fewer named: those, in the order given; none named: no list, and the record's blocks hear an error.
+    struct Case {
+        std::string answer;
+        std::optional<std::vector<std::string>> taken;
+    };
+    for (const Case& c :
+         {Case{R"({"assets": [{"_id": "g3"}, {"_id": "g1"}]})", std::vector<std::string>{"g1", "g3"}},
+          Case{R"({"assets": [{"_id": "x"}, {"_id": "y"}, {"_id": "z"}]})", std::vector<std::string>{"g1", "g2", "g3"}},
+          Case{R"({"other": []})", std::nullopt}}) {
+        server.setAnswer(kCatalogPath + "/albums/a1/assets", PhotoAnswer::of(201, PhotoAnswer::Body::Text, c.answer));
+        auto got = offMain([&] { return session->updateAssets(photos, album, 0, &error); });
+        EXPECT_FALSE(error);
+        EXPECT_EQ(server.requests().back().method, "POST");
+        std::optional<std::vector<std::string>> ids;
+        if (got) {
+            ids.emplace();
+            for (const auto& photo : *got)
+                ids->push_back(*photo->GUID());
+        }
+        EXPECT_EQ(ids, c.taken) << c.answer;
+    }
+    Outcome<int> told;
+    album->addAssets(
+        photos, [](const auto&) { ADD_FAILURE() << "no photos were named"; },
+        [&](const ns::ErrorPtr& e) { told.handler()(0, e); });
+    ASSERT_TRUE(told.settle());
+    EXPECT_EQ(told.error->code(), 2);
+    EXPECT_EQ(detailsOf(told.error), "The service did not say which assets it took.");
+    server.clearAnswers();
+
+    // Removal: one request for up to 100, none for 101, which come back with the error.
+    std::vector<VoruzaPhotoAsset::Ptr> many;
+    for (int i = 0; i < 101; ++i)
+        many.push_back(VoruzaPhotoAsset::initWithName(std::nullopt, "g" + std::to_string(i + 1), catalog));
+    const std::size_t sent = server.requests().size();
+    Outcome<Session::Assets> refused;
+    EXPECT_FALSE(session->removeAssets(many, album, 0, nullptr, refused.handler()));
+    ASSERT_TRUE(refused.settle());
+    EXPECT_EQ(detailsOf(refused.error), "Too many assets specified to remove at one time. Limited to 100.");
+    ASSERT_TRUE(refused.result);
+    EXPECT_EQ(refused.result->size(), 101u);
+    EXPECT_EQ(server.requests().size(), sent);
+    many.pop_back();
+    auto removed = offMain([&] { return session->removeAssets(many, album, 0, &error); });
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_EQ(removed->size(), 100u);
+    EXPECT_EQ(server.requests().size(), sent + 1);
+    const auto del = server.requests().back();
+    EXPECT_EQ(del.method, "DELETE");
+    EXPECT_EQ(del.rawQuery.rfind("asset_ids=g1%3Bg2%3Bg3%3Bg4", 0), 0u) << del.rawQuery;
+    EXPECT_EQ(server.albumMembers(kCatalog, "a1"), std::vector<std::string>{}) << "g1 to g3 went";
+}
+
+// An album's photos page by page, with the flag filter and the order, and their count.
+TEST_F(PhotoAlbums, ListingAnAlbumsPhotos)
+{
+    server.addAlbum(kCatalog, "a1", "One");
+    server.addAlbum(kCatalog, "a0", "Empty");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.push_back("p" + std::to_string(i));
+        server.addPhoto(kCatalog, ids.back(), ids.back() + ".jpg");
+    }
+    server.addToAlbum(kCatalog, "a1", ids);
+    auto album = Album::initWithName(std::string("One"), std::string("a1"), catalog);
+
+    // The query of each page, by page, sort and flag.
+    auto keyed = std::make_shared<VoruzaPhotoPage>();
+    keyed->setKey(std::string("order_after=x17"));
+    struct Case {
+        VoruzaPhotoPage::Ptr page;
+        long sort, flag;
+        std::string query;
+    };
+    for (const Case& c :
+         {Case{keyed, 1, 1, "limit=2&order_after=x17&flag=pick"},
+          Case{keyed, 2, 1, "limit=2&order_after=x17&flag=pick"}, Case{nullptr, 2, 2, "limit=2&order_after=-"},
+          Case{nullptr, 1, 2, "limit=2"}, Case{nullptr, 7, -1, "limit=2&flag=reject"},
+          Case{nullptr, 1, 0, "limit=2&flag=unflagged"}, Case{nullptr, 1, 9, "limit=2"}}) {
+        ns::ErrorPtr error;
+        (void)offMain([&] {
+            return session->listAssetsInCollection(album, c.page, static_cast<VoruzaPhotoCollectionSortType>(c.sort),
+                                                   static_cast<VoruzaPhotoAssetFlag>(c.flag), 2, 0, &error);
+        });
+        EXPECT_FALSE(error);
+        EXPECT_EQ(server.requests().back().path, kCatalogPath + "/albums/a1/assets");
+        EXPECT_EQ(server.requests().back().rawQuery, c.query);
+    }
+
+    // Following the next pages reads every photo once, in album order, with its order value.
+    std::vector<std::string> seen;
+    VoruzaPhotoPage::Ptr page;
+    for (int round = 0; round < 5; ++round) {
+        Outcome<std::vector<VoruzaPhotoAsset::Ptr>> listed;
+        VoruzaPhotoPage::Ptr previous, next;
+        album->listAssetsOnPage(
+            page, VoruzaPhotoCollectionSortType::AlbumOrder, 2, VoruzaPhotoAssetFlag::All,
+            [&](const auto& photos, const VoruzaPhotoPage::Ptr& p, const VoruzaPhotoPage::Ptr& n) {
+                previous = p;
+                next = n;
+                listed.handler()(photos, nullptr);
+            },
+            [&](const ns::ErrorPtr& e) { listed.handler()({}, e); });
+        ASSERT_TRUE(listed.settle());
+        ASSERT_FALSE(listed.error) << listed.error->description();
+        EXPECT_EQ(bool(previous), round > 0);
+        for (const auto& photo : listed.result) {
+            seen.push_back(*photo->GUID());
+            EXPECT_EQ(photo->catalog(), catalog);
+            EXPECT_TRUE(photo->order());
+            EXPECT_EQ(photo->baseHref(), server.url("/"));
+        }
+        page = next;
+        if (!page)
+            break;
+    }
+    EXPECT_EQ(seen, ids);
+
+    ns::ErrorPtr error;
+    EXPECT_EQ(offMain([&] { return session->getAssetCountInCollection(album, 0, &error); }), 5u);
+    Outcome<std::uint64_t> none;
+    Album::initWithName(std::string("Empty"), std::string("a0"), catalog)
+        ->assetCount([&](std::uint64_t n) { none.handler()(n, nullptr); },
+                     [&](const ns::ErrorPtr& e) { none.handler()(99, e); });
+    ASSERT_TRUE(none.settle());
+    EXPECT_FALSE(none.error);
+    EXPECT_EQ(none.result, 0u);
+    // An album the service does not know fails, whatever its catalog.
+    auto unknown = Album::initWithName(std::string("?"), std::string("zz"), catalog);
+    EXPECT_TRUE(offMain([&] {
+                    return session->listAssetsInCollection(unknown, nullptr, VoruzaPhotoCollectionSortType::Default,
+                                                           VoruzaPhotoAssetFlag::All, 20, 0, &error);
+                }).empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(infoOf(error, "VoruzaNetworkHTTPStatus").integerValue(), 404);
+    // Above 500 nothing is sent.
+    const std::size_t sent = server.requests().size();
+    (void)offMain([&] {
+        return session->listAssetsInCollection(album, nullptr, VoruzaPhotoCollectionSortType::Default,
+                                               VoruzaPhotoAssetFlag::All, 501, 0, &error);
+    });
+    EXPECT_EQ(detailsOf(error), "The limit cannot be greater than 500.");
+    EXPECT_EQ(server.requests().size(), sent);
+}
