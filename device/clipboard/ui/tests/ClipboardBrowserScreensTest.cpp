@@ -1,7 +1,8 @@
 #include "device/clipboard/ui/tests/ClipboardBrowserFixture.h"
 
-#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/testing/ViewTree.h"
 
 #include <cstring>
 
@@ -12,23 +13,12 @@ namespace {
 
 class ClipboardBrowserScreens : public ClipboardBrowserTest {
 protected:
-    // The window as the compositor draws it at scale 2, with any alert over it.
+    // The screen as the host shows it at scale 2: the window and any alert over it, each laid out first.
     cg::Image screen()
     {
-        window->layoutIfNeeded();
-        cg::Image picture = ca::Compositor::renderImage(*window->layer(), 2);
-        const auto alerts = ui::AlertView::visibleAlerts();
-        if (alerts.empty())
-            return picture;
-        auto context =
-            cg::BitmapContext::create(picture.width(), picture.height(), cg::PixelFormat::RGBA8Premultiplied);
-        const cg::Rect all{0, 0, double(picture.width()), double(picture.height())};
-        context->drawImage(picture, all);
-        for (const auto& alert : alerts) {
-            alert->alertWindow()->layoutIfNeeded();
-            context->drawImage(ca::Compositor::renderImage(*alert->alertWindow()->layer(), 2), all);
-        }
-        return context->makeImage();
+        for (const auto& shown : ui::Application::sharedApplication()->visibleWindows())
+            shown->layoutIfNeeded();
+        return ui::testing::screenPicture(2);
     }
     // Share of pixels that differ from the first one's colour: a blank screen has none.
     static double busy(const cg::Image& image)
