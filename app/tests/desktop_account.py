@@ -305,8 +305,7 @@ def open_first_page(screen, session, home, log, name):
     drawing.open_first_page(screen, session, name, time.monotonic() + 60)
     if drawing.close_tutorials(screen, screen.shot, name):
         drawing.dismiss_tooltips(screen, screen.shot, name)
-    return screen.stable(time.monotonic() + 60, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
-                         not drawing.tutorials_shown(r))
+    return drawing.settled_page(screen, name, time.monotonic() + 60)
 
 
 def main(script, scenario, prefix):

@@ -410,7 +410,18 @@ def enter_first_page(screen, session, name):
     open_first_page(screen, session, name, deadline)
     if close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
-    return screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r) and not tutorials_shown(r))
+    return settled_page(screen, name, deadline)
+
+
+def settled_page(screen, name, deadline):
+    """The opened page once it has settled. Tutorials that come after close_tutorials stopped looking (a loaded
+    machine brings them late) are closed when they show, instead of being waited out."""
+    while True:
+        page = screen.stable(deadline, lambda r: not is_page_list(r) and not loading(r))
+        if not tutorials_shown(page):
+            return page
+        close_tutorials(screen, screen.shot, name)
+        dismiss_tooltips(screen, screen.shot, name)
 
 
 def drag(screen, points):
