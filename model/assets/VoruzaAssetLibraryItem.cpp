@@ -21,7 +21,8 @@ using voruza::assets::textOf;
 VoruzaAssetLibraryItem::Date dateOfMilliseconds(const ns::Value& value)
 {
     const double seconds = value.isNumber() ? value.doubleValue() / 1000 : 0;
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
+    // A time the clock cannot hold (past about the year 2260) is no time either.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 9e9)
         return VoruzaAssetLibraryItem::Date{};
     return VoruzaAssetLibraryItem::Date{} +
            std::chrono::duration_cast<VoruzaAssetLibraryItem::Date::duration>(std::chrono::duration<double>(seconds));
@@ -232,7 +233,7 @@ std::optional<cg::Color> VoruzaAssetLibraryItemColor::grayColor() const
 {
     if (!colorComponents_.isNumber())
         return std::nullopt;
-    const double white = (100 - numberOf(colorComponents_)) / 100;
+    const double white = (100 - std::clamp(numberOf(colorComponents_), 0.0, 100.0)) / 100;
     return cg::Color{white, white, white, 1};
 }
 

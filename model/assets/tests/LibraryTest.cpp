@@ -86,6 +86,7 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
     colour(writer, "cmyk-bare", std::nullopt, colorData("cmyk", object({{"c", 1}})));
     colour(writer, "upper", std::nullopt, colorData("RGB", rgb(1, 2, 3)), colorData("rgb", rgb(0, 255, 0)));
     colour(writer, "loud", std::nullopt, colorData("rgb", rgb(300, -4, 12.9)));
+    colour(writer, "deep", std::nullopt, colorData("gray", ns::Value(300)));
     auto theme = writer.child("theme", std::string("Dusk"), nullptr, std::nullopt,
                               values({{"type", VoruzaDesignLibraryColorThemeElementType}}));
     auto swatches = ns::Array::create();
@@ -104,8 +105,9 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
                  values({{"type", "application/vnd.voruza.characterstyle+json"},
                          {"characterstyle#data",
                           object({{"fontFamily", "Family"}, {"fontSize", object({{"value", 12}, {"type", "pt"}})}})}}));
-    auto bare = writer.child("bare-style", std::nullopt, nullptr, std::nullopt,
-                             values({{"type", VoruzaDesignLibraryCharacterStyleElementType}}));
+    auto bare =
+        writer.child("bare-style", std::nullopt, nullptr, std::nullopt,
+                     values({{"type", VoruzaDesignLibraryCharacterStyleElementType}, {"library#modified", 1e30}}));
     writer.child("bare-data", std::nullopt, bare, std::nullopt,
                  values({{"type", "application/vnd.voruza.characterstyle+json"},
                          {"characterstyle#data", object({{"fontFamily", "Family"}})}}));
@@ -116,7 +118,7 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
 
     auto library = libraryAt("assets/voruza-libraries/swatches/");
     library->readElements(*writer.manifest());
-    EXPECT_EQ(library->count(), 11u) << "five colours shown, a theme, two styles, a brush, an image, a layout";
+    EXPECT_EQ(library->count(), 12u) << "six colours shown, a theme, two styles, a brush, an image, a layout";
 
     // Colours: the display colour is opaque whatever the alpha; each hex text keeps two digits per channel.
     struct ColourCase {
@@ -127,6 +129,7 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
         {"orange", "#FF8000", "#FF8000", std::nullopt},     {"grey", "#BFBFBF", "#19", "Grey"},
         {"cmyk-shown", "#0000FF", std::nullopt, "#0000FF"}, {"cmyk-bare", std::nullopt, std::nullopt, std::nullopt},
         {"upper", "#00FF00", std::nullopt, "#00FF00"},      {"loud", "#FF000D", "#FF000C", std::nullopt},
+        {"deep", "#000000", "#64", std::nullopt},
     };
     for (const auto& c : colours) {
         SCOPED_TRACE(c.id);
@@ -163,6 +166,8 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
     EXPECT_EQ(body.creationDate(), VoruzaAssetLibraryItem::Date{} + std::chrono::seconds(1));
     EXPECT_EQ(body.modificationDate(), VoruzaAssetLibraryItem::Date{} + std::chrono::seconds(1600000000));
     EXPECT_EQ(library->brushes().at("brush")->creationDate(), VoruzaAssetLibraryItem::Date{});
+    // A time no clock holds is none.
+    EXPECT_EQ(library->characterStyles().at("bare-style")->modificationDate(), VoruzaAssetLibraryItem::Date{});
 
     // A JPEG rendition is none: no file, no name, no size.
     const auto& brush = *library->brushes().at("brush");
