@@ -21,6 +21,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/testing/ViewTree.h"
 
 #include <gtest/gtest.h>
 
@@ -113,11 +114,12 @@ protected:
         return project;
     }
     std::shared_ptr<AppState> state() const { return model->appData()->appState(); }
+    // The screen as the host shows it: the window and any alert or popover over it.
     void png(const std::string& name) const
     {
         if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"))
-            cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1),
-                               (std::filesystem::path(dir) / (name + ".png")).string(), cg::ImageType::PNG);
+            cg::writeImageFile(ui::testing::screenPicture(1), (std::filesystem::path(dir) / (name + ".png")).string(),
+                               cg::ImageType::PNG);
     }
 
     std::shared_ptr<RecordingRootViewHost> host = std::make_shared<RecordingRootViewHost>();

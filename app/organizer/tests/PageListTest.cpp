@@ -28,6 +28,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/testing/ViewTree.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <cstdlib>
@@ -132,12 +133,13 @@ protected:
             out.push_back(project->documentAtIndex(i)->guid());
         return out;
     }
+    // The screen as the host shows it: the window and any alert or popover over it.
     void png(const std::string& name)
     {
         window->layoutIfNeeded();
         if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
-            cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1),
-                               (pagetest::fs::path(out) / (name + ".png")).string(), cg::ImageType::PNG);
+            cg::writeImageFile(ui::testing::screenPicture(1), (pagetest::fs::path(out) / (name + ".png")).string(),
+                               cg::ImageType::PNG);
     }
     void tapItem0Of(const std::shared_ptr<PageCollectionView>& other)
     {
