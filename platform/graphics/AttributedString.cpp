@@ -25,6 +25,8 @@ TextAttributes TextAttributes::over(const TextAttributes& base) const
         out.underlineStyle = underlineStyle;
     if (paragraphStyle)
         out.paragraphStyle = paragraphStyle;
+    if (link)
+        out.link = link;
     return out;
 }
 

@@ -50,6 +50,8 @@ struct TextAttributes {
     std::optional<double> kern;
     std::optional<UnderlineStyle> underlineStyle;
     std::optional<ParagraphStyle> paragraphStyle;
+    // The URL a tap on the run opens (a text view asks its delegate first); drawn like any other run.
+    std::optional<std::string> link;
     // This one's set attributes over `base`.
     TextAttributes over(const TextAttributes& base) const;
     bool operator==(const TextAttributes&) const = default;

@@ -6,7 +6,47 @@
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/URLError.h"
 
+#include <map>
+#include <mutex>
+
 namespace ns {
+
+namespace {
+
+struct MemoryLevel {
+    std::mutex mutex; // guards images: image views on any queue may ask
+    std::map<std::string, cg::Image> images;
+};
+
+MemoryLevel& memoryLevel()
+{
+    static MemoryLevel level;
+    return level;
+}
+
+} // namespace
+
+void ImageDownloadCache::storeImageInMemory(const std::string& url, cg::Image image)
+{
+    auto& level = memoryLevel();
+    std::lock_guard lock(level.mutex);
+    level.images[url] = std::move(image);
+}
+
+cg::Image ImageDownloadCache::imageFromMemoryCache(const std::string& url)
+{
+    auto& level = memoryLevel();
+    std::lock_guard lock(level.mutex);
+    auto it = level.images.find(url);
+    return it == level.images.end() ? cg::Image() : it->second;
+}
+
+void ImageDownloadCache::clearMemory()
+{
+    auto& level = memoryLevel();
+    std::lock_guard lock(level.mutex);
+    level.images.clear();
+}
 
 cg::Image ImageDownloadCache::fetchImage(const std::string& url, ErrorPtr* error)
 {

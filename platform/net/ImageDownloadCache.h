@@ -15,6 +15,12 @@ public:
     // queue), decoded into an image. A null image when the transfer fails (`error` set), or when the body
     // is not an image, whatever the status (`error` left empty). No retries, no cache.
     static cg::Image fetchImage(const std::string& url, ErrorPtr* error = nullptr);
+
+    // The memory level: images kept by URL for the process, until a memory warning clears them all.
+    static void storeImageInMemory(const std::string& url, cg::Image image);
+    // A null image when none is kept.
+    [[nodiscard]] static cg::Image imageFromMemoryCache(const std::string& url);
+    static void clearMemory();
 };
 
 } // namespace ns

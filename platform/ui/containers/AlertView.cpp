@@ -105,13 +105,13 @@ void AlertView::buildWindow()
     };
     addText(title_, cg::Font::boldSystemFont(17));
     addText(message_, cg::Font::systemFont(13));
-    if (textField_) {
+    for (const auto& field : textFields_) {
         y += 8;
-        const Rect f = textField_->frame();
+        const Rect f = field->frame();
         const double x = f.minX() > 0 ? f.minX() : 10;
         const double height = f.height() > 0 ? f.height() : 31;
-        textField_->setFrame({x, y, kWidth - 2 * x, height});
-        box->addSubview(textField_);
+        field->setFrame({x, y, kWidth - 2 * x, height});
+        box->addSubview(field);
         y += height;
     }
     y += 16;
@@ -172,17 +172,25 @@ void AlertView::buildWindow()
 void AlertView::setAlertViewStyle(AlertViewStyle style)
 {
     style_ = style;
-    if (style == AlertViewStyle::PlainTextInput && !textField_) {
-        textField_ = TextField::create({10, 0, kWidth - 20, 31});
-        textField_->setBorderStyle(TextBorderStyle::RoundedRect);
+    if (style == AlertViewStyle::PlainTextInput && textFields_.empty()) {
+        auto field = TextField::create({10, 0, kWidth - 20, 31});
+        field->setBorderStyle(TextBorderStyle::RoundedRect);
+        textFields_.push_back(std::move(field));
     } else if (style == AlertViewStyle::Default) {
-        textField_ = nullptr;
+        textFields_.clear();
+    }
+}
+
+void AlertView::addTextField(std::shared_ptr<TextField> field)
+{
+    if (field) {
+        textFields_.push_back(std::move(field));
     }
 }
 
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const
 {
-    return index == 0 ? textField_ : nullptr;
+    return index >= 0 && index < long(textFields_.size()) ? textFields_[std::size_t(index)] : nullptr;
 }
 
 void AlertView::show()

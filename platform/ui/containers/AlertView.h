@@ -48,8 +48,10 @@ public:
     // PlainTextInput adds one text field under the message; its frame's x and height are kept.
     AlertViewStyle alertViewStyle() const { return style_; }
     void setAlertViewStyle(AlertViewStyle style);
-    // Index 0 of a text-input alert; null otherwise.
+    // The fields in order (index 0 that of a text-input alert); null past them.
     std::shared_ptr<TextField> textFieldAtIndex(long index) const;
+    // One more field under the message, below those there are; its frame's x and height are kept.
+    void addTextField(std::shared_ptr<TextField> field);
     long tag() const { return tag_; }
     void setTag(long tag) { tag_ = tag; }
 
@@ -78,7 +80,7 @@ private:
     long cancelButtonIndex_ = -1;
     long tag_ = 0;
     AlertViewStyle style_ = AlertViewStyle::Default;
-    std::shared_ptr<TextField> textField_;
+    std::vector<std::shared_ptr<TextField>> textFields_;
     bool visible_ = false;
     std::shared_ptr<Window> window_;
     std::vector<std::shared_ptr<View>> buttons_; // by index

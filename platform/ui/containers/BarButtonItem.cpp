@@ -112,6 +112,39 @@ std::optional<cg::TextAttributes> BarButtonItem::titleTextAttributesForState(uns
     return it == titleAttributes_.end() ? std::nullopt : std::optional<cg::TextAttributes>(it->second);
 }
 
+void BarButtonItem::setBackgroundImage(cg::Image image, unsigned long state, BarMetrics metrics)
+{
+    noteSet("backgroundImage:" + std::to_string(state) + ":" + std::to_string(int(metrics)));
+    if (image) {
+        backgrounds_[{state, metrics}] = std::move(image);
+    } else {
+        backgrounds_.erase({state, metrics});
+    }
+    changed();
+}
+
+cg::Image BarButtonItem::backgroundImageForState(unsigned long state, BarMetrics metrics) const
+{
+    auto it = backgrounds_.find({state, metrics});
+    if (it == backgrounds_.end()) {
+        it = backgrounds_.find({0, metrics});
+    }
+    return it == backgrounds_.end() ? cg::Image() : it->second;
+}
+
+void BarButtonItem::setBackButtonTitlePositionAdjustment(Offset adjustment, BarMetrics metrics)
+{
+    noteSet("backButtonTitlePositionAdjustment:" + std::to_string(int(metrics)));
+    backTitleAdjustments_[metrics] = adjustment;
+    changed();
+}
+
+Offset BarButtonItem::backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics metrics) const
+{
+    auto it = backTitleAdjustments_.find(metrics);
+    return it == backTitleAdjustments_.end() ? Offset{} : it->second;
+}
+
 void BarButtonItem::setWidth(double width)
 {
     width_ = width;
@@ -148,6 +181,19 @@ void BarButtonItem::Appearance::setTitleTextAttributes(std::optional<cg::TextAtt
 {
     record("titleTextAttributes:" + std::to_string(state),
            [attributes, state](BarButtonItem& item) { item.setTitleTextAttributes(attributes, state); });
+}
+
+void BarButtonItem::Appearance::setBackgroundImage(cg::Image image, unsigned long state, BarMetrics metrics) const
+{
+    record("backgroundImage:" + std::to_string(state) + ":" + std::to_string(int(metrics)),
+           [image, state, metrics](BarButtonItem& item) { item.setBackgroundImage(image, state, metrics); });
+}
+
+void BarButtonItem::Appearance::setBackButtonTitlePositionAdjustment(Offset adjustment, BarMetrics metrics) const
+{
+    record(
+        "backButtonTitlePositionAdjustment:" + std::to_string(int(metrics)),
+        [adjustment, metrics](BarButtonItem& item) { item.setBackButtonTitlePositionAdjustment(adjustment, metrics); });
 }
 
 void PopoverController::presentPopoverFromBarButtonItem(const BarButtonItem& item,

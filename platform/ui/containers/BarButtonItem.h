@@ -17,6 +17,7 @@ class View;
 // With the platform's values.
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
 enum class BarButtonSystemItem { Done = 0, Cancel = 1 };
+enum class BarMetrics { Default = 0, Compact = 1 };
 
 // A button of a bar: a title, an image or a view of the caller's own, and what a tap sends: the action to its
 // target, or, with no target, up the responder chain from the bar to the first responder that handles it.
@@ -50,6 +51,13 @@ public:
     // Replaced whole for the state; a state without its own takes the normal state's.
     void setTitleTextAttributes(std::optional<cg::TextAttributes> attributes, unsigned long state);
     std::optional<cg::TextAttributes> titleTextAttributesForState(unsigned long state) const;
+    // Drawn behind the item's title or image, stretched by its cap insets; per state (a state without its own
+    // takes the normal state's) and bar metrics.
+    void setBackgroundImage(cg::Image image, unsigned long state, BarMetrics metrics);
+    cg::Image backgroundImageForState(unsigned long state, BarMetrics metrics) const;
+    // How far a back button's title moves from its place, for the metrics.
+    void setBackButtonTitlePositionAdjustment(Offset adjustment, BarMetrics metrics);
+    Offset backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics metrics) const;
     // A fixed width; 0 sizes the item to its content.
     double width() const { return width_; }
     void setWidth(double width);
@@ -62,6 +70,8 @@ public:
         using AppearanceProxy::AppearanceProxy;
         void setTintColor(std::optional<Color> color) const;
         void setTitleTextAttributes(std::optional<cg::TextAttributes> attributes, unsigned long state) const;
+        void setBackgroundImage(cg::Image image, unsigned long state, BarMetrics metrics) const;
+        void setBackButtonTitlePositionAdjustment(Offset adjustment, BarMetrics metrics) const;
     };
     static Appearance appearance() { return Appearance(); }
     template <class... Containers> static Appearance appearanceWhenContainedIn()
@@ -90,6 +100,8 @@ private:
     std::optional<Color> tintColor_;
     EdgeInsets imageInsets_;
     std::map<unsigned long, cg::TextAttributes> titleAttributes_;
+    std::map<std::pair<unsigned long, BarMetrics>, cg::Image> backgrounds_;
+    std::map<BarMetrics, Offset> backTitleAdjustments_;
     double width_ = 0;
     std::function<void()> changed_;
     std::weak_ptr<View> view_;

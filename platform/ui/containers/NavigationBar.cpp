@@ -197,11 +197,28 @@ void NavigationBar::drawRect(const Rect&)
         context->setFillColor(fill);
         context->fillRect(b);
     }
-    if (!shadowImage_) {
+}
+
+std::shared_ptr<View> NavigationBar::backgroundView()
+{
+    if (!backgroundView_) {
+        backgroundView_ = View::create(bounds());
+        backgroundView_->setUserInteractionEnabled(false);
+        backgroundView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
         const double pixel = 1 / Screen::mainScreen()->scale();
-        context->setFillColor({0, 0, 0, 0.3});
-        context->fillRect({b.minX(), b.maxY() - pixel, b.width(), pixel});
+        hairline_ = ImageView::create();
+        hairline_->setFrame({0, bounds().height() - pixel, bounds().width(), pixel});
+        hairline_->setBackgroundColor(Color{0, 0, 0, 0.3});
+        backgroundView_->addSubview(hairline_);
+        insertSubview(backgroundView_, 0);
     }
+    return backgroundView_;
+}
+
+std::shared_ptr<ImageView> NavigationBar::hairlineView()
+{
+    (void)backgroundView();
+    return hairline_;
 }
 
 std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
@@ -227,6 +244,9 @@ std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
         const cg::Font fallback = item->style() == BarButtonItemStyle::Done ? cg::Font::boldSystemFont(kItemFontSize)
                                                                             : cg::Font::systemFont(kItemFontSize);
         button->titleLabel()->setFont(attributes && attributes->font ? *attributes->font : fallback);
+    }
+    if (auto background = item->backgroundImageForState(ControlStateNormal, BarMetrics::Default)) {
+        button->setBackgroundImage(background, ControlStateNormal);
     }
     button->setEnabled(item->isEnabled());
     button->sizeToFit();
@@ -262,6 +282,8 @@ void NavigationBar::rebuild()
         back_->removeFromSuperview();
         back_ = nullptr;
     }
+    (void)backgroundView();
+    hairline_->setHidden(static_cast<bool>(shadowImage_));
     if (!title_) {
         title_ = Label::create();
         title_->setTextAlignment(cg::TextAlignment::Center);
@@ -302,7 +324,17 @@ void NavigationBar::rebuild()
             back_->setTitle(title, ControlStateNormal);
             back_->setTitleColor(tintColor(), ControlStateNormal);
             back_->titleLabel()->setFont(cg::Font::systemFont(kItemFontSize));
-            back_->setTitleEdgeInsets({0, kBackTitleGap, 0, -kBackTitleGap});
+            // The back item's adjustment (a proxy's, in this bar) moves the title from its place.
+            Offset adjust;
+            if (auto backItem = below->backBarButtonItem()) {
+                adjust = backItem->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
+            } else {
+                auto probe = BarButtonItem::createWithTitle(title, BarButtonItemStyle::Plain, {});
+                AppearanceRecorder::shared().applyTo(*probe, this);
+                adjust = probe->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
+            }
+            back_->setTitleEdgeInsets({adjust.vertical, kBackTitleGap + adjust.horizontal, -adjust.vertical,
+                                       -kBackTitleGap - adjust.horizontal});
         }
         back_->sizeToFit();
         if (!title.empty()) {
@@ -363,6 +395,11 @@ void NavigationBar::layoutSubviews()
         double x = std::round((b.width() - width) / 2);
         x = std::clamp(x, left, std::max(left, right - width));
         title_->setFrame({x, std::round((b.height() - text.height) / 2), width, text.height});
+    }
+    if (backgroundView_) {
+        backgroundView_->setFrame(b);
+        const double pixel = 1 / Screen::mainScreen()->scale();
+        hairline_->setFrame({0, b.height() - pixel, b.width(), pixel});
     }
     if (shadow_) {
         const Size s = shadowImage_.size();

@@ -23,12 +23,10 @@ public:
     virtual void navigationBarDidPopItem(NavigationBar&, NavigationItem&) {}
 };
 
-enum class BarMetrics { Default = 0, Compact = 1 };
-
 // A stack of navigation items, the top one shown: its title centred and cut clear of the items, its items
 // 8 points from the edges and apart, and a back button to the item below unless hidden. Drawn in the bar tint
 // (white 0.97 by default, translucent 15% through) or a background image, with a device-pixel line along the
-// bottom unless a shadow image takes its place.
+// bottom (an image view in the background view) unless a shadow image takes its place.
 class NavigationBar : public View, public AppearanceTarget {
 public:
     static constexpr double kHeight = 44;
@@ -67,6 +65,10 @@ public:
     std::shared_ptr<View> viewForItem(const BarButtonItem* item);
     std::shared_ptr<Button> backButton();
     std::shared_ptr<Label> titleLabel();
+    // The bar's background view (its first subview) and the hairline inside it: an image view one device
+    // pixel high along the bar's bottom edge, hidden while a shadow image shows.
+    std::shared_ptr<View> backgroundView();
+    std::shared_ptr<ImageView> hairlineView();
 
     class Appearance : public AppearanceProxy<NavigationBar> {
     public:
@@ -117,6 +119,8 @@ private:
     std::shared_ptr<Button> back_;
     std::shared_ptr<Label> title_;
     std::shared_ptr<ImageView> shadow_;
+    std::shared_ptr<View> backgroundView_;
+    std::shared_ptr<ImageView> hairline_;
 };
 
 } // namespace ui

@@ -109,7 +109,7 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar()
 {
     if (!navigationBar_) {
         auto width = viewIfLoaded() ? viewIfLoaded()->bounds().width() : Screen::mainScreen()->bounds().width();
-        navigationBar_ = NavigationBar::create({0, 0, width, kBarHeight});
+        navigationBar_ = makeNavigationBar({0, 0, width, kBarHeight});
         navigationBar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
         barDelegate_ = std::make_shared<BackPopper>(*this);
         navigationBar_->setDelegate(barDelegate_);

@@ -66,6 +66,8 @@ public:
 protected:
     friend class ViewController;
     NavigationController() = default;
+    // The bar of the controller's class, made when first asked for (a subclass's bar class).
+    virtual std::shared_ptr<NavigationBar> makeNavigationBar(const Rect& frame) { return NavigationBar::create(frame); }
 
 private:
     void show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,

@@ -347,6 +347,17 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         return;
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    if (controller->showsInOwnWindow()) {
+        presented_ = controller;
+        controller->presenting_ = this;
+        controller->shownInOwnWindow_ = true;
+        controller->showOwnWindow(animated);
+        if (completion) {
+            View::animateWithDuration(
+                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+        }
+        return;
+    }
     // A popover stays a popover unless its delegate adapts it; it shows beside its source, over the window.
     if (auto* popover = controller->popover_.get()) {
         auto d = popover->delegate();
@@ -432,6 +443,17 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     auto controller = presented_;
+    if (controller->shownInOwnWindow_) {
+        presented_ = nullptr;
+        controller->presenting_ = nullptr;
+        controller->shownInOwnWindow_ = false;
+        controller->hideOwnWindow(animated);
+        if (completion) {
+            View::animateWithDuration(
+                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+        }
+        return;
+    }
     if (controller->shownAsPopover_) {
         presented_ = nullptr;
         controller->presenting_ = nullptr;

@@ -293,6 +293,11 @@ public:
 
 protected:
     ViewController();
+    // A controller drawn in a window of its own (an alert) answers yes: presenting it shows that window over
+    // everything, dismissing hides it, and the presenter's view and appearance stay as they are.
+    virtual bool showsInOwnWindow() const { return false; }
+    virtual void showOwnWindow(bool /*animated*/) {}
+    virtual void hideOwnWindow(bool /*animated*/) {}
     template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...));
@@ -321,6 +326,7 @@ private:
     bool beingDismissed_ = false;
     bool transitioning_ = false;
     bool shownAsPopover_ = false;
+    bool shownInOwnWindow_ = false;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
     bool capturesStatusBar_ = false;

@@ -233,19 +233,31 @@ void ScrollView::layoutSubviews()
     placeIndicators();
 }
 
+void ScrollView::setScrollIndicatorInsets(EdgeInsets insets)
+{
+    indicatorInsets_ = insets;
+    placeIndicators();
+}
+
 void ScrollView::placeIndicators()
 {
     const Rect b = bounds();
     const Point lo = minimumContentOffset();
     const Point hi = maximumContentOffset();
+    const EdgeInsets& in = indicatorInsets_;
+    const double trackHeight = std::max(0.0, b.height() - in.top - in.bottom);
+    const double trackWidth = std::max(0.0, b.width() - in.left - in.right);
+    const double scaleY = b.height() > 0 ? trackHeight / b.height() : 0;
+    const double scaleX = b.width() > 0 ? trackWidth / b.width() : 0;
     const auto [y, height] =
         indicatorSpan(b.minY(), lo.y, hi.y, b.height(), contentSize_.height + contentInset_.top + contentInset_.bottom);
-    vertical_->setFrame(
-        Rect(b.maxX() - kIndicatorMargin - kIndicatorThickness, b.minY() + y, kIndicatorThickness, height));
+    vertical_->setFrame(Rect(b.maxX() - in.right - kIndicatorMargin - kIndicatorThickness,
+                             b.minY() + in.top + y * scaleY, kIndicatorThickness, height * scaleY));
     const auto [x, width] =
         indicatorSpan(b.minX(), lo.x, hi.x, b.width(), contentSize_.width + contentInset_.left + contentInset_.right);
-    horizontal_->setFrame(
-        Rect(b.minX() + x, b.maxY() - kIndicatorMargin - kIndicatorThickness, width, kIndicatorThickness));
+    horizontal_->setFrame(Rect(b.minX() + in.left + x * scaleX,
+                               b.maxY() - in.bottom - kIndicatorMargin - kIndicatorThickness, width * scaleX,
+                               kIndicatorThickness));
     // Above the content, whatever was added since.
     bringSubviewToFront(vertical_.get());
     bringSubviewToFront(horizontal_.get());
