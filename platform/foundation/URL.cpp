@@ -43,6 +43,8 @@ bool isAllowed(unsigned char c, URLAllowed allowed)
     case URLAllowed::QueryItem:
         extra = "!$'()*,/:;?@";
         break;
+    case URLAllowed::Unreserved:
+        break;
     }
     return c != 0 && std::strchr(extra, c) != nullptr;
 }

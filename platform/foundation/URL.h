@@ -8,8 +8,9 @@
 namespace ns {
 
 // The characters a URL part may hold unescaped (the platform's URL...AllowedCharacterSet).
-// PathSegment is Path without "/": one segment of a path built from outside text.
-enum class URLAllowed { User, Password, Host, Path, PathSegment, Query, Fragment, QueryItem };
+// PathSegment is Path without "/": one segment of a path built from outside text; Unreserved is letters,
+// digits and "-._~" alone (RFC 3986's unreserved), for a query key or value that must keep every delimiter out.
+enum class URLAllowed { User, Password, Host, Path, PathSegment, Query, Fragment, QueryItem, Unreserved };
 
 // Escapes every byte outside `allowed` (and every non-ASCII byte) as %XX, upper-case.
 std::string percentEncode(std::string_view text, URLAllowed allowed);

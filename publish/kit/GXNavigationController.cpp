@@ -38,18 +38,25 @@ void GXNavigationController::viewDidAppear(bool animated)
     if (!edges) {
         return;
     }
-    // "V:|[rootView]|" and "H:|[rootView]|": the four edges against the root's superview.
+    // "V:|[rootView]|" and "H:|[rootView]|": the four edges against the root's superview, at the distances the
+    // controller placed it (below an opaque bar), so the pins agree with its frame. Pins of an earlier appearance
+    // give way to these rather than piling up.
+    if (!vcConstraints_.empty()) {
+        ui::LayoutConstraint::deactivateConstraints(vcConstraints_);
+    }
     using ui::LayoutAttribute;
     using ui::LayoutConstraint;
     using ui::LayoutRelation;
+    const ui::Rect frame = root->frame(), outer = edges->bounds();
     vcConstraints_ = {
-        LayoutConstraint::create(root, LayoutAttribute::Top, LayoutRelation::Equal, edges, LayoutAttribute::Top, 1, 0),
+        LayoutConstraint::create(root, LayoutAttribute::Top, LayoutRelation::Equal, edges, LayoutAttribute::Top, 1,
+                                 frame.minY() - outer.minY()),
         LayoutConstraint::create(edges, LayoutAttribute::Bottom, LayoutRelation::Equal, root, LayoutAttribute::Bottom,
-                                 1, 0),
+                                 1, outer.maxY() - frame.maxY()),
         LayoutConstraint::create(root, LayoutAttribute::Leading, LayoutRelation::Equal, edges, LayoutAttribute::Leading,
-                                 1, 0),
+                                 1, frame.minX() - outer.minX()),
         LayoutConstraint::create(edges, LayoutAttribute::Trailing, LayoutRelation::Equal, root,
-                                 LayoutAttribute::Trailing, 1, 0),
+                                 LayoutAttribute::Trailing, 1, outer.maxX() - frame.maxX()),
     };
     view()->addConstraints(vcConstraints_);
 }

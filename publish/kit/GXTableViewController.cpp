@@ -1,21 +1,14 @@
 #include "publish/kit/GXTableViewController.h"
 
+#include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "publish/kit/base/FolivoColor.h"
+
+#include <algorithm>
 
 std::shared_ptr<GXTableViewController> GXTableViewController::create(GXListMode mode)
 {
     return make<GXTableViewController>(mode);
-}
-
-GXTableViewController::~GXTableViewController()
-{
-    if (collectionView_) {
-        collectionView_->setDelegate({});
-    }
-    if (tableView_) {
-        tableView_->setDelegate({});
-    }
 }
 
 void GXTableViewController::viewDidLoad()
@@ -42,6 +35,37 @@ void GXTableViewController::viewWillAppear(bool animated)
         for (const auto& path : tableView_->indexPathsForSelectedRows()) {
             tableView_->deselectRowAtIndexPath(path, animated);
         }
+    }
+}
+
+void GXTableViewController::viewDidLayoutSubviews()
+{
+    GXViewController::viewDidLayoutSubviews();
+    ui::ScrollView* list = useCollectionView() ? static_cast<ui::ScrollView*>(collectionView_.get())
+                                               : static_cast<ui::ScrollView*>(tableView_.get());
+    if (!list) {
+        return;
+    }
+    // The list runs under a translucent bar: its first rows start below it, and go under it as they scroll.
+    double top = 0;
+    auto* navigation = navigationController();
+    if (navigation && !navigation->isNavigationBarHidden() && navigation->navigationBar()->isTranslucent()) {
+        const ui::Rect bar =
+            navigation->navigationBar()->convertRectToView(navigation->navigationBar()->bounds(), list);
+        top = std::max(0.0, bar.maxY() - list->bounds().minY());
+    }
+    ui::EdgeInsets inset = list->contentInset();
+    if (inset.top == top) {
+        return;
+    }
+    const bool atTop = list->contentOffset().y <= -inset.top;
+    inset.top = top;
+    list->setContentInset(inset);
+    ui::EdgeInsets indicators = list->scrollIndicatorInsets();
+    indicators.top = top;
+    list->setScrollIndicatorInsets(indicators);
+    if (atTop) {
+        list->setContentOffset({list->contentOffset().x, -top}, false);
     }
 }
 

@@ -29,7 +29,6 @@ public:
     static constexpr double kFooterGap = 14;
     static std::shared_ptr<GXTableViewController> create(GXListMode mode = GXListMode::Table);
     const char* className() const override { return "GXTableViewController"; }
-    ~GXTableViewController() override;
 
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
@@ -47,6 +46,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     virtual void createTableView();
     virtual void createCollectionView();
     // The base empties the rows.

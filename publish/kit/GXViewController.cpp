@@ -63,8 +63,12 @@ void GXViewController::goClose()
             }
         }
     }
-    if (auto* presenter = presentingViewController()) {
-        presenter->dismissViewControllerAnimated(true);
+    // A screen inside a presented container is presented by the container's presenter.
+    for (ui::ViewController* vc = this; vc; vc = vc->parentViewController()) {
+        if (auto* presenter = vc->presentingViewController()) {
+            presenter->dismissViewControllerAnimated(true);
+            return;
+        }
     }
 }
 

@@ -34,6 +34,16 @@ void TextView::setAttributedText(cg::AttributedString text)
     setNeedsDisplay();
 }
 
+void TextView::setFrame(const Rect& frame)
+{
+    const Size before = bounds().size;
+    ScrollView::setFrame(frame);
+    // Drawn again at each new size: the text wraps anew, it is never stretched.
+    if (bounds().size != before) {
+        setNeedsDisplay();
+    }
+}
+
 void TextView::setText(const std::string& text)
 {
     setAttributedText(cg::AttributedString(text));

@@ -50,6 +50,7 @@ public:
     // The link under a point of the view, if any, and its range.
     std::optional<std::string> linkAtPoint(Point point, cg::TextRange* range = nullptr) const;
 
+    void setFrame(const Rect& frame) override;
     bool implementsDrawRect() const override { return true; }
     void drawRect(const Rect& rect) override;
 

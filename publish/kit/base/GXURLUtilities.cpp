@@ -29,13 +29,13 @@ ns::DictionaryPtr GXURLUtilities::paramsDictionaryFromQuery(std::string_view que
 
 ns::DictionaryPtr GXURLUtilities::paramsDictionaryFromURL(const ns::URL& url)
 {
-    const std::string& text = url.absoluteString();
-    const std::size_t question = text.find('?');
-    if (question == std::string::npos)
+    const std::string_view text = url.absoluteString();
+    const std::size_t hash = text.find('#');
+    const std::size_t question = text.substr(0, hash).find('?');
+    if (question == std::string_view::npos)
         return ns::Dictionary::create();
-    const std::size_t hash = text.find('#', question);
-    return paramsDictionaryFromQuery(std::string_view(text).substr(
-        question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1));
+    return paramsDictionaryFromQuery(
+        text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1));
 }
 
 std::string GXURLUtilities::queryStringFromParamsDictionary(const ns::Dictionary& parameters)
@@ -53,16 +53,16 @@ std::string GXURLUtilities::queryStringFromParamsDictionary(const ns::Dictionary
 
 GXURLUtilities::Range GXURLUtilities::rangeOfQueryForURLString(std::string_view text)
 {
+    // A "?" after the first "#" belongs to the fragment.
     const std::size_t hash = text.find('#');
     const std::size_t end = hash == std::string_view::npos ? text.size() : hash;
-    const std::size_t question = text.find('?');
-    if (question != std::string_view::npos) {
-        // A "#" before the "?" leaves no query here.
-        if (question > end)
-            return {};
+    const std::size_t question = text.substr(0, end).find('?');
+    if (question != std::string_view::npos)
         return {question, end - question};
-    }
-    if (text.substr(0, end).find('=') != std::string_view::npos)
+    // A bare "a=1&b=2" is all query; a URL with a scheme is not, whatever its path holds, or merging would
+    // take it apart.
+    const auto url = ns::URL::URLWithString(text);
+    if ((!url || url->scheme().empty()) && text.substr(0, end).find('=') != std::string_view::npos)
         return {0, end};
     return {};
 }
@@ -91,30 +91,20 @@ std::optional<ns::URL> GXURLUtilities::URLbyMergingParameters(const ns::Dictiona
     for (const auto& [key, value] : parameters)
         merged->setObject(value, key);
     std::string text = url.absoluteString();
-    if (range.found())
+    std::size_t at = text.find('#');
+    if (range.found()) {
         text.erase(range.location, range.length);
+        at = range.location;
+    }
+    // The query goes where it was, or before the fragment, so the fragment stays the fragment.
     if (!merged->empty())
-        text += "?" + queryStringFromParamsDictionary(*merged);
+        text.insert(at == std::string::npos ? text.size() : at, "?" + queryStringFromParamsDictionary(*merged));
     return ns::URL::URLWithString(text);
 }
 
 std::string GXURLUtilities::escapeURLArgument(std::string_view text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return ns::percentEncode(text, ns::URLAllowed::Unreserved);
 }
 
 std::optional<std::string> GXURLUtilities::unescapeURLArgument(std::string_view text)

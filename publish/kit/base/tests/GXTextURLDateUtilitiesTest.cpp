@@ -110,6 +110,15 @@ TEST(GXURLUtilitiesTest, QueriesParseEscapeAndMergeAsPythonsUrllibReadsThem)
     auto bare = GXURLUtilities::URLbyMergingParameters(*ns::Dictionary::create({{"c", 3}}), url("a=1&b=2"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->absoluteString(), "?a=1&b=2&c=3");
+    // A fragment stays last, and a URL whose path holds "=" keeps its path.
+    auto fragment = GXURLUtilities::URLbyMergingParameters(*ns::Dictionary::create({{"page", 2}}),
+                                                           url("https://h.test/list?page=1#top"));
+    ASSERT_TRUE(fragment);
+    EXPECT_EQ(fragment->absoluteString(), "https://h.test/list?page=2#top");
+    auto path =
+        GXURLUtilities::URLbyMergingParameters(*ns::Dictionary::create({{"page", 2}}), url("https://h.test/a=b#top"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->absoluteString(), "https://h.test/a=b?page=2#top");
     EXPECT_EQ(GXURLUtilities::queryStringFromParamsDictionary(*ns::Dictionary::create({{"n", 3}, {"a b", "é"}})),
               "a%20b=%C3%A9&n=3");
 }
