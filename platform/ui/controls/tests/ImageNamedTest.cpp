@@ -237,6 +237,11 @@ TEST(ImagePipelineTest, EveryDrawingIsRenderedAtBothScalesAndNoneIsCommitted)
                         colours.insert({p[0], p[1], p[2]});
                 }
             }
+            // "empty" is the kit bar's transparent item background: nothing at all is its drawing.
+            if (d.relative == "empty") {
+                EXPECT_EQ(covered, 0) << "fully transparent";
+                continue;
+            }
             EXPECT_GT(covered, 0) << "not empty";
             EXPECT_LT(covered, png.width * png.height + (ownColours(d.relative) ? 1 : 0)) << "has transparency";
             if (!ownColours(d.relative)) {
