@@ -41,13 +41,13 @@ bool near(const std::array<int, 4>& a, const std::array<int, 4>& b, int toleranc
     return true;
 }
 
+} // namespace
+
 class GXKitPicturesTest : public kit_testing::KitScreenTest {
 protected:
     // A point of a view, in the picture.
     static cg::Point at(const ui::View& view, cg::Point point) { return view.convertPointToView(point, nullptr); }
 };
-
-} // namespace
 
 TEST_F(GXKitPicturesTest, ASectionedListInBothSchemes)
 {

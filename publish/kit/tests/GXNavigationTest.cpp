@@ -21,6 +21,13 @@
 
 namespace {
 
+std::shared_ptr<ui::View> box(double width)
+{
+    return ui::View::create({0, 0, width, 30});
+}
+
+} // namespace
+
 class GXNavigationTest : public kit_testing::KitScreenTest {
 protected:
     std::shared_ptr<GXNavigationController> onScreen(const std::shared_ptr<ui::ViewController>& root)
@@ -30,13 +37,6 @@ protected:
         return navigation;
     }
 };
-
-std::shared_ptr<ui::View> box(double width)
-{
-    return ui::View::create({0, 0, width, 30});
-}
-
-} // namespace
 
 TEST_F(GXNavigationTest, TheBarTakesTheKitsArrowLayerItemsHairlineAndProgress)
 {

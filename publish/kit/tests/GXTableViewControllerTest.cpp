@@ -13,6 +13,16 @@
 
 namespace {
 
+std::vector<GXRowObject> rows(int n)
+{
+    std::vector<GXRowObject> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(GXTableItem::create());
+    return out;
+}
+
+} // namespace
+
 class GXTableViewControllerTest : public kit_testing::KitScreenTest {
 protected:
     std::shared_ptr<GXTableViewController> shown(double tabHeight = 0)
@@ -23,16 +33,6 @@ protected:
         return list;
     }
 };
-
-std::vector<GXRowObject> rows(int n)
-{
-    std::vector<GXRowObject> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(GXTableItem::create());
-    return out;
-}
-
-} // namespace
 
 TEST_F(GXTableViewControllerTest, SectionsRowsAndHeadersFollowItemsAndSectionEntries)
 {

@@ -35,8 +35,6 @@ public:
     std::vector<std::string> calls;
 };
 
-class GXViewControllerTest : public kit_testing::KitScreenTest {};
-
 cg::Image picture(int width, int height)
 {
     auto c = cg::BitmapContext::create(width, height, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
@@ -46,6 +44,8 @@ cg::Image picture(int width, int height)
 }
 
 } // namespace
+
+class GXViewControllerTest : public kit_testing::KitScreenTest {};
 
 TEST_F(GXViewControllerTest, OneStateShowsAtATimeAndTheLastOneHiddenTakesTheOverlayAway)
 {
