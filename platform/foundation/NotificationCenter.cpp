@@ -29,6 +29,12 @@ const void* NotificationCenter::addObserverForName(const std::string& name, cons
     return entry.get();
 }
 
+Connection NotificationCenter::addObserver(const std::string& name, const void* object, NotificationBlock block)
+{
+    const void* token = addObserverForName(name, object, std::move(block));
+    return Connection([this, token] { removeObserver(token); });
+}
+
 void NotificationCenter::removeObserver(const void* observer)
 {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     void addObserver(const void* observer, const std::string& name, const void* object, NotificationBlock block);
     // Block observers without an observer identity; the returned token removes it.
     const void* addObserverForName(const std::string& name, const void* object, NotificationBlock block);
+    // Observes for as long as the connection lives. The center must outlive it (the default center always does).
+    [[nodiscard]] Connection addObserver(const std::string& name, const void* object, NotificationBlock block);
     void removeObserver(const void* observer);
     void removeObserver(const void* observer, const std::string& name, const void* object = nullptr);
 

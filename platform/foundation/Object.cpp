@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace ns {
 
@@ -168,6 +169,26 @@ void Object::addObserver(const void* observer, const std::string& keyPath, Obser
     }
     attachHop(rootHop);
     observation->rebindAfter(0);
+}
+
+Connection Object::addObserver(const std::string& keyPath, ObserverCallback callback)
+{
+    std::weak_ptr<Object> weakSelf = weak_from_this();
+    if (weakSelf.expired())
+        throw std::logic_error("a connection observes only an object held by a shared pointer");
+    // The token is the registration's identity, held by the connection alone. Once it has gone the callback
+    // is inert, also where the registration cannot be removed: an object observing itself through a member
+    // connection is past its last shared hold when the member ends, and its bases may still send notices.
+    auto token = std::make_shared<char>();
+    std::weak_ptr<char> live = token;
+    addObserver(token.get(), keyPath, [live, callback = std::move(callback)](const std::string& path, Object& object) {
+        if (!live.expired())
+            callback(path, object);
+    });
+    return Connection([weakSelf, token, keyPath] {
+        if (auto self = weakSelf.lock())
+            self->removeObserver(token.get(), keyPath);
+    });
 }
 
 void Object::removeObserver(const void* observer, const std::string& keyPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -29,6 +31,9 @@ public:
     Object& operator=(const Object&) = delete;
 
     void addObserver(const void* observer, const std::string& keyPath, ObserverCallback callback);
+    // Observes for as long as the connection lives; its end removes exactly this registration. The object must
+    // be held by a shared pointer (std::logic_error otherwise).
+    [[nodiscard]] Connection addObserver(const std::string& keyPath, ObserverCallback callback);
     // Removes the latest registration of `observer` for `keyPath`; an unknown pair is ignored.
     void removeObserver(const void* observer, const std::string& keyPath);
     // Removes every registration of `observer` on this object.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,22 @@
 #include <utility>
 
 namespace ns {
+
+// The name of a selector sent to a member function, made from the member pointer itself: the same member gives
+// the same name, so the action can be found again without the member's name typed beside it.
+template <class Member> std::string memberSelectorName(Member member)
+{
+    static_assert(std::is_member_function_pointer_v<Member>);
+    unsigned char bytes[sizeof(Member)];
+    std::memcpy(bytes, &member, sizeof(Member));
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name = "member:";
+    for (unsigned char b : bytes) {
+        name += digits[b >> 4];
+        name += digits[b & 15];
+    }
+    return name;
+}
 
 // A message to send later: the call, the identity of its target and the selector's name, so that
 // pending performs can be found and cancelled by target (and name).
@@ -22,6 +39,12 @@ public:
     template <class T> static Selector make(const std::shared_ptr<T>& target, std::string name, void (T::*method)())
     {
         return Selector(target.get(), std::move(name), [target, method] { ((*target).*method)(); });
+    }
+
+    // Sends nothing once the target has gone; the name is made from the member.
+    template <class T> static Selector weak(const std::shared_ptr<T>& target, void (T::*method)())
+    {
+        return weak(target, memberSelectorName(method), method);
     }
 
     // Sends nothing once the target has gone.

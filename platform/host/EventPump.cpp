@@ -31,16 +31,11 @@ EventPump::EventPump()
 {
     gestures_.setCatchUp([this] { pump(); });
     // Touches that are down when the application resigns end as cancelled, whatever made it resign.
-    ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillResignActiveNotification, nullptr,
-                                                        [this](const ns::Notification&) {
-                                                            gestures_.cancel();
-                                                            touches_.cancelAll();
-                                                        });
-}
-
-EventPump::~EventPump()
-{
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    resignActiveObserver_ = ns::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationWillResignActiveNotification, nullptr, [this](const ns::Notification&) {
+            gestures_.cancel();
+            touches_.cancelAll();
+        });
 }
 
 bool EventPump::takeExposed()

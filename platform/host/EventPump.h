@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/host/DesktopGestures.h"
 #include "platform/host/TextInput.h"
 #include "platform/host/TouchMapper.h"
@@ -16,7 +17,6 @@ namespace desktop {
 class EventPump {
 public:
     EventPump();
-    ~EventPump();
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
 
@@ -46,6 +46,7 @@ private:
     // in the queue keep the spacing the server gave them.
     std::optional<double> serverOffset_;
     std::optional<double> pendingStamp_;
+    ns::Connection resignActiveObserver_; // last: it ends before the touches it cancels
 };
 
 } // namespace desktop

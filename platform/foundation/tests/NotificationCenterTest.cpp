@@ -36,3 +36,19 @@ TEST(NotificationCenterTest, MatchesNameAndPosterAndSurvivesRemovalDuringPost)
     center.postNotificationName("Other");
     EXPECT_EQ(seen, (std::vector<std::string>{"any:Changed", "any:Other", "info", "any:Other"}));
 }
+
+// A connection's end removes its own observer and no other on the same name.
+TEST(NotificationCenterTest, AConnectionObservesUntilItEnds)
+{
+    NotificationCenter center;
+    std::vector<std::string> seen;
+    auto kept = center.addObserver("Changed", nullptr, [&](const Notification&) { seen.push_back("kept"); });
+    {
+        auto scoped = center.addObserver("Changed", nullptr, [&](const Notification&) { seen.push_back("scoped"); });
+        center.postNotificationName("Changed");
+    }
+    center.postNotificationName("Changed");
+    kept.disconnect();
+    center.postNotificationName("Changed");
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept", "scoped", "kept"}));
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,72 @@ TEST(ObjectKVO, RemoveByObserverAndKeyPath)
     node->removeObserver(&a);
     node->setChild(nullptr);
     EXPECT_EQ(a.seen.size(), 1u);
+}
+
+// A connection's end stops exactly its own notices, whether it goes out of scope, is disconnected or is moved
+// onto; ending it after the object has gone does nothing.
+TEST(ObjectKVO, AConnectionObservesUntilItEnds)
+{
+    auto node = Node::create();
+    Recorder kept, scoped, moved;
+    auto keep = node->addObserver("value", kept.callback());
+    {
+        auto scope = node->addObserver("value", scoped.callback());
+        node->setValue(1);
+    }
+    ns::Connection later = node->addObserver("value", moved.callback());
+    node->setValue(2);
+    later = node->addObserver("child", moved.callback()); // the "value" connection ends here
+    node->setValue(3);
+    node->setChild(Node::create());
+    EXPECT_EQ(kept.seen, (std::vector<std::string>{"value", "value", "value"}));
+    EXPECT_EQ(scoped.seen, std::vector<std::string>{"value"});
+    EXPECT_EQ(moved.seen, (std::vector<std::string>{"value", "child"}));
+
+    keep.disconnect();
+    EXPECT_FALSE(keep.isConnected());
+    node->setValue(4);
+    EXPECT_EQ(kept.seen.size(), 3u);
+
+    EXPECT_TRUE(later.isConnected());
+    node.reset();
+    later.disconnect(); // the object has gone
+
+    Node onTheStack;
+    // Dropped: the call throws before it hands a connection back.
+    EXPECT_THROW((void)onTheStack.addObserver("value", kept.callback()), std::logic_error);
+}
+
+// A node that sends a last notice as it goes, as a view's base does when it is taken down.
+class NoisyNode : public Node {
+public:
+    ~NoisyNode() override { setValue(-1); }
+};
+
+// An object observing itself through a member connection: the member ends before the base's last notice, which
+// must reach nobody though the object can no longer be locked to remove the registration.
+class SelfWatcher : public NoisyNode {
+public:
+    explicit SelfWatcher(int& heard) : heard_(heard) {}
+    void watch()
+    {
+        self_ = addObserver("value", [this](const std::string&, ns::Object&) { ++heard_; });
+    }
+
+private:
+    int& heard_;
+    ns::Connection self_;
+};
+
+TEST(ObjectKVO, AnObjectsOwnConnectionIsSilentWhileItGoes)
+{
+    int heard = 0;
+    auto watcher = std::make_shared<SelfWatcher>(heard);
+    watcher->watch();
+    watcher->setValue(1);
+    EXPECT_EQ(heard, 1);
+    watcher.reset();
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(ObjectKVO, DottedKeyPathFollowsEachHopAndRebindsWhenAHopIsReplaced)

@@ -14,11 +14,7 @@ std::shared_ptr<PopoverController> PopoverController::create(std::shared_ptr<Vie
 
 PopoverController::PopoverController() : shell_(std::make_unique<PopoverShell>()) {}
 
-PopoverController::~PopoverController()
-{
-    if (content_)
-        content_->removeObserver(this, "preferredContentSize");
-}
+PopoverController::~PopoverController() = default;
 
 void PopoverController::setContentViewController(std::shared_ptr<ViewController> content, bool animated)
 {
@@ -27,8 +23,7 @@ void PopoverController::setContentViewController(std::shared_ptr<ViewController>
     const bool shown = isPopoverVisible();
     if (shown)
         shell_->dismiss(animated);
-    if (content_)
-        content_->removeObserver(this, "preferredContentSize");
+    contentSizeObserver_.disconnect();
     content_ = std::move(content);
     if (shown && content_)
         presentPopoverFromRect(rect_, view_.lock(), permitted_, animated);
@@ -82,8 +77,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, const std::shar
     if (!apply(Apply::Show, animated))
         return;
     if (content_) {
-        content_->removeObserver(this, "preferredContentSize");
-        content_->addObserver(this, "preferredContentSize", [weak](const std::string&, ns::Object&) {
+        contentSizeObserver_ = content_->addObserver("preferredContentSize", [weak](const std::string&, ns::Object&) {
             if (auto self = weak.lock())
                 self->refresh();
         });
@@ -115,8 +109,7 @@ bool PopoverController::apply(Apply how, bool animated)
 
 void PopoverController::dismissPopoverAnimated(bool animated)
 {
-    if (content_)
-        content_->removeObserver(this, "preferredContentSize");
+    contentSizeObserver_.disconnect();
     shell_->dismiss(animated);
 }
 

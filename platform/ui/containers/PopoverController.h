@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/foundation/Object.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
 
@@ -80,6 +81,7 @@ private:
     enum class Apply { Show, Update };
     [[nodiscard]] bool apply(Apply how, bool animated);
     std::shared_ptr<ViewController> content_;
+    ns::Connection contentSizeObserver_; // while shown
     std::optional<Size> contentSize_;
     std::weak_ptr<PopoverControllerDelegate> delegate_;
     std::vector<std::weak_ptr<View>> passthroughViews_;

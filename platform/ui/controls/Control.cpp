@@ -29,11 +29,32 @@ void Control::addTarget(ns::Selector action, unsigned long events)
             return;
         }
     }
-    actions_.push_back(Entry{std::move(action), events});
+    actions_.push_back(Entry{std::move(action), events, {}, false});
+}
+
+void Control::addOwnedAction(ns::Selector action, unsigned long events, std::weak_ptr<const void> owner)
+{
+    dropActionsOfGoneTargets();
+    if (events == 0)
+        return;
+    for (auto& e : actions_) {
+        if (e.action.target() == action.target() && e.action.name() == action.name()) {
+            e.events |= events;
+            return;
+        }
+    }
+    actions_.push_back(Entry{std::move(action), events, std::move(owner), true});
+}
+
+void Control::dropActionsOfGoneTargets()
+{
+    // A gone target's address may be another object's by now: its actions must not answer for it.
+    std::erase_if(actions_, [](const Entry& e) { return e.ownerGone(); });
 }
 
 void Control::removeTarget(const void* target, const std::string& actionName, unsigned long events)
 {
+    dropActionsOfGoneTargets();
     for (auto& e : actions_) {
         if ((!target || e.action.target() == target) && (actionName.empty() || e.action.name() == actionName)) {
             e.events &= ~events;
@@ -46,6 +67,8 @@ std::vector<const void*> Control::allTargets() const
 {
     std::vector<const void*> out;
     for (const auto& e : actions_) {
+        if (e.ownerGone())
+            continue;
         if (std::find(out.begin(), out.end(), e.action.target()) == out.end()) {
             out.push_back(e.action.target());
         }
@@ -57,7 +80,8 @@ unsigned long Control::allControlEvents() const
 {
     unsigned long all = 0;
     for (const auto& e : actions_) {
-        all |= e.events;
+        if (!e.ownerGone())
+            all |= e.events;
     }
     return all;
 }
@@ -65,6 +89,7 @@ unsigned long Control::allControlEvents() const
 void Control::sendActionsForControlEvents(unsigned long events)
 {
     auto keep = shared_from_this();
+    dropActionsOfGoneTargets();
     auto actions = actions_; // an action may change the list
     for (const auto& e : actions) {
         if (e.events & events) {

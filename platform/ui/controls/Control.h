@@ -3,6 +3,8 @@
 #include "platform/foundation/Selector.h"
 #include "platform/ui/kernel/View.h"
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ui {
@@ -49,6 +51,53 @@ public:
 
     // The selector names its target; one target can have several actions.
     void addTarget(ns::Selector action, unsigned long events);
+    // Sends the target's member for those events, the selector named from the member. The target is held
+    // weakly and its actions go once it has gone; the member takes nothing or the control as its own class.
+    template <class T> void addAction(unsigned long events, const std::shared_ptr<T>& target, void (T::*method)())
+    {
+        std::weak_ptr<T> weak = target;
+        addOwnedAction(ns::Selector(target.get(), ns::memberSelectorName(method),
+                                    [weak, method] {
+                                        if (auto t = weak.lock())
+                                            ((*t).*method)();
+                                    }),
+                       events, target);
+    }
+    template <class T, class C>
+    void addAction(unsigned long events, const std::shared_ptr<T>& target, void (T::*method)(C&))
+    {
+        static_assert(std::is_base_of_v<Control, C>, "the member takes the control");
+        std::weak_ptr<T> weak = target;
+        std::weak_ptr<ns::Object> self = weak_from_this();
+        addOwnedAction(ns::Selector(target.get(), ns::memberSelectorName(method),
+                                    [weak, self, method] {
+                                        auto t = weak.lock();
+                                        auto control = self.lock();
+                                        if (t && control)
+                                            ((*t).*method)(dynamic_cast<C&>(*control));
+                                    }),
+                       events, target);
+    }
+    template <class T, class C>
+    void addAction(unsigned long events, const std::shared_ptr<T>& target, void (T::*method)(const std::shared_ptr<C>&))
+    {
+        static_assert(std::is_base_of_v<View, C>, "the member takes the control");
+        std::weak_ptr<T> weak = target;
+        std::weak_ptr<ns::Object> self = weak_from_this();
+        addOwnedAction(ns::Selector(target.get(), ns::memberSelectorName(method),
+                                    [weak, self, method] {
+                                        auto t = weak.lock();
+                                        auto control = std::dynamic_pointer_cast<C>(self.lock());
+                                        if (t && control)
+                                            ((*t).*method)(control);
+                                    }),
+                       events, target);
+    }
+    // Removes what addAction added for that member.
+    template <class T, class M> void removeAction(unsigned long events, const T* target, M method)
+    {
+        removeTarget(target, ns::memberSelectorName(method), events);
+    }
     // A null target stands for every target, an empty name for every action.
     void removeTarget(const void* target, const std::string& actionName, unsigned long events);
     std::vector<const void*> allTargets() const;
@@ -99,7 +148,12 @@ private:
     struct Entry {
         ns::Selector action;
         unsigned long events;
+        std::weak_ptr<const void> owner; // an action's target held weakly; empty for a plain selector
+        bool owned = false;
+        bool ownerGone() const { return owned && owner.expired(); }
     };
+    void addOwnedAction(ns::Selector action, unsigned long events, std::weak_ptr<const void> owner);
+    void dropActionsOfGoneTargets();
     bool inside(const Touch& touch) const;
     std::vector<Entry> actions_;
     bool enabled_ = true;

@@ -45,6 +45,15 @@ public:
     using Action = std::function<void(GestureRecognizer&)>;
     void addTarget(const void* target, std::string actionName, Action action);
     void removeTarget(const void* target, const std::string& actionName = {});
+    // Sends the target's member, the action named from the member; the target is held weakly.
+    template <class T> void addAction(const std::shared_ptr<T>& target, void (T::*method)(GestureRecognizer&))
+    {
+        std::weak_ptr<T> weak = target;
+        addTarget(target.get(), ns::memberSelectorName(method), [weak, method](GestureRecognizer& recognizer) {
+            if (auto t = weak.lock())
+                ((*t).*method)(recognizer);
+        });
+    }
 
     GestureRecognizerState state() const { return state_; }
     bool isEnabled() const { return enabled_; }

@@ -86,10 +86,9 @@ bool PopoverShell::show(const std::shared_ptr<ViewController>& content, const Se
     window->addSubview(popover_);
     visible_ = true;
     layout();
-    if (!observing_) {
-        observing_ = true;
-        window->layer()->addObserver(this, "bounds", [this](const std::string&, ns::Object&) { reposition(); });
-    }
+    if (!windowBoundsObserver_.isConnected())
+        windowBoundsObserver_ =
+            window->layer()->addObserver("bounds", [this](const std::string&, ns::Object&) { reposition(); });
     content->beginAppearanceTransition(true, animated);
     auto keep = content;
     // Animations are final at once; the appearance ends when they would have.
@@ -146,11 +145,7 @@ void PopoverShell::dismiss(bool animated)
     if (!visible_)
         return;
     visible_ = false;
-    if (observing_) {
-        if (auto window = window_.lock())
-            window->layer()->removeObserver(this, "bounds");
-        observing_ = false;
-    }
+    windowBoundsObserver_.disconnect();
     auto content = std::move(content_);
     auto popover = std::move(popover_);
     auto catcher = std::move(catcher_);

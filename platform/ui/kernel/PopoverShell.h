@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
 
 #include <functional>
@@ -63,7 +64,7 @@ private:
     std::weak_ptr<Window> window_;
     PopoverPlacement placement_;
     bool visible_ = false;
-    bool observing_ = false;
+    ns::Connection windowBoundsObserver_; // while shown
 };
 
 } // namespace ui

@@ -57,14 +57,13 @@ std::shared_ptr<QVReorderableCollectionViewFlowLayout> QVReorderableCollectionVi
 void QVReorderableCollectionViewFlowLayout::setUpReordering()
 {
     setDefaults();
-    addObserver(this, "collectionView", [this](const std::string&, ns::Object&) { collectionViewChanged(); });
+    collectionViewObserver_ =
+        addObserver("collectionView", [this](const std::string&, ns::Object&) { collectionViewChanged(); });
 }
 
 QVReorderableCollectionViewFlowLayout::~QVReorderableCollectionViewFlowLayout()
 {
     invalidatesScrollTimer();
-    removeObserver(this);
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QVReorderableCollectionViewFlowLayout::setDefaults()
@@ -98,20 +97,16 @@ void QVReorderableCollectionViewFlowLayout::setupCollectionView()
         pan->setThreshold(kDragThreshold);
         dragRecognizer_ = pan;
     }
-    std::weak_ptr<QVReorderableCollectionViewFlowLayout> weak =
-        std::static_pointer_cast<QVReorderableCollectionViewFlowLayout>(shared_from_this());
-    dragRecognizer_->addTarget(this, "handlePanGesture:", [weak](GestureRecognizer& recognizer) {
-        if (auto self = weak.lock())
-            self->handlePanGesture(recognizer);
-    });
+    auto self = std::static_pointer_cast<QVReorderableCollectionViewFlowLayout>(shared_from_this());
+    std::weak_ptr<QVReorderableCollectionViewFlowLayout> weak = self;
+    dragRecognizer_->addAction(self, &QVReorderableCollectionViewFlowLayout::handlePanGesture);
     dragRecognizer_->setDelegate(weak);
     view->addGestureRecognizer(dragRecognizer_);
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-    ns::NotificationCenter::defaultCenter().addObserver(this, ApplicationWillResignActiveNotification, nullptr,
-                                                        [weak](const ns::Notification&) {
-                                                            if (auto self = weak.lock())
-                                                                self->handleApplicationWillResignActive();
-                                                        });
+    resignActiveObserver_ = ns::NotificationCenter::defaultCenter().addObserver(
+        ApplicationWillResignActiveNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto layout = weak.lock())
+                layout->handleApplicationWillResignActive();
+        });
 }
 
 void QVReorderableCollectionViewFlowLayout::handleApplicationWillResignActive()
@@ -413,7 +408,7 @@ void QVReorderableCollectionViewFlowLayout::setupScrollTimerInDirection(Scrollin
     scrollingDirection_ = direction;
     displayLink_ = ca::DisplayLink::create(
         ns::Selector::weak(std::static_pointer_cast<QVReorderableCollectionViewFlowLayout>(shared_from_this()),
-                           "handleScroll:", &QVReorderableCollectionViewFlowLayout::handleScroll));
+                           &QVReorderableCollectionViewFlowLayout::handleScroll));
     displayLink_->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
@@ -134,6 +135,8 @@ private:
     double scrollingSpeed_ = 300;
     EdgeInsets scrollingTriggerEdgeInsets_{50, 50, 50, 50};
     std::shared_ptr<GestureRecognizer> dragRecognizer_;
+    ns::Connection collectionViewObserver_;
+    ns::Connection resignActiveObserver_;
     std::optional<ns::IndexPath> selectedItemIndexPath_;
     std::shared_ptr<View> currentView_;
     Point currentViewCenter_;

@@ -18,12 +18,7 @@ std::shared_ptr<RefreshControl> RefreshControl::create()
     return control;
 }
 
-RefreshControl::~RefreshControl()
-{
-    if (auto observed = observed_.lock()) {
-        observed->removeObserver(this);
-    }
-}
+RefreshControl::~RefreshControl() = default;
 
 ScrollView* RefreshControl::scroll() const
 {
@@ -38,10 +33,7 @@ void RefreshControl::setTintColor(std::optional<Color> color)
 
 void RefreshControl::willMoveToSuperview(View*)
 {
-    if (auto observed = observed_.lock()) {
-        observed->removeObserver(this);
-    }
-    observed_.reset();
+    offsetObserver_.disconnect();
 }
 
 void RefreshControl::didMoveToSuperview()
@@ -50,8 +42,7 @@ void RefreshControl::didMoveToSuperview()
     if (!s) {
         return;
     }
-    observed_ = s->shared_from_this();
-    s->addObserver(this, "contentOffset", [this](const std::string&, ns::Object&) { offsetChanged(); });
+    offsetObserver_ = s->addObserver("contentOffset", [this](const std::string&, ns::Object&) { offsetChanged(); });
     setNeedsLayout();
     layoutIfNeeded();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/controls/Control.h"
 
 #include <memory>
@@ -47,8 +48,8 @@ private:
     std::optional<Color> tint_;
     bool refreshing_ = false;
     bool roomOpen_ = false;
-    // Weak: the control may outlive its scroll view (a table view controller keeps it).
-    std::weak_ptr<ns::Object> observed_;
+    // The control may outlive its scroll view (a table view controller keeps it): the connection holds it weakly.
+    ns::Connection offsetObserver_;
 };
 
 } // namespace ui

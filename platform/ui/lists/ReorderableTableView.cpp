@@ -133,9 +133,8 @@ void ReorderableTableView::follow(Point finger)
         stopEdgeScroll();
     } else if (!edgeScroll_) {
         edge_ = edge;
-        edgeScroll_ = ca::DisplayLink::create(
-            ns::Selector::weak(std::static_pointer_cast<ReorderableTableView>(shared_from_this()),
-                               "scrollFrame:", &ReorderableTableView::scrollFrame));
+        edgeScroll_ = ca::DisplayLink::create(ns::Selector::weak(
+            std::static_pointer_cast<ReorderableTableView>(shared_from_this()), &ReorderableTableView::scrollFrame));
         edgeScroll_->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
     } else {
         edge_ = edge;

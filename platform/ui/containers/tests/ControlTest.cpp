@@ -233,3 +233,54 @@ TEST(ControlTest, TrackingHooksDecideWhetherATouchGoesOn)
     EXPECT_EQ(control->hooks.back(), "cancel");
     static_cast<void>(finger);
 }
+
+namespace {
+
+struct Listener {
+    std::vector<std::string> heard;
+    std::shared_ptr<Button> ownButton; // a view holding its own control, as screens do
+    void tapped() { heard.push_back("tapped"); }
+    void held() { heard.push_back("held"); }
+    void pressed(Button& button) { heard.push_back("pressed " + button.accessibilityLabel().value_or("")); }
+    void sent(const std::shared_ptr<View>& sender) { heard.push_back(sender ? "sent by a view" : "sent by none"); }
+};
+
+} // namespace
+
+// An action goes with its target: no call, no listing and no hold once the target has gone, and the control it
+// sits on is freed with the target that keeps it.
+TEST(ControlTest, AnActionOutlivesNeitherItsTargetNorItsControl)
+{
+    ui::testing::ApplicationScope scope;
+    auto button = Button::buttonWithType(ButtonType::System);
+    button->setAccessibilityLabel("ok");
+    auto listener = std::make_shared<Listener>();
+    button->addAction(ControlEventTouchUpInside, listener, &Listener::tapped);
+    button->addAction(ControlEventTouchDown, listener, &Listener::tapped); // the same member: one action
+    button->addAction(ControlEventTouchUpInside, listener, &Listener::held);
+    button->addAction(ControlEventTouchUpInside, listener, &Listener::pressed);
+    button->addAction(ControlEventTouchUpInside, listener, &Listener::sent);
+
+    button->sendActionsForControlEvents(ControlEventTouchUpInside | ControlEventTouchDown);
+    EXPECT_EQ(listener->heard, (Strings{"tapped", "held", "pressed ok", "sent by a view"}));
+
+    listener->heard.clear();
+    button->removeAction(ControlEventTouchUpInside, listener.get(), &Listener::held);
+    button->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(listener->heard, (Strings{"tapped", "pressed ok", "sent by a view"}));
+    EXPECT_EQ(button->allTargets(), (std::vector<const void*>{listener.get()}));
+
+    std::weak_ptr<Listener> gone = listener;
+    listener.reset();
+    EXPECT_TRUE(gone.expired()); // the control does not keep its target
+    EXPECT_TRUE(button->allTargets().empty());
+    EXPECT_EQ(button->allControlEvents(), 0u);
+    button->sendActionsForControlEvents(ControlEventTouchUpInside); // nothing left to call
+
+    auto owner = std::make_shared<Listener>();
+    owner->ownButton = Button::buttonWithType(ButtonType::System);
+    owner->ownButton->addAction(ControlEventTouchUpInside, owner, &Listener::pressed);
+    std::weak_ptr<Button> ownButton = owner->ownButton;
+    owner.reset();
+    EXPECT_TRUE(ownButton.expired()); // no cycle through the action
+}
