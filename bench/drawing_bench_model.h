@@ -70,10 +70,10 @@ inline OpenPage openEmptyPage(Model& model)
     model.setPageArtworkView(page.artworkView);
     page.contents = PageContents::create();
     page.contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-    page.contents->setStatus(PageContents::Loaded);
+    page.contents->setStatus(PageContents::Status::Loaded);
     page.editState = PageEditState::createWithContents(page.contents);
     model.setPageEditState(page.editState);
-    model.setAppMode(5);
+    model.setAppMode(AppMode::Drawing);
     page.container = PellocContainerView::initWithFrame({0, 0, 1024, 768});
     model.setPageContents(page.contents);
     return page;

@@ -94,7 +94,7 @@ struct OpenPage {
 
         contents = PageContents::create();
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         editState = PageEditState::createWithContents(contents);
         artwork::Layer& drawing = *editState->drawingLayer();
         for (int i = 0; i < figures; ++i) {

@@ -102,11 +102,11 @@ struct OpenPage {
         project = TWKProjectAsset::createProjectWithName("Bench", context->rootCollection(), &error);
         contents = PageContents::initWithPage(project->addDocument(), nullptr);
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         editState = PageEditState::createWithContents(contents);
         model->setPageContents(contents);
         model->setPageEditState(editState);
-        model->setAppMode(5);
+        model->setAppMode(AppMode::Drawing);
         Model::setInstance(model);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
     }

@@ -59,10 +59,10 @@ struct Screen {
         project = TWKProjectAsset::createProjectWithName("Bench", context->rootCollection(), &error);
         contents = PageContents::initWithPage(project->addDocument(), nullptr);
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         editState = PageEditState::createWithContents(contents);
         model->setPageEditState(editState);
-        model->setAppMode(6);
+        model->setAppMode(AppMode::Image);
         Model::setInstance(model);
         TWKErrorPresenter::setInstance(TWKErrorPresenter::nullPresenter());
         container = PellocContainerView::initWithFrame({0, 0, 1024, 768});

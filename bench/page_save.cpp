@@ -127,7 +127,7 @@ struct Page {
             std::abort();
         contents = PageContents::initWithPage(page, model->pageRenditions());
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         for (int i = 0; i < kStrokes; ++i)
             draw(*contents->artwork(),
                  penLine(-500 + (i % 50) * 20, -380 + (i / 50) * 7.6f, -440 + (i % 50) * 20, -370 + (i / 50) * 7.6f));

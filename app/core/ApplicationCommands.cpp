@@ -91,7 +91,7 @@ std::shared_ptr<MarkingTool> brushTool()
 bool signedIn()
 {
     auto account = TWKAccountModel::instance();
-    return account && account->authenticationState() == 2;
+    return account && account->authenticationState() == TWKAuthenticationState::SignedIn;
 }
 
 // Configures the media, prepares the user's asset context off the main thread, installs the default
@@ -357,12 +357,13 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
     if (settings->enableWatercolor())
         artwork::ZintelPellocLibraryInitializer::requireAquarell();
     auto state = model->appData()->appState();
-    if (account->authenticationState() == 2)
+    if (account->authenticationState() == TWKAuthenticationState::SignedIn)
         state->setHasLaunchedApplication(true);
 
     auto brushes = BrushesManager::initWithDataDirectory(twk::NSPrivateDocumentsDirectory());
     BrushesManager::setInstance(brushes);
-    if (!state->currentBrushesLibraryGUID().empty() && account->authenticationState() == 2)
+    if (!state->currentBrushesLibraryGUID().empty() &&
+        account->authenticationState() == TWKAuthenticationState::SignedIn)
         brushes->updateFromLibrary(state->currentBrushesLibraryGUID());
     if (auto tool = brushTool())
         tool->warmForUse();

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr long kSignedIn = 2;
-constexpr std::int32_t kOrganizerMode = 0;
-
 const char* const kAccountKeyPaths[] = {
     "instance.authenticationState", "instance.folivoUser",   "instance.folivoUserImage", "instance.profileEmail",
     "instance.isEnterpriseUser",    "instance.storageQuota", "instance.storageUsed",
@@ -41,7 +38,7 @@ constexpr char kContextKeyPath[] = "instance.assetContext.minimumNetworkStateFor
 bool signedIn()
 {
     auto account = TWKAccountModel::instance();
-    return account && account->authenticationState() == kSignedIn;
+    return account && account->authenticationState() == TWKAuthenticationState::SignedIn;
 }
 
 // As the platform describes an object in a log line.
@@ -99,23 +96,20 @@ void RootViewController::installObservers()
     auto account = ns::ClassObject::named("TWKAccountModel");
     for (const char* keyPath : kAccountKeyPaths) {
         const bool state = std::string_view(keyPath) == "instance.authenticationState";
-        account->addObserver(this, keyPath, [this, state](const std::string&, ns::Object&) {
+        observers_.push_back(account->addObserver(keyPath, [this, state](const std::string&, ns::Object&) {
             if (state)
                 authenticationStateChanged();
             else
                 settingsDataChanged();
-        });
+        }));
     }
-    ns::ClassObject::named("Model")->addObserver(this, kContextKeyPath,
-                                                 [this](const std::string&, ns::Object&) { settingsDataChanged(); });
+    observers_.push_back(ns::ClassObject::named("Model")->addObserver(
+        kContextKeyPath, [this](const std::string&, ns::Object&) { settingsDataChanged(); }));
 }
 
 void RootViewController::removeObservers()
 {
-    auto account = ns::ClassObject::named("TWKAccountModel");
-    for (const char* keyPath : kAccountKeyPaths)
-        account->removeObserver(this, keyPath);
-    ns::ClassObject::named("Model")->removeObserver(this, kContextKeyPath);
+    observers_.clear();
 }
 
 void RootViewController::authenticationStateChanged()
@@ -295,7 +289,7 @@ void RootViewController::releasePellocToolsView()
 void RootViewController::openSettingsAnimated(bool animated)
 {
     auto model = Model::instance();
-    if (!model || model->appMode() != kOrganizerMode)
+    if (!model || model->appMode() != AppMode::Organizer)
         return;
     if (!settingsData_)
         settingsData_ = SettingsData::init();

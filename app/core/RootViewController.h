@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "platform/ui/system/MailComposeViewController.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/ViewController.h"
 
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -123,6 +125,7 @@ private:
     std::shared_ptr<ui::View> overlayView_;
     ui::Rect overlayTarget_;
     std::function<void()> onCloseCompletion_;
+    std::vector<ns::Connection> observers_; // the account's settings and sign-in state, the model's context
 };
 
 // The window's root view controller: the navigation stack over the root view controller, landscape only,

@@ -43,13 +43,10 @@
 
 namespace {
 
-constexpr long kSignedOut = 0;
-constexpr long kSignedIn = 2;
-
-long authenticationState()
+TWKAuthenticationState authenticationState()
 {
     auto account = TWKAccountModel::instance();
-    return account ? account->authenticationState() : kSignedOut;
+    return account ? account->authenticationState() : TWKAuthenticationState::SignedOut;
 }
 
 } // namespace
@@ -98,7 +95,7 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
                                             &ZintelAppDelegate::initializeApplicationFailed);
         ApplicationCommands::initializeWithStoragePath(storagePath, responder, true);
         // Signed out, the tour comes over the root: its largest pictures are read while the root is built.
-        if (authenticationState() == kSignedOut)
+        if (authenticationState() == TWKAuthenticationState::SignedOut)
             ui::prefetchImagesNamed({"tour_inspiration.jpg", OGQResources::ogqBundleName() + "/tour_feedback_bg.png"},
                                     ns::Bundle::mainBundle());
         if (!deploy) {
@@ -122,7 +119,7 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
         updateTouchVisualization();
         updateViewControllerVisibility();
         // A set-up that has already failed has ended the launch; a busy view now would never go away.
-        if (authenticationState() == kSignedIn && !initializationEnded_)
+        if (authenticationState() == TWKAuthenticationState::SignedIn && !initializationEnded_)
             createActivityView(2.0);
     }
 
@@ -194,7 +191,7 @@ void ZintelAppDelegate::projectsLoaded()
 
 void ZintelAppDelegate::initializeApplicationFinished(const std::any&)
 {
-    if (authenticationState() == kSignedIn)
+    if (authenticationState() == TWKAuthenticationState::SignedIn)
         projectsLoaded();
     if (!activityView_)
         createActivityView(0.1);
@@ -250,27 +247,24 @@ void ZintelAppDelegate::updateTouchVisualization()
 
 void ZintelAppDelegate::addObservers()
 {
-    if (addedObservers_)
+    if (authenticationStateObserver_.isConnected())
         return;
-    addedObservers_ = true;
     std::weak_ptr<ZintelAppDelegate> weak = shared_from_this();
-    ns::ClassObject::named("TWKAccountModel")
-        ->addObserver(this, "instance.authenticationState", [weak](const std::string&, ns::Object&) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->updateViewControllerVisibility();
-            if (auto tour = self->tourViewController_)
-                tour->authenticationStateChanged();
-        });
+    authenticationStateObserver_ =
+        ns::ClassObject::named("TWKAccountModel")
+            ->addObserver("instance.authenticationState", [weak](const std::string&, ns::Object&) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->updateViewControllerVisibility();
+                if (auto tour = self->tourViewController_)
+                    tour->authenticationStateChanged();
+            });
 }
 
 void ZintelAppDelegate::removeObservers()
 {
-    if (!addedObservers_)
-        return;
-    addedObservers_ = false;
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this, "instance.authenticationState");
+    authenticationStateObserver_.disconnect();
 }
 
 std::shared_ptr<ui::ViewController> ZintelAppDelegate::presentedController() const
@@ -299,8 +293,8 @@ void ZintelAppDelegate::updateViewControllerVisibility()
         return;
     auto presented = presentedController();
     std::weak_ptr<ZintelAppDelegate> weak = shared_from_this();
-    long state = authenticationState();
-    if (state == kSignedOut) {
+    TWKAuthenticationState state = authenticationState();
+    if (state == TWKAuthenticationState::SignedOut) {
         if (navigationController_->topViewController() == RootViewController::instance()) {
             if (!tourViewController_) {
                 tourDelegate_ = TourDelegate::create();
@@ -310,7 +304,7 @@ void ZintelAppDelegate::updateViewControllerVisibility()
         } else if (presented) {
             presented->dismissViewControllerAnimated(true);
         }
-    } else if (state == kSignedIn && tourIsOnTop()) {
+    } else if (state == TWKAuthenticationState::SignedIn && tourIsOnTop()) {
         auto clouds = VoruzaCloudManager::sharedManager()->clouds().size();
         if (clouds == 1) {
             if (presented) {

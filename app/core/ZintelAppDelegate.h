@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
@@ -73,7 +74,7 @@ public:
     const std::shared_ptr<OGQCloudPickerViewController>& cloudPicker() const { return cloudPicker_; }
     const std::shared_ptr<STYStylusStateVendorHUD>& stylusStateDisplay() const { return stylusStateDisplay_; }
     bool isTesting() const { return isTesting_; }
-    bool addedObservers() const { return addedObservers_; }
+    bool addedObservers() const { return authenticationStateObserver_.isConnected(); }
 
 private:
     void endLaunch(bool observe);
@@ -92,7 +93,7 @@ private:
     std::shared_ptr<OGQCloudPickerViewController> cloudPicker_;
     std::shared_ptr<STYStylusStateVendorHUD> stylusStateDisplay_;
     std::shared_ptr<ui::AlertView> noCloudAlert_;
-    bool addedObservers_ = false;
+    ns::Connection authenticationStateObserver_;
     bool cloudSelected_ = false;
     bool isTesting_ = false;
     bool initializationEnded_ = false;

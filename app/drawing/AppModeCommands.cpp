@@ -8,7 +8,6 @@
 #include "engine/graphics/ImageGraphic.h"
 
 namespace {
-constexpr std::int32_t kImageEditing = 6;
 
 // The top image of the layer, when it sits directly in that engine layer.
 graphics::ImageGraphic* topImage(artwork::Layer* layer)
@@ -20,13 +19,13 @@ graphics::ImageGraphic* topImage(artwork::Layer* layer)
 }
 } // namespace
 
-void AppModeCommands::setAppMode(std::int32_t mode)
+void AppModeCommands::setAppMode(AppMode mode)
 {
     auto model = Model::instance();
     if (!model || model->appMode() == mode)
         return;
     if (auto state = model->pageEditState()) {
-        if (mode == kImageEditing) {
+        if (mode == AppMode::Image) {
             artwork::Layer* layer = state->foregroundImageLayer();
             graphics::ImageGraphic* image = topImage(layer);
             if (!image) {
@@ -37,7 +36,7 @@ void AppModeCommands::setAppMode(std::int32_t mode)
                 state->setSelectedImage(image);
                 state->setSelectedImageLayer(layer);
             }
-        } else if (model->appMode() == kImageEditing) {
+        } else if (model->appMode() == AppMode::Image) {
             state->setSelectedImage(nullptr);
             state->setSelectedImageLayer(nullptr);
         }
@@ -45,7 +44,7 @@ void AppModeCommands::setAppMode(std::int32_t mode)
     model->setAppMode(mode);
 }
 
-void AppModeCommands::setAppMode(std::int32_t mode, bool useLargePageRenditionCache)
+void AppModeCommands::setAppMode(AppMode mode, bool useLargePageRenditionCache)
 {
     setAppMode(mode);
     if (auto model = Model::instance(); model && model->pageRenditions())

@@ -41,9 +41,6 @@ using State = ui::GestureRecognizerState;
 
 namespace {
 
-constexpr std::int32_t kDrawingMode = 5;
-constexpr std::int32_t kImageMode = 6;
-constexpr std::int32_t kEyedropperMode = 7;
 constexpr std::int32_t kEraserType = 2;
 // Committing a stroke drops the redo steps; this many is worth asking about first.
 constexpr std::int64_t kRedoStepsWorthAsking = 40;
@@ -110,11 +107,11 @@ bool CanvasGestureHandlers::gestureRecognizerShouldBegin(ui::GestureRecognizer& 
     const bool viewGesture = p == controller->twoFingerPressGesture().get() ||
                              p == controller->twoFingerPanGesture().get() || p == controller->pinchGesture().get();
     switch (model->appMode()) {
-    case kEyedropperMode:
+    case AppMode::Eyedropper:
         return viewGesture;
-    case kImageMode:
+    case AppMode::Image:
         return viewGesture || p == controller->panGesture().get();
-    case kDrawingMode:
+    case AppMode::Drawing:
         return p != controller->panGesture().get() && implements(controller->handlerForGestureRecognizer(r));
     default:
         return false;
@@ -135,7 +132,7 @@ bool CanvasGestureHandlers::gestureRecognizerShouldRecognizeSimultaneouslyWithGe
     const ui::GestureRecognizer* twoPan = controller->twoFingerPanGesture().get();
     const ui::GestureRecognizer* pinch = controller->pinchGesture().get();
     return among({twoPan, pinch, controller->threeFingerPressGesture().get()}) ||
-           (Model::instance()->appMode() == kImageMode && among({controller->panGesture().get(), pinch})) ||
+           (Model::instance()->appMode() == AppMode::Image && among({controller->panGesture().get(), pinch})) ||
            among({controller->twoFingerPressGesture().get(), twoPan});
 }
 

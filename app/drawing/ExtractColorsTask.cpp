@@ -64,7 +64,8 @@ void ExtractColorsTask::finishExtract()
     operation_.reset();
     // The page may have been closed or the image deleted while the colours were taken: a theme for an image
     // that is gone would stay in the page for good.
-    auto page = pageContents_ && pageContents_->status() == PageContents::Loaded ? pageContents_->page() : nullptr;
+    auto page =
+        pageContents_ && pageContents_->status() == PageContents::Status::Loaded ? pageContents_->page() : nullptr;
     if (!error_ && page && page->getComponent(imageName_)) {
         ns::DictionaryPtr metadata = page->metadata();
         // Synced pages bring their own metadata: anything but a dictionary counts as no themes.

@@ -24,7 +24,7 @@ bool EyedropperGestureHandlers::implements(const char* name) const
 bool EyedropperGestureHandlers::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
     auto controller = gestureController_.lock();
-    return controller && Model::instance()->appMode() == 7 &&
+    return controller && Model::instance()->appMode() == AppMode::Eyedropper &&
            implements(controller->handlerForGestureRecognizer(recognizer));
 }
 

@@ -35,8 +35,6 @@ namespace {
 constexpr const char* kTriggerDistancePath = "instance.appData.appSettings.strokeTriggerDistance";
 constexpr const char* kPalmRejectionPath = "instance.palmRejectionEnabled";
 constexpr const char* kAppModePath = "instance.appMode";
-constexpr std::int32_t kDrawingMode = 5;
-constexpr std::int32_t kImageMode = 6;
 
 std::shared_ptr<VoruzaDeviceStraven> straven()
 {
@@ -316,7 +314,7 @@ void GestureController::updateGesturesForPalmRejectionAndMode()
     bool enabled = true;
     if (STYStylusManager::instance()->palmRejectionEnabled()) {
         auto model = Model::instance();
-        enabled = model && model->appMode() == kImageMode;
+        enabled = model && model->appMode() == AppMode::Image;
     }
     for (ui::GestureRecognizer* r : {static_cast<ui::GestureRecognizer*>(twoFingerPressGesture_.get()),
                                      static_cast<ui::GestureRecognizer*>(twoFingerPanGesture_.get()),
@@ -330,7 +328,7 @@ void GestureController::updateGesturesForPalmRejectionAndMode()
 
 bool GestureController::stravenGestureShouldBegin(ui::GestureRecognizer&)
 {
-    return Model::instance()->appMode() == kDrawingMode;
+    return Model::instance()->appMode() == AppMode::Drawing;
 }
 
 bool GestureController::stravenGestureShouldCancelGestureForPotentialDetection(ui::GestureRecognizer&,
@@ -349,7 +347,7 @@ void GestureController::voruzaStravenStampedShape(VoruzaDeviceStraven&,
                                                   const std::shared_ptr<VoruzaDeviceVectorShape>& shape, cg::Point,
                                                   const ui::View*)
 {
-    if (Model::instance()->appMode() == kDrawingMode) {
+    if (Model::instance()->appMode() == AppMode::Drawing) {
         PellocUtils::stampShape(shape);
     }
     if (numActiveContinuousGestures_ == 0) {
@@ -374,43 +372,35 @@ void GestureController::didBecomeActive()
 
 void GestureController::addObservers()
 {
-    if (observing_) {
+    if (!observers_.empty()) {
         return;
     }
-    observing_ = true;
     std::weak_ptr<GestureController> weakSelf = weak_from_this();
-    ns::ClassObject::named("Model")->addObserver(
-        this, kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
+    observers_.push_back(
+        ns::ClassObject::named("Model")->addObserver(kTriggerDistancePath, [weakSelf](const std::string&, ns::Object&) {
             auto self = weakSelf.lock();
             auto model = Model::instance();
             auto data = model ? model->appData() : nullptr;
             if (self && self->stylusStrokeGesture_ && data && data->appSettings()) {
                 self->stylusStrokeGesture_->setGestureTriggerDistance(data->appSettings()->strokeTriggerDistance());
             }
-        });
+        }));
     auto update = [weakSelf](const std::string&, ns::Object&) {
         if (auto self = weakSelf.lock()) {
             self->updateGesturesForPalmRejectionAndMode();
         }
     };
-    ns::ClassObject::named("STYStylusManager")->addObserver(this, kPalmRejectionPath, update);
-    ns::ClassObject::named("Model")->addObserver(this, kAppModePath, update);
-    ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationDidBecomeActiveNotification, nullptr,
-                                                        [weakSelf](const ns::Notification&) {
-                                                            if (auto self = weakSelf.lock()) {
-                                                                self->didBecomeActive();
-                                                            }
-                                                        });
+    observers_.push_back(ns::ClassObject::named("STYStylusManager")->addObserver(kPalmRejectionPath, update));
+    observers_.push_back(ns::ClassObject::named("Model")->addObserver(kAppModePath, update));
+    observers_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationDidBecomeActiveNotification, nullptr, [weakSelf](const ns::Notification&) {
+            if (auto self = weakSelf.lock()) {
+                self->didBecomeActive();
+            }
+        }));
 }
 
 void GestureController::removeObservers()
 {
-    if (!observing_) {
-        return;
-    }
-    observing_ = false;
-    ns::ClassObject::named("Model")->removeObserver(this, kTriggerDistancePath);
-    ns::ClassObject::named("Model")->removeObserver(this, kAppModePath);
-    ns::ClassObject::named("STYStylusManager")->removeObserver(this, kPalmRejectionPath);
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    observers_.clear();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 
+#include <vector>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -132,7 +134,7 @@ private:
     std::weak_ptr<GestureHandlerDelegate> activeGestureHandler_;
     bool stroking_ = false;
     std::uint64_t numActiveContinuousGestures_ = 0;
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the model's, the stylus manager's and the application's
 
     std::shared_ptr<STYUIStylusTapGestureRecognizer> stylusTapGesture_;
     std::shared_ptr<ui::TapGestureRecognizer> tapGesture_;

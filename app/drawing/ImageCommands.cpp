@@ -31,13 +31,10 @@ constexpr const char kPinFailed[] = "$$$/PinImage/Failed=Could not pin the image
 constexpr const char kUnpinFailed[] = "$$$/UnpinImage/Failed=Could not unpin the image.";
 constexpr const char kImageColorThemesKey[] = "imageColorThemes";
 
-constexpr std::int32_t kDrawingMode = 5;
-constexpr std::int32_t kImageMode = 6;
-
 bool inImageMode()
 {
     auto model = Model::instance();
-    return model && model->appMode() == kImageMode;
+    return model && model->appMode() == AppMode::Image;
 }
 
 // The edit state when the page may be edited now.
@@ -89,8 +86,8 @@ void selectAdded(PageEditState& editState, artwork::Layer* layer)
     if (!added)
         return;
     auto model = Model::instance();
-    if (model->appMode() != kImageMode)
-        model->setAppMode(kImageMode);
+    if (model->appMode() != AppMode::Image)
+        model->setAppMode(AppMode::Image);
     editState.setSelectedImage(added);
     editState.setSelectedImageLayer(layer);
 }
@@ -294,7 +291,7 @@ void ImageCommands::deleteImage()
         } else {
             editState->setSelectedImage(nullptr);
             editState->setSelectedImageLayer(nullptr);
-            model->setAppMode(kDrawingMode);
+            model->setAppMode(AppMode::Drawing);
         }
         auto contents = model->pageContents();
         auto page = contents ? contents->page() : nullptr;

@@ -25,7 +25,6 @@ namespace {
 const char* const kAppModePath = "instance.appMode";
 const char* const kStatePaths[] = {"instance.pageEditState.selectedImage", "instance.pageEditState.selectedImageLayer",
                                    "instance.pageEditState.editInProgress"};
-constexpr int kImageMode = 6;
 constexpr double kIconWidth = 48;
 const unsigned kDividerColor = 0xEDEDED;
 
@@ -78,7 +77,7 @@ std::shared_ptr<ui::View> ImageControllerView::addDivider(const ui::Rect& frame)
 
 void ImageControllerView::createViews(const ui::Rect& bounds)
 {
-    std::weak_ptr<ImageControllerView> weak = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    auto self = std::static_pointer_cast<ImageControllerView>(shared_from_this());
     const cg::Color accent = ViewConstants::accentColor();
     containerView_ = ui::View::create();
     addSubview(containerView_);
@@ -87,12 +86,7 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     ui::StackLayout row(ui::StackAxis::Row, {0, 0, 0, kStripHeight}, {0, 10, 0, 0});
     addButton_ = iconButton("pelloc_add.png", row.next(kIconWidth));
     addButton_->setAccessibilityLabel("addImageButton");
-    addButton_->addTarget(ns::Selector(this, "addButtonUp:",
-                                       [weak] {
-                                           if (auto bar = weak.lock())
-                                               bar->addButtonUp(bar->addButton_);
-                                       }),
-                          ui::ControlEventTouchUpInside);
+    addButton_->addAction(ui::ControlEventTouchUpInside, self, &ImageControllerView::addButtonUp);
     containerView_->addSubview(addButton_);
     addDivider(row.next(1));
 
@@ -105,17 +99,9 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     opacitySlider_ = ui::Slider::create(row.next(225, ui::Slider::kHeight, 5));
     opacitySlider_->setMinimumTrackTintColor(accent);
     opacitySlider_->setMaximumTrackTintColor(twk::UIColorWithHex(0xB5B5B6, 1));
-    opacitySlider_->addTarget(ns::Selector(this, "sliderValueChanged:",
-                                           [weak] {
-                                               if (auto bar = weak.lock())
-                                                   bar->sliderValueChanged(*bar->opacitySlider_);
-                                           }),
-                              ui::ControlEventValueChanged);
+    opacitySlider_->addAction(ui::ControlEventValueChanged, self, &ImageControllerView::sliderValueChanged);
     auto tap = ui::TapGestureRecognizer::create();
-    tap->addTarget(this, "handleSliderTap:", [weak](ui::GestureRecognizer& recognizer) {
-        if (auto bar = weak.lock())
-            bar->handleSliderTap(recognizer);
-    });
+    tap->addAction(self, &ImageControllerView::handleSliderTap);
     opacitySlider_->addGestureRecognizer(tap);
     containerView_->addSubview(opacitySlider_);
     row.skip(15);
@@ -124,23 +110,13 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     sendToButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     sendToButton_->setFrame(row.next(kIconWidth));
     sendToButton_->setAdjustsImageWhenHighlighted(false);
-    sendToButton_->addTarget(ns::Selector(this, "sendToButtonUp:",
-                                          [weak] {
-                                              if (auto bar = weak.lock())
-                                                  bar->sendToButtonUp();
-                                          }),
-                             ui::ControlEventTouchUpInside);
+    sendToButton_->addAction(ui::ControlEventTouchUpInside, self, &ImageControllerView::sendToButtonUp);
     containerView_->addSubview(sendToButton_);
     addDivider(row.next(1));
 
     deleteButton_ = iconButton("pelloc_remove.png", row.next(kIconWidth));
     deleteButton_->setAccessibilityLabel("deleteImageButton");
-    deleteButton_->addTarget(ns::Selector(this, "deleteButtonUp:",
-                                          [weak] {
-                                              if (auto bar = weak.lock())
-                                                  bar->deleteButtonUp();
-                                          }),
-                             ui::ControlEventTouchUpInside);
+    deleteButton_->addAction(ui::ControlEventTouchUpInside, self, &ImageControllerView::deleteButtonUp);
     containerView_->addSubview(deleteButton_);
     addDivider(row.next(1));
 
@@ -152,12 +128,7 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
     doneButton_->setTitleColor(accent, ui::ControlStateNormal);
     row.skip(18);
     doneButton_->setFrame(row.next(std::ceil(twk::sizeForString(title, font).width)));
-    doneButton_->addTarget(ns::Selector(this, "doneButtonTapped:",
-                                        [weak] {
-                                            if (auto bar = weak.lock())
-                                                bar->doneButtonTapped();
-                                        }),
-                           ui::ControlEventTouchUpInside);
+    doneButton_->addAction(ui::ControlEventTouchUpInside, self, &ImageControllerView::doneButtonTapped);
     containerView_->addSubview(doneButton_);
 
     const double width = row.end() + 21;
@@ -171,25 +142,19 @@ void ImageControllerView::createViews(const ui::Rect& bounds)
 
 void ImageControllerView::addObservers()
 {
-    if (observing_)
+    if (!observers_.empty())
         return;
-    observing_ = true;
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
+    observers_.push_back(
+        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
     for (const char* path : kStatePaths)
-        model->addObserver(this, path,
-                           [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); });
+        observers_.push_back(model->addObserver(
+            path, [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); }));
 }
 
 void ImageControllerView::removeObservers()
 {
-    if (!observing_)
-        return;
-    observing_ = false;
-    auto model = ns::ClassObject::named("Model");
-    model->removeObserver(this, kAppModePath);
-    for (const char* path : kStatePaths)
-        model->removeObserver(this, path);
+    observers_.clear();
 }
 
 void ImageControllerView::updateViewVisibilityAndInteraction()
@@ -242,7 +207,8 @@ void ImageControllerView::show(bool show, bool animate)
         setTransform(off);
         setHidden(false);
     }
-    std::weak_ptr<ImageControllerView> weak = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    auto self = std::static_pointer_cast<ImageControllerView>(shared_from_this());
+    std::weak_ptr<ImageControllerView> weak = self;
     ui::View::animateWithDuration(
         0.25, 0, show ? ui::ViewAnimationOptionCurveEaseOut : ui::ViewAnimationOptionLayoutSubviews,
         [weak, show, off] {
@@ -269,7 +235,7 @@ void ImageControllerView::show(bool show, bool animate)
 void ImageControllerView::appModeChanged()
 {
     auto model = Model::instance();
-    show(model && model->appMode() == kImageMode, true);
+    show(model && model->appMode() == AppMode::Image, true);
 }
 
 void ImageControllerView::addButtonUp(const std::shared_ptr<ui::View>& sender)
@@ -301,7 +267,7 @@ void ImageControllerView::deleteButtonUp()
 
 void ImageControllerView::doneButtonTapped()
 {
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
 }
 
 void ImageControllerView::sendToButtonUp()

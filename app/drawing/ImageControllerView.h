@@ -1,10 +1,12 @@
 #pragma once
 
 #include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "platform/foundation/Connection.h"
 #include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <memory>
+#include <vector>
 
 class ImageSourceDelegate;
 namespace ui {
@@ -80,5 +82,5 @@ private:
     cg::Image sendToForegroundImage_;
     std::shared_ptr<VoruzaCommonPopoverController> imageMenuPopover_;
     std::shared_ptr<ImageSourceDelegate> imageSourceDelegate_;
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the model's mode and edit state
 };

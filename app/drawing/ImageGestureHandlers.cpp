@@ -20,8 +20,6 @@ using State = ui::GestureRecognizerState;
 
 namespace {
 
-constexpr std::int32_t kImageMode = 6;
-
 std::shared_ptr<PellocCanvasView> canvasOf(const std::shared_ptr<GestureController>& controller)
 {
     auto container = controller ? controller->pellocContainerView() : nullptr;
@@ -53,7 +51,7 @@ bool ImageGestureHandlers::gestureRecognizerShouldBegin(ui::GestureRecognizer& r
 {
     auto controller = gestureController_.lock();
     auto editState = Model::instance()->pageEditState();
-    if (!controller || !editState || Model::instance()->appMode() != kImageMode) {
+    if (!controller || !editState || Model::instance()->appMode() != AppMode::Image) {
         return false;
     }
     // A gesture that joins a running one acts on the same image.

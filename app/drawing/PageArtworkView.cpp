@@ -85,44 +85,40 @@ cg::AffineTransform PageArtworkView::viewFromCenteredTransform()
 
 bool PageArtworkView::showsLoadedPage() const
 {
-    return editState_ && contents_ && contents_->status() == PageContents::Loaded;
+    return editState_ && contents_ && contents_->status() == PageContents::Status::Loaded;
 }
 
 void PageArtworkView::addObservers()
 {
-    if (observing_)
+    if (!observers_.empty())
         return;
-    observing_ = true;
     if (editState_) {
         editState_->setDelegate(std::static_pointer_cast<PageArtworkView>(shared_from_this()));
-        editState_->addObserver(this, "viewTransform", [this](const std::string&, ns::Object&) {
+        observers_.push_back(editState_->addObserver("viewTransform", [this](const std::string&, ns::Object&) {
             if (showsLoadedPage())
                 view_->setTargetToViewTransform(viewFromCenteredTransform().concat(editState_->viewTransform()));
-        });
-        editState_->addObserver(this, "isStroking", [this](const std::string&, ns::Object&) {
+        }));
+        observers_.push_back(editState_->addObserver("isStroking", [this](const std::string&, ns::Object&) {
             if (!showsLoadedPage())
                 return;
             if (editState_->isStroking())
                 view_->beginDoubleBuffering(kDrawingLayer);
             else
                 view_->endDoubleBuffering();
-        });
+        }));
     }
-    view_->addObserver(this, "contentsAreReady",
-                       [this](const std::string&, ns::Object&) { setContentsAreReady(view_->contentsAreReady()); });
+    observers_.push_back(view_->addObserver("contentsAreReady", [this](const std::string&, ns::Object&) {
+        setContentsAreReady(view_->contentsAreReady());
+    }));
 }
 
 void PageArtworkView::removeObservers()
 {
-    if (!observing_)
+    if (observers_.empty())
         return;
-    observing_ = false;
-    if (editState_) {
+    if (editState_)
         editState_->setDelegate(std::weak_ptr<PageEditStateDelegate>());
-        editState_->removeObserver(this, "viewTransform");
-        editState_->removeObserver(this, "isStroking");
-    }
-    view_->removeObserver(this, "contentsAreReady");
+    observers_.clear();
 }
 
 void PageArtworkView::attachPage(std::shared_ptr<PageContents> contents, std::shared_ptr<PageEditState> editState,

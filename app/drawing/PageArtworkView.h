@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/drawing/PageEditState.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -101,7 +102,7 @@ private:
     std::shared_ptr<PageContents> contents_;
     std::shared_ptr<PageEditState> editState_;
     std::optional<std::string> tmpPath_;
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the edit state's and the view's
     std::int64_t renditionLock_ = 0;
     std::vector<std::uint64_t> undoPositions_;
     bool contentsAreReady_ = false;

@@ -128,7 +128,8 @@ int PageEditState::indexOfLayer(const artwork::Layer* layer) const
 
 bool PageEditState::editingIsAllowed() const
 {
-    return contents_ && contents_->status() == PageContents::Loaded && contents_->taskCount() == 0 && !editInProgress_;
+    return contents_ && contents_->status() == PageContents::Status::Loaded && contents_->taskCount() == 0 &&
+           !editInProgress_;
 }
 
 ns::ErrorPtr PageEditState::beginEditing(artwork::Layer* layer, bool canUndo)

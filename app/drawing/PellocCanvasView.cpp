@@ -66,19 +66,14 @@ PellocCanvasView::~PellocCanvasView()
 
 void PellocCanvasView::addObservers()
 {
-    if (observing_)
-        return;
-    observing_ = true;
-    ns::ClassObject::named("Model")->addObserver(this, kContentsAreReadyPath,
-                                                 [this](const std::string&, ns::Object&) { updateContentsAreReady(); });
+    if (!contentsAreReadyObserver_.isConnected())
+        contentsAreReadyObserver_ = ns::ClassObject::named("Model")->addObserver(
+            kContentsAreReadyPath, [this](const std::string&, ns::Object&) { updateContentsAreReady(); });
 }
 
 void PellocCanvasView::removeObservers()
 {
-    if (!observing_)
-        return;
-    observing_ = false;
-    ns::ClassObject::named("Model")->removeObserver(this, kContentsAreReadyPath);
+    contentsAreReadyObserver_.disconnect();
 }
 
 void PellocCanvasView::updateContentsAreReady()
@@ -141,7 +136,7 @@ void PellocCanvasView::showBackgroundLayer(bool show)
 {
     auto model = Model::instance();
     if (!model || !model->pageEditState() || !model->pageContents() ||
-        model->pageContents()->status() != PageContents::Loaded)
+        model->pageContents()->status() != PageContents::Status::Loaded)
         return;
     if (auto artwork = model->pageArtworkView())
         artwork->showBackgroundLayer(show);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/View.h"
 
@@ -46,7 +47,7 @@ private:
     void removeObservers();
 
     bool contentsAreReady_ = false;
-    bool observing_ = false;
+    ns::Connection contentsAreReadyObserver_; // the model's page artwork view's
 };
 
 // An image over RGBA pixels (premultiplied, alpha last, bytes in R, G, B, A order). The image owns the

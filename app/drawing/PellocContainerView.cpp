@@ -43,7 +43,6 @@ const char* const kStrokingPath = "instance.pageEditState.isStroking";
 const char* const kContentsReadyPath = "canvasView.contentsAreReady";
 const char* const kUpdateActivityIndicator = "updateActivityIndicator";
 
-constexpr int kImageMode = 6;
 constexpr int kEraser = 2;
 
 PellocContainerView::GestureControllerFactory& gestureFactory()
@@ -277,46 +276,40 @@ void PellocContainerView::updateEraserIndicatorSize(double size, ui::Point cente
 
 void PellocContainerView::addObservers()
 {
-    if (observing_)
+    if (!observers_.empty())
         return;
-    observing_ = true;
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kStatusPath, [this](const std::string&, ns::Object&) {
+    observers_.push_back(model->addObserver(kStatusPath, [this](const std::string&, ns::Object&) {
         updateViewVisibility();
         updatePellocContents();
-    });
-    model->addObserver(this, kViewTransformPath, [this](const std::string&, ns::Object&) { updateViewTransform(); });
-    model->addObserver(this, kSelectedImagePath,
-                       [this](const std::string&, ns::Object&) { updateSelectedImageIndicator(); });
-    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) {
+    }));
+    observers_.push_back(
+        model->addObserver(kViewTransformPath, [this](const std::string&, ns::Object&) { updateViewTransform(); }));
+    observers_.push_back(model->addObserver(
+        kSelectedImagePath, [this](const std::string&, ns::Object&) { updateSelectedImageIndicator(); }));
+    observers_.push_back(model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) {
         updateViewVisibility();
         updateSelectedImageIndicator();
-    });
-    model->addObserver(this, kStrokingPath,
-                       [this](const std::string&, ns::Object&) { updateEraserIndicatorVisibility(); });
-    canvasView_->addObserver(this, "contentsAreReady",
-                             [this](const std::string&, ns::Object&) { updatePellocContents(); });
+    }));
+    observers_.push_back(model->addObserver(
+        kStrokingPath, [this](const std::string&, ns::Object&) { updateEraserIndicatorVisibility(); }));
+    observers_.push_back(canvasView_->addObserver("contentsAreReady",
+                                                  [this](const std::string&, ns::Object&) { updatePellocContents(); }));
 }
 
 void PellocContainerView::removeObservers()
 {
-    if (!observing_)
-        return;
-    observing_ = false;
-    auto model = ns::ClassObject::named("Model");
-    for (const char* path : {kStatusPath, kViewTransformPath, kSelectedImagePath, kAppModePath, kStrokingPath})
-        model->removeObserver(this, path);
-    canvasView_->removeObserver(this, "contentsAreReady");
+    observers_.clear();
 }
 
 void PellocContainerView::updatePellocContents()
 {
     auto model = Model::instance();
     auto contents = model ? model->pageContents() : nullptr;
-    const int status = contents ? contents->status() : PageContents::Loaded;
+    const PageContents::Status status = contents ? contents->status() : PageContents::Status::Loaded;
     if (contents && renditionView_->rendition() != contents->rendition())
         renditionView_->setRendition(contents->rendition());
-    if (status != PageContents::Loading && canvasView_->contentsAreReady()) {
+    if (status != PageContents::Status::Loading && canvasView_->contentsAreReady()) {
         renditionView_->setHidden(true);
         contentsView_->setHidden(false);
         foregroundImageView_->setCanBeSeen(!isHidden());
@@ -378,7 +371,7 @@ void PellocContainerView::updateSelectedImageIndicator()
     auto model = Model::instance();
     auto state = editState();
     graphics::ImageGraphic* image = state ? state->selectedImage() : nullptr;
-    imageSelectionIndicator_->setHidden(!(image && model && model->appMode() == kImageMode));
+    imageSelectionIndicator_->setHidden(!(image && model && model->appMode() == AppMode::Image));
     if (!image)
         return;
     const ui::AffineTransform m = platformTransform(image->transform())
@@ -410,8 +403,8 @@ void PellocContainerView::updateViewVisibility()
 {
     auto model = Model::instance();
     auto contents = model ? model->pageContents() : nullptr;
-    if (contents && contents->status() == PageContents::Loaded)
-        canvasView_->showBackgroundLayer(model->appMode() != kImageMode);
+    if (contents && contents->status() == PageContents::Status::Loaded)
+        canvasView_->showBackgroundLayer(model->appMode() != AppMode::Image);
 }
 
 bool PellocContainerView::isFullScreen() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/drawing/PellocImageView.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"
 
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -125,7 +127,7 @@ private:
     std::shared_ptr<ui::ImageView> imageSelectionIndicator_;
     std::shared_ptr<ui::View> activityView_;
     std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the model's and the canvas view's
 };
 
 // An image of resources/pelloc.bundle, at the screen scale it was drawn for; null when missing.

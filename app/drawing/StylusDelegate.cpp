@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kActiveStylusModelName = "instance.activeStylus.modelName";
 constexpr const char* kAuthenticationState = "instance.authenticationState";
-constexpr long kSignedIn = 2;
 // The finger stylus simulates pressure from velocity by this mapping.
 constexpr std::int32_t kFingerVelocityType = 2;
 
@@ -45,13 +44,7 @@ void StylusDelegate::setConnectionReporter(ConnectionReporter report)
     reporter() = std::move(report);
 }
 
-StylusDelegate::~StylusDelegate()
-{
-    if (observing_) {
-        ns::ClassObject::named("STYStylusManager")->removeObserver(this, kActiveStylusModelName);
-        ns::ClassObject::named("TWKAccountModel")->removeObserver(this, kAuthenticationState);
-    }
-}
+StylusDelegate::~StylusDelegate() = default;
 
 std::string StylusDelegate::stylusStateVendorHUDConnectedString()
 {
@@ -65,14 +58,14 @@ std::string StylusDelegate::stylusStateVendorHUDDisonnectedString()
 
 void StylusDelegate::initiate()
 {
-    if (!observing_) {
-        observing_ = true;
-        ns::ClassObject::named("STYStylusManager")
-            ->addObserver(this, kActiveStylusModelName,
-                          [this](const std::string&, ns::Object&) { activeStylusChanged(); });
-        ns::ClassObject::named("TWKAccountModel")
-            ->addObserver(this, kAuthenticationState,
-                          [this](const std::string&, ns::Object&) { authenticationStateChanged(); });
+    if (observers_.empty()) {
+        observers_.push_back(ns::ClassObject::named("STYStylusManager")
+                                 ->addObserver(kActiveStylusModelName,
+                                               [this](const std::string&, ns::Object&) { activeStylusChanged(); }));
+        observers_.push_back(ns::ClassObject::named("TWKAccountModel")
+                                 ->addObserver(kAuthenticationState, [this](const std::string&, ns::Object&) {
+                                     authenticationStateChanged();
+                                 }));
     }
     auto manager = STYStylusManager::instance();
     manager->setVelocityType(kFingerVelocityType);
@@ -103,6 +96,6 @@ void StylusDelegate::activeStylusChanged()
 void StylusDelegate::authenticationStateChanged()
 {
     auto account = TWKAccountModel::instance();
-    if (account && account->authenticationState() != kSignedIn)
+    if (account && account->authenticationState() != TWKAuthenticationState::SignedIn)
         STYStylusManager::instance()->disconnectPressureStylus();
 }

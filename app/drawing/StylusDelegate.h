@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/STYStylusStateVendorHUD.h"
 
@@ -42,5 +43,5 @@ private:
     void activeStylusChanged();
     void authenticationStateChanged();
 
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the stylus manager's stylus and the account's sign-in state
 };

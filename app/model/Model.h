@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/AppMode.h"
 #include "kit/TWKAssetContext.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -126,8 +127,8 @@ public:
     {
         clearPageObject("pageArtworkView", pageArtworkView_, pageArtworkViewObject_);
     }
-    std::int32_t appMode() const { return appMode_; }
-    void setAppMode(std::int32_t v) { setObservedValue("appMode", appMode_, v); }
+    AppMode appMode() const { return static_cast<AppMode>(appMode_); }
+    void setAppMode(AppMode v) { setObservedValue("appMode", appMode_, static_cast<std::int32_t>(v)); }
     const std::shared_ptr<AppData>& appData() const { return appData_; }
     // The community gallery's current list.
     const std::shared_ptr<GalleryCollectionData>& galleryCollectionData() const { return galleryCollectionData_; }

@@ -185,8 +185,8 @@ void FolivoOperations::saveProjectId(const ns::Value& projectId, const std::shar
     auto handle = TWKProjectAssetHandle(project);
     if (!model->setPublishedAssetId(projectId, handle))
         return;
-    const std::int32_t mode = model->appMode();
-    if ((mode == 5 || mode == 6) && model->project() == handle) {
+    const AppMode mode = model->appMode();
+    if ((mode == AppMode::Drawing || mode == AppMode::Image) && model->project() == handle) {
         project->setNeedsSave(true);
     } else if (ns::ErrorPtr failed = ProjectOperations::saveProject(project, true)) {
         ns::logError("the published project's id was not saved: " + failed->description());

@@ -41,10 +41,10 @@ bool online()
     return account && account->networkState() != 0;
 }
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : 0;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 std::shared_ptr<GalleryCollectionData> galleryList()
@@ -100,9 +100,8 @@ void GalleryProjectCollectionView::setUpGrid()
 
     refreshControl_ = ui::RefreshControl::create();
     refreshControl_->setTintColor(ViewConstants::accentColor());
-    refreshControl_->addTarget(
-        ns::Selector::weak(self, kBeginFirstDataRequest, &GalleryProjectCollectionView::beginFirstDataRequest),
-        ui::ControlEventValueChanged);
+    refreshControl_->addAction(ui::ControlEventValueChanged, self,
+                               &GalleryProjectCollectionView::beginFirstDataRequest);
     addSubview(refreshControl_);
 
     const double w = frame().width(), h = frame().height();
@@ -113,20 +112,22 @@ void GalleryProjectCollectionView::setUpGrid()
     activityIndicatorView_->setHidden(true);
     addSubview(activityIndicatorView_);
 
-    addObserver(this, "contentOffset", [this](const std::string&, ns::Object&) { didUpdateContentOffset(); });
-    addObserver(this, "contentSize", [this](const std::string&, ns::Object&) { didUpdateContentSize(); });
-    ns::ClassObject::named("TWKAccountModel")
-        ->addObserver(this, kNetworkStatePath, [this](const std::string&, ns::Object&) { updateNetworkState(); });
-    ns::NotificationCenter::defaultCenter().addObserver(this, ui::ApplicationWillEnterForegroundNotification, nullptr,
-                                                        [this](const ns::Notification&) { enterForeground(); });
+    observers_.push_back(
+        addObserver("contentOffset", [this](const std::string&, ns::Object&) { didUpdateContentOffset(); }));
+    observers_.push_back(
+        addObserver("contentSize", [this](const std::string&, ns::Object&) { didUpdateContentSize(); }));
+    observers_.push_back(
+        ns::ClassObject::named("TWKAccountModel")
+            ->addObserver(kNetworkStatePath, [this](const std::string&, ns::Object&) { updateNetworkState(); }));
+    observers_.push_back(
+        ns::NotificationCenter::defaultCenter().addObserver(ui::ApplicationWillEnterForegroundNotification, nullptr,
+                                                            [this](const ns::Notification&) { enterForeground(); }));
     beginFirstDataRequest();
 }
 
 GalleryProjectCollectionView::~GalleryProjectCollectionView()
 {
-    removeObserver(this);
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    observers_.clear();
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -265,7 +266,7 @@ void GalleryProjectCollectionView::enterForeground()
 
 void GalleryProjectCollectionView::showFolivoNetworkConnectivityAlert()
 {
-    if (online() && appMode() == 0)
+    if (online() && appMode() == AppMode::Organizer)
         networkConnectivityAlert_->show();
 }
 
@@ -288,7 +289,7 @@ GalleryProjectCollectionView::collectionViewCellForItemAtIndexPath(ui::Collectio
 void GalleryProjectCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                           const ns::IndexPath& path)
 {
-    if (appMode() != 0)
+    if (appMode() != AppMode::Organizer)
         return;
     auto model = Model::instance();
     auto delegate = organizer();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 
+#include <vector>
 #include <cstdint>
 #include <memory>
 
@@ -68,4 +70,6 @@ private:
     double prevContentOffsetTrigger_ = 0;
     std::uint64_t lastAssetCount_ = 0;
     bool resetContentOffsetTrigger_ = false;
+    std::vector<ns::Connection>
+        observers_; // its own offset and size, the account's network state, the foreground notice
 };

@@ -80,13 +80,14 @@ void GridCollectionView::setUpGrid()
     addGestureRecognizer(pinch);
 
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
-    model->addObserver(this, kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); });
+    observers_.push_back(
+        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(
+        model->addObserver(kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); }));
 }
 
 GridCollectionView::~GridCollectionView()
 {
-    ns::ClassObject::named("Model")->removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -146,7 +147,7 @@ void GridCollectionView::addProjectAfterScroll()
 void GridCollectionView::appModeChanged()
 {
     auto model = Model::instance();
-    setScrollEnabled((model ? model->appMode() : 0) == 0);
+    setScrollEnabled((model ? model->appMode() : AppMode::Organizer) == AppMode::Organizer);
 }
 
 void GridCollectionView::assetContextChanged()

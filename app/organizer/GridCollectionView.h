@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/organizer/ProjectStoreFollower.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 
+#include <vector>
 #include <memory>
 
 class TWKCollectionAsset;
@@ -74,4 +76,5 @@ private:
     ProjectStoreFollower follower_{[this](long index) { projectAdded(index); },
                                    [this](long index) { projectRemoved(index); }};
     bool addProjectAfterScroll_ = false;
+    std::vector<ns::Connection> observers_; // the model's mode and asset context
 };

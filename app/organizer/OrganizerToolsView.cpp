@@ -25,7 +25,6 @@ constexpr const char* kScrollingPath = "instance.projectsScrolling";
 constexpr const char* kTooltipFlagPath = "instance.appData.appState.hasSeenNewProjectTooltip";
 constexpr const char* kShowToolTipMenu = "showToolTipMenu";
 constexpr auto kToolTipDelay = std::chrono::milliseconds(300);
-constexpr long kSignedIn = 2;
 const ui::Rect kPlusButtonFrame{0, 355, 62, 55};
 
 std::shared_ptr<MYRPopupMenu>& toolTipSlot()
@@ -35,10 +34,10 @@ std::shared_ptr<MYRPopupMenu>& toolTipSlot()
     return *menu;
 }
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : 0;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 } // namespace
@@ -63,7 +62,6 @@ std::shared_ptr<OrganizerToolsView> OrganizerToolsView::initWithFrame(const ui::
 
 OrganizerToolsView::~OrganizerToolsView()
 {
-    ns::ClassObject::named("Model")->removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -82,9 +80,7 @@ void OrganizerToolsView::createVoruzaSettingsButton(const ui::Rect&)
     voruzaSettingsButton_->setBackgroundColor(ViewConstants::accentColor());
     voruzaSettingsButton_->setAccessibilityLabel(std::string("settingsButton"));
     voruzaSettingsButton_->setImage(ui::imageNamed("organizer_settings.png"), ui::ControlStateNormal);
-    voruzaSettingsButton_->addTarget(
-        ns::Selector::weak(self, "settingsButtonUp:", &OrganizerToolsView::settingsButtonUp),
-        ui::ControlEventTouchUpInside);
+    voruzaSettingsButton_->addAction(ui::ControlEventTouchUpInside, self, &OrganizerToolsView::settingsButtonUp);
     addSubview(voruzaSettingsButton_);
 }
 
@@ -96,8 +92,7 @@ void OrganizerToolsView::createPlusButton(const ui::Rect&)
     plusButton_->setImage(ui::imageNamed("organizer_addProject.png"), ui::ControlStateNormal,
                           cg::ImageRenderingMode::AlwaysTemplate);
     plusButton_->setAccessibilityLabel(std::string("addProjectButton"));
-    plusButton_->addTarget(ns::Selector::weak(self, "plusButtonUp:", &OrganizerToolsView::plusButtonUp),
-                           ui::ControlEventTouchUpInside);
+    plusButton_->addAction(ui::ControlEventTouchUpInside, self, &OrganizerToolsView::plusButtonUp);
     addSubview(plusButton_);
 }
 
@@ -113,9 +108,12 @@ void OrganizerToolsView::createDivider(const ui::Rect& frame)
 void OrganizerToolsView::addObservers()
 {
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
-    model->addObserver(this, kScrollingPath, [this](const std::string&, ns::Object&) { projectsScrollingChanged(); });
-    model->addObserver(this, kTooltipFlagPath, [this](const std::string&, ns::Object&) { showToolTip(); });
+    observers_.push_back(
+        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(
+        model->addObserver(kScrollingPath, [this](const std::string&, ns::Object&) { projectsScrollingChanged(); }));
+    observers_.push_back(
+        model->addObserver(kTooltipFlagPath, [this](const std::string&, ns::Object&) { showToolTip(); }));
 }
 
 void OrganizerToolsView::settingsButtonUp()
@@ -142,7 +140,7 @@ void OrganizerToolsView::plusButtonUp()
 
 void OrganizerToolsView::appModeChanged()
 {
-    const bool organizer = appMode() == 0;
+    const bool organizer = appMode() == AppMode::Organizer;
     voruzaSettingsButton_->setUserInteractionEnabled(organizer);
     plusButton_->setUserInteractionEnabled(organizer);
 }
@@ -158,8 +156,8 @@ bool OrganizerToolsView::shouldShowToolTip() const
     auto account = TWKAccountModel::instance();
     auto model = Model::instance();
     auto state = model && model->appData() ? model->appData()->appState() : nullptr;
-    return account && account->authenticationState() == kSignedIn && state && !state->hasSeenNewProjectTooltip() &&
-           !plusButton_->isHidden() && model->appMode() == 0;
+    return account && account->authenticationState() == TWKAuthenticationState::SignedIn && state &&
+           !state->hasSeenNewProjectTooltip() && !plusButton_->isHidden() && model->appMode() == AppMode::Organizer;
 }
 
 void OrganizerToolsView::showToolTip()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/kernel/View.h"
 
+#include <vector>
 #include <memory>
 
 class MYRPopupMenu;
@@ -45,4 +47,5 @@ private:
 
     std::shared_ptr<ui::Button> voruzaSettingsButton_;
     std::shared_ptr<ui::Button> plusButton_;
+    std::vector<ns::Connection> observers_; // the model's mode, scrolling and tooltip flag
 };

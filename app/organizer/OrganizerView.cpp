@@ -51,12 +51,6 @@
 
 namespace {
 
-constexpr std::int32_t kOrganizerMode = 0;
-constexpr std::int32_t kTransitionMode = 4;
-constexpr std::int32_t kDrawingMode = 5;
-constexpr std::int32_t kImageMode = 6;
-constexpr std::int32_t kEyedropperMode = 7;
-
 constexpr const char* kModePath = "instance.appMode";
 constexpr const char* kScrollingPath = "instance.projectsScrolling";
 constexpr const char* kAuthExpiredPath = "instance.authenticationExpired";
@@ -78,10 +72,10 @@ constexpr double kZoomDuration = 0.35;
 constexpr double kZoomDamping = 0.9;
 constexpr double kVeilAlpha = 0.7;
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : kOrganizerMode;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 std::shared_ptr<AppState> appState()
@@ -182,25 +176,21 @@ void OrganizerView::observeFocusedProject()
     auto focused = model ? TWKProjectAssetBehind(model->project()) : nullptr;
     if (focused == focusedProject_)
         return;
-    if (focusedProject_)
-        focusedProject_->ns::Object::removeObserver(this);
+    projectObservers_.clear();
     focusedProject_ = focused;
     if (!focusedProject_)
         return;
-    focusedProject_->addObserver(this, kDocumentsChangedKey,
-                                 [this](const std::string&, ns::Object&) { modelChanged(kDocumentsChangedPath); });
-    focusedProject_->addObserver(this, kProjectMergedKey,
-                                 [this](const std::string&, ns::Object&) { modelChanged(kProjectMergedPath); });
+    projectObservers_.push_back(focusedProject_->addObserver(
+        kDocumentsChangedKey, [this](const std::string&, ns::Object&) { modelChanged(kDocumentsChangedPath); }));
+    projectObservers_.push_back(focusedProject_->addObserver(
+        kProjectMergedKey, [this](const std::string&, ns::Object&) { modelChanged(kProjectMergedPath); }));
 }
 
 OrganizerView::~OrganizerView()
 {
-    if (focusedProject_)
-        focusedProject_->ns::Object::removeObserver(this);
-    ns::ClassObject::named("Model")->removeObserver(this);
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
-    if (backgroundRendition_)
-        backgroundRendition_->removeObserver(this, kChangeCountPath);
+    projectObservers_.clear();
+    observers_.clear();
+    backgroundObserver_.disconnect();
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -209,17 +199,17 @@ void OrganizerView::addObservers()
     auto changed = [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); };
     auto model = ns::ClassObject::named("Model");
     for (const char* path : {kModePath, kScrollingPath})
-        model->addObserver(this, path, changed);
+        observers_.push_back(model->addObserver(path, changed));
     // The model holds the focused project behind a handle, so its two counts are observed on the project itself,
     // and a change of the focused project counts as a change of both.
-    model->addObserver(this, kProjectPath, [this](const std::string&, ns::Object&) {
+    observers_.push_back(model->addObserver(kProjectPath, [this](const std::string&, ns::Object&) {
         observeFocusedProject();
         modelChanged(kDocumentsChangedPath);
-    });
+    }));
     observeFocusedProject();
     auto account = ns::ClassObject::named("TWKAccountModel");
     for (const char* path : {kAuthExpiredPath, kCloudExpiredPath})
-        account->addObserver(this, path, changed);
+        observers_.push_back(account->addObserver(path, changed));
 }
 
 void OrganizerView::modelChanged(const std::string& keyPath)
@@ -285,7 +275,7 @@ void OrganizerView::projectsLoaded()
 
 void OrganizerView::createProject()
 {
-    if (appMode() != kOrganizerMode)
+    if (appMode() != AppMode::Organizer)
         return;
     if (gridTransitionMode_ != List && gridCollectionView_)
         gridCollectionView_->createProject();
@@ -296,7 +286,7 @@ void OrganizerView::createProject()
 void OrganizerView::selectProject(const std::shared_ptr<TWKAnyProjectAsset>& handle)
 {
     auto model = Model::instance();
-    if (!model || handle == model->project() || model->appMode() != kOrganizerMode)
+    if (!model || handle == model->project() || model->appMode() != AppMode::Organizer)
         return;
     const long index = indexInRoot(handle);
     if (handle && index == -1)
@@ -330,12 +320,11 @@ void OrganizerView::updateBackgroundRendition()
     auto model = Model::instance();
     auto next = model && model->project() ? currentBackgroundRendition() : nullptr;
     if (next != backgroundRendition_) {
-        if (backgroundRendition_)
-            backgroundRendition_->removeObserver(this, kChangeCountPath);
+        backgroundObserver_.disconnect();
         backgroundRendition_ = next;
         if (backgroundRendition_)
-            backgroundRendition_->addObserver(this, kChangeCountPath,
-                                              [this](const std::string&, ns::Object&) { updateBackground(); });
+            backgroundObserver_ = backgroundRendition_->addObserver(
+                kChangeCountPath, [this](const std::string&, ns::Object&) { updateBackground(); });
     }
     updateBackgroundImage();
 }
@@ -397,14 +386,14 @@ void OrganizerView::fadeInBackground()
 
 void OrganizerView::updateViewVisibility()
 {
-    const std::int32_t mode = appMode();
-    if (mode >= 1 && mode <= 3) {
+    const AppMode mode = appMode();
+    if (mode == AppMode::Project || mode == AppMode::PagesSelected || mode == AppMode::NameEditing) {
         if (leftCoverView_->isHidden() && rightCoverView_->isHidden())
             fadeInEditModeCoverViews();
     } else if (!leftCoverView_->isHidden() || !rightCoverView_->isHidden()) {
         fadeOutEditModeCoverViews();
     }
-    const bool covered = mode == kDrawingMode || mode == kImageMode || mode == kEyedropperMode;
+    const bool covered = mode == AppMode::Drawing || mode == AppMode::Image || mode == AppMode::Eyedropper;
     if (!zooming_)
         keepListInWindow(!covered);
 }
@@ -455,7 +444,7 @@ void OrganizerView::fadeOutEditModeCoverViews()
 
 void OrganizerView::handleCoverViewTap()
 {
-    AppModeCommands::setAppMode(kOrganizerMode);
+    AppModeCommands::setAppMode(AppMode::Organizer);
 }
 
 // Alerts.
@@ -463,7 +452,7 @@ void OrganizerView::handleCoverViewTap()
 void OrganizerView::perhapsShowExpiredAlert()
 {
     auto account = TWKAccountModel::instance();
-    if (appMode() != kOrganizerMode || !account || authExpiredAlert_)
+    if (appMode() != AppMode::Organizer || !account || authExpiredAlert_)
         return;
     if (!account->authenticationExpired() && !account->cloudAccessExpired())
         return;
@@ -599,10 +588,10 @@ void OrganizerView::setGridTransitionMode(std::int32_t mode)
     if (mode == Transitioning) {
         if (!gridCollectionView_)
             createGridCollectionView(listFrame());
-        AppModeCommands::setAppMode(kTransitionMode);
+        AppModeCommands::setAppMode(AppMode::GridTransition);
         return;
     }
-    AppModeCommands::setAppMode(kOrganizerMode, mode == Grid);
+    AppModeCommands::setAppMode(AppMode::Organizer, mode == Grid);
 }
 
 void OrganizerView::setCollectionViewStatesForGridTransitionProgress(double p, ui::Point c)
@@ -661,7 +650,7 @@ void OrganizerView::projectCollectionPinchGestureDidUpdate(ui::PinchGestureRecog
     const auto state = pinch.state();
     if (state == ui::GestureRecognizerState::Began) {
         auto model = Model::instance();
-        if (!model || !model->project() || gridTransitionMode_ != List || model->appMode() != kOrganizerMode)
+        if (!model || !model->project() || gridTransitionMode_ != List || model->appMode() != AppMode::Organizer)
             return;
         auto path = projectCollectionView_->indexPathForItemAtPoint(pinch.locationInView(projectCollectionView_.get()));
         if (!path || path->section != 0 ||
@@ -685,7 +674,7 @@ void OrganizerView::gridCollectionPinchGestureDidUpdate(ui::PinchGestureRecogniz
 {
     const auto state = pinch.state();
     if (state == ui::GestureRecognizerState::Began) {
-        if (!gridCollectionView_ || gridTransitionMode_ != Grid || appMode() != kOrganizerMode)
+        if (!gridCollectionView_ || gridTransitionMode_ != Grid || appMode() != AppMode::Organizer)
             return;
         auto path = gridCollectionView_->indexPathForItemAtPoint(pinch.locationInView(gridCollectionView_.get()));
         auto cell = path ? gridCollectionView_->cellForItemAtIndexPath(*path) : nullptr;
@@ -787,7 +776,7 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
 {
     auto model = Model::instance();
     auto pageCell = std::dynamic_pointer_cast<PageCollectionViewCell>(cell);
-    if (!model || model->appMode() != kOrganizerMode || model->projectsScrolling() || !pageCell || !pageOpener_)
+    if (!model || model->appMode() != AppMode::Organizer || model->projectsScrolling() || !pageCell || !pageOpener_)
         return;
     auto rendition = pageCell->renditionView();
     if (!rendition || pageCell->documentGuid().empty())
@@ -827,7 +816,7 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
             if (!self)
                 return;
             self->zooming_ = false;
-            if (appMode() != kDrawingMode) {
+            if (appMode() != AppMode::Drawing) {
                 self->updateViewVisibility();
                 return;
             }
@@ -861,8 +850,8 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
 
 void OrganizerView::closePage()
 {
-    const std::int32_t mode = appMode();
-    if (mode != kDrawingMode && mode != kImageMode)
+    const AppMode mode = appMode();
+    if (mode != AppMode::Drawing && mode != AppMode::Image)
         return;
     auto area = drawingArea();
     const ui::Rect a = area ? area->frame() : bounds();

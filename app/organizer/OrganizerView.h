@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "platform/foundation/IndexPath.h"
 #include "platform/ui/containers/AlertView.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "sharedui/OGQTutorialViewController.h"
 
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +150,9 @@ private:
     std::shared_ptr<ui::AlertView> appRatingAlert_;
     std::int32_t gridTransitionMode_ = List;
     std::optional<ns::IndexPath> pinchedIndexPath_;
+    std::vector<ns::Connection> observers_;        // the model's and the account's
+    std::vector<ns::Connection> projectObservers_; // the focused project's counts
+    ns::Connection backgroundObserver_;            // the background rendition's changes
     // Only compared, never used: the recognizer belongs to its list.
     const ui::GestureRecognizer* gridTransitionGesture_ = nullptr;
     // While a page zooms open or shut the list stays in the window under it.

@@ -27,10 +27,10 @@ const char* const kProjectMerged = "projectMergedCount";
 // How far around the thumb a touch still starts a drag.
 constexpr double kThumbTouchMargin = 12;
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : 0;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 long indexIn(const ns::Notification& notice)
@@ -79,18 +79,18 @@ void PageCollectionView::addObservers()
 {
     auto model = ns::ClassObject::named("Model");
     for (const char* path : kModelPaths)
-        model->addObserver(this, path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); });
-    project_->addObserver(this, kProjectMerged, [this](const std::string&, ns::Object&) { reloadProject(); });
+        observers_.push_back(
+            model->addObserver(path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); }));
+    observers_.push_back(
+        project_->addObserver(kProjectMerged, [this](const std::string&, ns::Object&) { reloadProject(); }));
     // Pages added and removed reach the list as item insertions and deletions.
     const auto follow = [this](const char* name,
                                void (ui::CollectionView::*change)(const std::vector<ns::IndexPath>&)) {
-        project_->addObserver(
-            this,
-            [this, change](const ns::Notification& notice) {
+        observers_.push_back(TWKAsset::notificationCenter().addObserver(
+            name, project_.get(), [this, change](const ns::Notification& notice) {
                 if (const long index = indexIn(notice); index >= 0)
                     (this->*change)({ns::IndexPath::indexPathForItem(index, 0)});
-            },
-            name);
+            }));
     };
     follow(kTWKDocumentAddedNotification, &ui::CollectionView::insertItemsAtIndexPaths);
     follow(kTWKDocumentRemovedNotification, &ui::CollectionView::deleteItemsAtIndexPaths);
@@ -98,12 +98,7 @@ void PageCollectionView::addObservers()
 
 void PageCollectionView::removeObservers()
 {
-    ns::ClassObject::named("Model")->removeObserver(this);
-    if (project_) {
-        project_->ns::Object::removeObserver(this);
-        project_->removeObserver(this, kTWKDocumentAddedNotification);
-        project_->removeObserver(this, kTWKDocumentRemovedNotification);
-    }
+    observers_.clear();
 }
 
 void PageCollectionView::setProject(const std::shared_ptr<TWKProjectAsset>& project)
@@ -142,13 +137,13 @@ void PageCollectionView::modelChanged(const std::string& keyPath)
 
 void PageCollectionView::appModeChanged()
 {
-    const std::int32_t m = appMode();
+    const AppMode m = appMode();
     const bool focused = isFocused();
-    setAllowsMultipleSelection((m == 1 || m == 2) && focused);
-    setAllowsSelection(m == 0 || m == 1 || m == 2);
-    if (m == 0)
+    setAllowsMultipleSelection((m == AppMode::Project || m == AppMode::PagesSelected) && focused);
+    setAllowsSelection(m == AppMode::Organizer || m == AppMode::Project || m == AppMode::PagesSelected);
+    if (m == AppMode::Organizer)
         clearSelectedPagesInCollection();
-    if (focused && (m == 0 || m == 1 || m == 2))
+    if (focused && (m == AppMode::Organizer || m == AppMode::Project || m == AppMode::PagesSelected))
         updateCellSubviews();
 }
 
@@ -280,13 +275,13 @@ std::optional<ui::Size> PageCollectionView::collectionViewLayoutSizeForItemAtInd
 
 void PageCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
 {
-    const std::int32_t m = appMode();
+    const AppMode m = appMode();
     const bool focused = isFocused();
-    if ((m == 1 || m == 2) && focused) {
-        AppModeCommands::setAppMode(2);
+    if ((m == AppMode::Project || m == AppMode::PagesSelected) && focused) {
+        AppModeCommands::setAppMode(AppMode::PagesSelected);
         return;
     }
-    if (m != 0) {
+    if (m != AppMode::Organizer) {
         deselectItemAtIndexPath(path, false);
         return;
     }
@@ -321,8 +316,8 @@ void PageCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionVi
 
 void PageCollectionView::collectionViewDidDeselectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&)
 {
-    if (numberOfSelectedPages() == 0 && appMode() == 2 && isFocused())
-        AppModeCommands::setAppMode(1);
+    if (numberOfSelectedPages() == 0 && appMode() == AppMode::PagesSelected && isFocused())
+        AppModeCommands::setAppMode(AppMode::Project);
 }
 
 void PageCollectionView::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long index)
@@ -345,7 +340,7 @@ void PageCollectionView::alertViewDidDismissWithButtonIndex(ui::AlertView& alert
 bool PageCollectionView::collectionViewCanMoveItemAtIndexPathWithTouch(ui::CollectionView&, const ns::IndexPath& path,
                                                                        ui::Touch& touch)
 {
-    if (appMode() != 1 || numberOfItemsInSection(0) <= 1)
+    if (appMode() != AppMode::Project || numberOfItemsInSection(0) <= 1)
         return false;
     auto cell = std::dynamic_pointer_cast<PageCollectionViewCell>(cellForItemAtIndexPath(path));
     if (!cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/organizer/PageCollectionViewHeader.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -94,4 +95,5 @@ private:
     std::optional<ns::IndexPath> moveToPath_;
     bool addPageAfterScroll_ = false;
     std::shared_ptr<ui::AlertView> projectVersionAlert_;
+    std::vector<ns::Connection> observers_; // the model's and the shown project's
 };

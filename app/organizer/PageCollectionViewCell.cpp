@@ -120,11 +120,7 @@ std::shared_ptr<ui::View> PageCollectionViewCell::makeThumb(const ui::Rect& fram
     return thumb;
 }
 
-PageCollectionViewCell::~PageCollectionViewCell()
-{
-    if (parentProject_)
-        parentProject_->ns::Object::removeObserver(this);
-}
+PageCollectionViewCell::~PageCollectionViewCell() = default;
 
 std::shared_ptr<TWKDocumentAsset> PageCollectionViewCell::page() const
 {
@@ -133,8 +129,7 @@ std::shared_ptr<TWKDocumentAsset> PageCollectionViewCell::page() const
 
 void PageCollectionViewCell::setPage(const std::shared_ptr<TWKDocumentAsset>& page)
 {
-    if (parentProject_)
-        parentProject_->ns::Object::removeObserver(this);
+    projectObserver_.disconnect();
     documentGuid_ = page ? page->guid() : std::string();
     parentProject_ = page ? page->parentProject() : nullptr;
     auto model = Model::instance();
@@ -142,8 +137,8 @@ void PageCollectionViewCell::setPage(const std::shared_ptr<TWKDocumentAsset>& pa
     renditionView_->setRendition(page && renditions ? renditions->getRendition(page) : nullptr);
     updateViewVisibility();
     if (parentProject_)
-        parentProject_->addObserver(this, kDocumentsChanged,
-                                    [this](const std::string&, ns::Object&) { updateViewVisibility(); });
+        projectObserver_ = parentProject_->addObserver(
+            kDocumentsChanged, [this](const std::string&, ns::Object&) { updateViewVisibility(); });
 }
 
 void PageCollectionViewCell::setSelected(bool selected)
@@ -167,16 +162,16 @@ void PageCollectionViewCell::applyLayoutAttributes(const ui::CollectionViewLayou
 void PageCollectionViewCell::updateViewVisibility()
 {
     auto model = Model::instance();
-    const std::int32_t m = model ? model->appMode() : 0;
+    const AppMode m = model ? model->appMode() : AppMode::Organizer;
     auto focusedProject = model ? TWKProjectAssetBehind(model->project()) : nullptr;
     const bool focused = parentProject_ && focusedProject == parentProject_;
     const std::int64_t n = focusedProject ? focusedProject->documentCount() : 0;
-    dragHandleView_->setHidden(!(focused && m == 1 && n != 1));
+    dragHandleView_->setHidden(!(focused && m == AppMode::Project && n != 1));
     const auto holds = [this](const Model::IdSet& set) { return set && set->count(documentGuid_) > 0; };
     const bool unread = model && holds(model->wipsWithUnreadComments());
     const bool read = model && holds(model->wipsWithNoUnreadComments());
-    hasCommentsView_->setHidden(!(focused && m == 0 && unread));
-    hasNoCommentsView_->setHidden(!(focused && m == 0 && read));
+    hasCommentsView_->setHidden(!(focused && m == AppMode::Organizer && unread));
+    hasNoCommentsView_->setHidden(!(focused && m == AppMode::Organizer && read));
 }
 
 cg::Image PageCollectionViewCell::QV_rasterizedImage()

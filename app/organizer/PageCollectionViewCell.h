@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 
@@ -60,4 +61,5 @@ private:
     std::shared_ptr<ui::View> topBorderView_;
     std::shared_ptr<ui::ImageView> hasCommentsView_;
     std::shared_ptr<ui::ImageView> hasNoCommentsView_;
+    ns::Connection projectObserver_; // the shown page's project
 };

@@ -55,10 +55,10 @@ std::shared_ptr<ns::Timer>& wipsUnreadTimer()
     return timer;
 }
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : 0;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 bool projectsScrolling()
@@ -104,7 +104,7 @@ PageCollectionViewHeader::createButtonWithImageName(const std::string& name, con
 {
     auto self = std::static_pointer_cast<PageCollectionViewHeader>(shared_from_this());
     auto button = MYRUIButtonHelpers::createButtonWithFrame(frame, kButtonHitSize, name, std::nullopt,
-                                                            ns::Selector::weak(self, name, action), self,
+                                                            ns::Selector::weak(self, action), self,
                                                             MYRButtonImages::Tinted, std::nullopt);
     button->setTintColor(ViewConstants::accentColor());
     button->setAccessibilityLabel(accessibilityLabel);
@@ -132,9 +132,8 @@ void PageCollectionViewHeader::build(const ui::Rect& frame)
 
     editProjectNameButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     editProjectNameButton_->setFrame(projectNameLabel_->frame());
-    editProjectNameButton_->addTarget(
-        ns::Selector::weak(self, "editProjectNameButtonUp:", &PageCollectionViewHeader::editProjectNameButtonUp),
-        ui::ControlEventTouchUpInside);
+    editProjectNameButton_->addAction(ui::ControlEventTouchUpInside, self,
+                                      &PageCollectionViewHeader::editProjectNameButtonUp);
     editProjectNameButton_->setAccessibilityLabel("EditProjectNameButton");
     addSubview(editProjectNameButton_);
 
@@ -154,9 +153,7 @@ void PageCollectionViewHeader::build(const ui::Rect& frame)
     clearTextButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     clearTextButton_->setFrame({276, 9, kButtonSize.width, kButtonSize.height});
     clearTextButton_->setImage(ui::imageNamed("organizer_clearText.png"), ui::ControlStateNormal);
-    clearTextButton_->addTarget(
-        ns::Selector::weak(self, "clearTextButtonUp:", &PageCollectionViewHeader::clearTextButtonUp),
-        ui::ControlEventTouchUpInside);
+    clearTextButton_->addAction(ui::ControlEventTouchUpInside, self, &PageCollectionViewHeader::clearTextButtonUp);
     clearTextButton_->setHidden(true);
     clearTextButton_->setAccessibilityLabel("clearTextButton");
     addSubview(clearTextButton_);
@@ -182,9 +179,7 @@ void PageCollectionViewHeader::build(const ui::Rect& frame)
         {commentButtonXpos_, 19}, ns::Value(), std::static_pointer_cast<VoruzaPublishUnreadCommentsDelegate>(self));
     commentButton_->setAnimateLeft(true);
     commentButton_->setTintColor(ViewConstants::accentColor());
-    commentButton_->addTarget(
-        ns::Selector::weak(self, "commentProjectButtonUp:", &PageCollectionViewHeader::commentProjectButtonUp),
-        ui::ControlEventTouchUpInside);
+    commentButton_->addAction(ui::ControlEventTouchUpInside, self, &PageCollectionViewHeader::commentProjectButtonUp);
     addSubview(commentButton_);
 
     auto tap = ui::TapGestureRecognizer::create();
@@ -219,12 +214,13 @@ void PageCollectionViewHeader::addModelObservers()
 {
     auto model = ns::ClassObject::named("Model");
     for (const char* path : kModelPaths)
-        model->addObserver(this, path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); });
+        modelObservers_.push_back(
+            model->addObserver(path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); }));
 }
 
 void PageCollectionViewHeader::removeModelObservers()
 {
-    ns::ClassObject::named("Model")->removeObserver(this);
+    modelObservers_.clear();
 }
 
 void PageCollectionViewHeader::observeProject()
@@ -232,13 +228,13 @@ void PageCollectionViewHeader::observeProject()
     if (!project_)
         return;
     for (const char* path : {kPathDocumentsChanged, kPathName})
-        project_->addObserver(this, path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); });
+        projectObservers_.push_back(
+            project_->addObserver(path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); }));
 }
 
 void PageCollectionViewHeader::forgetProject()
 {
-    if (project_)
-        project_->ns::Object::removeObserver(this);
+    projectObservers_.clear();
 }
 
 void PageCollectionViewHeader::setProject(const std::shared_ptr<TWKProjectAsset>& project)
@@ -382,7 +378,7 @@ void PageCollectionViewHeader::updateVisibilityOfView(const std::shared_ptr<ui::
 void PageCollectionViewHeader::updateViewVisibilityAndInteractionWithAnimation(bool animated)
 {
     auto model = Model::instance();
-    const std::int32_t m = appMode();
+    const AppMode m = appMode();
     const bool focused = isFocused();
     const bool s = projectsScrolling();
     const bool c = model ? model->projectHasCompatibleFormat() : true;
@@ -390,24 +386,24 @@ void PageCollectionViewHeader::updateViewVisibilityAndInteractionWithAnimation(b
     const bool l = focusedProject && focusedProject->localOnly();
     const bool a = model && !model->publishedAssetId().isNull();
     const bool p = model && project_ && TWKProjectAssetBehind(model->publishProjectInProgress()) == project_;
-    const bool e = m == 1 || m == 2 || m == 3;
+    const bool e = m == AppMode::Project || m == AppMode::PagesSelected || m == AppMode::NameEditing;
 
-    if (m != 3 && projectNameTextField_->isFirstResponder())
+    if (m != AppMode::NameEditing && projectNameTextField_->isFirstResponder())
         projectNameTextField_->resignFirstResponder();
 
     commentButton_->setEnabled(c);
     shareProjectButton_->setEnabled(c);
-    addPageButton_->setEnabled(m != 2 && m != 3 && c && !l);
-    duplicatePageButton_->setEnabled(m == 2 && c && !l);
+    addPageButton_->setEnabled(m != AppMode::PagesSelected && m != AppMode::NameEditing && c && !l);
+    duplicatePageButton_->setEnabled(m == AppMode::PagesSelected && c && !l);
     editProjectButton_->setEnabled(c && !l);
-    removeButton_->setEnabled(m != 1 && m != 3);
+    removeButton_->setEnabled(m != AppMode::Project && m != AppMode::NameEditing);
     editProjectButton_->setImage(e ? exitEditModeImage_ : enterEditModeImage_, ui::ControlStateNormal);
 
-    projectNameLabel_->setHidden(focused && m == 3);
-    pageCountLabel_->setHidden(focused && m == 3);
+    projectNameLabel_->setHidden(focused && m == AppMode::NameEditing);
+    pageCountLabel_->setHidden(focused && m == AppMode::NameEditing);
     for (const auto& view :
          std::initializer_list<std::shared_ptr<ui::View>>{projectNameTextField_, clearTextButton_, underline_})
-        view->setHidden(!focused || m != 3);
+        view->setHidden(!focused || m != AppMode::NameEditing);
     editProjectNameButton_->setHidden(!focused || l || !e);
 
     updateVisibilityOfView(commentButton_, focused && !s && !e && a, animated);
@@ -449,7 +445,7 @@ void PageCollectionViewHeader::hideProgressIndicator()
 void PageCollectionViewHeader::updateComments()
 {
     auto model = Model::instance();
-    if (isFocused() && appMode() == 0 && model && !model->publishedAssetId().isNull())
+    if (isFocused() && appMode() == AppMode::Organizer && model && !model->publishedAssetId().isNull())
         beginCommentTracking();
     else
         endCommentTracking();
@@ -472,7 +468,7 @@ void PageCollectionViewHeader::endCommentTracking()
 void PageCollectionViewHeader::updateWipsUnreadTimer()
 {
     auto model = Model::instance();
-    if (model && model->project() && appMode() == 0) {
+    if (model && model->project() && appMode() == AppMode::Organizer) {
         auto& timer = wipsUnreadTimer();
         if (!timer)
             timer = ns::Timer::scheduledTimer(std::chrono::seconds(15), true,
@@ -498,7 +494,7 @@ bool PageCollectionViewHeader::wipsUnreadTimerRuns()
 
 void PageCollectionViewHeader::handleTapGesture()
 {
-    if (isFocused() || appMode() != 0)
+    if (isFocused() || appMode() != AppMode::Organizer)
         return;
     if (auto root = RootViewHost::current())
         if (auto organizer = root->organizerViewDelegate())
@@ -507,12 +503,12 @@ void PageCollectionViewHeader::handleTapGesture()
 
 void PageCollectionViewHeader::editProjectNameButtonUp()
 {
-    const std::int32_t m = appMode();
-    if (m != 1 && m != 2)
+    const AppMode m = appMode();
+    if (m != AppMode::Project && m != AppMode::PagesSelected)
         return;
     if (!projectNameTextField_->isFirstResponder())
         (void)projectNameTextField_->becomeFirstResponder();
-    AppModeCommands::setAppMode(3);
+    AppModeCommands::setAppMode(AppMode::NameEditing);
 }
 
 void PageCollectionViewHeader::clearTextButtonUp()
@@ -526,24 +522,24 @@ void PageCollectionViewHeader::clearTextButtonUp()
 
 void PageCollectionViewHeader::editProjectButtonUp()
 {
-    const std::int32_t m = appMode();
-    if (m == 1 || m == 2 || m == 3)
-        AppModeCommands::setAppMode(0);
-    else if (m == 0 && !projectsScrolling())
-        AppModeCommands::setAppMode(1);
+    const AppMode m = appMode();
+    if (m == AppMode::Project || m == AppMode::PagesSelected || m == AppMode::NameEditing)
+        AppModeCommands::setAppMode(AppMode::Organizer);
+    else if (m == AppMode::Organizer && !projectsScrolling())
+        AppModeCommands::setAppMode(AppMode::Project);
 }
 
 void PageCollectionViewHeader::addPageButtonUp()
 {
-    const std::int32_t m = appMode();
-    if ((m == 0 || m == 1) && !projectsScrolling())
+    const AppMode m = appMode();
+    if ((m == AppMode::Organizer || m == AppMode::Project) && !projectsScrolling())
         if (auto d = pageCollectionViewDelegate())
             d->addNewPageToCollection();
 }
 
 void PageCollectionViewHeader::duplicatePageButtonUp()
 {
-    if (appMode() == 2)
+    if (appMode() == AppMode::PagesSelected)
         if (auto d = pageCollectionViewDelegate())
             d->duplicateSelectedPagesInCollection();
 }
@@ -551,8 +547,8 @@ void PageCollectionViewHeader::duplicatePageButtonUp()
 void PageCollectionViewHeader::removeButtonUp()
 {
     auto self = std::static_pointer_cast<PageCollectionViewHeader>(shared_from_this());
-    const std::int32_t m = appMode();
-    if (m == 2) {
+    const AppMode m = appMode();
+    if (m == AppMode::PagesSelected) {
         auto d = pageCollectionViewDelegate();
         const long k = d ? d->numberOfSelectedPages() : 0;
         const std::string title =
@@ -567,7 +563,7 @@ void PageCollectionViewHeader::removeButtonUp()
                                   {TWKAlertPresenterStrings::alertPresenterOkButton(),
                                    TWKAlertPresenterStrings::alertPresenterCancelButton()});
         removePageConfirmation_->show();
-    } else if (m == 0 && !projectsScrolling()) {
+    } else if (m == AppMode::Organizer && !projectsScrolling()) {
         deleteSheet_ = ui::ActionSheet::create(
             "", std::static_pointer_cast<ui::ActionSheetDelegate>(self),
             TWKAlertPresenterStrings::alertPresenterCancelButton(),
@@ -636,7 +632,7 @@ void PageCollectionViewHeader::publish()
 
 void PageCollectionViewHeader::shareProjectButtonUp()
 {
-    if (appMode() != 0 || projectsScrolling())
+    if (appMode() != AppMode::Organizer || projectsScrolling())
         return;
     if (!hasNetwork()) {
         showNoNetworkAlert("$$$/PageCollectionViewHeader/ShareProjectButton/NoNetworkError/NoNetworkTitle=Publishing "
@@ -675,7 +671,7 @@ void PageCollectionViewHeader::shareProjectButtonUp()
 
 void PageCollectionViewHeader::commentProjectButtonUp()
 {
-    if (appMode() != 0 || projectsScrolling())
+    if (appMode() != AppMode::Organizer || projectsScrolling())
         return;
     if (!hasNetwork()) {
         showNoNetworkAlert("$$$/PageCollectionViewHeader/CommentButton/NoNetworkError/NoNetworkTitle=Reviewing "
@@ -726,9 +722,9 @@ bool PageCollectionViewHeader::textFieldShouldReturn(ui::TextField& field)
 void PageCollectionViewHeader::textFieldDidEndEditing(ui::TextField& field)
 {
     commitProjectRenameWithNewName(field.text());
-    if (appMode() != 0) {
+    if (appMode() != AppMode::Organizer) {
         auto d = pageCollectionViewDelegate();
-        AppModeCommands::setAppMode(d && d->numberOfSelectedPages() != 0 ? 2 : 1);
+        AppModeCommands::setAppMode(d && d->numberOfSelectedPages() != 0 ? AppMode::PagesSelected : AppMode::Project);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/containers/ActionSheet.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -7,6 +8,7 @@
 #include "publish/VoruzaPublish.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,4 +159,6 @@ private:
     cg::Image enterEditModeImage_;
     cg::Image exitEditModeImage_;
     std::function<void()> coachingCompletion_;
+    std::vector<ns::Connection> modelObservers_;
+    std::vector<ns::Connection> projectObservers_; // while it shows a project
 };

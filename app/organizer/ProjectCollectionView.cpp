@@ -99,15 +99,16 @@ void ProjectCollectionView::setUpList()
 
 ProjectCollectionView::~ProjectCollectionView()
 {
-    ns::ClassObject::named("Model")->removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
 void ProjectCollectionView::addObservers()
 {
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
-    model->addObserver(this, kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); });
+    observers_.push_back(
+        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(
+        model->addObserver(kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); }));
 }
 
 long ProjectCollectionView::projectCount() const
@@ -182,7 +183,7 @@ void ProjectCollectionView::addProjectAfterScroll()
 void ProjectCollectionView::appModeChanged()
 {
     auto model = Model::instance();
-    setScrollEnabled((model ? model->appMode() : 0) == 0);
+    setScrollEnabled((model ? model->appMode() : AppMode::Organizer) == AppMode::Organizer);
 }
 
 void ProjectCollectionView::assetContextChanged()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "app/organizer/ProjectStoreFollower.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 
+#include <vector>
 #include <cstdint>
 #include <memory>
 
@@ -78,4 +80,5 @@ private:
                                    [this](long index) { projectRemoved(index); }};
     ui::Point originalContentOffset_;
     bool addProjectAfterScroll_ = false;
+    std::vector<ns::Connection> observers_; // the model's mode and asset context
 };

@@ -46,8 +46,8 @@ void ProjectCollectionViewCell::build(const ui::Rect& frame)
 
     auto model = ns::ClassObject::named("Model");
     for (const char* path : kModelPaths)
-        model->addObserver(this, path,
-                           [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); });
+        observers_.push_back(model->addObserver(
+            path, [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); }));
     updateViewVisibilityAndInteraction();
 }
 
@@ -59,10 +59,7 @@ std::shared_ptr<PageCollectionView> ProjectCollectionViewCell::makePageCollectio
     return PageCollectionView::initWithFrame(frame, layout);
 }
 
-ProjectCollectionViewCell::~ProjectCollectionViewCell()
-{
-    ns::ClassObject::named("Model")->removeObserver(this);
-}
+ProjectCollectionViewCell::~ProjectCollectionViewCell() = default;
 
 void ProjectCollectionViewCell::setProject(const std::shared_ptr<TWKProjectAsset>& project)
 {
@@ -93,15 +90,15 @@ void ProjectCollectionViewCell::prepareForReuse()
 
 void ProjectCollectionViewCell::handleCoverViewTap()
 {
-    AppModeCommands::setAppMode(0);
+    AppModeCommands::setAppMode(AppMode::Organizer);
 }
 
 void ProjectCollectionViewCell::updateViewVisibilityAndInteraction()
 {
     auto model = Model::instance();
-    const std::int32_t mode = model ? model->appMode() : 0;
+    const AppMode mode = model ? model->appMode() : AppMode::Organizer;
     const bool focused = project_ && model && TWKProjectAssetBehind(model->project()) == project_;
-    const bool editing = mode == 1 || mode == 2 || mode == 3;
+    const bool editing = mode == AppMode::Project || mode == AppMode::PagesSelected || mode == AppMode::NameEditing;
     setUserInteractionEnabled(!(model && model->projectsScrolling()));
     pageCollectionView_->setScrollEnabled(focused);
     auto cover = projectEditModeCoverView_;

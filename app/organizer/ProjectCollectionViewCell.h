@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/lists/CollectionView.h"
 
+#include <vector>
 #include <memory>
 
 class PageCollectionView;
@@ -35,4 +37,5 @@ private:
     std::shared_ptr<TWKProjectAsset> project_;
     std::shared_ptr<PageCollectionView> pageCollectionView_;
     std::shared_ptr<ui::View> projectEditModeCoverView_;
+    std::vector<ns::Connection> observers_; // the model's
 };

@@ -38,7 +38,6 @@ namespace {
 
 constexpr std::int32_t kWifiOnly = 1;
 constexpr std::int32_t kAnyNetwork = 2;
-constexpr long kSignedOut = 0;
 constexpr long kOffline = 0;
 
 std::shared_ptr<TWKAccountModel> account()
@@ -386,13 +385,9 @@ void SettingsBackingUpView::createAlertView(const ui::Rect& rect)
     cancelButton_->setTitle(twk::LocalizeZString("$$$/SettingsBackingUpView/CancelSwitching=Cancel switching users"),
                             ui::ControlStateNormal);
     cancelButton_->titleLabel()->setFont(ViewConstants::uiNormalFontWithSize(17));
-    std::weak_ptr<SettingsBackingUpView> weak = std::static_pointer_cast<SettingsBackingUpView>(shared_from_this());
-    cancelButton_->addTarget(ns::Selector(this, "cancelAction",
-                                          [weak] {
-                                              if (auto self = weak.lock())
-                                                  self->cancelAction();
-                                          }),
-                             ui::ControlEventTouchUpInside);
+    cancelButton_->addAction(ui::ControlEventTouchUpInside,
+                             std::static_pointer_cast<SettingsBackingUpView>(shared_from_this()),
+                             &SettingsBackingUpView::cancelAction);
 
     alertView_->addSubview(activityIndicatorView_);
     alertView_->addSubview(alertLabel_);
@@ -404,18 +399,19 @@ void SettingsBackingUpView::createAlertView(const ui::Rect& rect)
 void SettingsBackingUpView::addObservers()
 {
     auto accountClass = ns::ClassObject::named("TWKAccountModel");
-    accountClass->addObserver(this, "instance.networkState",
-                              [this](const std::string&, ns::Object&) { updateLabel(); });
-    accountClass->addObserver(this, "instance.authenticationState", [this](const std::string&, ns::Object&) {
-        auto model = account();
-        if (model && model->authenticationState() == kSignedOut)
-            dismiss();
-    });
+    observers_.push_back(
+        accountClass->addObserver("instance.networkState", [this](const std::string&, ns::Object&) { updateLabel(); }));
+    observers_.push_back(
+        accountClass->addObserver("instance.authenticationState", [this](const std::string&, ns::Object&) {
+            auto model = account();
+            if (model && model->authenticationState() == TWKAuthenticationState::SignedOut)
+                dismiss();
+        }));
 }
 
 void SettingsBackingUpView::removeObservers()
 {
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
+    observers_.clear();
 }
 
 void SettingsBackingUpView::updateLabel()

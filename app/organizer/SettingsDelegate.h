@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/ui/kernel/View.h"
 #include "sharedui/OGQSettingsViewController.h"
 #include "sharedui/OGQTutorialViewController.h"
 
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -123,4 +125,5 @@ private:
     std::shared_ptr<ui::Button> cancelButton_;
     ui::Color accentColor_{0, 0, 0, 1};
     std::function<void()> cancelAction_;
+    std::vector<ns::Connection> observers_; // the account's network and sign-in state
 };

@@ -25,7 +25,8 @@ class TWKProjectAsset;
 // component names while the main thread waits for it.
 class PageContents : public ns::Object {
 public:
-    enum Status : std::int32_t { Loading = 0, Loaded = 1, Closed = 2 };
+    // The page status; the contents keep it as its number.
+    enum class Status : std::int32_t { Loading = 0, Loaded = 1, Closed = 2 };
 
     // -initWithPage:renditionManager:; the page and the manager may be nil.
     static std::shared_ptr<PageContents> initWithPage(const std::shared_ptr<TWKDocumentAsset>& page,
@@ -56,8 +57,8 @@ public:
     artwork::Artwork* artwork() const { return artwork_.get(); }
     // Takes ownership and destroys the artwork it replaces.
     void setArtwork(std::unique_ptr<artwork::Artwork> artwork);
-    std::int32_t status() const { return status_; }
-    void setStatus(std::int32_t status) { setObservedValue("status", status_, status); }
+    Status status() const { return static_cast<Status>(status_); }
+    void setStatus(Status status) { setObservedValue("status", status_, static_cast<std::int32_t>(status)); }
     std::int64_t taskCount() const { return taskCount_; }
     void setTaskCount(std::int64_t count) { setObservedValue("taskCount", taskCount_, count); }
     const std::shared_ptr<PageRendition>& rendition() const { return rendition_; }
@@ -86,7 +87,7 @@ private:
     std::shared_ptr<TWKProjectAsset> project_;
     std::string documentGuid_;
     std::unique_ptr<artwork::Artwork> artwork_;
-    std::int32_t status_ = Loading;
+    std::int32_t status_ = static_cast<std::int32_t>(Status::Loading);
     std::int64_t taskCount_ = 0;
     std::shared_ptr<PageRendition> rendition_;
     std::shared_ptr<ProjectBrushesManager> brushesManager_;

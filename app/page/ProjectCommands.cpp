@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<Model> organizerModel()
 {
     auto model = Model::instance();
-    return model && model->appMode() == 0 ? model : nullptr;
+    return model && model->appMode() == AppMode::Organizer ? model : nullptr;
 }
 
 void presentFailure(const char* message, const ns::ErrorPtr& error)

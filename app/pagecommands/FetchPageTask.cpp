@@ -158,24 +158,20 @@ void FetchPageTask::cancel()
 
 void FetchPageTask::stopObserving()
 {
-    if (observing_ && contents_) {
-        contents_->removeObserver(this, "status");
-        observing_ = false;
-    }
+    statusObserver_.disconnect();
 }
 
 void FetchPageTask::start()
 {
     // A page is drawn with the media: slots the launch left unfilled are filled first.
     artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
-    if (contents_ && contents_->status() == PageContents::Closed)
+    if (contents_ && contents_->status() == PageContents::Status::Closed)
         cancel();
-    if (contents_ && !observing_) {
-        observing_ = true;
+    if (contents_ && !statusObserver_.isConnected()) {
         std::weak_ptr<FetchPageTask> weak = std::static_pointer_cast<FetchPageTask>(shared_from_this());
-        contents_->addObserver(this, "status", [weak](const std::string& keyPath, ns::Object&) {
+        statusObserver_ = contents_->addObserver("status", [weak](const std::string& keyPath, ns::Object&) {
             auto task = weak.lock();
-            if (task && keyPath == "status" && task->contents_->status() == PageContents::Closed)
+            if (task && keyPath == "status" && task->contents_->status() == PageContents::Status::Closed)
                 task->cancel();
         });
     }
@@ -282,7 +278,7 @@ void FetchPageTask::fetchDone()
 {
     stopObserving();
     if (error_) {
-        contents_->setStatus(PageContents::Loaded);
+        contents_->setStatus(PageContents::Status::Loaded);
     } else if (!isCancelled()) {
         if (artwork_)
             contents_->setArtwork(std::move(artwork_));
@@ -298,7 +294,7 @@ void FetchPageTask::fetchDone()
             }
             artworkView_->attachPage(contents_, editState_, states);
         }
-        contents_->setStatus(PageContents::Loaded);
+        contents_->setStatus(PageContents::Status::Loaded);
         if (editState_)
             editState_->updateUndoRedoCounts();
         auto project = contents_->project();

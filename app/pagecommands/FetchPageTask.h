@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKModelTask.h"
 #include "platform/foundation/Value.h"
@@ -64,7 +65,7 @@ private:
     std::string historyPath_;
     std::unique_ptr<artwork::Artwork> artwork_;
     ns::ErrorPtr error_;
-    bool observing_ = false;
+    ns::Connection statusObserver_; // the contents' status while the task runs
     // Read by the engine's readers on the worker thread.
     std::atomic<bool> cancelRequested_{false};
 };

@@ -56,7 +56,7 @@ void saveWithUpload(const std::shared_ptr<TWKProjectAsset>& project, const std::
         AnyCommand::presentError(twk::NSCommandFailed(message, error));
 }
 
-void setMode(std::int32_t mode)
+void setMode(AppMode mode)
 {
     auto model = Model::instance();
     if (model && model->appMode() != mode)
@@ -77,7 +77,7 @@ ns::ErrorPtr PageCommands::load(const std::shared_ptr<TWKDocumentAsset>& page)
         auto editState = PageEditState::createWithContents(contents);
         contents->setArtwork(std::move(placeholder));
         if (auto open = model->pageContents())
-            open->setStatus(PageContents::Closed);
+            open->setStatus(PageContents::Status::Closed);
         model->setPageContents(contents);
         model->setPageEditState(editState);
     } catch (const std::exception& e) {
@@ -91,7 +91,7 @@ void PageCommands::unload()
     auto model = Model::instance();
     if (!model || !model->pageContents())
         return;
-    model->pageContents()->setStatus(PageContents::Closed);
+    model->pageContents()->setStatus(PageContents::Status::Closed);
     model->setPageContents(nullptr);
     model->setPageEditState(nullptr);
 }
@@ -115,7 +115,7 @@ void PageCommands::saveAsync(bool async, bool closing)
     auto model = Model::instance();
     auto contents = model ? model->pageContents() : nullptr;
     // A page whose fetch has not ended has nothing to save yet.
-    if (!contents || contents->status() == PageContents::Loading)
+    if (!contents || contents->status() == PageContents::Status::Loading)
         return;
     auto task = SavePageTask::initForPage(contents, model->pageArtworkView(), errorResponder(nullptr));
     task->setRecovering(false);
@@ -153,7 +153,7 @@ void PageCommands::openPageWithGuid(const std::string& guid, bool async)
         presentError(error);
         return;
     }
-    setMode(5);
+    setMode(AppMode::Drawing);
     if (ns::ErrorPtr error = fetchAsync(async))
         presentError(error);
 }
@@ -167,8 +167,8 @@ void PageCommands::closePage(bool async)
         return;
     saveAsync(async, true);
     unload();
-    if (model->appMode() != 0) {
-        model->setAppMode(0);
+    if (model->appMode() != AppMode::Organizer) {
+        model->setAppMode(AppMode::Organizer);
         if (auto context = TWKAssetContextBehind(model->assetContext()))
             context->updateAssets();
     }
@@ -215,7 +215,7 @@ void PageCommands::removePagesWithGuids(const std::vector<std::string>& guids)
     if (brushes)
         brushes->collectUnused();
     updateProjectVersionMetadata(project, brushes && brushes->hasBrushes());
-    setMode(1);
+    setMode(AppMode::Project);
     saveWithUpload(project, "$$$/PageCommands/Delete/Failed=Failed to delete page");
 }
 
@@ -233,7 +233,7 @@ void PageCommands::duplicatePagesWithGuids(const std::vector<std::string>& guids
         if (auto copy = project->duplicateDocument(page))
             copy->metadata()->removeObjectForKey(kFolivoWIPKey);
     }
-    setMode(1);
+    setMode(AppMode::Project);
     saveWithUpload(project, "$$$/PageCommands/Duplicate/Failed=Failed to duplicate pages");
 }
 

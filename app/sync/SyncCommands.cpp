@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr long kSignedOut = 0;
-constexpr long kSignedIn = 2;
-
 void presentNoNetwork(const std::string& message)
 {
     if (auto presenter = TWKErrorPresenter::instance())
@@ -30,7 +27,7 @@ void presentNoNetwork(const std::string& message)
 void signedInFollowUp()
 {
     auto account = TWKAccountModel::instance();
-    if (!account || account->authenticationState() != kSignedIn)
+    if (!account || account->authenticationState() != TWKAuthenticationState::SignedIn)
         return;
     TWKAccountCommands::updateAllAccountData();
     ns::dispatch::async(ns::dispatch::mainQueue(), [] { SyncCommands::verifyFirstLaunch(); });
@@ -48,7 +45,7 @@ void completion(bool)
 void startSignIn(bool createID, const std::string& noNetworkMessage)
 {
     auto account = TWKAccountModel::instance();
-    if (!account || account->authenticationState() != kSignedOut)
+    if (!account || account->authenticationState() != TWKAuthenticationState::SignedOut)
         return;
     if (account->networkState() == 0) {
         presentNoNetwork(noNetworkMessage);
@@ -77,7 +74,7 @@ void SyncCommands::createVoruzaID()
 void SyncCommands::signOut()
 {
     auto account = TWKAccountModel::instance();
-    if (!account || account->authenticationState() != kSignedIn)
+    if (!account || account->authenticationState() != TWKAuthenticationState::SignedIn)
         return;
     ToolOperations::setToolDefaults();
     TWKAccountCommands::signOut();

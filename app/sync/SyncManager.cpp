@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr long kSignedOut = 0;
-constexpr long kSignedIn = 2;
 constexpr VoruzaCloudServiceType kStorageService = 4;
 constexpr auto kTokenRetryDelay = std::chrono::seconds(60);
 constexpr auto kCloudsRetryDelay = std::chrono::seconds(30);
@@ -46,15 +44,15 @@ std::shared_ptr<SyncManager>& slot()
     return *manager;
 }
 
-long authenticationState()
+TWKAuthenticationState authenticationState()
 {
     auto account = TWKAccountModel::instance();
-    return account ? account->authenticationState() : kSignedOut;
+    return account ? account->authenticationState() : TWKAuthenticationState::SignedOut;
 }
 
 bool isSignedIn()
 {
-    return authenticationState() == kSignedIn;
+    return authenticationState() == TWKAuthenticationState::SignedIn;
 }
 
 bool hasNetwork()
@@ -85,7 +83,7 @@ std::shared_ptr<AppState> appState()
 bool userIsIdle()
 {
     auto model = Model::instance();
-    return model && model->appMode() == 0 && TWKModelTaskQueue::mainQueue()->unfinishedCount() == 0;
+    return model && model->appMode() == AppMode::Organizer && TWKModelTaskQueue::mainQueue()->unfinishedCount() == 0;
 }
 
 void clearRenditions(const std::shared_ptr<TWKAnyProjectAsset>& project)
@@ -135,32 +133,25 @@ void SyncManager::start()
 
 void SyncManager::addObservers()
 {
-    if (observing_)
+    if (!observers_.empty())
         return;
-    observing_ = true;
     auto account = ns::ClassObject::named("TWKAccountModel");
-    account->addObserver(this, kAccountPaths[0], [this](auto&&...) { updateUserIDAndTokenState(); });
-    account->addObserver(this, kAccountPaths[1], [this](auto&&...) { updateTokenRefresh(); });
-    account->addObserver(this, kAccountPaths[2], [this](auto&&...) {
+    observers_.push_back(account->addObserver(kAccountPaths[0], [this](auto&&...) { updateUserIDAndTokenState(); }));
+    observers_.push_back(account->addObserver(kAccountPaths[1], [this](auto&&...) { updateTokenRefresh(); }));
+    observers_.push_back(account->addObserver(kAccountPaths[2], [this](auto&&...) {
         updateCloud();
         updateTokenState();
-    });
-    ns::ClassObject::named("Model")->addObserver(this, kAppModePath, [this](auto&&...) { mergeIfIdle(); });
-    ns::ClassObject::named("TWKModelTaskQueue")->addObserver(this, kUnfinishedPath, [this](auto&&...) {
+    }));
+    observers_.push_back(
+        ns::ClassObject::named("Model")->addObserver(kAppModePath, [this](auto&&...) { mergeIfIdle(); }));
+    observers_.push_back(ns::ClassObject::named("TWKModelTaskQueue")->addObserver(kUnfinishedPath, [this](auto&&...) {
         mergeIfIdle();
-    });
+    }));
 }
 
 void SyncManager::removeObservers()
 {
-    if (!observing_)
-        return;
-    observing_ = false;
-    auto account = ns::ClassObject::named("TWKAccountModel");
-    for (const char* path : kAccountPaths)
-        account->removeObserver(this, path);
-    ns::ClassObject::named("Model")->removeObserver(this, kAppModePath);
-    ns::ClassObject::named("TWKModelTaskQueue")->removeObserver(this, kUnfinishedPath);
+    observers_.clear();
 }
 
 void SyncManager::mergeIfIdle()
@@ -229,14 +220,14 @@ void SyncManager::resetAssetContext()
 
 void SyncManager::updateTokenState()
 {
-    const long state = authenticationState();
-    if (state == kSignedOut) {
+    const TWKAuthenticationState state = authenticationState();
+    if (state == TWKAuthenticationState::SignedOut) {
         ns::RunLoop::main().cancelPreviousPerformRequests(this, kRefreshTokenSelector);
         tokenNeedsRefresh_ = false;
         accountToken_ = nullptr;
         if (auto context = assetContext())
             context->setAccountToken(nullptr);
-    } else if (state == kSignedIn) {
+    } else if (state == TWKAuthenticationState::SignedIn) {
         auto account = TWKAccountModel::instance();
         accountToken_ = account->getAccountToken();
         auto token = accountToken_ ? accountToken_->getToken() : std::nullopt;

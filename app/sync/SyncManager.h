@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "kit/TWKAssetContext.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 
@@ -27,7 +28,7 @@ public:
     static std::shared_ptr<SyncManager> instance();
     static void setInstance(std::shared_ptr<SyncManager> manager);
 
-    virtual bool isStarted() const { return observing_; }
+    virtual bool isStarted() const { return !observers_.empty(); }
     // Installs the observers, hands over the token and refreshes the clouds.
     virtual void start();
     virtual void mergeAllDownloadedProjects();
@@ -76,7 +77,7 @@ private:
     void cloudsRefreshed();
     void mergeIfIdle();
 
-    bool observing_ = false;
+    std::vector<ns::Connection> observers_; // the account's, the model's mode and the task queue's
     std::shared_ptr<TWKAccountToken> accountToken_;
     bool tokenNeedsRefresh_ = false;
     bool refreshingToken_ = false;

@@ -195,18 +195,14 @@ PellocMarkingToolView::initWithFrame(const ui::Rect& frame, std::shared_ptr<Mark
         [](PellocMarkingToolView& self, ui::GestureRecognizer&) { self.handlePress(); });
 
     if (view->type() == kMarkingTypeBrush && view->markingTool_) {
-        view->markingTool_->addObserver(
-            view.get(), "brushGuid", [raw = view.get()](const std::string&, ns::Object&) { raw->updateBrushTool(); });
+        view->toolObserver_ = view->markingTool_->addObserver(
+            "brushGuid", [raw = view.get()](const std::string&, ns::Object&) { raw->updateBrushTool(); });
         view->updateBrushTool();
     }
     return view;
 }
 
-PellocMarkingToolView::~PellocMarkingToolView()
-{
-    if (markingTool_)
-        markingTool_->removeObserver(this);
-}
+PellocMarkingToolView::~PellocMarkingToolView() = default;
 
 std::int32_t PellocMarkingToolView::type() const
 {
@@ -290,16 +286,13 @@ PellocMarkingToolColorButtonView::initWithFrame(const ui::Rect& frame, std::weak
     addTapAndPress(
         view, kPressDuration, [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer&) { self.handleTap(); },
         [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer& g) { self.handlePress(g); });
-    modelClass()->addObserver(view.get(), kColorPath,
-                              [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
+    view->colorObserver_ = modelClass()->addObserver(
+        kColorPath, [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
     view->colorChanged();
     return view;
 }
 
-PellocMarkingToolColorButtonView::~PellocMarkingToolColorButtonView()
-{
-    modelClass()->removeObserver(this);
-}
+PellocMarkingToolColorButtonView::~PellocMarkingToolColorButtonView() = default;
 
 void PellocMarkingToolColorButtonView::colorChanged()
 {
@@ -325,7 +318,7 @@ void PellocMarkingToolColorButtonView::handlePress(ui::GestureRecognizer& press)
     auto host = DrawingScreenHost::current();
     switch (press.state()) {
     case ui::GestureRecognizerState::Began:
-        AppModeCommands::setAppMode(7);
+        AppModeCommands::setAppMode(AppMode::Eyedropper);
         if (host)
             host->beginMoveEyedropperToPosition(at);
         break;
@@ -391,15 +384,13 @@ void PellocMarkingToolMenu::build(std::weak_ptr<ColorPanelDelegate> colorPanelDe
         addSubview(colorButton_);
     }
     toolChanged(false);
-    modelClass()->addObserver(this, kCurrentToolPath, [this](const std::string&, ns::Object&) { toolChanged(true); });
-    modelClass()->addObserver(this, kVideoTutorialPath,
-                              [this](const std::string&, ns::Object&) { videoTutorialFlagChanged(); });
+    observers_.push_back(
+        modelClass()->addObserver(kCurrentToolPath, [this](const std::string&, ns::Object&) { toolChanged(true); }));
+    observers_.push_back(modelClass()->addObserver(
+        kVideoTutorialPath, [this](const std::string&, ns::Object&) { videoTutorialFlagChanged(); }));
 }
 
-PellocMarkingToolMenu::~PellocMarkingToolMenu()
-{
-    modelClass()->removeObserver(this);
-}
+PellocMarkingToolMenu::~PellocMarkingToolMenu() = default;
 
 void PellocMarkingToolMenu::setIsSelectionBarHidden(bool hidden)
 {

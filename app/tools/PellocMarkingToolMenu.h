@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"
 
+#include <vector>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -96,6 +98,7 @@ private:
     std::shared_ptr<ui::ImageView> iconView_;
     std::shared_ptr<ui::ImageView> brushView_;
     std::optional<std::string> brushGuid_;
+    ns::Connection toolObserver_; // the brush tool's brush
 };
 
 // The swatch of the current tool's colour: a tap opens the colour panel, a 0.4 s press drives the eyedropper.
@@ -121,6 +124,7 @@ private:
     std::weak_ptr<ColorPanelDelegate> delegate_;
     std::shared_ptr<ui::ImageView> outlineView_;
     std::shared_ptr<ui::Button> automationButton_;
+    ns::Connection colorObserver_; // the model's colour
 };
 
 // The row of tool buttons with the selection bar under the current tool and the colour button.
@@ -173,4 +177,5 @@ private:
     std::shared_ptr<ui::View> selectionIndicatorBar_;
     std::map<std::int32_t, std::shared_ptr<PellocMarkingToolView>> markingButtons_;
     std::shared_ptr<PellocMarkingToolColorButtonView> colorButton_;
+    std::vector<ns::Connection> observers_; // the model's current tool and tutorial flag
 };

@@ -65,9 +65,6 @@
 #include <cmath>
 
 namespace {
-constexpr std::int32_t kDrawingMode = 5;
-constexpr std::int32_t kImageMode = 6;
-constexpr std::int32_t kEyedropperMode = 7;
 constexpr double kEyedropperRefreshDelay = 0.01;
 constexpr const char* kTransformEyedropper = "transformEyedropper";
 
@@ -100,10 +97,10 @@ std::shared_ptr<PageEditState> editState()
     return model ? model->pageEditState() : nullptr;
 }
 
-std::int32_t appMode()
+AppMode appMode()
 {
     auto model = Model::instance();
-    return model ? model->appMode() : 0;
+    return model ? model->appMode() : AppMode::Organizer;
 }
 
 std::shared_ptr<PellocContainerView> container()
@@ -141,11 +138,9 @@ std::shared_ptr<PellocToolsView> PellocToolsView::self()
 
 PellocToolsView::~PellocToolsView()
 {
-    modelClass()->removeObserver(this);
+    observers_.clear();
     if (commentButton_)
         commentButton_->endTrackingUnreadComments();
-    ns::ClassObject::named("STYStylusManager")->removeObserver(this);
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     // The pen menu outlives the bar; its tool node would otherwise go on following the tool for no one.
     if (auto device = VoruzaDevice::sharedInstanceIfMade()) {
@@ -175,13 +170,7 @@ void PellocToolsView::build()
         penMenuButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
         penMenuButton_->setFrame({60, 0, 40, 40});
         penMenuButton_->setBackgroundColor(ui::Color{0.5, 0.5, 0.5, 1});
-        std::weak_ptr<PellocToolsView> weak = self();
-        penMenuButton_->addTarget(ns::Selector(this, "openPenMenu",
-                                               [weak] {
-                                                   if (auto s = weak.lock())
-                                                       s->openPenMenu();
-                                               }),
-                                  ui::ControlEventTouchUpInside);
+        penMenuButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::openPenMenu);
         addSubview(penMenuButton_);
     }
 
@@ -234,13 +223,7 @@ void PellocToolsView::buildHeaderBar()
 {
     const double w = headerBar_->bounds().width();
     const ui::Color accent = ViewConstants::accentColor();
-    std::weak_ptr<PellocToolsView> weak = self();
-    auto action = [this, weak](const char* name, void (PellocToolsView::*method)()) {
-        return ns::Selector(this, name, [weak, method] {
-            if (auto s = weak.lock())
-                ((*s).*method)();
-        });
-    };
+    const auto action = [this](void (PellocToolsView::*method)()) { return ns::Selector::weak(self(), method); };
 
     closePellocButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     const std::string close = twk::LocalizeZString("$$$/PellocTools/CloseButtonTitle=Close");
@@ -252,8 +235,7 @@ void PellocToolsView::buildHeaderBar()
     const double closeWidth = double(std::ceil(float(cg::measureText(close, {closeFont}).width)));
     closePellocButton_->setFrame({15, 12, closeWidth, kToolButtonSize});
     closePellocButton_->setAccessibilityLabel(std::string("closeButton"));
-    closePellocButton_->addTarget(action("closePellocModeButtonTapped:", &PellocToolsView::closePellocModeButtonTapped),
-                                  ui::ControlEventTouchUpInside);
+    closePellocButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::closePellocModeButtonTapped);
     headerBar_->addSubview(closePellocButton_);
 
     shareButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -262,8 +244,7 @@ void PellocToolsView::buildHeaderBar()
                            cg::ImageRenderingMode::AlwaysTemplate);
     shareButton_->setTintColor(accent);
     shareButton_->setAccessibilityLabel(std::string("shareButton"));
-    shareButton_->addTarget(action("shareButtonTapped:", &PellocToolsView::shareButtonTapped),
-                            ui::ControlEventTouchUpInside);
+    shareButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::shareButtonTapped);
     headerBar_->addSubview(shareButton_);
     shareButtonCenter_ = shareButton_->center();
 
@@ -283,8 +264,7 @@ void PellocToolsView::buildHeaderBar()
                            cg::ImageRenderingMode::AlwaysTemplate);
     imageButton_->setTintColor(accent);
     imageButton_->setAccessibilityLabel(std::string("imageButton"));
-    imageButton_->addTarget(action("imageButtonTapped:", &PellocToolsView::imageButtonTapped),
-                            ui::ControlEventTouchUpInside);
+    imageButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::imageButtonTapped);
     headerBar_->addSubview(imageButton_);
     imageButtonCenter_ = imageButton_->center();
 
@@ -305,14 +285,12 @@ void PellocToolsView::buildHeaderBar()
 
     fullScreenButton_ = MYRUIButtonHelpers::createButtonWithFrame(
         {w - 50, 14, kToolButtonSize, kToolButtonSize}, "tools_fullscreen.png", std::nullopt,
-        action("toggleToolMenuButtonTapped:", &PellocToolsView::toggleToolMenuButtonTapped), headerBar_,
-        MYRButtonImages::Tinted, std::nullopt);
+        action(&PellocToolsView::toggleToolMenuButtonTapped), headerBar_, MYRButtonImages::Tinted, std::nullopt);
     fullScreenButton_->setTintColor(accent);
     fullScreenButton_->setAccessibilityLabel(std::string("toggleToolbarButton"));
     showToolsButton_ = MYRUIButtonHelpers::createButtonWithFrame(
         {w - 50, 14, kToolButtonSize, kToolButtonSize}, {55, 55}, "tools_showtools.png", std::nullopt,
-        action("toggleToolMenuButtonTapped:", &PellocToolsView::toggleToolMenuButtonTapped), self(),
-        MYRButtonImages::Original, std::nullopt);
+        action(&PellocToolsView::toggleToolMenuButtonTapped), self(), MYRButtonImages::Original, std::nullopt);
     showToolsButton_->setAlpha(0);
     showToolsButton_->setAccessibilityLabel(std::string("toggleToolbarButton"));
 
@@ -333,19 +311,25 @@ void PellocToolsView::buildHeaderBar()
 void PellocToolsView::startObserving()
 {
     auto model = modelClass();
-    model->addObserver(this, kScrubPath, [this](const std::string&, ns::Object&) { historyScrubChanged(); });
+    observers_.push_back(
+        model->addObserver(kScrubPath, [this](const std::string&, ns::Object&) { historyScrubChanged(); }));
     for (const char* path : kCanvasFlagPaths)
-        model->addObserver(this, path, [this](const std::string&, ns::Object&) { canvasFlagsChanged(); });
-    model->addObserver(this, kModePath, [this](const std::string&, ns::Object&) { appModeChanged(); });
-    model->addObserver(this, kSharingPath, [this](const std::string&, ns::Object&) { updateSharingProgress(); });
-    model->addObserver(this, kWipIdPath, [this](const std::string&, ns::Object&) { updateComments(); });
-    model->addObserver(this, kLibraryPath, [this](const std::string&, ns::Object&) { updateCurrentLibrary(); });
+        observers_.push_back(
+            model->addObserver(path, [this](const std::string&, ns::Object&) { canvasFlagsChanged(); }));
+    observers_.push_back(model->addObserver(kModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(
+        model->addObserver(kSharingPath, [this](const std::string&, ns::Object&) { updateSharingProgress(); }));
+    observers_.push_back(model->addObserver(kWipIdPath, [this](const std::string&, ns::Object&) { updateComments(); }));
+    observers_.push_back(
+        model->addObserver(kLibraryPath, [this](const std::string&, ns::Object&) { updateCurrentLibrary(); }));
     auto stylus = ns::ClassObject::named("STYStylusManager");
-    stylus->addObserver(this, kConnectPath,
-                        [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); });
-    stylus->addObserver(this, kWritingPath, [this](const std::string&, ns::Object&) { positionGestureEnableButton(); });
-    ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaDevicePenMenuWillDisappearNotification, nullptr,
-                                                        [this](const ns::Notification&) { penMenuWillDisappear(); });
+    observers_.push_back(stylus->addObserver(
+        kConnectPath, [this](const std::string&, ns::Object&) { updateVoruzaDeviceButtonVisibility(); }));
+    observers_.push_back(
+        stylus->addObserver(kWritingPath, [this](const std::string&, ns::Object&) { positionGestureEnableButton(); }));
+    observers_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+        VoruzaDevicePenMenuWillDisappearNotification, nullptr,
+        [this](const ns::Notification&) { penMenuWillDisappear(); }));
 }
 
 std::shared_ptr<ui::View> PellocToolsView::hitTest(ui::Point point, ui::Event* event)
@@ -369,7 +353,7 @@ void PellocToolsView::historyScrubChanged()
 void PellocToolsView::canvasFlagsChanged()
 {
     updateViewInteraction();
-    if (appMode() == kEyedropperMode)
+    if (appMode() == AppMode::Eyedropper)
         updateEyedropper();
 }
 
@@ -440,13 +424,13 @@ void PellocToolsView::updateTouchStravenInteraction()
     auto straven = hub ? hub->straven() : nullptr;
     if (!straven)
         return;
-    const std::int32_t mode = appMode();
-    if (mode == kImageMode || mode == kEyedropperMode) {
+    const AppMode mode = appMode();
+    if (mode == AppMode::Image || mode == AppMode::Eyedropper) {
         const bool on = straven->touchStravenOn();
         StravenCommands::setStravenEnabled(on);
         if (on)
             straven->setTouchStravenOn(false);
-    } else if (mode == kDrawingMode) {
+    } else if (mode == AppMode::Drawing) {
         auto model = Model::instance();
         auto state = model && model->appData() ? model->appData()->appState() : nullptr;
         straven->setTouchStravenOn(state && state->stravenEnabled());
@@ -457,20 +441,20 @@ void PellocToolsView::appModeChanged()
 {
     updateCommentButton();
     updateTouchStravenInteraction();
-    const std::int32_t mode = appMode();
-    if (mode == kDrawingMode) {
+    const AppMode mode = appMode();
+    if (mode == AppMode::Drawing) {
         disableGestureButton(false);
-        if (previousAppMode_ == kEyedropperMode) {
+        if (previousAppMode_ == AppMode::Eyedropper) {
             showEyedropperMenuView(false);
             if (wasEditMenuViewShowing_)
                 showEditMarkingToolView(true, true);
-        } else if (previousAppMode_ == kImageMode) {
+        } else if (previousAppMode_ == AppMode::Image) {
             exitImageMode();
         }
-    } else if (mode == kImageMode && previousAppMode_ == kDrawingMode) {
+    } else if (mode == AppMode::Image && previousAppMode_ == AppMode::Drawing) {
         enterImageMode();
         disableGestureButton(true);
-    } else if (mode == kEyedropperMode && previousAppMode_ == kDrawingMode) {
+    } else if (mode == AppMode::Eyedropper && previousAppMode_ == AppMode::Drawing) {
         showEyedropperMenuView(true);
         disableGestureButton(true);
         if (wasEditMenuViewShowing_)
@@ -685,13 +669,7 @@ void PellocToolsView::updateComments()
             std::static_pointer_cast<VoruzaPublishUnreadCommentsDelegate>(self()));
         commentButton_->setAnimateLeft(false);
         commentButton_->setTintColor(ViewConstants::accentColor());
-        std::weak_ptr<PellocToolsView> weak = self();
-        commentButton_->addTarget(ns::Selector(this, "commentButtonTapped:",
-                                               [weak] {
-                                                   if (auto s = weak.lock())
-                                                       s->commentButtonTapped();
-                                               }),
-                                  ui::ControlEventTouchUpInside);
+        commentButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::commentButtonTapped);
         headerBar_->addSubview(commentButton_);
     }
     commentButton_->setContentId(wipId);
@@ -701,8 +679,8 @@ void PellocToolsView::updateComments()
 
 void PellocToolsView::updateCommentButton()
 {
-    const std::int32_t mode = appMode();
-    if (mode != kDrawingMode && mode != kImageMode && commentButton_) {
+    const AppMode mode = appMode();
+    if (mode != AppMode::Drawing && mode != AppMode::Image && commentButton_) {
         // Only a change of the work in progress brings it back.
         commentButton_->endTrackingUnreadComments();
         commentButton_->removeFromSuperview();
@@ -779,9 +757,9 @@ void PellocToolsView::imageButtonTapped()
     auto contents = model ? model->pageContents() : nullptr;
     auto page = container();
     auto canvas = page ? page->canvasView() : nullptr;
-    if (!contents || contents->status() != 1 || !canvas || !canvas->contentsAreReady())
+    if (!contents || contents->status() != PageContents::Status::Loaded || !canvas || !canvas->contentsAreReady())
         return;
-    AppModeCommands::setAppMode(kImageMode);
+    AppModeCommands::setAppMode(AppMode::Image);
 }
 
 void PellocToolsView::openPenMenu()
@@ -816,7 +794,7 @@ void PellocToolsView::setupPenMenu()
 
 bool PellocToolsView::shouldPresentNibbetMenu()
 {
-    return appMode() == kDrawingMode;
+    return appMode() == AppMode::Drawing;
 }
 
 std::shared_ptr<ui::ViewController> PellocToolsView::willPresentInViewController()
@@ -969,8 +947,8 @@ void PellocToolsView::closeBrushMenu()
 
 void PellocToolsView::touchStravenDidTurnOn(VoruzaDeviceTouchStraven&)
 {
-    if (appMode() == kImageMode)
-        AppModeCommands::setAppMode(kDrawingMode);
+    if (appMode() == AppMode::Image)
+        AppModeCommands::setAppMode(AppMode::Drawing);
 }
 
 // The marking tools.
@@ -1047,12 +1025,7 @@ void PellocToolsView::updateEyedropper()
     }
     auto& loop = ns::RunLoop::main();
     loop.cancelPreviousPerformRequests(this, kTransformEyedropper);
-    std::weak_ptr<PellocToolsView> weak = self();
-    loop.performSelector(ns::Selector(this, kTransformEyedropper,
-                                      [weak] {
-                                          if (auto s = weak.lock())
-                                              s->transformEyedropper();
-                                      }),
+    loop.performSelector(ns::Selector::weak(self(), kTransformEyedropper, &PellocToolsView::transformEyedropper),
                          seconds(kEyedropperRefreshDelay));
 }
 
@@ -1069,12 +1042,12 @@ void PellocToolsView::eyedropperDidSampleColor(const ui::Color& color)
 
 void PellocToolsView::finishEyedropper()
 {
-    AppModeCommands::setAppMode(kDrawingMode);
+    AppModeCommands::setAppMode(AppMode::Drawing);
 }
 
 void PellocToolsView::cancelEyedropper()
 {
     if (eyedropperView_)
         eyedropperView_->cancel();
-    AppModeCommands::setAppMode(kDrawingMode);
+    AppModeCommands::setAppMode(AppMode::Drawing);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/AppMode.h"
+#include "platform/foundation/Connection.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
@@ -13,6 +15,7 @@
 #include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
+#include <vector>
 #include <cstdint>
 #include <memory>
 
@@ -227,8 +230,9 @@ private:
     ns::Value unreadCommentCount_, unreadCommentCountForCurrentRevision_;
     std::int64_t commentsMarkedAsRead_ = 0;
     std::shared_ptr<ui::AlertView> eraseHistoryAlert_;
-    std::int32_t previousAppMode_ = 0;
+    AppMode previousAppMode_ = AppMode::Organizer;
     bool isHeaderBarOpen_ = false;
     bool wasEditMenuViewShowing_ = false;
+    std::vector<ns::Connection> observers_; // the model's, the stylus manager's and the pen menu's
     bool palmRejectionWasEnabled_ = false;
 };

@@ -10,7 +10,7 @@ namespace {
 std::shared_ptr<TWKAccountModel> signedInModel()
 {
     auto model = TWKAccountModel::instance();
-    return model && model->authenticationState() == 2 ? model : nullptr;
+    return model && model->authenticationState() == TWKAuthenticationState::SignedIn ? model : nullptr;
 }
 
 // The one retry a request gets: after the service said it had no access token, and only the first time.
@@ -40,7 +40,7 @@ void signIn(const TWKAccountCommands::Completion& completion, bool createID)
     auto token = model ? model->getAccountToken() : nullptr;
     if (!token)
         return;
-    model->setAuthenticationState(1);
+    model->setAuthenticationState(TWKAuthenticationState::SigningIn);
     // The account service keeps the token until its refresh ends; the token holds this callback, so it holds
     // no token of its own.
     auto done = [completion](bool outcome) {
@@ -70,7 +70,7 @@ void TWKAccountCommands::signOut()
     auto model = TWKAccountModel::instance();
     if (!model)
         return;
-    model->setAuthenticationState(0);
+    model->setAuthenticationState(TWKAuthenticationState::SignedOut);
     model->resetClientInfo();
     model->resetDefaultCloud();
     model->resetFolivoProfile();

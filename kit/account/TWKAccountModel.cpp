@@ -73,7 +73,7 @@ std::shared_ptr<TWKAccountModel> TWKAccountModel::createWithClientID(const std::
     model->setClientID(clientID);
     model->setClientSecret(clientSecret);
     model->setClientState(clientState);
-    model->setAuthenticationState(0);
+    model->setAuthenticationState(TWKAuthenticationState::SignedOut);
     model->setEnvironment(environment);
     std::optional<std::string> redirect;
     if (options)
@@ -170,9 +170,9 @@ void TWKAccountModel::wireAuthenticationManager()
 void TWKAccountModel::readStoredSignIn()
 {
     auto auth = VoruzaUXAuthManager::sharedManager();
-    setAuthenticationState(auth->deviceToken() ? 2 : 0);
+    setAuthenticationState(auth->deviceToken() ? TWKAuthenticationState::SignedIn : TWKAuthenticationState::SignedOut);
     refreshClientProfile();
-    if (authenticationState_ == 2)
+    if (authenticationState() == TWKAuthenticationState::SignedIn)
         VoruzaCloudManager::sharedManager()->refreshCloudsFromCache();
     refreshDefaultCloud();
     refreshFolivoProfile();
@@ -187,16 +187,16 @@ void TWKAccountModel::addObservers()
 {
     std::weak_ptr<TWKAccountModel> weak = std::static_pointer_cast<TWKAccountModel>(shared_from_this());
     auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(this, VoruzaNetworkReachabilityChangedNotification, nullptr,
-                       [weak](const ns::Notification& note) {
-                           if (auto self = weak.lock())
-                               self->reachabilityChanged(note.object);
-                       });
-    center.addObserver(this, VoruzaCloudManagerDefaultCloudUpdatedNotification, nullptr,
-                       [weak](const ns::Notification&) {
-                           if (auto self = weak.lock())
-                               self->defaultCloudUpdated();
-                       });
+    observers_.push_back(
+        center.addObserver(VoruzaNetworkReachabilityChangedNotification, nullptr, [weak](const ns::Notification& note) {
+            if (auto self = weak.lock())
+                self->reachabilityChanged(note.object);
+        }));
+    observers_.push_back(
+        center.addObserver(VoruzaCloudManagerDefaultCloudUpdatedNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto self = weak.lock())
+                self->defaultCloudUpdated();
+        }));
     willChangeValueForKey("internetReach");
     internetReach_ = VoruzaNetworkReachability::reachabilityForInternetConnection();
     didChangeValueForKey("internetReach");
@@ -206,7 +206,7 @@ void TWKAccountModel::addObservers()
 
 void TWKAccountModel::removeObservers()
 {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    observers_.clear();
     if (internetReach_)
         internetReach_->stopNotifier();
 }
@@ -266,7 +266,7 @@ void TWKAccountModel::defaultCloudUpdated()
 
 void TWKAccountModel::defaultCloudUpdatedMainThread()
 {
-    if (authenticationState_ != 2)
+    if (authenticationState() != TWKAuthenticationState::SignedIn)
         return;
     auto current = defaultCloud_;
     auto next = VoruzaCloudManager::sharedManager()->defaultCloud();
@@ -398,8 +398,8 @@ void TWKAccountModel::accountDidAuthenticate(TWKAccountService&)
     refreshDefaultCloud();
     setAuthenticationExpired(false);
     setCloudAccessExpired(false);
-    if (authenticationState_ != 2)
-        setAuthenticationState(2);
+    if (authenticationState() != TWKAuthenticationState::SignedIn)
+        setAuthenticationState(TWKAuthenticationState::SignedIn);
 }
 
 void TWKAccountModel::accountDidDeauthenticate(TWKAccountService&)
@@ -410,18 +410,18 @@ void TWKAccountModel::accountDidDeauthenticate(TWKAccountService&)
     resetFolivoProfileImage();
     setAuthenticationExpired(false);
     setCloudAccessExpired(false);
-    if (authenticationState_ != 0)
-        setAuthenticationState(0);
+    if (authenticationState() != TWKAuthenticationState::SignedOut)
+        setAuthenticationState(TWKAuthenticationState::SignedOut);
 }
 
 void TWKAccountModel::accountDidFailToAuthenticate(TWKAccountService&)
 {
-    if (authenticationState_ == 1)
-        setAuthenticationState(0);
+    if (authenticationState() == TWKAuthenticationState::SigningIn)
+        setAuthenticationState(TWKAuthenticationState::SignedOut);
 }
 
 void TWKAccountModel::deviceTokenDidExpire(TWKAccountService&)
 {
-    if (authenticationState_ == 2)
+    if (authenticationState() == TWKAuthenticationState::SignedIn)
         setAuthenticationExpired(true);
 }

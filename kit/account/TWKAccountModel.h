@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
 #include "kit/account/TWKAccountService.h"
 #include "model/auth/base/VoruzaAuthLoginDelegate.h"
 
@@ -7,6 +8,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <vector>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,10 +22,16 @@ class TWKFolivoUser;
 inline constexpr const char kTWKAccountModelRedirectURL[] = "kTWKAccountModelRedirectURL";
 inline constexpr const char TWKAccountModelFolivoProfileKey[] = "folivoUserProfile";
 
-// The user's account as the application sees it: sign-in state (0 signed out, 1 a sign-in the user
-// started is running, 2 signed in), network state (0 none, 1 Wi-Fi, 2 cellular only), the expiry
-// flags, the default cloud, the storage numbers, the identity and portfolio profiles and the account
-// service. Every property is observable on the class as "instance.<property>". Main thread.
+// The account's sign-in state, "authenticationState"; the model keeps it as its number.
+enum class TWKAuthenticationState : long {
+    SignedOut = 0,
+    SigningIn = 1, // a sign-in the user started is running
+    SignedIn = 2,
+};
+
+// The user's account as the application sees it: sign-in state, network state (0 none, 1 Wi-Fi, 2 cellular only), the
+// expiry flags, the default cloud, the storage numbers, the identity and portfolio profiles and the account service.
+// Every property is observable on the class as "instance.<property>". Main thread.
 class TWKAccountModel : public ns::Object, public VoruzaAuthLoginDelegate, public TWKAccountServiceDelegate {
 public:
     // A model with its observers installed and nothing wired to the authentication manager.
@@ -47,9 +55,18 @@ public:
 
     long networkState() const { return networkState_; }
     void setNetworkState(long state) { setObservedValue("networkState", networkState_, state); }
-    long authenticationState() const { return authenticationState_; }
-    void setAuthenticationState(long state) { setObservedValue("authenticationState", authenticationState_, state); }
-    bool isAuthenticatedAndOnline() const { return authenticationState_ == 2 && networkState_ != 0; }
+    TWKAuthenticationState authenticationState() const
+    {
+        return static_cast<TWKAuthenticationState>(authenticationState_);
+    }
+    void setAuthenticationState(TWKAuthenticationState state)
+    {
+        setObservedValue("authenticationState", authenticationState_, static_cast<long>(state));
+    }
+    bool isAuthenticatedAndOnline() const
+    {
+        return authenticationState() == TWKAuthenticationState::SignedIn && networkState_ != 0;
+    }
     bool authenticationExpired() const { return authenticationExpired_; }
     void setAuthenticationExpired(bool v) { setObservedValue("authenticationExpired", authenticationExpired_, v); }
     bool cloudAccessExpired() const { return cloudAccessExpired_; }
@@ -131,7 +148,7 @@ public:
     void accountDidFailToAuthenticate(TWKAccountService& service) override;
     void deviceTokenDidExpire(TWKAccountService& service) override;
 
-    bool promptUserWithLoginUI() override { return authenticationState_ == 1; }
+    bool promptUserWithLoginUI() override { return authenticationState() == TWKAuthenticationState::SigningIn; }
     bool handleDismissLoginUI() override { return true; }
 
     void addObservers();
@@ -166,4 +183,5 @@ private:
     std::string clientSecret_;
     std::string clientState_;
     std::optional<std::string> redirectURL_;
+    std::vector<ns::Connection> observers_; // the reachability and default cloud notices
 };

@@ -101,7 +101,7 @@ protected:
         auto art = std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration());
         art->setChanged(false);
         contents->setArtwork(std::move(art));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         return contents;
     }
 

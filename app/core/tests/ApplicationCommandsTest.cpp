@@ -83,7 +83,7 @@ TEST_F(ApplicationCommandsTest, FinishingWithoutManagersDoesNothing)
     Model::setInstance(nullptr);
     ApplicationCommands::finishInitialization();
     auto account = TWKAccountModel::create();
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     account->setNetworkState(1);
     TWKAccountModel::setInstance(account);
     ASSERT_TRUE(account->isAuthenticatedAndOnline());
@@ -289,13 +289,13 @@ TEST_F(ApplicationCommandsTest, TheStoreKeepsTheDefaultBrushesAndTheSignedInTool
     const std::string own = "7B1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63";
     struct Case {
         const char* what;
-        long authenticationState;
+        TWKAuthenticationState authenticationState;
         std::set<std::string> kept;
         std::string tool;
     };
     const Case cases[] = {
-        {"signed in", 2, {first, second, own}, own},
-        {"signed out", 0, {first, second}, first},
+        {"signed in", TWKAuthenticationState::SignedIn, {first, second, own}, own},
+        {"signed out", TWKAuthenticationState::SignedOut, {first, second}, first},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

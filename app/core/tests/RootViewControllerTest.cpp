@@ -39,14 +39,14 @@ protected:
         CoreTest::SetUp();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         account = TWKAccountModel::create();
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         TWKAccountModel::setInstance(account);
         rootScope.emplace();
         root = RootViewController::instance();
         window = ui::Window::create({0, 0, 1024, 768});
         window->setRootViewController(root);
         window->makeKeyAndVisible();
-        model->setAppMode(0);
+        model->setAppMode(AppMode::Organizer);
     }
     void TearDown() override
     {
@@ -138,12 +138,12 @@ TEST_F(RootViewControllerTest, ProgressIndicatorCoversTheRootViewWithACentredSpi
 
 TEST_F(RootViewControllerTest, SettingsOpenOnlyInTheOrganizerAndOnce)
 {
-    model->setAppMode(5);
+    model->setAppMode(AppMode::Drawing);
     root->openSettingsAnimated(true);
     EXPECT_FALSE(root->isSettingsOpen());
     EXPECT_EQ(root->settingsViewController(), nullptr);
 
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     root->openSettingsAnimated(true);
     auto panel = root->settingsViewController();
     ASSERT_TRUE(panel);
@@ -166,7 +166,7 @@ TEST_F(RootViewControllerTest, SettingsOpenOnlyInTheOrganizerAndOnce)
     EXPECT_EQ(avatar->emailLabel()->text(), "ann@example.com");
 
     // Signing out closes it at once, without animation.
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     EXPECT_FALSE(root->isSettingsOpen());
     EXPECT_EQ(root->settingsViewController(), nullptr);
     EXPECT_FALSE(inTree(*root->view(), panel->view().get()));

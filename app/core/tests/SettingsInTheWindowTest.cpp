@@ -99,7 +99,7 @@ protected:
         idiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         account = TWKAccountModel::create();
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         account->setProfileEmail(std::string("ada@example.com"));
         TWKAccountModel::setInstance(account);
         OGQNetwork::instance()->setNetworkState(OGQNetwork::WiFi);
@@ -146,7 +146,7 @@ TEST_F(SettingsInTheWindowTest, APersonOpensTheAboutMenuFollowsALegalLinkAndClos
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
     window->setRootViewController(root);
     window->makeKeyAndVisible();
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     desk.pump(1);
 
     // The tool strip's settings button at the top left.

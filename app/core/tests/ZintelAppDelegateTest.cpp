@@ -249,7 +249,7 @@ TEST_F(ZintelAppDelegateTest, UnderTheTestHarnessOnlyTheWindowAndTheStylusDispla
 
 TEST_F(ZintelAppDelegateTest, LifecycleEventsReachTheCommandsInOrder)
 {
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
     launch();
     EXPECT_FALSE(delegate->isTesting());
@@ -347,7 +347,7 @@ TEST_F(ZintelAppDelegateTest, AModelThatCannotBeMadeIsPresentedOnceAndEndsTheLau
 TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
 {
     // The model set-up fails at once, inside the launch, with the user signed in.
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     account->setProfileEmail("ann@example.com");
     commands->initializationError = twk::NSLogicError("no storage");
     launch();
@@ -369,7 +369,7 @@ TEST_F(ZintelAppDelegateTest, AFailedSetUpStillEndsTheLaunch)
 TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovered)
 {
     ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
     TWKCommandResponderPtr recovery;
     PageCommands::setRecoverBackupsHandler([&](const TWKCommandResponderPtr& r) { recovery = r; });
@@ -397,7 +397,7 @@ TEST_F(ZintelAppDelegateTest, TheBusyViewCoversTheLaunchUntilTheBackupIsRecovere
 TEST_F(ZintelAppDelegateTest, StorageToConvertIsNamedOnTheBusyView)
 {
     ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     model->setStorageRequiresConversion(true);
     Model::setInstance(model);
     launch();
@@ -431,7 +431,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     // The change reaches the sign-in bar, which puts back a pressed button once no sign-in runs.
     ASSERT_TRUE(tour->view());
     tour->signInView()->signInButton()->setSelected(true);
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     EXPECT_FALSE(tour->signInView()->signInButton()->isSelected());
     auto picker = delegate->cloudPicker();
     ASSERT_TRUE(picker);
@@ -463,10 +463,10 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     EXPECT_EQ(log->back(), "Organizer.projectsLoaded") << "after the confirmation";
 
     // Signing out brings the tour back; a user without clouds is told and signed out again.
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
     std::static_pointer_cast<kittest::VoruzaCloudManagerDouble>(VoruzaCloudManager::sharedManager())->list.clear();
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), "Access Required");
@@ -478,7 +478,7 @@ TEST_F(ZintelAppDelegateTest, SignedOutTheTourShowsUntilASyncLocationIsChosen)
     ui::testing::TouchDriver(alerts[0]->alertWindow()).tap({ok.minX() + ok.width() / 2, ok.minY() + ok.height() / 2});
     scope.advance(0.3);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-    EXPECT_EQ(account->authenticationState(), 0);
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedOut);
     EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
 }
 
@@ -501,13 +501,13 @@ TEST_F(ZintelAppDelegateTest, TheTourSpinsWhileASignInRunsAndGoesOnceSignedInWit
     // What a tap on Sign in leaves while a network is there: the pressed button.
     auto bar = tour->signInView();
     bar->signInButton()->setSelected(true);
-    account->setAuthenticationState(1);
+    account->setAuthenticationState(TWKAuthenticationState::SigningIn);
     EXPECT_TRUE(tour->isAuthenticationInProgress());
     EXPECT_TRUE(bar->signInActivityIndicator()->isAnimating());
     EXPECT_EQ(nav->topViewController(), tour);
 
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     scope.advance(1);
     EXPECT_EQ(nav->topViewController(), RootViewController::instance());
     EXPECT_EQ(delegate->tourViewController(), nullptr);
@@ -543,7 +543,7 @@ TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
     ASSERT_TRUE(recovery);
     recovery->result(std::any());
     installTwoClouds();
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     auto picker = delegate->cloudPicker();
     ASSERT_TRUE(picker);
     pump(1);

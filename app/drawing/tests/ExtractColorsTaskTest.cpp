@@ -125,13 +125,13 @@ TEST_F(ExtractColorsTaskTest, ThemesOnlyForImagesStillOnALoadedPage)
         {"the page holds the image", [](ExtractColorsTaskTest&) {}, true},
         {"the image was deleted meanwhile",
          [](ExtractColorsTaskTest& t) { t.document->removeComponentWithName("imageA.png"); }, false},
-        {"the page was closed meanwhile", [](ExtractColorsTaskTest& t) { t.contents->setStatus(PageContents::Closed); },
-         false},
+        {"the page was closed meanwhile",
+         [](ExtractColorsTaskTest& t) { t.contents->setStatus(PageContents::Status::Closed); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         document->metadata()->removeObjectForKey("imageColorThemes");
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         auto t = task(bands());
         // Held on the operation queue while the page changes.
         TWKModelTask::operations()->setSuspended(true);

@@ -106,9 +106,9 @@ TEST_F(GestureTest, PalmRejectionDisablesTheViewGesturesInDrawingModeOnly)
     EXPECT_TRUE(controller->twoFingerSwipeLeftGesture()->isEnabled());
     EXPECT_TRUE(controller->threeFingerPressGesture()->isEnabled());
     EXPECT_TRUE(controller->stylusStrokeGesture()->isEnabled());
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     EXPECT_EQ(viewGestures(), std::vector<bool>(4, true));
-    full->setAppMode(5);
+    full->setAppMode(AppMode::Drawing);
     EXPECT_EQ(viewGestures(), std::vector<bool>(4, false));
 }
 
@@ -226,7 +226,7 @@ TEST_F(GestureTest, FortyRedoStepsAskBeforeTheStrokeIsCommitted)
 
 TEST_F(GestureTest, InEyedropperModeADragMovesTheLoupe)
 {
-    full->setAppMode(7);
+    full->setAppMode(AppMode::Eyedropper);
     driver->drag({300, 300}, {400, 350}, 5, 0.1);
     turn();
     ASSERT_FALSE(host->loupe.empty());
@@ -247,7 +247,7 @@ TEST_F(GestureTest, InEyedropperModeADragMovesTheLoupe)
     EXPECT_EQ(host->loupe, "bccx");
 
     host->loupe.clear();
-    full->setAppMode(5);
+    full->setAppMode(AppMode::Drawing);
     driver->drag({300, 300}, {400, 350}, 5, 0.1);
     turn();
     EXPECT_EQ(host->loupe, "") << "no other mode moves the loupe";
@@ -291,7 +291,7 @@ TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
     EXPECT_EQ(scrub, (std::vector<State>{State::Began, State::Changed, State::Ended}));
     EXPECT_EQ(editState->undoCountDrawingLayers(), 1) << "dragging right redoes";
 
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     heldTwoFingerPan();
     EXPECT_NEAR(editState->viewTransform().ty, 100, 1e-9);
 }
@@ -300,7 +300,7 @@ TEST_F(GestureTest, PalmRejectionLeavesFingersTheSwipesAndTheScrubOnly)
 // alone; and image mode asks the image handlers first.
 TEST_F(GestureTest, AGestureJoiningARunningOneGoesToItsHandler)
 {
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     auto* image = insert(300, 300, 0xC03030, {250, 384});
     turn();
     const geom::Affinity<float> placed = image->transform();

@@ -89,7 +89,7 @@ public:
         controller = container->gestureController();
         ASSERT_TRUE(controller);
         // The loading veil fades once the page is in.
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         container->canvasView()->setContentsAreReady(true);
         driver->advance(0.5);
         ASSERT_TRUE(container->activityView()->isHidden());

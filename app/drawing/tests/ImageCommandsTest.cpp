@@ -76,7 +76,7 @@ TEST_F(ImageCommandsTest, InsertPlacesTheImageSelectsItAndExtractsItsTheme)
     EXPECT_NEAR(placed.width(), 153.6, 1e-4);
     EXPECT_NEAR((placed.xmin + placed.xmax) / 2, 0, 1e-4) << "centred on the drop point";
     EXPECT_NEAR((placed.ymin + placed.ymax) / 2, 0, 1e-4);
-    EXPECT_EQ(model->appMode(), 6);
+    EXPECT_EQ(model->appMode(), AppMode::Image);
     EXPECT_EQ(editState->selectedImage(), image);
     EXPECT_EQ(editState->selectedImageLayer(), &layer(0));
     EXPECT_EQ(editState->undoCountDrawingLayers(), 0);
@@ -103,9 +103,9 @@ TEST_F(ImageCommandsTest, LargeAndEmptyPicturesAreFittedFirst)
     }
     {
         SCOPED_TRACE("no page editing: nothing is added");
-        contents->setStatus(PageContents::Loading);
+        contents->setStatus(PageContents::Status::Loading);
         insertAtCentre(solid(10, 10, 0));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         EXPECT_EQ(layer(0).numChildren(), 1u);
         ImageCommands::insertImage(cg::Image(), std::nullopt, kViewSize, pageFillingView(), kViewCentre);
         EXPECT_EQ(layer(0).numChildren(), 1u);
@@ -124,14 +124,14 @@ TEST_F(ImageCommandsTest, DeletingSelectsTheNextImageAndRemovesThemes)
 
     ImageCommands::deleteImage();
     EXPECT_EQ(editState->selectedImage(), first) << "the top image of the background layer";
-    EXPECT_EQ(model->appMode(), 6);
+    EXPECT_EQ(model->appMode(), AppMode::Image);
     EXPECT_EQ(themes()->count(), 1u);
     EXPECT_EQ(imageComponents().size(), 1u);
 
     ImageCommands::deleteImage();
     EXPECT_EQ(editState->selectedImage(), nullptr);
     EXPECT_EQ(editState->selectedImageLayer(), nullptr);
-    EXPECT_EQ(model->appMode(), 5);
+    EXPECT_EQ(model->appMode(), AppMode::Drawing);
     EXPECT_FALSE(document->metadata()->containsKey("imageColorThemes")) << "the last entry takes the key";
     EXPECT_TRUE(imageComponents().empty());
     EXPECT_FALSE(editState->editInProgress());
@@ -164,14 +164,14 @@ TEST_F(ImageCommandsTest, PinUnpinOpacityAndSelectionNeedImageMode)
     EXPECT_EQ(image->parent(), &layer(0));
     EXPECT_EQ(editState->selectedImageLayer(), &layer(0));
 
-    model->setAppMode(5);
+    model->setAppMode(AppMode::Drawing);
     ImageCommands::sendImageToForeground();
     ImageCommands::setImageOpacity(1);
     ImageCommands::deleteImage();
     EXPECT_EQ(image->parent(), &layer(0));
     EXPECT_FLOAT_EQ(image->opacity(), 0.5f);
 
-    model->setAppMode(6);
+    model->setAppMode(AppMode::Image);
     editState->setSelectedImage(nullptr);
     ImageCommands::selectImage(image);
     EXPECT_EQ(editState->selectedImage(), image);
@@ -256,7 +256,7 @@ TEST_F(ImageCommandsTest, ARefusedEditIsPresentedWithTheCommandsMessage)
     image->setImage(shapes::Image(std::make_shared<shapes::AppleImageProvider>(picture, "", "/component/imageX.png")));
     stray->addChild(*image);
 
-    model->setAppMode(6);
+    model->setAppMode(AppMode::Image);
     EXPECT_NO_THROW(ImageCommands::selectImage(image.get()));
     ASSERT_EQ(presenter->errors.size(), 1u);
     EXPECT_EQ(presenter->errors[0]->domain(), twk::kCommandErrorDomain);
@@ -293,7 +293,7 @@ TEST_F(ImageCommandsTest, TransformGestureKeepsItsEditOpenUntilTheEnd)
 
     ImageCommands::beginTransformImage();
     ImageCommands::continueTransformImage({0, 0}, {10, 0}, 1, 0);
-    model->setAppMode(5);
+    model->setAppMode(AppMode::Drawing);
     ImageCommands::continueTransformImage({0, 0}, {90, 0}, 1, 0);
     EXPECT_FALSE(editState->editInProgress()) << "leaving image mode ends the edit";
     EXPECT_FLOAT_EQ(image->transform().tx, start.tx + 50) << "the step before the mode change stays";

@@ -112,7 +112,7 @@ public:
     }
     void enterImageMode()
     {
-        AppModeCommands::setAppMode(6);
+        AppModeCommands::setAppMode(AppMode::Image);
         runFor(0.25);
     }
     bool showsIcon(const cg::Image& icon) const { return bar->sendToButton()->imageForState(0).data() == icon.data(); }
@@ -178,7 +178,7 @@ TEST_F(ImageToolBarTest, TheStripIsLaidOutByItsTable)
 TEST_F(ImageToolBarTest, TheControlsFollowTheSelectionAndSendToMovesTheImage)
 {
     auto* image = insert(160, 120, 0x30A0D0);
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.25);
     ASSERT_EQ(editState->selectedImage(), nullptr);
     for (const auto& control : {std::static_pointer_cast<ui::Control>(bar->sendToButton()),
@@ -229,7 +229,7 @@ TEST_F(ImageToolBarTest, DoneLeavesImageModeAndTheBarSinks)
     ASSERT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->transform(), ui::AffineTransform::identity());
     fingers->tap(centreInWindow(*bar->doneButton()));
-    EXPECT_EQ(full->appMode(), 5);
+    EXPECT_EQ(full->appMode(), AppMode::Drawing);
     EXPECT_EQ(editState->selectedImage(), nullptr);
     // Sinking: the strip's top edge ends at the bottom of the screen.
     EXPECT_FALSE(bar->isHidden());
@@ -275,10 +275,10 @@ TEST_F(ImageToolBarTest, ImageModeOnABarePageOpensTheSources)
     EXPECT_EQ(bar->imageSourceDelegate(), nullptr);
 
     // A page with pictures opens nothing by itself.
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.25);
     insert(10, 10, 0);
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.25);
     enterImageMode();
     EXPECT_EQ(bar->imageMenuPopover(), nullptr);

@@ -102,11 +102,11 @@ public:
 
         contents = PageContents::initWithPage(document, nullptr);
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         editState = PageEditState::createWithContents(contents);
         model->setPageContents(contents);
         model->setPageEditState(editState);
-        model->setAppMode(5);
+        model->setAppMode(AppMode::Drawing);
         Model::setInstance(model);
         TWKErrorPresenter::setInstance(presenter);
         ui::Screen::mainScreen()->setScale(1);

@@ -11,7 +11,7 @@ public:
     void SetUp() override
     {
         GestureTest::SetUp();
-        full->setAppMode(6);
+        full->setAppMode(AppMode::Image);
         image = insert(200, 200, 0xC03030);
         ASSERT_TRUE(image);
         turn();

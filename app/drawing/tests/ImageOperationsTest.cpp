@@ -312,37 +312,37 @@ TEST_F(ImagePageTest, ImageEditingModeSelectsTheTopImageForegroundLayerFirst)
     auto* behind = place(layer(0), 100, 100, at(0, 0));
     EXPECT_EQ(editState->endEditing(), nullptr);
 
-    AppModeCommands::setAppMode(6);
-    EXPECT_EQ(model->appMode(), 6);
+    AppModeCommands::setAppMode(AppMode::Image);
+    EXPECT_EQ(model->appMode(), AppMode::Image);
     EXPECT_EQ(editState->selectedImage(), behind) << "no foreground image: the background one";
     EXPECT_EQ(editState->selectedImageLayer(), &layer(0));
 
     // The same mode again changes nothing, not even a selection changed meanwhile.
     editState->setSelectedImage(nullptr);
     editState->setSelectedImageLayer(nullptr);
-    AppModeCommands::setAppMode(6);
+    AppModeCommands::setAppMode(AppMode::Image);
     EXPECT_EQ(editState->selectedImage(), nullptr);
 
-    AppModeCommands::setAppMode(5);
-    AppModeCommands::setAppMode(6);
+    AppModeCommands::setAppMode(AppMode::Drawing);
+    AppModeCommands::setAppMode(AppMode::Image);
     EXPECT_EQ(editState->selectedImage(), behind);
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     EXPECT_EQ(editState->selectedImage(), nullptr) << "leaving image editing clears it";
     EXPECT_EQ(editState->selectedImageLayer(), nullptr);
 
     EXPECT_EQ(editState->beginEditing(&layer(2), false), nullptr);
     auto* front = place(layer(2), 100, 100, at(300, 0));
     EXPECT_EQ(editState->endEditing(), nullptr);
-    AppModeCommands::setAppMode(6);
+    AppModeCommands::setAppMode(AppMode::Image);
     EXPECT_EQ(editState->selectedImage(), front);
     EXPECT_EQ(editState->selectedImageLayer(), &layer(2));
 
     // The organizer's grid asks for the large rendition cache with its mode.
     model->setPageRenditions(PageRenditionManager::create());
-    AppModeCommands::setAppMode(0, true);
-    EXPECT_EQ(model->appMode(), 0);
+    AppModeCommands::setAppMode(AppMode::Organizer, true);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     EXPECT_TRUE(model->pageRenditions()->useLargeCache());
-    AppModeCommands::setAppMode(0, false);
+    AppModeCommands::setAppMode(AppMode::Organizer, false);
     EXPECT_FALSE(model->pageRenditions()->useLargeCache());
 }
 
@@ -356,13 +356,13 @@ TEST_F(ImagePageTest, GestureTransformMovesScalesRotatesWithinItsLimits)
 
     {
         SCOPED_TRACE("editing not allowed: begin and continue do nothing");
-        contents->setStatus(PageContents::Loading);
+        contents->setStatus(PageContents::Status::Loading);
         state.setImage(nullptr);
         EXPECT_EQ(ImageOperations::beginTransformImage(image, &background), nullptr);
         EXPECT_FALSE(editState->editInProgress());
         EXPECT_EQ(ImageOperations::continueTransformImage({0, 0}, {30, 0}, 1, 0), nullptr);
         EXPECT_EQ(image->transform(), at(-50, -50));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
     }
 
     ASSERT_EQ(ImageOperations::beginTransformImage(image, &background), nullptr);

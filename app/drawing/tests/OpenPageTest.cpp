@@ -218,8 +218,8 @@ TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
     Page page;
     page.draw(penLine(-300, -150, 300, 150, 16));
     std::vector<bool> heard;
-    ns::ClassObject::named("Model")->addObserver(
-        this, "instance.pageArtworkView.contentsAreReady",
+    auto observer = ns::ClassObject::named("Model")->addObserver(
+        "instance.pageArtworkView.contentsAreReady",
         [&](const std::string&, ns::Object&) { heard.push_back(artworkView->contentsAreReady()); });
     open(page);
     EXPECT_FALSE(artworkView->contentsAreReady());
@@ -230,7 +230,7 @@ TEST_F(OpenPageTest, TheCanvasShowsThePaperInsideTheBorderAndTheStrokeOnIt)
     ASSERT_GE(heard.size(), 2u);
     EXPECT_FALSE(heard.front());
     EXPECT_TRUE(heard.back());
-    ns::ClassObject::named("Model")->removeObserver(this, "instance.pageArtworkView.contentsAreReady");
+    observer.disconnect();
 
     canvas->showBackgroundLayer(true);
     page.editState->setViewTransform({0.5, 0, 0, 0.5, 256, 192});
@@ -302,11 +302,11 @@ TEST_F(OpenPageTest, TheCanvasConvertsThroughTheArtworkViewAndRegistersForTheSty
 
     // A page still loading keeps its background layer as it is.
     Page page;
-    page.contents->setStatus(PageContents::Loading);
+    page.contents->setStatus(PageContents::Status::Loading);
     open(page);
     canvas->showBackgroundLayer(false);
     EXPECT_TRUE(artworkView->view()->isLayerVisibleAt(0));
-    page.contents->setStatus(PageContents::Loaded);
+    page.contents->setStatus(PageContents::Status::Loaded);
     canvas->showBackgroundLayer(false);
     EXPECT_FALSE(artworkView->view()->isLayerVisibleAt(0));
 

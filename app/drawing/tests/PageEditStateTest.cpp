@@ -115,9 +115,9 @@ TEST(PageEditStateTest, EditsAndHistory)
         SCOPED_TRACE("editing is allowed only on a loaded page without tasks");
         Page page;
         EXPECT_TRUE(page.editState->editingIsAllowed());
-        page.contents->setStatus(PageContents::Loading);
+        page.contents->setStatus(PageContents::Status::Loading);
         EXPECT_FALSE(page.editState->editingIsAllowed());
-        page.contents->setStatus(PageContents::Loaded);
+        page.contents->setStatus(PageContents::Status::Loaded);
         page.contents->setTaskCount(1);
         EXPECT_FALSE(page.editState->editingIsAllowed());
     }

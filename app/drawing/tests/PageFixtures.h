@@ -57,7 +57,7 @@ struct Page {
     Page()
     {
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         editState = PageEditState::createWithContents(contents);
     }
     artwork::Artwork& artwork() { return *contents->artwork(); }

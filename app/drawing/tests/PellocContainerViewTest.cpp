@@ -83,8 +83,8 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
 {
     auto spinner = container->activityIndicatorView();
     int starts = 0;
-    spinner->addObserver(this, "isAnimating",
-                         [&](const std::string&, ns::Object&) { starts += spinner->isAnimating(); });
+    auto observer =
+        spinner->addObserver("isAnimating", [&](const std::string&, ns::Object&) { starts += spinner->isAnimating(); });
     auto veil = container->activityView();
     struct Case {
         const char* name;
@@ -95,7 +95,7 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
         SCOPED_TRACE(c.name);
         starts = 0;
         container->canvasView()->setContentsAreReady(false);
-        contents->setStatus(PageContents::Loading);
+        contents->setStatus(PageContents::Status::Loading);
         // The rendition and the white veil at once; the spinner only later.
         EXPECT_FALSE(container->renditionView()->isHidden());
         EXPECT_TRUE(container->contentsView()->isHidden());
@@ -103,7 +103,7 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
         EXPECT_FALSE(spinner->isAnimating());
         runFor(c.readyAfter);
         EXPECT_EQ(spinner->isAnimating(), c.spinnerStarted);
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         EXPECT_FALSE(container->renditionView()->isHidden()) << "the engine's contents are not ready yet";
         container->canvasView()->setContentsAreReady(true);
         EXPECT_TRUE(container->renditionView()->isHidden());
@@ -119,7 +119,6 @@ TEST_F(ScreenTest, TheVeilShowsWhileThePageLoadsAndFadesWhenItIsReady)
         runFor(1);
         EXPECT_EQ(starts, c.spinnerStarted ? 1 : 0);
     }
-    spinner->removeObserver(this, "isAnimating");
 }
 
 TEST_F(ScreenTest, TheRenditionAndTheBorderMoveWithThePage)
@@ -152,9 +151,9 @@ TEST_F(ScreenTest, TheMoveSignSitsOnTheSelectedImageTurnedButNotScaled)
     auto sign = container->imageSelectionIndicator();
     // Placing the picture entered image mode and selected it.
     EXPECT_FALSE(sign->isHidden());
-    full->setAppMode(5);
+    full->setAppMode(AppMode::Drawing);
     EXPECT_TRUE(sign->isHidden()) << "drawing mode";
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     ASSERT_FALSE(sign->isHidden());
 
     // The image centre in page units, then to view points (y down, centred), then the user's zoom.
@@ -168,7 +167,7 @@ TEST_F(ScreenTest, TheMoveSignSitsOnTheSelectedImageTurnedButNotScaled)
     EXPECT_NEAR(t.a * t.d - t.b * t.c, 1, 1e-6) << "turned, never scaled";
     EXPECT_NEAR(std::atan2(t.b, t.a), std::atan2(-m.b, m.a), 1e-6) << "the page's y flip mirrors the angle";
 
-    full->setAppMode(5);
+    full->setAppMode(AppMode::Drawing);
     EXPECT_TRUE(sign->isHidden());
 }
 

@@ -112,7 +112,7 @@ TEST_F(ImageLayerViewTest, ImagesFollowTheirLayerAndThePanAndZoom)
 TEST_F(ImageLayerViewTest, OrderPinningAndOpacityFollowTheLayerEvents)
 {
     auto firstView = (*background->pellocImages())[0]->imageView;
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     ImageCommands::selectImage(first);
     turn();
     expectAligned(*background, layer(0));
@@ -141,7 +141,7 @@ TEST_F(ImageLayerViewTest, OrderPinningAndOpacityFollowTheLayerEvents)
 
 TEST_F(ImageLayerViewTest, AFlickDeleteFliesTheImageOffThenRebuilds)
 {
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     ImageCommands::selectImage(second);
     turn();
     auto flown = background->topPellocImage();
@@ -190,7 +190,7 @@ TEST_F(ImageLayerViewTest, AnUnreadableFileKeepsItsPlaceWithoutAPicture)
 TEST_F(ImageLayerViewTest, ClosingThePageKeepsTheImagesOnlyOfAVisibleView)
 {
     foreground->setCanBeSeen(true);
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     ImageCommands::selectImage(first);
     ImageCommands::sendImageToForeground();
     turn();
@@ -208,7 +208,7 @@ TEST_F(ImageLayerViewTest, ClosingThePageKeepsTheImagesOnlyOfAVisibleView)
 
 TEST_F(ImageLayerViewTest, LettingGoDuringAFlightRebuildsOnTheNextTurn)
 {
-    full->setAppMode(6);
+    full->setAppMode(AppMode::Image);
     ImageCommands::selectImage(first);
     ImageCommands::sendImageToForeground();
     runFor(0.5);

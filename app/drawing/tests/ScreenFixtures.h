@@ -97,7 +97,7 @@ public:
         ASSERT_TRUE(full && full->appData());
         full->setPageContents(contents);
         full->setPageEditState(editState);
-        full->setAppMode(5);
+        full->setAppMode(AppMode::Drawing);
         // The engine view gives the canvas its conversions; no page is attached, so nothing renders.
         artworkView = PageArtworkView::create();
         full->setPageArtworkView(artworkView);

@@ -45,7 +45,7 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         STYStylusManager::setInstance(manager);
         TWKAccountModel::setInstance(account);
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         StylusDelegate::setConnectionReporter(
             [this](const std::optional<std::string>& name) { reported.push_back(name.value_or("(none)")); });
     }
@@ -105,16 +105,16 @@ TEST_F(StylusDelegateTest, SigningOutDisconnectsThePressureStylus)
 {
     delegate->initiate();
     manager->log.clear();
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     EXPECT_TRUE(manager->log.empty());
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     EXPECT_EQ(manager->log, (std::vector<std::string>{"disconnectPressureStylus"}));
     // A replaced account model is followed too.
     auto other = TWKAccountModel::create();
-    other->setAuthenticationState(2);
+    other->setAuthenticationState(TWKAuthenticationState::SignedIn);
     TWKAccountModel::setInstance(other);
     manager->log.clear();
-    other->setAuthenticationState(1);
+    other->setAuthenticationState(TWKAuthenticationState::SigningIn);
     EXPECT_EQ(manager->log, (std::vector<std::string>{"disconnectPressureStylus"}));
 }
 

@@ -47,7 +47,7 @@ TEST_F(ModelTest, CreationUsesTheDefaultUserWhenSignedOut)
     EXPECT_EQ(model->voruzaLibraryFacade(), kit->facades[0]);
     EXPECT_EQ(model->storagePath(), "/store");
     EXPECT_EQ(model->clientID(), "client-1");
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     ASSERT_NE(model->appData(), nullptr);
     EXPECT_EQ(model->assetContext(), nullptr);
     EXPECT_TRUE(model->defaultBrushes()->empty());

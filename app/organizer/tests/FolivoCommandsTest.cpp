@@ -35,7 +35,7 @@ protected:
         content = RecordingContentService::install();
         notices = RecordingNotificationService::install();
         account = TWKAccountModel::create();
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         account->setNetworkState(1);
         TWKAccountModel::setInstance(account);
         model->setPageRenditions(PageRenditionManager::create());
@@ -67,9 +67,9 @@ protected:
     void openFirstPage()
     {
         contents = PageContents::initWithPage(project->documentAtIndex(0), nullptr);
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         model->setPageContents(contents);
-        model->setAppMode(5);
+        model->setAppMode(AppMode::Drawing);
     }
     static void setWip(const std::shared_ptr<TWKProjectAsset>& p, int page, std::int64_t id)
     {
@@ -190,7 +190,7 @@ TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
     EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen());
 
     // Without a sign-in nothing starts.
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     FolivoCommands::publishProjectWithViewController(nullptr);
     EXPECT_FALSE(PublishProject::current());
 }

@@ -230,7 +230,7 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreThenTheAlertShows)
 
     // In an edit mode the second failure shows nothing.
     ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     server.failNextSearches({500, ""}, 2);
     grid()->beginFirstDataRequest();
     answered();

@@ -225,7 +225,7 @@ TEST_F(GridTransitionTest, TheTwoTransformsFollowTheProgressAndBothShowOnlyInThe
 {
     organizer->setGridTransitionMode(OrganizerView::Transitioning);
     ASSERT_TRUE(organizer->gridCollectionView());
-    EXPECT_EQ(model->appMode(), 4);
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition);
     const ui::Point l = OrganizerView::listCardCenter();
     EXPECT_EQ(l, (ui::Point{512, 380}));
     const ui::Point c{427 + 110.5, 41 + 123.5};
@@ -261,7 +261,7 @@ TEST_F(GridTransitionTest, AListPinchToHalfTheDistanceReachesTheGridWhichThePinc
 {
     pinch(0.5, End::Hold);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::Transitioning);
-    EXPECT_EQ(model->appMode(), 4) << "while the pinch runs";
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition) << "while the pinch runs";
     ASSERT_TRUE(organizer->gridCollectionView());
     EXPECT_EQ(organizer->gridCollectionView()->transform(), ui::AffineTransform::identity()) << "progress 1";
     EXPECT_EQ(organizer->projectCollectionView()->alpha(), 0);
@@ -269,7 +269,7 @@ TEST_F(GridTransitionTest, AListPinchToHalfTheDistanceReachesTheGridWhichThePinc
     touches->up(held);
     app.advance(0.01);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::Grid);
-    EXPECT_EQ(model->appMode(), 0) << "the settled grid";
+    EXPECT_EQ(model->appMode(), AppMode::Organizer) << "the settled grid";
     EXPECT_TRUE(organizer->backgroundImageView()->isHidden());
 
     // From the grid, fingers opened to twice their distance return to the list on the pinched cell's project.
@@ -280,7 +280,7 @@ TEST_F(GridTransitionTest, AListPinchToHalfTheDistanceReachesTheGridWhichThePinc
     EXPECT_EQ(model->project(), model->rootCollection()->assetAtIndex(2));
     app.advance(0.51);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::List);
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     EXPECT_EQ(organizer->projectCollectionView()->alpha(), 1);
     EXPECT_EQ(organizer->projectCollectionView()->contentOffset(),
               organizer->projectCollectionView()->contentOffsetForItemIndex(2));
@@ -295,22 +295,22 @@ TEST_F(GridTransitionTest, AReleaseBelowHalfSpringsBackInHalfASecondAndFromHalfO
 {
     // Progress 0.49: back to the list in 0.5 s.
     pinch(1 - 0.49 / 2, End::Lift);
-    EXPECT_EQ(model->appMode(), 4);
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition);
     app.advance(0.48);
-    EXPECT_EQ(model->appMode(), 4) << "only meanwhile";
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition) << "only meanwhile";
     app.advance(0.03);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::List);
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     EXPECT_EQ(organizer->projectCollectionView()->transform(), ui::AffineTransform::identity());
     EXPECT_TRUE(organizer->projectCollectionView()->isUserInteractionEnabled());
 
     // Progress 0.5: on to the grid in 0.25 s.
     pinch(0.75, End::Lift);
     app.advance(0.23);
-    EXPECT_EQ(model->appMode(), 4);
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition);
     app.advance(0.03);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::Grid);
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     app.advance(0.5);
     png("home_grid_reached");
 }
@@ -327,10 +327,10 @@ TEST_F(GridTransitionTest, ACancelledPinchReturnsWhereItBegan)
     auto cell = organizer->gridCollectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0));
     ASSERT_TRUE(cell);
     pinch(1.4, End::Cancel, cell->convertPointToView({110, 120}, nullptr));
-    EXPECT_EQ(model->appMode(), 4);
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition);
     app.advance(0.51);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::Grid);
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
 }
 
 TEST_F(GridTransitionTest, ATappedGridCellFocusesItsProjectAndReturnsToTheListOnItsCard)
@@ -343,7 +343,7 @@ TEST_F(GridTransitionTest, ATappedGridCellFocusesItsProjectAndReturnsToTheListOn
     const ui::Rect f = cell->convertRectToView(cell->bounds(), nullptr);
     touches->tap({f.minX() + f.width() / 2, f.minY() + f.height() / 2});
     EXPECT_EQ(model->project(), model->rootCollection()->assetAtIndex(0));
-    EXPECT_EQ(model->appMode(), 4);
+    EXPECT_EQ(model->appMode(), AppMode::GridTransition);
     app.advance(0.51);
     EXPECT_EQ(organizer->gridTransitionMode(), OrganizerView::List);
     EXPECT_EQ(organizer->projectCollectionView()->contentOffset(),
@@ -353,10 +353,10 @@ TEST_F(GridTransitionTest, ATappedGridCellFocusesItsProjectAndReturnsToTheListOn
 
 TEST_F(GridTransitionTest, APinchOnTheGalleryWithoutFocusOrOutsideTheOrganizerModeStartsNothing)
 {
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     pinch(0.5, End::Lift);
     EXPECT_FALSE(organizer->gridCollectionView()) << "mode 1";
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     app.advance(0.5);
 
     model->setProject(nullptr);
@@ -384,11 +384,11 @@ protected:
         organizer->setPageOpener([this](const std::string& guid) {
             opened.push_back(guid);
             if (opens)
-                model->setAppMode(5);
+                model->setAppMode(AppMode::Drawing);
         });
         organizer->setPageCloser([this] {
             ++closed;
-            model->setAppMode(0);
+            model->setAppMode(AppMode::Organizer);
         });
         app.advance(1);
     }
@@ -501,9 +501,9 @@ TEST_F(PageZoomTest, APageThatDoesNotOpenLeavesTheHomeScreenAsItWas)
     EXPECT_TRUE(host->log.empty());
     EXPECT_FALSE(host->presenting->presentedViewController());
     EXPECT_FALSE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     // And only from the resting home screen.
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     tapCell(pageCell(0));
     EXPECT_EQ(opened.size(), 1u);
 }

@@ -59,7 +59,7 @@ protected:
         // The add-project tooltip would take the touches; its own tests bring it back.
         model->appData()->appState()->setHasSeenNewProjectTooltip(true);
         account = TWKAccountModel::create();
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         TWKAccountModel::setInstance(account);
         window = ui::Window::create({0, 0, 1024, 768});
         host->presenting = ui::ViewController::create();

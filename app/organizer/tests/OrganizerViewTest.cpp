@@ -161,26 +161,26 @@ TEST_F(HomeScreenTest, EditModesDimBothSidesAndATapOnASideLeavesThem)
     showHome();
     auto left = organizer->projectEditModeLeftCoverView();
     auto right = organizer->projectEditModeRightCoverView();
-    for (int mode : {1, 2, 3}) {
+    for (AppMode mode : {AppMode::Project, AppMode::PagesSelected, AppMode::NameEditing}) {
         model->setAppMode(mode);
-        EXPECT_FALSE(left->isHidden() || right->isHidden()) << mode;
+        EXPECT_FALSE(left->isHidden() || right->isHidden()) << static_cast<int>(mode);
         EXPECT_EQ(left->alpha(), 0.6);
         EXPECT_EQ(right->alpha(), 0.6);
         app.advance(0.25);
-        if (mode == 1)
+        if (mode == AppMode::Project)
             png("home_edit_mode");
     }
     touches->tap({90, 400});
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     EXPECT_EQ(left->alpha(), 0);
     EXPECT_FALSE(left->isHidden()) << "until the fade ends";
     app.advance(0.25);
     EXPECT_TRUE(left->isHidden() && right->isHidden());
 
-    model->setAppMode(2);
+    model->setAppMode(AppMode::PagesSelected);
     app.advance(0.25);
     touches->tap({950, 400});
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
 }
 
 TEST_F(HomeScreenTest, AnExpiryWhileAPageIsOpenWaitsForTheHomeScreenAndShowsOneAlertThatSignsOut)
@@ -191,10 +191,10 @@ TEST_F(HomeScreenTest, AnExpiryWhileAPageIsOpenWaitsForTheHomeScreenAndShowsOneA
     ns::testing::SharedInstance<VoruzaCloudManager>::set(
         std::make_shared<Clouds>(Clouds::DefaultCloudNotice::None, Clouds::RefreshAnswer::AsTheManager));
     showHome();
-    model->setAppMode(5);
+    model->setAppMode(AppMode::Drawing);
     account->setAuthenticationExpired(true);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     auto alert = organizer->authExpiredAlert();
     ASSERT_TRUE(alert);
@@ -203,14 +203,14 @@ TEST_F(HomeScreenTest, AnExpiryWhileAPageIsOpenWaitsForTheHomeScreenAndShowsOneA
                                 "and password.");
     EXPECT_EQ(alert->numberOfButtons(), 1);
     account->setCloudAccessExpired(true);
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "never a second one";
 
     alert->dismissWithClickedButtonIndex(0, false);
-    EXPECT_EQ(account->authenticationState(), 0) << "signed out";
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedOut) << "signed out";
     EXPECT_FALSE(organizer->authExpiredAlert());
     // A later expiry can bring it again.
-    account->setAuthenticationState(2);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     account->setCloudAccessExpired(true);
     ASSERT_TRUE(organizer->authExpiredAlert());
     organizer->authExpiredAlert()->dismissWithClickedButtonIndex(0, false);
@@ -310,18 +310,18 @@ TEST_F(ToolStripTest, TheTooltipComesOnlySignedInUnseenInTheOrganizerModeAndARes
 {
     state()->setHasSeenNewProjectTooltip(false);
     // Signed out: never, whatever the flag.
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     strip->showToolTip();
     app.advance(1);
     EXPECT_FALSE(OrganizerToolsView::toolTipMenu());
 
     // Outside mode 0 neither.
-    account->setAuthenticationState(2);
-    model->setAppMode(1);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
+    model->setAppMode(AppMode::Project);
     strip->showToolTip();
     app.advance(1);
     EXPECT_FALSE(OrganizerToolsView::toolTipMenu());
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
 
     // 0.3 s after it is asked for (twice, one tooltip), pointing left at the add button.
     strip->showToolTip();
@@ -372,12 +372,12 @@ TEST_F(ToolStripTest, TheButtonsTakeTapsOnlyWhenTheHomeScreenRestsAndAddClosesTh
 
     // Outside mode 0 neither.
     host->log.clear();
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     tap(*strip->settingsButton());
     tap(*strip->plusButton());
     EXPECT_TRUE(host->log.empty());
     EXPECT_EQ(recorder->log().size(), 1u);
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     tap(*strip->plusButton());
     EXPECT_EQ(recorder->log().size(), 2u);
 }
@@ -400,7 +400,7 @@ TEST_F(HomeScreenTest, TheAddButtonCreatesAProjectInTheOrganizerModeOnly)
     EXPECT_EQ(host->log, std::vector<std::string>{"closeSettings"});
     ASSERT_EQ(model->rootCollection()->assetCount(), 1);
     app.advance(1);
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     organizer->createProject();
     EXPECT_EQ(model->rootCollection()->assetCount(), 1);
 }

@@ -205,14 +205,14 @@ TEST_F(PageListTest, TheHeaderFollowsTheModeTheFormatAndALocalProject)
     const auto shown = [](const std::shared_ptr<ui::View>& v) { return !v->isHidden() && v->alpha() == 1; };
     EXPECT_TRUE(shown(h->shareProjectButton()));
     EXPECT_FALSE(shown(h->duplicatePageButton()));
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     EXPECT_FALSE(h->removeButton()->isEnabled());
     EXPECT_TRUE(shown(h->duplicatePageButton()));
     EXPECT_FALSE(h->duplicatePageButton()->isEnabled());
     EXPECT_FALSE(shown(h->shareProjectButton()));
     EXPECT_FALSE(h->editProjectNameButton()->isHidden());
     png("page_list_mode1");
-    model->setAppMode(2);
+    model->setAppMode(AppMode::PagesSelected);
     EXPECT_TRUE(shown(h->duplicatePageButton()));
     EXPECT_TRUE(h->duplicatePageButton()->isEnabled());
     EXPECT_FALSE(shown(h->shareProjectButton()));
@@ -227,7 +227,7 @@ TEST_F(PageListTest, TheHeaderFollowsTheModeTheFormatAndALocalProject)
     project->setLocalOnly(false);
 
     // A newer format: comment, share, add, duplicate and edit are off; remove keeps its own rule.
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     project->metadata()->setObject(ns::Value(std::int64_t(999)), Model::currentProjectVersionKey());
     ASSERT_FALSE(model->projectHasCompatibleFormat());
     h->updateViewVisibilityAndInteractionWithAnimation(false);
@@ -268,19 +268,19 @@ TEST_F(PageListTest, ATapDependsOnTheModeAndTheFocus)
     model->setProjectsScrolling(false);
 
     // Modes 1 and 2 on the focused list select; the last deselection goes back to 1; mode 0 clears.
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     tapItem(1);
-    EXPECT_EQ(model->appMode(), 2);
+    EXPECT_EQ(model->appMode(), AppMode::PagesSelected);
     tapItem(2);
     EXPECT_EQ(list->numberOfSelectedPages(), 2);
     EXPECT_FALSE(cell(2)->selectionOverlayView()->isHidden());
     png("page_list_mode2");
     tapItem(2);
-    EXPECT_EQ(model->appMode(), 2);
+    EXPECT_EQ(model->appMode(), AppMode::PagesSelected);
     tapItem(1);
-    EXPECT_EQ(model->appMode(), 1);
+    EXPECT_EQ(model->appMode(), AppMode::Project);
     tapItem(2);
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     EXPECT_TRUE(list->indexPathsForSelectedItems().empty());
 
     // Another project's list: a tap in mode 0 focuses that project and opens nothing; in mode 1 it selects none.
@@ -292,16 +292,16 @@ TEST_F(PageListTest, ATapDependsOnTheModeAndTheFocus)
     tapItem0Of(otherList);
     EXPECT_EQ(organizer->log().size(), before + 1);
     EXPECT_EQ(organizer->log().back(), "Organizer.selectProject");
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     tapItem0Of(otherList);
     EXPECT_TRUE(otherList->indexPathsForSelectedItems().empty());
-    EXPECT_EQ(model->appMode(), 1);
+    EXPECT_EQ(model->appMode(), AppMode::Project);
 }
 
 TEST_F(PageListTest, DuplicatingDeletingAndAddingPages)
 {
     const auto original = guids();
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     list->setContentOffset({0, 400});
     for (long item : {1, 3, 4})
         tapItem(item);
@@ -333,7 +333,7 @@ TEST_F(PageListTest, DuplicatingDeletingAndAddingPages)
     EXPECT_EQ(project->documentCount(), 5) << "Cancel deletes nothing";
 
     // Adding at the top inserts at once; scrolled down it scrolls up first.
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     header()->addPageButtonUp();
     EXPECT_EQ(project->documentCount(), 6);
     EXPECT_EQ(list->numberOfItemsInSection(0), 6);
@@ -348,9 +348,9 @@ TEST_F(PageListTest, DuplicatingDeletingAndAddingPages)
 TEST_F(PageListTest, RenamingThroughTheTextField)
 {
     auto h = header();
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     h->editProjectNameButtonUp();
-    EXPECT_EQ(model->appMode(), 3);
+    EXPECT_EQ(model->appMode(), AppMode::NameEditing);
     auto field = h->projectNameTextField();
     ASSERT_TRUE(field->isFirstResponder());
     EXPECT_FALSE(field->isHidden());
@@ -375,7 +375,7 @@ TEST_F(PageListTest, RenamingThroughTheTextField)
     field->setText("  Trip\t");
     (void)field->resignFirstResponder();
     EXPECT_EQ(project->name(), "Trip");
-    EXPECT_EQ(model->appMode(), 1);
+    EXPECT_EQ(model->appMode(), AppMode::Project);
     EXPECT_EQ(h->projectNameLabel()->text(), "Trip");
     // A blank name brings the stored one back.
     h->commitProjectRenameWithNewName(" 	 ");
@@ -457,9 +457,9 @@ TEST_F(PageListTest, PublishingAsksForTheNetworkTheCardOrTheOverwrite)
 
     // The shared timer stops outside mode 0 and fires again at once when the list comes back to it.
     EXPECT_TRUE(PageCollectionViewHeader::wipsUnreadTimerRuns());
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     EXPECT_FALSE(PageCollectionViewHeader::wipsUnreadTimerRuns());
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     EXPECT_TRUE(PageCollectionViewHeader::wipsUnreadTimerRuns());
     TWKAccountModel::setInstance(nullptr);
 }
@@ -480,7 +480,7 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
     const auto original = guids();
     auto layout = std::dynamic_pointer_cast<PageCollectionViewLayout>(list->collectionViewLayout());
     ASSERT_TRUE(layout);
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     list->setContentOffset({0, 250});
     window->layoutIfNeeded();
     auto thumb = cell(0)->dragHandleView();
@@ -557,7 +557,7 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
 TEST_F(PageListTest, NearTheLowerEdgeTheListScrollsTenPointsAFrameAndResigningEndsTheDrag)
 {
     auto layout = std::dynamic_pointer_cast<PageCollectionViewLayout>(list->collectionViewLayout());
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     window->layoutIfNeeded();
     auto thumb = cell(1)->dragHandleView();
     const ui::Rect thumbFrame = thumb->convertRectToView(thumb->bounds(), nullptr);
@@ -592,7 +592,7 @@ TEST_F(PageListTest, TwoPagesPutTheSecondAtTheLeftEdgeAndOnePageCannotBeDragged)
     EXPECT_EQ(cell(1)->frame().minX(), 0);
     PageCommands::removePagesWithGuids({guids()[1]});
     app.advance(0.5);
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     window->layoutIfNeeded();
     EXPECT_TRUE(cell(0)->dragHandleView()->isHidden());
 }

@@ -233,13 +233,13 @@ TEST_F(ProjectListTest, TheEditModesDimTheFocusedCardOnly)
     auto focusedCard = card(0), other = card(1);
     ASSERT_TRUE(focusedCard && other);
     auto cover = focusedCard->projectEditModeCoverView();
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     EXPECT_FALSE(cover->isHidden());
     EXPECT_DOUBLE_EQ(cover->alpha(), 0.6);
     EXPECT_TRUE(other->projectEditModeCoverView()->isHidden());
     app.advance(0.3);
     png("project_list_edit_mode");
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     EXPECT_FALSE(cover->isHidden()) << "fading out";
     app.advance(0.3);
     EXPECT_TRUE(cover->isHidden());

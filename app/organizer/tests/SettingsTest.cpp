@@ -71,7 +71,7 @@ protected:
         context = std::make_shared<kittest::ContextDouble>(TWKAssetContextParameters{});
         model->setAssetContext(context);
         account = TWKAccountModel::create();
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         account->setNetworkState(1);
         TWKAccountModel::setInstance(account);
         root->view = ui::View::create({0, 0, 1024, 768});
@@ -302,15 +302,15 @@ TEST_F(SettingsTest, TheBackingUpBoxWaitsForTheUploadsOrACancel)
     overlay->cancelButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(root->view->subviews().empty());
-    EXPECT_EQ(account->authenticationState(), 2);
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedIn);
 
     // Again; this time the account signs out and the box goes by itself, without the cancel block.
     delegate->showBackingUpViewWithCancelAction([&cancelled] { ++cancelled; });
     ASSERT_EQ(root->view->subviews().size(), 1u);
     std::weak_ptr<ui::View> second = root->view->subviews()[0];
-    account->setAuthenticationState(1);
+    account->setAuthenticationState(TWKAuthenticationState::SigningIn);
     EXPECT_EQ(root->view->subviews().size(), 1u) << "only signed out counts";
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     EXPECT_TRUE(root->view->subviews().empty());
     EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(second.expired()) << "nothing else holds it";
@@ -378,11 +378,11 @@ TEST_F(SettingsTest, ThePanelListsTheDataAndRunsItsActions)
     ASSERT_TRUE(overlay);
     app.advance(5);
     EXPECT_EQ(context->updates, 1);
-    EXPECT_EQ(account->authenticationState(), 2) << "still waiting";
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedIn) << "still waiting";
     overlay->cancelButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     context->pendingUploads = false;
     app.advance(10);
-    EXPECT_EQ(account->authenticationState(), 2) << "cancelled: still signed in";
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedIn) << "cancelled: still signed in";
     EXPECT_EQ(context->updates, 1) << "no more polls";
     OGQNetwork::instance()->setNetworkState(OGQNetwork::None);
 }

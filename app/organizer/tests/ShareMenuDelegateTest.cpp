@@ -109,7 +109,7 @@ protected:
     {
         contents = PageContents::initWithPage(project->documentAtIndex(index), nullptr);
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         model->setPageContents(contents);
     }
     // A person opens the menu from the share button and taps a destination.

@@ -10,7 +10,6 @@
 #include "sharedui/OGQTourInspirationPageViewController.h"
 
 namespace {
-constexpr long kSigningIn = 1;
 }
 
 std::vector<std::shared_ptr<OGQTourPageViewController>> TourDelegate::tourViewControllerPages()
@@ -76,5 +75,5 @@ void TourDelegate::createVoruzaID()
 bool TourDelegate::isAuthenticationInProgress()
 {
     auto account = TWKAccountModel::instance();
-    return account && account->authenticationState() == kSigningIn;
+    return account && account->authenticationState() == TWKAuthenticationState::SigningIn;
 }

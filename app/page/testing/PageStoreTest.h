@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(context) << (error ? error->description() : "");
         model = std::make_shared<Model>();
         model->setAssetContext(TWKAssetContextHandle(context));
-        model->setAppMode(0);
+        model->setAppMode(AppMode::Organizer);
         Model::setInstance(model);
         ui::Application::sharedApplication()->becomeActive();
     }

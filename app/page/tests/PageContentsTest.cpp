@@ -20,14 +20,12 @@ using pagetest::ProjectBrushesManagerDouble;
 
 // Counts the notices of a key.
 struct Notices {
-    Notices(ns::Object& object, const std::string& key) : object(object), key(key)
+    Notices(ns::Object& object, const std::string& key)
+        : observer(object.addObserver(key, [this](const std::string&, ns::Object&) { ++count; }))
     {
-        object.addObserver(this, key, [this](const std::string&, ns::Object&) { ++count; });
     }
-    ~Notices() { object.removeObserver(this, key); }
-    ns::Object& object;
-    std::string key;
     int count = 0;
+    ns::Connection observer;
 };
 
 // Tells the test when the artwork it made is destroyed.
@@ -52,7 +50,7 @@ TEST_F(PageContentsTest, MadeForAPageItTakesTheRenditionAndTheProjectsBrushes)
     auto contents = PageContents::initWithPage(page, renditions);
     ProjectBrushesManager::setMaker(nullptr);
 
-    EXPECT_EQ(contents->status(), PageContents::Loading);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loading);
     EXPECT_EQ(contents->documentGuid(), page->guid());
     EXPECT_EQ(contents->project(), project);
     EXPECT_EQ(contents->page(), page);

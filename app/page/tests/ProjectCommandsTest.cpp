@@ -105,8 +105,8 @@ TEST_F(ProjectCommandsTest, OutsideTheOrganizerListCreateRemoveAndFocusDoNothing
     ProjectCommands::create("Kept");
     auto kept = byName("Kept");
     ProjectCommands::setProject(kept);
-    for (std::int32_t mode : {1, 2, 3, 5}) {
-        SCOPED_TRACE(mode);
+    for (AppMode mode : {AppMode::Project, AppMode::PagesSelected, AppMode::NameEditing, AppMode::Drawing}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         model->setAppMode(mode);
         ProjectCommands::create("New");
         ProjectCommands::remove();

@@ -213,7 +213,7 @@ TEST_F(FetchPageTaskTest, APageComesBackWithItsFiguresImageAndHistory)
 
     EXPECT_EQ(answers->results, 1);
     EXPECT_TRUE(answers->faults.empty());
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
     EXPECT_EQ(contents->taskCount(), 0);
     ASSERT_TRUE(contents->artwork());
     EXPECT_NE(contents->artwork(), placeholder);
@@ -241,7 +241,7 @@ TEST_F(FetchPageTaskTest, SlotsTheLaunchLeftUnfilledAreFilledBeforeThePageIsRead
         [&] { readWhenFilled.push_back(contents->artwork() != placeholder); });
     fetch();
     EXPECT_EQ(readWhenFilled, std::vector<bool>{false});
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
 }
 
 TEST_F(FetchPageTaskTest, WithoutAHistoryEveryFigureIsOneStep)
@@ -261,7 +261,7 @@ TEST_F(FetchPageTaskTest, AMalformedHistoryIsNoFailure)
     fetch();
     EXPECT_EQ(answers->results, 1);
     EXPECT_TRUE(answers->faults.empty());
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
     EXPECT_EQ(childIds(layerOf(*contents->artwork(), 1)), written[1]);
 }
 
@@ -324,7 +324,7 @@ TEST_F(FetchPageTaskTest, TheArtworkComponentChoosesTheReader)
         EXPECT_EQ(answers->results, before + 1);
         EXPECT_TRUE(answers->faults.empty());
         EXPECT_EQ(task->artworkType(), c.type);
-        EXPECT_EQ(contents->status(), PageContents::Loaded);
+        EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
         if (c.type.empty()) {
             // No worker step: the placeholder stays.
             EXPECT_EQ(contents->artwork(), placeholder);
@@ -362,7 +362,7 @@ TEST_F(FetchPageTaskTest, AnUnreadableArtworkFailsTheOpenAndLeavesThePagePlaceho
     EXPECT_TRUE(error->localizedDescription().starts_with("Could not open the page.\n")) << error->description();
     ASSERT_TRUE(error->underlyingError());
     EXPECT_NE(error->underlyingError()->domain(), twk::kCommandErrorDomain);
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
     EXPECT_EQ(contents->taskCount(), 2);
     EXPECT_EQ(contents->artwork(), placeholder);
     EXPECT_TRUE(autosave->log().empty());
@@ -372,13 +372,13 @@ TEST_F(FetchPageTaskTest, AnUnreadableArtworkFailsTheOpenAndLeavesThePagePlaceho
 TEST_F(FetchPageTaskTest, AnUnloadedPageIsNotRead)
 {
     writePage({2}, true);
-    contents->setStatus(PageContents::Closed);
+    contents->setStatus(PageContents::Status::Closed);
     auto task = fetch();
     EXPECT_EQ(answers->results, 1);
     EXPECT_TRUE(answers->faults.empty());
     EXPECT_TRUE(task->isCancelled());
     EXPECT_TRUE(task->artworkType().empty()); // nothing was looked up
-    EXPECT_EQ(contents->status(), PageContents::Closed);
+    EXPECT_EQ(contents->status(), PageContents::Status::Closed);
     EXPECT_EQ(contents->taskCount(), 0);
     EXPECT_EQ(contents->artwork(), placeholder);
     EXPECT_TRUE(autosave->log().empty());
@@ -393,14 +393,14 @@ TEST_F(FetchPageTaskTest, AnUnloadDuringTheReadStopsTheReader)
     // The main-thread steps run; the worker then waits inside the brush map, just before the reader starts.
     ns::RunLoop::main().runUntilIdle();
     brushes->waitUntilBrushMapEntered();
-    contents->setStatus(PageContents::Closed);
+    contents->setStatus(PageContents::Status::Closed);
     EXPECT_TRUE(task->isCancelled());
     brushes->releaseBrushMap();
     ns::RunLoop::main().runUntil([&] { return task->isFinished(); });
 
     EXPECT_EQ(answers->results, 1);
     EXPECT_TRUE(answers->faults.empty());
-    EXPECT_EQ(contents->status(), PageContents::Closed);
+    EXPECT_EQ(contents->status(), PageContents::Status::Closed);
     EXPECT_EQ(contents->taskCount(), 0);
     EXPECT_EQ(contents->artwork(), placeholder);
     EXPECT_TRUE(autosave->log().empty());
@@ -472,7 +472,7 @@ TEST_F(FetchPageTaskTest, RecoveryPutsTheRecordedComponentListsBack)
                                 [&](const std::string& w) { return w.find(skipped) != std::string::npos; }),
                   1)
             << skipped;
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
     EXPECT_TRUE(autosave->log().size() == 1);
 }
 

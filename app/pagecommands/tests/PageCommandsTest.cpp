@@ -56,12 +56,12 @@ protected:
 
 TEST_F(PageCommandsTest, OpeningDrawingClosingAndReopeningAPage)
 {
-    model->setAppMode(1);
+    model->setAppMode(AppMode::Project);
     PageCommands::openPageWithGuid(page->guid(), false);
     auto contents = model->pageContents();
     ASSERT_TRUE(contents);
-    EXPECT_EQ(contents->status(), PageContents::Loaded);
-    EXPECT_EQ(model->appMode(), 5);
+    EXPECT_EQ(contents->status(), PageContents::Status::Loaded);
+    EXPECT_EQ(model->appMode(), AppMode::Drawing);
     EXPECT_TRUE(manager->isPageRegistered(contents));
 
     // Opening another page while one is open does nothing.
@@ -83,8 +83,8 @@ TEST_F(PageCommandsTest, OpeningDrawingClosingAndReopeningAPage)
     const auto updates = context->updateAssetsCount();
     PageCommands::closePage(false);
     EXPECT_FALSE(model->pageContents());
-    EXPECT_EQ(contents->status(), PageContents::Closed);
-    EXPECT_EQ(model->appMode(), 0);
+    EXPECT_EQ(contents->status(), PageContents::Status::Closed);
+    EXPECT_EQ(model->appMode(), AppMode::Organizer);
     EXPECT_EQ(context->updateAssetsCount(), updates + 1);
     EXPECT_TRUE(componentFile("artwork.svg"));
     EXPECT_TRUE(componentFile("history.txt"));
@@ -95,7 +95,7 @@ TEST_F(PageCommandsTest, OpeningDrawingClosingAndReopeningAPage)
     ASSERT_TRUE(model->pageContents());
     EXPECT_EQ(model->pageEditState()->undoCountDrawingLayers(), 3) << "the history comes back from history.txt";
     EXPECT_EQ(model->pageEditState()->drawingLayer()->numChildren(), 3u);
-    model->setAppMode(0);
+    model->setAppMode(AppMode::Organizer);
     PageCommands::closePage(false);
     EXPECT_EQ(context->updateAssetsCount(), updates + 1);
 }
@@ -104,7 +104,7 @@ TEST_F(PageCommandsTest, ASaveRightAfterLoadMakesNoTask)
 {
     ASSERT_FALSE(PageCommands::load(page));
     ASSERT_TRUE(model->pageContents());
-    EXPECT_EQ(model->pageContents()->status(), PageContents::Loading);
+    EXPECT_EQ(model->pageContents()->status(), PageContents::Status::Loading);
     PageCommands::saveAsync(true, false);
     EXPECT_TRUE(TWKModelTaskQueue::mainQueue()->tasks().empty());
     EXPECT_EQ(model->pageContents()->taskCount(), 0);
@@ -112,7 +112,7 @@ TEST_F(PageCommandsTest, ASaveRightAfterLoadMakesNoTask)
     // A second load unloads the first contents.
     auto first = model->pageContents();
     ASSERT_FALSE(PageCommands::load(page));
-    EXPECT_EQ(first->status(), PageContents::Closed);
+    EXPECT_EQ(first->status(), PageContents::Status::Closed);
     EXPECT_NE(model->pageContents(), first);
 }
 
@@ -125,7 +125,7 @@ TEST_F(PageCommandsTest, DeletingEveryPageLeavesOneNamedPelloc)
     ASSERT_EQ(project->documentCount(), 1);
     EXPECT_NE(project->documentAtIndex(0)->guid(), page->guid());
     EXPECT_EQ(manifestPages(), "Pelloc\n");
-    EXPECT_EQ(model->appMode(), 1);
+    EXPECT_EQ(model->appMode(), AppMode::Project);
 }
 
 TEST_F(PageCommandsTest, ADuplicateIsNotLinkedToTheSourcesWorkInProgress)
@@ -135,7 +135,7 @@ TEST_F(PageCommandsTest, ADuplicateIsNotLinkedToTheSourcesWorkInProgress)
     PageCommands::duplicatePagesWithGuids({page->guid()});
     ASSERT_EQ(project->documentCount(), 2);
     EXPECT_EQ(manifestPages("folivoWIPKey"), "Pelloc=42 Pelloc=None\n");
-    EXPECT_EQ(model->appMode(), 1);
+    EXPECT_EQ(model->appMode(), AppMode::Project);
 }
 
 TEST_F(PageCommandsTest, MovingAPageSavesOnlyWhenItMoves)

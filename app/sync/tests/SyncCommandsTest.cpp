@@ -94,8 +94,8 @@ protected:
 
 TEST_F(SyncCommandsTest, SignInAndSignUpStartOnlyWhenSignedOut)
 {
-    for (long state : {1L, 2L}) {
-        SCOPED_TRACE(state);
+    for (TWKAuthenticationState state : {TWKAuthenticationState::SigningIn, TWKAuthenticationState::SignedIn}) {
+        SCOPED_TRACE(static_cast<int>(state));
         f.account->setAuthenticationState(state);
         SyncCommands::signIn();
         SyncCommands::createVoruzaID();
@@ -104,9 +104,9 @@ TEST_F(SyncCommandsTest, SignInAndSignUpStartOnlyWhenSignedOut)
     EXPECT_EQ(f.auth->logins() + f.auth->signUps() + f.auth->refreshes(), 0);
     EXPECT_TRUE(presenter->errors.empty());
 
-    f.account->setAuthenticationState(0);
+    f.account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     SyncCommands::createVoruzaID();
-    EXPECT_EQ(f.account->authenticationState(), 1);
+    EXPECT_EQ(f.account->authenticationState(), TWKAuthenticationState::SigningIn);
     EXPECT_EQ(f.auth->signUps(), 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(SyncCommandsTest, OfflineEachShowsOneNoNetworkErrorAndStartsNothing)
         ASSERT_EQ(presenter->errors.size(), 1u) << c.text;
         EXPECT_EQ(presenter->errors[0]->domain(), twk::kCommandErrorDomain);
         EXPECT_EQ(presenter->errors[0]->localizedDescription(), c.text);
-        EXPECT_EQ(f.account->authenticationState(), 0);
+        EXPECT_EQ(f.account->authenticationState(), TWKAuthenticationState::SignedOut);
     }
     EXPECT_EQ(f.auth->logins() + f.auth->signUps(), 0);
 }
@@ -136,7 +136,7 @@ TEST_F(SyncCommandsTest, ACancelledSignInLeavesTheFirstLaunchFlag)
     ASSERT_EQ(f.auth->logins(), 1);
     answerSignIn(false);
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(f.account->authenticationState(), 0);
+    EXPECT_EQ(f.account->authenticationState(), TWKAuthenticationState::SignedOut);
     EXPECT_FALSE(hasLaunched());
     EXPECT_EQ(store->rootCollection()->assetCount(), 0);
     EXPECT_TRUE(service->quotaThreads.empty());
@@ -146,7 +146,7 @@ TEST_F(SyncCommandsTest, TheFirstSignInMakesOneUnfocusedProjectInAnEmptyStore)
 {
     SyncCommands::signIn();
     answerSignIn(true);
-    EXPECT_EQ(f.account->authenticationState(), 2);
+    EXPECT_EQ(f.account->authenticationState(), TWKAuthenticationState::SignedIn);
     EXPECT_FALSE(hasLaunched()) << "the check follows on a later turn";
     ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(hasLaunched());
@@ -198,11 +198,11 @@ TEST_F(SyncCommandsTest, SignOutResetsTheToolsOnlyWhenSignedIn)
     SyncCommands::signOut();
     EXPECT_EQ(pen->width(), 9) << "signed out: nothing";
 
-    f.account->setAuthenticationState(2);
+    f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     f.model->appData()->appState()->setCurrentMarkingTool(pen);
     pen->setColor({1, 0, 0, 1});
     SyncCommands::signOut();
-    EXPECT_EQ(f.account->authenticationState(), 0);
+    EXPECT_EQ(f.account->authenticationState(), TWKAuthenticationState::SignedOut);
     EXPECT_EQ(pen->width(), pen->defaultWidth());
     EXPECT_EQ(pen->color(), MarkingTool::defaultColor());
     EXPECT_EQ(f.model->appData()->appState()->currentMarkingTool(), tools.at(0)) << "the pencil again";

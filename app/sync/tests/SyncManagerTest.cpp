@@ -31,7 +31,7 @@ const Case kCases[] = {
          f.sync->start();
          ASSERT_EQ(f.kit->contexts.size(), 1u);
 
-         f.account->setAuthenticationState(2);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
          ASSERT_EQ(f.kit->contexts.size(), 2u);
          EXPECT_EQ(f.context().userId(), "U1");
          EXPECT_EQ(f.context().cloud(), f.cloudA);
@@ -58,7 +58,7 @@ const Case kCases[] = {
          f.makeModel("U1", f.cloudA);
          f.makeSyncManager();
          f.sync->start();
-         f.account->setAuthenticationState(2);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
          EXPECT_EQ(f.kit->contexts.size(), 1u);
          EXPECT_EQ(f.facade().cloudUpdates, std::vector<std::shared_ptr<VoruzaCloud>>{f.cloudA});
          EXPECT_EQ(f.facade().refreshes, 0);
@@ -73,7 +73,7 @@ const Case kCases[] = {
          f.makeModel("OLD", f.cloudA);
          f.makeSyncManager();
          f.sync->start();
-         f.account->setAuthenticationState(2);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
          EXPECT_EQ(f.kit->contexts.size(), 1u) << "left alone until a default cloud is set";
          EXPECT_EQ(f.context().userId(), "OLD");
 
@@ -124,7 +124,7 @@ const Case kCases[] = {
 
          f.auth->answer(false);
          f.runFor(30);
-         f.account->setAuthenticationState(0);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedOut);
          f.runFor(120);
          EXPECT_EQ(f.auth->refreshes(), 2);
          EXPECT_FALSE(f.sync->tokenNeedsRefresh());
@@ -150,7 +150,7 @@ const Case kCases[] = {
          auto service = f.account->accountService();
          f.account->setAccountService(nullptr);
          f.makeModel("U1", f.cloudA);
-         f.account->setAuthenticationState(2);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
          f.makeSyncManager();
          f.sync->start();
          EXPECT_TRUE(f.sync->tokenNeedsRefresh());
@@ -186,7 +186,7 @@ const Case kCases[] = {
 
          // Signed out meanwhile: a failure is not retried.
          f.sync->refreshClouds();
-         f.account->setAuthenticationState(0);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedOut);
          f.clouds->answerRefresh(false);
          f.runFor(60);
          EXPECT_TRUE(f.clouds->refreshes.empty());
@@ -195,14 +195,14 @@ const Case kCases[] = {
      [](SyncFixture& f) {
          f.startSignedIn();
          auto project = std::shared_ptr<TWKAnyProjectAsset>();
-         f.model->setAppMode(5);
+         f.model->setAppMode(AppMode::Drawing);
          f.model->TWKAssetContextDownloadedChanges(f.context(), project);
          EXPECT_TRUE(f.context().merged.empty());
          EXPECT_EQ(f.context().mergeAlls, 0);
 
          auto task = std::make_shared<TWKModelTask>();
          TWKModelTaskQueue::mainQueue()->scheduleTask(task);
-         f.model->setAppMode(0);
+         f.model->setAppMode(AppMode::Organizer);
          EXPECT_EQ(f.context().mergeAlls, 0) << "a task is still queued";
          task->finish();
          EXPECT_EQ(f.context().mergeAlls, 1);
@@ -228,7 +228,7 @@ const Case kCases[] = {
 
          // Signed out: nothing.
          f.appState().setCurrentBrushesLibraryGUID("");
-         f.account->setAuthenticationState(0);
+         f.account->setAuthenticationState(TWKAuthenticationState::SignedOut);
          f.sync->syncFinished();
          EXPECT_EQ(f.appState().currentBrushesLibraryGUID(), "");
      }},
@@ -264,7 +264,7 @@ TEST(SyncManagerTest, WithoutModelOrContextEveryCallIsHarmless)
     SyncFixture f;
     f.auth->setTokens("device-1", std::nullopt);
     f.makeAccount("U1", f.cloudA);
-    f.account->setAuthenticationState(2);
+    f.account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     auto sync = SyncManager::create();
     sync->start();
     sync->mergeAllDownloadedProjects();

@@ -147,7 +147,7 @@ public:
     {
         makeAccount(user, cloudA);
         makeModel(user, cloudA);
-        account->setAuthenticationState(2);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         makeSyncManager();
         sync->start();
     }

@@ -227,11 +227,12 @@ TEST_F(ColorPanelHostTest, ThePenMenuPresentsOnlyWhileDrawingAndIsHandedTheRootC
 {
     auto menu = VoruzaDevice::sharedInstance()->nibbetMenuController();
     EXPECT_EQ(menu->penNibbetMenuDelegate().get(), static_cast<VoruzaDevicePenMenuViewControllerDelegate*>(bar.get()));
-    for (std::int32_t mode : {0, 1, 4, 5, 6, 7}) {
+    for (AppMode mode : {AppMode::Organizer, AppMode::Project, AppMode::GridTransition, AppMode::Drawing,
+                         AppMode::Image, AppMode::Eyedropper}) {
         full->setAppMode(mode);
-        EXPECT_EQ(bar->shouldPresentNibbetMenu(), mode == 5) << mode;
+        EXPECT_EQ(bar->shouldPresentNibbetMenu(), mode == AppMode::Drawing) << static_cast<int>(mode);
     }
-    full->setAppMode(5);
+    full->setAppMode(AppMode::Drawing);
     runFor(0.4);
     root->presenting = ui::ViewController::create();
     ToolCommands::setColor(cg::Color{0.1, 0.7, 0.3, 1});

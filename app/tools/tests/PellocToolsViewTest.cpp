@@ -23,14 +23,14 @@ public:
     // Pictures placed over the drawing: inserted, then sent to the foreground in image mode.
     void placeInForeground(std::initializer_list<std::pair<std::uint32_t, cg::Point>> pictures)
     {
-        AppModeCommands::setAppMode(6);
+        AppModeCommands::setAppMode(AppMode::Image);
         runFor(0.35);
         for (const auto& [rgb, at] : pictures) {
             ImageCommands::selectImage(insert(200, 200, rgb, at));
             ImageCommands::sendImageToForeground();
             drainTasks();
         }
-        AppModeCommands::setAppMode(5);
+        AppModeCommands::setAppMode(AppMode::Drawing);
         runFor(0.35);
         ASSERT_EQ(container->foregroundImageView()->imagesCount(), pictures.size());
     }
@@ -173,10 +173,10 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     // After the eyedropper the badge stays away until the id changes.
     contents->setWipId(ns::Value(std::int64_t(43)));
     ASSERT_TRUE(bar->commentButton());
-    AppModeCommands::setAppMode(7);
+    AppModeCommands::setAppMode(AppMode::Eyedropper);
     runFor(0.35);
     EXPECT_FALSE(bar->commentButton());
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.35);
     EXPECT_FALSE(bar->commentButton());
     contents->setWipId(ns::Value(std::int64_t(44)));
@@ -202,14 +202,14 @@ TEST_F(PellocToolsViewTest, TheOptionsPanelLeavesForTheEyedropperAndComesBack)
     bar->startEditingMarkingTool(kMarkingTypePencil, true);
     runFor(0.3);
     EXPECT_EQ(bar->editMenuView()->transform(), cg::AffineTransform::translation(0, 74));
-    AppModeCommands::setAppMode(7);
+    AppModeCommands::setAppMode(AppMode::Eyedropper);
     runFor(0.35);
     EXPECT_EQ(bar->editMenuView()->transform(), cg::AffineTransform::translation(0, -64));
     EXPECT_TRUE(bar->wasEditMenuViewShowing());
     EXPECT_EQ(bar->headerBar()->transform(), cg::AffineTransform::translation(0, -64));
     EXPECT_FALSE(bar->eyedropperMenuView()->isHidden());
     EXPECT_EQ(bar->eyedropperMenuView()->alpha(), 1);
-    AppModeCommands::setAppMode(5);
+    AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.35);
     EXPECT_EQ(bar->editMenuView()->transform(), cg::AffineTransform::translation(0, 74));
     EXPECT_EQ(bar->headerBar()->transform(), cg::AffineTransform::identity());
@@ -232,7 +232,7 @@ TEST_F(PellocToolsViewTest, FullScreenHidesTheHeaderForTheShowToolsButtonWhichIm
     writeScreen("toolbar_full_screen");
 
     const double bottom = bar->showToolsButton()->frame().maxY();
-    AppModeCommands::setAppMode(6);
+    AppModeCommands::setAppMode(AppMode::Image);
     runFor(0.35);
     EXPECT_EQ(bar->showToolsButton()->transform(), cg::AffineTransform::translation(0, -bottom));
     EXPECT_EQ(bar->showToolsButton()->frame().maxY(), 0);
@@ -240,7 +240,7 @@ TEST_F(PellocToolsViewTest, FullScreenHidesTheHeaderForTheShowToolsButtonWhichIm
     auto onScreen = VoruzaDeviceTouchStraven::create(ruler);
     bar->touchStravenDidTurnOn(*onScreen);
     runFor(0.35);
-    EXPECT_EQ(full->appMode(), 5);
+    EXPECT_EQ(full->appMode(), AppMode::Drawing);
     EXPECT_EQ(bar->showToolsButton()->transform(), cg::AffineTransform::identity());
     EXPECT_FALSE(bar->isHeaderBarOpen()) << "the header stays closed";
 
@@ -262,10 +262,10 @@ TEST_F(PellocToolsViewTest, PalmRejectionComesBackAfterImageModeOnlyIfItWasOn)
         SCOPED_TRACE(was ? "on before" : "off before");
         styli->setEnablePalmRejectionIfSupported(was);
         ASSERT_EQ(styli->palmRejectionEnabled(), was);
-        AppModeCommands::setAppMode(6);
+        AppModeCommands::setAppMode(AppMode::Image);
         runFor(0.35);
         EXPECT_FALSE(styli->palmRejectionEnabled()) << "lifted for image mode";
-        AppModeCommands::setAppMode(5);
+        AppModeCommands::setAppMode(AppMode::Drawing);
         runFor(0.35);
         EXPECT_EQ(styli->palmRejectionEnabled(), was);
     }
@@ -278,11 +278,11 @@ TEST_F(PellocToolsViewTest, TheOnScreenRulerIsPutAwayForImageModeAndComesBackOnl
     for (bool was : {true, false}) {
         SCOPED_TRACE(was ? "on before" : "off before");
         ruler->setTouchStravenOn(was);
-        AppModeCommands::setAppMode(6);
+        AppModeCommands::setAppMode(AppMode::Image);
         runFor(0.35);
         EXPECT_FALSE(ruler->touchStravenOn()) << "no ruler over the pictures";
         EXPECT_EQ(state->stravenEnabled(), was) << "remembered for the way back";
-        AppModeCommands::setAppMode(5);
+        AppModeCommands::setAppMode(AppMode::Drawing);
         runFor(0.35);
         EXPECT_EQ(ruler->touchStravenOn(), was);
     }
@@ -421,9 +421,9 @@ TEST_F(PellocToolsViewTest, AHoldOnTheColourButtonSamplesEveryToolLiveAndCancelR
     auto colour = bar->markingToolMenu()->colorButton();
     const int finger = fingers->down(centreInWindow(*colour));
     runFor(0.39);
-    EXPECT_EQ(full->appMode(), 5);
+    EXPECT_EQ(full->appMode(), AppMode::Drawing);
     runFor(0.02);
-    EXPECT_EQ(full->appMode(), 7);
+    EXPECT_EQ(full->appMode(), AppMode::Eyedropper);
     auto loupe = bar->eyedropperView();
     ASSERT_TRUE(loupe);
     ASSERT_TRUE(loupe->sourceImage());
@@ -445,7 +445,7 @@ TEST_F(PellocToolsViewTest, AHoldOnTheColourButtonSamplesEveryToolLiveAndCancelR
     EXPECT_NEAR(tool(kMarkingTypePen)->color().blue, 0xD0 / 255.0, 0.02);
     tap(*bar->eyedropperMenuView()->cancelButton());
     runFor(0.4);
-    EXPECT_EQ(full->appMode(), 5);
+    EXPECT_EQ(full->appMode(), AppMode::Drawing);
     for (auto type : {kMarkingTypePencil, kMarkingTypeEraser, kMarkingTypeBrush})
         EXPECT_EQ(tool(type)->color(), before) << "every tool takes the colour it had";
 }

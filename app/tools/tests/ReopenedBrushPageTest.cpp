@@ -134,7 +134,7 @@ TEST_F(ReopenedBrushPageTest, ABrushDeletedFromTheLibraryDrawsTheReopenedPageFro
     auto drawn = PageContents::initWithPage(page, renditions);
     ASSERT_TRUE(std::dynamic_pointer_cast<ProjectLibraryBrushes>(drawn->brushesManager()));
     drawn->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-    drawn->setStatus(PageContents::Loaded);
+    drawn->setStatus(PageContents::Status::Loaded);
     // As the brush tool starts a stroke: the project takes its copy of the library's archive.
     const shapes::BrushesShading shading = drawn->brushesManager()->brushWithGUID(*guid);
     ASSERT_FALSE(shading.definition().empty());
@@ -161,7 +161,7 @@ TEST_F(ReopenedBrushPageTest, ABrushDeletedFromTheLibraryDrawsTheReopenedPageFro
         ->runToCompletion();
     ASSERT_FALSE(fault) << fault->description();
     ASSERT_EQ(results, 1);
-    ASSERT_EQ(reopened->status(), PageContents::Loaded);
+    ASSERT_EQ(reopened->status(), PageContents::Status::Loaded);
     // Saved again as after an edit, so that the rendition is drawn anew from the reopened artwork.
     reopened->artwork()->setChanged(true);
     const std::string second = save(reopened, "reopened_brush_reopened.png");

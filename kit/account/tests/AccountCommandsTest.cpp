@@ -55,16 +55,18 @@ protected:
 
 TEST_F(AccountCommandsTest, SignInPassesThroughOneAndAnswersTheOutcome)
 {
-    std::vector<long> states;
-    ns::ClassObject::named("TWKAccountModel")->addObserver(this, "instance.authenticationState", [&](auto&&...) {
-        states.push_back(model->authenticationState());
-    });
+    using State = TWKAuthenticationState;
+    std::vector<State> states;
+    auto observer =
+        ns::ClassObject::named("TWKAccountModel")->addObserver("instance.authenticationState", [&](auto&&...) {
+            states.push_back(model->authenticationState());
+        });
     std::vector<bool> outcomes;
     TWKAccountCommands::signInWithCompletionBlock([&](bool outcome) { outcomes.push_back(outcome); });
-    EXPECT_EQ(model->authenticationState(), 1);
+    EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SigningIn);
     EXPECT_TRUE(model->promptUserWithLoginUI());
     auth->answer(true);
-    EXPECT_EQ(states, (std::vector<long>{1, 2}));
+    EXPECT_EQ(states, (std::vector<State>{State::SigningIn, State::SignedIn}));
     EXPECT_EQ(outcomes, std::vector<bool>{true});
 
     // Signed out, the screen is cancelled: NO, and back to 0.
@@ -74,9 +76,8 @@ TEST_F(AccountCommandsTest, SignInPassesThroughOneAndAnswersTheOutcome)
     TWKAccountCommands::createIDWithCompletionBlock([&](bool outcome) { outcomes.push_back(outcome); });
     ASSERT_EQ(auth->signUps(), 1);
     auth->answer(false, 1);
-    EXPECT_EQ(states, (std::vector<long>{1, 0}));
+    EXPECT_EQ(states, (std::vector<State>{State::SigningIn, State::SignedOut}));
     EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this, "instance.authenticationState");
 }
 
 TEST_F(AccountCommandsTest, SignOutIsImmediateAndLaterAnswersAreDropped)
@@ -88,7 +89,7 @@ TEST_F(AccountCommandsTest, SignOutIsImmediateAndLaterAnswersAreDropped)
 
     model->setCloudAccessExpired(true);
     TWKAccountCommands::signOut();
-    EXPECT_EQ(model->authenticationState(), 0);
+    EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
     EXPECT_FALSE(model->cloudAccessExpired());
     EXPECT_EQ(model->storageUsed(), 0);
     EXPECT_EQ(auth->logouts(), 1);
@@ -99,7 +100,7 @@ TEST_F(AccountCommandsTest, SignOutIsImmediateAndLaterAnswersAreDropped)
     EXPECT_EQ(model->storageQuota(), 0);
     EXPECT_EQ(model->folivoUser(), nullptr);
     auth->finishLogouts();
-    EXPECT_EQ(model->authenticationState(), 0);
+    EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
 
     // Signed out, the commands ask for nothing.
     TWKAccountCommands::updateAllAccountData();
@@ -154,14 +155,15 @@ TEST_F(AccountCommandsTest, DefaultCloudSwitchesAskForTheQuotaOnlyOfPublicClouds
 TEST_F(AccountCommandsTest, LostCloudAccessIsReportedOnceAndProfilesAreStored)
 {
     int notices = 0;
-    ns::ClassObject::named("TWKAccountModel")->addObserver(this, "instance.cloudAccessExpired", [&](auto&&...) {
-        ++notices;
-    });
+    auto observer =
+        ns::ClassObject::named("TWKAccountModel")->addObserver("instance.cloudAccessExpired", [&](auto&&...) {
+            ++notices;
+        });
     TWKAccountCommands::cloudAccessHasExpired();
     TWKAccountCommands::cloudAccessHasExpired();
     EXPECT_TRUE(model->cloudAccessExpired());
     EXPECT_EQ(notices, 1);
-    ns::ClassObject::named("TWKAccountModel")->removeObserver(this, "instance.cloudAccessExpired");
+    observer.disconnect();
 
     TWKAccountCommands::updateAccountProfileData();
     auto user = VoruzaPublishUser::create();

@@ -83,7 +83,7 @@ TEST_F(AccountModelTest, CreationWiresTheManagerAndReadsTheSignInFromIt)
     writeStoredProfileAndAvatar();
     clouds->current = cloud("C1");
     auto model = install();
-    EXPECT_EQ(model->authenticationState(), 0);
+    EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
     EXPECT_EQ(model->defaultCloud(), nullptr);
     EXPECT_EQ(clouds->current, nullptr);
     EXPECT_EQ(clouds->cacheReloads, 0);
@@ -100,7 +100,7 @@ TEST_F(AccountModelTest, CreationWiresTheManagerAndReadsTheSignInFromIt)
     clouds->current = cloud("C1");
     writeStoredProfileAndAvatar();
     model = install();
-    EXPECT_EQ(model->authenticationState(), 2);
+    EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedIn);
     EXPECT_EQ(model->userId(), "U1@VoruzaID");
     EXPECT_EQ(model->profileEmail(), "ada@example.com");
     EXPECT_EQ(model->defaultCloud(), clouds->current);
@@ -136,7 +136,7 @@ TEST_F(AccountModelTest, TheStoredSignInIsReadOnceTheKeychainAnswersAndCreationN
         auto model = install();
         EXPECT_EQ(auth->loginDelegate().get(), model.get());
         EXPECT_EQ(auth->clientID(), "PellocClient");
-        EXPECT_EQ(model->authenticationState(), 0);
+        EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
         EXPECT_EQ(auth->deviceTokenReads(), readsBefore);
         EXPECT_EQ(model->userId(), std::nullopt);
         EXPECT_EQ(model->accountService(), nullptr);
@@ -148,7 +148,7 @@ TEST_F(AccountModelTest, TheStoredSignInIsReadOnceTheKeychainAnswersAndCreationN
         auth->answerStoredSignIn();
         ASSERT_TRUE(ns::testing::runMainUntil([&] { return model->accountService() != nullptr; }));
         EXPECT_GT(auth->deviceTokenReads(), readsBefore);
-        EXPECT_EQ(model->authenticationState(), c.stateAfter);
+        EXPECT_EQ(model->authenticationState(), static_cast<TWKAuthenticationState>(c.stateAfter));
         EXPECT_EQ(model->userId(), c.stored ? std::optional<std::string>("U1@VoruzaID") : std::nullopt);
         EXPECT_EQ(clouds->cacheReloads, c.stored ? 1 : 0);
         EXPECT_EQ(model->defaultCloud(), c.stored ? stored : nullptr);
@@ -184,11 +184,11 @@ TEST_F(AccountModelTest, ServiceNoticesMoveTheStateAndNotifyOnTheClass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model->setAuthenticationState(c.stateBefore);
+        model->setAuthenticationState(static_cast<TWKAuthenticationState>(c.stateBefore));
         model->setAuthenticationExpired(false);
         notices.reset();
         c.notice();
-        EXPECT_EQ(model->authenticationState(), c.stateAfter);
+        EXPECT_EQ(model->authenticationState(), static_cast<TWKAuthenticationState>(c.stateAfter));
         EXPECT_EQ(notices["authenticationState"], c.stateNotices);
         EXPECT_EQ(model->authenticationExpired(), c.expiredAfter);
     }
@@ -198,7 +198,7 @@ TEST_F(AccountModelTest, ServiceNoticesMoveTheStateAndNotifyOnTheClass)
     model->accountDidAuthenticate(service);
     EXPECT_EQ(notices["authenticationExpired"], 2);
     EXPECT_EQ(notices["cloudAccessExpired"], 2);
-    EXPECT_FALSE(model->isAuthenticatedAndOnline() && model->authenticationState() != 2);
+    EXPECT_FALSE(model->isAuthenticatedAndOnline() && model->authenticationState() != TWKAuthenticationState::SignedIn);
 }
 
 TEST_F(AccountModelTest, DefaultCloudNoticesKeepTheSameCloudOrMarkTheAccessLost)
@@ -229,7 +229,7 @@ TEST_F(AccountModelTest, DefaultCloudNoticesKeepTheSameCloudOrMarkTheAccessLost)
         SCOPED_TRACE(c.name);
         clouds->current = c.current;
         auto model = install();
-        model->setAuthenticationState(c.state);
+        model->setAuthenticationState(static_cast<TWKAuthenticationState>(c.state));
         clouds->list = c.list;
         InstanceNotices notices(kKeys);
         clouds->current = c.managerDefault;
@@ -267,7 +267,7 @@ TEST_F(AccountModelTest, OnlyTheModelsOwnMonitorSetsTheNetworkState)
     reachability->fireChange();
     ASSERT_TRUE(turnUntil([&] { return model->networkState() == 0; }));
     EXPECT_GE(notices["networkState"], 2);
-    model->setAuthenticationState(2);
+    model->setAuthenticationState(TWKAuthenticationState::SignedIn);
     EXPECT_FALSE(model->isAuthenticatedAndOnline());
 }
 

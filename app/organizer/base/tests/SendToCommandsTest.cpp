@@ -126,7 +126,7 @@ protected:
         page = project->documentAtIndex(0);
         contents = PageContents::initWithPage(page, model->pageRenditions());
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
-        contents->setStatus(PageContents::Loaded);
+        contents->setStatus(PageContents::Status::Loaded);
         model->setProject(TWKProjectAssetHandle(project));
         pagetest::fs::create_directories(dir / "library");
         // Archives as the brush library makes them: "<guid>.brush" beside the library's folder; one brush has none.

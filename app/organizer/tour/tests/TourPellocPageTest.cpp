@@ -477,14 +477,16 @@ TEST(TourDelegateTest, FourPagesInOrderAndSignInThroughTheSyncCommands)
 
     auto account = TWKAccountModel::create();
     TWKAccountModel::setInstance(account);
-    for (const auto& [state, inProgress] : std::vector<std::pair<long, bool>>{{0, false}, {1, true}, {2, false}}) {
+    using State = TWKAuthenticationState;
+    for (const auto& [state, inProgress] : std::vector<std::pair<State, bool>>{
+             {State::SignedOut, false}, {State::SigningIn, true}, {State::SignedIn, false}}) {
         account->setAuthenticationState(state);
-        EXPECT_EQ(delegate->isAuthenticationInProgress(), inProgress) << state;
+        EXPECT_EQ(delegate->isAuthenticationInProgress(), inProgress) << static_cast<int>(state);
     }
     // Offline, signing in and signing up reach the sync commands, which say a network is needed.
     auto presenter = std::make_shared<RecordingPresenter>();
     TWKErrorPresenter::setInstance(presenter);
-    account->setAuthenticationState(0);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     account->setNetworkState(0);
     delegate->signIn();
     delegate->createVoruzaID();

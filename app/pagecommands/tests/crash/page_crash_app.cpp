@@ -99,7 +99,7 @@ int draw(const std::shared_ptr<Model>& model, double interval)
 
     PageCommands::openPageWithGuid(page->guid(), false);
     auto editState = model->pageEditState();
-    if (!editState || !model->pageContents() || model->pageContents()->status() != PageContents::Loaded)
+    if (!editState || !model->pageContents() || model->pageContents()->status() != PageContents::Status::Loaded)
         return fail("page not open");
     artwork::Layer* layer = editState->drawingLayer();
     if (editState->beginEditing(layer, true))
