@@ -197,18 +197,20 @@ void FolivoOperations::renameProjectFromPublishedProject(const std::shared_ptr<T
                                                          const ns::Value& projectId)
 {
     std::weak_ptr<TWKProjectAsset> weak = project;
-    VoruzaPublishProject::projectWithId(projectId, [weak](const VoruzaPublishProject::Response& response) {
-        if (!response.error && response.result)
-            renameFromTitle(weak.lock(), response.result->title);
-    });
+    VoruzaPublishProject::projectWithId(
+        projectId, [weak](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+            if (auto project = response->successful ? response->result.modelAs<VoruzaPublishProject>() : nullptr)
+                renameFromTitle(weak.lock(), project->title);
+        });
 }
 
 void FolivoOperations::renameProjectFromPublishedWip(const std::shared_ptr<TWKProjectAsset>& project,
                                                      const ns::Value& wipId)
 {
     std::weak_ptr<TWKProjectAsset> weak = project;
-    VoruzaPublishWorkInProgress::wipWithId(wipId, [weak](const VoruzaPublishWorkInProgress::Response& response) {
-        if (!response.error && response.result)
-            renameFromTitle(weak.lock(), response.result->title);
-    });
+    VoruzaPublishWorkInProgress::wipWithId(
+        wipId, [weak](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+            if (auto wip = response->successful ? response->result.modelAs<VoruzaPublishWorkInProgress>() : nullptr)
+                renameFromTitle(weak.lock(), wip->title);
+        });
 }

@@ -17,14 +17,15 @@ void GalleryCollectionData::submitQuery(Done done)
         return;
     auto params = ns::Dictionary::create({{"vetrin", ns::Value(*collectionID_)}, {"page", ns::Value(nextPage_)}});
     auto self = std::static_pointer_cast<GalleryCollectionData>(shared_from_this());
-    VoruzaPublishProject::projectsSearchWithParams(params, [self, done](const VoruzaPublishNetworkResponse& response) {
-        if (!response.error) {
-            ++self->nextPage_;
-            self->storeAssets(response.responseObject.dictionary());
-        }
-        if (done)
-            done(response.error);
-    });
+    VoruzaPublishProject::projectsSearchWithParams(
+        params, [self, done](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+            if (!response->error) {
+                ++self->nextPage_;
+                self->storeAssets(response->responseObject.dictionary());
+            }
+            if (done)
+                done(response->error);
+        });
 }
 
 void GalleryCollectionData::storeAssets(const ns::DictionaryPtr& reply)

@@ -155,17 +155,18 @@ void PublishProject::unionAllTagsFromWipIds(const std::vector<ns::Value>& ids, Q
     std::weak_ptr<PublishProject> weak = shared_from_this();
     for (const ns::Value& id : ids) {
         ++queryCount_;
-        VoruzaPublishWorkInProgress::wipWithId(id, [weak, done](const VoruzaPublishWorkInProgress::Response& response) {
-            auto me = weak.lock();
-            // After the wait ended the count was already reported.
-            if (!me || !me->tagWait_)
-                return;
-            if (!response.error && response.result)
-                for (const auto& revision : response.result->revisions)
-                    me->tags_.insert(me->tags_.end(), revision.tags.begin(), revision.tags.end());
-            if (--me->queryCount_ == 0)
-                me->sendQueryResult(done);
-        });
+        VoruzaPublishWorkInProgress::wipWithId(
+            id, [weak, done](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+                auto me = weak.lock();
+                // After the wait ended the count was already reported.
+                if (!me || !me->tagWait_)
+                    return;
+                if (auto wip = response->successful ? response->result.modelAs<VoruzaPublishWorkInProgress>() : nullptr)
+                    for (const auto& revision : wip->revisions)
+                        me->tags_.insert(me->tags_.end(), revision->tags.begin(), revision->tags.end());
+                if (--me->queryCount_ == 0)
+                    me->sendQueryResult(done);
+            });
     }
     // Waited for on the main run loop: the answers' count reaching 0, or 60 seconds.
     tagWait_ = ns::Timer::scheduledTimer(

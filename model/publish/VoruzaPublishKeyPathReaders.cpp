@@ -75,3 +75,37 @@ long long VoruzaPublishIntegerValue(const ns::Value& value)
     const std::string* text = value.string();
     return text ? ns::stringLongLongValue(*text) : (long long)value.integerValue();
 }
+
+std::optional<ns::URL> VoruzaPublishWebURL(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    auto url = ns::URL::URLWithString(*text);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<ns::URL> VoruzaPublishURLKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath)
+{
+    return VoruzaPublishWebURL(VoruzaPublishStringKeyPathNilIfNull(json, keyPath));
+}
+
+ns::Value VoruzaPublishValueOfLargestSize(const ns::Value& sizes)
+{
+    auto dict = sizes.dictionary();
+    if (!dict)
+        return {};
+    std::string taken = "0";
+    long long takenValue = 0;
+    for (const auto& [key, value] : *dict) {
+        const long long size = ns::stringLongLongValue(key);
+        if (size > takenValue) {
+            taken = key;
+            takenValue = size;
+        }
+    }
+    if (takenValue < 1)
+        return {};
+    return dict->objectForKey(taken);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -32,3 +33,13 @@
 // "true" and a non-zero number are true), a number as itself.
 [[nodiscard]] bool VoruzaPublishBoolValue(const ns::Value& value);
 [[nodiscard]] long long VoruzaPublishIntegerValue(const ns::Value& value);
+
+// A web address from a reply: kept only when it is absolute http or https, so a reply never makes the program
+// read a local file or open another scheme.
+[[nodiscard]] std::optional<ns::URL> VoruzaPublishWebURL(const std::optional<std::string>& text);
+// The string at the key path as a web address (VoruzaPublishWebURL); none otherwise.
+[[nodiscard]] std::optional<ns::URL> VoruzaPublishURLKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath);
+// The value under the key of largest integer value of a dictionary of sizes (covers, avatars): starting from
+// "0", a key replaces the one taken only when its integer value is strictly greater, so the first of equal
+// sizes stays; null when the largest is below 1 or the value is not a dictionary.
+[[nodiscard]] ns::Value VoruzaPublishValueOfLargestSize(const ns::Value& sizes);

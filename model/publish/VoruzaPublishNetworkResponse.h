@@ -6,6 +6,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,3 +74,6 @@ public:
     [[nodiscard]] static std::optional<ns::Date> dateFromHeader(const std::optional<std::string>& header);
     [[nodiscard]] static ns::Value firstErrorMessageInText(const std::optional<std::string>& text);
 };
+
+// The completion of every model call.
+using VoruzaPublishCompletion = std::function<void(const std::shared_ptr<VoruzaPublishNetworkResponse>&)>;

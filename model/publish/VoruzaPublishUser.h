@@ -32,6 +32,13 @@ public:
     std::string archiveClassName() const override { return "VoruzaPublishUser"; }
 
     static std::shared_ptr<VoruzaPublishUser> create() { return std::make_shared<VoruzaPublishUser>(); }
+    // Always a new person, each field read from the user record by the readers' rules; a field the record
+    // lacks (or a record that is no dictionary) stays empty. Web addresses are kept only when http or https.
+    static std::shared_ptr<VoruzaPublishUser> objectFromJson(const ns::Value& json);
+    // The archive holds the person's identity and names, so an archived owner reads back as the same person.
+    static void registerArchiveClass();
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    std::shared_ptr<const ns::Coding> copyObject() const override;
 
     // The signed-in person's record, called back on the main queue. Not signed in: nothing is called.
     // Without an account identifier: an empty unsuccessful response.
@@ -48,6 +55,16 @@ public:
     std::optional<std::string> occupation;
     std::optional<std::string> company;
     bool isFollowing = false;
+    // The person's handle on the network.
+    std::optional<std::string> uniqueName;
+    std::optional<std::string> firstName, lastName;
+    std::optional<std::string> city, state, country;
+    std::optional<ns::Date> createdDate;
+    // The person's page on the network.
+    std::optional<ns::URL> url;
+    ns::ArrayPtr fields;
+    // Numbers, or the reply's text as it came.
+    ns::Value numFollowers{0}, numFollowing{0}, numAppreciations{0}, numComments{0}, numViews{0};
 };
 
 // The requests behind meWithCompletion and userWithIdentifier, installed by the portfolio client (or a test). It is

@@ -317,6 +317,21 @@ std::string FileManager::temporaryDirectory() const
     return gTemporaryDirectory;
 }
 
+std::string FileManager::containerURLForSecurityApplicationGroupIdentifier(const std::string& groupIdentifier) const
+{
+    // The group names one folder: nothing from outside may reach above or beside it.
+    if (groupIdentifier.empty() || groupIdentifier == "." || groupIdentifier == ".." ||
+        groupIdentifier.find('/') != std::string::npos || groupIdentifier.find('\0') != std::string::npos)
+        return {};
+    const std::string library = libraryDirectory();
+    if (library.empty())
+        return {};
+    const std::string dir = library + "/Application Groups/" + groupIdentifier;
+    if (!makeDirectories(dir, 0700) || !isPrivateFolder(dir))
+        return {};
+    return dir;
+}
+
 std::string FileManager::makeTemporaryFile(std::string_view prefix, std::string_view extension, ErrorPtr* error)
 {
     std::string dir = temporaryDirectory();

@@ -49,6 +49,10 @@ public:
     std::string picturesDirectory() const;
     // The private temporary folder (NSTemporaryDirectory), mode 0700, owned by this user.
     std::string temporaryDirectory() const;
+    // The container folder the applications of a group share: "Application Groups/<group>" under the Library
+    // root, mode 0700, made on first use. Empty when the group is no single folder name ("", ".", "..", a
+    // "/") or the folder cannot be made.
+    std::string containerURLForSecurityApplicationGroupIdentifier(const std::string& groupIdentifier) const;
 
     // A new empty file (mode 0600) in the temporary folder named <prefix><random>, then a full stop and
     // `extension` when one is given. Empty string (and `error`) on failure.

@@ -78,6 +78,8 @@ struct URLSessionTask::Body {
     FILE* file = nullptr;
     std::size_t offset = 0;
     std::int64_t length = -1;
+    // Set when the task is made, read when it completes.
+    URLSessionUploadFile fileAfterwards = URLSessionUploadFile::Keep;
 
     ~Body()
     {
@@ -463,6 +465,11 @@ void URLSession::Engine::complete(const URLSessionTaskPtr& task, ErrorPtr error)
         task->state_ = URLSessionTaskState::Completed;
         task->error_ = error;
     }
+    // A body file the task was given to remove goes before the delegate hears of the end, so a delegate that
+    // sees the completion sees the file gone. An open handle keeps reading what it had.
+    if (task->body_ && task->body_->fileAfterwards == URLSessionUploadFile::RemoveWhenCompleted &&
+        !task->body_->filePath.empty())
+        FileManager::defaultManager()->removeItemOrLog(task->body_->filePath);
     // Counted down in the same block as the last callback, after it, so a waiter that sees the count
     // drop has seen everything delivered, and one that waits on the delegate queue sees the count.
     std::weak_ptr<URLSession> weakSession = session;
@@ -912,11 +919,13 @@ URLSessionTaskPtr URLSession::downloadTaskWithRequest(const URLRequest& request)
     return makeTask(URLSessionTaskKind::Download, request);
 }
 
-URLSessionTaskPtr URLSession::uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile)
+URLSessionTaskPtr URLSession::uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile,
+                                                    URLSessionUploadFile file)
 {
     auto task = makeTask(URLSessionTaskKind::Upload, request);
     task->body_ = std::make_shared<URLSessionTask::Body>();
     task->body_->filePath = fromFile;
+    task->body_->fileAfterwards = file;
     return task;
 }
 

@@ -60,8 +60,13 @@ public:
     void setURLCache(std::shared_ptr<ns::URLCache> cache) { cache_ = std::move(cache); }
     const URLSessionTransferLimits& transferLimits() const { return limits_; }
     void setTransferLimits(URLSessionTransferLimits limits) { limits_ = limits; }
+    // The application group whose container a background session's body files are written in; empty when
+    // none.
+    const std::string& sharedContainerIdentifier() const { return sharedContainerIdentifier_; }
+    void setSharedContainerIdentifier(std::string identifier) { sharedContainerIdentifier_ = std::move(identifier); }
 
 private:
+    std::string sharedContainerIdentifier_;
     std::shared_ptr<ns::URLCache> cache_;
     URLSessionTransferLimits limits_;
     std::string identifier_;
@@ -71,6 +76,8 @@ private:
 
 enum class URLSessionTaskState { Running, Suspended, Canceling, Completed };
 enum class URLSessionTaskKind { Data, Download, Upload };
+// What becomes of an upload's body file once its task has completed, whatever the outcome.
+enum class URLSessionUploadFile { Keep, RemoveWhenCompleted };
 
 // Callbacks of a session, all on its serial delegate queue. Each default is "not implemented".
 class URLSessionDelegate {
@@ -170,7 +177,8 @@ public:
     // Tasks start suspended; resume() starts them.
     URLSessionTaskPtr dataTaskWithRequest(const URLRequest& request);
     URLSessionTaskPtr downloadTaskWithRequest(const URLRequest& request);
-    URLSessionTaskPtr uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile);
+    URLSessionTaskPtr uploadTaskWithRequest(const URLRequest& request, const std::string& fromFile,
+                                            URLSessionUploadFile file = URLSessionUploadFile::Keep);
     // The body comes from the request's body stream; a rewind asks the delegate for a new one.
     URLSessionTaskPtr uploadTaskWithStreamedRequest(const URLRequest& request);
 

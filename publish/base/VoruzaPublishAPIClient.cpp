@@ -10,6 +10,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/net/ServiceQuery.h"
 #include "platform/net/URLError.h"
+#include "publish/base/VoruzaPublishContent.h"
 #include "publish/kit/base/GXLocalization.h"
 
 #include <array>
@@ -176,9 +177,10 @@ void VoruzaPublishAPIClient::updateBaseURL()
 
 std::shared_ptr<VoruzaPublishAPIClient> VoruzaPublishAPIClient::installShared()
 {
+    // The models a caller archives read back once the client is in place.
+    VoruzaPublishRegisterArchiveClasses();
     sharedClient()->updateBaseURL();
     auto client = sharedClient();
-    VoruzaPublishContentService::setShared(client);
     VoruzaPublishUserService::setShared(client);
     return client;
 }
@@ -248,6 +250,54 @@ void VoruzaPublishAPIClient::request(VoruzaPublishRequest request, Completion co
     sharedClient()->send(std::move(request), std::move(completion));
 }
 
+std::string VoruzaPublishIdentifierText(const ns::Value& identifier)
+{
+    if (const std::string* text = identifier.string())
+        return *text;
+    if (identifier.isInteger())
+        return identifier.description();
+    if (identifier.isNumber() && !identifier.isBool()) {
+        const double value = identifier.doubleValue();
+        if (value == double(std::int64_t(value)))
+            return std::to_string(std::int64_t(value));
+    }
+    // Empty: the path builder refuses it.
+    return {};
+}
+
+std::shared_ptr<VoruzaPublishNetworkResponse>
+VoruzaPublishAPIClient::responseForReply(const VoruzaPublishRequest& call, const ns::HTTPRequestOperationPtr& operation,
+                                         const ns::Value& reply)
+{
+    switch (call.shape) {
+    case VoruzaPublishReplyShape::Flag: {
+        auto dict = reply.dictionary();
+        const ns::Value flagValue = dict ? dict->objectForKey(call.flagKey) : ns::Value();
+        const bool flag = (flagValue.isNumber() || flagValue.isString()) && VoruzaPublishIntegerValue(flagValue) == 1;
+        return VoruzaPublishNetworkResponse::responseWithSuccess(flag,
+                                                                 call.flagResult == VoruzaPublishFlagResult::Boolean
+                                                                     ? VoruzaPublishResult(ns::Value(flag))
+                                                                     : VoruzaPublishResult(),
+                                                                 operation, reply, nullptr);
+    }
+    case VoruzaPublishReplyShape::Any:
+        return VoruzaPublishNetworkResponse::responseWithSuccess(
+            true, call.mapping ? object(call.mapping, reply, call.keyPath) : VoruzaPublishResult(), operation, reply,
+            nullptr);
+    case VoruzaPublishReplyShape::Object:
+    case VoruzaPublishReplyShape::Array:
+        break;
+    }
+    // A reply without the call's key fails without an error; the caller still sees the reply.
+    if (!responseIsValidForKeyPath(reply, call.keyPath))
+        return VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, reply, nullptr);
+    return VoruzaPublishNetworkResponse::responseWithSuccess(true,
+                                                             call.shape == VoruzaPublishReplyShape::Object
+                                                                 ? object(call.mapping, reply, call.keyPath)
+                                                                 : arrayOfObjects(call.mapping, reply, call.keyPath),
+                                                             operation, reply, nullptr);
+}
+
 void VoruzaPublishAPIClient::send(VoruzaPublishRequest call, Completion completion)
 {
     if (call.signIn == VoruzaPublishSignIn::Required && !VoruzaUXAuthManager::sharedManager()->isAuthenticated()) {
@@ -262,44 +312,30 @@ void VoruzaPublishAPIClient::send(VoruzaPublishRequest call, Completion completi
     }
     ns::URLRequest urlRequest = requestWithMethod(call.method, *call.path, call.parameters);
     urlRequest.setCachePolicy(call.cachePolicy);
-    const auto shape = call.shape;
-    const auto keyPath = call.keyPath;
-    const auto mapping = call.mapping;
-    auto success = [completion, shape, keyPath, mapping](const ns::HTTPRequestOperationPtr& operation,
-                                                         const ns::Value& reply) {
-        if (!completion)
-            return;
-        std::shared_ptr<VoruzaPublishNetworkResponse> response;
-        switch (shape) {
-        case VoruzaPublishReplyShape::Flag: {
-            auto dict = reply.dictionary();
-            const ns::Value valid = dict ? dict->objectForKey("valid") : ns::Value();
-            const bool flag = (valid.isNumber() || valid.isString()) && VoruzaPublishIntegerValue(valid) == 1;
-            response = VoruzaPublishNetworkResponse::responseWithSuccess(flag, VoruzaPublishResult(ns::Value(flag)),
-                                                                         operation, reply, nullptr);
-            break;
-        }
-        case VoruzaPublishReplyShape::Object:
-        case VoruzaPublishReplyShape::Array:
-            // A reply without the call's key fails without an error; the caller still sees the reply.
-            if (!responseIsValidForKeyPath(reply, keyPath)) {
-                response = VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, reply, nullptr);
-                break;
-            }
-            response = VoruzaPublishNetworkResponse::responseWithSuccess(true,
-                                                                         shape == VoruzaPublishReplyShape::Object
-                                                                             ? object(mapping, reply, keyPath)
-                                                                             : arrayOfObjects(mapping, reply, keyPath),
-                                                                         operation, reply, nullptr);
-            break;
-        }
-        completion(response);
-    };
-    auto failure = [completion](const ns::HTTPRequestOperationPtr& operation, const ns::ErrorPtr& error) {
-        if (completion)
+    sendRequest(std::move(urlRequest), call, nullptr, std::move(completion));
+}
+
+void VoruzaPublishAPIClient::sendRequest(ns::URLRequest urlRequest, const VoruzaPublishRequest& call,
+                                         ns::HTTPRequestOperation::UploadProgress progress, Completion completion)
+{
+    if (call.signIn == VoruzaPublishSignIn::Required && !VoruzaUXAuthManager::sharedManager()->isAuthenticated()) {
+        failedAccessTokenRequiredCompletion(completion);
+        return;
+    }
+    ns::HTTPRequestOperation::Success success;
+    ns::HTTPRequestOperation::Failure failure;
+    if (completion) {
+        success = [completion, call](const ns::HTTPRequestOperationPtr& operation, const ns::Value& reply) {
+            completion(responseForReply(call, operation, reply));
+        };
+        failure = [completion](const ns::HTTPRequestOperationPtr& operation, const ns::ErrorPtr& error) {
             completion(VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, {}, error));
-    };
-    enqueueHTTPRequestOperation(HTTPRequestOperationWithRequest(urlRequest, std::move(success), std::move(failure)));
+        };
+    }
+    auto operation = HTTPRequestOperationWithRequest(urlRequest, std::move(success), std::move(failure));
+    if (progress)
+        operation->setUploadProgressBlock(std::move(progress));
+    enqueueHTTPRequestOperation(operation);
 }
 
 ns::URLRequest VoruzaPublishAPIClient::requestWithMethod(const std::string& method, const std::string& path,
@@ -395,26 +431,12 @@ void VoruzaPublishAPIClient::cancelAllNonCriticalOperations()
     }
 }
 
-std::shared_ptr<VoruzaPublishUser> VoruzaPublishAPIClient::userFromJson(const ns::Value& json)
-{
-    auto user = VoruzaPublishUser::create();
-    if (auto id = VoruzaPublishNumberKeyPathNilIfNull(json, "id"); id && id->isNumber())
-        user->uniqueID = id->integerValue();
-    user->displayName = VoruzaPublishStringKeyPathNilIfNull(json, "display_name");
-    user->occupation = VoruzaPublishStringKeyPathNilIfNull(json, "occupation");
-    user->company = VoruzaPublishStringKeyPathNilIfNull(json, "company");
-    user->website = VoruzaPublishStringKeyPathNilIfNull(json, "website");
-    const auto following = VoruzaPublishNumberKeyPathNilIfNull(json, "is_following");
-    user->isFollowing = following && VoruzaPublishBoolValue(*following);
-    return user;
-}
-
 void VoruzaPublishAPIClient::user(const std::string& userPath, VoruzaPublishUser::Completion completion)
 {
     VoruzaPublishRequest call;
     call.path = userPath;
     call.keyPath = "user";
-    call.mapping = [](const ns::Value& json) { return VoruzaPublishResult(userFromJson(json)); };
+    call.mapping = [](const ns::Value& json) { return VoruzaPublishResult(VoruzaPublishUser::objectFromJson(json)); };
     call.cachePolicy = ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     send(std::move(call), std::move(completion));
 }
@@ -426,35 +448,4 @@ void VoruzaPublishAPIClient::me(const std::string& voruzaID, VoruzaPublishUser::
         return;
     }
     answerOnMain(completion, std::make_shared<VoruzaPublishNetworkResponse>());
-}
-
-void VoruzaPublishAPIClient::projectsSearch(const ns::DictionaryPtr& params,
-                                            std::function<void(const VoruzaPublishNetworkResponse&)> completion)
-{
-    VoruzaPublishRequest call;
-    call.path = VoruzaPublishAPIProjects;
-    call.parameters = params;
-    call.keyPath = "projects";
-    // The gallery reads the records from the reply; the result only says the list is there.
-    call.mapping = [](const ns::Value& json) {
-        return json.isArray() ? VoruzaPublishResult(json) : VoruzaPublishResult();
-    };
-    send(std::move(call), [completion = std::move(completion)](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) {
-        VoruzaPublishNetworkResponse response = *r;
-        // A reply whose list is not a list is unsuccessful, yet no error: the caller still sees the reply.
-        response.successful = r->successful && r->result.value().isArray();
-        completion(response);
-    });
-}
-
-void VoruzaPublishAPIClient::wipWithId(const ns::Value&,
-                                       std::function<void(const VoruzaPublishWorkInProgress::Response&)> completion)
-{
-    ns::dispatch::async(ns::dispatch::mainQueue(), [completion = std::move(completion)] { completion({}); });
-}
-
-void VoruzaPublishAPIClient::projectWithId(const ns::Value&,
-                                           std::function<void(const VoruzaPublishProject::Response&)> completion)
-{
-    ns::dispatch::async(ns::dispatch::mainQueue(), [completion = std::move(completion)] { completion({}); });
 }

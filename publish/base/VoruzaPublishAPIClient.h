@@ -7,7 +7,6 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPClient.h"
 #include "publish/base/VoruzaPublishAPIPaths.h"
-#include "publish/base/VoruzaPublishContent.h"
 
 #include <atomic>
 #include <functional>
@@ -48,8 +47,11 @@ enum class VoruzaPublishSignIn { NotRequired, Required };
 enum class VoruzaPublishReplyShape {
     Object, // the model at the key path; a reply without it fails, without an error
     Array,  // the models at the key path (an array, or a dictionary's values)
-    Flag    // successful when the reply's "valid" is 1
+    Flag,   // successful when the reply's flag key is 1
+    Any     // successful whatever the reply holds; the result is the mapping's, if any
 };
+// What a flag call answers as its result: the outcome as a boolean number, or nothing.
+enum class VoruzaPublishFlagResult { Boolean, None };
 struct VoruzaPublishRequest {
     std::string method = "GET";
     // From VoruzaPublishAPIClient::path; none (a bad identifier) sends nothing and fails.
@@ -60,13 +62,18 @@ struct VoruzaPublishRequest {
     VoruzaPublishMapping mapping;
     VoruzaPublishSignIn signIn = VoruzaPublishSignIn::NotRequired;
     ns::URLRequestCachePolicy cachePolicy = ns::URLRequestCachePolicy::UseProtocolCachePolicy;
+    // A literal: the key a flag reply is read by.
+    const char* flagKey = "valid";
+    VoruzaPublishFlagResult flagResult = VoruzaPublishFlagResult::Boolean;
 };
+
+// An identifier of a model as one path segment: a string as it is, a whole number in decimal; none for
+// anything else (null included), which sends nothing.
+[[nodiscard]] std::string VoruzaPublishIdentifierText(const ns::Value& identifier);
 
 // The portfolio network's one REST client. Every request carries the application's key and the user's locale,
 // asks for JSON, goes out with a renewed bearer token (to the gateway alone) and answers on the main queue.
-class VoruzaPublishAPIClient : public ns::HTTPClient,
-                               public VoruzaPublishContentService,
-                               public VoruzaPublishUserService {
+class VoruzaPublishAPIClient : public ns::HTTPClient, public VoruzaPublishUserService {
 public:
     using Completion = std::function<void(const std::shared_ptr<VoruzaPublishNetworkResponse>&)>;
 
@@ -80,7 +87,8 @@ public:
     explicit VoruzaPublishAPIClient(std::optional<ns::URL> baseURL);
     // Replaces the shared client with one on the current gateway.
     void updateBaseURL();
-    // The shared client on the current gateway, made afresh and installed as the content and person service.
+    // The shared client on the current gateway, made afresh and installed as the person service; the models'
+    // archive classes registered.
     static std::shared_ptr<VoruzaPublishAPIClient> installShared();
 
     // A REST path with its identifiers, each escaped as one segment; none when one is empty, "." or "..".
@@ -108,6 +116,14 @@ public:
     void send(VoruzaPublishRequest request, Completion completion);
     // The same on the shared client.
     static void request(VoruzaPublishRequest request, Completion completion);
+    // The pattern for a request already made (a multipart upload): the sign-in gate, the progress block, then
+    // the reply mapped by the call's shape. The call's method, path and parameters are not used.
+    void sendRequest(ns::URLRequest urlRequest, const VoruzaPublishRequest& call,
+                     ns::HTTPRequestOperation::UploadProgress progress, Completion completion);
+    // The shape's reading of a reply, as `send` answers it.
+    [[nodiscard]] static std::shared_ptr<VoruzaPublishNetworkResponse>
+    responseForReply(const VoruzaPublishRequest& call, const ns::HTTPRequestOperationPtr& operation,
+                     const ns::Value& reply);
 
     // "api_key" and "locale" ("language_REGION") escaped into the path's query before the library's request.
     ns::URLRequest requestWithMethod(const std::string& method, const std::string& path,
@@ -132,18 +148,6 @@ public:
     // VoruzaPublishUserService: the person's record under "user".
     void me(const std::string& voruzaID, VoruzaPublishUser::Completion completion) override;
     void user(const std::string& path, VoruzaPublishUser::Completion completion) override;
-    // VoruzaPublishContentService: the project search; the single lookups answer unsuccessfully until the
-    // content models are built.
-    void wipWithId(const ns::Value& wipId,
-                   std::function<void(const VoruzaPublishWorkInProgress::Response&)> completion) override;
-    void projectWithId(const ns::Value& projectId,
-                       std::function<void(const VoruzaPublishProject::Response&)> completion) override;
-    void projectsSearch(const ns::DictionaryPtr& params,
-                        std::function<void(const VoruzaPublishNetworkResponse&)> completion) override;
-
-    // A person from a user record: "id", "display_name", "occupation", "company", "website", "is_following";
-    // fields of another type stay empty.
-    [[nodiscard]] static std::shared_ptr<VoruzaPublishUser> userFromJson(const ns::Value& json);
 
 private:
     bool isGatewayRequest(const ns::URLRequest& request) const;

@@ -5,22 +5,29 @@
 #include "app/model/AppDataConstants.h"
 #include "app/organizer/PublishProject.h"
 #include "app/page/PageContents.h"
+#include "app/page/ProjectPage.h"
 #include "app/page/PageRenditionManager.h"
 #include "app/page/testing/PageStoreTest.h"
 #include "kit/TWKCommandError.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/testing/RecordingContentService.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/net/testing/URLConnections.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/testing/PortfolioServer.h"
 #include "publish/people/testing/RecordingNotificationService.h"
 #include "kit/testing/RecordingPresenter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 namespace {
 
-using publish_testing::RecordingContentService;
 using publish_testing::RecordingNotificationService;
 
 using kittest::RecordingPresenter;
@@ -32,7 +39,9 @@ protected:
         PageStoreTest::SetUp();
         presenter = std::make_shared<RecordingPresenter>();
         TWKErrorPresenter::setInstance(presenter);
-        content = RecordingContentService::install();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        (void)VoruzaPublishAPIClient::installShared();
         notices = RecordingNotificationService::install();
         account = TWKAccountModel::create();
         account->setAuthenticationState(TWKAuthenticationState::SignedIn);
@@ -57,7 +66,6 @@ protected:
         model->setPageContents(nullptr);
         contents.reset();
         TWKAccountModel::setInstance(nullptr);
-        VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishNotificationService::setShared(nullptr);
         TWKErrorPresenter::setInstance(nullptr);
         project.reset();
@@ -88,7 +96,17 @@ protected:
     }
 
     std::shared_ptr<RecordingPresenter> presenter;
-    std::shared_ptr<RecordingContentService> content;
+    // The work-in-progress ids asked for, in order.
+    std::vector<std::string> askedWips() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : server.requests())
+            if (request.path.rfind("/v2/wips/", 0) == 0)
+                paths.push_back(request.path.substr(9));
+        return paths;
+    }
+
+    publish_testing::PortfolioServer server;
     std::shared_ptr<RecordingNotificationService> notices;
     std::shared_ptr<TWKAccountModel> account;
     std::shared_ptr<TWKProjectAsset> project, other;
@@ -124,15 +142,28 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
 {
     setWip(project, 0, 1);
     setWip(project, 2, 3);
+    server.setWip(1, "one", {{"ink", "Drawing"}, {"VoruzaPelloc", "ink"}});
+    server.setWip(3, "three", {{"sketch", "Drawing"}});
+    server.holdPath("/v2/wips/1");
+    server.holdPath("/v2/wips/3");
     FolivoCommands::publishProjectWithViewController(nullptr);
+    ASSERT_TRUE(ns::testing::runMainUntil(
+        [&] { return server.waitingAt("/v2/wips/1") == 1 && server.waitingAt("/v2/wips/3") == 1; }));
     EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen()) << "waits for the tags";
-    ASSERT_EQ(content->pendingWips.size(), 2u);
-    EXPECT_EQ(content->askedWips[0].integerValue(), 1);
-    EXPECT_EQ(content->askedWips[1].integerValue(), 3);
-    content->answerWip("one", {{"ink", "Drawing"}, {"VoruzaPelloc", "ink"}});
-    content->answerWip("three", {{"sketch", "Drawing"}});
+    auto asked = askedWips();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"1", "3"}));
+    server.releasePath("/v2/wips/1");
+    server.releasePath("/v2/wips/3");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return VoruzaPublish::sharedInstance().currentScreen().has_value(); }));
     const VoruzaPublishProjectSpecs& specs = editorSpecs();
-    EXPECT_EQ(specs.tags, (std::vector<std::string>{"VoruzaPelloc", "ink", "Drawing", "sketch"}));
+    // The base tag first, then each work in progress's once; the two answers may come in either order.
+    ASSERT_TRUE(specs.tags);
+    ASSERT_EQ(specs.tags->size(), 4u);
+    EXPECT_EQ(specs.tags->front(), "VoruzaPelloc");
+    auto rest = std::vector<std::string>(specs.tags->begin() + 1, specs.tags->end());
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"Drawing", "ink", "sketch"}));
     EXPECT_EQ(specs.title.value_or(""), "Trip");
     EXPECT_EQ(specs.creativeFields, std::vector<std::string>{"drawing"});
     EXPECT_EQ(specs.license.value_or(""), "by-nc");
@@ -147,7 +178,7 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     EXPECT_TRUE(model->publishProjectInProgress());
     EXPECT_EQ(SuspendManager::instance()->clientCount(), 1u);
     FolivoCommands::publishProjectWithViewController(nullptr);
-    EXPECT_EQ(content->askedWips.size(), 2u) << "one publication at a time";
+    EXPECT_EQ(askedWips().size(), 2u) << "one publication at a time";
     (void)running->projectPublishDidComplete(ns::Value(std::int64_t(900)));
     EXPECT_FALSE(model->publishProjectInProgress());
     EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
@@ -169,8 +200,10 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
 TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
 {
     setWip(project, 1, 5);
+    server.setWip(5, "late", {{"x"}});
+    server.holdPath("/v2/wips/5");
     FolivoCommands::publishProjectWithViewController(nullptr);
-    ASSERT_EQ(content->pendingWips.size(), 1u);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/wips/5") == 1; }));
     app.advance(59.9);
     EXPECT_TRUE(PublishProject::current());
     EXPECT_TRUE(presenter->errors.empty());
@@ -185,7 +218,8 @@ TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
     EXPECT_EQ(underlying->domain(), "PublishOperations");
     EXPECT_EQ(underlying->code(), 2);
     // A late answer finds nothing to report to.
-    content->answerWip("late", {{"x"}});
+    server.releasePath("/v2/wips/5");
+    ns::testing::settleURLConnections();
     EXPECT_EQ(presenter->errors.size(), 1u);
     EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen());
 
@@ -193,6 +227,28 @@ TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
     account->setAuthenticationState(TWKAuthenticationState::SignedOut);
     FolivoCommands::publishProjectWithViewController(nullptr);
     EXPECT_FALSE(PublishProject::current());
+}
+
+TEST_F(FolivoCommandsTest, APublishedWorkInProgressRenamesItsBookFromTheNetworksTitle)
+{
+    auto book = newProject(AppDataConstants::pellocBookPrefix());
+    book->addDocument();
+    ASSERT_FALSE(book->saveAndSyncNow(false));
+    server.setWip(7, "  Harbour at dusk ", {{"ink"}});
+    FolivoCommands::publishWipCompleted(true, ProjectPage::initWithPage(book->documentAtIndex(0)),
+                                        ns::Value(std::int64_t(7)), nullptr);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return book->name() == "Harbour at dusk"; })) << book->name();
+    EXPECT_EQ(book->documentAtIndex(0)->metadata()->objectForKey("folivoWIPKey").integerValue(), 7);
+    EXPECT_EQ(askedWips(), std::vector<std::string>{"7"});
+
+    // A project of another name keeps it; a failed lookup renames nothing.
+    FolivoCommands::publishWipCompleted(true, ProjectPage::initWithPage(other->documentAtIndex(0)),
+                                        ns::Value(std::int64_t(7)), nullptr);
+    FolivoCommands::publishWipCompleted(true, ProjectPage::initWithPage(book->documentAtIndex(0)),
+                                        ns::Value(std::int64_t(404)), nullptr);
+    ns::testing::settleURLConnections();
+    EXPECT_EQ(other->name(), "Other");
+    EXPECT_EQ(book->name(), "Harbour at dusk");
 }
 
 TEST_F(FolivoCommandsTest, UnreadCountsSortThePagesIntoUnreadAndNone)

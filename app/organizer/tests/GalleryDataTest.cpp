@@ -41,7 +41,6 @@ protected:
     {
         ns::testing::settleURLConnections();
         ui::Screen::mainScreen()->setScale(1);
-        VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         Model::setInstance(nullptr);

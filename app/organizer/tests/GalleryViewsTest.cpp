@@ -75,7 +75,6 @@ protected:
         }));
         ns::testing::settleURLConnections();
         ns::testing::ConfigurationFile::use("");
-        VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
         Model::setInstance(nullptr);
         TWKAccountModel::setInstance(nullptr);

@@ -228,6 +228,46 @@ TEST_F(URLSessionTest, DownloadsLiveInTheTemporaryFolderOnlyWhileTheDelegateLook
     EXPECT_EQ(task->countOfBytesReceived(), 200000);
 }
 
+TEST_F(URLSessionTest, AnUploadFromAFileKeepsItOrRemovesItOnceItsTaskCompletes)
+{
+    std::mutex mutex;
+    std::vector<std::string> received;
+    server.server.Post("/up", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        received.push_back(req.body);
+        res.set_content("ok", "text/plain");
+    });
+    server.start();
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::string kept = write("kept", "first body");
+    const std::string removed = write("removed", "second body");
+    const std::string cancelled = write("cancelled", "third body");
+    ns::URLRequest post = request("/up");
+    post.setHTTPMethod("POST");
+    session->uploadTaskWithRequest(post, kept)->resume();
+    recorder->waitForCompletions(1);
+    session->uploadTaskWithRequest(post, removed, ns::URLSessionUploadFile::RemoveWhenCompleted)->resume();
+    recorder->waitForCompletions(2);
+    EXPECT_TRUE(std::filesystem::exists(kept)) << "kept by default";
+    EXPECT_FALSE(std::filesystem::exists(removed));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(received, (std::vector<std::string>{"first body", "second body"}));
+    }
+    // A task that ends without sending removes its file too.
+    auto task = session->uploadTaskWithRequest(post, cancelled, ns::URLSessionUploadFile::RemoveWhenCompleted);
+    task->cancel();
+    recorder->waitForCompletions(3);
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+    std::lock_guard lock(recorder->mutex);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->code(), ns::kURLErrorCancelled);
+}
+
 TEST_F(URLSessionTest, FailuresAndCancellationCarryURLCodes)
 {
     server.server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {

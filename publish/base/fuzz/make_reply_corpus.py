@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the portfolio reply fuzzer's seeds into corpus/: the loopback portfolio server's answers (a search page,
-a person, its error and scripted answers) with their statuses and headers, and python's json rewrites of them."""
+a person, its error and scripted answers) with their statuses and headers, and python's json rewrites of them.
+With the path of the built portfolio_loopback_server program as its argument it also writes the server's content
+fixtures (a search page, a full project, a work in progress, comments, collections)."""
 import json
 import os
+import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -29,6 +33,9 @@ SEEDS = {
     "malformed": (200, [JSON], '{"valid":true,"user":'),
     "html": (200, ["Content-Type: text/html"], "<html><body>Maintenance</body></html>"),
     "nested": (200, [JSON], '{"stats":{"items":{"count":3}},"a":{"b":[{"c":1}]}}'),
+    "fields": (200, [JSON], '{"fields":[{"id":3,"name":"Web","n":"web"},{"id":1,"name":"Art","n":"art"},{"id":2}],"popular":[{"id":2,"name":"Drawing"}]}'),
+    "tags": (200, [JSON], '{"tags":[{"id":1,"name":"ink","title":"Ink","count":"12","category":"awards","category_id":1}]}'),
+    "stats": (200, [JSON], '{"project_appreciations":"12","followers":3,"following":null}'),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
@@ -41,3 +48,6 @@ for name, (status, headers, body) in SEEDS.items():
     for seed, text in bodies.items():
         with open(os.path.join(HERE, "corpus", seed), "w", encoding="utf-8") as f:
             f.write("%d\n%s\n\n%s" % (status, "\n".join(headers), text))
+
+if len(sys.argv) > 1:
+    subprocess.run([sys.argv[1], "--write-fixtures", os.path.join(HERE, "corpus")], check=True)

@@ -1,11 +1,18 @@
 // Feeds portfolio replies (status, headers, body) to what reads them: the request library's and the kit's error
-// choice, the first error message, the reply's date, the key-path readers and the model mapping.
+// choice, the first error message, the reply's date, the key-path readers, and every content model's parser with
+// what the models then derive (covers, sizes, tags, descriptions, copies, archives, share texts).
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishCollection.h"
+#include "publish/base/VoruzaPublishComment.h"
+#include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/VoruzaPublishSearchFields.h"
+#include "publish/base/VoruzaPublishStat.h"
+#include "publish/base/VoruzaPublishTag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +55,67 @@ Reply readReply(std::string_view text)
 }
 
 const char* const kPaths[] = {
-    "valid", "code", "messages", "errors", "user", "user.id", "user.display_name", "projects", "stats.items.count",
-    "a.b.c", "",     "."};
+    "valid", "code", "messages", "errors",  "user", "user.id",  "user.display_name", "projects",    "stats.items.count",
+    "a.b.c", "",     ".",        "project", "wip",  "revision", "comments",          "collections", "collection",
+    "tags",  "wips", "fields",   "module"};
+
+// A URL the models kept from a reply is always a web address (or the mature-content marker).
+void checkWeb(const std::optional<ns::URL>& url)
+{
+    if (url && url->absoluteString() != VoruzaPublishMatureContentKey && url->scheme() != "http" &&
+        url->scheme() != "https")
+        std::abort();
+}
+
+void exerciseProject(const VoruzaPublishProjectPtr& project)
+{
+    if (!project)
+        return;
+    checkWeb(project->coverImageUrl);
+    checkWeb(project->anyCoverImageURL());
+    checkWeb(project->url);
+    for (const auto& [name, url] : project->toolsUsedURLsDict)
+        checkWeb(url);
+    (void)project->description();
+    (void)project->copyObject();
+    (void)ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(project));
+    (void)project->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypePostToTwitter);
+}
+
+void exerciseModels(const ns::Value& json)
+{
+    exerciseProject(VoruzaPublishProject::objectFromJson(json));
+    exerciseProject(VoruzaPublishProject::objectFromSingleProjectJson(json));
+    exerciseProject(VoruzaPublishProject::objectFromProjectWrappedJson(json));
+    auto wip = VoruzaPublishWorkInProgress::objectFromJson(json);
+    (void)wip->tags();
+    (void)wip->description();
+    (void)ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(wip));
+    for (const auto& revision : wip->revisions) {
+        checkWeb(revision->url);
+        (void)revision->imageConstrainedToSize({300, 200});
+        (void)revision->thumbnailPathConstrainedToSize({50, 50});
+        for (const auto& ref : revision->images)
+            if (ref->path)
+                checkWeb(ns::URL::URLWithString(*ref->path));
+    }
+    auto revision = VoruzaPublishWIPRevision::objectFromJson(json);
+    (void)revision->description();
+    auto collection = VoruzaPublishCollection::objectFromJson(json);
+    checkWeb(collection->url);
+    checkWeb(collection->coverImageUrl);
+    (void)collection->description();
+    (void)collection->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypeMail);
+    (void)VoruzaPublishComment::objectFromJson(json)->description();
+    (void)VoruzaPublishStat::objectFromJson(json);
+    (void)VoruzaPublishSearchTag::objectFromJson(json);
+    auto tag = VoruzaPublishTag::objectFromJson(json);
+    (void)tag->isEqual(*tag);
+    (void)VoruzaPublishSearchFields::objectFromJson(json)->description();
+    auto user = VoruzaPublishUser::objectFromJson(json);
+    checkWeb(user->url);
+    checkWeb(user->avatarURL);
+}
 
 } // namespace
 
@@ -90,14 +156,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)VoruzaPublishDateKeyPathNilIfNull(json, path);
         (void)VoruzaPublishDictKeyPathNilIfNull(json, path);
         (void)VoruzaPublishArrayKeyPathNilIfNull(json, path);
-        const auto user = [](const ns::Value& v) {
-            return VoruzaPublishResult(VoruzaPublishAPIClient::userFromJson(v));
-        };
+        const auto user = [](const ns::Value& v) { return VoruzaPublishResult(VoruzaPublishUser::objectFromJson(v)); };
         (void)VoruzaPublishAPIClient::object(user, json, std::string(path));
         (void)VoruzaPublishAPIClient::arrayOfObjects(user, json, std::string(path));
     }
     (void)VoruzaPublishAPIClient::arrayOfObjects(
-        [](const ns::Value& v) { return VoruzaPublishResult(VoruzaPublishAPIClient::userFromJson(v)); }, json,
+        [](const ns::Value& v) { return VoruzaPublishResult(VoruzaPublishUser::objectFromJson(v)); }, json,
         std::nullopt);
+
+    exerciseModels(json);
+    for (const char* path : kPaths) {
+        const ns::Value inner = VoruzaPublishValueForKeyPath(json, path);
+        exerciseModels(inner);
+        if (auto list = inner.array())
+            for (const auto& element : *list)
+                exerciseModels(element);
+    }
     return 0;
 }

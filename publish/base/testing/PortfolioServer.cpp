@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -27,6 +28,7 @@ struct PortfolioServer::State {
     std::map<long, Reply> pages;
     std::deque<Reply> failures;
     std::map<std::string, std::string> users;
+    std::map<long, std::string> wips;
     std::set<std::string> held;
     std::map<std::string, int> waiting;
     bool stopping = false;
@@ -57,8 +59,13 @@ struct PortfolioServer::State {
     void record(const httplib::Request& req)
     {
         const auto mark = req.target.find('?');
-        Request entry{req.method, req.path, mark == std::string::npos ? "" : req.target.substr(mark + 1),
-                      {},         {},       req.body};
+        Request entry{req.method,
+                      req.path,
+                      req.target.substr(0, mark),
+                      mark == std::string::npos ? "" : req.target.substr(mark + 1),
+                      {},
+                      {},
+                      req.body};
         for (const auto& [key, value] : req.params)
             entry.query[key] = value;
         for (const auto& [key, value] : req.headers)
@@ -127,6 +134,9 @@ std::string jsonText(const std::string& text)
     return out + "\"";
 }
 
+// Projects and works in progress 1 to 60 answer their own paths.
+constexpr long kFixtureProjects = 60;
+
 } // namespace
 
 PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
@@ -174,6 +184,25 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
                             jsonText(name) + "}}",
                         "application/json");
     });
+    s.http.server.Get(R"(/v2/wips/(\d+))", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        std::string body;
+        {
+            std::lock_guard lock(s.mutex);
+            if (auto it = s.wips.find(std::atol(req.matches[1].str().c_str())); it != s.wips.end())
+                body = it->second;
+        }
+        const long id = std::atol(req.matches[1].str().c_str());
+        if (body.empty() && id >= 1 && id <= kFixtureProjects)
+            body = R"({"wip":)" + wipRecord(id, "Work " + std::to_string(id), s.http.url("")) + "}";
+        if (body.empty()) {
+            res.status = 404;
+            res.set_content(R"({"valid":false,"code":0})", "application/json");
+            return;
+        }
+        res.set_content(body, "application/json");
+    });
     s.http.server.Get(R"(/covers/(\d+)_(\d+)\.png)", [&s](const httplib::Request& req, httplib::Response& res) {
         s.waitIfHeld(req.path);
         {
@@ -183,6 +212,94 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         res.set_content(coverPNG(std::atol(req.matches[1].str().c_str()), std::atoi(req.matches[2].str().c_str())),
                         "image/png");
     });
+    // The content routes, each after its script: one project in full (and as html), comment pages, works in
+    // progress with their revisions, collections, fields, tags, and the editor's and the uploads' answers.
+    const auto json = [](httplib::Response& res, int status, const std::string& body) {
+        res.status = status;
+        res.set_content(body, "application/json");
+    };
+    const auto notFound = [json](httplib::Response& res) { json(res, 404, R"({"valid":false,"code":0})"); };
+    const auto base = [&s] { return s.http.url(""); };
+    s.http.server.Get(R"(/v2/projects/(\d+)(/html)?)", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const long id = std::atol(req.matches[1].str().c_str());
+        if (id < 1 || id > kFixtureProjects)
+            return notFound(res);
+        json(res, 200, R"({"project":)" + fullProjectRecord(id, base()) + "}");
+    });
+    s.http.server.Get(R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)",
+                      [=](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
+                          json(res, 200, commentPage(page));
+                      });
+    s.http.server.Post(R"(/v2/wips)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"wip":)" + wipRecord(900, "New work", base()) + "}");
+    });
+    s.http.server.Post(R"(/v2/wips/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"revision":{"id":901,"created_on":1700000900,"tags":["new"]}})");
+    });
+    s.http.server.Get(R"(/v2/collections)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        std::string list;
+        for (long id = 1; id <= 4; ++id)
+            list += (id > 1 ? "," : "") + collectionRecord(id, base());
+        json(res, 200, R"({"collections":[)" + list + "]}");
+    });
+    s.http.server.Get(R"(/v2/collections/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"collection":)" + collectionRecord(std::atol(req.matches[1].str().c_str()), base()) + "}");
+    });
+    s.http.server.Get(R"(/v2/fields)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(
+            res, 200,
+            R"({"fields":[{"id":3,"name":"Web Design","n":"web design"},{"id":1,"name":"Art Direction","n":"art direction"},)"
+            R"({"id":2,"name":"Drawing","n":"Drawing"},{"id":4,"name":"\u00c9dition","n":"edition"}],)"
+            R"("popular":[{"id":2,"name":"Drawing"},{"id":3,"name":"Web Design"}]})");
+    });
+    s.http.server.Get(R"(/v2/tags(/wips)?)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200,
+             R"({"tags":[{"id":1,"name":"ink","title":"Ink","count":12,"category":"tools","category_id":1},)"
+             R"({"id":2,"name":"sketch","title":"Sketch","count":"4","category":"skills","category_id":3}]})");
+    });
+    s.http.server.Post(R"(/v2/project/editor)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"project":)" + fullProjectRecord(1000, base()) + "}");
+    });
+    s.http.server.Post(R"(/v2/project/editor/(\d+)/modules)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"module":{"id":77,"type":"image","url":")" + base() + R"(/covers/1000_404.png"}})");
+    });
+    s.http.server.Put(R"(/v2/project/editor/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"updated":1})");
+    });
+    s.http.server.Delete(R"(/v2/project/editor/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"deleted":1})");
+    });
+    s.http.server.Delete(R"(/v2/project/editor/(\d+)/modules/([^/]+))",
+                         [=](const httplib::Request& req, httplib::Response& res) {
+                             if (scripted(req, res))
+                                 return;
+                             json(res, 200, R"({"status":1})");
+                         });
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
@@ -272,6 +389,86 @@ std::string PortfolioServer::projectRecord(long id, const std::string& coverBase
            std::to_string(100 * id) + R"(},"owners":[{"username":"owner)" + n + R"("}]})";
 }
 
+std::string PortfolioServer::wipRecord(long id, const std::string& title, const std::string& imageBase)
+{
+    const std::string n = std::to_string(id);
+    std::string revisions;
+    for (int r = 0; r < 3; ++r) {
+        const std::string rev = std::to_string(id * 10 + r);
+        std::string images;
+        for (const auto& [name, width] : std::vector<std::pair<std::string, int>>{
+                 {"thumbnail", 115}, {"thumbnail_large", 202}, {"small", 404}, {"large", 808}})
+            images += (images.empty() ? "" : ",") + jsonText(name) + R"(:{"url":")" + imageBase + "/covers/" + n + "_" +
+                      std::to_string(width) + R"(.png","width":)" + std::to_string(width) + R"(,"height":)" +
+                      std::to_string(width * 3 / 4) + "}";
+        revisions += (r ? "," : "") + jsonText(rev) + R"(:{"id":)" + rev + R"(,"description":"Step )" +
+                     std::to_string(r + 1) + R"(","created_on":)" + std::to_string(1700000000 + r * 100) +
+                     R"(,"tags":[" sketch","ink\n"],"url":"https://net.example/wip/)" + n + "/" + rev +
+                     R"(","images":{)" + images + "}}";
+    }
+    return R"({"id":)" + n + R"(,"title":)" + jsonText(title) + R"(,"url":"https://net.example/wip/)" + n +
+           R"(","created_on":1700000000,"privacy":"public",)" +
+           R"("owner":{"id":1,"username":"owner1","display_name":"Owner 1"},)" +
+           R"("stats":{"views":3,"comments":2,"revisions":3},"mature_content":0,"revisions":{)" + revisions + "}}";
+}
+
+std::string PortfolioServer::commentPage(long page)
+{
+    if (page > 3)
+        return R"({"comments":[]})";
+    std::string list;
+    for (int i = 0; i < 5; ++i) {
+        const long id = page * 100 + i;
+        std::string text = i == 0   ? std::string(2000, 'x')
+                           : i == 1 ? "\u65e5\u672c\u8a9e\u306e\u30b3\u30e1\u30f3\u30c8"
+                           : i == 2 ? "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u00e9t\u00e9"
+                                    : "Comment " + std::to_string(id);
+        list += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + R"(,"comment":")" + text +
+                R"(","created_on":)" + std::to_string(1700000000 + id) + R"(,"user":{"id":)" + std::to_string(i + 1) +
+                R"(,"username":"reader)" + std::to_string(i + 1) + R"("}})";
+    }
+    return R"({"comments":[)" + list + "]}";
+}
+
+std::string PortfolioServer::collectionRecord(long id, const std::string& coverBase)
+{
+    const std::string n = std::to_string(id);
+    std::string latest;
+    for (long p = 1; p <= 3; ++p)
+        latest += (p > 1 ? "," : "") + projectRecord(id * 10 + p, coverBase);
+    return R"({"id":)" + n + R"(,"title":"Picks &amp; favourites )" + n + R"(","stats":{"items":)" +
+           std::to_string(id * 3) + R"(},"owners":[{"id":1,"username":"owner1"}],"created_on":1690000000,)" +
+           R"("modified_on":)" + std::to_string(1700000000 + (id % 3) * 100) +
+           R"(,"privacy":"public","url":"https://net.example/collection/)" + n +
+           R"(","is_following":0,"latest_projects":[)" + latest + "]}";
+}
+
+std::string PortfolioServer::fullProjectRecord(long id, const std::string& coverBase)
+{
+    static const char* const kNames[] = {"Zero", "One", "Two",   "Three", "Four",
+                                         "Five", "Six", "Seven", "Eight", "Nine"};
+    const std::string n = std::to_string(id);
+    std::string record = projectRecord(id, coverBase);
+    record.pop_back();
+    const std::string name = kNames[id % 10];
+    record +=
+        R"(,"description":"Project )" + n + R"( in full","url":"https://net.example/gallery/)" + n +
+        R"(","published_on":1700000000,"created_on":1690000000,"modified_on":1700000500,)" +
+        R"("modules":[{"type":"image","src":")" + coverBase + "/covers/" + n + R"(_404.png","sizes":{"original":")" +
+        coverBase + "/covers/" + n + R"(_404.png","max_1240":")" + coverBase + "/covers/" + n +
+        R"(_404.png"},"width":404,"height":374,"full_bleed":0,"caption":"A cover"},)" +
+        R"({"type":"text","text":"<p>Notes été 日本</p>"},)" +
+        R"({"type":"embed","embed":"<iframe src=\"https://video.example/1\"></iframe>"}],)" +
+        R"("styles":{"background":{"color":"ffffff"},"spacing":{"project":{"top_margin":20},"modules":{"bottom_margin":10}},)" +
+        R"("text":{"title":{"font_family":"Arial","color":"#111111"},"paragraph":{"font_size":"12px"}}},)" +
+        R"("html":"<div class=\"project\">)" + name + R"(</div>","custom_css":".project{margin:0}",)" +
+        R"("copyright":{"license":"cc by-nc-sa","description":"Attribution-Noncommercial-Share Alike"},)" +
+        R"("tools":[{"title":"Pelloc app","synonym":{"title":"Pelloc","url":"https://tools.example/pelloc"}},)" +
+        R"({"title":"Ink"},{"synonym":{"url":"https://tools.example/none"}}],)" +
+        R"("features":[{"site":{"name":"Gallery"},"featured_on":1700000100}],"mature_content":0,"privacy":"public"})";
+    return record;
+}
+
 void PortfolioServer::setProjectsPage(long page, long firstId, int count)
 {
     std::string body = R"({"projects":[)";
@@ -292,6 +489,28 @@ void PortfolioServer::setUser(const std::string& username, const std::string& di
 {
     std::lock_guard lock(state_->mutex);
     state_->users[username] = displayName;
+}
+
+void PortfolioServer::setWip(long id, const std::string& title,
+                             const std::vector<std::vector<std::string>>& revisionTags)
+{
+    const std::string n = std::to_string(id);
+    std::string revisions;
+    for (std::size_t i = 0; i < revisionTags.size(); ++i) {
+        // Newest first: the first revision has the latest date.
+        const std::string rev = std::to_string(id * 100 + long(i));
+        std::string tags;
+        for (const auto& tag : revisionTags[i])
+            tags += (tags.empty() ? "" : ",") + jsonText(tag);
+        revisions += (i ? "," : "") + jsonText(rev) + R"(:{"id":)" + rev + R"(,"created_on":)" +
+                     std::to_string(1700000000 - long(i) * 100) + R"(,"tags":[)" + tags + "]}";
+    }
+    const std::string body = R"({"wip":{"id":)" + n + R"(,"title":)" + jsonText(title) +
+                             R"(,"created_on":1700000000,)" +
+                             R"("owner":{"id":1,"username":"owner1"},"stats":{"views":3,"comments":1,"revisions":)" +
+                             std::to_string(revisionTags.size()) + R"(},"revisions":{)" + revisions + "}}}";
+    std::lock_guard lock(state_->mutex);
+    state_->wips[id] = body;
 }
 
 void PortfolioServer::holdPath(const std::string& path)

@@ -8,8 +8,10 @@
 namespace publish_testing {
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
-// desktop program: the project search by "vetrin" and "page", the user path, covers as PNGs, answers scripted
-// per method and path, per-path holds, and a log of every request.
+// desktop program: the project search by "vetrin" and "page", the user path, covers as PNGs, projects and works in
+// progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
+// routes (their multipart bodies kept in the log), answers scripted per method and path, per-path holds, and a
+// log of every request.
 class PortfolioServer {
 public:
     PortfolioServer();
@@ -38,6 +40,9 @@ public:
     void failNextSearches(Reply reply, int times = 1);
     // What the user path of `username` answers; an unknown name gets a 404.
     void setUser(const std::string& username, const std::string& displayName);
+    // What "/v2/wips/<id>" answers: a work in progress of that title whose revisions, newest first, carry those
+    // tags; an unknown id gets a 404.
+    void setWip(long id, const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);
     // A held request waits in the server until released (a slow answer without a clock).
     void holdPath(const std::string& path);
     void releasePath(const std::string& path);
@@ -66,6 +71,8 @@ public:
     struct Request {
         std::string method;
         std::string path;
+        // The path as sent, its escapes kept.
+        std::string rawPath;
         // The query as sent, undecoded ("" without one).
         std::string rawQuery;
         std::map<std::string, std::string> query;
@@ -80,6 +87,17 @@ public:
 
     // One record as the search writes it.
     static std::string projectRecord(long id, const std::string& coverBase);
+    // One project in full, as its own path answers it under "project": the compact record's fields, a
+    // description, the three module kinds, styles, html and custom CSS, a licence, tools (one with a
+    // synonym that has an address) and features.
+    static std::string fullProjectRecord(long id, const std::string& coverBase);
+    // A work in progress with three revisions (each with two images and two thumbnails served here), as
+    // "/v2/wips/<id>" answers it under "wip" for the ids 1 to 60.
+    static std::string wipRecord(long id, const std::string& title, const std::string& imageBase);
+    // A page of comments (five; long, Japanese and Arabic texts among them); pages after 3 are empty.
+    static std::string commentPage(long page);
+    // A collection with its three latest projects.
+    static std::string collectionRecord(long id, const std::string& coverBase);
 
 private:
     struct State;

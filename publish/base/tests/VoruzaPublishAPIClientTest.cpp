@@ -1,4 +1,5 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishContent.h"
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
@@ -78,7 +79,6 @@ protected:
             c->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
         ns::setReachabilityProvider(nullptr);
-        VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         ns::Bundle::setPreferredLanguages({});
@@ -472,13 +472,20 @@ TEST_F(VoruzaPublishAPIClientTest, TheBearerTokenGoesToTheGatewayAlone)
 TEST_F(VoruzaPublishAPIClientTest, TheSearchAndThePersonLookupsGoThroughThePattern)
 {
     server.setProjectsPage(2, 7, 3);
-    std::optional<VoruzaPublishNetworkResponse> found;
+    std::shared_ptr<VoruzaPublishNetworkResponse> found;
     VoruzaPublishProject::projectsSearchWithParams(
         ns::Dictionary::create({{"vetrin", ns::Value(277)}, {"page", ns::Value(2)}}),
-        [&](const VoruzaPublishNetworkResponse& r) { found = r; });
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return found.has_value(); }));
+        [&](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) { found = r; });
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return found != nullptr; }));
     EXPECT_TRUE(found->successful);
     EXPECT_EQ(found->responseObject.dictionary()->objectForKey("projects").array()->count(), 3u);
+    // The result is the compact projects; the reply stays the reply.
+    ASSERT_TRUE(found->result.models());
+    ASSERT_EQ(found->result.models()->size(), 3u);
+    auto first = std::dynamic_pointer_cast<VoruzaPublishProject>(found->result.models()->front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->projectId.integerValue(), 7);
+    EXPECT_EQ(first->title, "Project 7");
     EXPECT_EQ(server.requestsTo("/v2/projects")[0].query,
               (std::map<std::string, std::string>{
                   {"api_key", "pelloc-app"}, {"locale", "fr_CA"}, {"vetrin", "277"}, {"page", "2"}}));

@@ -52,7 +52,6 @@ protected:
     {
         client->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
-        VoruzaPublishContentService::setShared(nullptr);
         VoruzaPublishUserService::setShared(nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::setReachabilityProvider(nullptr);

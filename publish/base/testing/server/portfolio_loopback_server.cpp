@@ -1,15 +1,53 @@
 // The loopback portfolio network for a program under test: `portfolio_loopback_server [pages] [per-page]`
 // serves that many search pages of projects (covers and owners included), prints "port <n>" and answers until
 // its standard input closes, then prints each request's path and query, one a line.
+// `portfolio_loopback_server --write-fixtures <folder>` writes the content fixtures there instead, each as a reply
+// the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+namespace {
+
+int writeFixtures(const std::string& folder)
+{
+    using publish_testing::PortfolioServer;
+    const std::string base = "http://127.0.0.1:8080";
+    std::string search = R"({"projects":[)";
+    for (long id = 1; id <= 12; ++id)
+        search += (id > 1 ? "," : "") + PortfolioServer::projectRecord(id, base);
+    search += "]}";
+    std::string collections = R"({"collections":[)";
+    for (long id = 1; id <= 3; ++id)
+        collections += (id > 1 ? "," : "") + PortfolioServer::collectionRecord(id, base);
+    collections += "]}";
+    const std::pair<const char*, std::string> fixtures[] = {
+        {"fixture_search", search},
+        {"fixture_project", R"({"project":)" + PortfolioServer::fullProjectRecord(5, base) + "}"},
+        {"fixture_wip", R"({"wip":)" + PortfolioServer::wipRecord(7, "Work 7", base) + "}"},
+        {"fixture_comments", PortfolioServer::commentPage(1)},
+        {"fixture_collections", collections},
+    };
+    for (const auto& [name, body] : fixtures) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << "200\nContent-Type: application/json\n\n" << body;
+        if (!out)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0)
+        return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
     const int perPage = argc > 2 ? std::atoi(argv[2]) : 12;
     publish_testing::PortfolioServer server;
