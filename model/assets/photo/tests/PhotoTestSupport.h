@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace phototest {
 
 // What one completion received, from whichever thread called it.
@@ -92,7 +94,8 @@ inline std::string detailsOf(const ns::ErrorPtr& error)
 // What python3's json reads of a request body: its items, sorted.
 inline std::string pythonJSON(const std::string& body)
 {
-    const std::string path = ::testing::TempDir() + "/catalog-body.json";
+    // One file per process: the suite runs many of these programs at once.
+    const std::string path = ::testing::TempDir() + "/catalog-body-" + std::to_string(::getpid()) + ".json";
     std::ofstream(path, std::ios::binary) << body;
     return ns::testing::run(
         ns::testing::python3() + " -c " +
