@@ -18,7 +18,7 @@ inline constexpr const char VoruzaAppLibraryServerEndpointDefault[] = "keyServer
 class VoruzaAppLibraryDataSourceDelegate {
 public:
     virtual ~VoruzaAppLibraryDataSourceDelegate() = default;
-    // Optional: the defaults are "not implemented".
+    // Each may be left out: the defaults do nothing.
     virtual void willLoadAppLibraryItemsFromScratch() {}
     virtual void didLoadAppLibraryItemsFromScratch() {}
     virtual void didFailToLoadAppLibraryItemsWithError(const ns::ErrorPtr&) {}

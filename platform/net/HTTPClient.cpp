@@ -83,9 +83,9 @@ std::optional<std::string> pathWithSegments(std::string_view format, const std::
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
-        const bool placeholder =
+        const bool conversion =
             format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '@' || format[i + 1] == 'd');
-        if (!placeholder) {
+        if (!conversion) {
             out += format[i];
             continue;
         }
