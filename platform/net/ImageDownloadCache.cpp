@@ -1,51 +1,430 @@
 #include "platform/net/ImageDownloadCache.h"
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/URLError.h"
+#include "platform/net/URLSession.h"
+#include "platform/security/Digest.h"
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace ns {
 
-namespace {
-
-struct MemoryLevel {
-    std::mutex mutex; // guards images: image views on any queue may ask
-    std::map<std::string, cg::Image> images;
+struct ImageLoad::Waiter {
+    std::weak_ptr<ImageDownloadCache::State> state;
+    std::string key;
+    ImageDownloadProgress progress;
+    ImageDownloadCompletion completion;
+    bool finished = false;
 };
 
-MemoryLevel& memoryLevel()
+// Named, not anonymous: the cache's state below holds these.
+namespace image_download {
+
+// One URL on its way in, and every load waiting for it.
+struct Fetch {
+    std::uint64_t id = 0;
+    std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
+    URLSessionTaskPtr task;
+};
+
+// What the session's delegate queue gathers for one task.
+struct Body {
+    std::string key;
+    std::uint64_t fetch = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Decoded {
+    cg::Image image;
+    ErrorPtr error;
+};
+
+Decoded decodeBody(const std::vector<std::uint8_t>& bytes)
 {
-    static MemoryLevel level;
-    return level;
+    try {
+        return {cg::decodeImage(bytes), nullptr};
+    } catch (const cg::ImageError&) {
+        // The transfer worked but brought no picture: the load fails as undecodable.
+        return {{}, Error::create(kURLErrorDomain, kURLErrorCannotDecodeContentData)};
+    }
 }
 
-} // namespace
+std::string hexDigest(const std::string& key)
+{
+    static const char* const digits = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t byte : sec::sha256(key)) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+} // namespace image_download
+
+using image_download::Body;
+using image_download::decodeBody;
+using image_download::Decoded;
+using image_download::Fetch;
+using image_download::hexDigest;
+
+struct ImageDownloadCache::State : std::enable_shared_from_this<ImageDownloadCache::State> {
+    class Transfers;
+
+    ~State();
+    std::string folder() const
+    {
+        if (!diskFolder.empty())
+            return diskFolder;
+        const std::string caches = FileManager::defaultManager()->cachesDirectory();
+        return caches.empty() ? std::string() : caches + "/ImageDownloadCache";
+    }
+    std::string pathForKey(const std::string& key) const
+    {
+        const std::string dir = folder();
+        return dir.empty() ? std::string() : dir + "/" + hexDigest(key);
+    }
+
+    void start(const std::string& key, const URL& url, std::uint64_t fetch);
+    void startNetwork(const std::string& key, const URL& url, std::uint64_t fetch);
+    void progress(const std::string& key, std::uint64_t fetch, std::uint64_t received, std::int64_t expected);
+    void finish(const std::string& key, std::uint64_t fetch, const cg::Image& image, const ErrorPtr& error,
+                ImageOrigin origin);
+    void drop(const std::shared_ptr<ImageLoad::Waiter>& waiter);
+
+    std::string diskFolder; // empty: the shared cache's, under the Caches root
+
+    mutable std::mutex memoryMutex; // guards memory: the kit's image cache stores from its workers
+    std::map<std::string, cg::Image> memory;
+
+    // Main thread only.
+    std::map<std::string, Fetch> fetches;
+    std::map<std::string, ErrorPtr> failed;
+    std::uint64_t nextFetch = 1;
+    std::shared_ptr<Transfers> transfers;
+    std::shared_ptr<URLSession> session;
+};
+
+// The session's delegate: bodies gathered on its queue, outcomes handed to the main thread.
+class ImageDownloadCache::State::Transfers : public URLSessionDelegate {
+public:
+    explicit Transfers(std::weak_ptr<State> state) : state_(std::move(state)) {}
+
+    void add(std::uint64_t task, Body body)
+    {
+        std::lock_guard lock(mutex_);
+        bodies_[task] = std::move(body);
+    }
+
+    void URLSessionDidReceiveData(URLSession&, URLSessionTask& task, const Data& data) override
+    {
+        std::string key;
+        std::uint64_t fetch = 0, received = 0;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = bodies_.find(task.taskIdentifier());
+            if (it == bodies_.end())
+                return;
+            it->second.bytes.insert(it->second.bytes.end(), data.bytes(), data.bytes() + data.length());
+            key = it->second.key;
+            fetch = it->second.fetch;
+            received = it->second.bytes.size();
+        }
+        const std::int64_t announced = task.countOfBytesExpectedToReceive();
+        const std::int64_t expected = announced < 0 ? 0 : announced;
+        dispatch::async(dispatch::mainQueue(), [weak = state_, key, fetch, received, expected] {
+            if (auto state = weak.lock())
+                state->progress(key, fetch, received, expected);
+        });
+    }
+
+    void URLSessionDidCompleteWithError(URLSession&, URLSessionTask& task, const ErrorPtr& error) override
+    {
+        Body body;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = bodies_.find(task.taskIdentifier());
+            if (it == bodies_.end())
+                return;
+            body = std::move(it->second);
+            bodies_.erase(it);
+        }
+        ErrorPtr failure = error;
+        if (!failure) {
+            const auto response = task.response();
+            if (response && response->statusCode() >= 400)
+                failure = Error::create(kURLErrorDomain, response->statusCode());
+        }
+        auto weak = state_;
+        if (failure) {
+            dispatch::async(dispatch::mainQueue(), [weak, key = body.key, fetch = body.fetch, failure] {
+                if (auto state = weak.lock())
+                    state->finish(key, fetch, {}, failure, ImageOrigin::Network);
+            });
+            return;
+        }
+        std::string path;
+        if (auto state = weak.lock())
+            path = state->pathForKey(body.key);
+        // Decoding and the disk write stay off the session's one queue, so covers arrive side by side.
+        dispatch::async(dispatch::globalQueue(), [weak, body = std::move(body), path] {
+            Decoded decoded = decodeBody(body.bytes);
+            if (decoded.image && !path.empty()) {
+                auto files = FileManager::defaultManager();
+                ErrorPtr writeError;
+                const std::string folder = path.substr(0, path.rfind('/'));
+                if (!files->createDirectoryAtPath(folder, true, &writeError) ||
+                    !files->writeData(Data(body.bytes), path, true, &writeError))
+                    // The image is still shown and kept in memory; it will only come from the network again.
+                    log(LogLevel::Warning, "image download cache: cannot keep " + path + ": " +
+                                               (writeError ? writeError->localizedDescription() : std::string()));
+            }
+            dispatch::async(dispatch::mainQueue(), [weak, key = body.key, fetch = body.fetch, decoded] {
+                if (auto state = weak.lock())
+                    state->finish(key, fetch, decoded.image, decoded.error, ImageOrigin::Network);
+            });
+        });
+    }
+
+private:
+    std::weak_ptr<State> state_;
+    std::mutex mutex_; // guards bodies_: tasks are added on main, filled on the delegate queue
+    std::map<std::uint64_t, Body> bodies_;
+};
+
+ImageDownloadCache::State::~State()
+{
+    if (session)
+        session->invalidateAndCancel();
+}
+
+void ImageDownloadCache::State::start(const std::string& key, const URL& url, std::uint64_t fetch)
+{
+    const bool isFile = url.isFileURL();
+    const std::string path = isFile ? url.path() : pathForKey(key);
+    dispatch::async(dispatch::globalQueue(), [weak = weak_from_this(), key, url, fetch, isFile, path] {
+        auto files = FileManager::defaultManager();
+        bool isDirectory = false;
+        const bool present = !path.empty() && files->fileExistsAtPath(path, &isDirectory) && !isDirectory;
+        std::optional<Data> bytes;
+        if (present)
+            bytes = files->contentsAtPath(path);
+        if (!bytes && !isFile) {
+            dispatch::async(dispatch::mainQueue(), [weak, key, url, fetch] {
+                if (auto state = weak.lock())
+                    state->startNetwork(key, url, fetch);
+            });
+            return;
+        }
+        Decoded decoded = bytes ? decodeBody(bytes->vector())
+                                : Decoded{{}, Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist)};
+        dispatch::async(dispatch::mainQueue(), [weak, key, fetch, decoded] {
+            if (auto state = weak.lock())
+                state->finish(key, fetch, decoded.image, decoded.error, ImageOrigin::Disk);
+        });
+    });
+}
+
+void ImageDownloadCache::State::startNetwork(const std::string& key, const URL& url, std::uint64_t fetch)
+{
+    auto it = fetches.find(key);
+    if (it == fetches.end() || it->second.id != fetch)
+        return; // every load of it was cancelled while the disk was asked
+    if (!session) {
+        transfers = std::make_shared<Transfers>(weak_from_this());
+        session =
+            URLSession::sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration(), transfers);
+    }
+    auto task = session->dataTaskWithRequest(URLRequest(url));
+    transfers->add(task->taskIdentifier(), Body{key, fetch, {}});
+    it->second.task = task;
+    task->resume();
+}
+
+void ImageDownloadCache::State::progress(const std::string& key, std::uint64_t fetch, std::uint64_t received,
+                                         std::int64_t expected)
+{
+    auto it = fetches.find(key);
+    if (it == fetches.end() || it->second.id != fetch)
+        return;
+    const auto waiters = it->second.waiters; // a callback may cancel its own load
+    for (const auto& waiter : waiters)
+        if (!waiter->finished && waiter->progress)
+            waiter->progress(received, expected);
+}
+
+void ImageDownloadCache::State::finish(const std::string& key, std::uint64_t fetch, const cg::Image& image,
+                                       const ErrorPtr& error, ImageOrigin origin)
+{
+    auto it = fetches.find(key);
+    if (it == fetches.end() || it->second.id != fetch)
+        return;
+    const auto waiters = std::move(it->second.waiters);
+    fetches.erase(it);
+    if (error) {
+        failed[key] = error;
+    } else {
+        failed.erase(key);
+        std::lock_guard lock(memoryMutex);
+        memory[key] = image;
+    }
+    for (const auto& waiter : waiters) {
+        if (waiter->finished)
+            continue;
+        waiter->finished = true;
+        auto completion = std::move(waiter->completion);
+        waiter->progress = nullptr;
+        if (completion)
+            completion(image, error, origin);
+    }
+}
+
+void ImageDownloadCache::State::drop(const std::shared_ptr<ImageLoad::Waiter>& waiter)
+{
+    auto it = fetches.find(waiter->key);
+    if (it == fetches.end())
+        return;
+    auto& waiters = it->second.waiters;
+    std::erase(waiters, waiter);
+    if (!waiters.empty())
+        return;
+    if (it->second.task)
+        it->second.task->cancel();
+    fetches.erase(it);
+}
+
+ImageLoad::~ImageLoad()
+{
+    cancel();
+}
+
+void ImageLoad::cancel()
+{
+    if (!waiter_ || waiter_->finished)
+        return;
+    waiter_->finished = true;
+    waiter_->progress = nullptr;
+    waiter_->completion = nullptr;
+    if (auto state = waiter_->state.lock())
+        state->drop(waiter_);
+}
+
+bool ImageLoad::isFinished() const
+{
+    return !waiter_ || waiter_->finished;
+}
+
+ImageDownloadCache::ImageDownloadCache() : state_(std::make_shared<State>()) {}
+
+ImageDownloadCache::ImageDownloadCache(std::string diskFolder) : ImageDownloadCache()
+{
+    state_->diskFolder = std::move(diskFolder);
+}
+
+ImageDownloadCache::~ImageDownloadCache() = default;
+
+ImageDownloadCache& ImageDownloadCache::shared()
+{
+    // Lives for the process: transfers may still be reporting while it exits.
+    static ImageDownloadCache* instance = new ImageDownloadCache();
+    return *instance;
+}
+
+std::shared_ptr<ImageLoad> ImageDownloadCache::loadImageWithURL(const URL& url, ImageDownloadOptions options,
+                                                                ImageDownloadProgress progress,
+                                                                ImageDownloadCompletion completion)
+{
+    auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
+    auto waiter = std::make_shared<ImageLoad::Waiter>();
+    waiter->state = state_;
+    waiter->key = url.absoluteString();
+    load->waiter_ = waiter;
+    const std::string& key = waiter->key;
+
+    auto completeNow = [&](const cg::Image& image, const ErrorPtr& error, ImageOrigin origin) {
+        waiter->finished = true;
+        if (completion)
+            completion(image, error, origin);
+    };
+    if (!hasOption(options, ImageDownloadOptions::RetryFailed)) {
+        auto refused = state_->failed.find(key);
+        if (refused != state_->failed.end()) {
+            completeNow({}, refused->second, ImageOrigin::Network);
+            return load;
+        }
+    }
+    if (cg::Image kept = memoryImageForKey(key)) {
+        completeNow(kept, nullptr, ImageOrigin::Memory);
+        return load;
+    }
+    waiter->progress = std::move(progress);
+    waiter->completion = std::move(completion);
+    auto running = state_->fetches.find(key);
+    if (running != state_->fetches.end()) {
+        running->second.waiters.push_back(waiter);
+        return load;
+    }
+    Fetch& fetch = state_->fetches[key];
+    fetch.id = state_->nextFetch++;
+    fetch.waiters.push_back(waiter);
+    state_->start(key, url, fetch.id);
+    return load;
+}
+
+cg::Image ImageDownloadCache::memoryImageForKey(const std::string& key) const
+{
+    std::lock_guard lock(state_->memoryMutex);
+    auto it = state_->memory.find(key);
+    return it == state_->memory.end() ? cg::Image() : it->second;
+}
+
+void ImageDownloadCache::storeImageInMemoryForKey(const std::string& key, cg::Image image)
+{
+    std::lock_guard lock(state_->memoryMutex);
+    state_->memory[key] = std::move(image);
+}
+
+void ImageDownloadCache::purgeMemory()
+{
+    std::lock_guard lock(state_->memoryMutex);
+    state_->memory.clear();
+}
+
+std::string ImageDownloadCache::diskPathForKey(const std::string& key) const
+{
+    return state_->pathForKey(key);
+}
+
+std::optional<double> ImageDownloadCache::delayBeforeRetry(int retry)
+{
+    static constexpr std::array<double, kMaximumRetries> delays{0.5, 1.0, 2.0};
+    if (retry < 1 || retry > kMaximumRetries)
+        return std::nullopt;
+    return delays[std::size_t(retry - 1)];
+}
 
 void ImageDownloadCache::storeImageInMemory(const std::string& url, cg::Image image)
 {
-    auto& level = memoryLevel();
-    std::lock_guard lock(level.mutex);
-    level.images[url] = std::move(image);
+    shared().storeImageInMemoryForKey(url, std::move(image));
 }
 
 cg::Image ImageDownloadCache::imageFromMemoryCache(const std::string& url)
 {
-    auto& level = memoryLevel();
-    std::lock_guard lock(level.mutex);
-    auto it = level.images.find(url);
-    return it == level.images.end() ? cg::Image() : it->second;
+    return shared().memoryImageForKey(url);
 }
 
 void ImageDownloadCache::clearMemory()
 {
-    auto& level = memoryLevel();
-    std::lock_guard lock(level.mutex);
-    level.images.clear();
+    shared().purgeMemory();
 }
 
 cg::Image ImageDownloadCache::fetchImage(const std::string& url, ErrorPtr* error)

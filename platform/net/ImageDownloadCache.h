@@ -3,24 +3,106 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace ns {
 
-// The one image downloader of the program. So far it has its plain fetch: later users (image views,
-// placeholders, back-off, a disk level) extend it rather than writing a second one.
+class URL;
+
+// Where a loaded image came from.
+enum class ImageOrigin { Network, Disk, Memory };
+
+enum class ImageDownloadOptions : unsigned {
+    None = 0,
+    // Ask again for a URL whose last load failed; without it such a URL is refused with its earlier error.
+    RetryFailed = 1u << 0,
+};
+constexpr ImageDownloadOptions operator|(ImageDownloadOptions a, ImageDownloadOptions b)
+{
+    return ImageDownloadOptions(unsigned(a) | unsigned(b));
+}
+constexpr bool hasOption(ImageDownloadOptions options, ImageDownloadOptions option)
+{
+    return (unsigned(options) & unsigned(option)) != 0;
+}
+
+// Bytes received so far and bytes announced (0 when the server did not say).
+using ImageDownloadProgress = std::function<void(std::uint64_t received, std::int64_t expected)>;
+// The image (null on failure), the error (null on success) and the origin.
+using ImageDownloadCompletion = std::function<void(const cg::Image&, const ErrorPtr&, ImageOrigin)>;
+
+// One caller's load. Cancelling it, or dropping the last handle, means its callbacks never run; the transfer
+// stops when no other load of the same URL waits for it. Main thread only.
+class ImageLoad {
+public:
+    ~ImageLoad();
+    ImageLoad(const ImageLoad&) = delete;
+    ImageLoad& operator=(const ImageLoad&) = delete;
+    void cancel();
+    // Completed or cancelled: no callback of this load will run any more.
+    [[nodiscard]] bool isFinished() const;
+
+    struct Waiter;
+
+private:
+    friend class ImageDownloadCache;
+    ImageLoad() = default;
+    std::shared_ptr<Waiter> waiter_;
+};
+
+// The one image downloader of the program: its plain fetch for the kit's image cache, and loads on the main
+// thread through a memory store and a disk store (plain image files named by a digest of the URL) before the
+// network. A URL loading already is never asked for twice at once: a second load of it waits for the same
+// transfer. HTTP statuses of 400 and above fail with that status as the code (kURLErrorDomain); a missing
+// local file fails with kURLErrorFileDoesNotExist; a body that is no image with kURLErrorCannotDecodeContentData.
 class ImageDownloadCache {
 public:
+    // The program's cache; its disk store is the "ImageDownloadCache" folder of the Caches root at the time of
+    // each access.
+    static ImageDownloadCache& shared();
+    // A cache of its own over that folder (made when first written), with an empty memory store.
+    explicit ImageDownloadCache(std::string diskFolder);
+    ~ImageDownloadCache();
+    ImageDownloadCache(const ImageDownloadCache&) = delete;
+    ImageDownloadCache& operator=(const ImageDownloadCache&) = delete;
+
+    // Memory, then disk (file URLs: the file itself), then the network, one attempt. Memory hits and refused
+    // URLs complete before this returns; everything else completes later on the main thread. Progress comes
+    // on the main thread for network transfers.
+    [[nodiscard]] std::shared_ptr<ImageLoad> loadImageWithURL(const URL& url, ImageDownloadOptions options,
+                                                              ImageDownloadProgress progress,
+                                                              ImageDownloadCompletion completion);
+    [[nodiscard]] cg::Image memoryImageForKey(const std::string& key) const;
+    void storeImageInMemoryForKey(const std::string& key, cg::Image image);
+    void purgeMemory();
+    // Where the disk store keeps the image of that key (the URL's absolute text).
+    [[nodiscard]] std::string diskPathForKey(const std::string& key) const;
+
+    // The waits between a caller's retries of a failed load: 0.5, 1 and 2 seconds for the first three, none
+    // after that (the caller gives up).
+    static constexpr int kMaximumRetries = 3;
+    [[nodiscard]] static std::optional<double> delayBeforeRetry(int retry);
+
     // One GET of an http or https URL, waited for on the calling thread (never the session's delegate
     // queue), decoded into an image. A null image when the transfer fails (`error` set), or when the body
     // is not an image, whatever the status (`error` left empty). No retries, no cache.
     static cg::Image fetchImage(const std::string& url, ErrorPtr* error = nullptr);
 
-    // The memory level: images kept by URL for the process, until a memory warning clears them all.
+    // The shared cache's memory store, from any thread: images kept by URL for the process, until a purge.
     static void storeImageInMemory(const std::string& url, cg::Image image);
     // A null image when none is kept.
     [[nodiscard]] static cg::Image imageFromMemoryCache(const std::string& url);
     static void clearMemory();
+
+    struct State;
+
+private:
+    ImageDownloadCache();
+    std::shared_ptr<State> state_;
 };
 
 } // namespace ns

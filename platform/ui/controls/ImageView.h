@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace ns {
+class ImageLoad;
 class Timer;
-}
+} // namespace ns
 
 namespace ui {
 
@@ -54,6 +55,11 @@ public:
     virtual void stopAnimating();
     virtual bool isAnimating() const { return animationTimer_ != nullptr; }
 
+    // The image download cache's load into this view (ImageViewLoading.h); it is cancelled when replaced and
+    // when the view goes.
+    const std::shared_ptr<ns::ImageLoad>& currentImageLoad() const { return currentImageLoad_; }
+    void setCurrentImageLoad(std::shared_ptr<ns::ImageLoad> load) { currentImageLoad_ = std::move(load); }
+
 protected:
     friend class View;
     ImageView() = default;
@@ -72,6 +78,7 @@ private:
     std::shared_ptr<ns::Timer> animationTimer_;
     double animationStart_ = 0; // seconds on the clock
     std::size_t animationFrame_ = 0;
+    std::shared_ptr<ns::ImageLoad> currentImageLoad_;
 };
 
 } // namespace ui
