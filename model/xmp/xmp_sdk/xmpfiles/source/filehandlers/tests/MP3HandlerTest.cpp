@@ -368,6 +368,29 @@ TEST_F(MP3Test, TagsGrowInPlaceOrMoveTheAudio)
         EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "laid out");
     }
 
+    // The new frames stay in place while they fit in the old tag with at most 8 KiB to spare; one byte past either
+    // edge moves the audio. The frames' size is the one a moved tag shows, whatever the old padding was.
+    {
+        const auto update = [&](size_t padding) {
+            const std::string path = Path("edge.mp3");
+            WriteFile(path, ID3Tag(Frame("TIT2", "\0Old"s), padding) + kAudio);
+            UpdateXMP(path, [](SXMPMeta& xmp) { xmp.SetProperty(kXMP_NS_XMP, "Label", "edge"); });
+            const std::string after = ReadFile(path);
+            EXPECT_EQ(after.substr(after.size() - 128 - kAudio.size(), kAudio.size()), kAudio);
+            return 10LL + ((after[6] << 21) | (after[7] << 14) | (after[8] << 7) | after[9]);
+        };
+        const long long frames = update(30000) - 10 - 2048; // moved: the frames and 2048 bytes of padding
+        ASSERT_GT(frames, 0);
+        const struct {
+            long long oldTag;
+            bool moves;
+        } edges[] = {{frames + 9, true}, {frames + 10, false}, {frames + 8192, false}, {frames + 8193, true}};
+        for (const auto& edge : edges) {
+            SCOPED_TRACE(edge.oldTag - frames);
+            EXPECT_EQ(update(size_t(edge.oldTag - 10 - 14)), edge.moves ? frames + 10 + 2048 : edge.oldTag);
+        }
+    }
+
     // A tag that claims more bytes than the file holds ends with the file when the audio moves.
     {
         const std::string path = Path("short.mp3");
