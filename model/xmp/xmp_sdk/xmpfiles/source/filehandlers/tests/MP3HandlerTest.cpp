@@ -323,6 +323,37 @@ TEST_F(MP3Test, OnlyTagsOfVersions2To4AndNoRevisionFFAreID3Tags)
     }
 }
 
+TEST_F(MP3Test, FramesAfterTheSmallestExtendedHeaderAreReadAndAShorterOneIsRefused)
+{
+    // 2.4 counts the size field in the header's size, 2.3 does not: six bytes are the least either can hold.
+    struct Case {
+        int major;
+        uint32_t size; // as the header gives it
+        bool read;
+    };
+    for (const Case& c :
+         {Case{4, 6, true}, Case{3, 6, true}, Case{3, 10, true}, Case{4, 5, false}, Case{3, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.major) + " " + std::to_string(c.size));
+        const size_t whole = c.major == 4 ? c.size : c.size + 4;
+        std::string extended = (c.major == 4 ? Synchsafe(c.size) : BE32(c.size)) + std::string(1, '\x01');
+        extended.resize(std::max<size_t>(whole, extended.size()), '\0');
+        std::string file = ID3Tag(extended + Frame("TIT2", "\0Extended"s, c.major), 100, c.major) + kAudio;
+        file[5] = char(0x40); // the extended header flag
+        const std::string path = Path("extended.mp3");
+        WriteFile(path, file);
+        XMPFiles reader;
+        bool opened = false;
+        try {
+            opened = reader.OpenFile(path.c_str(), kXMP_MP3File, kXMPFiles_OpenForRead);
+        } catch (const XMP_Error&) {
+            // A refused header surfaces as the open's error; it is what the case checks.
+        }
+        SXMPMeta xmp;
+        const bool got = opened && reader.GetXMP(&xmp, nullptr, nullptr, nullptr);
+        EXPECT_EQ(got && LangAlt(xmp, kXMP_NS_DC, "title") == "Extended", c.read);
+    }
+}
+
 TEST_F(MP3Test, TagsGrowInPlaceOrMoveTheAudio)
 {
     struct Case {

@@ -257,6 +257,25 @@ TEST_F(TIFFAndPSDTest, DigestStatesDecideWhichSideWins)
     }
 }
 
+TEST_F(TIFFAndPSDTest, ADigestOfTheIPTCBeforeItsLongPaddingStillMatches)
+{
+    // ExifTool stores a TIFF's IPTC as longs, zero-padded to four bytes, and digests it unpadded (29 bytes here).
+    const struct {
+        const char* digest;
+        const char* title;
+    } cases[] = {{"new", "XMP title"}, {"00112233445566778899aabbccddeeff", "IPTC title!"}};
+    for (const auto& c : cases) {
+        const std::string path = Path("padded.tif");
+        ASSERT_EQ(Sh("convert -size 8x8 xc:gray '" + path + "'"), "");
+        ASSERT_EQ(Sh("exiftool -q -overwrite_original -XMP-dc:Title='XMP title' -IPTC:ObjectName='IPTC title!' "
+                     "-IPTC:Keywords=k -IPTCDigest=" +
+                     std::string(c.digest) + " '" + path + "'"),
+                  "");
+        WriteFile(path, xmpfiles::testing::FromPublicNames(ReadFile(path)));
+        EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), c.title) << c.digest;
+    }
+}
+
 TEST_F(TIFFAndPSDTest, ASaveFailingHalfWayLeavesTheFileAndNoTemp)
 {
     const std::string jpeg = Path("noise.jpg");

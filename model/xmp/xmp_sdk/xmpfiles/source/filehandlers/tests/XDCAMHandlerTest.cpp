@@ -72,6 +72,7 @@ TEST_F(XDCAMTest, TheCheckNamesTheClipAndRefusesOtherLayouts)
 {
     ASSERT_EQ(Py("m.fam(R + '/fam', clips=('C0001', 'ABC'))\n"
                  "m.fam(R + '/alias', clips=('MyShot', 'ABC'), alias=True)\n"
+                 "m.fam(R + '/cut', clips=('X', 'M01', 'Xm01', 'XM0:', 'X@01', 'X[01'), alias=True)\n"
                  "m.sam(R + '/sam')"),
               "");
     const std::string d = dir.string();
@@ -84,6 +85,14 @@ TEST_F(XDCAMTest, TheCheckNamesTheClipAndRefusesOtherLayouts)
         {kXMP_XDCAM_FAMFile, d, "fam", "SUB", "C0001S01", d + "/fam/FAM/C0001"},
         {kXMP_XDCAM_FAMFile, d, "alias", "CLIP", "MyShotM01", d + "/alias/FAM/MyShot"},
         {kXMP_XDCAM_FAMFile, d, "alias", "CLIP", "ABC", d + "/alias/FAM/ABC"},
+        // A trailing upper-case letter and two digits, A to Z and 0 to 9, are cut from a name of four or more.
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "XZ09", d + "/cut/FAM/X"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "XA90", d + "/cut/FAM/X"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "M01", d + "/cut/FAM/M01"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "Xm01", d + "/cut/FAM/Xm01"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "XM0:", d + "/cut/FAM/XM0:"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "X@01", d + "/cut/FAM/X@01"},
+        {kXMP_XDCAM_FAMFile, d, "cut", "CLIP", "X[01", d + "/cut/FAM/X[01"},
         {kXMP_UnknownFile, d + "/fam", "", "", "ABC", d + "/fam/FAM/ABC"},
         {kXMP_XDCAM_SAMFile, d + "/fam", "", "", "C0001", "refused"},
         {kXMP_XDCAM_SAMFile, d + "/sam/PROAV", "CLPR", "C0002", "C0002V01", d + "/sam/SAM/C0002"},
@@ -353,6 +362,38 @@ TEST_F(XDCAMTest, ResourcesFollowTheEditListsAndPlanningFiles)
     const std::vector<std::string> withoutList = Resources(Fam() + "/C0001");
     EXPECT_TRUE(Has(withoutList, f + "/Edit/")) << withoutList.size();
     EXPECT_FALSE(Has(withoutList, f + "/Edit/E0002E01.SMI"));
+}
+
+TEST_F(XDCAMTest, TakesNameTheirListsAndCompanionsOrElseTheTakeFolder)
+{
+    // A take list is a SMIL file that refers to the clip; a file of another root, however alike, is none. When the
+    // last list that refers has no companion XML, the folder stands for what is missing.
+    const std::string f = Fam();
+    const auto takes = [&](const std::string& script) {
+        EXPECT_EQ(
+            Py("import shutil\nshutil.rmtree(R + '/fam', ignore_errors=True)\nm.fam(R + '/fam', take=True)\n" + script),
+            "");
+        std::vector<std::string> found;
+        for (const std::string& resource : Resources(f + "/C0001"))
+            if (resource.rfind(f + "/Take/", 0) == 0)
+                found.push_back(resource.substr(f.size()));
+        return found;
+    };
+    const std::string ref = "refs=[m.UMID_PREFIX + m.umid(1)]";
+    EXPECT_EQ(takes(""), (std::vector<std::string>{"/Take/"}));
+    EXPECT_EQ(takes("m.smil(R + '/fam/Take/T0001U01.SMI', " + ref +
+                    ")\n"
+                    "m.write(R + '/fam/Take/T0001M01.XML', '<x/>')"),
+              (std::vector<std::string>{"/Take/T0001U01.SMI", "/Take/T0001M01.XML"}));
+    EXPECT_EQ(takes("m.smil(R + '/fam/Take/T0002U01.SMI', " + ref + ")"),
+              (std::vector<std::string>{"/Take/T0002U01.SMI", "/Take/"}));
+    EXPECT_EQ(takes("m.smil(R + '/fam/Take/T0003U01.SMI', " + ref +
+                    ")\n"
+                    "p = R + '/fam/Take/T0003U01.SMI'\n"
+                    "open(p, 'w').write(open(p).read().replace('smil ', 'smill ').replace('</smil>', '</smill>')"
+                    ".replace(':smil ', ':smill ').replace('</ns0:smil>', '</ns0:smill>'))\n"
+                    "m.write(R + '/fam/Take/T0003M01.XML', '<x/>')"),
+              (std::vector<std::string>{"/Take/"}));
 }
 
 TEST_F(XDCAMTest, SAMResourcesListTheClipFolderAndItsEdits)
