@@ -361,3 +361,19 @@ TEST_F(LifecycleTest, LaunchOptionsOfLocationOrNewsstandStartNothing)
 }
 
 } // namespace
+
+// The hits' dates are read by the service, never by the user: they keep Western digits and the Gregorian calendar
+// whatever locale the user has chosen.
+TEST(LifecycleDatesTest, AreWrittenInThePosixLocaleWhateverTheUsersLocale)
+{
+    for (const char* user : {"ar_EG", "th_TH@calendar=buddhist", "fa_IR"}) {
+        SCOPED_TRACE(user);
+        ns::Locale::setCurrentLocaleIdentifier(user);
+        // Each pass its own pattern, so the formatter is made while this locale is the user's.
+        const std::string pattern = std::string("yyyy-MM-dd HH:mm '") + user + "'";
+        const std::string text = RVQLifecycleFormatDate(ns::Date::dateWithTimeIntervalSince1970(1700000000), pattern);
+        ns::Locale::setCurrentLocaleIdentifier("");
+        EXPECT_EQ(text.substr(0, 4), "2023");
+        EXPECT_EQ(text.find_first_not_of("0123456789-: "), 17u) << text;
+    }
+}

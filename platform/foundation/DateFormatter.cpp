@@ -1,5 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include "platform/foundation/TimeZone.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -32,12 +34,9 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::Style s)
 
 } // namespace
 
-DateFormatter::DateFormatter() : locale_(icu::Locale::getDefault().getName())
+// The user's locale and the system zone, as they are set when the formatter is made.
+DateFormatter::DateFormatter() : locale_(Locale::currentLocaleIdentifier()), timeZone_(TimeZone::systemTimeZoneName())
 {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    icu::UnicodeString id;
-    zone->getID(id);
-    id.toUTF8String(timeZone_);
 }
 
 DateFormatter::~DateFormatter() = default;

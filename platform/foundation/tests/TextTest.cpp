@@ -2,6 +2,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RegularExpression.h"
 #include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/testing/SystemEncodingScope.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,19 @@ TEST(DateFormatter, Styles)
     f.setTimeZone("UTC");
     f.setDateStyle(DateFormatter::Style::Medium);
     EXPECT_EQ(f.stringFromDate(Date::dateWithTimeIntervalSince1970(0)), "Jan 1, 1970");
+}
+
+TEST(DateFormatter, ANewFormatterTakesTheUsersLocaleAndTheSystemZone)
+{
+    Locale::setCurrentLocaleIdentifier("fr_FR");
+    TimeZone::setSystemTimeZoneName("Asia/Tokyo");
+    DateFormatter f;
+    Locale::setCurrentLocaleIdentifier("");
+    TimeZone::setSystemTimeZoneName("");
+    EXPECT_EQ(f.locale(), "fr_FR");
+    EXPECT_EQ(f.timeZone(), "Asia/Tokyo");
+    f.setDateFormat("EEEE d MMMM HH:mm");
+    EXPECT_EQ(f.stringFromDate(Date::dateWithTimeIntervalSince1970(1700000000)), "mercredi 15 novembre 07:13");
 }
 
 TEST(RegularExpression, MatchesGroupsAndByteRanges)
