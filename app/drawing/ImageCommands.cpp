@@ -219,7 +219,10 @@ void ImageCommands::insertLumaroImage(const std::shared_ptr<VoruzaPhotoAsset>& a
     const std::string name = asset->name().value_or("");
     asset->downloadRendition(
         asset->renditionNamed(VoruzaPhotoAssetRenditionImage2048), 0, nullptr,
-        [=](const ns::Data& data) { insertDownloaded(data, name, viewSize, transform, atViewLocation, r); },
+        // No data decodes to no picture, which the insertion reports.
+        [=](const std::optional<ns::Data>& data, bool) {
+            insertDownloaded(data.value_or(ns::Data()), name, viewSize, transform, atViewLocation, r);
+        },
         [r] { finishCloudFileInsert(r, nullptr); },
         [r](const ns::ErrorPtr& error) { finishCloudFileInsert(r, error); });
 }

@@ -7,6 +7,11 @@
 #include <optional>
 #include <string>
 
+// Where a photo's data is read from: its master link or its 2560-pixel proxy link; no other value is valid.
+enum class VoruzaPhotoAssetSourceType : long { Master = 1, Proxy = 2 };
+// Whether a master upload asks the service to derive renditions and read the file's metadata.
+enum class VoruzaPhotoRenditionGeneration { None, Automatic };
+
 class VoruzaCloud;
 class VoruzaPhotoSession;
 

@@ -319,21 +319,3 @@ void VoruzaPhotoAsset::registerArchiveClass()
     ns::KeyedUnarchiver::registerClass(
         kArchiveClassName, [](ns::KeyedUnarchiver& coder) -> ns::CodingPtr { return initWithCoder(coder); });
 }
-
-void VoruzaPhotoAsset::downloadRendition(const RenditionPtr& rendition, int withPriority, ProgressBlock onProgress,
-                                         CompletionBlock onCompletion, CancellationBlock onCancellation,
-                                         ErrorBlock onError)
-{
-    // Nothing is fetched yet: the caller hears so once, later, as every download ends.
-    (void)rendition;
-    (void)withPriority;
-    (void)onProgress;
-    (void)onCompletion;
-    (void)onCancellation;
-    if (!onError)
-        return;
-    ns::dispatch::async(ns::dispatch::mainQueue(), [onError = std::move(onError)] {
-        onError(VoruzaPhotoSession::makeError(std::string("Photo data cannot be downloaded here yet."),
-                                              VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest));
-    });
-}

@@ -22,6 +22,8 @@ class OperationQueue;
 class VoruzaNetworkHTTPRequest;
 class VoruzaNetworkHTTPResponse;
 class VoruzaPhotoAsset;
+class VoruzaPhotoAssetRendition;
+class VoruzaPhotoAssetRevision;
 class VoruzaPhotoCatalog;
 class VoruzaPhotoCollection;
 
@@ -276,6 +278,7 @@ public:
 
     // Album membership and photo listing. Membership answers name the photos the service took: all of them when
     // it names as many, otherwise those whose GUIDs it names; an answer naming none gives no list and no error.
+    using AssetPtr = std::shared_ptr<VoruzaPhotoAsset>;
     using Assets = std::optional<std::vector<std::shared_ptr<VoruzaPhotoAsset>>>;
     using AssetsHandler = std::function<void(const Assets&, const ns::ErrorPtr&)>;
     using ListingHandler =
@@ -318,10 +321,112 @@ public:
     std::uint64_t getAssetCountInCollection(const CollectionPtr& collection, long requestPriority,
                                             ns::ErrorPtr* onError);
 
+    // Photos. The answer to a create or a read is read into the photo in the handler-queue operation.
+    using AssetHandler = std::function<void(const AssetPtr&, const ns::ErrorPtr&)>;
+    using DataHandler = std::function<void(const std::optional<ns::Data>&, const ns::ErrorPtr&)>;
+    using PathHandler = std::function<void(const Text&, const ns::ErrorPtr&)>;
+    using RevisionPtr = std::shared_ptr<VoruzaPhotoAssetRevision>;
+    using RenditionPtr = std::shared_ptr<VoruzaPhotoAssetRendition>;
+    // Reads a successful answer's body into the photo, in the handler's operation; sets the error when it cannot.
+    using AssetReading = std::function<void(const std::optional<ns::Data>&, ns::ErrorPtr*)>;
+    // POST "<container>/assets" with the whole file as one "master" part, 202: the photo takes the file's size,
+    // the content type, both dates and the answer. The boundary is chosen so the file cannot contain it; a photo
+    // without a name goes up as "photo". No path, no content type or an unreadable file sends nothing (network
+    // code 0).
+    RequestPtr createAsset(const AssetPtr& asset, const CatalogPtr& inCatalog, const Text& withDataPath,
+                           const Text& withContentType, long requestPriority, const QueuePtr& handlerQueue,
+                           AssetHandler onCompletion);
+    AssetPtr createAsset(const AssetPtr& asset, const CatalogPtr& inCatalog, const Text& withDataPath,
+                         const Text& withContentType, long requestPriority, ns::ErrorPtr* onError);
+    RequestPtr createAsset(const AssetPtr& asset, const CollectionPtr& inCollection, const Text& withDataPath,
+                           const Text& withContentType, long requestPriority, const QueuePtr& handlerQueue,
+                           AssetHandler onCompletion);
+    AssetPtr createAsset(const AssetPtr& asset, const CollectionPtr& inCollection, const Text& withDataPath,
+                         const Text& withContentType, long requestPriority, ns::ErrorPtr* onError);
+    // PUT the payload to the child-revision template with one new GUID for every "{revision_id}", 201. The photo
+    // is not changed; success is (nullptr, nullptr).
+    RequestPtr createAssetChildRevision(const AssetPtr& asset, const ns::Data& withPayloadData, long requestPriority,
+                                        const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    // {"payload": metadata}.
+    RequestPtr createAssetChildRevisionWithMetadata(const AssetPtr& asset, const std::optional<ns::Value>& metadata,
+                                                    long requestPriority, const QueuePtr& handlerQueue,
+                                                    AssetHandler onCompletion);
+    AssetPtr createAssetChildRevisionWithMetadata(const AssetPtr& asset, const std::optional<ns::Value>& metadata,
+                                                  long requestPriority, ns::ErrorPtr* onError);
+    // {"payload": {key: value}}.
+    RequestPtr createAssetChildRevisionWithObject(const AssetPtr& asset, const std::optional<ns::Value>& object,
+                                                  const Text& forKey, long requestPriority,
+                                                  const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr createAssetChildRevisionWithObject(const AssetPtr& asset, const std::optional<ns::Value>& object,
+                                                const Text& forKey, long requestPriority, ns::ErrorPtr* onError);
+    // DELETE, 204; the photo unchanged.
+    RequestPtr deleteAsset(const AssetPtr& asset, long requestPriority, const QueuePtr& handlerQueue,
+                           AssetHandler onCompletion);
+    AssetPtr deleteAsset(const AssetPtr& asset, long requestPriority, ns::ErrorPtr* onError);
+    // GET the href, or "<href>/revisions/<GUID>" for a revision, 200, read into the photo.
+    RequestPtr getAsset(const AssetPtr& asset, const RevisionPtr& withRevision, long requestPriority,
+                        const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr getAsset(const AssetPtr& asset, const RevisionPtr& withRevision, long requestPriority,
+                      ns::ErrorPtr* onError);
+    // A new photo record of the GUID in the catalog, read.
+    RequestPtr getAssetWithUUID(const std::string& GUID, const CatalogPtr& fromCatalog, const RevisionPtr& withRevision,
+                                long requestPriority, const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr getAssetWithUUID(const std::string& GUID, const CatalogPtr& fromCatalog, const RevisionPtr& withRevision,
+                              long requestPriority, ns::ErrorPtr* onError);
+
+    // Photo data. Uploads stream from the file; downloads into a file stream into a file beside it that is renamed
+    // over the path on 200 and removed otherwise, so the path never holds part of an answer.
+    // PUT "<href>/revisions/<revision>/master" from the file, 201. With renditions asked: "X-Generate-Renditions:
+    // all" for an image, and "X-Read-Meta" for any photo.
+    RequestPtr uploadMasterDataForAsset(const AssetPtr& asset, const Text& fromDataPath,
+                                        VoruzaPhotoRenditionGeneration autoGenerateRenditions, long requestPriority,
+                                        const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr uploadMasterDataForAsset(const AssetPtr& asset, const Text& fromDataPath,
+                                      VoruzaPhotoRenditionGeneration autoGenerateRenditions, long requestPriority,
+                                      ns::ErrorPtr* onError);
+    // GET the path of the master (1) or proxy (2) link, 200. Another source type sends nothing: network code 0.
+    RequestPtr downloadSourceDataForAsset(const AssetPtr& asset, VoruzaPhotoAssetSourceType withSourceType,
+                                          long requestPriority, const QueuePtr& handlerQueue, DataHandler onCompletion);
+    std::optional<ns::Data> downloadSourceDataForAsset(const AssetPtr& asset, VoruzaPhotoAssetSourceType withSourceType,
+                                                       long requestPriority, ns::ErrorPtr* onError);
+    // Into the file; the handler gets the path, with an error too.
+    RequestPtr downloadSourceDataForAsset(const AssetPtr& asset, VoruzaPhotoAssetSourceType withSourceType,
+                                          const std::string& toFile, long requestPriority, const QueuePtr& handlerQueue,
+                                          PathHandler onCompletion);
+    void downloadSourceDataForAsset(const AssetPtr& asset, VoruzaPhotoAssetSourceType withSourceType,
+                                    const std::string& toFile, long requestPriority, ns::ErrorPtr* onError);
+    RequestPtr downloadMasterDataForAsset(const AssetPtr& asset, long requestPriority, const QueuePtr& handlerQueue,
+                                          DataHandler onCompletion);
+    std::optional<ns::Data> downloadMasterDataForAsset(const AssetPtr& asset, long requestPriority,
+                                                       ns::ErrorPtr* onError);
+    // The handler gets the photo in place of the path.
+    RequestPtr downloadMasterDataForAsset(const AssetPtr& asset, const std::string& toFile, long requestPriority,
+                                          const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    void downloadMasterDataForAsset(const AssetPtr& asset, const std::string& toFile, long requestPriority,
+                                    ns::ErrorPtr* onError);
+    // PUT "<href>/revisions/<revision>/renditions/<rendition GUID>" from the rendition's file as "image/jpeg",
+    // with "X-Rendition-Type" for the seven known types, 201.
+    RequestPtr uploadRendition(const RenditionPtr& rendition, const AssetPtr& forAsset, long requestPriority,
+                               const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr uploadRendition(const RenditionPtr& rendition, const AssetPtr& forAsset, long requestPriority,
+                             ns::ErrorPtr* onError);
+    // GET the path of the rendition's link, 200.
+    RequestPtr downloadRendition(const RenditionPtr& rendition, const AssetPtr& fromAsset, long requestPriority,
+                                 const QueuePtr& handlerQueue, DataHandler onCompletion);
+    std::optional<ns::Data> downloadRendition(const RenditionPtr& rendition, const AssetPtr& fromAsset,
+                                              long requestPriority, ns::ErrorPtr* onError);
+    // POST "<latest revision>/renditions" with "X-Generate-Renditions" for a list, 202; the answer's "links"
+    // rebuild the photo's renditions on the HTTP service's thread.
+    RequestPtr generateRenditionForAsset(const AssetPtr& asset, const std::optional<std::vector<std::string>>& types,
+                                         long requestPriority, const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    AssetPtr generateRenditionForAsset(const AssetPtr& asset, const std::optional<std::vector<std::string>>& types,
+                                       long requestPriority, ns::ErrorPtr* onError);
+    // The boundary of an upload's body: the fixed stem and random digits, none of which the data holds.
+    static std::string boundaryFor(const ns::Data& data);
+
     // The photos of a listing answer, read on the calling thread into new records of the catalog's cloud, and
     // its previous and next pages. An answer that is no object, or lists no "assets", gives no photos, no pages
     // and no error; text that is not JSON, the reader's error.
-    using AssetPtr = std::shared_ptr<VoruzaPhotoAsset>;
     static std::vector<AssetPtr> photosFromListing(const std::optional<ns::Data>& data, const CatalogPtr& catalog,
                                                    const std::shared_ptr<VoruzaCloud>& cloud,
                                                    const std::optional<std::string>& baseHref,
@@ -388,6 +493,20 @@ private:
     RequestPtr getCount(const VoruzaPhoto::Ptr& record, const std::string& tail,
                         std::function<bool(const ResponsePtr&)> noneYet, long requestPriority,
                         const QueuePtr& handlerQueue, CountHandler onCompletion);
+    // Runs a photo's request: on the expected status the reading (if any) takes the body in the handler's
+    // operation, and an href of the answer is kept only on the service.
+    RequestPtr runAsset(const AssetPtr& asset, ns::URLRequest request, const std::optional<ns::Data>& body,
+                        int expectedStatus, AssetReading reading, long requestPriority, const QueuePtr& handlerQueue,
+                        AssetHandler onCompletion);
+    RequestPtr createAssetIn(const AssetPtr& asset, const VoruzaPhoto* container, const CatalogPtr& readWith,
+                             const Text& withDataPath, const Text& withContentType, long requestPriority,
+                             const QueuePtr& handlerQueue, AssetHandler onCompletion);
+    // A GET of the service's path into memory, 200.
+    RequestPtr downloadData(const std::optional<std::string>& path, long requestPriority, const QueuePtr& handlerQueue,
+                            DataHandler onCompletion);
+    // Streams a GET into a file beside the path, renamed over it on 200 and removed otherwise.
+    RequestPtr downloadIntoFile(ns::URLRequest request, const std::string& toFile, long requestPriority,
+                                const QueuePtr& handlerQueue, PathHandler onCompletion);
     RequestPtr sendCreateCollection(const CollectionPtr& collection, const CatalogPtr& catalog, long requestPriority,
                                     const QueuePtr& handlerQueue, CollectionHandler onCompletion);
     // The absolute text of the service's base URL, which listed records keep; none without a service.

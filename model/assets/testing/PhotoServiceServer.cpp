@@ -1,6 +1,7 @@
 #include "model/assets/testing/PhotoServiceServer.h"
 
 #include "platform/foundation/URL.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace voruza::testing {
 
@@ -50,6 +54,9 @@ std::optional<std::string> PhotoRequest::header(const std::string& lowerCaseName
 
 PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>())
 {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelloc-photo-server-XXXXXX").string();
+    if (const char* made = ::mkdtemp(pattern.data()))
+        storeDir_ = made;
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         PhotoRequest recorded;
         recorded.method = req.method;
@@ -57,9 +64,23 @@ PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>(
         recorded.path = req.target.substr(0, q);
         if (q != std::string::npos)
             recorded.rawQuery = req.target.substr(q + 1);
-        for (const auto& [name, value] : req.headers)
+        for (const auto& [name, value] : req.headers) {
             recorded.headers[lower(name)] = value;
+            recorded.headerNames.push_back(name);
+        }
         recorded.body = req.body;
+        if (req.has_header("X-Stored-Body")) {
+            recorded.storedBody = req.get_header_value("X-Stored-Body");
+            recorded.headers.erase("x-stored-body");
+            recorded.headerNames.erase(
+                std::remove(recorded.headerNames.begin(), recorded.headerNames.end(), "X-Stored-Body"),
+                recorded.headerNames.end());
+        }
+        if (req.is_multipart_form_data() && req.has_file("master")) {
+            const httplib::MultipartFormData part = req.get_file_value("master");
+            std::lock_guard lock(mutex_);
+            created_ = CreatedPart{part.name, part.filename, part.content_type, part.content};
+        }
         std::optional<PhotoAnswer> scripted;
         bool guarded = true;
         {
@@ -115,6 +136,25 @@ PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>(
         if (!served.body.empty())
             res.set_content(served.body, served.contentType);
     };
+    // Master and rendition uploads stream into a file of their own: a large upload never sits in memory.
+    server_->server.Put(
+        R"(/.*/revisions/[^/]+/(master|renditions/[^/]+))",
+        [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            std::string stored;
+            {
+                std::lock_guard lock(mutex_);
+                stored = storeDir_ + "/upload-" + std::to_string(++stored_);
+            }
+            std::ofstream out(stored, std::ios::binary);
+            reader([&](const char* data, size_t length) {
+                out.write(data, std::streamsize(length));
+                return bool(out);
+            });
+            out.close();
+            httplib::Request copy = req;
+            copy.set_header("X-Stored-Body", stored);
+            handler(copy, res);
+        });
     server_->server.Get(R"(/.*)", handler);
     server_->server.Put(R"(/.*)", handler);
     server_->server.Post(R"(/.*)", handler);
@@ -128,6 +168,9 @@ PhotoServiceServer::~PhotoServiceServer()
 {
     release();
     server_->stop();
+    std::error_code ignored; // a folder left behind in /tmp harms no later run
+    if (!storeDir_.empty())
+        std::filesystem::remove_all(storeDir_, ignored);
 }
 
 std::string PhotoServiceServer::url(const std::string& path) const
@@ -172,10 +215,70 @@ void PhotoServiceServer::addCatalog(const std::string& guid, const std::string& 
     catalogs_.push_back({guid, {name, subtype}});
 }
 
-void PhotoServiceServer::addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name)
+void PhotoServiceServer::addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name,
+                                  PhotoPicture picture)
 {
     std::lock_guard lock(mutex_);
-    photos_[std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid] = name;
+    const std::string path = std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid;
+    photos_[path] = name;
+    pictures_[path] = picture;
+}
+
+std::string PhotoServiceServer::picturePNG(const std::string& catalogGuid, const std::string& guid) const
+{
+    PhotoPicture picture;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = pictures_.find(std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid);
+        if (it != pictures_.end())
+            picture = it->second;
+    }
+    std::vector<std::uint8_t> pixels(std::size_t(picture.width) * picture.height * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = picture.red;
+        pixels[i + 1] = picture.green;
+        pixels[i + 2] = picture.blue;
+    }
+    const std::vector<std::uint8_t> png = cg::encodeImage(
+        cg::Image::create(picture.width, picture.height, cg::PixelFormat::RGB8, std::move(pixels)), cg::ImageType::PNG);
+    return std::string(png.begin(), png.end());
+}
+
+std::optional<CreatedPart> PhotoServiceServer::lastCreatedPart() const
+{
+    std::lock_guard lock(mutex_);
+    return created_;
+}
+
+void PhotoServiceServer::seedBrowserCatalog(const std::string& catalogGuid)
+{
+    const std::vector<std::string> names = {"Été à Montréal", "Sommerferien in München", "東京の夜景",
+                                            "Ночная Москва",  "Αθήνα το καλοκαίρι",      "القاهرة القديمة",
+                                            "서울의 봄",      "שקיעה בתל אביב"};
+    for (int i = 0; i < 30; ++i) {
+        std::string name = names[std::size_t(i) % names.size()] + " " + std::to_string(i + 1);
+        if (i % 3 == 0)
+            name += ": a very long album name that runs well past the width of any cover in the grid";
+        char guid[33];
+        std::snprintf(guid, sizeof guid, "a1b2c3d4e5f60718293a4b5c6d7e%04d", i);
+        addAlbum(catalogGuid, guid, name);
+    }
+    const std::string everything = "e0e0e0e0e0e0e0e0e0e0e0e0e0e0e150";
+    addAlbum(catalogGuid, everything, "Everything");
+    std::vector<std::string> members;
+    for (int i = 0; i < 150; ++i) {
+        char guid[33];
+        std::snprintf(guid, sizeof guid, "f0f0f0f0f0f0f0f0f0f0f0f0f0f0%04d", i);
+        PhotoPicture picture;
+        picture.width = 40 + (i % 5) * 8;
+        picture.height = 30 + (i % 3) * 10;
+        picture.red = std::uint8_t((i * 53) % 256);
+        picture.green = std::uint8_t((i * 97) % 256);
+        picture.blue = std::uint8_t((i * 31) % 256);
+        addPhoto(catalogGuid, guid, "photo-" + std::to_string(i + 1) + ".jpg", picture);
+        members.push_back(guid);
+    }
+    addToAlbum(catalogGuid, everything, members);
 }
 
 void PhotoServiceServer::addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name)
@@ -229,6 +332,10 @@ PhotoServiceServer::Served PhotoServiceServer::serveMembers(const PhotoRequest& 
     if (rest != "/assets") {
         served.status = 404;
         return served;
+    }
+    if (request.method == "POST" && request.header("content-type").value_or("").rfind("multipart/form-data", 0) == 0) {
+        lock.unlock();
+        return createFromPart(catalog, album);
     }
     if (request.method == "PUT" || request.method == "POST") {
         // Takes the photos of the catalog it knows, once each.
@@ -569,6 +676,21 @@ PhotoServiceServer::Served PhotoServiceServer::serve(const PhotoRequest& request
             served.status = 404;
         return served;
     }
+    if (request.method == "POST" && request.path.size() > prefix.size() &&
+        request.path.compare(request.path.size() - 7, 7, "/assets") == 0 &&
+        request.path.find('/', prefix.size()) == request.path.size() - 7)
+        return createFromPart(request.path.substr(prefix.size(), request.path.size() - 7 - prefix.size()), "");
+    if (const auto assets = request.path.find("/assets/"); assets != std::string::npos &&
+                                                           request.path.rfind(prefix, 0) == 0 &&
+                                                           request.path.find('/', prefix.size()) == assets) {
+        const std::string catalog = request.path.substr(prefix.size(), assets - prefix.size());
+        std::string guid = request.path.substr(assets + 8), rest;
+        if (const auto slash = guid.find('/'); slash != std::string::npos) {
+            rest = guid.substr(slash);
+            guid = guid.substr(0, slash);
+        }
+        return serveData(request, catalog, guid, rest);
+    }
     served.body = photoJSON("", "");
     if (const auto assets = request.path.find("/assets/");
         assets != std::string::npos && request.path.rfind(prefix, 0) == 0) {
@@ -580,6 +702,113 @@ PhotoServiceServer::Served PhotoServiceServer::serve(const PhotoRequest& request
         served.status = 404;
         served.body = json{{"reason", "not_found"}, {"message", request.path + " is not here."}}.dump();
     }
+    return served;
+}
+
+} // namespace voruza::testing
+
+namespace voruza::testing {
+
+PhotoServiceServer::Served PhotoServiceServer::createFromPart(const std::string& catalog, const std::string& album)
+{
+    Served served;
+    std::optional<CreatedPart> part = lastCreatedPart();
+    if (!part) {
+        served.status = 400;
+        served.body = json{{"reason", "no_master_part"}}.dump();
+        return served;
+    }
+    char guid[33];
+    {
+        std::lock_guard lock(mutex_);
+        std::snprintf(guid, sizeof guid, "c0ffee00c0ffee00c0ffee00c0f%05zu", photos_.size());
+    }
+    addPhoto(catalog, guid, part->filename);
+    if (!album.empty())
+        addToAlbum(catalog, album, {guid});
+    served.status = 202;
+    // The import is still running: the answer has no import source or dates yet, which are the client's to know.
+    json record = json::parse(photoJSON(catalog, guid));
+    record["payload"].erase("importSource");
+    record.erase("created");
+    record.erase("updated");
+    served.body = record.dump();
+    return served;
+}
+
+PhotoServiceServer::Served PhotoServiceServer::serveData(const PhotoRequest& request, const std::string& catalog,
+                                                         const std::string& guid, const std::string& rest)
+{
+    Served served;
+    const std::string path = std::string(kCatalogsPath) + "/" + catalog + "/assets/" + guid;
+    const std::string record = photoJSON(catalog, guid);
+    if (record.empty()) {
+        served.status = 404;
+        served.body = json{{"reason", "not_found"}, {"message", request.path + " is not here."}}.dump();
+        return served;
+    }
+    const std::string revisions = "/revisions/";
+    const bool underRevision = rest.rfind(revisions, 0) == 0;
+    std::string revision, tail;
+    if (underRevision) {
+        revision = rest.substr(revisions.size());
+        if (const auto slash = revision.find('/'); slash != std::string::npos) {
+            tail = revision.substr(slash);
+            revision = revision.substr(0, slash);
+        }
+    }
+    const auto picture = [&] {
+        served.body = picturePNG(catalog, guid);
+        served.contentType = "image/png";
+    };
+    if (rest.empty()) {
+        if (request.method == "DELETE") {
+            std::lock_guard lock(mutex_);
+            photos_.erase(path);
+            served.status = 204;
+            return served;
+        }
+        served.body = record;
+        return served;
+    }
+    if (underRevision && tail.empty()) {
+        // A child revision is taken; a revision is read as the photo.
+        if (request.method == "PUT")
+            served.status = 201;
+        else
+            served.body = record;
+        return served;
+    }
+    if (underRevision && (tail == "/master" || tail.rfind("/renditions/", 0) == 0) && request.method == "PUT") {
+        served.status = 201;
+        return served;
+    }
+    if (underRevision && tail == "/renditions" && request.method == "POST") {
+        // Generation: the links of the types asked for ("all" or none: every type).
+        std::vector<std::string> types;
+        const std::string asked = request.header("x-generate-renditions").value_or("all");
+        if (asked == "all")
+            types = {"144h", "thumbnail2x", "2048", "1024", "fullsize", "favorite", "preview"};
+        else
+            for (std::size_t start = 0; start <= asked.size();) {
+                const std::size_t end = std::min(asked.find(',', start), asked.size());
+                types.push_back(asked.substr(start, end - start));
+                start = end + 1;
+            }
+        json links = json::object();
+        for (const std::string& type : types)
+            links["/rels/rendition_type/" + type] = json{{"href", path + rest + "/" + type}};
+        served.status = 202;
+        served.body = json{{"links", links}}.dump();
+        return served;
+    }
+    if (underRevision && request.method == "GET" &&
+        (tail == "/master" || tail == "/proxy/2560" || tail.rfind("/renditions/", 0) == 0)) {
+        picture();
+        return served;
+    }
+    served.status = 404;
+    served.body = json{{"reason", "not_found"}}.dump();
     return served;
 }
 

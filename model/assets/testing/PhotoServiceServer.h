@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,26 @@ struct PhotoRequest {
     std::string path;                           // as sent, percent-encoded, without the query
     std::string rawQuery;                       // as sent, without "?"
     std::map<std::string, std::string> headers; // names lower-cased
-    std::string body;
+    std::vector<std::string> headerNames;       // as sent
+    std::string body;                           // empty for a streamed upload, which goes to a file
+    // Where a streamed upload's body went; empty for the others.
+    std::string storedBody;
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
     // Path and query as sent.
     std::string target() const { return rawQuery.empty() ? path : path + "?" + rawQuery; }
+};
+
+// The picture the server serves for a photo's data: every rendition, the master and the proxy are a PNG of this
+// colour and size.
+struct PhotoPicture {
+    int width = 40, height = 30;
+    std::uint8_t red = 200, green = 120, blue = 40;
+};
+
+// The one part of a creation, as cpp-httplib's own multipart parser read it.
+struct CreatedPart {
+    std::string name, filename, contentType, content;
 };
 
 // An answer a test puts in place of what the server would serve for a path.
@@ -79,8 +95,15 @@ public:
 
     // A catalog the listing serves: its JSON object, as the service writes it.
     void addCatalog(const std::string& guid, const std::string& name, const std::string& subtype);
-    // A photo record the server serves at its path.
-    void addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name);
+    // A photo record the server serves at its path, with its picture.
+    void addPhoto(const std::string& catalogGuid, const std::string& guid, const std::string& name,
+                  PhotoPicture picture = {});
+    // The PNG the server serves for the photo's data.
+    std::string picturePNG(const std::string& catalogGuid, const std::string& guid) const;
+    // The last creation's part; none before one.
+    std::optional<CreatedPart> lastCreatedPart() const;
+    // For the browser: 30 albums with long and non-Latin names, and "Everything" holding 150 photos.
+    void seedBrowserCatalog(const std::string& catalogGuid);
 
     // An album of a catalog; the listing serves a catalog's albums by name, "limit" at a time after "name_after".
     void addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name);
@@ -113,6 +136,9 @@ private:
         std::string contentType = "application/json";
     };
     Served serve(const PhotoRequest& request);
+    Served createFromPart(const std::string& catalog, const std::string& album);
+    Served serveData(const PhotoRequest& request, const std::string& catalog, const std::string& guid,
+                     const std::string& rest);
     Served serveAlbums(const PhotoRequest& request, const std::string& catalog, const std::string& rest);
     Served serveMembers(const PhotoRequest& request, const std::string& catalog, const std::string& album,
                         const std::string& rest);
@@ -126,6 +152,10 @@ private:
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> catalogs_;
     // path -> name
     std::map<std::string, std::string> photos_;
+    std::map<std::string, PhotoPicture> pictures_; // by photo path
+    std::optional<CreatedPart> created_;
+    std::string storeDir_; // streamed uploads
+    int stored_ = 0;
     struct Album {
         std::string guid, name;
         // The photos' GUIDs in album order; a photo's order value is "o" and its place, three digits.

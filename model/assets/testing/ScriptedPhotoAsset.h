@@ -22,7 +22,9 @@ public:
         requestedRendition = rendition;
         requestedPriority = withPriority;
         askedForProgress = bool(onProgress);
-        deliverLater(outcome_, std::move(onCompletion), std::move(onCancellation), std::move(onError));
+        deliverLater(
+            outcome_, [onCompletion](const ns::Data& data) { onCompletion(data, false); }, std::move(onCancellation),
+            std::move(onError));
     }
 
     RenditionPtr requestedRendition;

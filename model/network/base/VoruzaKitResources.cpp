@@ -55,3 +55,8 @@ std::shared_ptr<ns::Bundle> VoruzaKitResources::appLibraryBundle()
 {
     return innerBundle("appLibrary", "AppLibrary.bundle");
 }
+
+std::shared_ptr<ns::Bundle> VoruzaKitResources::photoBrowserBundle()
+{
+    return innerBundle("photoBrowser", "PhotoBrowser.bundle");
+}

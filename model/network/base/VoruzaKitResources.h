@@ -24,4 +24,7 @@ public:
     // "AppLibrary.bundle": the app catalogue's texts and images. The catalogue's records read their category
     // texts here, and the market its publisher line, without the catalogue's screens.
     static std::shared_ptr<ns::Bundle> appLibraryBundle();
+    // "PhotoBrowser.bundle": the photo browser's texts and images; the photo record reads its missing-data texts
+    // here, without the browser's screens.
+    static std::shared_ptr<ns::Bundle> photoBrowserBundle();
 };

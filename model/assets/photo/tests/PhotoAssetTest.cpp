@@ -345,27 +345,6 @@ TEST(PhotoAssetRecord, MadeCopiedComparedArchivedAndDescribed)
     EXPECT_EQ(asset->objectDescription()->objectForKey("revision").stringOr(), "r1");
 }
 
-// Downloads are not here yet: the photo says so once, later, on the main queue.
-TEST(PhotoAssetRecord, DownloadAnswersNetworkCodeZeroOnTheNextTurn)
-{
-    auto asset = Asset::initWithName(std::string("lake.jpg"), std::nullopt, catalog());
-    int errors = 0;
-    ns::ErrorPtr error;
-    asset->downloadRendition(
-        Rendition::initWithGUID(std::string("g"), nullptr, Type::Image2048), 0, [](double) { ADD_FAILURE(); },
-        [](const ns::Data&) { ADD_FAILURE(); }, [] { ADD_FAILURE(); },
-        [&](const ns::ErrorPtr& e) {
-            ++errors;
-            error = e;
-        });
-    EXPECT_EQ(errors, 0) << "never inside the call";
-    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
-    EXPECT_EQ(errors, 1);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain(), VoruzaNetworkErrorDomain);
-    EXPECT_EQ(error->code(), 0);
-}
-
 // A listing answer: photos of the catalog in order, their pages, hrefs only on the service.
 TEST(PhotoListing, ReadsPhotosAndPages)
 {

@@ -1,0 +1,474 @@
+// A photo's own traffic: creation, refresh, deletion, child revisions, uploads, cached and file downloads,
+// rendition generation, and the running requests' progress, cancellation and priority.
+#include "model/assets/photo/VoruzaPhotoAsset.h"
+#include "model/assets/photo/VoruzaPhotoCatalog.h"
+#include "model/assets/photo/VoruzaPhotoCollection.h"
+#include "model/assets/photo/VoruzaPhotoSession.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/base/VoruzaKitResources.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
+
+namespace {
+
+using RequestPtr = std::shared_ptr<VoruzaNetworkHTTPRequest>;
+
+constexpr VoruzaCommonCacheOptions kLookupOptions = VoruzaCommonCacheOptionMemory;
+constexpr VoruzaCommonCacheOptions kStoreOptions = VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk;
+// Creation, refresh and deletion always go at normal priority.
+constexpr long kRecordPriority = 0;
+
+std::shared_ptr<ns::OperationQueue> mainQueue()
+{
+    return ns::OperationQueue::mainQueue();
+}
+
+std::string revisionOf(const VoruzaPhotoAsset& asset)
+{
+    const auto& revision = asset.revision();
+    return revision && revision->GUID() ? *revision->GUID() : std::string("0");
+}
+
+void tell(const VoruzaPhotoAsset::ErrorBlock& onError, const ns::ErrorPtr& error)
+{
+    if (onError)
+        onError(error);
+}
+
+// The session's answer to a slotted transfer, ended in the slot: true when the caller hears no more of it (the
+// cancellation block has run, or the transfer was cancelled), after the error block for an error.
+bool endedInSlot(VoruzaTransferSlots& slots, std::size_t slot, const RequestPtr& request, const ns::ErrorPtr& error,
+                 const VoruzaPhotoAsset::CancellationBlock& onCancellation, const VoruzaPhotoAsset::ErrorBlock& onError)
+{
+    if (slots.endAnswer(slot, request, error, onCancellation))
+        return true;
+    if (error) {
+        tell(onError, error);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Keys.
+
+std::string VoruzaPhotoAsset::masterCacheKey() const
+{
+    return revisionOf(*this) + "-master";
+}
+
+std::string VoruzaPhotoAsset::proxyCacheKey() const
+{
+    return revisionOf(*this) + "-proxy";
+}
+
+std::string VoruzaPhotoAsset::renditionCacheKey(const VoruzaPhotoAssetRendition& rendition) const
+{
+    // Asked for every cell of a grid, so built without the checked formatter.
+    return rendition.GUID().value_or("") + "_" + revisionOf(*this) + "-" +
+           std::to_string(static_cast<long>(rendition.type()));
+}
+
+// Creation and the record's operations.
+
+VoruzaPhotoAsset::Ptr VoruzaPhotoAsset::create(const OptString& name,
+                                               const std::shared_ptr<VoruzaPhotoCollection>& inCollection,
+                                               const OptString& withDataPath, const OptString& withContentType,
+                                               ProgressBlock onProgress, AssetBlock onCompletion,
+                                               CancellationBlock onCancellation, ErrorBlock onError)
+{
+    return create(name, std::nullopt, inCollection, withDataPath, withContentType, std::move(onProgress),
+                  std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+VoruzaPhotoAsset::Ptr VoruzaPhotoAsset::create(const OptString& name, const OptString& withGUID,
+                                               const std::shared_ptr<VoruzaPhotoCollection>& inCollection,
+                                               const OptString& withDataPath, const OptString& withContentType,
+                                               ProgressBlock onProgress, AssetBlock onCompletion,
+                                               CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
+            onError, "Create requires an authenticated user."))
+        return nullptr;
+    auto catalog = inCollection ? inCollection->catalog() : nullptr;
+    auto asset = initWithName(name, withGUID, catalog);
+    auto session = VoruzaPhotoSession::sessionOf(catalog ? catalog->cloud() : nullptr);
+    if (!session) {
+        VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+        return asset;
+    }
+    auto request = std::make_shared<RequestPtr>();
+    *request = session->createAsset(
+        asset, inCollection, withDataPath, withContentType, kRecordPriority, mainQueue(),
+        [asset, request, onCompletion, onCancellation, onError](const Ptr& created, const ns::ErrorPtr& error) {
+            if (endedInSlot(asset->slots_, kUploadSlot, *request, error, onCancellation, onError) || !created)
+                return;
+            asset->masterDataExists_ = true;
+            if (onCompletion)
+                onCompletion(asset);
+        });
+    asset->slots_.begin(kUploadSlot, *request, std::move(onProgress));
+    return asset;
+}
+
+void VoruzaPhotoAsset::refresh(AssetBlock onCompletion, ErrorBlock onError)
+{
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    // The handle is not kept: a refresh has no slot.
+    (void)session->getAsset(self(), nullptr, kRecordPriority, mainQueue(),
+                            [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
+                                if (error)
+                                    tell(onError, error);
+                                else if (onCompletion)
+                                    onCompletion(asset);
+                            });
+}
+
+void VoruzaPhotoAsset::remove(DoneBlock onCompletion, ErrorBlock onError)
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
+            onError, "Delete requires an authenticated user."))
+        return;
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    // The handle is not kept: a deletion has no slot.
+    (void)session->deleteAsset(self(), kRecordPriority, mainQueue(),
+                               [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
+                                   if (error)
+                                       tell(onError, error);
+                                   else if (asset && onCompletion)
+                                       onCompletion();
+                               });
+}
+
+namespace {
+
+// A child revision's end: the photo is read again before the caller hears.
+VoruzaPhotoSession::AssetHandler afterChildRevision(VoruzaPhotoAsset::Ptr asset,
+                                                    VoruzaPhotoAsset::DoneBlock onCompletion,
+                                                    VoruzaPhotoAsset::ErrorBlock onError)
+{
+    return [asset = std::move(asset), onCompletion = std::move(onCompletion),
+            onError = std::move(onError)](const VoruzaPhotoAsset::Ptr&, const ns::ErrorPtr& error) {
+        if (error)
+            return tell(onError, error);
+        asset->refresh(
+            [onCompletion](const VoruzaPhotoAsset::Ptr&) {
+                if (onCompletion)
+                    onCompletion();
+            },
+            onError);
+    };
+}
+
+} // namespace
+
+void VoruzaPhotoAsset::createChildRevision(const ns::DictionaryPtr& metadata, long withPriority, DoneBlock onCompletion,
+                                           ErrorBlock onError)
+{
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    // The handle is not kept: a child revision has no slot.
+    (void)session->createAssetChildRevisionWithMetadata(
+        self(), metadata ? std::optional<ns::Value>(ns::Value(metadata)) : std::nullopt, withPriority, mainQueue(),
+        afterChildRevision(self(), std::move(onCompletion), std::move(onError)));
+}
+
+void VoruzaPhotoAsset::createChildRevisionWithObject(const std::optional<ns::Value>& object, const OptString& forKey,
+                                                     long withPriority, DoneBlock onCompletion, ErrorBlock onError)
+{
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    // The handle is not kept: a child revision has no slot.
+    (void)session->createAssetChildRevisionWithObject(
+        self(), object, forKey, withPriority, mainQueue(),
+        afterChildRevision(self(), std::move(onCompletion), std::move(onError)));
+}
+
+// Uploads.
+
+void VoruzaPhotoAsset::uploadMasterDataFromPath(const OptString& path, long withPriority,
+                                                VoruzaPhotoRenditionGeneration autoGenerateRenditions,
+                                                ProgressBlock onProgress, AssetBlock onCompletion,
+                                                CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
+            onError, "Upload requires an authenticated user."))
+        return;
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    auto self = this->self();
+    auto request = std::make_shared<RequestPtr>();
+    *request = session->uploadMasterDataForAsset(
+        self, path, autoGenerateRenditions, withPriority, mainQueue(),
+        [self, request, onCompletion, onCancellation, onError](const Ptr& asset, const ns::ErrorPtr& error) {
+            if (endedInSlot(self->slots_, kUploadSlot, *request, error, onCancellation, onError) || !asset)
+                return;
+            self->masterDataExists_ = true;
+            if (onCompletion)
+                onCompletion(self);
+        });
+    slots_.begin(kUploadSlot, *request, std::move(onProgress));
+}
+
+void VoruzaPhotoAsset::uploadRendition(const RenditionPtr& rendition, long withPriority, ProgressBlock onProgress,
+                                       AssetBlock onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
+            onError, "Upload requires an authenticated user."))
+        return;
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    auto self = this->self();
+    auto request = std::make_shared<RequestPtr>();
+    *request = session->uploadRendition(
+        rendition, self, withPriority, mainQueue(),
+        [self, request, onCompletion, onCancellation, onError](const Ptr& asset, const ns::ErrorPtr& error) {
+            if (endedInSlot(self->slots_, kUploadSlot, *request, error, onCancellation, onError) || !asset)
+                return;
+            if (onCompletion)
+                onCompletion(self);
+        });
+    slots_.begin(kUploadSlot, *request, std::move(onProgress));
+}
+
+void VoruzaPhotoAsset::generateRenditions(const std::vector<std::string>& types, long withPriority,
+                                          AssetBlock onCompletion, ErrorBlock onError)
+{
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    // The handle is not kept: a generation has no slot. The session reads the new links into this photo.
+    (void)session->generateRenditionForAsset(self(), types, withPriority, mainQueue(),
+                                             [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
+                                                 if (error)
+                                                     tell(onError, error);
+                                                 else if (onCompletion)
+                                                     onCompletion(asset);
+                                             });
+}
+
+// Downloads into memory.
+
+ns::ErrorPtr VoruzaPhotoAsset::missingDataError(const char* textKey, const char* details)
+{
+    auto bundle = VoruzaKitResources::photoBrowserBundle();
+    const std::string text = bundle ? bundle->localizedString(textKey) : std::string();
+    if (text.empty())
+        return ns::Error::create(VoruzaNetworkErrorDomain, VoruzaNetworkErrorFileNotFound);
+    return ns::Error::create(VoruzaNetworkErrorDomain, VoruzaNetworkErrorFileNotFound,
+                             ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(text)},
+                                                     {VoruzaErrorDetailsStringKey, ns::Value(std::string(details))}}));
+}
+
+void VoruzaPhotoAsset::downloadMasterData(long withPriority, ProgressBlock onProgress, CompletionBlock onCompletion,
+                                          CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (!masterDataExists_)
+        return tell(onError, missingDataError("PHOTOS_MASTER_DATA_NOT_PRESENT_ERROR_MESSAGE",
+                                              "The master data does not exist for this asset."));
+    downloadCachedSourceType(VoruzaPhotoAssetSourceType::Master, withPriority, masterCacheKey(), std::move(onProgress),
+                             std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaPhotoAsset::downloadProxyData(long withPriority, ProgressBlock onProgress, CompletionBlock onCompletion,
+                                         CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (!proxyDataExists_)
+        return tell(onError, missingDataError("PHOTOS_PROXY_DATA_NOT_PRESENT_ERROR_MESSAGE",
+                                              "The proxy data does not exist for this asset."));
+    downloadCachedSourceType(VoruzaPhotoAssetSourceType::Proxy, withPriority, proxyCacheKey(), std::move(onProgress),
+                             std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaPhotoAsset::downloadCachedSourceType(VoruzaPhotoAssetSourceType sourceType, long withRequestPriority,
+                                                const std::string& withKey, ProgressBlock onProgress,
+                                                CompletionBlock onCompletion, CancellationBlock onCancellation,
+                                                ErrorBlock onError)
+{
+    auto self = this->self();
+    downloadThroughCache(
+        withKey,
+        [self, sourceType, withRequestPriority](VoruzaPhotoSession::DataHandler ended) -> RequestPtr {
+            auto session = VoruzaPhotoSession::sessionOf(self->cloud());
+            if (!session) {
+                ended(std::nullopt, VoruzaPhotoSession::noCloudError());
+                return nullptr;
+            }
+            return session->downloadSourceDataForAsset(self, sourceType, withRequestPriority, mainQueue(),
+                                                       std::move(ended));
+        },
+        std::move(onProgress), std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaPhotoAsset::downloadRendition(const RenditionPtr& rendition, int withPriority, ProgressBlock onProgress,
+                                         CompletionBlock onCompletion, CancellationBlock onCancellation,
+                                         ErrorBlock onError)
+{
+    if (!rendition)
+        return tell(onError, VoruzaPhotoSession::makeError(std::string("The rendition must be specified."),
+                                                           VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest));
+    auto self = this->self();
+    downloadThroughCache(
+        renditionCacheKey(*rendition),
+        [self, rendition, withPriority](VoruzaPhotoSession::DataHandler ended) -> RequestPtr {
+            auto session = VoruzaPhotoSession::sessionOf(self->cloud());
+            if (!session) {
+                ended(std::nullopt, VoruzaPhotoSession::noCloudError());
+                return nullptr;
+            }
+            return session->downloadRendition(rendition, self, withPriority, mainQueue(), std::move(ended));
+        },
+        std::move(onProgress), std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+namespace {
+
+// One cache-first download, shared by the lookup's blocks so each carries one pointer.
+struct CachedDownload {
+    VoruzaPhotoAsset::Ptr asset;
+    std::string guid;
+    std::string key;
+    std::function<RequestPtr(VoruzaPhotoSession::DataHandler)> fetch;
+    VoruzaPhotoAsset::ProgressBlock onProgress;
+    VoruzaPhotoAsset::CompletionBlock onCompletion;
+    VoruzaPhotoAsset::CancellationBlock onCancellation;
+    VoruzaPhotoAsset::ErrorBlock onError;
+};
+
+} // namespace
+
+void VoruzaPhotoAsset::downloadThroughCache(
+    const std::string& key,
+    std::function<RequestPtr(std::function<void(const std::optional<ns::Data>&, const ns::ErrorPtr&)>)> fetch,
+    ProgressBlock onProgress, CompletionBlock onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
+{
+    auto ask = std::make_shared<const CachedDownload>(CachedDownload{self(), GUID().value_or(""), key, std::move(fetch),
+                                                                     std::move(onProgress), std::move(onCompletion),
+                                                                     std::move(onCancellation), std::move(onError)});
+    const auto onMiss = [ask] {
+        auto request = std::make_shared<RequestPtr>();
+        *request = ask->fetch([ask, request](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
+            if (endedInSlot(ask->asset->slots_, kDownloadSlot, *request, error, ask->onCancellation, ask->onError))
+                return;
+            if (!data || data->empty()) {
+                if (ask->onCompletion)
+                    ask->onCompletion(std::nullopt, false);
+                return;
+            }
+            // The caller hears one outcome: a cache that cannot keep the data only costs a fetch later.
+            ns::ErrorPtr storeError;
+            if (!VoruzaCommonCache::sharedCache()->addData(data, ask->guid, ask->key, kStoreOptions,
+                                                           VoruzaPhotoSessionCacheID, &storeError))
+                ns::logWarning("photos: data not cached: " + ask->key +
+                               (storeError ? " (" + storeError->description() + ")" : std::string()));
+            if (ask->onCompletion)
+                ask->onCompletion(data, false);
+        });
+        ask->asset->slots_.begin(kDownloadSlot, *request, ask->onProgress);
+    };
+    ns::ErrorPtr lookupError;
+    const bool looked = VoruzaCommonCache::sharedCache()->getDataFromGUID(
+        ask->guid, ask->key, kLookupOptions, VoruzaPhotoSessionCacheID,
+        [ask](const ns::Data& found, VoruzaCommonCacheHitLocation) {
+            if (ask->onCompletion)
+                ask->onCompletion(found, true);
+        },
+        mainQueue(), onMiss, mainQueue(), &lookupError);
+    // No cache to ask (before the session set it up). Nothing of this download is in the slot: another
+    // transfer's request there stays.
+    if (!looked)
+        tell(ask->onError, lookupError);
+}
+
+// Downloads into a file.
+
+void VoruzaPhotoAsset::downloadMasterDataToFile(const OptString& filePath, long withPriority, ProgressBlock onProgress,
+                                                AssetBlock onCompletion, CancellationBlock onCancellation,
+                                                ErrorBlock onError)
+{
+    if (!masterDataExists_)
+        return tell(onError, missingDataError("PHOTOS_MASTER_DATA_NOT_PRESENT_ERROR_MESSAGE",
+                                              "The master data does not exist for this asset."));
+    downloadToFile(VoruzaPhotoAssetSourceType::Master, filePath, withPriority, std::move(onProgress),
+                   std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaPhotoAsset::downloadProxyDataToFile(const OptString& filePath, long withPriority, ProgressBlock onProgress,
+                                               AssetBlock onCompletion, CancellationBlock onCancellation,
+                                               ErrorBlock onError)
+{
+    if (!proxyDataExists_)
+        return tell(onError, missingDataError("PHOTOS_PROXY_DATA_NOT_PRESENT_ERROR_MESSAGE",
+                                              "The proxy data does not exist for this asset."));
+    downloadToFile(VoruzaPhotoAssetSourceType::Proxy, filePath, withPriority, std::move(onProgress),
+                   std::move(onCompletion), std::move(onCancellation), std::move(onError));
+}
+
+void VoruzaPhotoAsset::downloadToFile(VoruzaPhotoAssetSourceType sourceType, const OptString& filePath,
+                                      long withPriority, ProgressBlock onProgress, AssetBlock onCompletion,
+                                      CancellationBlock onCancellation, ErrorBlock onError)
+{
+    if (!filePath)
+        throw ns::InvalidArgumentException("Argument 'filePath' must not be nil.");
+    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    if (!session)
+        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    auto self = this->self();
+    auto request = std::make_shared<RequestPtr>();
+    *request = session->downloadSourceDataForAsset(
+        self, sourceType, *filePath, withPriority, mainQueue(),
+        [self, request, onCompletion, onCancellation, onError](const OptString&, const ns::ErrorPtr& error) {
+            if (endedInSlot(self->slots_, kDownloadSlot, *request, error, onCancellation, onError))
+                return;
+            if (onCompletion)
+                onCompletion(self);
+        });
+    slots_.begin(kDownloadSlot, *request, std::move(onProgress));
+}
+
+// The running requests.
+
+void VoruzaPhotoAsset::cancelUploadRequest()
+{
+    slots_.cancel(kUploadSlot);
+}
+
+void VoruzaPhotoAsset::cancelDownloadRequest()
+{
+    slots_.cancel(kDownloadSlot);
+}
+
+void VoruzaPhotoAsset::changeUploadRequestPriority(long priority)
+{
+    slots_.changePriority(kUploadSlot, priority);
+}
+
+void VoruzaPhotoAsset::changeDownloadRequestPriority(long priority)
+{
+    slots_.changePriority(kDownloadSlot, priority);
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaPhotoAsset::uploadRequest() const
+{
+    return slots_.request(kUploadSlot);
+}
+
+std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaPhotoAsset::downloadRequest() const
+{
+    return slots_.request(kDownloadSlot);
+}
