@@ -203,15 +203,19 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         }
         res.set_content(body, "application/json");
     });
-    s.http.server.Get(R"(/covers/(\d+)_(\d+)\.png)", [&s](const httplib::Request& req, httplib::Response& res) {
-        s.waitIfHeld(req.path);
-        {
-            std::lock_guard lock(s.mutex);
-            ++s.covers;
-        }
-        res.set_content(coverPNG(std::atol(req.matches[1].str().c_str()), std::atoi(req.matches[2].str().c_str())),
-                        "image/png");
-    });
+    // Avatars are painted as covers are: a flat colour of the person's id.
+    s.http.server.Get(
+        R"(/(covers|avatars)/(\d+)_(\d+)\.png)", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
+            s.waitIfHeld(req.path);
+            if (scripted(req, res))
+                return;
+            {
+                std::lock_guard lock(s.mutex);
+                ++s.covers;
+            }
+            res.set_content(coverPNG(std::atol(req.matches[2].str().c_str()), std::atoi(req.matches[3].str().c_str())),
+                            "image/png");
+        });
     // The content routes, each after its script: one project in full (and as html), comment pages, works in
     // progress with their revisions, collections, fields, tags, and the editor's and the uploads' answers.
     const auto json = [](httplib::Response& res, int status, const std::string& body) {
@@ -551,6 +555,11 @@ std::vector<PortfolioServer::Request> PortfolioServer::requestsTo(const std::str
 std::string PortfolioServer::coverURL(long id, int width) const
 {
     return baseURL() + "/covers/" + std::to_string(id) + "_" + std::to_string(width) + ".png";
+}
+
+std::string PortfolioServer::avatarURL(long id, int size) const
+{
+    return baseURL() + "/avatars/" + std::to_string(id) + "_" + std::to_string(size) + ".png";
 }
 
 int PortfolioServer::coversServed() const

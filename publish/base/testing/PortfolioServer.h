@@ -8,8 +8,8 @@
 namespace publish_testing {
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
-// desktop program: the project search by "vetrin" and "page", the user path, covers as PNGs, projects and works in
-// progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
+// desktop program: the project search by "vetrin" and "page", the user path, covers and avatars as PNGs, projects and
+// works in progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
 // routes (their multipart bodies kept in the log), answers scripted per method and path, per-path holds, and a
 // log of every request.
 class PortfolioServer {
@@ -82,7 +82,9 @@ public:
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;
     std::string coverURL(long id, int width) const;
-    // Cover requests answered so far.
+    // A person's avatar, painted as the covers are.
+    std::string avatarURL(long id, int size) const;
+    // Cover and avatar requests answered so far.
     int coversServed() const;
 
     // One record as the search writes it.
