@@ -144,6 +144,43 @@ inline std::string readPhotoAnswers(const std::uint8_t* bytes, std::size_t size)
             return problem;
     }
 
+    // A listing page's cursors are keys the answer's own links hold.
+    for (const VoruzaPhotoPage::Ptr& page : {previous, next})
+        if (page && (!page->key() || text.find(*page->key()) == std::string::npos))
+            return "a listing page's cursor is in none of its links";
+    if (error && (!photos.empty() || previous || next))
+        return "a failed photo listing still listed photos or pages";
+
+    // Membership: only photos that were given come back, in the order given, each once.
+    std::vector<VoruzaPhotoAsset::Ptr> given;
+    for (const char* id : {"g1", "g2", "g3"})
+        given.push_back(VoruzaPhotoAsset::initWithName(std::nullopt, std::string(id), catalog));
+    const VoruzaPhotoSession::Assets taken = VoruzaPhotoSession::takenFromAnswer(data, given, &error);
+    if (taken) {
+        if (error)
+            return "a membership answer named photos with an error";
+        std::size_t at = 0;
+        for (const auto& photo : *taken) {
+            while (at < given.size() && given[at] != photo)
+                ++at;
+            if (at == given.size())
+                return "a membership answer handed back a photo out of order or not given";
+            ++at;
+        }
+    }
+
+    // Generation: the answer's links rebuild the renditions, or nothing changes.
+    auto generated = VoruzaPhotoAsset::initWithName(std::nullopt, std::string("p"), catalog);
+    generated->updateRenditionLinksFromDictionary(
+        ns::Dictionary::create({{"/rels/rendition_type/144h",
+                                 ns::Value(ns::Dictionary::create({{"href", ns::Value(std::string("/r/144h"))}}))}}));
+    ns::ErrorPtr generationError;
+    VoruzaPhotoSession::readGenerationAnswer(data, *generated, &generationError);
+    if (std::string problem = renditionsProblem(*generated); !problem.empty())
+        return problem;
+    if (generationError && (generated->renditions().size() != 1 || generated->renditions()[0].first != "144h"))
+        return "a failed generation answer changed the renditions";
+
     VoruzaPhotoSession::parseNavigationLink(text, [&](const VoruzaPhotoPage::Ptr& page, const ns::ErrorPtr& failure) {
         if (page && (failure || !page->key() || text.find(*page->key()) == std::string::npos ||
                      page->key()->find('=') == std::string::npos))

@@ -285,6 +285,10 @@ public:
         std::function<void(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>&, const VoruzaPhotoPage::Ptr&,
                            const VoruzaPhotoPage::Ptr&, const ns::ErrorPtr&)>;
     static constexpr std::size_t kMaxRemovedAssets = 100;
+    // The photos a membership answer names of those given; none for an answer naming none, the reader's error
+    // for text that is not JSON.
+    static Assets takenFromAnswer(const std::optional<ns::Data>& data,
+                                  const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& given, ns::ErrorPtr* error);
     // "<album>/assets" with the given method and {"assets": [{"_id", "order"}]}, "application/json", 201.
     RequestPtr setAssets(const std::vector<std::shared_ptr<VoruzaPhotoAsset>>& assets, const CollectionPtr& collection,
                          const std::string& method, long requestPriority, const QueuePtr& handlerQueue,
@@ -421,6 +425,8 @@ public:
                                          long requestPriority, const QueuePtr& handlerQueue, AssetHandler onCompletion);
     AssetPtr generateRenditionForAsset(const AssetPtr& asset, const std::optional<std::vector<std::string>>& types,
                                        long requestPriority, ns::ErrorPtr* onError);
+    // A generation answer read into the photo: its "links" rebuild the renditions; without them nothing changes.
+    static void readGenerationAnswer(const std::optional<ns::Data>& data, VoruzaPhotoAsset& asset, ns::ErrorPtr* error);
     // The boundary of an upload's body: the fixed stem and random digits, none of which the data holds.
     static std::string boundaryFor(const ns::Data& data);
 

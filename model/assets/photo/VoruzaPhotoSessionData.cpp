@@ -304,6 +304,16 @@ std::optional<ns::Data> VoruzaPhotoSession::downloadRendition(const RenditionPtr
         onError);
 }
 
+void VoruzaPhotoSession::readGenerationAnswer(const std::optional<ns::Data>& data, VoruzaPhotoAsset& asset,
+                                              ns::ErrorPtr* error)
+{
+    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, error);
+    ns::DictionaryPtr answer = value ? value->dictionary() : nullptr;
+    // An answer without links changes nothing, and is no error.
+    if (ns::DictionaryPtr links = answer ? answer->objectForKey("links").dictionary() : nullptr)
+        asset.updateRenditionLinksFromDictionary(links);
+}
+
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::generateRenditionForAsset(
     const AssetPtr& asset, const std::optional<std::vector<std::string>>& types, long requestPriority,
     const QueuePtr& handlerQueue, AssetHandler onCompletion)
@@ -329,11 +339,7 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::generateRenditionForAsset(
     return runAsset(
         asset, std::move(request), ns::Data(), 202,
         [asset](const std::optional<ns::Data>& data, ns::ErrorPtr* error) {
-            std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, error);
-            ns::DictionaryPtr answer = value ? value->dictionary() : nullptr;
-            // An answer without links changes nothing, and is no error.
-            if (ns::DictionaryPtr links = answer ? answer->objectForKey("links").dictionary() : nullptr)
-                asset->updateRenditionLinksFromDictionary(links);
+            readGenerationAnswer(data, *asset, error);
         },
         requestPriority, handlerQueue, std::move(onCompletion));
 }

@@ -49,6 +49,16 @@ const char* flagName(VoruzaPhotoAssetFlag flag)
 
 } // namespace
 
+VoruzaPhotoSession::Assets VoruzaPhotoSession::takenFromAnswer(const std::optional<ns::Data>& data,
+                                                               const AssetList& given, ns::ErrorPtr* error)
+{
+    ns::ErrorPtr failure;
+    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, &failure);
+    if (error)
+        *error = failure;
+    return failure ? std::nullopt : takenPhotos(given, value ? value->dictionary() : nullptr);
+}
+
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::setAssets(const AssetList& assets, const CollectionPtr& collection,
                                                              const std::string& method, long requestPriority,
                                                              const QueuePtr& handlerQueue, AssetsHandler onCompletion)
@@ -72,20 +82,18 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::setAssets(const AssetList& as
     ns::URLRequest request(url.value_or(ns::URL()));
     request.setHTTPMethod(method);
     request.setValue("application/json", "Content-Type");
-    return responseFor(
-        request, std::nullopt, jsonBody(ns::Dictionary::create({{"assets", ns::Value(entries)}})), requestPriority,
-        [assets, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
-            ns::ErrorPtr error;
-            Assets taken;
-            if (succeeded(response, 201)) {
-                std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(response->data(), &error);
-                if (!error)
-                    taken = takenPhotos(assets, value ? value->dictionary() : nullptr);
-            } else {
-                error = errorFromResponse(response, std::nullopt, std::nullopt);
-            }
-            callCompletionHandler<Assets>(onCompletion, handlerQueue, std::move(taken), error);
-        });
+    return responseFor(request, std::nullopt, jsonBody(ns::Dictionary::create({{"assets", ns::Value(entries)}})),
+                       requestPriority,
+                       [assets, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+                           ns::ErrorPtr error;
+                           Assets taken;
+                           if (succeeded(response, 201)) {
+                               taken = takenFromAnswer(response->data(), assets, &error);
+                           } else {
+                               error = errorFromResponse(response, std::nullopt, std::nullopt);
+                           }
+                           callCompletionHandler<Assets>(onCompletion, handlerQueue, std::move(taken), error);
+                       });
 }
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::addAssets(const AssetList& assets, const CollectionPtr& collection,
