@@ -83,11 +83,15 @@ void VoruzaTransferSlots::begin(std::size_t slot, const RequestPtr& request, Pro
                     shared->progressDidChange(*changed);
             }));
     }
+    const bool observed = bool(state.observation);
     SlotState previous;
     {
         std::lock_guard lock(shared_->mutex);
         previous = std::exchange(shared_->slots[slot], std::move(state));
     }
+    // A quick answer may have moved the progress before the observation began: the caller hears where it stands.
+    if (observed && request->progress()->fractionCompleted() > 0)
+        shared_->progressDidChange(*request->progress());
 }
 
 void VoruzaTransferSlots::end(std::size_t slot, const RequestPtr& request)

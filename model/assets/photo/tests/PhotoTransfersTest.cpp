@@ -86,6 +86,8 @@ TEST_F(PhotoTransfers, RenditionsComeFromTheCacheTheSecondTime)
     Heard first;
     asset->downloadRendition(thumbnail, 0, first.onProgress(), first.onData(), first.onCancellation(), first.onError());
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return first.ends() > 0; }));
+    // Progress is posted on its own from the HTTP service's thread: what it posted before the end runs too.
+    ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     ASSERT_EQ(first.completions, 1) << (first.error ? first.error->description() : "");
     ASSERT_TRUE(first.data);
     EXPECT_EQ(first.data->toString(), server.picturePNG(kTransferCatalog, "p1"));
