@@ -112,7 +112,6 @@ void BM_GalleryFling(benchmark::State& state)
     frames.report(state, surface.blit());
     card->removeFromSuperview();
     ns::testing::settleURLConnections();
-    VoruzaPublishUserService::setShared(nullptr);
     ns::testing::ConfigurationFile::use("");
     Model::setInstance(nullptr);
     TWKAccountModel::setInstance(nullptr);

@@ -1,5 +1,7 @@
 #include "publish/VoruzaPublish.h"
 
+#include "publish/base/VoruzaPublishUser.h"
+
 #include "publish/kit/base/GXLocalization.h"
 
 VoruzaPublish& VoruzaPublish::sharedInstance()
@@ -64,4 +66,9 @@ void VoruzaPublish::dismiss(Screen::Kind kind, std::function<void()> completion)
 std::shared_ptr<ns::Bundle> VoruzaPublish::bundle()
 {
     return GXKitBundle::bundle();
+}
+
+std::shared_ptr<VoruzaPublishUser> VoruzaPublish::currentUser()
+{
+    return VoruzaPublishUser::currentUser();
 }

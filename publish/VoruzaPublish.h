@@ -125,6 +125,8 @@ public:
     // The kit's resource bundle (its texts, images and fonts), as the kit's own code finds it.
     static std::shared_ptr<ns::Bundle> bundle();
     static VoruzaPublish& sharedInstance();
+    // The signed-in network user as stored, decoded afresh at each call; none when nothing is stored.
+    static std::shared_ptr<VoruzaPublishUser> currentUser();
 
     const std::string& facebookAppId() const { return facebookAppId_; }
     void setFacebookAppId(std::string id) { facebookAppId_ = std::move(id); }

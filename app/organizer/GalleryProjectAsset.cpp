@@ -2,7 +2,7 @@
 
 #include "app/model/AppDataConstants.h"
 #include "kit/account/TWKFolivoUser.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 #include <cmath>
 

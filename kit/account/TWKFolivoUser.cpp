@@ -1,6 +1,6 @@
 #include "kit/account/TWKFolivoUser.h"
 
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 namespace {
 
@@ -37,21 +37,23 @@ TWKFolivoUser::createFromVoruzaPublishUser(const std::shared_ptr<VoruzaPublishUs
     if (!user)
         return nullptr;
     auto record = create();
-    if (user->uniqueID)
-        record->userId = std::to_string(*user->uniqueID);
+    if (user->uniqueID.string())
+        record->userId = *user->uniqueID.string();
+    else if (user->uniqueID.isNumber())
+        record->userId = decimalText(user->uniqueID);
     if (user->displayName)
         record->displayName = *user->displayName;
     if (user->occupation)
         record->occupation = *user->occupation;
     if (user->company)
         record->company = *user->company;
-    if (user->location)
-        record->location = *user->location;
+    if (const std::string location = user->location(); !location.empty())
+        record->location = location;
     if (user->avatarURL)
         record->avatarURL = user->avatarURL;
     if (user->website)
         record->website = user->website;
-    record->isFollowing = user->isFollowing;
+    record->isFollowing = user->isFollowing();
     return record;
 }
 

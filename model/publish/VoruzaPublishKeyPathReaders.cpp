@@ -33,6 +33,14 @@ std::string VoruzaPublishStringKeyPathEmptyIfNull(const ns::Value& json, std::st
     return VoruzaPublishStringKeyPathNilIfNull(json, keyPath).value_or(std::string());
 }
 
+std::optional<std::string> VoruzaPublishStringKeyPathNilIfNullOrEmpty(const ns::Value& json, std::string_view keyPath)
+{
+    auto text = VoruzaPublishStringKeyPathNilIfNull(json, keyPath);
+    if (text && text->empty())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<ns::Value> VoruzaPublishNumberKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath)
 {
     ns::Value value = VoruzaPublishValueForKeyPath(json, keyPath);
@@ -64,16 +72,65 @@ ns::ArrayPtr VoruzaPublishArrayKeyPathNilIfNull(const ns::Value& json, std::stri
     return VoruzaPublishValueForKeyPath(json, keyPath).array();
 }
 
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The text's truth: "yes", "true", " T" and "007" are true; "no", "false", "0.5" and "" are not.
+bool textBoolValue(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    while (at < text.size() && text[at] == '0')
+        ++at;
+    if (at == text.size())
+        return false;
+    const char c = text[at];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+} // namespace
+
 bool VoruzaPublishBoolValue(const ns::Value& value)
 {
-    const std::string* text = value.string();
-    return text ? ns::stringBoolValue(*text) : value.boolValue();
+    if (const std::string* text = value.string())
+        return textBoolValue(*text);
+    return value.isNumber() && value.boolValue();
 }
 
 long long VoruzaPublishIntegerValue(const ns::Value& value)
 {
-    const std::string* text = value.string();
-    return text ? ns::stringLongLongValue(*text) : (long long)value.integerValue();
+    if (const std::string* text = value.string())
+        return ns::stringLongLongValue(*text);
+    return value.isNumber() ? (long long)value.integerValue() : 0;
+}
+
+double VoruzaPublishDoubleValue(const ns::Value& value)
+{
+    if (const std::string* text = value.string())
+        return ns::stringDoubleValue(*text);
+    return value.isNumber() ? value.doubleValue() : 0.0;
+}
+
+bool VoruzaPublishBoolKeyPathNoIfNull(const ns::Value& json, std::string_view keyPath)
+{
+    return VoruzaPublishBoolValue(VoruzaPublishValueForKeyPath(json, keyPath));
+}
+
+long long VoruzaPublishIntegerKeyPathZeroIfNull(const ns::Value& json, std::string_view keyPath)
+{
+    return VoruzaPublishIntegerValue(VoruzaPublishValueForKeyPath(json, keyPath));
+}
+
+double VoruzaPublishDoubleKeyPathZeroIfNull(const ns::Value& json, std::string_view keyPath)
+{
+    return VoruzaPublishDoubleValue(VoruzaPublishValueForKeyPath(json, keyPath));
 }
 
 std::optional<ns::URL> VoruzaPublishWebURL(const std::optional<std::string>& text)

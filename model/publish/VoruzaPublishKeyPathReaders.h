@@ -18,6 +18,9 @@
 [[nodiscard]] std::optional<std::string> VoruzaPublishStringKeyPathNilIfNull(const ns::Value& json,
                                                                              std::string_view keyPath);
 [[nodiscard]] std::string VoruzaPublishStringKeyPathEmptyIfNull(const ns::Value& json, std::string_view keyPath);
+// A string of at least one character (a blank counts); else none.
+[[nodiscard]] std::optional<std::string> VoruzaPublishStringKeyPathNilIfNullOrEmpty(const ns::Value& json,
+                                                                                    std::string_view keyPath);
 // A number, or a string as it is (not converted); else none.
 [[nodiscard]] std::optional<ns::Value> VoruzaPublishNumberKeyPathNilIfNull(const ns::Value& json,
                                                                            std::string_view keyPath);
@@ -29,10 +32,17 @@
 [[nodiscard]] ns::DictionaryPtr VoruzaPublishDictKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath);
 [[nodiscard]] ns::ArrayPtr VoruzaPublishArrayKeyPathNilIfNull(const ns::Value& json, std::string_view keyPath);
 
-// The platform's boolValue and integerValue of a reply field: a string reads as its leading number ("YES",
-// "true" and a non-zero number are true), a number as itself.
+// The platform's boolValue, integerValue and doubleValue of a reply field. A string: white space skipped, the
+// longest decimal prefix for the numbers (0 without one); true when, past an optional sign and leading zeros, it
+// begins with "Y", "y", "T", "t" or a digit 1-9. A number as itself (true when not zero); anything else 0.
 [[nodiscard]] bool VoruzaPublishBoolValue(const ns::Value& value);
 [[nodiscard]] long long VoruzaPublishIntegerValue(const ns::Value& value);
+[[nodiscard]] double VoruzaPublishDoubleValue(const ns::Value& value);
+
+// A number or a string by the readings above; else NO, 0 or 0.0.
+[[nodiscard]] bool VoruzaPublishBoolKeyPathNoIfNull(const ns::Value& json, std::string_view keyPath);
+[[nodiscard]] long long VoruzaPublishIntegerKeyPathZeroIfNull(const ns::Value& json, std::string_view keyPath);
+[[nodiscard]] double VoruzaPublishDoubleKeyPathZeroIfNull(const ns::Value& json, std::string_view keyPath);
 
 // A web address from a reply: kept only when it is absolute http or https, so a reply never makes the program
 // read a local file or open another scheme.

@@ -180,9 +180,7 @@ std::shared_ptr<VoruzaPublishAPIClient> VoruzaPublishAPIClient::installShared()
     // The models a caller archives read back once the client is in place.
     VoruzaPublishRegisterArchiveClasses();
     sharedClient()->updateBaseURL();
-    auto client = sharedClient();
-    VoruzaPublishUserService::setShared(client);
-    return client;
+    return sharedClient();
 }
 
 std::optional<std::string> VoruzaPublishAPIClient::path(std::string_view format,
@@ -274,11 +272,11 @@ VoruzaPublishAPIClient::responseForReply(const VoruzaPublishRequest& call, const
         auto dict = reply.dictionary();
         const ns::Value flagValue = dict ? dict->objectForKey(call.flagKey) : ns::Value();
         const bool flag = (flagValue.isNumber() || flagValue.isString()) && VoruzaPublishIntegerValue(flagValue) == 1;
-        return VoruzaPublishNetworkResponse::responseWithSuccess(flag,
-                                                                 call.flagResult == VoruzaPublishFlagResult::Boolean
-                                                                     ? VoruzaPublishResult(ns::Value(flag))
-                                                                     : VoruzaPublishResult(),
-                                                                 operation, reply, nullptr);
+        return VoruzaPublishNetworkResponse::responseWithSuccess(
+            flag || call.flagSuccess == VoruzaPublishFlagSuccess::Always,
+            call.flagResult == VoruzaPublishFlagResult::Boolean ? VoruzaPublishResult(ns::Value(flag))
+                                                                : VoruzaPublishResult(),
+            operation, reply, nullptr);
     }
     case VoruzaPublishReplyShape::Any:
         return VoruzaPublishNetworkResponse::responseWithSuccess(
@@ -429,23 +427,4 @@ void VoruzaPublishAPIClient::cancelAllNonCriticalOperations()
         if (request.HTTPMethod() != criticalMethod || request.url().path() != criticalPath)
             operation->cancel();
     }
-}
-
-void VoruzaPublishAPIClient::user(const std::string& userPath, VoruzaPublishUser::Completion completion)
-{
-    VoruzaPublishRequest call;
-    call.path = userPath;
-    call.keyPath = "user";
-    call.mapping = [](const ns::Value& json) { return VoruzaPublishResult(VoruzaPublishUser::objectFromJson(json)); };
-    call.cachePolicy = ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
-    send(std::move(call), std::move(completion));
-}
-
-void VoruzaPublishAPIClient::me(const std::string& voruzaID, VoruzaPublishUser::Completion completion)
-{
-    if (auto userPath = VoruzaPublishUser::userPathWithIdentifier(voruzaID)) {
-        user(*userPath, std::move(completion));
-        return;
-    }
-    answerOnMain(completion, std::make_shared<VoruzaPublishNetworkResponse>());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -52,6 +52,9 @@ enum class VoruzaPublishReplyShape {
 };
 // What a flag call answers as its result: the outcome as a boolean number, or nothing.
 enum class VoruzaPublishFlagResult { Boolean, None };
+// Whether a flag call's reply is successful only with its flag set, or whenever it came (the flag then the
+// result alone).
+enum class VoruzaPublishFlagSuccess { WhenSet, Always };
 struct VoruzaPublishRequest {
     std::string method = "GET";
     // From VoruzaPublishAPIClient::path; none (a bad identifier) sends nothing and fails.
@@ -65,6 +68,7 @@ struct VoruzaPublishRequest {
     // A literal: the key a flag reply is read by.
     const char* flagKey = "valid";
     VoruzaPublishFlagResult flagResult = VoruzaPublishFlagResult::Boolean;
+    VoruzaPublishFlagSuccess flagSuccess = VoruzaPublishFlagSuccess::WhenSet;
 };
 
 // An identifier of a model as one path segment: a string as it is, a whole number in decimal; none for
@@ -73,7 +77,7 @@ struct VoruzaPublishRequest {
 
 // The portfolio network's one REST client. Every request carries the application's key and the user's locale,
 // asks for JSON, goes out with a renewed bearer token (to the gateway alone) and answers on the main queue.
-class VoruzaPublishAPIClient : public ns::HTTPClient, public VoruzaPublishUserService {
+class VoruzaPublishAPIClient : public ns::HTTPClient {
 public:
     using Completion = std::function<void(const std::shared_ptr<VoruzaPublishNetworkResponse>&)>;
 
@@ -87,8 +91,7 @@ public:
     explicit VoruzaPublishAPIClient(std::optional<ns::URL> baseURL);
     // Replaces the shared client with one on the current gateway.
     void updateBaseURL();
-    // The shared client on the current gateway, made afresh and installed as the person service; the models'
-    // archive classes registered.
+    // The shared client on the current gateway, made afresh; the models' archive classes registered.
     static std::shared_ptr<VoruzaPublishAPIClient> installShared();
 
     // A REST path with its identifiers, each escaped as one segment; none when one is empty, "." or "..".
@@ -144,10 +147,6 @@ public:
 
     bool isAccountLinkingShown() const { return accountLinkingShown_; }
     void setIsAccountLinkingShown(bool shown) { accountLinkingShown_ = shown; }
-
-    // VoruzaPublishUserService: the person's record under "user".
-    void me(const std::string& voruzaID, VoruzaPublishUser::Completion completion) override;
-    void user(const std::string& path, VoruzaPublishUser::Completion completion) override;
 
 private:
     bool isGatewayRequest(const ns::URLRequest& request) const;

@@ -73,6 +73,32 @@ makeCall(std::string method, std::optional<std::string> path, VoruzaPublishReply
     return std::nullopt;
 }
 
+// Archive entries of optional fields: null when none.
+[[nodiscard]] inline ns::Value textValue(const std::optional<std::string>& text)
+{
+    return text ? ns::Value(*text) : ns::Value();
+}
+
+[[nodiscard]] inline ns::Value dateValue(const std::optional<ns::Date>& date)
+{
+    return date ? ns::Value(*date) : ns::Value();
+}
+
+[[nodiscard]] inline ns::Value urlValue(const std::optional<ns::URL>& url)
+{
+    return url ? ns::Value(url->absoluteString()) : ns::Value();
+}
+
+template <class Container> [[nodiscard]] ns::Value containerValue(const std::shared_ptr<Container>& container)
+{
+    return container ? ns::Value(container) : ns::Value();
+}
+
+[[nodiscard]] inline bool hasText(const std::optional<std::string>& text)
+{
+    return text && !text->empty();
+}
+
 // An identifier as an unsigned number: text counts by its integer value; none is 0.
 [[nodiscard]] inline std::uint64_t hashOf(const ns::Value& identifier)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishBaseModel.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"

@@ -1,5 +1,8 @@
 #include "publish/base/VoruzaPublishContent.h"
 
+#include "publish/base/VoruzaPublishStats.h"
+#include "publish/base/VoruzaPublishTeam.h"
+
 #include "platform/foundation/Format.h"
 #include "publish/base/VoruzaPublishCollection.h"
 #include "publish/base/VoruzaPublishStat.h"
@@ -22,6 +25,9 @@ void VoruzaPublishRegisterArchiveClasses()
         VoruzaPublishWIPRevision::registerArchiveClass();
         VoruzaPublishProject::registerArchiveClass();
         VoruzaPublishWorkInProgress::registerArchiveClass();
+        VoruzaPublishTeam::registerArchiveClass();
+        VoruzaPublishStats::registerArchiveClass();
+        VoruzaPublishPortfolioSettings::registerArchiveClass();
     });
 }
 

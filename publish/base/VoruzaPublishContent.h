@@ -2,7 +2,6 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "model/publish/VoruzaPublishUser.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/URL.h"
@@ -12,6 +11,7 @@
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/base/VoruzaPublishImageRef.h"
 #include "publish/base/VoruzaPublishTag.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 #include <any>
 #include <cstdint>
@@ -30,9 +30,6 @@ class URLSession;
 // The marker address that stands for a cover that must not be shown (mature content the viewer may not see).
 inline constexpr const char VoruzaPublishMatureContentKey[] = "MatureContent";
 [[nodiscard]] ns::URL VoruzaPublishMatureContentURL();
-
-// Progress of an upload: bytes written now, in all, and expected in all.
-using VoruzaPublishUploadProgress = std::function<void(std::int64_t, std::int64_t, std::int64_t)>;
 
 // A share text: the kit's localised text under `key` (formatted with the title where one is given and the text
 // has "%@"), a space, and the address.
@@ -139,7 +136,7 @@ public:
     static void randomProjectWithCompletion(VoruzaPublishCompletion completion);
     static void commentsForProjectWithId(const ns::Value& projectId, const ns::Value& page,
                                          const ns::DictionaryPtr& params, VoruzaPublishCompletion completion);
-    enum class CreativeIndex { No, Yes };
+    using CreativeIndex = VoruzaPublishCreativeIndex;
     static void projectHTMLWithId(const ns::Value& projectId, CreativeIndex creativeIndex,
                                   VoruzaPublishCompletion completion);
     static void userCollectionsContainingProjectWithId(const ns::Value& projectId, VoruzaPublishCompletion completion);

@@ -27,11 +27,6 @@ void sortAscending(std::vector<VoruzaPublishImageRefPtr>& refs)
                      [](const auto& a, const auto& b) { return a->compare(*b) == VoruzaPublishOrdering::Ascending; });
 }
 
-ns::Value urlValue(const std::optional<ns::URL>& url)
-{
-    return url ? ns::Value(url->absoluteString()) : ns::Value();
-}
-
 } // namespace
 
 std::string stringForWIPSourceType(long sourceType)

@@ -19,7 +19,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
@@ -336,7 +336,7 @@ TEST(OGQFolivoUserTest, DictionaryFormRoundTripsThroughJSON)
     auto published = VoruzaPublishUser::create();
     published->uniqueID = 99;
     published->displayName = "Grace";
-    published->isFollowing = true;
+    published->following = true;
     auto converted = OGQFolivoUser::createFromVoruzaPublishUser(published);
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->userId, "99");

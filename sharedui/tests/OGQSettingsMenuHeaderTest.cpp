@@ -13,7 +13,7 @@
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/lists/TableView.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 #include "sharedui/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/testing/RecordingSettingsData.h"

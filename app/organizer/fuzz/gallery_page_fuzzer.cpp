@@ -7,7 +7,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/kernel/Screen.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +18,12 @@
 
 namespace {
 
-// Every owner lookup answers at once with a person, so the owners' path runs too.
-class AnsweringPeople : public VoruzaPublishUserService {
-public:
-    void me(const std::string&, VoruzaPublishUser::Completion) override {}
-    void user(const std::string& path, VoruzaPublishUser::Completion completion) override
-    {
-        auto response = std::make_shared<VoruzaPublishNetworkResponse>();
-        auto user = VoruzaPublishUser::create();
-        user->displayName = path;
-        response->result = VoruzaPublishResult(user);
-        completion(response);
-    }
-};
+// The loopback network, whose every person lookup answers a person, so the owners' path runs too.
+publish_testing::PortfolioServer& network()
+{
+    static publish_testing::PortfolioServer server;
+    return server;
+}
 
 void readPage(const ns::DictionaryPtr& reply)
 {
@@ -54,7 +50,9 @@ void readPage(const ns::DictionaryPtr& reply)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ns::RunLoop::main();
-    VoruzaPublishUserService::setShared(std::make_shared<AnsweringPeople>());
+    network().script("GET", "/v2/users/.*", {200, R"({"user":{"id":7,"username":"owner","display_name":"Owner"}})"});
+    ns::testing::ConfigurationFile::use(network().writeSettings());
+    (void)VoruzaPublishAPIClient::installShared();
     // The illegal-index line would flood the fuzzer's output.
     static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
     return 0;
@@ -69,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value)
         if (auto reply = value->dictionary())
             readPage(reply);
-    // Owner answers come on the main queue.
+    // Owner answers come on the main queue once their requests end.
+    VoruzaPublishAPIClient::sharedClient()->operationQueue()->waitUntilAllOperationsAreFinished();
     ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     return 0;
 }

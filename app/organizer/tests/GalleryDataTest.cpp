@@ -41,7 +41,6 @@ protected:
     {
         ns::testing::settleURLConnections();
         ui::Screen::mainScreen()->setScale(1);
-        VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         Model::setInstance(nullptr);
     }

@@ -75,7 +75,6 @@ protected:
         }));
         ns::testing::settleURLConnections();
         ns::testing::ConfigurationFile::use("");
-        VoruzaPublishUserService::setShared(nullptr);
         Model::setInstance(nullptr);
         TWKAccountModel::setInstance(nullptr);
         TWKErrorPresenter::setInstance(nullptr);

@@ -2,7 +2,7 @@
 
 #include "kit/account/TWKAccountCommands.h"
 #include "kit/account/TWKFolivoUser.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 using namespace accounttest;
 

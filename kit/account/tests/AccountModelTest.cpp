@@ -3,7 +3,7 @@
 #include "kit/Paths.h"
 #include "kit/account/TWKFolivoUser.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "model/publish/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -379,7 +379,7 @@ TEST(FolivoUserTest, DictionaryAndPortfolioFormsRoundTrip)
 
     auto publishUser = VoruzaPublishUser::create();
     publishUser->displayName = "Ada";
-    publishUser->isFollowing = true;
+    publishUser->following = true;
     auto user = TWKFolivoUser::createFromVoruzaPublishUser(publishUser);
     EXPECT_EQ(user->userId, "");
     EXPECT_EQ(user->assetId(), "");

@@ -2,11 +2,14 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
+#include "publish/kit/base/GXLocalization.h"
 
 #include <cctype>
 #include <condition_variable>
@@ -106,6 +109,18 @@ struct PortfolioServer::State {
     }
 };
 
+std::string formByPython(const std::string& text)
+{
+    const std::string script = "import sys, urllib.parse\n"
+                               "pairs = urllib.parse.parse_qsl(sys.argv[1], keep_blank_values=True)\n"
+                               "print(';'.join(k + '=' + v for k, v in pairs if k not in ('api_key', 'locale')))\n";
+    std::string out = ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
+                                       ns::testing::shellQuoted(text) + " 2>&1");
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 namespace {
 
 std::string coverPNG(long id, int width)
@@ -136,6 +151,59 @@ std::string jsonText(const std::string& text)
 
 // Projects and works in progress 1 to 60 answer their own paths.
 constexpr long kFixtureProjects = 60;
+// People 1 to 130 (the followers of anyone, 20 a page) answer the user paths by id and as "user<id>".
+constexpr long kFixturePeople = 130;
+constexpr long kFollowersPage = 20;
+
+// The person a user path names: its id, or 0 for none of the fixtures.
+long fixturePerson(const std::string& identifier)
+{
+    std::string digits = identifier.rfind("user", 0) == 0 ? identifier.substr(4) : identifier;
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const long id = std::atol(digits.c_str());
+    return id >= 1 && id <= kFixturePeople ? id : 0;
+}
+
+std::string displayNameOf(long id)
+{
+    switch (id) {
+    case 1:
+        return "\u0395\u03bb\u03ad\u03bd\u03b7 "
+               "\u03a0\u03b1\u03c0\u03b1\u03b4\u03bf\u03c0\u03bf\u03cd\u03bb\u03bf\u03c5";
+    case 2:
+        return "\u5c71\u7530 \u82b1\u5b50";
+    case 3:
+        return "\u0639\u0627\u0626\u0634\u0629";
+    case 4:
+        return "Maximiliana Theodora Wilhelmina Josephine von Hohenzollern-Sigmaringen";
+    default:
+        return "User " + std::to_string(id);
+    }
+}
+
+struct Place {
+    const char* code;
+    const char* name;
+};
+// Countries with a name of their own; every other ISO code answers "Country <code>".
+constexpr Place kCountryNames[] = {
+    {"US", "United States"}, {"CA", "Canada"},  {"JP", "Japan"},          {"GR", "Greece"}, {"BO", "Bolivia"},
+    {"FR", "France"},        {"DE", "Germany"}, {"GB", "United Kingdom"}, {"EG", "Egypt"},  {"BR", "Brazil"},
+};
+constexpr Place kCities[] = {
+    {"US-CA", "San Jose"}, {"US-CA", "San Francisco"}, {"US-CA", "Santa Cruz"}, {"US-CA", "Los Angeles"},
+    {"US-NY", "New York"}, {"US-NY", "Buffalo"},       {"US-WA", "Seattle"},    {"CA-QC", "Montr\u00e9al"},
+    {"CA-ON", "Toronto"},  {"JP-", "Tokyo"},           {"JP-", "Osaka"},        {"GR-", "Athens"},
+    {"BO-", "La Paz"},
+};
+
+std::string lower(std::string text)
+{
+    for (char& ch : text)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
 
 } // namespace
 
@@ -176,6 +244,10 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
                 name = it->second;
         }
         if (name.empty()) {
+            if (const long id = fixturePerson(req.matches[1]); id > 0) {
+                res.set_content(R"({"user":)" + userRecord(id, s.http.url("")) + "}", "application/json");
+                return;
+            }
             res.status = 404;
             res.set_content(R"({"valid":false,"code":0})", "application/json");
             return;
@@ -304,6 +376,85 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
                                  return;
                              json(res, 200, R"({"status":1})");
                          });
+    // People: followers 20 a page over everyone, a person's teams, one team, the profile editor.
+    s.http.server.Get(R"(/v2/users/([^/]+)/followers)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
+        std::string list;
+        for (long id = (page - 1) * kFollowersPage + 1;
+             page >= 1 && id <= std::min(page * kFollowersPage, kFixturePeople); ++id)
+            list += (list.empty() ? "" : ",") + userRecord(id, base());
+        json(res, 200, R"({"followers":[)" + list + "]}");
+    });
+    s.http.server.Get(R"(/v2/users/([^/]+)/teams)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"teams":[)" + teamRecord(1, base()) + "," + teamRecord(2, base()) + "]}");
+    });
+    s.http.server.Get(R"(/v2/teams/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"team":)" + teamRecord(std::atol(req.matches[1].str().c_str()), base()) + "}");
+    });
+    s.http.server.Post(R"(/v2/profile/editor)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"updated":1})");
+    });
+    s.http.server.Patch(R"(/v2/profile/editor)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200,
+             R"({"updated":1,"images":{"50":")" + avatarURL(base(), 999, 50) + R"(","138":")" +
+                 avatarURL(base(), 999, 138) + R"("}})");
+    });
+    // Places: level 1 the ISO countries keyed by code, 2 the states and provinces of the US and Canada, 3 the
+    // cities of a country (and "stateprov") whose names start with "city", case ignored.
+    s.http.server.Get(R"(/utilities/location)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const std::string level = req.has_param("level") ? req.get_param_value("level") : "";
+        const std::string country = req.has_param("country") ? req.get_param_value("country") : "";
+        std::string body;
+        const auto add = [&body](const std::string& code, const std::string& name) {
+            body += (body.empty() ? "" : ",") + jsonText(code) + R"(:{"id":)" + jsonText(code) + R"(,"n":)" +
+                    jsonText(name) + "}";
+        };
+        if (level == "1") {
+            for (const auto& code : ns::Locale::ISOCountryCodes()) {
+                std::string name = "Country " + code;
+                for (const auto& known : kCountryNames)
+                    if (code == known.code)
+                        name = known.name;
+                add(code, name);
+            }
+        } else if (level == "2" && (country == "US" || country == "CA")) {
+            const auto bundle = GXKitBundle::bundle();
+            const auto path = bundle ? bundle->pathForResource("StateProvinceAbbreviations", "plist") : std::nullopt;
+            const auto table =
+                path ? ns::PropertyListSerialization::propertyListWithContentsOfFile(*path) : std::nullopt;
+            static const std::set<std::string> canadian = {"AB", "BC", "MB", "NB", "NL", "NS", "ON",
+                                                           "PE", "QC", "SK", "NT", "NU", "YT"};
+            if (auto dict = table ? table->dictionary() : nullptr)
+                for (const auto& [name, code] : *dict)
+                    if (code.string() && (canadian.count(*code.string()) != 0) == (country == "CA"))
+                        add(*code.string(), name);
+        } else if (level == "3") {
+            const std::string prefix = lower(req.has_param("city") ? req.get_param_value("city") : "");
+            const std::string state = req.has_param("stateprov") ? req.get_param_value("stateprov") : "";
+            int n = 0;
+            for (const auto& city : kCities) {
+                const std::string where = city.code;
+                const std::string name = city.name;
+                if (where.rfind(country + "-", 0) != 0 || (!state.empty() && where != country + "-" + state) ||
+                    lower(name).rfind(prefix, 0) != 0)
+                    continue;
+                add(std::to_string(++n), name);
+            }
+        }
+        json(res, 200, "{" + body + "}");
+    });
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
@@ -566,6 +717,46 @@ int PortfolioServer::coversServed() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->covers;
+}
+
+std::string PortfolioServer::avatarURL(const std::string& imageBase, long id, int size)
+{
+    return imageBase + "/avatars/" + std::to_string(id) + "_" + std::to_string(size) + ".png";
+}
+
+std::string PortfolioServer::userRecord(long id, const std::string& imageBase)
+{
+    const std::string n = std::to_string(id);
+    std::string images;
+    for (int size : {50, 115, 138, 276})
+        images += std::string(images.empty() ? "" : ",") + "\"" + std::to_string(size) +
+                  "\":" + jsonText(avatarURL(imageBase, id, size));
+    return R"({"id":)" + n + R"(,"username":"user)" + n + R"(","display_name":)" + jsonText(displayNameOf(id)) +
+           R"(,"first_name":"First)" + n + R"(","last_name":"Last)" + n +
+           R"(","city":"San Jose","state":"California","country":"United States","company":"Studio )" + n +
+           R"(","occupation":"Illustrator","is_following":)" + (id % 2 ? "1" : "0") + R"(,"created_on":)" +
+           std::to_string(1400000000 + id) + R"(,"images":{)" + images + R"(},"url":)" +
+           jsonText(imageBase + "/user" + n) + R"(,"fields":["Illustration","Drawing"],"stats":{"followers":)" +
+           std::to_string(10 * id) + R"(,"following":)" + n + R"(,"appreciations":)" + std::to_string(3 * id) +
+           R"(,"comments":)" + std::to_string(2 * id) + R"(,"views":)" + std::to_string(100 * id) +
+           R"(},"twitter":"user)" + n + R"(","links":[{"title":"Site","url":"https://example.net/)" + n +
+           R"("}],"social_links":[{"service_name":"Twitter","url":"https://twitter.example/user)" + n +
+           R"("}],"sections":{"About":"Drawing every day."},"features":[],"website":"https://example.net/)" + n +
+           R"(","talent":{"rank":{"overall":{"percentile":90},"field":{"percentile":88,"title":"Illustration"}}}})";
+}
+
+std::string PortfolioServer::teamRecord(long id, const std::string& imageBase)
+{
+    const std::string n = std::to_string(id);
+    return R"({"id":)" + n + R"(,"slug":"team)" + n + R"(","display_name":"Team )" + n +
+           R"(","city":"Osaka","state":"","country":"Japan","website":"https://example.net/team)" + n +
+           R"(","is_following":0,"created_on":1500000000,"images":{"50":)" +
+           jsonText(avatarURL(imageBase, 500 + id, 50)) + R"(,"138":)" + jsonText(avatarURL(imageBase, 500 + id, 138)) +
+           R"(},"url":)" + jsonText(imageBase + "/team" + n) +
+           R"(,"fields":["Animation"],"stats":{"followers":40,"appreciations":5,)"
+           R"("comments":6,"views":700,"members":)" +
+           std::to_string(2 + id) + R"(},"twitter":"team)" + n +
+           R"(","links":[],"sections":{},"features":[],"is_member":1,"is_admin":)" + (id == 1 ? "1" : "0") + "}";
 }
 
 } // namespace publish_testing

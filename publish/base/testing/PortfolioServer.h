@@ -7,11 +7,16 @@
 
 namespace publish_testing {
 
+// python3's urllib.parse reading of a query or a form, without the client's key and locale: "k=v" joined by ";".
+std::string formByPython(const std::string& text);
+
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
 // desktop program: the project search by "vetrin" and "page", the user path, covers and avatars as PNGs, projects and
 // works in progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
-// routes (their multipart bodies kept in the log), answers scripted per method and path, per-path holds, and a
-// log of every request.
+// routes (their multipart bodies kept in the log), people (users, followers paged 20 at a time over 130, teams),
+// the profile editor (form and multipart kept), the location lookups (the ISO countries keyed by code, the US and
+// Canadian states, cities by prefix), answers scripted per method and path, per-path holds, and a log of every
+// request.
 class PortfolioServer {
 public:
     PortfolioServer();
@@ -100,6 +105,14 @@ public:
     static std::string commentPage(long page);
     // A collection with its three latest projects.
     static std::string collectionRecord(long id, const std::string& coverBase);
+    // A person as the user paths answer them: "user<id>" with a display name of its own (Greek, Japanese,
+    // Arabic and a long one among the first), avatars of 50, 115, 138 and 276 pixels served here, a place, links,
+    // sections, counters and talent ranks. The user paths answer ids 1 to 130 and "user<id>" this way.
+    static std::string userRecord(long id, const std::string& imageBase);
+    // A team of that id with a place, avatars, counters and the signed-in person an administrator of team 1.
+    static std::string teamRecord(long id, const std::string& imageBase);
+    // The avatar route's address on another base.
+    static std::string avatarURL(const std::string& imageBase, long id, int size);
 
 private:
     struct State;

@@ -79,7 +79,6 @@ protected:
             c->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
         ns::setReachabilityProvider(nullptr);
-        VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         ns::Bundle::setPreferredLanguages({});
         ns::Locale::setCurrentLocaleIdentifier("");

@@ -16,22 +16,10 @@
 
 #include <gtest/gtest.h>
 
+using publish_testing::formByPython;
 using publish_testing::PortfolioServer;
 
 namespace {
-
-// python's urllib.parse reading of a query or a form, without the client's key and locale: "k=v" joined by ";".
-std::string formByPython(const std::string& text)
-{
-    const std::string script = "import sys, urllib.parse\n"
-                               "pairs = urllib.parse.parse_qsl(sys.argv[1], keep_blank_values=True)\n"
-                               "print(';'.join(k + '=' + v for k, v in pairs if k not in ('api_key', 'locale')))\n";
-    std::string out = ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
-                                       ns::testing::shellQuoted(text) + " 2>&1");
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 // A reply that satisfies every shape: each key path the calls read, and every flag set.
 const char* kEverything = R"({"valid":1,"status":1,"updated":1,"deleted":1,
@@ -55,7 +43,6 @@ protected:
     {
         client->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
-        VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         VoruzaUXAuthManager::setSharedManager(nullptr);
     }

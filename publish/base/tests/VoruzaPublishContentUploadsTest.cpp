@@ -110,7 +110,6 @@ protected:
         server.releasePath("/v2/wips");
         client->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
-        VoruzaPublishUserService::setShared(nullptr);
         ns::testing::ConfigurationFile::use("");
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::testing::FileRoots::use("");

@@ -52,7 +52,6 @@ protected:
     {
         client->operationQueue()->waitUntilAllOperationsAreFinished();
         ns::RunLoop::main().runUntilIdle();
-        VoruzaPublishUserService::setShared(nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::setReachabilityProvider(nullptr);
         manager.reset();
