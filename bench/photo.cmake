@@ -4,3 +4,11 @@ target_link_libraries(bench_photo_listing_parse PRIVATE model_assets_photo model
                       benchmark::benchmark_main)
 pelloc_link_pkgs(bench_photo_listing_parse PRIVATE nlohmann_json)
 pelloc_warnings(bench_photo_listing_parse)
+
+# Photos: 100 cached "thumbnail2x" renditions asked through their photos as the grid asks them, against the shared
+# cache's own lookups of the same keys.
+add_executable(bench_photo_thumbnail_cache photo_thumbnail_cache.cpp)
+target_link_libraries(bench_photo_thumbnail_cache PRIVATE model_assets_photo model_network_testing model_auth_testing
+                                                          platform_foundation_testing)
+target_compile_definitions(bench_photo_thumbnail_cache PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_photo_thumbnail_cache)
