@@ -231,7 +231,11 @@ Rect TextField::clearButtonRect() const
 
 Rect TextField::textRect() const
 {
-    const Rect b = bounds();
+    return editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+}
+
+Rect TextField::textRectForBounds(const Rect& b) const
+{
     const double pad = horizontalPadding(borderStyle_);
     double left = b.minX() + pad;
     double right = b.maxX() - pad;

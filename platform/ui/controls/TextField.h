@@ -129,8 +129,12 @@ public:
     void cut();
     void paste();
 
-    // In the field's coordinates.
+    // In the field's coordinates: the editing rectangle while editing, else the text rectangle, of the bounds.
     Rect textRect() const;
+    // Where the text goes within the given bounds, clear of the padding, the side views and the clear button;
+    // subclasses inset it.
+    virtual Rect textRectForBounds(const Rect& bounds) const;
+    virtual Rect editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
     Rect clearButtonRect() const;
     Rect caretRect() const;
     bool isCaretVisible() const { return editing_ && caretOn_ && selection_.length == 0; }
