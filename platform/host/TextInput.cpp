@@ -1,7 +1,8 @@
 #include "platform/host/TextInput.h"
 
 #include "platform/ui/system/Pasteboard.h"
-#include "platform/ui/controls/TextField.h"
+#include "platform/ui/kernel/TextInputClient.h"
+#include "platform/ui/kernel/View.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,7 +53,7 @@ void pullClipboard()
     SDL_free(text);
 }
 
-bool handleKey(ui::TextField& field, const SDL_KeyboardEvent& key)
+bool handleKey(ui::TextInputClient& field, const SDL_KeyboardEvent& key)
 {
     const bool shift = key.keysym.mod & KMOD_SHIFT;
     if (key.keysym.mod & KMOD_CTRL) {
@@ -88,6 +89,12 @@ bool handleKey(ui::TextField& field, const SDL_KeyboardEvent& key)
     case SDLK_RIGHT:
         field.pressKey(ui::EditingKey::Right, shift);
         break;
+    case SDLK_UP:
+        field.pressKey(ui::EditingKey::Up, shift);
+        break;
+    case SDLK_DOWN:
+        field.pressKey(ui::EditingKey::Down, shift);
+        break;
     case SDLK_HOME:
         field.pressKey(ui::EditingKey::Home, shift);
         break;
@@ -117,22 +124,23 @@ TextInput::~TextInput()
     ui::Pasteboard::generalPasteboard().setChangeHook({});
 }
 
-ui::TextField* TextInput::focusedField()
+ui::TextInputClient* TextInput::focusedField()
 {
-    return dynamic_cast<ui::TextField*>(ui::Responder::firstResponder());
+    return dynamic_cast<ui::TextInputClient*>(ui::Responder::firstResponder());
 }
 
 void TextInput::sync()
 {
-    ui::TextField* field = focusedField();
-    if (!field) {
+    ui::TextInputClient* field = focusedField();
+    auto* view = dynamic_cast<ui::View*>(ui::Responder::firstResponder());
+    if (!field || !view) {
         if (SDL_IsTextInputActive())
             SDL_StopTextInput();
         return;
     }
     // The window system puts its composition box at the caret; windows fill the screen, so window
     // coordinates are the screen's.
-    const ui::Rect caret = field->convertRectToView(field->caretRect(), nullptr);
+    const ui::Rect caret = view->convertRectToView(field->caretRect(), nullptr);
     SDL_Rect rect{int(caret.minX()), int(caret.minY()), int(caret.width()) + 1, int(caret.height()) + 1};
     SDL_SetTextInputRect(&rect);
     if (!SDL_IsTextInputActive())
@@ -145,7 +153,7 @@ bool TextInput::handle(const SDL_Event& event)
         pullClipboard();
         return true;
     }
-    ui::TextField* field = focusedField();
+    ui::TextInputClient* field = focusedField();
     if (!field)
         return false;
     switch (event.type) {

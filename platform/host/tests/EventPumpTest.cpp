@@ -5,6 +5,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/TextView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/View.h"
@@ -568,4 +569,39 @@ TEST_F(EventPumpTest, TheWheelScrollsTheTopmostScrollViewThatCanMoveThatWay)
     pump->pump();
     EXPECT_FALSE(view->seen.empty()) << "the pan's touches reach the view beside";
     advance(1);
+}
+
+TEST_F(EventPumpTest, TypedTextReturnAndTheEditCommandsGoToATextViewBeingEdited)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    auto view = ui::TextView::create({100, 100, 300, 120});
+    view->setFont(cg::Font::systemFont(15));
+    window->addSubview(view);
+    mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 130);
+    mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 130);
+    pump->pump();
+    ASSERT_TRUE(view->isFirstResponder());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    textEvent(SDL_TEXTINPUT, "Bonjour");
+    keyWith(SDLK_RETURN, 0);
+    textEvent(SDL_TEXTINPUT, "\xE4\xBD\xA0\xE5\xA5\xBD");
+    keyWith(SDLK_UP, 0);
+    textEvent(SDL_TEXTINPUT, "!");
+    pump->pump();
+    EXPECT_EQ(view->text(), "Bo!njour\n\xE4\xBD\xA0\xE5\xA5\xBD") << "Up kept the caret's place on the line above";
+
+    keyWith(SDLK_a, KMOD_LCTRL);
+    keyWith(SDLK_c, KMOD_LCTRL);
+    pump->pump();
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "Bo!njour\n\xE4\xBD\xA0\xE5\xA5\xBD");
+    SDL_free(clip);
+
+    window->endEditing(false);
+    pump->pump();
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

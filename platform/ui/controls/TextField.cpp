@@ -485,9 +485,11 @@ void TextField::pressKey(EditingKey key, bool extendSelection)
                selection_.length ? selection_.end() : nextBoundary(text_, selection_.end()));
         break;
     case EditingKey::Home:
+    case EditingKey::Up:
         moveTo(0, 0);
         break;
     case EditingKey::End:
+    case EditingKey::Down:
         moveTo(n, n);
         break;
     case EditingKey::Return: {

@@ -4,6 +4,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/kernel/TextInputClient.h"
 
 #include <memory>
 #include <optional>
@@ -60,12 +61,9 @@ public:
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
-// The editing keys the host passes on.
-enum class EditingKey { Backspace, Delete, Left, Right, Home, End, Return };
-
 // One line of editable text. A tap begins editing with the caret where it falls; typed text, composition and
 // editing keys come from the host while the field is first responder. Ranges are UTF-16, as on the platform.
-class TextField : public Control {
+class TextField : public Control, public TextInputClient {
 public:
     static std::shared_ptr<TextField> create(const Rect& frame = {});
     ~TextField() override;
@@ -115,19 +113,19 @@ public:
     cg::TextRange selectedRange() const { return selection_; }
     void setSelectedRange(cg::TextRange range);
     // The composing text's range, while there is one.
-    std::optional<cg::TextRange> markedTextRange() const { return marked_; }
+    std::optional<cg::TextRange> markedTextRange() const override { return marked_; }
 
     // Text input, as the host brings it. Each change asks the delegate first.
-    void insertText(const std::string& text);
-    // Composing text replaces the marked range (or the selection); `selectedWithin` is the caret inside it.
-    void setMarkedText(const std::string& text, cg::TextRange selectedWithin);
-    void unmarkText();
-    void pressKey(EditingKey key, bool extendSelection = false);
-    void selectAll();
+    void insertText(const std::string& text) override;
+    void setMarkedText(const std::string& text, cg::TextRange selectedWithin) override;
+    void unmarkText() override;
+    // Up and Down go to the start and the end of the one line.
+    void pressKey(EditingKey key, bool extendSelection = false) override;
+    void selectAll() override;
     // Through the general pasteboard; a secure field copies and cuts nothing.
-    void copy();
-    void cut();
-    void paste();
+    void copy() override;
+    void cut() override;
+    void paste() override;
 
     // In the field's coordinates: the editing rectangle while editing, else the text rectangle, of the bounds.
     Rect textRect() const;
@@ -136,7 +134,7 @@ public:
     virtual Rect textRectForBounds(const Rect& bounds) const;
     virtual Rect editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
     Rect clearButtonRect() const;
-    Rect caretRect() const;
+    Rect caretRect() const override;
     bool isCaretVisible() const { return editing_ && caretOn_ && selection_.length == 0; }
     // How far a long text is scrolled left to keep the caret in view.
     double scrollOffset() const { return scrollOffset_; }

@@ -53,7 +53,9 @@ GestureRecognizer::~GestureRecognizer()
 {
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     // Those that waited for this one to fail need wait no longer.
-    for (const auto& w : dependents_) {
+    auto waiting = dependents_;
+    waiting.insert(waiting.end(), askedDependents_.begin(), askedDependents_.end());
+    for (const auto& w : waiting) {
         if (auto dep = w.lock(); dep && dep->isWaitingForFailure()) {
             auto pending = dep->pending_;
             dep->pending_ = GestureRecognizerState::Possible;
@@ -125,6 +127,33 @@ void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<Ges
     }
     requiredToFail_.push_back(other);
     other->dependents_.push_back(std::static_pointer_cast<GestureRecognizer>(shared_from_this()));
+}
+
+std::vector<std::shared_ptr<GestureRecognizer>> GestureRecognizer::failureRequirements()
+{
+    std::vector<std::shared_ptr<GestureRecognizer>> out;
+    for (const auto& w : requiredToFail_) {
+        if (auto other = w.lock()) {
+            out.push_back(other);
+        }
+    }
+    auto self = std::static_pointer_cast<GestureRecognizer>(shared_from_this());
+    for (const auto& w : std::vector<std::weak_ptr<GestureRecognizer>>(liveRecognizers())) {
+        auto other = w.lock();
+        if (!other || other == self || !shareTouch(touches_, other->touches_)) {
+            continue;
+        }
+        auto d = other->delegate();
+        if (!d || !d->gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(*other, *this)) {
+            continue;
+        }
+        auto& asked = other->askedDependents_;
+        if (std::none_of(asked.begin(), asked.end(), [&](const auto& a) { return a.lock() == self; })) {
+            asked.push_back(self);
+        }
+        out.push_back(other);
+    }
+    return out;
 }
 
 Point GestureRecognizer::locationInView(const View* view) const
@@ -256,9 +285,8 @@ void GestureRecognizer::setState(GestureRecognizerState state)
         return;
     }
     // A required recogniser that recognised makes this one fail; an undecided one holds it back.
-    for (const auto& w : requiredToFail_) {
-        auto other = w.lock();
-        if (!other || !other->isEnabled() || other->view_.expired()) {
+    for (const auto& other : failureRequirements()) {
+        if (!other->isEnabled() || other->view_.expired()) {
             continue; // gone, off, or off its view: as good as failed
         }
         if (other->state_ == GestureRecognizerState::Possible) {
@@ -364,6 +392,7 @@ void GestureRecognizer::cancelViewTouches()
 void GestureRecognizer::resolveDependents(bool failed)
 {
     auto dependents = dependents_;
+    dependents.insert(dependents.end(), askedDependents_.begin(), askedDependents_.end());
     for (const auto& w : dependents) {
         auto dep = w.lock();
         if (!dep || dep->state_ != GestureRecognizerState::Possible) {
@@ -399,6 +428,7 @@ void GestureRecognizer::doReset()
     cancelTimers();
     touches_.clear();
     pending_ = GestureRecognizerState::Possible;
+    askedDependents_.clear();
     reset();
     setObservedValue("state", state_, GestureRecognizerState::Possible);
 }

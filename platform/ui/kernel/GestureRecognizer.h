@@ -29,6 +29,13 @@ public:
         return false;
     }
     virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) { return true; }
+    // Asked as `other`, sharing a touch with this delegate's recogniser, is about to recognise: YES makes it
+    // wait until that recogniser has failed (and fail when it recognises), for this touch sequence only.
+    virtual bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(GestureRecognizer&,
+                                                                            GestureRecognizer& /*other*/)
+    {
+        return false;
+    }
 };
 
 // The platform's gesture state machine. A subclass reads touches and moves `state`; the base class
@@ -132,6 +139,9 @@ private:
     void preventOthers();
     void cancelViewTouches();
     void resolveDependents(bool failed);
+    // The recognisers that may hold this one back now: the required ones, then those whose delegates ask it to
+    // wait for them (recorded with them until they reset).
+    std::vector<std::shared_ptr<GestureRecognizer>> failureRequirements();
     void doReset();
     void track(const std::shared_ptr<GestureRecognizer>& self);
 
@@ -145,7 +155,8 @@ private:
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     std::vector<Target> targets_;
     std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
-    std::vector<std::weak_ptr<GestureRecognizer>> dependents_; // those that require this one to fail
+    std::vector<std::weak_ptr<GestureRecognizer>> dependents_;      // those that require this one to fail
+    std::vector<std::weak_ptr<GestureRecognizer>> askedDependents_; // made to wait by this one's delegate
     TouchSet touches_;
     TouchSet ignored_;
     unsigned long timerGeneration_ = 0;

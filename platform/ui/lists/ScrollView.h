@@ -49,7 +49,7 @@ public:
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(EdgeInsets inset);
+    virtual void setContentInset(EdgeInsets inset);
     // The indicators run inside the bounds less these (a tab bar over the bottom keeps them clear of it).
     EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
     void setScrollIndicatorInsets(EdgeInsets insets);

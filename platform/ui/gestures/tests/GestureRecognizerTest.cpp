@@ -444,3 +444,93 @@ TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCar
     EXPECT_EQ(s.touches.touch(second)->tapCount(), 2);
     s.touches.up(second);
 }
+
+TEST(GestureRecognizerTest, ADelegateThatAsksOthersToWaitHoldsThemUntilItsRecogniserFails)
+{
+    // "link" answers for itself that long presses sharing its touch wait for it; "own" is such a press.
+    struct Delegate : GestureRecognizerDelegate {
+        bool asks = true;
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                                                 GestureRecognizer&) override
+        {
+            return true;
+        }
+        bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(GestureRecognizer&,
+                                                                        GestureRecognizer& other) override
+        {
+            return asks && std::string(other.className()) == "LongPressGestureRecognizer";
+        }
+        bool gestureRecognizerShouldReceiveTouch(GestureRecognizer& r, Touch& t) override
+        {
+            return t.locationInView(r.view().get()).x < 200;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool asks;
+        Point at;
+        std::function<void(Stage&, int finger)> hold;
+        Strings link, own;
+    };
+    const Case cases[] = {
+        {"the link recognises first: the other fails",
+         true,
+         {100, 100},
+         [](Stage& s, int) { s.touches.advance(0.9); },
+         Strings{"began"},
+         Strings{"failed"}},
+        {"the other is due first: it waits, then fails as the link recognises",
+         true,
+         {100, 100},
+         [](Stage& s, int) {
+             s.touches.advance(0.6);
+             EXPECT_TRUE(s.states["own"].empty()) << "held back, not begun";
+             s.touches.advance(0.3);
+         },
+         Strings{"began"},
+         Strings{"failed"}},
+        {"the link fails: the waiting one goes ahead",
+         true,
+         {100, 100},
+         [](Stage& s, int f) {
+             s.touches.advance(0.6);
+             s.touches.move(f, {130, 100});
+             s.touches.advance(0.3);
+         },
+         Strings{"failed"},
+         Strings{"began", "changed"}},
+        {"outside the link's touches nothing waits",
+         true,
+         {300, 100},
+         [](Stage& s, int) { s.touches.advance(0.9); },
+         Strings{},
+         Strings{"began"}},
+        {"a delegate that does not ask holds nothing",
+         false,
+         {100, 100},
+         [](Stage& s, int) { s.touches.advance(0.9); },
+         Strings{"began"},
+         Strings{"began"}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        auto delegate = std::make_shared<Delegate>();
+        delegate->asks = c.asks;
+        auto link = s.add("link", LongPressGestureRecognizer::create());
+        link->setMinimumPressDuration(0.8);
+        link->setDelegate(delegate);
+        auto own = s.add("own", LongPressGestureRecognizer::create());
+        own->setAllowableMovement(100);
+        const int f = s.touches.down(c.at);
+        c.hold(s, f);
+        EXPECT_EQ(s.states["link"], c.link) << c.name;
+        EXPECT_EQ(s.states["own"], c.own) << c.name;
+        s.touches.up(f);
+        // The question holds for one touch sequence: the next press, off the link, goes straight ahead.
+        s.states.clear();
+        const int g = s.touches.down({300, 100});
+        s.touches.advance(0.6);
+        EXPECT_EQ(s.states["own"], Strings{"began"}) << c.name;
+        s.touches.up(g);
+    }
+}
