@@ -104,6 +104,11 @@ void VoruzaUXAuthManager::login(const ParentPtr&, ProfileBlock, ErrorBlock onErr
     failSignIn(onError);
 }
 
+void VoruzaUXAuthManager::login(const ParentPtr& parent, bool, bool, ProfileBlock onSuccess, ErrorBlock onError)
+{
+    login(parent, std::move(onSuccess), std::move(onError));
+}
+
 void VoruzaUXAuthManager::promptForSignUp(const ParentPtr&, bool, ProfileBlock, ErrorBlock onError)
 {
     failSignIn(onError);

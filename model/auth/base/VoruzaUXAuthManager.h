@@ -73,6 +73,17 @@ public:
     virtual std::shared_ptr<VoruzaAuthUserProfile> userProfile() { return nullptr; }
     virtual void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError);
     virtual void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError);
+    // The same sign-in, saying whether the sign-in screen comes and goes animated. The signed-out manager
+    // ignores the flags and fails as login does.
+    virtual void login(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete, ProfileBlock onSuccess,
+                       ErrorBlock onError);
+    // The controller over which the sign-in screens are shown; the signed-out manager keeps none.
+    virtual void setParentViewController(std::weak_ptr<ui::ViewController>) {}
+    // Whether sign-in and token errors are shown as alerts; NO after set-up. The signed-out manager shows none.
+    virtual bool showAlerts() const { return false; }
+    virtual void setShowAlerts(bool) {}
+    // 0 lets the browsers offer their account button; the host may set 1.
+    virtual std::int64_t accountSwitchability() const { return 0; }
     virtual void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError);
     // Signs out at the identity service; without a sign-out screen the sign-out fails.
     virtual void logout(std::function<void()> onSuccess, ErrorBlock onError);

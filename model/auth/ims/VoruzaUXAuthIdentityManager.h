@@ -61,11 +61,11 @@ public:
     void setAuthenticationUIOptions(std::uint64_t options) { authUIOptions_ = options; }
     void setAuthenticationEndpoint(std::int64_t endpoint) override;
     void setAccountSwitchability(std::int64_t value) override { accountSwitchability_ = value; }
-    void setShowAlerts(bool value) { showAlerts_ = value; }
+    void setShowAlerts(bool value) override { showAlerts_ = value; }
     void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate> delegate) override;
     void setRedirectURL(std::optional<std::string> url) override;
     void setUserProfile(ProfilePtr profile);
-    void setParentViewController(std::weak_ptr<ui::ViewController> parent);
+    void setParentViewController(std::weak_ptr<ui::ViewController> parent) override;
     // The auth storyboards; the installed ones unless set.
     void setPresenter(std::shared_ptr<VoruzaUXAuthPresenter> presenter);
     // Where the analytics steps go (the kit's reporter by default).
@@ -86,8 +86,8 @@ public:
     std::string clientID() override;
     std::optional<std::string> clientSecret();
     std::int64_t endpoint() override { return endpoint_; }
-    std::int64_t accountSwitchability() const { return accountSwitchability_; }
-    bool showAlerts() const { return showAlerts_; }
+    std::int64_t accountSwitchability() const override { return accountSwitchability_; }
+    bool showAlerts() const override { return showAlerts_; }
     bool isVoruzaApplication() override { return voruzaApplication_; }
     std::uint64_t authOptions() const { return authOptions_; }
     std::uint64_t authUIOptions() const { return authUIOptions_; }
@@ -116,7 +116,7 @@ public:
     // Login, refresh and re-authentication.
     void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError) override;
     void login(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete, ProfileBlock onSuccess,
-               ErrorBlock onError);
+               ErrorBlock onError) override;
     void loginInternal(std::int64_t kind, bool animateOnStart, bool animateOnComplete, SignInBlock onSuccess,
                        ErrorBlock onError);
     void loginWithDeviceToken(const std::string& deviceToken, ProfileBlock onSuccess, ErrorBlock onError);

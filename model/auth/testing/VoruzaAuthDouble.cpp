@@ -102,6 +102,19 @@ void VoruzaAuthDouble::login(const ParentPtr& parent, ProfileBlock onSuccess, Er
     waiting_.emplace_back(std::move(onSuccess), std::move(onError));
 }
 
+void VoruzaAuthDouble::login(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete,
+                             ProfileBlock onSuccess, ErrorBlock onError)
+{
+    animatedLogins_.push_back({parent, animateOnStart, animateOnComplete});
+    setParentViewController(parent);
+    login(parent, std::move(onSuccess), std::move(onError));
+}
+
+void VoruzaAuthDouble::setParentViewController(std::weak_ptr<ui::ViewController> parent)
+{
+    parent_ = std::move(parent);
+}
+
 void VoruzaAuthDouble::promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess,
                                        ErrorBlock onError)
 {

@@ -51,6 +51,13 @@ public:
     void setLoginDelegate(std::weak_ptr<VoruzaAuthLoginDelegate> value) override;
     void refreshAccess(ProfileBlock onSuccess, ErrorBlock onError) override;
     void login(const ParentPtr& parent, ProfileBlock onSuccess, ErrorBlock onError) override;
+    // Recorded, then answered as the plain sign-in.
+    void login(const ParentPtr& parent, bool animateOnStart, bool animateOnComplete, ProfileBlock onSuccess,
+               ErrorBlock onError) override;
+    void setParentViewController(std::weak_ptr<ui::ViewController> parent) override;
+    bool showAlerts() const override { return showAlerts_; }
+    void setShowAlerts(bool value) override { showAlerts_ = value; }
+    std::int64_t accountSwitchability() const override { return switchability_; }
     void promptForSignUp(const ParentPtr& parent, bool animate, ProfileBlock onSuccess, ErrorBlock onError) override;
     void logout(std::function<void()> onSuccess, ErrorBlock onError) override;
     // The identity client's side.
@@ -97,6 +104,15 @@ public:
     int logins() const { return logins_; }
     int signUps() const { return signUps_; }
     int logouts() const { return logouts_; }
+    // A sign-in asked with its animation flags, and the parent it was asked over.
+    struct AnimatedLogin {
+        std::weak_ptr<ui::ViewController> parent;
+        bool animateOnStart = false;
+        bool animateOnComplete = false;
+    };
+    const std::vector<AnimatedLogin>& animatedLogins() const { return animatedLogins_; }
+    // The last parent set for the sign-in screens (the animated sign-in passes its own through here too).
+    std::shared_ptr<ui::ViewController> parentViewController() const { return parent_.lock(); }
     // What the account classes set.
     std::optional<std::string> deviceIDSet();
     std::int64_t switchability() const { return switchability_; }
@@ -141,6 +157,10 @@ private:
     int logins_ = 0;
     int signUps_ = 0;
     int logouts_ = 0;
+    // Main thread only, as the browsers call them.
+    std::vector<AnimatedLogin> animatedLogins_;
+    std::weak_ptr<ui::ViewController> parent_;
+    bool showAlerts_ = false;
 };
 
 // Installs a fresh double as the authentication manager and identity client (and a keychain double that
