@@ -15,8 +15,6 @@ namespace {
 
 // Analytics source of the cloud files.
 constexpr long kCloudFilesSource = 2;
-// Keep only what is named.
-constexpr int kInclusive = 1;
 
 } // namespace
 
@@ -32,18 +30,18 @@ void MYRFileBrowserAction::runAction()
         return;
     auto host = viewControllerDelegate();
     const bool multiple = host && host->imageSourceMultipleSelectionEnabled();
-    VoruzaUXAssetBrowserConfiguration configuration;
+    auto configuration = VoruzaUXAssetBrowserConfiguration::create();
     if (multiple)
-        configuration.setOptions(VoruzaUXAssetBrowserConfiguration::kOptionMultipleSelectionOffered |
-                                 VoruzaUXAssetBrowserConfiguration::kOptionMultipleSelectionOn);
+        configuration->setOptions(VoruzaUXAssetBrowserOptionEnableMultiSelect |
+                                  VoruzaUXAssetBrowserOptionStartInMultiSelect);
     if (auto account = TWKAccountModel::instance())
-        configuration.setCloud(account->defaultCloud());
-    configuration.setDataSourceFilter(std::make_shared<VoruzaAssetDataSourceFilter>(
-        std::vector<std::string>{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourcePhotos, VoruzaAssetDataSourcePellocs,
+        configuration->setCloud(account->defaultCloud());
+    configuration->setDataSourceFilter(std::make_shared<VoruzaAssetDataSourceFilter>(
+        std::vector<std::string>{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourcePhotos, VoruzaAssetDataSourcePelloces,
                                  VoruzaAssetDataSourceStrelo, VoruzaAssetDataSourceVexel, VoruzaAssetDataSourceLibrary},
-        kInclusive));
-    configuration.setDesignLibraryItemFilter(std::make_shared<VoruzaAssetDesignLibraryItemFilter>(
-        std::vector<std::string>{VoruzaAssetDesignLibraryItemImages}, kInclusive));
+        VoruzaAssetFilterTypeInclusive));
+    configuration->setDesignLibraryItemFilter(std::make_shared<VoruzaAssetDesignLibraryItemFilter>(
+        std::vector<std::string>{VoruzaAssetDesignLibraryItemImages}, VoruzaAssetFilterTypeInclusive));
     // The blocks keep the action until the browser answers, so that every opening ends the pick.
     auto self = std::static_pointer_cast<MYRFileBrowserAction>(shared_from_this());
     VoruzaUXAssetBrowser::sharedBrowser()->popupFileBrowserWithParent(

@@ -9,6 +9,9 @@
 #include "model/assets/testing/ScriptedAssetFile.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/RemoveTree.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <tuple>
 
 using myr::testing::RecordingImageReceiver;
@@ -84,6 +88,11 @@ class MYRBrowserActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each opening writes the browser's settings: into a folder of the test's own.
+        char pattern[] = "/tmp/pelloc-browser-actions-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        ns::testing::FileRoots::use(dir);
+        ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         window = ui::Window::create({0, 0, 1024, 768});
         root = ui::ViewController::create();
@@ -94,7 +103,13 @@ protected:
         // The receiver holds the strategy, as the menu leaves it; the pick's end lets it go.
         receiver->strategy = std::make_shared<int>(1);
     }
-    void TearDown() override { TWKAccountModel::setInstance(nullptr); }
+    void TearDown() override
+    {
+        TWKAccountModel::setInstance(nullptr);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
+        (void)ns::testing::removeTree(dir); // a leftover temporary folder fails nothing
+    }
 
     template <class Action> std::shared_ptr<Action> make()
     {
@@ -128,6 +143,7 @@ protected:
     std::shared_ptr<RecordingMenuHost> host = std::make_shared<RecordingMenuHost>();
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> root;
+    std::string dir;
 };
 
 TEST_F(MYRBrowserActionsTest, TheFileBrowserOpensOverTheTopControllerOnTheUsersFilesPhotosPackagesAndLibraryImages)
@@ -139,14 +155,15 @@ TEST_F(MYRBrowserActionsTest, TheFileBrowserOpensOverTheTopControllerOnTheUsersF
         ASSERT_EQ(files->openings.size(), 1u);
         const auto& opening = files->openings[0];
         EXPECT_EQ(opening.parent, root);
-        const auto& configuration = opening.configuration;
-        EXPECT_EQ(configuration.options(), multiple ? std::optional<unsigned long>(3) : std::nullopt);
+        ASSERT_TRUE(opening.configuration);
+        const auto& configuration = *opening.configuration;
+        EXPECT_EQ(configuration.options(), multiple ? 3u : 0u);
         EXPECT_EQ(configuration.cloud(), account->defaultCloud());
         ASSERT_TRUE(configuration.dataSourceFilter());
         EXPECT_EQ(configuration.dataSourceFilter()->filterType(), 1);
         EXPECT_EQ(configuration.dataSourceFilter()->dataSources(),
                   (std::vector<std::string>{"VoruzaAssetDataSourceFiles", "VoruzaAssetDataSourcePhotos",
-                                            "VoruzaAssetDataSourcePellocs", "VoruzaAssetDataSourceStrelo",
+                                            "VoruzaAssetDataSourcePelloces", "VoruzaAssetDataSourceStrelo",
                                             "VoruzaAssetDataSourceVexel", "VoruzaAssetDataSourceLibrary"}));
         ASSERT_TRUE(configuration.designLibraryItemFilter());
         EXPECT_EQ(configuration.designLibraryItemFilter()->filterType(), 1);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/IndexPath.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
@@ -12,15 +15,97 @@
 #include <string>
 #include <vector>
 
+class VoruzaAssetBrowserNavigationController;
+class VoruzaCloud;
+class VoruzaSelection;
+class VoruzaUXAssetBrowserConfiguration;
 namespace ns {
 class Bundle;
 }
+namespace ui {
+class ViewController;
+}
 
-// The asset browsers' resources: "AssetBrowser.bundle" inside the kit's resources bundle.
-class VoruzaUXAssetBrowserImpl {
+// The asset browser's presenter, one per opening: signs the user in, presents the browser's navigation controller
+// over the caller's controller, rebuilds it when the user signs out or switches accounts while it is open, and
+// follows the cloud list. Its class side owns "AssetBrowser.bundle", the browser's storyboards (code on
+// ui::Storyboard), images and texts. Main thread only.
+class VoruzaUXAssetBrowserImpl : public std::enable_shared_from_this<VoruzaUXAssetBrowserImpl> {
 public:
+    using Selections = std::vector<std::shared_ptr<VoruzaSelection>>;
+    using SuccessBlock = std::function<void(const Selections& selections)>;
+    using ErrorBlock = std::function<void(const ns::ErrorPtr& error)>;
+    static constexpr const char* kPadStoryboard = "AssetBrowser_iPad";
+    static constexpr const char* kPhoneStoryboard = "AssetBrowser_iPhone";
+    static constexpr const char* kNavigationControllerScene = "VoruzaAssetBrowserNavigationController";
+    // The storyboard's user defaults read again after a sign-in within the browser; only the host writes them.
+    static constexpr const char* kMultiSelectSupportKey = "keyMultiSelectSupport";
+    static constexpr const char* kPSDLayerExtractionEnabledKey = "keyPSDLayerExtractionEnabled";
+
+    // Ready to run: the parent is told to the auth manager, the navigation controller made with the
+    // configuration's filters and cloud (else the default cloud), the notices observed.
+    static std::shared_ptr<VoruzaUXAssetBrowserImpl>
+    initWithConfiguration(const std::shared_ptr<VoruzaUXAssetBrowserConfiguration>& configuration,
+                          const std::shared_ptr<ui::ViewController>& withParentController);
+    ~VoruzaUXAssetBrowserImpl();
+    VoruzaUXAssetBrowserImpl(const VoruzaUXAssetBrowserImpl&) = delete;
+    VoruzaUXAssetBrowserImpl& operator=(const VoruzaUXAssetBrowserImpl&) = delete;
+
+    // Signs in and presents; without a cloud after sign-in the error block hears network code 9.
+    void getItemsFromCloud(SuccessBlock onSuccess, ErrorBlock onError);
+    void registerNotifications();
+    void unregisterNotifications();
+    // The cloud list changed: the equal cloud, else the default, else the first, goes to the navigation controller.
+    void cloudsUpdated(const ns::Notification& notification);
+    // A sign-out while the browser exists: closed at once and, after the next sign-in, presented anew.
+    void logout(const ns::Notification& notification);
+    // The storage is about to switch accounts: the user is signed out.
+    void logoutFileBrowser(const ns::Notification& notification);
+
+    const SuccessBlock& successBlock() const { return successBlock_; }
+    const ErrorBlock& errorBlock() const { return errorBlock_; }
+    std::shared_ptr<ui::ViewController> parentController() const { return parent_.lock(); }
+    const std::shared_ptr<VoruzaAssetBrowserNavigationController>& assetBrowserNavigationController() const
+    {
+        return navigation_;
+    }
+    const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
+
+    // The entry's openings go to presenters of this class from now on.
+    static void install();
+
+    // "AssetBrowser.bundle" inside the kit's resources bundle.
     static std::shared_ptr<ns::Bundle> frameworkBundle();
+    // The tablet's storyboard on a tablet, the phone's otherwise (also when the device cannot tell).
+    static std::string storyboardName();
+    // A new controller of the scene from the idiom's storyboard; an unknown identifier throws, as the storyboard
+    // does.
+    static std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
+    // The storyboards are code: a scene joins both of them. "VoruzaAssetBrowserNavigationController" is there from
+    // the start, over the storyboard's container scene.
+    static void registerScene(const std::string& identifier, std::function<std::shared_ptr<ui::ViewController>()>);
+    // The bundle's PNG of that name, its screen-scale file first; a trailing ".png" is optional.
     static std::optional<cg::Image> imageNamed(const std::string& name);
+
+private:
+    struct Token {};
+
+public:
+    explicit VoruzaUXAssetBrowserImpl(Token) {}
+
+private:
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> makeNavigationController();
+    // What the navigation controller runs to close the browser: the notices end, the parent dismisses it.
+    void installDismissBlock();
+    void presentNavigationController(bool animated);
+    void fail(const ns::ErrorPtr& error);
+
+    SuccessBlock successBlock_;
+    ErrorBlock errorBlock_;
+    std::weak_ptr<ui::ViewController> parent_;
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> navigation_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::vector<ns::Connection> notices_;
 };
 
 // A sectioned menu model. An item holds only the values it was given: a title, an icon name, a user-info

@@ -30,15 +30,6 @@ std::string commonText(const std::string& key)
 
 } // namespace
 
-std::shared_ptr<VoruzaAssetBrowserNavigationController>
-VoruzaAssetBrowserNavigationController::create(std::shared_ptr<ui::ViewController> root)
-{
-    auto navigation = make<VoruzaAssetBrowserNavigationController>();
-    if (root)
-        navigation->setViewControllers({root}, false);
-    return navigation;
-}
-
 // The image cell.
 
 std::shared_ptr<VoruzaDesignLibraryImageCollectionCell> VoruzaDesignLibraryImageCollectionCell::create()

@@ -2,9 +2,10 @@
 
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaSelection.h"
-#include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "ui/assets/VoruzaAssetBrowserContracts.h"
+#include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 
 #include <memory>
 #include <string>
@@ -14,21 +15,6 @@ namespace ui {
 class ImageView;
 class Label;
 } // namespace ui
-
-class VoruzaAssetBrowserNavigationController;
-
-// The browser container's side a page talks to.
-class VoruzaAssetBrowserContainerViewControllerDelegate {
-public:
-    virtual ~VoruzaAssetBrowserContainerViewControllerDelegate() = default;
-    virtual void stopAnimatingLoadingSpinnerFor(ui::ViewController& page) = 0;
-};
-
-// Tells of a data source's changes; nothing is asked of it here.
-class VoruzaAssetDataSourceDelegate {
-public:
-    virtual ~VoruzaAssetDataSourceDelegate() = default;
-};
 
 // What a browser page lists: its target folder, here a library.
 class VoruzaAssetDataSource {
@@ -66,34 +52,21 @@ public:
     {
         navigation_ = std::move(navigation);
     }
-    VoruzaAssetBrowserContainerViewControllerDelegate* assetBrowserDelegate() const { return browserDelegate_; }
-    void setAssetBrowserDelegate(VoruzaAssetBrowserContainerViewControllerDelegate* delegate)
+    std::shared_ptr<VoruzaAssetBrowserContainerViewControllerDelegate> assetBrowserDelegate() const
     {
-        browserDelegate_ = delegate;
+        return browserDelegate_.lock();
+    }
+    void setAssetBrowserDelegate(std::weak_ptr<VoruzaAssetBrowserContainerViewControllerDelegate> delegate)
+    {
+        browserDelegate_ = std::move(delegate);
     }
     const std::shared_ptr<VoruzaAssetDataSource>& dataSource() const { return dataSource_; }
     void setDataSource(std::shared_ptr<VoruzaAssetDataSource> source) { dataSource_ = std::move(source); }
 
 private:
     std::weak_ptr<VoruzaAssetBrowserNavigationController> navigation_;
-    VoruzaAssetBrowserContainerViewControllerDelegate* browserDelegate_ = nullptr;
+    std::weak_ptr<VoruzaAssetBrowserContainerViewControllerDelegate> browserDelegate_;
     std::shared_ptr<VoruzaAssetDataSource> dataSource_;
-};
-
-// The browser's navigation: the configuration's item-kind filter rides with it.
-class VoruzaAssetBrowserNavigationController : public ui::NavigationController {
-public:
-    static std::shared_ptr<VoruzaAssetBrowserNavigationController>
-    create(std::shared_ptr<ui::ViewController> root = nullptr);
-    const char* className() const override { return "VoruzaAssetBrowserNavigationController"; }
-    const std::shared_ptr<VoruzaAssetDesignLibraryItemFilter>& designLibraryItemFilter() const { return filter_; }
-    void setDesignLibraryItemFilter(std::shared_ptr<VoruzaAssetDesignLibraryItemFilter> filter)
-    {
-        filter_ = std::move(filter);
-    }
-
-private:
-    std::shared_ptr<VoruzaAssetDesignLibraryItemFilter> filter_;
 };
 
 // A grid cell of a title under a thumbnail.

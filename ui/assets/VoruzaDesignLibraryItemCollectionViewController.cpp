@@ -352,7 +352,7 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
 void VoruzaDesignLibraryItemCollectionViewController::refresh()
 {
     if (auto browser = assetBrowserDelegate())
-        browser->stopAnimatingLoadingSpinnerFor(*this);
+        browser->stopAnimatingLoadingSpinnerFor(this);
     const auto folder = dataSource() ? dataSource()->targetFolder() : library_;
     if (!folder) {
         refresh_->endRefreshing();

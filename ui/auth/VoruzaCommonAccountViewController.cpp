@@ -26,6 +26,7 @@
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
 
 #include <cmath>
@@ -338,7 +339,7 @@ void VoruzaCommonAccountViewController::configureDataSource()
             return;
         if (auto d = self->delegate())
             d->willSwitchAccount();
-        ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaStorageWillSwitchAccountNotification,
+        ns::NotificationCenter::defaultCenter().postNotificationName(kVoruzaStorageWillSwitchAccountNotification,
                                                                      nullptr);
     };
     dataSource_->addItemInSection(section, switching);

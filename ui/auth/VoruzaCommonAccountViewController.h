@@ -21,9 +21,6 @@ class Label;
 class VoruzaNetworkHTTPService;
 class VoruzaNetworkHTTPResponse;
 
-inline constexpr const char VoruzaStorageWillSwitchAccountNotification[] =
-    "kVoruzaStorageWillSwitchAccountNotification";
-
 class VoruzaCommonAccountViewControllerDelegate {
 public:
     virtual ~VoruzaCommonAccountViewControllerDelegate() = default;

@@ -405,7 +405,7 @@ TEST_F(ImageSourcesTest, CloudFilesFromTheStorageServerArePlacedWithTheirPixelsA
     chooseRow(2);
     EXPECT_EQ(bar->imageMenuPopover()->isPopoverVisible(), false) << "the row closed the menu";
     ASSERT_EQ(files->openings.size(), 1u);
-    EXPECT_EQ(files->openings[0].configuration.options(), std::optional<unsigned long>(3));
+    EXPECT_EQ(files->openings[0].configuration->options(), 3u);
 
     files->choose({served("a.png"), served("b.png"), served("c.png")});
     EXPECT_EQ(host->shows, 1) << "the progress indicator, once";

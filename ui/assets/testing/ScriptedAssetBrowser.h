@@ -13,7 +13,7 @@ class ScriptedAssetBrowser : public VoruzaUXAssetBrowserPresenter {
 public:
     struct Opening {
         std::shared_ptr<ui::ViewController> parent;
-        VoruzaUXAssetBrowserConfiguration configuration;
+        std::shared_ptr<VoruzaUXAssetBrowserConfiguration> configuration;
         SuccessBlock onSuccess;
         ErrorBlock onError;
     };
@@ -26,8 +26,8 @@ public:
         return browser;
     }
     void presentFileBrowser(const std::shared_ptr<ui::ViewController>& parent,
-                            const VoruzaUXAssetBrowserConfiguration& configuration, SuccessBlock onSuccess,
-                            ErrorBlock onError) override
+                            const std::shared_ptr<VoruzaUXAssetBrowserConfiguration>& configuration,
+                            SuccessBlock onSuccess, ErrorBlock onError) override
     {
         openings.push_back({parent, configuration, std::move(onSuccess), std::move(onError)});
     }

@@ -31,6 +31,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 #include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
 #include "ui/auth/tests/ScriptedPortfolioServer.h"
 #include "ui/auth/tests/SignInTestFixture.h"
@@ -386,7 +387,7 @@ TEST_F(AccountViewTest, TheRowsActionsTheCloseButtonAndTheNameOrder)
     auto told = std::make_shared<Told>();
     int switchNotices = 0;
     const void* observer = ns::NotificationCenter::defaultCenter().addObserverForName(
-        VoruzaStorageWillSwitchAccountNotification, nullptr, [&](const ns::Notification&) { ++switchNotices; });
+        kVoruzaStorageWillSwitchAccountNotification, nullptr, [&](const ns::Notification&) { ++switchNotices; });
     portfolio_->answer(kProfilePath, {Answer{404, {}, {}}});
     auto shown = show(cloud(false));
     shown->setDelegate(told);

@@ -1,0 +1,41 @@
+#include "ui/assets/VoruzaUXStoryboards.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/containers/Storyboard.h"
+
+const std::string& VoruzaUXStoryboards::storyboardName() const
+{
+    return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad ? padName_ : phoneName_;
+}
+
+void VoruzaUXStoryboards::registerStoryboards()
+{
+    auto bundle = bundle_();
+    const std::string path = bundle ? bundle->bundlePath() : std::string();
+    if (path == bundlePath_ && !path.empty())
+        return;
+    bundlePath_ = path;
+    for (const std::string* name : {&padName_, &phoneName_}) {
+        auto storyboard = ui::Storyboard::registerStoryboard(*name, bundle);
+        // Captured by a copy of its own: the fuzz build's clang cannot capture a structured binding.
+        for (const auto& [identifier, scene] : scenes_)
+            storyboard->addScene(identifier, scene);
+    }
+}
+
+std::shared_ptr<ui::ViewController>
+VoruzaUXStoryboards::instantiateViewControllerWithIdentifier(const std::string& identifier)
+{
+    registerStoryboards();
+    return ui::Storyboard::storyboardWithName(storyboardName(), bundle_())
+        ->instantiateViewControllerWithIdentifier(identifier);
+}
+
+void VoruzaUXStoryboards::registerScene(const std::string& identifier, Scene scene)
+{
+    registerStoryboards();
+    scenes_[identifier] = scene;
+    for (const std::string* name : {&padName_, &phoneName_})
+        ui::Storyboard::storyboardWithName(*name, bundle_())->addScene(identifier, scene);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace ns {
+class Bundle;
+}
+namespace ui {
+class Storyboard;
+class ViewController;
+} // namespace ui
+
+// A screen family's tablet and phone storyboards as code: a registered scene joins both, and both are registered
+// again when the family's bundle moves (tests move the main bundle). Main thread only, as every storyboard is.
+class VoruzaUXStoryboards {
+public:
+    using Scene = std::function<std::shared_ptr<ui::ViewController>(ui::Storyboard&)>;
+    VoruzaUXStoryboards(std::string padName, std::string phoneName, std::function<std::shared_ptr<ns::Bundle>()> bundle)
+        : padName_(std::move(padName)), phoneName_(std::move(phoneName)), bundle_(std::move(bundle))
+    {
+    }
+
+    // The tablet's on a tablet, the phone's otherwise (also when the device cannot tell).
+    const std::string& storyboardName() const;
+    // A new controller of the scene from the idiom's storyboard; an unknown identifier throws, as the storyboard
+    // does.
+    std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
+    void registerScene(const std::string& identifier, Scene scene);
+
+private:
+    void registerStoryboards();
+
+    const std::string padName_, phoneName_;
+    const std::function<std::shared_ptr<ns::Bundle>()> bundle_;
+    std::string bundlePath_; // where the storyboards were last registered
+    std::map<std::string, Scene> scenes_;
+};
