@@ -75,7 +75,7 @@ std::optional<long long> numberAfter(const std::string& text, const std::string&
 
 bool VoruzaAssetFile::isCancelled(const RequestPtr& request)
 {
-    return request && (request->isCancelled() || (request->progress() && request->progress()->isCancelled()));
+    return VoruzaTransferSlots::isCancelled(request);
 }
 
 // Construction and archives.
@@ -297,7 +297,7 @@ void VoruzaAssetFile::update(const std::string& dataPath, const std::string& wit
          onError](const ItemPtr& checked, const ns::ErrorPtr& error) {
             RequestPtr stored;
             {
-                std::lock_guard lock(self->slotsMutex_);
+                std::lock_guard lock(self->headerInfoMutex_);
                 stored = std::exchange(self->headerInfo_, nullptr);
             }
             if (VoruzaNetworkError::isCancelError(error)) {
@@ -316,7 +316,7 @@ void VoruzaAssetFile::update(const std::string& dataPath, const std::string& wit
             }
             self->uploadUnderNewName(kNameRetries, wanted, onProgress, onCompletion, onCancellation, onError);
         });
-    std::lock_guard lock(slotsMutex_);
+    std::lock_guard lock(headerInfoMutex_);
     headerInfo_ = request;
 }
 
@@ -368,10 +368,9 @@ void VoruzaAssetFile::upload(UploadCondition condition, int nameRetries, const s
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    const bool observed = bool(onProgress);
-    const auto answer = [self, request, observed, condition, nameRetries, wantedName, onProgress, onCompletion,
-                         onCancellation, onError](const ItemPtr& uploaded, const ns::ErrorPtr& error) {
-        if (self->endAnswer(Slot::Upload, *request, observed, error, onCancellation))
+    const auto answer = [self, request, condition, nameRetries, wantedName, onProgress, onCompletion, onCancellation,
+                         onError](const ItemPtr& uploaded, const ns::ErrorPtr& error) {
+        if (self->endAnswer(Slot::Upload, *request, error, onCancellation))
             return;
         if (error) {
             // Someone took the new name between the listing and the upload: look again.
@@ -495,7 +494,7 @@ void VoruzaAssetFile::refresh(FileCompletion onCompletion, ErrorBlock onError)
         session->refreshFile(resourceItem(), 0, ns::OperationQueue::mainQueue(),
                              [self, request, onCompletion, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
                                  if (error || !item) {
-                                     self->endSlot(Slot::Download, *request, false);
+                                     self->endSlot(Slot::Download, *request);
                                      if (isCancelled(*request))
                                          return;
                                      if (onError)
@@ -544,69 +543,25 @@ void VoruzaAssetFile::archive(DoneBlock onCompletion, ErrorBlock onError)
 
 void VoruzaAssetFile::beginSlot(Slot slot, const RequestPtr& request, const ProgressBlock& onProgress)
 {
-    if (!request)
-        return;
-    {
-        std::lock_guard lock(slotsMutex_);
-        slots_[int(slot)] = SlotState{request, onProgress};
-    }
-    if (onProgress)
-        addObserver(this, request->progress());
+    slots_.begin(std::size_t(slot), request, onProgress);
 }
 
-void VoruzaAssetFile::endSlot(Slot slot, const RequestPtr& request, bool observed)
+void VoruzaAssetFile::endSlot(Slot slot, const RequestPtr& request)
 {
-    if (observed && request)
-        removeObserver(this, request->progress());
-    std::lock_guard lock(slotsMutex_);
-    // A later request of the same kind keeps its place.
-    if (slots_[int(slot)].request == request)
-        slots_[int(slot)] = SlotState{};
+    slots_.end(std::size_t(slot), request);
 }
 
-bool VoruzaAssetFile::endAnswer(Slot slot, const RequestPtr& request, bool observed, const ns::ErrorPtr& error,
+bool VoruzaAssetFile::endAnswer(Slot slot, const RequestPtr& request, const ns::ErrorPtr& error,
                                 const CancellationBlock& onCancellation)
 {
-    endSlot(slot, request, observed);
-    if (VoruzaNetworkError::isCancelError(error)) {
-        if (onCancellation)
-            onCancellation();
-        return true;
-    }
-    return isCancelled(request);
-}
-
-void VoruzaAssetFile::cancelSlot(Slot slot)
-{
-    SlotState state;
-    {
-        std::lock_guard lock(slotsMutex_);
-        state = slots_[int(slot)];
-    }
-    if (!state.request)
-        return;
-    if (state.progressBlock)
-        removeObserver(this, state.request->progress());
-    if (state.request->progress())
-        state.request->progress()->cancel();
-}
-
-void VoruzaAssetFile::changeSlotPriority(Slot slot, long priority)
-{
-    RequestPtr request;
-    {
-        std::lock_guard lock(slotsMutex_);
-        request = slots_[int(slot)].request;
-    }
-    if (request)
-        request->setPriority(priority);
+    return slots_.endAnswer(std::size_t(slot), request, error, onCancellation);
 }
 
 void VoruzaAssetFile::cancelCreationRequest()
 {
     RequestPtr check;
     {
-        std::lock_guard lock(slotsMutex_);
+        std::lock_guard lock(headerInfoMutex_);
         check = headerInfo_;
     }
     if (check && check->progress())
@@ -621,78 +576,73 @@ void VoruzaAssetFile::changeCreationRequestPriority(long priority)
 
 void VoruzaAssetFile::cancelUpdateReqest()
 {
-    cancelSlot(Slot::Upload);
+    slots_.cancel(std::size_t(Slot::Upload));
 }
 
 void VoruzaAssetFile::changeUpdateRequestPriority(long priority)
 {
-    changeSlotPriority(Slot::Upload, priority);
+    slots_.changePriority(std::size_t(Slot::Upload), priority);
 }
 
 void VoruzaAssetFile::cancelRenditionRequest()
 {
-    cancelSlot(Slot::Rendition);
+    slots_.cancel(std::size_t(Slot::Rendition));
 }
 
 void VoruzaAssetFile::changeRenditionRequestPriority(long priority)
 {
-    changeSlotPriority(Slot::Rendition, priority);
+    slots_.changePriority(std::size_t(Slot::Rendition), priority);
 }
 
 void VoruzaAssetFile::cancelDataRequest()
 {
-    cancelSlot(Slot::Data);
+    slots_.cancel(std::size_t(Slot::Data));
 }
 
 void VoruzaAssetFile::changeDataRequestPriority(long priority)
 {
-    changeSlotPriority(Slot::Data, priority);
+    slots_.changePriority(std::size_t(Slot::Data), priority);
 }
 
 void VoruzaAssetFile::cancelDownloadToPathRequest()
 {
-    cancelSlot(Slot::Download);
+    slots_.cancel(std::size_t(Slot::Download));
 }
 
 void VoruzaAssetFile::changeDownloadToPathRequestPriority(long priority)
 {
-    changeSlotPriority(Slot::Download, priority);
+    slots_.changePriority(std::size_t(Slot::Download), priority);
 }
 
 VoruzaAssetFile::RequestPtr VoruzaAssetFile::headerInfoRequest() const
 {
-    std::lock_guard lock(slotsMutex_);
+    std::lock_guard lock(headerInfoMutex_);
     return headerInfo_;
 }
 
 VoruzaAssetFile::RequestPtr VoruzaAssetFile::uploadRequest() const
 {
-    std::lock_guard lock(slotsMutex_);
-    return slots_[int(Slot::Upload)].request;
+    return slots_.request(std::size_t(Slot::Upload));
 }
 
 VoruzaAssetFile::RequestPtr VoruzaAssetFile::renditionRequest() const
 {
-    std::lock_guard lock(slotsMutex_);
-    return slots_[int(Slot::Rendition)].request;
+    return slots_.request(std::size_t(Slot::Rendition));
 }
 
 VoruzaAssetFile::RequestPtr VoruzaAssetFile::dataRequest() const
 {
-    std::lock_guard lock(slotsMutex_);
-    return slots_[int(Slot::Data)].request;
+    return slots_.request(std::size_t(Slot::Data));
 }
 
 VoruzaAssetFile::RequestPtr VoruzaAssetFile::downloadRequest() const
 {
-    std::lock_guard lock(slotsMutex_);
-    return slots_[int(Slot::Download)].request;
+    return slots_.request(std::size_t(Slot::Download));
 }
 
 bool VoruzaAssetFile::hasUploadProgressBlock() const
 {
-    std::lock_guard lock(slotsMutex_);
-    return bool(slots_[int(Slot::Upload)].progressBlock);
+    return slots_.hasProgressBlock(std::size_t(Slot::Upload));
 }
 
 // Progress relay.
@@ -719,23 +669,5 @@ void VoruzaAssetFile::removeObserver(const void* observer, const std::shared_ptr
 
 void VoruzaAssetFile::progressDidChange(const ns::Progress& progress)
 {
-    SlotState state;
-    {
-        std::lock_guard lock(slotsMutex_);
-        for (const SlotState& slot : slots_)
-            if (slot.request && slot.request->progress().get() == &progress) {
-                state = slot;
-                break;
-            }
-    }
-    if (!state.progressBlock)
-        return;
-    // Observations fire on the HTTP service's threads; the caller hears on the main queue, with the fraction as
-    // it stands then. The HTTP layer's total grows once the answer's length is known, which would step the
-    // fraction back a hair: a caller's bar only rises.
-    ns::dispatch::async(ns::dispatch::mainQueue(), [state] {
-        const double now = state.request->progress() ? state.request->progress()->fractionCompleted() : 0.0;
-        *state.reported = std::max(*state.reported, now);
-        state.progressBlock(*state.reported);
-    });
+    slots_.progressDidChange(progress);
 }

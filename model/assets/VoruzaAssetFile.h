@@ -2,6 +2,7 @@
 
 #include "model/assets/VoruzaAsset.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
+#include "model/assets/VoruzaTransferSlots.h"
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -222,12 +223,6 @@ private:
     enum class Slot { Upload, Rendition, Data, Download };
     // How an upload is conditioned: none, replacing any version, or only where no file of the name exists.
     enum class UploadCondition { None, Overwrite, CreateOnly };
-    struct SlotState {
-        RequestPtr request;
-        ProgressBlock progressBlock;
-        // The highest fraction told, read and written on the main queue only.
-        std::shared_ptr<double> reported = std::make_shared<double>(0.0);
-    };
 
     void upload(UploadCondition condition, int nameRetries, const std::string& wantedName, ProgressBlock onProgress,
                 FileCompletion onCompletion, CancellationBlock onCancellation, ErrorBlock onError);
@@ -238,13 +233,11 @@ private:
     // Stores the request (and the progress block, observing the request's progress) in the slot.
     void beginSlot(Slot slot, const RequestPtr& request, const ProgressBlock& onProgress);
     // Stops observing and clears the slot when it still holds this request.
-    void endSlot(Slot slot, const RequestPtr& request, bool observed);
+    void endSlot(Slot slot, const RequestPtr& request);
     // Ends the slot of an answer; true when the caller hears no more of it: after the cancellation block for the
     // cancel error, or at once for a request or progress that reports cancelled.
-    bool endAnswer(Slot slot, const RequestPtr& request, bool observed, const ns::ErrorPtr& error,
+    bool endAnswer(Slot slot, const RequestPtr& request, const ns::ErrorPtr& error,
                    const CancellationBlock& onCancellation);
-    void cancelSlot(Slot slot);
-    void changeSlotPriority(Slot slot, long priority);
     void progressDidChange(const ns::Progress& progress);
     // A copy of the resource item without its local file, so reading never writes into that file.
     ItemPtr readingItem();
@@ -261,8 +254,8 @@ private:
     ItemPtr asrItem_;
     cg::Size thumbnailDimensions_;
 
-    mutable std::mutex slotsMutex_; // guards headerInfo_ and slots_: progress changes read them on HTTP threads
+    mutable std::mutex headerInfoMutex_; // guards headerInfo_
     RequestPtr headerInfo_;
-    SlotState slots_[4];
+    VoruzaTransferSlots slots_{4};
     std::mutex progressLock_; // "com.voruza.qj.storage.asset.lock": serialises only the removal of observers
 };

@@ -228,33 +228,33 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    const bool observed = bool(onProgress);
-    *request = session->getRendition(
-        readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, ns::OperationQueue::mainQueue(),
-        [self, request, observed, key, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
-                                                                              const ns::ErrorPtr& error) {
-            if (self->endAnswer(Slot::Rendition, *request, observed, error, onCancellation))
-                return;
-            if (data && !error) {
-                if (onCompletion)
-                    onCompletion(data, false);
-                // The caller has its outcome; a cache that cannot keep the rendition only costs a fetch later.
-                ns::ErrorPtr storeError;
-                if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions, VoruzaStorageSessionCacheID,
-                                      &storeError))
-                    ns::logWarning("assets: rendition not cached: " + key);
-                else if (self->md5Hash())
-                    self->storeValidationRecord();
-                return;
-            }
-            if (!error || isUnrenderable(error)) {
-                if (onCompletion)
-                    onCompletion(std::nullopt, false);
-                return;
-            }
-            if (onError)
-                onError(error);
-        });
+    *request = session->getRendition(readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority,
+                                     ns::OperationQueue::mainQueue(),
+                                     [self, request, key, onCompletion, onCancellation,
+                                      onError](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
+                                         if (self->endAnswer(Slot::Rendition, *request, error, onCancellation))
+                                             return;
+                                         if (data && !error) {
+                                             if (onCompletion)
+                                                 onCompletion(data, false);
+                                             // The caller has its outcome; a cache that cannot keep the rendition only
+                                             // costs a fetch later.
+                                             ns::ErrorPtr storeError;
+                                             if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions,
+                                                                   VoruzaStorageSessionCacheID, &storeError))
+                                                 ns::logWarning("assets: rendition not cached: " + key);
+                                             else if (self->md5Hash())
+                                                 self->storeValidationRecord();
+                                             return;
+                                         }
+                                         if (!error || isUnrenderable(error)) {
+                                             if (onCompletion)
+                                                 onCompletion(std::nullopt, false);
+                                             return;
+                                         }
+                                         if (onError)
+                                             onError(error);
+                                     });
     beginSlot(Slot::Rendition, *request, onProgress);
 }
 
@@ -311,13 +311,11 @@ void VoruzaAssetFile::getData(int priority, ProgressBlock onProgress, Completion
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    const bool observed = bool(onProgress);
     // Into memory through an item of its own: the record's item may name the user's local file.
     *request = session->getFile(
         readingItem(), priority, ns::OperationQueue::mainQueue(),
-        [self, request, observed, onCompletion, onCancellation, onError](const ItemPtr& item,
-                                                                         const ns::ErrorPtr& error) {
-            if (self->endAnswer(Slot::Data, *request, observed, error, onCancellation))
+        [self, request, onCompletion, onCancellation, onError](const ItemPtr& item, const ns::ErrorPtr& error) {
+            if (self->endAnswer(Slot::Data, *request, error, onCancellation))
                 return;
             if (error || !item || !item->data()) {
                 if (onError)
@@ -355,21 +353,20 @@ void VoruzaAssetFile::downloadToPath(const std::optional<std::string>& path, int
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    const bool observed = bool(onProgress);
-    *request = session->getFile(item, withPriority, ns::OperationQueue::mainQueue(),
-                                [self, request, observed, completion, cancellation,
-                                 error](const ItemPtr& answered, const ns::ErrorPtr& failure) {
-                                    self->endSlot(Slot::Download, *request, observed);
-                                    if (!failure) {
-                                        if (completion && answered)
-                                            completion(self);
-                                    } else if (VoruzaNetworkError::isCancelError(failure)) {
-                                        if (cancellation)
-                                            cancellation();
-                                    } else if (error) {
-                                        error(failure);
-                                    }
-                                });
+    *request = session->getFile(
+        item, withPriority, ns::OperationQueue::mainQueue(),
+        [self, request, completion, cancellation, error](const ItemPtr& answered, const ns::ErrorPtr& failure) {
+            self->endSlot(Slot::Download, *request);
+            if (!failure) {
+                if (completion && answered)
+                    completion(self);
+            } else if (VoruzaNetworkError::isCancelError(failure)) {
+                if (cancellation)
+                    cancellation();
+            } else if (error) {
+                error(failure);
+            }
+        });
     beginSlot(Slot::Download, *request, onProgress);
 }
 

@@ -139,6 +139,11 @@ void VoruzaTransferSlots::changePriority(std::size_t slot, long priority)
         request->setPriority(priority);
 }
 
+void VoruzaTransferSlots::progressDidChange(const ns::Progress& progress)
+{
+    shared_->progressDidChange(progress);
+}
+
 VoruzaTransferSlots::RequestPtr VoruzaTransferSlots::request(std::size_t slot) const
 {
     return shared_->state(slot).request;

@@ -7,6 +7,9 @@
 #include <memory>
 
 class VoruzaNetworkHTTPRequest;
+namespace ns {
+class Progress;
+}
 
 // The running requests of a record's transfers, one slot per kind of transfer: each holds the request of the
 // latest transfer of its kind and the progress block that transfer gave. Progress changes arrive on the HTTP
@@ -35,6 +38,8 @@ public:
     void cancel(std::size_t slot);
     void changePriority(std::size_t slot, long priority);
     RequestPtr request(std::size_t slot) const;
+    // A change of a progress object: the slot whose request it belongs to tells its block on the main queue.
+    void progressDidChange(const ns::Progress& progress);
     bool hasProgressBlock(std::size_t slot) const;
 
     // The request or its progress says cancelled.
