@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     VoruzaDevicePenVendorPlugin_net_adonit::registerFactoryEntry(AdonitPenKit::unavailable);
     VoruzaDevicePenVendorPlugin_com_wacom::registerFactoryEntry(WacomPenKit::unavailable);
     TWKInstallAssetKit();
-    // The kits' fonts load through the common interface, which finds the bundled faces.
-    VoruzaUXCommon::installCustomFontLoader();
+    // The kit reaches the common interface's resources and fonts (the bundled faces) through its front.
+    VoruzaUXCommon::installCommonResources();
     // The language packs' service answers every bundle's string lookup from the start.
     Dld::setShared(std::make_shared<Dld>());
     // The keychain store and the identity client stand behind the identity seam from the start.

@@ -122,7 +122,12 @@ std::shared_ptr<ui::ViewController> UIViewTopMostViewController()
 {
     auto application = ui::Application::sharedApplicationIfMade();
     auto window = application ? application->keyWindow() : nullptr;
-    auto current = window ? window->rootViewController() : nullptr;
+    return topMostViewControllerFrom(window ? window->rootViewController() : nullptr);
+}
+
+std::shared_ptr<ui::ViewController> topMostViewControllerFrom(const std::shared_ptr<ui::ViewController>& root)
+{
+    auto current = root;
     while (current) {
         auto top = getTopMostPresentedViewController(current);
         auto* navigation = dynamic_cast<ui::NavigationController*>(top.get());
@@ -193,7 +198,7 @@ cg::Size sizeForAttributedString(const std::string& text, const cg::TextStyle& a
 namespace {
 
 struct Fonts {
-    std::function<void(const std::string&)> loader;
+    VoruzaCommonResourcesFront front;
     bool loaded = false;
 };
 
@@ -214,18 +219,47 @@ void loadVoruzaCustomFonts()
     fonts().loaded = true;
 }
 
+void setCommonResources(VoruzaCommonResourcesFront front)
+{
+    fonts().front = std::move(front);
+    fonts().loaded = false;
+}
+
 void setCustomFontLoader(std::function<void(const std::string& fontName)> loader)
 {
-    fonts().loader = std::move(loader);
+    fonts().front.loadCustomFont = std::move(loader);
     fonts().loaded = false;
 }
 
 } // namespace twk
 
-// The common interface's own loader stands behind it; with none installed the name stays unregistered and
-// the stand-in faces answer it.
+std::shared_ptr<ns::Bundle> VoruzaCommonResources::getSDKResourcesBundle()
+{
+    const auto& answer = twk::fonts().front.sdkResourcesBundle;
+    return answer ? answer() : nullptr;
+}
+
+ns::DictionaryPtr VoruzaCommonResources::getSDKVersionDict()
+{
+    const auto& answer = twk::fonts().front.sdkVersionDict;
+    return answer ? answer() : nullptr;
+}
+
+std::shared_ptr<ns::Bundle> VoruzaCommonResources::getFrameworkBundle()
+{
+    const auto& answer = twk::fonts().front.frameworkBundle;
+    return answer ? answer() : nullptr;
+}
+
+// With no loader installed the name stays unregistered and the stand-in faces answer it.
 void VoruzaCommonResources::loadCustomFont(const std::string& fontName)
 {
-    if (twk::fonts().loader)
-        twk::fonts().loader(fontName);
+    if (const auto& loader = twk::fonts().front.loadCustomFont)
+        loader(fontName);
+}
+
+std::optional<ns::Data> VoruzaCommonResources::getCertificateData(const std::string& name)
+{
+    const auto& answer = twk::fonts().front.certificateData;
+    return answer ? answer(name) : std::nullopt;
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Text.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cg {
 class AttributedString;
+}
+namespace ns {
+class Bundle;
 }
 
 namespace ui {
@@ -43,7 +49,9 @@ void UIViewApplyRoundedCornerMask(ui::View& view, unsigned corners, double radiu
 void UIViewApplyRoundedCornersMaskWithBorder(ui::View& view, double radius, const cg::Color& color, double width);
 // The end of the chain of presented controllers, stopping before one presented as a popover.
 std::shared_ptr<ui::ViewController> getTopMostPresentedViewController(const std::shared_ptr<ui::ViewController>& vc);
-// From the key window's root controller, through presented controllers and navigation controllers' tops.
+// From the controller, through presented controllers and navigation controllers' tops.
+std::shared_ptr<ui::ViewController> topMostViewControllerFrom(const std::shared_ptr<ui::ViewController>& root);
+// topMostViewControllerFrom the key window's root controller.
 std::shared_ptr<ui::ViewController> UIViewTopMostViewController();
 
 bool UIDeviceCurrentDeviceIsPhone();
@@ -61,15 +69,32 @@ cg::Size sizeForAttributedString(const std::string& text, const cg::TextStyle& a
 // Registers the three bundled faces once per installed font loader, through the common interface's loader.
 void loadVoruzaCustomFonts();
 
-// The common interface's loadCustomFont:, which that kit fills in; until then fonts load nowhere. A newly
-// installed loader has not seen the faces, so the next load registers them with it.
+// What the common interface (ui/assets, above the kit) answers for VoruzaCommonResources; the application
+// installs it at start-up. An empty member answers nothing.
+struct VoruzaCommonResourcesFront {
+    std::function<std::shared_ptr<ns::Bundle>()> sdkResourcesBundle;
+    std::function<ns::DictionaryPtr()> sdkVersionDict;
+    std::function<std::shared_ptr<ns::Bundle>()> frameworkBundle;
+    std::function<void(const std::string& fontName)> loadCustomFont;
+    std::function<std::optional<ns::Data>(const std::string& name)> certificateData;
+};
+void setCommonResources(VoruzaCommonResourcesFront front);
+
+// The front's loadCustomFont alone; until one is installed fonts load nowhere. A newly installed loader has not
+// seen the faces, so the next load registers them with it.
 void setCustomFontLoader(std::function<void(const std::string& fontName)> loader);
 
 } // namespace twk
 
-// The common interface's resources: one font file registered with the process by name, through the loader
-// installed with twk::setCustomFontLoader. A failed registration is dropped; the font is then not available.
+// The common interface's resources as the kit reaches them, through the front installed with
+// twk::setCommonResources. A failed font registration is dropped; the font is then not available.
 class VoruzaCommonResources {
 public:
+    static std::shared_ptr<ns::Bundle> getSDKResourcesBundle();
+    // nullptr without the version file.
+    static ns::DictionaryPtr getSDKVersionDict();
+    static std::shared_ptr<ns::Bundle> getFrameworkBundle();
     static void loadCustomFont(const std::string& fontName);
+    // None without the certificate.
+    static std::optional<ns::Data> getCertificateData(const std::string& name);
 };

@@ -5,10 +5,16 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Window.h"
+#include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/VoruzaCommonToolBarViewController.h"
 
 #include <filesystem>
 #include <map>
@@ -38,6 +44,11 @@ void registerCommonStoryboards()
     if (path == scenes.bundlePath && !path.empty())
         return;
     scenes.bundlePath = path;
+    // The common interface's own scenes; other areas add theirs through registerCommonScene.
+    scenes.factories.try_emplace(VoruzaCommonErrorViewControllerIdentifier,
+                                 [] { return VoruzaCommonErrorViewController::create(); });
+    scenes.factories.try_emplace(VoruzaCommonToolBarViewControllerIdentifier,
+                                 [] { return VoruzaCommonToolBarViewController::create(); });
     for (const char* name : kCommonStoryboards) {
         auto storyboard = ui::Storyboard::registerStoryboard(name, bundle);
         // Captured by a copy of its own: the fuzz build's clang cannot capture a structured binding.
@@ -62,23 +73,45 @@ std::shared_ptr<ns::Bundle> VoruzaUXCommon::locateOnce(const std::string& cacheN
 
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::sdkResourcesBundle()
 {
-    return VoruzaKitResources::sdkResourcesBundle();
+    // An application packed without the kit's bundle keeps the kit's resources among its own.
+    if (auto kit = VoruzaKitResources::sdkResourcesBundle())
+        return kit;
+    return ns::Bundle::mainBundle();
+}
+
+ns::DictionaryPtr VoruzaUXCommon::sdkVersionDict()
+{
+    auto kit = sdkResourcesBundle();
+    auto path = kit ? kit->pathForResource("version", "plist") : std::nullopt;
+    if (!path)
+        return nullptr;
+    auto value = ns::PropertyListSerialization::propertyListWithContentsOfFile(*path);
+    return value && value->isDictionary() ? value->dictionary() : nullptr;
 }
 
 std::shared_ptr<ns::Bundle> VoruzaUXCommon::frameworkBundle()
 {
-    return VoruzaKitResources::innerBundle("common", "Common.bundle");
+    return locateOnce("common", []() -> std::shared_ptr<ns::Bundle> {
+        auto kit = sdkResourcesBundle();
+        return kit ? ns::Bundle::bundleWithPath(kit->resourcePath() + "/Common.bundle") : nullptr;
+    });
+}
+
+std::string VoruzaUXCommon::storyboardName()
+{
+    return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad ? "Common_iPad" : "Common_iPhone";
+}
+
+std::optional<ns::Data> VoruzaUXCommon::certificateData(const std::string& name)
+{
+    auto bundle = frameworkBundle();
+    auto path = bundle ? bundle->pathForResource(name, "cer") : std::nullopt;
+    return path ? ns::Data::dataWithContentsOfFile(*path) : std::nullopt;
 }
 
 std::optional<cg::Image> VoruzaUXCommon::imageNamed(const std::string& name)
 {
-    auto bundle = frameworkBundle();
-    if (!bundle)
-        return std::nullopt;
-    cg::Image image = ui::imageNamed(name, bundle);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return retinaImageNamed(frameworkBundle(), name);
 }
 
 std::optional<cg::Image> VoruzaUXCommon::retinaImageNamed(const std::shared_ptr<ns::Bundle>& bundle,
@@ -98,15 +131,18 @@ std::optional<cg::Image> VoruzaUXCommon::loadRetinaImageIfAvailable(const std::s
 {
     const std::filesystem::path file(path);
     const double scale = ui::Screen::mainScreen()->scale();
-    if (scale >= 2) {
-        const std::string stem = (file.parent_path() / file.stem()).string();
-        const std::string extension = file.extension().string(); // with its dot
-        const std::string sibling = stem + (scale >= 3 ? "@3x" : "@2x") + extension;
-        if (isFile(sibling)) {
-            cg::Image image = ui::imageWithContentsOfFile(sibling);
-            if (!image.isNull())
-                return image;
-        }
+    const std::string stem = (file.parent_path() / file.stem()).string();
+    const std::string extension = file.extension().string(); // with its dot
+    // The best sibling the screen can use: a screen of scale 3 without a 3x file takes the 2x one.
+    for (const double variant : {3.0, 2.0}) {
+        if (scale < variant)
+            continue;
+        const std::string sibling = stem + (variant == 3 ? "@3x" : "@2x") + extension;
+        if (!isFile(sibling))
+            continue;
+        cg::Image image = ui::imageWithContentsOfFile(sibling);
+        if (!image.isNull())
+            return image.withScale(variant, cg::ImageOrientation::Up);
     }
     if (!isFile(path))
         return std::nullopt;
@@ -120,8 +156,7 @@ std::shared_ptr<ui::ViewController>
 VoruzaUXCommon::instantiateViewControllerWithIdentifier(const std::string& identifier)
 {
     registerCommonStoryboards();
-    const bool pad = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
-    return ui::Storyboard::storyboardWithName(pad ? "Common_iPad" : "Common_iPhone", frameworkBundle())
+    return ui::Storyboard::storyboardWithName(storyboardName(), frameworkBundle())
         ->instantiateViewControllerWithIdentifier(identifier);
 }
 
@@ -142,16 +177,33 @@ void VoruzaUXCommon::loadCustomFont(const std::string& fontName)
         ns::log(ns::LogLevel::Debug, "common interface font not available: " + fontName);
 }
 
-void VoruzaUXCommon::installCustomFontLoader()
+void VoruzaUXCommon::installCommonResources()
 {
-    twk::setCustomFontLoader([](const std::string& fontName) { loadCustomFont(fontName); });
+    twk::setCommonResources({
+        .sdkResourcesBundle = [] { return sdkResourcesBundle(); },
+        .sdkVersionDict = [] { return sdkVersionDict(); },
+        .frameworkBundle = [] { return frameworkBundle(); },
+        .loadCustomFont = [](const std::string& fontName) { loadCustomFont(fontName); },
+        .certificateData = [](const std::string& name) { return certificateData(name); },
+    });
 }
 
-void VoruzaCommonToolBarViewController::loadVoruzaFonts()
+std::shared_ptr<ui::ViewController> VoruzaUXCommon::topmostViewController()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const char* name : {"VoruzaClean-Bold", "VoruzaClean-Light", "VoruzaClean-LightIt", "VoruzaClean-Regular"})
-            VoruzaUXCommon::loadCustomFont(name);
-    });
+    return twk::UIViewTopMostViewController();
+}
+
+std::shared_ptr<ui::ViewController>
+VoruzaUXCommon::topmostViewControllerForViewController(const std::shared_ptr<ui::ViewController>& controller)
+{
+    if (!controller || !controller->isViewLoaded())
+        return nullptr;
+    auto* window = controller->view()->window();
+    return window ? twk::topMostViewControllerFrom(window->rootViewController()) : nullptr;
+}
+
+std::shared_ptr<ui::ViewController>
+VoruzaUXCommon::getTopMostPresentedViewController(const std::shared_ptr<ui::ViewController>& controller)
+{
+    return twk::getTopMostPresentedViewController(controller);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <functional>
@@ -14,16 +16,27 @@ namespace ui {
 class ViewController;
 }
 
-// The kit's common interface: its resource bundles, images, storyboard scenes and fonts.
+// The height of the kit's navigation bars on tablets, in points.
+inline constexpr double VoruzaUXCommonNavigationBarPadHeight = 50;
+
+// The kit's common interface: its resource bundles, images, storyboard scenes, fonts and the top-most controller.
 class VoruzaUXCommon {
 public:
     // A bundle found once per main bundle (once per process, unless tests move the main bundle).
     static std::shared_ptr<ns::Bundle> locateOnce(const std::string& cacheName,
                                                   const std::function<std::shared_ptr<ns::Bundle>()>& find);
-    // "VoruzaCirraneKitFoundationResources.bundle" in the main bundle; nullptr when it is missing.
+    // "VoruzaCirraneKitFoundationResources.bundle" in the main bundle; the main bundle itself when it is missing.
     static std::shared_ptr<ns::Bundle> sdkResourcesBundle();
-    // "Common.bundle" inside the kit's resources bundle.
+    // The dictionary of "version.plist" in the kit's resources bundle; nullptr when that file is missing or holds
+    // no dictionary.
+    static ns::DictionaryPtr sdkVersionDict();
+    // "Common.bundle" in the kit's resources bundle (so in the main bundle when the kit's is missing); nullptr
+    // when there is none.
     static std::shared_ptr<ns::Bundle> frameworkBundle();
+    // "Common_iPad" on pad-class devices, "Common_iPhone" otherwise.
+    static std::string storyboardName();
+    // The bytes of "<name>.cer" in the common bundle; none when it is missing.
+    static std::optional<ns::Data> certificateData(const std::string& name);
     // The PNG of that name in the common bundle, the screen-scale variant first; none when absent.
     static std::optional<cg::Image> imageNamed(const std::string& name);
     // The image file, or its "@2x"/"@3x" sibling for the screen scale; none when the file is missing.
@@ -41,13 +54,16 @@ public:
     // Makes the named kit font available for the process. The bundled faces stand in for the kit's files: a name
     // the font table lists resolves to its face; any other name is dropped, as a failed registration is.
     static void loadCustomFont(const std::string& fontName);
-    // Puts loadCustomFont: behind the utilities' font loader; the application calls it at start-up.
-    static void installCustomFontLoader();
-};
+    // Puts these operations behind the kit's VoruzaCommonResources; the application calls it at start-up.
+    static void installCommonResources();
 
-// The common tool bar's class side: the kit fonts.
-class VoruzaCommonToolBarViewController {
-public:
-    // "VoruzaClean-Bold", "-Light", "-LightIt" and "-Regular" through loadCustomFont:, once per process.
-    static void loadVoruzaFonts();
+    // The top-most controller under the key window: the kit's one walk (twk::UIViewTopMostViewController).
+    static std::shared_ptr<ui::ViewController> topmostViewController();
+    // The same walk from the root of the window holding the controller's view; nullptr without a controller or
+    // a window.
+    static std::shared_ptr<ui::ViewController>
+    topmostViewControllerForViewController(const std::shared_ptr<ui::ViewController>& controller);
+    // The last controller of its presentation chain before one shown as a popover.
+    static std::shared_ptr<ui::ViewController>
+    getTopMostPresentedViewController(const std::shared_ptr<ui::ViewController>& controller);
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
+#include "ui/assets/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/VoruzaUXCommon.h"
 
 #include <chrono>

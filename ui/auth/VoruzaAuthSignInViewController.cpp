@@ -21,6 +21,7 @@
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthBrowserPageLoader.h"
 #include "ui/auth/VoruzaAuthRedirect.h"

@@ -30,6 +30,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
+#include "ui/assets/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
