@@ -27,7 +27,7 @@ public:
     // Shows the alert from the presenter unless it is already up. A presenter that is a
     // VoruzaCommonDisconnectAlertDelegate hears of the retry.
     void show(const std::shared_ptr<ui::ViewController>& presenter);
-    bool isShowing() const;
+    [[nodiscard]] bool isShowing() const;
     // The presenter clears it once it has handled the retry.
     void setShowing(bool showing);
 

@@ -16,7 +16,7 @@ class ActivityIndicatorView;
 // A colour from "#rrggbb" or "rrggbb" text. A pair that is missing or does not read as hexadecimal is 0;
 // characters after the sixth digit are ignored.
 struct VoruzaCommonColorWithHexString {
-    static cg::Color colorWithHexString(std::string_view hex, double alpha);
+    [[nodiscard]] static cg::Color colorWithHexString(std::string_view hex, double alpha);
 };
 
 // An image view that turns its image a step every 0.034 s (a whole turn in 15 steps) while it is started, fading
@@ -62,5 +62,5 @@ struct VoruzaActivityIndicator {
 // A picture of the view's layers at the main screen's size in points, one pixel a point; what lies beyond the
 // screen is cut off.
 struct VoruzaCommonScreenShot {
-    static cg::Image captureScreenShot(ui::View& view);
+    [[nodiscard]] static cg::Image captureScreenShot(ui::View& view);
 };

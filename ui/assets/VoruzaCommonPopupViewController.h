@@ -59,16 +59,16 @@ struct VoruzaCommonPopupViewController {
                                                                   std::function<void()> completion);
 
     // The presenter's slots.
-    static std::vector<Popup> popupViewControllers(const ui::ViewController& presenter);
+    [[nodiscard]] static std::vector<Popup> popupViewControllers(const ui::ViewController& presenter);
     static void setPopupViewControllers(ui::ViewController& presenter, std::vector<Popup> popups);
     // The top of the stack; nullptr when it is empty.
-    static Popup popupViewController(const ui::ViewController& presenter);
-    static bool isModal(const ui::ViewController& presenter);
+    [[nodiscard]] static Popup popupViewController(const ui::ViewController& presenter);
+    [[nodiscard]] static bool isModal(const ui::ViewController& presenter);
     static void setModal(ui::ViewController& presenter, VoruzaPopupModal modal);
-    static std::shared_ptr<ui::View> popupBackgroundView(const ui::ViewController& presenter);
+    [[nodiscard]] static std::shared_ptr<ui::View> popupBackgroundView(const ui::ViewController& presenter);
     static void setPopupBackgroundView(ui::ViewController& presenter, std::shared_ptr<ui::View> background);
     // The popup's own slot.
-    static DismissBlock dismissBlock(const ui::ViewController& popup);
+    [[nodiscard]] static DismissBlock dismissBlock(const ui::ViewController& popup);
     static void setDismissBlock(ui::ViewController& popup, DismissBlock dismissBlock);
 
     // A tap on the background: dismisses the top popup, animated, unless the presenter is modal.

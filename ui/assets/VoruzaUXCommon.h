@@ -29,14 +29,14 @@ public:
     static std::shared_ptr<ns::Bundle> sdkResourcesBundle();
     // The dictionary of "version.plist" in the kit's resources bundle; nullptr when that file is missing or holds
     // no dictionary.
-    static ns::DictionaryPtr sdkVersionDict();
+    [[nodiscard]] static ns::DictionaryPtr sdkVersionDict();
     // "Common.bundle" in the kit's resources bundle (so in the main bundle when the kit's is missing); nullptr
     // when there is none.
     static std::shared_ptr<ns::Bundle> frameworkBundle();
     // "Common_iPad" on pad-class devices, "Common_iPhone" otherwise.
-    static std::string storyboardName();
+    [[nodiscard]] static std::string storyboardName();
     // The bytes of "<name>.cer" in the common bundle; none when it is missing.
-    static std::optional<ns::Data> certificateData(const std::string& name);
+    [[nodiscard]] static std::optional<ns::Data> certificateData(const std::string& name);
     // The PNG of that name in the common bundle, the screen-scale variant first; none when absent.
     static std::optional<cg::Image> imageNamed(const std::string& name);
     // The image file, or its "@2x"/"@3x" sibling for the screen scale; none when the file is missing.
@@ -58,12 +58,12 @@ public:
     static void installCommonResources();
 
     // The top-most controller under the key window: the kit's one walk (twk::UIViewTopMostViewController).
-    static std::shared_ptr<ui::ViewController> topmostViewController();
+    [[nodiscard]] static std::shared_ptr<ui::ViewController> topmostViewController();
     // The same walk from the root of the window holding the controller's view; nullptr without a controller or
     // a window.
-    static std::shared_ptr<ui::ViewController>
+    [[nodiscard]] static std::shared_ptr<ui::ViewController>
     topmostViewControllerForViewController(const std::shared_ptr<ui::ViewController>& controller);
     // The last controller of its presentation chain before one shown as a popover.
-    static std::shared_ptr<ui::ViewController>
+    [[nodiscard]] static std::shared_ptr<ui::ViewController>
     getTopMostPresentedViewController(const std::shared_ptr<ui::ViewController>& controller);
 };
