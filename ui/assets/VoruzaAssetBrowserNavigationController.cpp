@@ -21,6 +21,7 @@
 #include "platform/ui/kernel/LayoutConstraint.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
+#include "ui/assets/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/VoruzaUXCommon.h"
 
 #include <algorithm>
