@@ -121,6 +121,8 @@ TEST_F(GXAvatarViewTest, ATapReachesTheDelegateOnceAndThePressOverlayGoesWithThe
 {
     auto recorder = std::make_shared<TapRecorder>();
     avatar->setDelegate(recorder);
+    avatar->setProfile(person(24, server.avatarURL(24, 100)));
+    ASSERT_TRUE(runMainUntil([&] { return !posted.empty(); }));
     ui::testing::TouchDriver touches(window);
     const int finger = touches.down({70, 150});
     ASSERT_TRUE(avatar->pressOverlay());
