@@ -55,6 +55,23 @@ bool endedInSlot(VoruzaTransferSlots& slots, std::size_t slot, const RequestPtr&
     return false;
 }
 
+// Runs one session call as a transfer in the slot: its end is the slot's to judge first, and `success` runs only
+// for an answer its caller is to hear of. The success block keeps the photo, and so the slots, alive.
+template <class Result>
+void runInSlot(VoruzaTransferSlots& slots, std::size_t slot, VoruzaPhotoAsset::ProgressBlock onProgress,
+               VoruzaPhotoAsset::CancellationBlock onCancellation, VoruzaPhotoAsset::ErrorBlock onError,
+               const std::function<RequestPtr(std::function<void(const Result&, const ns::ErrorPtr&)>)>& call,
+               std::function<void(const Result&)> success)
+{
+    auto request = std::make_shared<RequestPtr>();
+    *request = call(
+        [&slots, slot, request, onCancellation, onError, success](const Result& result, const ns::ErrorPtr& error) {
+            if (!endedInSlot(slots, slot, *request, error, onCancellation, onError))
+                success(result);
+        });
+    slots.begin(slot, *request, std::move(onProgress));
+}
+
 } // namespace
 
 // Keys.
@@ -104,17 +121,19 @@ VoruzaPhotoAsset::Ptr VoruzaPhotoAsset::create(const OptString& name, const OptS
         VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
         return asset;
     }
-    auto request = std::make_shared<RequestPtr>();
-    *request = session->createAsset(
-        asset, inCollection, withDataPath, withContentType, kRecordPriority, mainQueue(),
-        [asset, request, onCompletion, onCancellation, onError](const Ptr& created, const ns::ErrorPtr& error) {
-            if (endedInSlot(asset->slots_, kUploadSlot, *request, error, onCancellation, onError) || !created)
+    runInSlot<Ptr>(
+        asset->slots_, kUploadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),
+        [&](VoruzaPhotoSession::AssetHandler ended) {
+            return session->createAsset(asset, inCollection, withDataPath, withContentType, kRecordPriority,
+                                        mainQueue(), std::move(ended));
+        },
+        [asset, onCompletion](const Ptr& created) {
+            if (!created)
                 return;
             asset->masterDataExists_ = true;
             if (onCompletion)
                 onCompletion(asset);
         });
-    asset->slots_.begin(kUploadSlot, *request, std::move(onProgress));
     return asset;
 }
 
@@ -211,17 +230,19 @@ void VoruzaPhotoAsset::uploadMasterDataFromPath(const OptString& path, long with
     if (!session)
         return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     auto self = this->self();
-    auto request = std::make_shared<RequestPtr>();
-    *request = session->uploadMasterDataForAsset(
-        self, path, autoGenerateRenditions, withPriority, mainQueue(),
-        [self, request, onCompletion, onCancellation, onError](const Ptr& asset, const ns::ErrorPtr& error) {
-            if (endedInSlot(self->slots_, kUploadSlot, *request, error, onCancellation, onError) || !asset)
+    runInSlot<Ptr>(
+        slots_, kUploadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),
+        [&](VoruzaPhotoSession::AssetHandler ended) {
+            return session->uploadMasterDataForAsset(self, path, autoGenerateRenditions, withPriority, mainQueue(),
+                                                     std::move(ended));
+        },
+        [self, onCompletion](const Ptr& asset) {
+            if (!asset)
                 return;
             self->masterDataExists_ = true;
             if (onCompletion)
                 onCompletion(self);
         });
-    slots_.begin(kUploadSlot, *request, std::move(onProgress));
 }
 
 void VoruzaPhotoAsset::uploadRendition(const RenditionPtr& rendition, long withPriority, ProgressBlock onProgress,
@@ -234,16 +255,15 @@ void VoruzaPhotoAsset::uploadRendition(const RenditionPtr& rendition, long withP
     if (!session)
         return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     auto self = this->self();
-    auto request = std::make_shared<RequestPtr>();
-    *request = session->uploadRendition(
-        rendition, self, withPriority, mainQueue(),
-        [self, request, onCompletion, onCancellation, onError](const Ptr& asset, const ns::ErrorPtr& error) {
-            if (endedInSlot(self->slots_, kUploadSlot, *request, error, onCancellation, onError) || !asset)
-                return;
-            if (onCompletion)
+    runInSlot<Ptr>(
+        slots_, kUploadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),
+        [&](VoruzaPhotoSession::AssetHandler ended) {
+            return session->uploadRendition(rendition, self, withPriority, mainQueue(), std::move(ended));
+        },
+        [self, onCompletion](const Ptr& asset) {
+            if (asset && onCompletion)
                 onCompletion(self);
         });
-    slots_.begin(kUploadSlot, *request, std::move(onProgress));
 }
 
 void VoruzaPhotoAsset::generateRenditions(const std::vector<std::string>& types, long withPriority,
@@ -361,25 +381,23 @@ void VoruzaPhotoAsset::downloadThroughCache(
                                                                      std::move(onProgress), std::move(onCompletion),
                                                                      std::move(onCancellation), std::move(onError)});
     const auto onMiss = [ask] {
-        auto request = std::make_shared<RequestPtr>();
-        *request = ask->fetch([ask, request](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
-            if (endedInSlot(ask->asset->slots_, kDownloadSlot, *request, error, ask->onCancellation, ask->onError))
-                return;
-            if (!data || data->empty()) {
+        runInSlot<std::optional<ns::Data>>(
+            ask->asset->slots_, kDownloadSlot, ask->onProgress, ask->onCancellation, ask->onError, ask->fetch,
+            [ask](const std::optional<ns::Data>& data) {
+                if (!data || data->empty()) {
+                    if (ask->onCompletion)
+                        ask->onCompletion(std::nullopt, false);
+                    return;
+                }
+                // The caller hears one outcome: a cache that cannot keep the data only costs a fetch later.
+                ns::ErrorPtr storeError;
+                if (!VoruzaCommonCache::sharedCache()->addData(data, ask->guid, ask->key, kStoreOptions,
+                                                               VoruzaPhotoSessionCacheID, &storeError))
+                    ns::logWarning("photos: data not cached: " + ask->key +
+                                   (storeError ? " (" + storeError->description() + ")" : std::string()));
                 if (ask->onCompletion)
-                    ask->onCompletion(std::nullopt, false);
-                return;
-            }
-            // The caller hears one outcome: a cache that cannot keep the data only costs a fetch later.
-            ns::ErrorPtr storeError;
-            if (!VoruzaCommonCache::sharedCache()->addData(data, ask->guid, ask->key, kStoreOptions,
-                                                           VoruzaPhotoSessionCacheID, &storeError))
-                ns::logWarning("photos: data not cached: " + ask->key +
-                               (storeError ? " (" + storeError->description() + ")" : std::string()));
-            if (ask->onCompletion)
-                ask->onCompletion(data, false);
-        });
-        ask->asset->slots_.begin(kDownloadSlot, *request, ask->onProgress);
+                    ask->onCompletion(data, false);
+            });
     };
     ns::ErrorPtr lookupError;
     const bool looked = VoruzaCommonCache::sharedCache()->getDataFromGUID(
@@ -429,16 +447,16 @@ void VoruzaPhotoAsset::downloadToFile(VoruzaPhotoAssetSourceType sourceType, con
     if (!session)
         return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     auto self = this->self();
-    auto request = std::make_shared<RequestPtr>();
-    *request = session->downloadSourceDataForAsset(
-        self, sourceType, *filePath, withPriority, mainQueue(),
-        [self, request, onCompletion, onCancellation, onError](const OptString&, const ns::ErrorPtr& error) {
-            if (endedInSlot(self->slots_, kDownloadSlot, *request, error, onCancellation, onError))
-                return;
+    runInSlot<OptString>(
+        slots_, kDownloadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),
+        [&](VoruzaPhotoSession::PathHandler ended) {
+            return session->downloadSourceDataForAsset(self, sourceType, *filePath, withPriority, mainQueue(),
+                                                       std::move(ended));
+        },
+        [self, onCompletion](const OptString&) {
             if (onCompletion)
                 onCompletion(self);
         });
-    slots_.begin(kDownloadSlot, *request, std::move(onProgress));
 }
 
 // The running requests.
