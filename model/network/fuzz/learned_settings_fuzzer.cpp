@@ -2,7 +2,7 @@
 // getter answers its kind or the default, and an index path is two integers or none.
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <cstdint>
@@ -20,7 +20,7 @@ const std::string& defaultsFile()
     static const std::string path = [] {
         char pattern[] = "/tmp/pelloc-learned-fuzz-XXXXXX";
         const std::string dir = ::mkdtemp(pattern);
-        ns::FileManager::useRoots(dir);
+        ns::testing::FileRoots::use(dir);
         ns::Bundle::setMainBundlePath(dir + "/no-bundle");
         ns::UserDefaults::resetStandardUserDefaults();
         const std::string file = ns::UserDefaults::standardUserDefaults()->path();

@@ -365,6 +365,15 @@ TEST_F(AssetBrowserEntryTest, AParentThatIsNoControllerFailsOnTheNextTurn)
     ASSERT_TRUE(filter);
     EXPECT_TRUE(filter->isInclusive()) << "any type but 2 is inclusive";
     EXPECT_EQ(filter->MIMETypes(), std::vector<std::string>{"image/png"});
+
+    // No parent: the controller of the key window's first view.
+    VoruzaUXAssetBrowser::sharedBrowser()->popupFileBrowser(
+        [this](const Selections& picked) { picks.push_back(picked); },
+        [this](const ns::ErrorPtr& error) { errors.push_back(error); });
+    ASSERT_EQ(auth.auth().animatedLogins().size(), 2u);
+    EXPECT_EQ(auth.auth().animatedLogins().back().parent.lock(), root);
+    app.advance(0.01);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(AssetBrowserEntryTest, ASignInFailureOrNoCloudReachesTheCallerAndNothingStaysBehind)
@@ -512,6 +521,29 @@ TEST_F(AssetBrowserEntryTest, AFailedSignInAfterASignOutDropsTheBrowser)
     EXPECT_FALSE(presenter->assetBrowserNavigationController());
     auth.auth().postLoggedOut();
     EXPECT_EQ(auth.auth().animatedLogins().size(), 2u) << "no longer listening";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AssetBrowserEntryTest, TheBrowsersResourcesFollowTheDevice)
+{
+    auto bundle = VoruzaUXAssetBrowserImpl::frameworkBundle();
+    ASSERT_TRUE(bundle);
+    EXPECT_NE(bundle->bundlePath().find("AssetBrowser.bundle"), std::string::npos);
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    EXPECT_EQ(VoruzaUXAssetBrowserImpl::storyboardName(), "AssetBrowser_iPad");
+    for (auto idiom : {ns::Device::Idiom::Phone, ns::Device::Idiom::Unspecified}) {
+        ns::Device::setUserInterfaceIdiom(idiom);
+        EXPECT_EQ(VoruzaUXAssetBrowserImpl::storyboardName(), "AssetBrowser_iPhone");
+    }
+    auto bare = VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-folder-arrow-image");
+    auto withEnding = VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-folder-arrow-image.png");
+    ASSERT_TRUE(bare && withEnding);
+    EXPECT_EQ(bare->width(), withEnding->width());
+    EXPECT_FALSE(VoruzaUXAssetBrowserImpl::imageNamed("no-such-picture"));
+    EXPECT_THROW(VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier("NoSuchScene"), std::exception);
 }
 
 } // namespace
