@@ -4,9 +4,13 @@
 
 #include <memory>
 
-class OpenInActivity;
 #include <optional>
 #include <string>
+
+class OpenInActivity;
+namespace ui {
+class ActivityViewController;
+}
 
 // The host of the share menu for the open page: one share item per destination (a flattened image, the
 // layered image or the share package), the coaching card before the first work in progress, the sharing
@@ -43,6 +47,8 @@ public:
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 
     bool continueSharing() const { return continueSharing_; }
+    // The share sheet of the running share, while it is open or its activity runs.
+    const std::shared_ptr<ui::ActivityViewController>& shareSheet() const { return sheet_; }
     const std::shared_ptr<OpenInActivity>& openInActivity() const { return openInActivity_; }
     const std::optional<std::string>& suspendClientKey() const { return suspendClientKey_; }
 
@@ -52,8 +58,13 @@ private:
     std::optional<VoruzaPublishShareItem> initializeSingleLayerImageData();
     std::optional<VoruzaPublishShareItem> initializeMultiLayerImageData();
     std::string nameForDestination(const std::string& destination) const;
+    // The desktop's share sheet for the items, pointing where the menu pointed; the share completes when the
+    // sheet's activity ends or the sheet closes.
+    void shareThroughSheet(const std::string& destination, const VoruzaPublishShareItems& items,
+                           VoruzaPublishShareMenu::Completion completion);
 
     std::shared_ptr<OpenInActivity> openInActivity_;
+    std::shared_ptr<ui::ActivityViewController> sheet_;
     bool continueSharing_ = true;
     std::optional<std::string> suspendClientKey_;
 };

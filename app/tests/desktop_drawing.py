@@ -6,7 +6,8 @@ artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunc
 artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. There the tool bar's
 ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
 line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar; the share button opens the
-share menu under it, and sending to the vector desktop application leaves no share package behind. No image the
+share menu under it, and sharing with the vector desktop application opens the share sheet, which closed leaves no
+share package behind. No image the
 program names is missing. Back on the home screen the drawn page's cell shows its strokes, the edit button
 brings the reorder thumbs, the name is edited in place, and pages are added and duplicated. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import glob
@@ -787,7 +788,8 @@ def packages(home):
 
 def share_to_desktop(screen, session, home, name):
     """The share button opens the share menu under it; choosing the vector desktop application makes the share
-    package, and the share ends with the button back and no package left in the private temporary folder."""
+    package and opens the share sheet with it in the menu's place; a click beside the sheet closes it, and the share
+    ends with the button back and no package left in the private temporary folder."""
     deadline = time.monotonic() + 30
     before = screen.stable(deadline, lambda r: share_icon(r) > 20)
     check(menu_top(before) is None, f"{name}: a menu shows before the share button is pressed")
@@ -798,13 +800,13 @@ def share_to_desktop(screen, session, home, name):
     screen.shot(f"{name}_share_menu")
     # The third row: the vector desktop application.
     screen.xdotool("mousemove", str(MENU_X), str(top + 2 * 44 + 22), "click", "1", "mousemove", "1000", "700")
-    spinner, until = False, time.monotonic() + 5
-    while time.monotonic() < until:
-        rows = screen.shot()
-        spinner = spinner or share_icon(rows) < 5
-        if menu_top(rows) is None and share_icon(rows) > 20 and not packages(home):
-            break
-    after = screen.stable(deadline, lambda r: menu_top(r) is None and share_icon(r) > 20)
+    # The sheet's three rows for a package (save, open in, mail), shorter than the menu's five.
+    sheet = lambda r: menu_top(r) is None and is_white(Screen.pixel(r, MENU_X, top + 44 + 22))  # noqa: E731
+    screen.stable(deadline, sheet, box=(640, 66, 1000, 400), step=f"{name}: the share sheet")
+    screen.shot(f"{name}_share_sheet")
+    spinner = share_icon(screen.shot()) < 5
+    screen.xdotool("mousemove", "300", "600", "click", "1", "mousemove", "1000", "700")
+    after = screen.stable(deadline, lambda r: not sheet(r) and share_icon(r) > 20 and not packages(home))
     screen.shot(f"{name}_shared")
     check(not packages(home), f"{name}: the share package is left in the temporary folder: {packages(home)}")
     print(f"{name}: the spinner was {'seen' if spinner else 'not caught'} in the share button's place")

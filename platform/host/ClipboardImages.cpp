@@ -1,8 +1,12 @@
 #include "platform/host/ClipboardImages.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/InputWatcher.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <optional>
 
@@ -30,7 +34,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 struct ClipboardImages::Connection {
     Display* display = nullptr;
     Window window = 0;
-    Atom clipboard = 0, targets = 0, incr = 0, property = 0;
+    Atom clipboard = 0, targets = 0, incr = 0, property = 0, png = 0;
+    // Events of our window that a wait does not take: other programs' requests of what we own.
+    std::function<void(const XEvent&)> other;
 
     ~Connection()
     {
@@ -51,6 +57,8 @@ struct ClipboardImages::Connection {
                 XNextEvent(display, &event);
                 if (event.xany.window == window && match(event))
                     return event;
+                if (other)
+                    other(event);
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -155,6 +163,49 @@ struct ClipboardImages::Connection {
     }
 };
 
+void ClipboardImages::answer(Connection& c, const XEvent& event)
+{
+    if (event.type == SelectionClear && event.xselectionclear.selection == c.clipboard) {
+        owning_ = false;
+        owned_.clear();
+        return;
+    }
+    if (event.type != SelectionRequest)
+        return;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = request.display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    // An old client names no property: the target is the place, as the conventions say.
+    const Atom property = request.property ? request.property : request.target;
+    reply.property = 0;
+    // One property holds what the server takes in one request, less the request's own header.
+    const std::size_t largest = std::size_t(XExtendedMaxRequestSize(c.display) ? XExtendedMaxRequestSize(c.display)
+                                                                               : XMaxRequestSize(c.display)) *
+                                    4 -
+                                64;
+    if (owning_ && request.selection == c.clipboard) {
+        if (request.target == c.targets) {
+            const Atom offered[] = {c.targets, c.png};
+            XChangeProperty(c.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 2);
+            reply.property = property;
+        } else if (request.target == c.png && owned_.size() <= largest) {
+            XChangeProperty(c.display, request.requestor, property, c.png, 8, PropModeReplace, owned_.data(),
+                            int(owned_.size()));
+            reply.property = property;
+        } else if (request.target == c.png) {
+            ns::logWarning("the copied picture is too large to hand over in one piece");
+        }
+    }
+    XSendEvent(c.display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(c.display);
+}
+
 std::unique_ptr<ClipboardImages> ClipboardImages::open(const std::string& displayName)
 {
     auto connection = std::make_unique<Connection>();
@@ -168,6 +219,7 @@ std::unique_ptr<ClipboardImages> ClipboardImages::open(const std::string& displa
     connection->targets = XInternAtom(d, "TARGETS", False);
     connection->incr = XInternAtom(d, "INCR", False);
     connection->property = XInternAtom(d, "PELLOC_CLIPBOARD_IMAGE", False);
+    connection->png = XInternAtom(d, "image/png", False);
     std::unique_ptr<ClipboardImages> reader(new ClipboardImages());
     reader->connection_ = std::move(connection);
     return reader;
@@ -175,12 +227,16 @@ std::unique_ptr<ClipboardImages> ClipboardImages::open(const std::string& displa
 
 ClipboardImages::~ClipboardImages()
 {
+    watcher_.reset();
+    ns::RunLoop::main().cancelPreviousPerformRequests(this);
     if (installed_)
         ui::Pasteboard::generalPasteboard().setSystemImageSource({});
 }
 
 std::vector<std::string> ClipboardImages::types()
 {
+    if (owning_)
+        return {"public.png"};
     auto offer = connection_->bestOffer();
     if (!offer)
         return {};
@@ -189,6 +245,8 @@ std::vector<std::string> ClipboardImages::types()
 
 std::vector<ui::PasteboardItem> ClipboardImages::items()
 {
+    if (owning_)
+        return {ui::PasteboardItem{"public.png", ns::Data(owned_)}};
     auto offer = connection_->bestOffer();
     if (!offer)
         return {};
@@ -204,7 +262,50 @@ std::vector<ui::PasteboardItem> ClipboardImages::items()
 void ClipboardImages::install()
 {
     installed_ = true;
-    ui::Pasteboard::generalPasteboard().setSystemImageSource({[this] { return types(); }, [this] { return items(); }});
+    connection_->other = [this](const XEvent& event) { answer(*connection_, event); };
+    ui::Pasteboard::generalPasteboard().setSystemImageSource(
+        {[this] { return types(); }, [this] { return items(); },
+         [this](const std::vector<ui::PasteboardItem>& items) { offer(items); }});
+}
+
+void ClipboardImages::offer(const std::vector<ui::PasteboardItem>& items)
+{
+    Connection& c = *connection_;
+    const auto png = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.type == "public.png"; });
+    if (png == items.end()) {
+        if (owning_)
+            XSetSelectionOwner(c.display, c.clipboard, 0, CurrentTime);
+        owning_ = false;
+        owned_.clear();
+        XFlush(c.display);
+        return;
+    }
+    owned_ = png->data.vector();
+    XSetSelectionOwner(c.display, c.clipboard, c.window, CurrentTime);
+    owning_ = XGetSelectionOwner(c.display, c.clipboard) == c.window;
+    XFlush(c.display);
+    if (!owning_) {
+        ns::logWarning("the window system did not give this program the clipboard");
+        owned_.clear();
+        return;
+    }
+    if (!watcher_)
+        watcher_ = std::make_unique<InputWatcher>(ConnectionNumber(c.display), [this] {
+            ns::RunLoop::performOnMainThread(ns::Selector(this, "clipboardRequests", [this] { serve(); }), false,
+                                             ns::RunLoopMode::Common);
+        });
+}
+
+void ClipboardImages::serve()
+{
+    Connection& c = *connection_;
+    while (XPending(c.display) > 0) {
+        XEvent event;
+        XNextEvent(c.display, &event);
+        answer(c, event);
+    }
+    if (watcher_)
+        watcher_->rearm();
 }
 
 } // namespace desktop

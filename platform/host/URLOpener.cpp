@@ -2,16 +2,10 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/Application.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/ui/system/DesktopApplications.h"
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace desktop {
 
@@ -38,20 +32,11 @@ bool openURLInSystem(const std::string& url)
         ns::logWarning("not opened: the address is not an http, https or mailto address");
         return false;
     }
-    std::string program = "xdg-open";
-    std::string argument = url;
-    std::vector<char*> argv = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (failed != 0) {
+    ns::ErrorPtr error;
+    if (!ui::desktopapps::spawnDetached("xdg-open", {url}, &error)) {
         ns::logWarning("the desktop opener could not be started");
         return false;
     }
-    // Reaped when it ends, which the program does not wait for.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     struct SystemImageSource {
         std::function<std::vector<std::string>()> types; // the image types offered now
         std::function<std::vector<PasteboardItem>()> items;
+        // This process's new items, to be put on the system's clipboard.
+        std::function<void(const std::vector<PasteboardItem>&)> offer;
     };
     // An empty source leaves the process's own items.
     void setSystemImageSource(SystemImageSource source);

@@ -71,9 +71,16 @@ std::vector<ns::Data> Pasteboard::images() const
 
 void Pasteboard::setItems(std::vector<PasteboardItem> items)
 {
-    std::lock_guard lock(mutex_);
-    items_ = std::move(items);
-    ++changeCount_;
+    std::function<void(const std::vector<PasteboardItem>&)> offer;
+    {
+        std::lock_guard lock(mutex_);
+        items_ = items;
+        ++changeCount_;
+        offer = system_.offer;
+    }
+    // Outside the lock: the window system's clipboard asks back for the items.
+    if (offer)
+        offer(items);
 }
 
 void Pasteboard::setSystemImageSource(SystemImageSource source)
