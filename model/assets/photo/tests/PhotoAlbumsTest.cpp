@@ -543,3 +543,53 @@ TEST_F(PhotoAlbums, ListingAnAlbumsPhotos)
     EXPECT_EQ(detailsOf(error), "The limit cannot be greater than 500.");
     EXPECT_EQ(server.requests().size(), sent);
 }
+
+// The browser's catalog: 30 albums with long and non-Latin names page by name, 20 at a time, each once and in
+// order; the album of 150 photos lists 100 and then the 50 after the next page's cursor.
+TEST_F(PhotoAlbums, TheBrowsersCatalogPagesThroughEveryAlbumAndPhoto)
+{
+    server.seedBrowserCatalog(kCatalog);
+    std::vector<std::string> names;
+    std::optional<std::string> after;
+    for (int page = 0; page < 5; ++page) {
+        ns::ErrorPtr error;
+        auto albums = offMain([&] { return session->listCollectionsInCatalog(catalog, after, 20, 0, &error); });
+        ASSERT_FALSE(error) << error->description();
+        if (albums.empty())
+            break;
+        for (const auto& album : albums)
+            names.push_back(album->name().value_or(""));
+        after = names.back();
+    }
+    ASSERT_EQ(names.size(), 31u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no album twice";
+
+    auto everything =
+        Album::initWithName(std::string("Everything"), std::string("e0e0e0e0e0e0e0e0e0e0e0e0e0e0e150"), catalog);
+    Outcome<int> first, second;
+    VoruzaPhotoPage::Ptr next;
+    std::size_t firstCount = 0, secondCount = 0;
+    (void)session->listAssetsInCollection(everything, nullptr, VoruzaPhotoCollectionSortType::AlbumOrder,
+                                          VoruzaPhotoAssetFlag::All, 100, 0, nullptr,
+                                          [&](const auto& photos, const VoruzaPhotoPage::Ptr&,
+                                              const VoruzaPhotoPage::Ptr& nextPage, const ns::ErrorPtr& e) {
+                                              firstCount = photos.size();
+                                              next = nextPage;
+                                              first.handler()(0, e);
+                                          });
+    ASSERT_TRUE(first.settle());
+    ASSERT_FALSE(first.error);
+    EXPECT_EQ(firstCount, 100u);
+    ASSERT_TRUE(next);
+    (void)session->listAssetsInCollection(everything, next, VoruzaPhotoCollectionSortType::AlbumOrder,
+                                          VoruzaPhotoAssetFlag::All, 100, 0, nullptr,
+                                          [&](const auto& photos, const VoruzaPhotoPage::Ptr&,
+                                              const VoruzaPhotoPage::Ptr& nextPage, const ns::ErrorPtr& e) {
+                                              secondCount = photos.size();
+                                              EXPECT_FALSE(nextPage) << "the last page";
+                                              second.handler()(0, e);
+                                          });
+    ASSERT_TRUE(second.settle());
+    EXPECT_EQ(secondCount, 50u);
+}
