@@ -24,7 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
 

@@ -15,7 +15,7 @@
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 

@@ -21,8 +21,8 @@
 #include "platform/ui/kernel/LayoutConstraint.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
-#include "ui/assets/VoruzaCommonToolBarViewController.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include "platform/foundation/Bundle.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 namespace {

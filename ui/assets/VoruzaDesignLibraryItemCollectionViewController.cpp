@@ -12,7 +12,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaDesignLibraryCells.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include <algorithm>

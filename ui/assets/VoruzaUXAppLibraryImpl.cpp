@@ -1,7 +1,7 @@
 #include "ui/assets/VoruzaUXAppLibraryImpl.h"
 
 #include "model/network/base/VoruzaKitResources.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 std::shared_ptr<ns::Bundle> VoruzaUXAppLibraryImpl::frameworkBundle()
 {

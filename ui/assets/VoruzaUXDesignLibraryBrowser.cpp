@@ -1,7 +1,7 @@
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include "platform/foundation/Bundle.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "ui/assets/VoruzaCommonToolBarViewController.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <chrono>
 #include <cmath>

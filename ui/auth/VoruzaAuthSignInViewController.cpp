@@ -20,9 +20,9 @@
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "ui/assets/VoruzaCommonErrorViewController.h"
-#include "ui/assets/VoruzaCommonToolBarViewController.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthBrowserPageLoader.h"
 #include "ui/auth/VoruzaAuthRedirect.h"
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/Storyboard.h"
-#include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/auth/VoruzaAuthFolivoLinkingViewController.h"
 #include "ui/auth/VoruzaAuthSignInViewController.h"
 #include "ui/auth/VoruzaCommonAccountViewController.h"

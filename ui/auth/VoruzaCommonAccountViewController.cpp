@@ -25,7 +25,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
 

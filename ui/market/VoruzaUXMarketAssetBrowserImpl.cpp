@@ -1,7 +1,7 @@
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 
 #include "platform/foundation/Bundle.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 std::shared_ptr<ns::Bundle> VoruzaUXMarketAssetBrowserImpl::frameworkBundle()
 {

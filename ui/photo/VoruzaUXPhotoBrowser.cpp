@@ -1,7 +1,7 @@
 #include "ui/photo/VoruzaUXPhotoBrowser.h"
 
 #include "model/network/base/VoruzaKitResources.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/testing/ScriptedBrowserContainer.h"
 
 #include <gtest/gtest.h>

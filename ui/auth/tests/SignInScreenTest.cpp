@@ -10,7 +10,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/NavigationItem.h"
-#include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/auth/VoruzaAuthBrowserPageLoader.h"
 #include "ui/auth/VoruzaAuthRedirect.h"
 #include "ui/auth/VoruzaAuthSignInViewController.h"

@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -7,8 +7,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "ui/assets/VoruzaCommonHelpers.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonDisconnectAlert.h"
+#include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/SharedInstance.h"
@@ -6,8 +6,8 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "ui/assets/VoruzaUXCommon.h"
-#include "ui/assets/tests/CommonScreensPng.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/common/tests/CommonScreensPng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Bundle.h"

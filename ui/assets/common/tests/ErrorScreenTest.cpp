@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -9,8 +9,8 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "ui/assets/VoruzaUXCommon.h"
-#include "ui/assets/tests/CommonScreensPng.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/common/tests/CommonScreensPng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui/assets/VoruzaCommonPopupViewController.h"
+#include "ui/assets/common/VoruzaCommonPopupViewController.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <cmath>
 #include <map>

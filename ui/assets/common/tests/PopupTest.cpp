@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonPopupViewController.h"
+#include "ui/assets/common/VoruzaCommonPopupViewController.h"
 
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Device.h"
@@ -7,7 +7,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "ui/assets/tests/CommonScreensPng.h"
+#include "ui/assets/common/tests/CommonScreensPng.h"
 
 #include <gtest/gtest.h>
 

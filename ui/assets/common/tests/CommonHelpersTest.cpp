@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonHelpers.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"

@@ -1,10 +1,10 @@
-#include "ui/assets/VoruzaCommonDisconnectAlert.h"
+#include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 namespace {
 

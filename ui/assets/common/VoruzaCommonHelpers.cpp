@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonHelpers.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"

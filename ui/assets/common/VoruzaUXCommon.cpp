@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/network/base/VoruzaKitResources.h"
@@ -13,8 +13,8 @@
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
-#include "ui/assets/VoruzaCommonErrorViewController.h"
-#include "ui/assets/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/network/base/VoruzaKitResources.h"
@@ -8,8 +8,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
-#include "ui/assets/VoruzaCommonHelpers.h"
-#include "ui/assets/VoruzaUXCommon.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <mutex>
 
