@@ -9,6 +9,9 @@ namespace publish_testing {
 
 // python3's urllib.parse reading of a query or a form, without the client's key and locale: "k=v" joined by ";".
 std::string formByPython(const std::string& text);
+// python's email parser on a multipart body (written into `folder`): one line per part, "name|filename|type|sha256
+// of the payload" (the text itself for a part without a file name).
+std::string partsByPython(const std::string& contentType, const std::string& body, const std::string& folder);
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
 // desktop program: the project search by "vetrin" and "page", the user path, covers and avatars as PNGs, projects and
@@ -118,5 +121,8 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The content type the client sent: the server keeps raw bodies under a type of its own and the sent one apart.
+std::string sentType(const PortfolioServer::Request& request);
 
 } // namespace publish_testing

@@ -27,7 +27,9 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using publish_testing::partsByPython;
 using publish_testing::PortfolioServer;
+using publish_testing::sentType;
 
 namespace {
 
@@ -38,31 +40,6 @@ ns::Data imageBytes(std::size_t size)
     for (std::size_t i = 0; bytes.size() < size; ++i)
         bytes += char((i * 131 + 7) % 256);
     return ns::Data::fromString(bytes);
-}
-
-// python's email parser on a multipart body: one line per part, "name|filename|type|sha256 of the payload".
-std::string partsByPython(const std::string& contentType, const std::string& body, const std::string& folder)
-{
-    const std::string file = folder + "/body.bin";
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f)
-        return "cannot write";
-    std::fwrite(body.data(), 1, body.size(), f);
-    std::fclose(f);
-    const std::string script =
-        "import sys, hashlib, email, email.policy\n"
-        "raw = open(sys.argv[2], 'rb').read()\n"
-        "msg = email.message_from_bytes(b'Content-Type: ' + sys.argv[1].encode() + b'\\r\\n\\r\\n' + raw,\n"
-        "                               policy=email.policy.HTTP)\n"
-        "assert msg.is_multipart(), 'not multipart'\n"
-        "for part in msg.iter_parts():\n"
-        "    data = part.get_payload(decode=True)\n"
-        "    name = part.get_param('name', header='content-disposition')\n"
-        "    fn = part.get_filename() or ''\n"
-        "    value = hashlib.sha256(data).hexdigest() if fn else data.decode()\n"
-        "    print('|'.join([name, fn, part.get_content_type() if fn else '', value]))\n";
-    return ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
-                            ns::testing::shellQuoted(contentType) + " " + ns::testing::shellQuoted(file) + " 2>&1");
 }
 
 std::string hexDigest(const ns::Data& data)
@@ -79,15 +56,6 @@ std::string hexDigest(const ns::Data& data)
     if (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
-}
-
-// The content type the client sent: the server keeps raw bodies under a type of its own and the sent one apart.
-std::string sentType(const PortfolioServer::Request& request)
-{
-    auto it = request.headers.find("X-Test-Original-Content-Type");
-    if (it == request.headers.end())
-        it = request.headers.find("Content-Type");
-    return it == request.headers.end() ? std::string() : it->second;
 }
 
 class VoruzaPublishContentUploadsTest : public ::testing::Test {

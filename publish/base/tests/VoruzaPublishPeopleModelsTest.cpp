@@ -1,6 +1,7 @@
 #include "publish/base/GXLocationUtilities.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/VoruzaPublishLocation.h"
 #include "publish/base/VoruzaPublishStats.h"
 #include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
@@ -8,6 +9,7 @@
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Calendar.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
@@ -316,6 +318,164 @@ TEST_F(VoruzaPublishPeopleModelsTest, AProfileSharesItsPageByMailShortMessageOrA
     EXPECT_EQ(std::any_cast<ns::URL>(user->activityViewControllerPlaceholderItem(nullptr)).absoluteString(),
               "https://folivo.example/ana");
     EXPECT_EQ(user->activityViewControllerSubjectForActivityType(nullptr, ui::kActivityTypeMail), "Ana Lima");
+}
+
+TEST_F(VoruzaPublishPeopleModelsTest, AJobRunsFromTheFirstOfItsMonthAndReadsInTheLocalesOwnOrder)
+{
+    auto job = VoruzaPublishWorkExperience::objectFromJson(
+        json(R"({"position":"Lead","organization":"Ink Co","location":"Paris","start_date":"03-2012"})"));
+    ASSERT_TRUE(job->startDate);
+    // 1 March 2012, 00:00 in Los Angeles (UTC-8 before the change to summer time).
+    EXPECT_EQ(job->startDate->timeIntervalSince1970(), 1330588800.0);
+    EXPECT_EQ(ns::Calendar::gregorianYearMonth(*job->startDate).month, 3);
+    EXPECT_FALSE(job->endDate);
+    EXPECT_EQ(job->duration(), "MAR 2012 - PRESENT");
+
+    const struct {
+        const char* locale;
+        const char* end;
+        std::optional<std::string> duration;
+    } durations[] = {
+        {"en_US", "06-2014", "MAR 2012 - JUN 2014"},
+        {"fr_FR", "06-2014", "MARS 2012 - JUIN 2014"},
+        {"de_DE", nullptr, "M\u00c4RZ 2012 - PRESENT"},
+        {"ja_JP", "06-2014", "2012\u5e743\u6708 - 2014\u5e746\u6708"},
+    };
+    for (const auto& d : durations) {
+        ns::Locale::setCurrentLocaleIdentifier(d.locale);
+        job->endDate = d.end ? VoruzaPublishWorkExperience::monthDateFromString(d.end) : std::nullopt;
+        EXPECT_EQ(job->duration(), d.duration) << d.locale;
+    }
+    ns::Locale::setCurrentLocaleIdentifier("en_US");
+    for (const char* text : {"", "3-2012", "13-2012", "2012-03", "03/2012", "03-20123", "MAR 2012"}) {
+        auto odd = VoruzaPublishWorkExperience::objectFromJson(
+            json(std::string(R"({"start_date":")") + text + R"(","end_date":")" + text + R"("})"));
+        EXPECT_FALSE(odd->startDate) << text;
+        EXPECT_FALSE(odd->endDate) << text;
+        EXPECT_FALSE(odd->duration()) << text;
+    }
+    auto endOnly = VoruzaPublishWorkExperience::objectFromJson(json(R"({"end_date":"06-2014"})"));
+    EXPECT_TRUE(endOnly->endDate);
+    EXPECT_FALSE(endOnly->duration());
+    auto copy = std::static_pointer_cast<const VoruzaPublishWorkExperience>(job->copyObject());
+    EXPECT_EQ(copy->organization, "Ink Co");
+    EXPECT_EQ(copy->startDate->timeIntervalSince1970(), job->startDate->timeIntervalSince1970());
+}
+
+TEST_F(VoruzaPublishPeopleModelsTest, PortfolioSettingsReadNoOrZeroForWhatIsMissingAndRoundTrip)
+{
+    VoruzaPublishPortfolioSettings defaults;
+    EXPECT_EQ(defaults.portfolioTheme, 1);
+    auto empty = VoruzaPublishPortfolioSettings::objectFromJson(json("{}"));
+    EXPECT_FALSE(empty->showTitlesEnabled);
+    EXPECT_EQ(empty->portfolioTheme, 0);
+    EXPECT_EQ(empty->portfolioLayout, 0);
+    auto read = VoruzaPublishPortfolioSettings::objectFromJson(
+        json(R"({"isShowTitlesEnabled":"true","portfolioTheme":"3","portfolioLayout":2})"));
+    EXPECT_TRUE(read->showTitlesEnabled);
+    EXPECT_EQ(read->portfolioTheme, 3);
+    VoruzaPublishPortfolioSettings back(read->dictionary());
+    EXPECT_EQ(ns::Value(back.dictionary()), ns::Value(read->dictionary()));
+    EXPECT_EQ(VoruzaPublishPortfolioSettings(ns::Dictionary::create()).portfolioTheme, 0);
+    EXPECT_EQ(VoruzaPublishPortfolioSettings(nullptr).portfolioTheme, 1);
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(read));
+    VoruzaPublishRegisterArchiveClasses();
+    auto decoded = ns::KeyedUnarchiver::unarchiveObjectWithData(*data)->objectAs<VoruzaPublishPortfolioSettings>();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(ns::Value(decoded->dictionary()), ns::Value(read->dictionary()));
+}
+
+TEST_F(VoruzaPublishPeopleModelsTest, ATeamIsMappedCopiedAndArchivedWithoutItsMembershipFlag)
+{
+    const struct {
+        const char* record;
+        std::function<void(const VoruzaPublishTeam&)> check;
+    } cases[] = {
+        {R"({"id":12,"stats":{"members":7},"is_admin":1})",
+         [](auto& t) {
+             EXPECT_EQ(t.uniqueID, ns::Value(12));
+             EXPECT_EQ(t.numMembers, ns::Value(7));
+             EXPECT_TRUE(t.isOwner());
+             EXPECT_FALSE(t.isMember());
+             EXPECT_EQ(t.numFollowers, ns::Value(0));
+             EXPECT_TRUE(t.isTeam());
+             EXPECT_FALSE(t.isUser());
+             EXPECT_TRUE(t.currentUserIsOwner());
+         }},
+        {R"({"id":"12","city":""})",
+         [](auto& t) {
+             EXPECT_EQ(t.uniqueID, ns::Value("12"));
+             EXPECT_EQ(t.city, "") << "a team keeps its empty texts";
+         }},
+        {R"({"images":{"50":"https://a","138":"https://b","115":"https://c"}})",
+         [](auto& t) { EXPECT_EQ(addressOf(t.avatarURL), "https://b"); }},
+        {R"({"images":{"0":"https://a"}})", [](auto& t) { EXPECT_FALSE(t.avatarURL); }},
+        {R"({"images":{"large":"https://a"}})", [](auto& t) { EXPECT_FALSE(t.avatarURL); }},
+        {R"({"created_on":0})", [](auto& t) { EXPECT_FALSE(t.createdDate); }},
+        {R"({"created_on":"1400000000"})", [](auto& t) { EXPECT_FALSE(t.createdDate); }},
+        {R"({"slug":"ink","is_member":"1","stats":{"followers":"9"}})",
+         [](auto& t) {
+             EXPECT_EQ(t.uniqueName, "ink");
+             EXPECT_TRUE(t.isMember());
+             EXPECT_EQ(t.numFollowers, ns::Value("9"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        c.check(*VoruzaPublishTeam::objectFromJson(json(c.record)));
+    }
+
+    auto team = VoruzaPublishTeam::objectFromJson(json(PortfolioServer::teamRecord(1, "https://cdn.example.net")));
+    team->members = {VoruzaPublishUser::objectFromJson(json(PortfolioServer::userRecord(2, "https://x.example")))};
+    ASSERT_TRUE(team->isMember());
+    VoruzaPublishRegisterArchiveClasses();
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(team));
+    ASSERT_TRUE(data);
+    auto decoded = ns::KeyedUnarchiver::unarchiveObjectWithData(*data)->objectAs<VoruzaPublishTeam>();
+    auto copy = std::static_pointer_cast<const VoruzaPublishTeam>(team->copyObject());
+    for (const auto& other : std::vector<std::shared_ptr<const VoruzaPublishTeam>>{decoded, copy}) {
+        ASSERT_TRUE(other);
+        ASSERT_EQ(other->members.size(), 1u);
+        EXPECT_EQ(other->members[0]->uniqueName, "user2");
+        EXPECT_EQ(other->numMembers, team->numMembers);
+        EXPECT_TRUE(other->isOwner());
+        EXPECT_FALSE(other->isMember());
+        EXPECT_EQ(other->displayName, "Team 1");
+    }
+}
+
+TEST_F(VoruzaPublishPeopleModelsTest, LocationsSortNamelessFirstThenByNameWithCaseIgnored)
+{
+    auto sorted = VoruzaPublishLocation::sortedLocationArrayFromResponse(
+        json(R"({"1":{"n":"Canada"},"2":{"n":"bolivia"},"3":{"id":"x"},"4":{"n":null,"id":"y"},"5":{"n":"Bolivia"}})"));
+    ASSERT_TRUE(sorted);
+    std::vector<std::string> order;
+    for (const auto& entry : *sorted) {
+        auto dict = entry.dictionary();
+        order.push_back(dict->objectForKey("n").string() ? *dict->objectForKey("n").string()
+                                                         : "-" + dict->objectForKey("id").stringOr());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"-x", "-y", "bolivia", "Bolivia", "Canada"}));
+    EXPECT_TRUE(VoruzaPublishLocation::sortedLocationArrayFromResponse(json(R"([{"n":"b"},{"n":"A"}])")));
+    EXPECT_FALSE(VoruzaPublishLocation::sortedLocationArrayFromResponse(json(R"("text")")));
+    EXPECT_LT(
+        VoruzaPublishLocation::searchResultCaseInsensitiveDictionaryCompare(json(R"({"id":1})"), json(R"({"n":"a"})")),
+        0);
+    EXPECT_EQ(VoruzaPublishLocation::searchResultCaseInsensitiveDictionaryCompare(json("[]"), json(R"({"n":"a"})")), 0);
+
+    // A thousand entries, every other one without a name: the nameless keep their order, the named are sorted.
+    auto many = ns::Array::create();
+    for (int i = 0; i < 1000; ++i)
+        many->addObject(i % 2
+                            ? ns::Value(ns::Dictionary::create({{"id", ns::Value(i)}}))
+                            : ns::Value(ns::Dictionary::create({{"n", ns::Value(std::to_string((i * 7919) % 1000))}})));
+    auto result = VoruzaPublishLocation::sortedLocationArrayFromResponse(ns::Value(many));
+    ASSERT_EQ(result->count(), 1000u);
+    for (std::size_t i = 0; i < 500; ++i)
+        EXPECT_EQ(result->objectAtIndex(i).dictionary()->objectForKey("id"), ns::Value(int(2 * i + 1)));
+    for (std::size_t i = 501; i < 1000; ++i)
+        EXPECT_LE(*result->objectAtIndex(i - 1).dictionary()->objectForKey("n").string(),
+                  *result->objectAtIndex(i).dictionary()->objectForKey("n").string());
 }
 
 } // namespace

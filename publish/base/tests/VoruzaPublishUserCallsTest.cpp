@@ -1,6 +1,8 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/VoruzaPublishLocation.h"
 #include "publish/base/VoruzaPublishStats.h"
+#include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/VoruzaPublishWorkExperience.h"
 
@@ -10,11 +12,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "platform/security/Digest.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -242,6 +250,247 @@ TEST_F(VoruzaPublishUserCallsTest, RepliesWithoutTheirKeyFailWithoutAnErrorAndEm
     // Without a completion the request still goes out.
     VoruzaPublishUser::userWithIdentifier(ns::Value(7), nullptr);
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return server.requestsTo("/v2/users/7").size() == 2; }));
+}
+
+TEST_F(VoruzaPublishUserCallsTest, TheAvatarGoesAsOneJPEGPartInPacketsOnTheClockAndAnswersItsImages)
+{
+    char pattern[] = "/tmp/pelloc-avatar-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    std::string jpeg = "\xff\xd8\xff\xe0";
+    for (int i = 0; jpeg.size() < 50000; ++i)
+        jpeg += char(i * 31 % 251);
+    const ns::Data image = ns::Data::fromString(jpeg);
+
+    {
+        ns::testing::ManualClockScope clock;
+        server.script("PATCH", "/v2/profile/editor", {200, R"({"updated":1,"images":{"50":"https://a/50"}})"});
+        std::vector<std::int64_t> packets;
+        std::shared_ptr<VoruzaPublishNetworkResponse> response;
+        VoruzaPublishUser::updateAvatar(
+            image, [&](std::int64_t bytes, std::int64_t, std::int64_t) { packets.push_back(bytes); },
+            [&](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) { response = r; });
+        const auto start = clock.clock().now();
+        int advances = 0;
+        std::atomic<bool> sent{false};
+        std::thread driver([&] {
+            while (!sent)
+                if (clock.clock().waitForWaiterDueWithin(200ms, 50ms)) {
+                    clock.advance(200ms);
+                    ++advances;
+                }
+        });
+        const bool answered = ns::testing::runMainUntil([&] { return response != nullptr; });
+        sent = true;
+        driver.join();
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(response->successful);
+        ASSERT_TRUE(response->result.value().dictionary());
+        EXPECT_EQ(response->result.value().dictionary()->objectForKey("50"), ns::Value("https://a/50"));
+        ASSERT_GE(packets.size(), 3u);
+        for (auto bytes : packets)
+            EXPECT_LE(bytes, 16384);
+        EXPECT_EQ(clock.clock().now() - start, advances * ns::Clock::Duration(200ms));
+        EXPECT_GE(advances, int(packets.size()) - 1);
+
+        const auto logged = server.requests();
+        ASSERT_FALSE(logged.empty());
+        const auto& sent_ = logged.back();
+        EXPECT_EQ(sent_.method, "PATCH");
+        std::string digest;
+        for (std::uint8_t byte : sec::sha256(std::string_view(jpeg)))
+            digest += "0123456789abcdef"[byte >> 4], digest += "0123456789abcdef"[byte & 15];
+        EXPECT_EQ(publish_testing::partsByPython(publish_testing::sentType(sent_), sent_.body, folder),
+                  "image|image.jpeg|image/jpeg|" + digest + "\n");
+    }
+
+    // A small picture goes in one packet, so no clock needs to turn.
+    const ns::Data small = ns::Data::fromString(jpeg.substr(0, 1000));
+    // Not updated: unsuccessful, without an error.
+    server.script("PATCH", "/v2/profile/editor", {200, R"({"updated":0})"});
+    auto refused = answer([&](auto c) { VoruzaPublishUser::updateAvatar(small, nullptr, c); });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->successful);
+    EXPECT_FALSE(refused->error);
+    EXPECT_FALSE(refused->result);
+    (void)ns::testing::removeTree(folder);
+}
+
+TEST_F(VoruzaPublishUserCallsTest, StatisticsJoinThePersonsCountsOrReportTheFirstFailure)
+{
+    const char* stats = R"({"stats":{"all_time":{"project_views":9,"followers":1,"following":1},
+                                      "today":{"project_views":2}}})";
+    const struct {
+        const char* name;
+        PortfolioServer::Answer stats, user;
+        bool successful;
+        long failedStatus; // of the failed operation's answer
+        ns::Value followers, following;
+        bool today;
+    } cases[] = {
+        {"both",
+         {200, stats},
+         {200, R"({"user":{"id":12,"stats":{"followers":40,"following":3}}})"},
+         true,
+         0,
+         ns::Value(40),
+         ns::Value(3),
+         true},
+        {"no user in the reply", {200, stats}, {200, R"({"person":{}})"}, true, 0, ns::Value(), ns::Value(), true},
+        {"no today",
+         {200, R"({"stats":{"all_time":{}}})"},
+         {200, R"({"user":{"id":12}})"},
+         true,
+         0,
+         ns::Value(0),
+         ns::Value(0),
+         false},
+        {"statistics fail", {500, R"({"error":1})"}, {404, "{}"}, false, 500, {}, {}, false},
+        {"the user fails", {200, stats}, {404, "{}"}, false, 404, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearScripts();
+        server.script("GET", "/v2/users/12/stats", c.stats);
+        server.script("GET", "/v2/users/12", c.user);
+        auto response = answer([](auto done) { VoruzaPublishStats::fetchStatsForUser(ns::Value(12), done); });
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->successful, c.successful);
+        EXPECT_TRUE(response->responseObject.isNull());
+        ASSERT_TRUE(response->operation);
+        if (!c.successful) {
+            EXPECT_TRUE(response->error);
+            EXPECT_EQ(response->operation->response()->statusCode(), c.failedStatus);
+            EXPECT_EQ(response->error->domain(), ns::kHTTPRequestErrorDomain) << "the library's own error";
+            continue;
+        }
+        EXPECT_EQ(response->operation->request().url().path(), "/v2/users/12/stats");
+        auto result = response->result.modelAs<VoruzaPublishStats>();
+        ASSERT_TRUE(result && result->allTime);
+        EXPECT_EQ(result->allTime->followers, c.followers);
+        EXPECT_EQ(result->allTime->following, c.following);
+        EXPECT_EQ(result->today != nullptr, c.today);
+    }
+}
+
+TEST_F(VoruzaPublishUserCallsTest, TeamCallsSendTheirFormsAndReadTheirKeys)
+{
+    server.script("", ".*", {200, R"({"teams":[{"id":1}],"team":{"id":2},"members":[{"id":3}],"data":[{"id":4}],
+                                      "projects":[{"id":5}],"wips":[{"id":6}]})"});
+    const struct {
+        const char* name;
+        Start start;
+        const char* method;
+        const char* rawPath;
+        const char* parameters;
+        bool gated;
+    } rows[] = {
+        {"search", [](auto c) { VoruzaPublishTeam::teamsSearchWithParams(nullptr, c); }, "GET", "/v2/teams", "", false},
+        {"autocomplete", [](auto c) { VoruzaPublishTeam::teamsAutocompleteWithText("ink & co", c); }, "GET",
+         "/v2/teams/search", "q=ink & co", true},
+        {"team", [](auto c) { VoruzaPublishTeam::teamWithIdentifier(ns::Value("a/b"), c); }, "GET", "/v2/teams/a%2Fb",
+         "", false},
+        {"members", [](auto c) { VoruzaPublishTeam::membersForTeamWithIdentifier(ns::Value(5), nullptr, c); }, "GET",
+         "/v2/teams/5/members", "", false},
+        {"projects", [](auto c) { VoruzaPublishTeam::projectsForTeamWithIdentifier(ns::Value(5), nullptr, c); }, "GET",
+         "/v2/teams/5/projects", "", false},
+        {"member projects",
+         [](auto c) {
+             VoruzaPublishTeam::currentUserProjectAssociationsForTeamWithIdentifier(ns::Value(5), ns::Value(), c);
+         },
+         "GET", "/v2/teams/5/member_projects", "", false},
+        {"member projects from 24",
+         [](auto c) {
+             VoruzaPublishTeam::currentUserProjectAssociationsForTeamWithIdentifier(ns::Value(5), ns::Value(24), c);
+         },
+         "GET", "/v2/teams/5/member_projects", "offset=24", false},
+        {"wips", [](auto c) { VoruzaPublishTeam::wipsForTeamWithIdentifier(ns::Value(5), nullptr, c); }, "GET",
+         "/v2/teams/5/wip", "", false},
+        {"update projects",
+         [](auto c) {
+             VoruzaPublishTeam::updateProjectsForTeamWithIdentifier(ns::Value(5), {ns::Value(3)}, {ns::Value(9)}, c);
+         },
+         "PATCH", "/v2/teams/5/projects", "project_ids_after[]=3;project_ids_before[]=9", true},
+        {"follow", [](auto c) { VoruzaPublishTeam::followTeamWithIdentifier(ns::Value(5), c); }, "POST",
+         "/v2/teams/5/followers", "", true},
+        {"unfollow", [](auto c) { VoruzaPublishTeam::unfollowTeamWithIdentifier(ns::Value(5), c); }, "DELETE",
+         "/v2/teams/5/followers", "", true},
+    };
+    for (const auto& row : rows) {
+        const std::size_t before = server.requests().size();
+        auto response = answer(row.start);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_TRUE(response->successful) << row.name;
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1) << row.name;
+        const auto& sent = requests.back();
+        EXPECT_EQ(sent.method, row.method) << row.name;
+        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
+        const bool inQuery = sent.method == "GET" || sent.method == "DELETE";
+        EXPECT_EQ(publish_testing::formByPython(inQuery ? sent.rawQuery : sent.body), row.parameters) << row.name;
+    }
+    // The update and the follows answer YES whatever came back; autocomplete hands on its teams alone.
+    server.clearScripts();
+    server.script("", ".*", {200, R"({"other":1})"});
+    auto follow = answer([](auto c) { VoruzaPublishTeam::followTeamWithIdentifier(ns::Value(5), c); });
+    ASSERT_TRUE(follow && follow->successful);
+    EXPECT_EQ(follow->result.value(), ns::Value(true));
+    EXPECT_TRUE(follow->operation);
+    auto autocomplete = answer([](auto c) { VoruzaPublishTeam::teamsAutocompleteWithText("x", c); });
+    ASSERT_TRUE(autocomplete && autocomplete->successful);
+    EXPECT_FALSE(autocomplete->result);
+    EXPECT_FALSE(autocomplete->operation);
+    EXPECT_TRUE(autocomplete->responseObject.isNull());
+    server.script("GET", "/v2/teams/2", {200, R"({"team":null})"});
+    auto missing = answer([](auto c) { VoruzaPublishTeam::teamWithIdentifier(ns::Value(2), c); });
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->successful);
+    EXPECT_FALSE(missing->error);
+    EXPECT_TRUE(missing->responseObject.isDictionary());
+
+    auth->signOut();
+    const std::size_t before = server.requests().size();
+    for (const auto& row : rows)
+        if (row.gated) {
+            std::shared_ptr<VoruzaPublishNetworkResponse> at;
+            row.start([&](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) { at = r; });
+            ASSERT_TRUE(at && at->error) << row.name;
+            EXPECT_EQ(at->error->code(), 401);
+        }
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(VoruzaPublishUserCallsTest, LocationsComeSortedAndOnlyAnObjectReplySucceeds)
+{
+    server.script("GET", "/utilities/location",
+                  {200, R"({"CA":{"id":"CA","n":"Canada"},"BO":{"id":"BO","n":"bolivia"}})"});
+    auto countries = answer([](auto c) { VoruzaPublishLocation::countriesWithCompletion(c); });
+    ASSERT_TRUE(countries && countries->successful);
+    auto list = countries->result.value().array();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2u);
+    EXPECT_EQ(list->objectAtIndex(0).dictionary()->objectForKey("n"), ns::Value("bolivia"));
+    EXPECT_EQ(list->objectAtIndex(1).dictionary()->objectForKey("n"), ns::Value("Canada"));
+
+    server.script("GET", "/utilities/location", {200, R"([{"id":"CA","n":"Canada"}])"});
+    auto array = answer([](auto c) { VoruzaPublishLocation::statesInCountry("US", c); });
+    ASSERT_TRUE(array);
+    EXPECT_FALSE(array->successful);
+    EXPECT_FALSE(array->error);
+    EXPECT_TRUE(array->responseObject.isArray());
+
+    server.clearScripts();
+    (void)answer([](auto c) { VoruzaPublishLocation::citiesStartingWith("San", "US", std::nullopt, c); });
+    auto city = answer([](auto c) { VoruzaPublishLocation::citiesStartingWith("San", "US", "CA", c); });
+    ASSERT_TRUE(city && city->successful);
+    auto cities = city->result.value().array();
+    ASSERT_TRUE(cities);
+    EXPECT_EQ(cities->count(), 3u) << "San Francisco, San Jose, Santa Cruz";
+    auto sent = server.requestsTo("/utilities/location");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(publish_testing::formByPython(sent[1].rawQuery), "country=US;level=2");
+    EXPECT_EQ(publish_testing::formByPython(sent[2].rawQuery), "city=San;country=US;level=3");
+    EXPECT_EQ(publish_testing::formByPython(sent[3].rawQuery), "city=San;country=US;level=3;stateprov=CA");
 }
 
 } // namespace
