@@ -368,10 +368,13 @@ public:
     void monitorAssetWasUpdated(const MonitorPtr& monitor, const ResourcePtr& resource) override;
     void monitorAssetWasDeleted(const MonitorPtr& monitor, const ResourcePtr& resource) override;
 
+    // Who learnt that the server copy is gone: the monitor's report, whose update ends in a pass, or a push or
+    // pull of a pass, which may have ended by the time the delegates agree.
+    enum class DeletionFoundBy { MonitorReport, Transfer };
     // The server copy is gone: a library shared with the user goes locally; for any other the delegates are
     // asked one after another, each on its queue. An own library holding unpushed edits is kept and rebound
     // unless a delegate explicitly agreed to its deletion.
-    void handleDeleteLibraryWithId(const std::string& libraryId);
+    void handleDeleteLibraryWithId(const std::string& libraryId, DeletionFoundBy foundBy);
     // Detaches the library from its server copy, drops elements whose files are not here, queues a push.
     void resetBindingOnLibrary(const std::string& libraryId);
 
@@ -467,7 +470,7 @@ private:
     // Asks the registrations from `next` on whether the library may go; `explicitYes` tells whether an
     // implementing delegate agreed so far.
     void consultBeforeDelete(const std::string& libraryId, std::shared_ptr<std::vector<Registration>> registrations,
-                             std::size_t next, bool explicitYes);
+                             std::size_t next, bool explicitYes, DeletionFoundBy foundBy);
 
     std::recursive_mutex mutex_;
     std::mutex listLock_;

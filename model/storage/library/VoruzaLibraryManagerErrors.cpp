@@ -167,7 +167,7 @@ bool VoruzaLibraryManager::handlePushErrorForComposite(const LibraryPtr& library
                 StLibraryLocker locker(*library);
                 composite->resetBinding();
             }
-            handleDeleteLibraryWithId(library->libraryId());
+            handleDeleteLibraryWithId(library->libraryId(), DeletionFoundBy::Transfer);
         } else {
             queueLibraryForDelete(library->libraryId());
         }
@@ -207,7 +207,7 @@ bool VoruzaLibraryManager::handlePullErrorForComposite(const std::shared_ptr<Vor
             return false;
         }
         if (code == 6) {
-            handleDeleteLibraryWithId(id);
+            handleDeleteLibraryWithId(id, DeletionFoundBy::Transfer);
             return false;
         }
         if (code == 11) {
@@ -216,7 +216,7 @@ bool VoruzaLibraryManager::handlePullErrorForComposite(const std::shared_ptr<Vor
             auto local = library ? library->dcxComposite() : composite;
             auto current = local ? local->current() : nullptr;
             if (current && current->compositeState() == std::string(VoruzaDCXAssetStateModified))
-                handleDeleteLibraryWithId(id);
+                handleDeleteLibraryWithId(id, DeletionFoundBy::Transfer);
             else
                 queueLibraryForDelete(id);
             return false;

@@ -333,22 +333,22 @@ void VoruzaLibraryManager::monitorAssetWasDeleted(const MonitorPtr& /*monitor*/,
         if (!contains(libsPendingDelete_, id))
             libsPendingDelete_.push_back(id);
     }
-    handleDeleteLibraryWithId(id);
+    handleDeleteLibraryWithId(id, DeletionFoundBy::MonitorReport);
 }
 
-void VoruzaLibraryManager::handleDeleteLibraryWithId(const std::string& libraryId)
+void VoruzaLibraryManager::handleDeleteLibraryWithId(const std::string& libraryId, DeletionFoundBy foundBy)
 {
     auto library = libraryWithId(libraryId);
     if (library && library->collaboration() == 2) {
         queueLibraryForDelete(libraryId);
         return;
     }
-    consultBeforeDelete(libraryId, std::make_shared<std::vector<Registration>>(registrations()), 0, false);
+    consultBeforeDelete(libraryId, std::make_shared<std::vector<Registration>>(registrations()), 0, false, foundBy);
 }
 
 void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
                                                std::shared_ptr<std::vector<Registration>> registrations,
-                                               std::size_t next, bool explicitYes)
+                                               std::size_t next, bool explicitYes, DeletionFoundBy foundBy)
 {
     for (; next < registrations->size(); ++next) {
         auto delegate = (*registrations)[next].delegate.lock();
@@ -357,7 +357,7 @@ void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
         std::weak_ptr<VoruzaLibraryManager> weak = weak_from_this();
         std::weak_ptr<VoruzaLibraryDelegate> weakDelegate = delegate;
         // Strictly one after another: the next delegate is asked from this one's answer.
-        auto ask = [weak, weakDelegate, libraryId, registrations, next, explicitYes] {
+        auto ask = [weak, weakDelegate, libraryId, registrations, next, explicitYes, foundBy] {
             auto manager = weak.lock();
             if (!manager)
                 return;
@@ -367,7 +367,7 @@ void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
                 manager->resetBindingOnLibrary(libraryId);
                 return;
             }
-            manager->consultBeforeDelete(libraryId, registrations, next + 1, explicitYes || implements);
+            manager->consultBeforeDelete(libraryId, registrations, next + 1, explicitYes || implements, foundBy);
         };
         if (auto queue = delegate->libraryQueue())
             queue->addOperationWithBlock(std::move(ask));
@@ -377,10 +377,15 @@ void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
     }
     // Everyone agreed. Unpushed edits are only given up on an explicit yes; otherwise they go up again.
     auto library = libraryWithId(libraryId);
-    if (library && !explicitYes && library->hasUnsyncedChanges())
+    if (library && !explicitYes && library->hasUnsyncedChanges()) {
         resetBindingOnLibrary(libraryId);
-    else
-        queueLibraryForDelete(libraryId);
+        return;
+    }
+    queueLibraryForDelete(libraryId);
+    // Agreed in a delegate's answer: the pass whose transfer found the deletion may have ended meanwhile, and
+    // nothing else would take the library away before the next poll.
+    if (foundBy == DeletionFoundBy::Transfer && next > 0)
+        doPushAndPull(true, false);
 }
 
 void VoruzaLibraryManager::resetBindingOnLibrary(const std::string& libraryId)

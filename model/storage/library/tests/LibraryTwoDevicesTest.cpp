@@ -577,6 +577,47 @@ TEST_F(LibraryTwoDevicesTest, ADeletionRefusedThreeTimesIsRetriedAndReachesEvery
     manager->deregisterDelegate(delegateA.get());
 }
 
+TEST_F(LibraryTwoDevicesTest, ADeletionAgreedAfterThePassEndedStillTakesTheLibraryAway)
+{
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
+    const std::string id = mine->libraryId();
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    const std::string stored = "/assets/voruza-libraries/" + id;
+    for (int poll = 0; poll < 8 && server.storedDirectory(stored); ++poll)
+        (void)pollAtA(); // what it heard is not this test's
+    ASSERT_FALSE(server.storedDirectory(stored));
+
+    AsDeviceB b(*this);
+    // A delegate whose queue is busy answers the question only after the pass that found the deletion ended.
+    auto slowQueue = std::make_shared<ns::OperationQueue>();
+    slowQueue->setMaxConcurrentOperationCount(1);
+    slowQueue->setSuspended(true);
+    auto slow = std::make_shared<RecordingDelegate>(slowQueue);
+    slow->preDeleteAnswer = true;
+    delegateB->clear();
+    managerB->registerDelegate(slow, {});
+    ASSERT_TRUE(settled(*delegateB, *managerB));
+    delegateB->clear();
+    managerB->queueLibraryForPull(id);
+    managerB->doPushAndPull(true, false);
+    ASSERT_TRUE(settled(*delegateB, *managerB));
+    EXPECT_TRUE(managerB->libraryWithId(id)) << "still asking";
+    delegateB->clear();
+    slowQueue->setSuspended(false);
+    const auto lines = delegateB->waitUntil([&](const std::vector<std::string>& heard) {
+        return std::find(heard.begin(), heard.end(), "deleted " + id) != heard.end();
+    });
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "deleted " + id), 1) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(managerB->libraryWithId(id));
+    ASSERT_TRUE(settled(*delegateB, *managerB));
+    EXPECT_EQ(slow->drained().front(), "asked " + id);
+    managerB->deregisterDelegate(slow.get());
+    managerB->deregisterDelegate(delegateB.get());
+    manager->deregisterDelegate(delegateA.get());
+}
+
 TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComparedNorTakenIn)
 {
     std::shared_ptr<VoruzaLibraryComposite> mine;
