@@ -144,12 +144,7 @@ void VoruzaPhotoAsset::refresh(AssetBlock onCompletion, ErrorBlock onError)
         return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     // The handle is not kept: a refresh has no slot.
     (void)session->getAsset(self(), nullptr, kRecordPriority, mainQueue(),
-                            [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
-                                if (error)
-                                    tell(onError, error);
-                                else if (onCompletion)
-                                    onCompletion(asset);
-                            });
+                            VoruzaPhotoSession::toBlocks<Ptr>(std::move(onCompletion), std::move(onError)));
 }
 
 void VoruzaPhotoAsset::remove(DoneBlock onCompletion, ErrorBlock onError)
@@ -273,13 +268,9 @@ void VoruzaPhotoAsset::generateRenditions(const std::vector<std::string>& types,
     if (!session)
         return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
     // The handle is not kept: a generation has no slot. The session reads the new links into this photo.
-    (void)session->generateRenditionForAsset(self(), types, withPriority, mainQueue(),
-                                             [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
-                                                 if (error)
-                                                     tell(onError, error);
-                                                 else if (onCompletion)
-                                                     onCompletion(asset);
-                                             });
+    (void)session->generateRenditionForAsset(
+        self(), types, withPriority, mainQueue(),
+        VoruzaPhotoSession::toBlocks<Ptr>(std::move(onCompletion), std::move(onError)));
 }
 
 // Downloads into memory.

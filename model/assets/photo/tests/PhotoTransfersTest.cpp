@@ -273,6 +273,14 @@ TEST_F(PhotoTransfers, CreationUploadsAndFileDownloads)
     EXPECT_EQ(requests[1].method, "GET");
     EXPECT_EQ(requests[1].path, photoPath(*asset->GUID()));
 
+    // Generation: the photo's renditions become those of the answer.
+    Heard generated;
+    asset->generateRenditions({"2048"}, 0, generated.onAsset(), generated.onError());
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return generated.ends() > 0; }));
+    EXPECT_EQ(generated.asset, asset);
+    ASSERT_EQ(asset->renditions().size(), 1u);
+    EXPECT_EQ(asset->renditions()[0].first, "2048");
+
     // Signed out: creation and uploads refuse at once, once.
     auth.signOut();
     Heard refused;
@@ -286,5 +294,5 @@ TEST_F(PhotoTransfers, CreationUploadsAndFileDownloads)
     EXPECT_EQ(detailsOf(refused.error), "Upload requires an authenticated user.");
     ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_EQ(refused.ends(), 2);
-    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests().size(), 3u);
 }
