@@ -1,7 +1,7 @@
 #include "platform/host/TextInput.h"
 
 #include "platform/ui/system/Pasteboard.h"
-#include "platform/ui/kernel/TextInputClient.h"
+#include "platform/ui/controls/TextInputClient.h"
 #include "platform/ui/kernel/View.h"
 
 #include <algorithm>

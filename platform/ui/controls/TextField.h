@@ -4,7 +4,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/kernel/TextInputClient.h"
+#include "platform/ui/controls/TextInputClient.h"
 
 #include <memory>
 #include <optional>

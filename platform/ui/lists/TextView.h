@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Connection.h"
 #include "platform/graphics/AttributedString.h"
-#include "platform/ui/kernel/TextInputClient.h"
+#include "platform/ui/controls/TextInputClient.h"
 #include "platform/ui/lists/ScrollView.h"
 
 #include <memory>
