@@ -31,6 +31,7 @@ struct PortfolioServer::State {
     std::map<long, Reply> pages;
     std::deque<Reply> failures;
     std::map<std::string, std::string> users;
+    std::map<std::string, long> people;
     std::map<long, std::string> wips;
     std::set<std::string> held;
     std::map<std::string, int> waiting;
@@ -275,8 +276,14 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             if (auto it = s.users.find(req.matches[1]); it != s.users.end())
                 name = it->second;
         }
+        long person = fixturePerson(req.matches[1]);
+        {
+            std::lock_guard lock(s.mutex);
+            if (auto it = s.people.find(req.matches[1]); it != s.people.end())
+                person = it->second;
+        }
         if (name.empty()) {
-            if (const long id = fixturePerson(req.matches[1]); id > 0) {
+            if (const long id = person; id > 0) {
                 res.set_content(R"({"user":)" + userRecord(id, s.http.url("")) + "}", "application/json");
                 return;
             }
@@ -676,6 +683,12 @@ void PortfolioServer::setUser(const std::string& username, const std::string& di
 {
     std::lock_guard lock(state_->mutex);
     state_->users[username] = displayName;
+}
+
+void PortfolioServer::setPerson(const std::string& identifier, long id)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->people[identifier] = id;
 }
 
 void PortfolioServer::setWip(long id, const std::string& title,

@@ -48,6 +48,8 @@ public:
     void failNextSearches(Reply reply, int times = 1);
     // What the user path of `username` answers; an unknown name gets a 404.
     void setUser(const std::string& username, const std::string& displayName);
+    // The user path of `identifier` (an account id) answers the fixture person `id` (userRecord).
+    void setPerson(const std::string& identifier, long id);
     // What "/v2/wips/<id>" answers: a work in progress of that title whose revisions, newest first, carry those
     // tags; an unknown id gets a 404.
     void setWip(long id, const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);

@@ -1,8 +1,9 @@
 // The loopback portfolio network for a program under test: `portfolio_loopback_server [pages] [per-page]`
 // serves that many search pages of projects (covers and owners included), prints "port <n>" and answers until
 // its standard input closes, then prints each request's path and query, one a line.
-// `portfolio_loopback_server --write-fixtures <folder>` writes the content fixtures there instead, each as a reply
-// the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
+// `--person <account id> <n>` after them makes that account's user path answer the fixture person n.
+// `portfolio_loopback_server --write-fixtures <folder>` writes the content and people fixtures there instead, each
+// as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <cstdio>
@@ -26,12 +27,25 @@ int writeFixtures(const std::string& folder)
     for (long id = 1; id <= 3; ++id)
         collections += (id > 1 ? "," : "") + PortfolioServer::collectionRecord(id, base);
     collections += "]}";
+    std::string followers = R"({"followers":[)";
+    for (long id = 1; id <= 5; ++id)
+        followers += (id > 1 ? "," : "") + PortfolioServer::userRecord(id, base);
+    followers += "]}";
     const std::pair<const char*, std::string> fixtures[] = {
         {"fixture_search", search},
         {"fixture_project", R"({"project":)" + PortfolioServer::fullProjectRecord(5, base) + "}"},
         {"fixture_wip", R"({"wip":)" + PortfolioServer::wipRecord(7, "Work 7", base) + "}"},
         {"fixture_comments", PortfolioServer::commentPage(1)},
         {"fixture_collections", collections},
+        {"fixture_user", R"({"user":)" + PortfolioServer::userRecord(2, base) + "}"},
+        {"fixture_followers", followers},
+        {"fixture_team", R"({"team":)" + PortfolioServer::teamRecord(1, base) + "}"},
+        {"fixture_work", R"({"work_experience":[{"position":"Lead","organization":"Ink","start_date":"03-2012",)"
+                         R"("end_date":"06-2014"},{"position":"Inker","start_date":"07-2014"}]})"},
+        {"fixture_stats", R"({"stats":{"all_time":{"project_appreciations":4,"project_comments":"2","profile_views":9,)"
+                          R"("project_views":30,"followers":5,"following":1},"today":{"project_views":1}}})"},
+        {"fixture_locations", R"({"US":{"id":"US","n":"United States"},"CA":{"id":"CA","n":"Canada"},)"
+                              R"("XX":{"id":"XX"},"BO":{"id":"BO","n":"bolivia"}})"},
     };
     for (const auto& [name, body] : fixtures) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
@@ -49,8 +63,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int perPage = argc > 2 ? std::atoi(argv[2]) : 12;
+    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 ? std::atoi(argv[2]) : 12;
     publish_testing::PortfolioServer server;
+    for (int i = 1; i + 2 < argc; ++i)
+        if (std::strcmp(argv[i], "--person") == 0)
+            server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
     for (int p = 1; p <= pages; ++p) {
         server.setProjectsPage(p, (p - 1) * perPage + 1, perPage);
         for (int i = 0; i < perPage; ++i) {
