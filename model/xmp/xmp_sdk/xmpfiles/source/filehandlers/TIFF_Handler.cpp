@@ -104,12 +104,14 @@ void TIFF_MetaHandler::ProcessXMP()
             digestState = PhotoDataUtils::CheckIPTCDigest(iptcInfo.dataPtr, iptcInfo.dataLen, digest.dataPtr);
             const XMP_Uns32 typeSize = iptcInfo.type <= kTIFF_LastType ? kTIFF_TypeSizes[iptcInfo.type] : 1;
             if (digestState == kDigestDiffers && typeSize > 1) {
-                // Values of a wider type were padded to its size.
+                // Values of a wider type were padded to its size with fewer zeros than it has bytes; the IPTC may
+                // end in a zero of its own, so each length the padding allows is tried.
                 const auto* bytes = static_cast<const XMP_Uns8*>(iptcInfo.dataPtr);
                 XMP_Uns32 length = iptcInfo.dataLen;
-                for (XMP_Uns32 stripped = 0; stripped < typeSize && length > 0 && bytes[length - 1] == 0; ++stripped)
-                    --length;
-                digestState = PhotoDataUtils::CheckIPTCDigest(bytes, length, digest.dataPtr);
+                for (XMP_Uns32 stripped = 1;
+                     digestState == kDigestDiffers && stripped < typeSize && length > 0 && bytes[length - 1] == 0;
+                     ++stripped)
+                    digestState = PhotoDataUtils::CheckIPTCDigest(bytes, --length, digest.dataPtr);
             }
         }
     }

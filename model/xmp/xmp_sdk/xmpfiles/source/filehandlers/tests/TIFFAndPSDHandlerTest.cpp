@@ -259,20 +259,30 @@ TEST_F(TIFFAndPSDTest, DigestStatesDecideWhichSideWins)
 
 TEST_F(TIFFAndPSDTest, ADigestOfTheIPTCBeforeItsLongPaddingStillMatches)
 {
-    // ExifTool stores a TIFF's IPTC as longs, zero-padded to four bytes, and digests it unpadded (29 bytes here).
+    // ExifTool stores a TIFF's IPTC as longs, zero-padded to four bytes, and digests it unpadded: 29 bytes padded
+    // by 3, and with a binary caption that ends in a zero byte of its own, 7,394 bytes padded by 2.
+    WriteFile(Path("caption.bin"), std::string(7359, '\x01') + std::string(1, '\0'));
+    // The version named is written first, so the caption, last, ends the IPTC with its zero.
+    const std::string caption =
+        " -IPTC:ApplicationRecordVersion=4 '-IPTC:RasterizedCaption<=" + Path("caption.bin") + "'";
     const struct {
+        std::string extra;
         const char* digest;
         const char* title;
-    } cases[] = {{"new", "XMP title"}, {"00112233445566778899aabbccddeeff", "IPTC title!"}};
+    } cases[] = {{"", "new", "XMP title"},
+                 {"", "00112233445566778899aabbccddeeff", "IPTC title!"},
+                 {caption, "new", "XMP title"},
+                 {caption, "00112233445566778899aabbccddeeff", "IPTC title!"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra + " " + c.digest);
         const std::string path = Path("padded.tif");
         ASSERT_EQ(Sh("convert -size 8x8 xc:gray '" + path + "'"), "");
         ASSERT_EQ(Sh("exiftool -q -overwrite_original -XMP-dc:Title='XMP title' -IPTC:ObjectName='IPTC title!' "
-                     "-IPTC:Keywords=k -IPTCDigest=" +
-                     std::string(c.digest) + " '" + path + "'"),
+                     "-IPTC:Keywords=k" +
+                     c.extra + " -IPTCDigest=" + c.digest + " '" + path + "'"),
                   "");
         WriteFile(path, xmpfiles::testing::FromPublicNames(ReadFile(path)));
-        EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), c.title) << c.digest;
+        EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), c.title);
     }
 }
 
