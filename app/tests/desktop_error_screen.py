@@ -27,17 +27,16 @@ def closed_port():
         return s.getsockname()[1]
 
 
-def write_configuration(home, port):
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Configuration.plist")
-    with open(source, "rb") as f:
+def write_configuration(gallery, port):
+    """The empty gallery's settings (so the home's gallery card raises no alert of its own) with the identity and
+    profile services on the closed port."""
+    with open(gallery.configuration, "rb") as f:
         settings = plistlib.load(f)
     unreachable = f"http://127.0.0.1:{port}"
-    settings.update({"IMSHostProduction": unreachable, "ProfileServiceProductionURL": unreachable + "/",
-                     "FolivoGatewayProductionURL": unreachable + "/"})
-    path = os.path.join(home, "Configuration.plist")
-    with open(path, "wb") as f:
+    settings.update({"IMSHostProduction": unreachable, "ProfileServiceProductionURL": unreachable + "/"})
+    with open(gallery.configuration, "wb") as f:
         plistlib.dump(settings, f)
-    return path
+    return gallery.configuration
 
 
 def ink(pixel):
@@ -72,7 +71,8 @@ def scenario(executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
     no_browser = os.path.join(home, "no-browser")
     os.makedirs(no_browser)
-    environment = {"PELLOC_CONFIGURATION": write_configuration(home, closed_port()), "PATH": no_browser}
+    gallery = drawing.EmptyGallery(home)
+    environment = {"PELLOC_CONFIGURATION": write_configuration(gallery, closed_port()), "PATH": no_browser}
     session = drawing.Session(executable, display, home, "error_screen", environment)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
@@ -105,6 +105,7 @@ def scenario(executable, display, png_dir, home):
         session.terminate()
     finally:
         session.close()
+        gallery.stop()
 
 
 if __name__ == "__main__":
