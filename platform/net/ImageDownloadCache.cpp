@@ -13,6 +13,7 @@
 
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -104,7 +105,7 @@ struct ImageDownloadCache::State : std::enable_shared_from_this<ImageDownloadCac
     std::string diskFolder; // empty: the shared cache's, under the Caches root
 
     mutable std::mutex memoryMutex; // guards memory: the kit's image cache stores from its workers
-    std::map<std::string, cg::Image> memory;
+    std::unordered_map<std::string, cg::Image> memory;
 
     // Main thread only.
     std::map<std::string, Fetch> fetches;
@@ -343,31 +344,30 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::loadImageWithURL(const URL& url, 
                                                                 ImageDownloadProgress progress,
                                                                 ImageDownloadCompletion completion)
 {
-    auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
-    auto waiter = std::make_shared<ImageLoad::Waiter>();
-    waiter->state = state_;
-    waiter->key = url.absoluteString();
-    load->waiter_ = waiter;
-    const std::string& key = waiter->key;
-
-    auto completeNow = [&](const cg::Image& image, const ErrorPtr& error, ImageOrigin origin) {
-        waiter->finished = true;
-        if (completion)
-            completion(image, error, origin);
-    };
+    // Loads that complete here share one finished handle: a screen of memory hits allocates nothing for them.
+    static const std::shared_ptr<ImageLoad> finished(new ImageLoad());
+    const std::string& key = url.absoluteString();
     if (!hasOption(options, ImageDownloadOptions::RetryFailed)) {
         auto refused = state_->failed.find(key);
         if (refused != state_->failed.end()) {
-            completeNow({}, refused->second, ImageOrigin::Network);
-            return load;
+            const ErrorPtr error = refused->second;
+            if (completion)
+                completion({}, error, ImageOrigin::Network);
+            return finished;
         }
     }
     if (cg::Image kept = memoryImageForKey(key)) {
-        completeNow(kept, nullptr, ImageOrigin::Memory);
-        return load;
+        if (completion)
+            completion(kept, nullptr, ImageOrigin::Memory);
+        return finished;
     }
+    auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
+    auto waiter = std::make_shared<ImageLoad::Waiter>();
+    waiter->state = state_;
+    waiter->key = key;
     waiter->progress = std::move(progress);
     waiter->completion = std::move(completion);
+    load->waiter_ = waiter;
     auto running = state_->fetches.find(key);
     if (running != state_->fetches.end()) {
         running->second.waiters.push_back(waiter);

@@ -57,7 +57,7 @@ void GXImageView::setUpImageView()
 
 GXImageView::~GXImageView()
 {
-    ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    stopRetries();
     if (imageView_)
         ui::setImageWithURL(*imageView_, std::nullopt);
 }
@@ -92,24 +92,26 @@ void GXImageView::startLoad()
     if (!urlPath_)
         return;
     std::weak_ptr<GXImageView> weak = std::static_pointer_cast<GXImageView>(shared_from_this());
-    if (auto url = URLForPath(*urlPath_)) {
-        ui::setImageWithURL(
-            *imageView_, url, defaultImage_, ns::ImageDownloadOptions::RetryFailed,
-            [weak](std::uint64_t received, std::int64_t expected) {
-                auto view = weak.lock();
-                if (!view)
-                    return;
-                if (auto d = view->delegate())
-                    d->imageView(*view, received, expected);
-            },
-            [weak](const cg::Image& image, const ns::ErrorPtr& error, ns::ImageOrigin origin) {
-                if (auto view = weak.lock())
-                    view->loadDidComplete(image, error, origin == ns::ImageOrigin::Network);
-            });
+    auto progress = [weak](std::uint64_t received, std::int64_t expected) {
+        auto view = weak.lock();
+        if (!view)
+            return;
+        if (auto d = view->delegate())
+            d->imageView(*view, received, expected);
+    };
+    auto completion = [weak](const cg::Image& image, const ns::ErrorPtr& error, ns::ImageOrigin origin) {
+        if (auto view = weak.lock())
+            view->loadDidComplete(image, error, origin == ns::ImageOrigin::Network);
+    };
+    const std::string& path = *urlPath_;
+    if (path.rfind("file://", 0) != 0 && path.rfind('/', 0) != 0 && path.find("://") != std::string::npos) {
+        // A web address: a picture the cache holds is found by the text alone. A text that is no address
+        // leaves the placeholder and never calls back, so the view stays loading; nothing else is to be done.
+        (void)ui::setImageWithURLString(*imageView_, path, defaultImage_, ns::ImageDownloadOptions::RetryFailed,
+                                        progress, completion);
     } else {
-        // No address: the placeholder shows and nothing calls back, so the view stays loading.
-        ui::cancelCurrentImageLoad(*imageView_);
-        imageView_->setImage(defaultImage_);
+        ui::setImageWithURL(*imageView_, URLForPath(path), defaultImage_, ns::ImageDownloadOptions::RetryFailed,
+                            progress, completion);
     }
     showLoader();
     if (auto d = delegate())
@@ -118,6 +120,7 @@ void GXImageView::startLoad()
 
 void GXImageView::retryLoad()
 {
+    retryPending_ = false;
     startLoad();
 }
 
@@ -137,6 +140,7 @@ void GXImageView::loadDidComplete(const cg::Image& image, const ns::ErrorPtr& er
     if (retryOnFailure_ && retryable) {
         if (auto wait = ns::ImageDownloadCache::delayBeforeRetry(retries_ + 1)) {
             ++retries_;
+            retryPending_ = true;
             // A failing server is asked again after a pause, a few times, never at once and without end.
             auto self = std::static_pointer_cast<GXImageView>(shared_from_this());
             ns::RunLoop::main().performSelector(
@@ -283,6 +287,9 @@ void GXImageView::cancelCurrentImageLoad()
 
 void GXImageView::stopRetries()
 {
+    if (!retryPending_)
+        return;
+    retryPending_ = false;
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/View.h"
 
@@ -14,9 +15,6 @@ class ActivityIndicatorView;
 class ImageView;
 enum class ActivityIndicatorViewStyle;
 } // namespace ui
-namespace ns {
-class URL;
-}
 
 class GXImageView;
 
@@ -128,6 +126,7 @@ private:
     bool loaded_ = false;
     bool failed_ = false;
     int retries_ = 0; // of the current path
+    bool retryPending_ = false;
     std::weak_ptr<GXImageViewDelegate> delegate_;
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::View> mask_;

@@ -313,6 +313,35 @@ TEST_F(ImageViewLoadingTest, WithoutTheRetryOptionAURLThatFailedOnceIsRefused)
     EXPECT_EQ(askedFor("/gone.png"), 2) << "the option asks again";
 }
 
+TEST_F(ImageViewLoadingTest, AnAddressAsTextFindsAHeldPictureAndANonAddressShowsThePlaceholderOnly)
+{
+    const cg::Image held = flat(3, 3, 1, 2, 3);
+    const std::string text = server.url("/red.png");
+    cache->storeImageInMemoryForKey(text, held);
+    Outcome hit;
+    ASSERT_TRUE(ui::setImageWithURLString(
+        *view, text, {}, ns::ImageDownloadOptions::None, {},
+        [&](const cg::Image& image, const ns::ErrorPtr&, ns::ImageOrigin origin) {
+            hit.called = true;
+            hit.origin = origin;
+            hit.imageWasInView = view->image().data() == image.data();
+        },
+        *cache));
+    EXPECT_TRUE(hit.called);
+    EXPECT_EQ(hit.origin, ns::ImageOrigin::Memory);
+    EXPECT_TRUE(hit.imageWasInView);
+    EXPECT_EQ(askedFor("/red.png"), 0);
+
+    const cg::Image placeholder = flat(2, 2, 9, 9, 9);
+    bool called = false;
+    EXPECT_FALSE(ui::setImageWithURLString(
+        *view, "http://[not an address", placeholder, ns::ImageDownloadOptions::None, {},
+        [&](const cg::Image&, const ns::ErrorPtr&, ns::ImageOrigin) { called = true; }, *cache));
+    EXPECT_EQ(view->image().data(), placeholder.data());
+    scope.advance(0.5);
+    EXPECT_FALSE(called);
+}
+
 TEST(ImageDownloadCacheRetries, ThreeWaitsThatDoubleThenNone)
 {
     EXPECT_EQ(ns::ImageDownloadCache::delayBeforeRetry(1), 0.5);
