@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -265,6 +266,11 @@ TEST_F(AssetBrowserEntryTest, OptionBitsGoIntoTheSettingsAtEveryOpening)
 
 TEST_F(AssetBrowserEntryTest, APopupSignsInOverTheParentAndPresentsTheBrowser)
 {
+    // Layered-document workflows leave the files they keep locked; an opening unlocks them.
+    const std::string manifests = dir + "/cache/pelloc/com.voruza.qj.storage/psd-manifest-files";
+    std::filesystem::create_directories(manifests);
+    std::ofstream(manifests + "/manifest") << "{}";
+    std::filesystem::permissions(manifests + "/manifest", std::filesystem::perms::owner_read);
     for (bool storedBefore : {false, true}) {
         SCOPED_TRACE(storedBefore ? "an account id was stored" : "nobody was stored");
         if (storedBefore)
@@ -275,6 +281,8 @@ TEST_F(AssetBrowserEntryTest, APopupSignsInOverTheParentAndPresentsTheBrowser)
             std::make_shared<VoruzaAssetDataSourceFilter>(std::vector<std::string>{VoruzaAssetDataSourceFiles}, 1));
         open(configuration);
         ASSERT_FALSE(auth.auth().animatedLogins().empty());
+        EXPECT_NE(std::filesystem::status(manifests + "/manifest").permissions() & std::filesystem::perms::owner_write,
+                  std::filesystem::perms::none);
         const auto& login = auth.auth().animatedLogins().back();
         EXPECT_EQ(login.parent.lock(), root);
         EXPECT_TRUE(login.animateOnStart);
@@ -499,10 +507,12 @@ TEST_F(AssetBrowserEntryTest, ASignOutWhileOpenPresentsANewBrowserAfterTheNextSi
     EXPECT_EQ(refreshes, 1);
     app.advance(1);
 
-    // The new browser closes and delivers as the first would have.
+    // The new browser closes as the first would have, and with it the presenter stops listening.
     second->dismissViewControllerAnimated(true);
     app.advance(1);
     EXPECT_FALSE(root->presentedViewController());
+    auth.auth().postLoggedOut();
+    EXPECT_EQ(auth.auth().animatedLogins().size(), 2u) << "a sign-out after the close asks no sign-in";
     EXPECT_TRUE(errors.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaSelectionPSD.h"
 #include "model/assets/testing/ScriptedPhotoAsset.h"
+#include "model/network/VoruzaCloud.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -276,6 +277,30 @@ TEST_F(AssetBrowserNavigationTest, DismissalClosesWhatIsOnTopAndNoticesCountOnly
     navigation->dismissViewControllerAnimated(true);
     app.advance(1);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(AssetBrowserNavigationTest, TheFirstChildIsTheContainerWhenItAnswersAsOne)
+{
+    auto cloud = std::make_shared<VoruzaCloud>();
+    auto navigation = VoruzaAssetBrowserNavigationController::create();
+    navigation->setCloud(cloud);
+    auto container = std::dynamic_pointer_cast<ScriptedBrowserContainer>(
+        VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier(ScriptedBrowserContainer::kScene));
+    ASSERT_TRUE(container);
+    navigation->setViewControllers({container}, false);
+    EXPECT_TRUE(container->clouds.empty());
+    (void)navigation->view(); // loads it, as presenting would
+    EXPECT_EQ(container->clouds, std::vector<std::shared_ptr<VoruzaCloud>>{cloud}) << "given as the view loads";
+    EXPECT_EQ(container->navigation.lock(), navigation);
+    EXPECT_EQ(navigation->rootViewController(),
+              std::static_pointer_cast<VoruzaAssetBrowserContainerViewControllerDelegate>(container));
+    auto later = std::make_shared<VoruzaCloud>();
+    navigation->setCloud(later);
+    EXPECT_EQ(container->clouds.back(), later) << "and again at every new cloud";
+
+    auto plain = VoruzaAssetBrowserNavigationController::create(ui::ViewController::create());
+    (void)plain->view(); // loads it, as presenting would
+    EXPECT_FALSE(plain->rootViewController()) << "a first child that is no container";
 }
 
 TEST_F(AssetBrowserNavigationTest, BarsTakeTheKitsLookAndTheSpinnerSitsBelowTheCentre)
