@@ -426,6 +426,10 @@ std::vector<Rect> AttributedString::selectionRectsForRange(TextRange range, doub
     PangoLayoutIter* it = pango_layout_get_iter(l.layout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        // Only lines that hold part of the range: Pango answers the space after a line's end for a range that
+        // starts on a later line.
+        if (b0 >= line->start_index + line->length || b1 <= line->start_index)
+            continue;
         int y0 = 0, y1 = 0;
         pango_layout_iter_get_line_yrange(it, &y0, &y1);
         int* ranges = nullptr;
@@ -433,10 +437,17 @@ std::vector<Rect> AttributedString::selectionRectsForRange(TextRange range, doub
         pango_layout_line_get_x_ranges(line, b0, b1, &ranges, &n);
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        const std::size_t lineStart = out.size();
         for (int i = 0; i < n; ++i) {
             const double x0 = double(ranges[2 * i]) / PANGO_SCALE, x1 = double(ranges[2 * i + 1]) / PANGO_SCALE;
-            if (x1 > x0)
-                out.push_back({x0, double(y0) / PANGO_SCALE, x1 - x0, double(y1 - y0) / PANGO_SCALE});
+            if (x1 <= x0)
+                continue;
+            // Pango splits a line's range where its runs meet; touching pieces are one rectangle.
+            if (out.size() > lineStart && out.back().maxX() == x0) {
+                out.back().size.width = x1 - out.back().minX();
+                continue;
+            }
+            out.push_back({x0, double(y0) / PANGO_SCALE, x1 - x0, double(y1 - y0) / PANGO_SCALE});
         }
         g_free(ranges);
     } while (pango_layout_iter_next_line(it));

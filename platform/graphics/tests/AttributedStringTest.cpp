@@ -265,6 +265,18 @@ TEST_F(AttributedStringTest, MeasuresAsThePlatformDoes)
     EXPECT_EQ(hello.indexForPoint({caret.minX() + 1, caret.minY() + 2}, 0), 2u);
     EXPECT_EQ(hello.indexForPoint({500, 2}, 0), 5u);
     EXPECT_EQ(hello.selectionRectsForRange({1, 3}, 0).size(), 1u);
+    // A range that starts a wrapped line covers that line only, not the room after the line above.
+    const AttributedString wrapped("one two three four five six", {.font = font});
+    const std::size_t three = 8;
+    for (double width = 200; width > 20; width -= 2) {
+        if (wrapped.caretRectForIndex(three, width).minX() == 0 && wrapped.caretRectForIndex(three, width).minY() > 0) {
+            const auto rects = wrapped.selectionRectsForRange({three, 5}, width);
+            ASSERT_EQ(rects.size(), 1u) << width;
+            EXPECT_EQ(rects[0].minX(), 0);
+            EXPECT_EQ(rects[0].minY(), wrapped.caretRectForIndex(three, width).minY());
+            break;
+        }
+    }
 }
 
 TEST_F(AttributedStringTest, NamedFontsResolveToTheirFaces)

@@ -5,8 +5,11 @@
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 namespace desktop::testing {
 
@@ -51,6 +54,39 @@ bool HostOnXvfb::pumpUntil(const std::function<bool()>& done)
 void HostOnXvfb::xdotool(const std::string& arguments) const
 {
     ns::testing::run("DISPLAY=" + server_.display() + " xdotool " + arguments);
+}
+
+bool giveKeysTo(const std::string& displayName, std::vector<unsigned long> keysyms)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
+    for (int code = high; code >= low && !keysyms.empty(); --code) {
+        bool free = true;
+        for (int k = 0; k < perCode; ++k)
+            free = free && map[(code - low) * perCode + k] == NoSymbol;
+        if (!free)
+            continue;
+        KeySym symbol = keysyms.back();
+        keysyms.pop_back();
+        XChangeKeyboardMapping(display, code, 1, &symbol, 1);
+    }
+    XFree(map);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return keysyms.empty();
+}
+
+void HostOnXvfb::type(const std::string& text)
+{
+    auto typing = std::async(std::launch::async, [this, text] {
+        ns::testing::run("DISPLAY=" + server_.display() + " xdotool type --delay 40 " + ns::testing::shellQuoted(text));
+    });
+    while (typing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        pump(0.02);
 }
 
 } // namespace desktop::testing

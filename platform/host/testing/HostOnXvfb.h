@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui::testing {
 class ApplicationScope;
@@ -16,6 +17,11 @@ class DesktopHost;
 }
 
 namespace desktop::testing {
+
+// Puts each keysym on a key of the server's keyboard that has none, as a keyboard with those characters on keys of
+// their own has: xdotool would otherwise map them to a spare key only for the moment it types them, and a host
+// that reads a moment late sees another key. False when the server cannot be reached or no free key is left.
+[[nodiscard]] bool giveKeysTo(const std::string& display, std::vector<unsigned long> keysyms);
 
 // The desktop host's window on a private X server for a test's lifetime, DISPLAY pointing at the server
 // meanwhile. Without Xvfb `available()` is false and the test skips; `failure()` says why the host did not start.
@@ -37,6 +43,12 @@ public:
     bool pumpUntil(const std::function<bool()>& done);
     // xdotool with these arguments, on the server; the server has what it sent once it returns.
     void xdotool(const std::string& arguments) const;
+    [[nodiscard]] bool giveKeys(std::vector<unsigned long> keysyms) const
+    {
+        return giveKeysTo(display(), std::move(keysyms));
+    }
+    // xdotool typing the text while the host reads its events.
+    void type(const std::string& text);
     Screenshot screenshot() const { return Screenshot::take(server_.display()); }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/host/DesktopHost.h"
 
+#include "platform/host/testing/HostOnXvfb.h"
 #include "platform/host/testing/Xvfb.h"
 
 #include "platform/ca/DisplayLink.h"
@@ -202,30 +203,6 @@ TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
     link->invalidate();
 }
 
-// Puts each keysym on a key that has none.
-void giveKeysTo(const std::string& displayName, std::vector<KeySym> symbols)
-{
-    Display* display = XOpenDisplay(displayName.c_str());
-    ASSERT_TRUE(display);
-    int low = 0, high = 0, perCode = 0;
-    XDisplayKeycodes(display, &low, &high);
-    KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
-    for (int code = high; code >= low && !symbols.empty(); --code) {
-        bool free = true;
-        for (int k = 0; k < perCode; ++k)
-            free = free && map[(code - low) * perCode + k] == NoSymbol;
-        if (!free)
-            continue;
-        KeySym symbol = symbols.back();
-        symbols.pop_back();
-        XChangeKeyboardMapping(display, code, 1, &symbol, 1);
-    }
-    XFree(map);
-    XSync(display, False);
-    XCloseDisplay(display);
-    EXPECT_TRUE(symbols.empty()) << "no free key left";
-}
-
 // A test scene of the lists: a thousand rows and a text field under them.
 class ThousandRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
@@ -298,7 +275,7 @@ TEST_F(DesktopHostTest, APersonClicksScrollsAndTypesInAListScene)
     EXPECT_TRUE(pumpUntil([&] { return field->isEditing(); }));
     // A keyboard with "ü" and "ß" on keys of their own, as a German one has: xdotool would otherwise map them
     // to a spare key only for the moment it types them, and a host that reads a moment late sees another key.
-    giveKeysTo(server.display(), {XK_udiaeresis, XK_ssharp});
+    EXPECT_TRUE(desktop::testing::giveKeysTo(server.display(), {XK_udiaeresis, XK_ssharp})) << "no free key left";
     for (int i = 0; i < 5; ++i) {
         SDL_WaitEventTimeout(nullptr, 10);
         host->tick();

@@ -608,15 +608,19 @@ std::string PortfolioServer::wipRecord(long id, const std::string& title, const 
 
 std::string PortfolioServer::commentPage(long page)
 {
-    if (page > 3)
+    if (page > 10)
         return R"({"comments":[]})";
     std::string list;
     for (int i = 0; i < 5; ++i) {
         const long id = page * 100 + i;
-        std::string text = i == 0   ? std::string(2000, 'x')
-                           : i == 1 ? "\u65e5\u672c\u8a9e\u306e\u30b3\u30e1\u30f3\u30c8"
-                           : i == 2 ? "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u00e9t\u00e9"
-                                    : "Comment " + std::to_string(id);
+        const std::string n = std::to_string(id);
+        std::string text =
+            i == 0   ? std::string(2000, 'x')
+            : i == 1 ? "\u65e5\u672c\u8a9e\u306e\u30b3\u30e1\u30f3\u30c8 www.example.jp/\u4f5c\u54c1/" + n
+            : i == 2 ? "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u00e9t\u00e9"
+            : i == 3 ? "Comment " + n + ", the whole series is at https://portfolio.example.net/gallery/" + n +
+                           "/the-long-road-home-in-watercolour-and-ink-part-two"
+                     : "Comment " + n;
         list += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + R"(,"comment":")" + text +
                 R"(","created_on":)" + std::to_string(1700000000 + id) + R"(,"user":{"id":)" + std::to_string(i + 1) +
                 R"(,"username":"reader)" + std::to_string(i + 1) + R"("}})";

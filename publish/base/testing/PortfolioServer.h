@@ -106,7 +106,8 @@ public:
     // A work in progress with three revisions (each with two images and two thumbnails served here), as
     // "/v2/wips/<id>" answers it under "wip" for the ids 1 to 60.
     static std::string wipRecord(long id, const std::string& title, const std::string& imageBase);
-    // A page of comments (five; long, Japanese and Arabic texts among them); pages after 3 are empty.
+    // A page of comments (five; long, Japanese and Arabic texts among them, two with links, one long enough to
+    // wrap); pages after 10 are empty.
     static std::string commentPage(long page);
     // A collection with its three latest projects.
     static std::string collectionRecord(long id, const std::string& coverBase);
