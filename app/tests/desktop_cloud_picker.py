@@ -59,10 +59,12 @@ def hud_check_shown(rows):
                if drawing.is_accent(drawing.Screen.pixel(rows, x, y))) >= 20
 
 
-def with_empty_gallery(configuration, server_executable):
-    """The loopback portfolio server with no projects, the settings' gateway pointed at it: the home screen's
-    gallery card settles at once instead of alerting that it cannot load."""
-    server = subprocess.Popen([server_executable, "0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+def with_empty_gallery(configuration, server_executable, *arguments):
+    """The loopback portfolio server with no projects (and the program's further `arguments`), the settings'
+    gateway pointed at it: the home screen's gallery card settles at once instead of alerting that it cannot
+    load."""
+    server = subprocess.Popen([server_executable, "0", *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True)
     line = server.stdout.readline().split()
     check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
     with open(configuration, "rb") as f:

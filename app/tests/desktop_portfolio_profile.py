@@ -6,14 +6,13 @@ settings, the account row opens the account menu, whose profile section shows th
 and the location rows; the server's log holds the person's GET /v2/users/<account> and the country lookup of level
 1 that the one-line location starts. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
-import plistlib
-import subprocess
 import sys
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
+import desktop_cloud_picker as picker  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_settings as settings  # noqa: E402
 
@@ -55,28 +54,15 @@ def text_bands(rows, box):
     return bands
 
 
-def with_person(configuration, server_executable):
-    """The loopback portfolio server, the settings' gateway pointed at it, answering the account with person 7."""
-    server = subprocess.Popen([server_executable, "0", "--person", account.ACCOUNT, str(PERSON)],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    line = server.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    with open(configuration, "rb") as f:
-        values = plistlib.load(f)
-    for key in ("FolivoGatewayProductionURL", "FolivoGatewayStagingURL"):
-        values[key] = f"http://127.0.0.1:{line[1]}/"
-    with open(configuration, "wb") as f:
-        plistlib.dump(values, f)
-    return server
-
-
 def scenario(executable, server_executable, display, png_dir, home):
     account.start_keyring(home)
     service = account.Service()
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
-    portfolio = with_person(environment["PELLOC_CONFIGURATION"], server_executable)
+    # The gateway at the loopback portfolio server, whose user path answers the account with person 7.
+    portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--person",
+                                          account.ACCOUNT, str(PERSON))
     session = drawing.Session(executable, display, home, "profile", environment)
     served = ""
     try:

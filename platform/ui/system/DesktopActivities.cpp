@@ -7,6 +7,7 @@
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
+#include "platform/ui/system/ActivityItemSource.h"
 #include "platform/ui/system/ActivityViewController.h"
 #include "platform/ui/system/DesktopApplications.h"
 #include "platform/ui/system/Pasteboard.h"

@@ -2,7 +2,8 @@
 """Writes the portfolio reply fuzzer's seeds into corpus/: the loopback portfolio server's answers (a search page,
 a person, its error and scripted answers) with their statuses and headers, and python's json rewrites of them.
 With the path of the built portfolio_loopback_server program as its argument it also writes the server's content
-fixtures (a search page, a full project, a work in progress, comments, collections)."""
+fixtures (a search page, a full project, a work in progress, comments, collections) and its people fixtures (a
+person, followers, a team, a work history, statistics, places)."""
 import json
 import os
 import subprocess

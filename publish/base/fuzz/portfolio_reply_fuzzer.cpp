@@ -1,6 +1,7 @@
 // Feeds portfolio replies (status, headers, body) to what reads them: the request library's and the kit's error
-// choice, the first error message, the reply's date, the key-path readers, and every content model's parser with
-// what the models then derive (covers, sizes, tags, descriptions, copies, archives, share texts).
+// choice, the first error message, the reply's date, the key-path readers, every content and people model's parser
+// with what the models then derive (covers, sizes, tags, descriptions, copies, archives read back, share texts,
+// one-line places, durations), and the location lookups' sort.
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Log.h"
@@ -10,6 +11,12 @@
 #include "publish/base/VoruzaPublishComment.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/GXLocationUtilities.h"
+#include "publish/base/VoruzaPublishLocation.h"
+#include "publish/base/VoruzaPublishStats.h"
+#include "publish/base/VoruzaPublishTeam.h"
+#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/VoruzaPublishWorkExperience.h"
 #include "publish/base/VoruzaPublishSearchFields.h"
 #include "publish/base/VoruzaPublishStat.h"
 #include "publish/base/VoruzaPublishTag.h"
@@ -54,10 +61,35 @@ Reply readReply(std::string_view text)
     return reply;
 }
 
-const char* const kPaths[] = {
-    "valid", "code", "messages", "errors",  "user", "user.id",  "user.display_name", "projects",    "stats.items.count",
-    "a.b.c", "",     ".",        "project", "wip",  "revision", "comments",          "collections", "collection",
-    "tags",  "wips", "fields",   "module"};
+const char* const kPaths[] = {"valid",
+                              "code",
+                              "messages",
+                              "errors",
+                              "user",
+                              "user.id",
+                              "user.display_name",
+                              "projects",
+                              "stats.items.count",
+                              "a.b.c",
+                              "",
+                              ".",
+                              "project",
+                              "wip",
+                              "revision",
+                              "comments",
+                              "collections",
+                              "collection",
+                              "tags",
+                              "wips",
+                              "fields",
+                              "module",
+                              "team",
+                              "teams",
+                              "followers",
+                              "work_experience",
+                              "stats.all_time",
+                              "users",
+                              "members"};
 
 // A URL the models kept from a reply is always a web address (or the mature-content marker).
 void checkWeb(const std::optional<ns::URL>& url)
@@ -80,6 +112,63 @@ void exerciseProject(const VoruzaPublishProjectPtr& project)
     (void)project->copyObject();
     (void)ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(project));
     (void)project->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypePostToTwitter);
+}
+
+// An archive of the model read back as the same class.
+template <class Model> void roundTrip(const std::shared_ptr<Model>& model)
+{
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(model));
+    if (!data)
+        return;
+    auto back = ns::KeyedUnarchiver::unarchiveObjectWithData(*data);
+    if (!back || !back->template objectAs<Model>())
+        std::abort();
+}
+
+void exerciseProfile(const VoruzaPublishProfile& profile)
+{
+    checkWeb(profile.url);
+    checkWeb(profile.avatarURL);
+    (void)profile.location();
+    (void)profile.hasMoreInfo();
+    (void)profile.copyObject();
+    (void)profile.activityViewControllerItemForActivityType(nullptr, ui::kActivityTypeMail);
+    (void)profile.activityViewControllerItemForActivityType(nullptr, ui::kActivityTypePostToTwitter);
+}
+
+void exercisePeople(const ns::Value& json)
+{
+    auto user = VoruzaPublishUser::objectFromJson(json);
+    exerciseProfile(*user);
+    (void)user->description();
+    (void)user->hash();
+    roundTrip(user);
+    auto team = VoruzaPublishTeam::objectFromJson(json);
+    exerciseProfile(*team);
+    team->members = {user};
+    roundTrip(team);
+    auto job = VoruzaPublishWorkExperience::objectFromJson(json);
+    (void)job->duration();
+    roundTrip(job);
+    auto stats = VoruzaPublishStats::objectFromJson(json);
+    (void)stats->copyObject();
+    roundTrip(stats);
+    auto settings = VoruzaPublishPortfolioSettings::objectFromJson(json);
+    VoruzaPublishPortfolioSettings back(settings->dictionary());
+    if (back.showTitlesEnabled != settings->showTitlesEnabled || back.portfolioTheme != settings->portfolioTheme ||
+        back.portfolioLayout != settings->portfolioLayout)
+        std::abort();
+    if (auto sorted = VoruzaPublishLocation::sortedLocationArrayFromResponse(json)) {
+        // Nameless entries first, then named ones in order.
+        bool named = false;
+        for (const auto& entry : *sorted) {
+            auto dict = entry.dictionary();
+            const bool hasName = dict && dict->objectForKey("n").string();
+            if (named && !hasName)
+                std::abort();
+            named = named || hasName;
+        }
+    }
 }
 
 void exerciseModels(const ns::Value& json)
@@ -112,9 +201,7 @@ void exerciseModels(const ns::Value& json)
     auto tag = VoruzaPublishTag::objectFromJson(json);
     (void)tag->isEqual(*tag);
     (void)VoruzaPublishSearchFields::objectFromJson(json)->description();
-    auto user = VoruzaPublishUser::objectFromJson(json);
-    checkWeb(user->url);
-    checkWeb(user->avatarURL);
+    exercisePeople(json);
 }
 
 } // namespace
@@ -123,6 +210,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Parse failures are expected by the thousand.
     static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
+    VoruzaPublishRegisterArchiveClasses();
+    // The places read from a table of their own, so no country lookup goes out.
+    GXLocationTables::shared()->setCountryCodes(
+        ns::Dictionary::create({{"US", ns::Value("United States")}, {"JP", ns::Value("Japan")}}));
     return 0;
 }
 
