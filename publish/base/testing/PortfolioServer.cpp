@@ -1,5 +1,7 @@
 #include "publish/base/testing/PortfolioServer.h"
 
+#include "publish/base/testing/PortfolioInbox.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TimeZone.h"
@@ -494,6 +496,31 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         }
         json(res, 200, "{" + body + "}");
     });
+    // The inbox: threads by folder, one thread, its messages, the sender searches and the changes' status.
+    s.http.server.Get("/v2/inbox/threads", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, inboxThreads(req.get_param_value("folder"), base()));
+    });
+    s.http.server.Get(R"(/v2/inbox/threads/([^/]+)(/messages)?)",
+                      [=](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          const std::string body = req.matches[2].length() ? inboxMessages(req.matches[1], base())
+                                                                           : inboxThread(req.matches[1], base());
+                          body.empty() ? notFound(res) : json(res, 200, body);
+                      });
+    s.http.server.Get(R"(/v2/inbox/senders/(contacts|exact))",
+                      [=](const httplib::Request& req, httplib::Response& res) {
+                          if (!scripted(req, res))
+                              json(res, 200, inboxSenders(req.matches[1] == "exact", base()));
+                      });
+    const auto inboxStatus = [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, R"({"http_code":200})");
+    };
+    s.http.server.Patch(R"(/v2/inbox/threads/[^/]+)", inboxStatus);
+    s.http.server.Delete(R"(/v2/inbox/threads/[^/]+)", inboxStatus);
+    s.http.server.Post(R"(/v2/report/spam/thread/[^/]+)", inboxStatus);
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))

@@ -401,3 +401,42 @@ TEST_F(VoruzaPublishInboxTest, ASearchOperationFinishesThroughItsIsFinishedNotic
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VoruzaPublishInboxTest, TheLoopbackInboxServesItsFoldersThreadsAndMessages)
+{
+    const struct {
+        long folder;
+        const char* first;
+        bool job;
+    } folders[] = {{1, "t1", false}, {2, "t11", false}, {3, "t21", true}};
+    for (const auto& row : folders) {
+        auto response = answer([&](auto c) { VoruzaPublishThread::threadsInFolder(row.folder, c); });
+        ASSERT_TRUE(response && response->successful && response->result.models()) << row.folder;
+        ASSERT_EQ(response->result.models()->size(), 10u);
+        auto first = std::dynamic_pointer_cast<VoruzaPublishThread>(response->result.models()->front());
+        EXPECT_EQ(threadIdOf(first), row.first);
+        EXPECT_EQ(first->isJobOpportunity(), row.job);
+        EXPECT_FALSE(first->senderId.isNull());
+        ASSERT_TRUE(first->recipients);
+        EXPECT_EQ(first->recipients->size(), 2u);
+    }
+    auto messages = answer([](auto c) { VoruzaPublishThread::messagesForThreadWithId("t21", c); });
+    ASSERT_TRUE(messages && messages->successful && messages->result.models());
+    ASSERT_EQ(messages->result.models()->size(), 50u);
+    auto offer = std::dynamic_pointer_cast<VoruzaPublishMessage>(messages->result.models()->front());
+    EXPECT_NE(offer->messageText.value_or("").find("job opportunity"), std::string::npos);
+    auto longest = std::dynamic_pointer_cast<VoruzaPublishMessage>(messages->result.models()->at(1));
+    EXPECT_GT(longest->messageText.value_or("").size(), 3000u);
+
+    auto missing = answer([](auto c) { VoruzaPublishThread::threadWithId("t99", c); });
+    ASSERT_TRUE(missing && missing->error);
+    EXPECT_EQ(missing->error->code(), 404);
+
+    auto merged = answer([](auto c) { VoruzaPublishThread::userAutocompleteWithText("us", c); });
+    ASSERT_TRUE(merged && merged->successful && merged->result.models());
+    EXPECT_EQ(merged->result.models()->size(), 3u);
+}
+
+} // namespace
