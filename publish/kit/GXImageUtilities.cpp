@@ -111,6 +111,57 @@ cg::Image throughMask(const cg::Image& under, const cg::Image& over, const std::
     return a;
 }
 
+// Where the translations of one orientation's turn go: making upright and turning differ only there.
+struct TurnOffsets {
+    cg::Point down, left, right, mirror, quarterMirror;
+};
+
+bool isQuarterTurn(cg::ImageOrientation o)
+{
+    using O = cg::ImageOrientation;
+    return o == O::Left || o == O::LeftMirrored || o == O::Right || o == O::RightMirrored;
+}
+
+// The platform's steps for the orientation: the turn, then the mirror.
+void applyTurn(cg::BitmapContext& ctx, cg::ImageOrientation orientation, const TurnOffsets& t)
+{
+    using O = cg::ImageOrientation;
+    const double pi = std::numbers::pi;
+    switch (orientation) {
+    case O::Down:
+    case O::DownMirrored:
+        ctx.translateCTM(t.down.x, t.down.y);
+        ctx.rotateCTM(pi);
+        break;
+    case O::Left:
+    case O::LeftMirrored:
+        ctx.translateCTM(t.left.x, t.left.y);
+        ctx.rotateCTM(pi / 2);
+        break;
+    case O::Right:
+    case O::RightMirrored:
+        ctx.translateCTM(t.right.x, t.right.y);
+        ctx.rotateCTM(-pi / 2);
+        break;
+    default:
+        break;
+    }
+    switch (orientation) {
+    case O::UpMirrored:
+    case O::DownMirrored:
+        ctx.translateCTM(t.mirror.x, t.mirror.y);
+        ctx.scaleCTM(-1, 1);
+        break;
+    case O::LeftMirrored:
+    case O::RightMirrored:
+        ctx.translateCTM(t.quarterMirror.x, t.quarterMirror.y);
+        ctx.scaleCTM(-1, 1);
+        break;
+    default:
+        break;
+    }
+}
+
 ns::ErrorPtr writeImage(const cg::Image& image, const std::string& path, cg::ImageType type)
 {
     if (image.isNull())
@@ -195,93 +246,25 @@ cg::Image GXImageUtilities::fixOrientation(const cg::Image& image)
 
 cg::Image GXImageUtilities::fixOrientation(const cg::Image& image, cg::ImageOrientation orientation)
 {
-    using O = cg::ImageOrientation;
-    if (image.isNull() || orientation == O::Up)
+    if (image.isNull() || orientation == cg::ImageOrientation::Up)
         return image;
     const double w = image.size().width, h = image.size().height;
-    const double pi = std::numbers::pi;
-    const bool quarter = orientation == O::Left || orientation == O::LeftMirrored || orientation == O::Right ||
-                         orientation == O::RightMirrored;
-    const cg::Rect drawing = quarter ? cg::Rect{0, 0, h, w} : cg::Rect{0, 0, w, h};
+    const cg::Rect drawing = isQuarterTurn(orientation) ? cg::Rect{0, 0, h, w} : cg::Rect{0, 0, w, h};
     return redraw(image, w, h, drawing, [&](cg::BitmapContext& ctx) {
-        switch (orientation) {
-        case O::Down:
-        case O::DownMirrored:
-            ctx.translateCTM(w, h);
-            ctx.rotateCTM(pi);
-            break;
-        case O::Left:
-        case O::LeftMirrored:
-            ctx.translateCTM(w, 0);
-            ctx.rotateCTM(pi / 2);
-            break;
-        case O::Right:
-        case O::RightMirrored:
-            ctx.translateCTM(0, h);
-            ctx.rotateCTM(-pi / 2);
-            break;
-        default:
-            break;
-        }
-        switch (orientation) {
-        case O::UpMirrored:
-        case O::DownMirrored:
-            ctx.translateCTM(w, 0);
-            ctx.scaleCTM(-1, 1);
-            break;
-        case O::LeftMirrored:
-        case O::RightMirrored:
-            ctx.translateCTM(h, 0);
-            ctx.scaleCTM(-1, 1);
-            break;
-        default:
-            break;
-        }
+        applyTurn(ctx, orientation, {{w, h}, {w, 0}, {0, h}, {w, 0}, {h, 0}});
     });
 }
 
 cg::Image GXImageUtilities::rotateToOrientation(cg::ImageOrientation orientation, const cg::Image& image)
 {
-    using O = cg::ImageOrientation;
-    if (image.isNull() || orientation == O::Up)
+    if (image.isNull() || orientation == cg::ImageOrientation::Up)
         return image;
     const double w = image.size().width, h = image.size().height;
-    const double pi = std::numbers::pi;
-    const bool quarter = orientation == O::Left || orientation == O::LeftMirrored || orientation == O::Right ||
-                         orientation == O::RightMirrored;
+    const bool quarter = isQuarterTurn(orientation);
+    // The mirror of a quarter turn goes across the bitmap's own width: across the turned height, as the
+    // upright-making table has it, it would push the picture half out of the context.
     return redraw(image, quarter ? h : w, quarter ? w : h, {0, 0, w, h}, [&](cg::BitmapContext& ctx) {
-        switch (orientation) {
-        case O::Down:
-        case O::DownMirrored:
-            ctx.translateCTM(w, h);
-            ctx.rotateCTM(pi);
-            break;
-        case O::Left:
-        case O::LeftMirrored:
-            ctx.translateCTM(h, 0);
-            ctx.rotateCTM(pi / 2);
-            break;
-        case O::Right:
-        case O::RightMirrored:
-            ctx.translateCTM(0, w);
-            ctx.rotateCTM(-pi / 2);
-            break;
-        default:
-            break;
-        }
-        switch (orientation) {
-        case O::UpMirrored:
-        case O::DownMirrored:
-        // The mirror goes across the bitmap's own width: across the turned height, it would push the picture
-        // half out of the context.
-        case O::LeftMirrored:
-        case O::RightMirrored:
-            ctx.translateCTM(w, 0);
-            ctx.scaleCTM(-1, 1);
-            break;
-        default:
-            break;
-        }
+        applyTurn(ctx, orientation, {{w, h}, {h, 0}, {0, w}, {w, 0}, {w, 0}});
     });
 }
 
