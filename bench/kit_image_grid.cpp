@@ -87,8 +87,8 @@ int main()
             ++shift;
         }
         ratios.push_back(cached / direct);
-        std::printf("run %d: addresses %.3f ms, images %.3f ms a grid, ratio %.2f\n", run + 1,
-                    cached * 1000 / kRounds, direct * 1000 / kRounds, ratios.back());
+        std::printf("run %d: addresses %.3f ms, images %.3f ms a grid, ratio %.2f\n", run + 1, cached * 1000 / kRounds,
+                    direct * 1000 / kRounds, ratios.back());
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("median ratio %.2f (goal 1.5 or less)\n", ratios[ratios.size() / 2]);
