@@ -79,6 +79,7 @@ void AlertView::buildWindow()
     const double pixel = 1 / Screen::mainScreen()->scale();
     window_ = Window::create(screen);
     window_->setWindowLevel(WindowLevelAlert);
+    window_->setDimsWindowsBelow(true);
     window_->setBackgroundColor(Color{0, 0, 0, 0.4});
     window_->setOpaque(false);
     auto box = View::create();

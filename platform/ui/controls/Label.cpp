@@ -142,6 +142,18 @@ Size Label::sizeThatFits(Size size) const
     return {std::ceil(measured.width), std::ceil(measured.height)};
 }
 
+void Label::setShadowColor(std::optional<Color> color)
+{
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size offset)
+{
+    shadowOffset_ = offset;
+    setNeedsDisplay();
+}
+
 void Label::drawRect(const Rect&)
 {
     auto* context = graphicsGetCurrentContext();
@@ -153,24 +165,35 @@ void Label::drawRect(const Rect&)
     const Size size = textSize(shown, b.width(), b.height());
     // The text sits in the middle of the bounds, as on the platform.
     const double top = b.minY() + std::max(0.0, (b.height() - size.height) / 2);
-    if (numberOfLines_ == 1) {
-        // One line: the line break mode cuts it at the width; a wrapping mode clips it.
-        cg::MutableAttributedString line(shown);
-        if (!attributedText_) {
-            line.addAttributes(
-                {.paragraphStyle =
-                     cg::ParagraphStyle{.alignment = alignment_,
-                                        .lineBreakMode = lineBreakMode_ == LineBreakMode::ByWordWrapping ||
-                                                                 lineBreakMode_ == LineBreakMode::ByCharWrapping
-                                                             ? LineBreakMode::ByClipping
-                                                             : lineBreakMode_}},
-                {0, line.length()});
+    const auto draw = [&](const cg::AttributedString& text, double dx, double dy) {
+        if (numberOfLines_ == 1) {
+            // One line: the line break mode cuts it at the width; a wrapping mode clips it.
+            cg::MutableAttributedString line(text);
+            if (!attributedText_) {
+                line.addAttributes(
+                    {.paragraphStyle =
+                         cg::ParagraphStyle{.alignment = alignment_,
+                                            .lineBreakMode = lineBreakMode_ == LineBreakMode::ByWordWrapping ||
+                                                                     lineBreakMode_ == LineBreakMode::ByCharWrapping
+                                                                 ? LineBreakMode::ByClipping
+                                                                 : lineBreakMode_}},
+                    {0, line.length()});
+            }
+            // A little room below the line keeps it whole when the cut is worked out.
+            line.drawInRect(*context, Rect(b.minX() + dx, top + dy, b.width(), size.height + 0.5));
+            return;
         }
-        // A little room below the line keeps it whole when the cut is worked out.
-        line.drawInRect(*context, Rect(b.minX(), top, b.width(), size.height + 0.5));
-        return;
+        text.drawInRect(*context,
+                        Rect(b.minX() + dx, top + dy, b.width(), std::min(size.height + 0.5, b.maxY() - top)));
+    };
+    if (shadowColor_) {
+        cg::MutableAttributedString shadow(shown);
+        cg::TextAttributes shade;
+        shade.foregroundColor = *shadowColor_;
+        shadow.addAttributes(shade, {0, shadow.length()});
+        draw(shadow, shadowOffset_.width, shadowOffset_.height);
     }
-    shown.drawInRect(*context, Rect(b.minX(), top, b.width(), std::min(size.height + 0.5, b.maxY() - top)));
+    draw(shown, 0, 0);
 }
 
 } // namespace ui

@@ -43,6 +43,12 @@ public:
     // The scale the text is drawn at now (1 unless shrunk to fit).
     double fontScaleForWidth(double width) const;
 
+    // The text drawn once more under itself, moved by the offset, in the shadow colour; none without a colour.
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> color);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override { return sizeThatFits({0, 0}); }
     bool implementsDrawRect() const override { return true; }
@@ -66,6 +72,8 @@ private:
     long numberOfLines_ = 1;
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;
+    std::optional<Color> shadowColor_;
+    Size shadowOffset_{0, -1};
 };
 
 } // namespace ui

@@ -294,28 +294,92 @@ void View::setUserInteractionEnabled(bool enabled)
 
 Color View::tintColor() const
 {
+    Color tint{0, 122.0 / 255, 1, 1};
     for (const View* v = this; v; v = v->superview_) {
         if (v->tintColor_) {
-            return *v->tintColor_;
+            tint = *v->tintColor_;
+            break;
         }
     }
-    return Color{0, 122.0 / 255, 1, 1};
+    if (tintAdjustmentMode() != ViewTintAdjustmentMode::Dimmed) {
+        return tint;
+    }
+    // Dimmed: the tint's own lightness without its hue, so a dimmed control still reads as lighter or darker.
+    const double grey = 0.299 * tint.red + 0.587 * tint.green + 0.114 * tint.blue;
+    return Color{grey, grey, grey, tint.alpha};
 }
 
 void View::setTintColor(std::optional<Color> color)
 {
     setObservedValue("tintColor", tintColor_, color);
-    tintChanged();
+    tintChanged(TintChange::Color);
 }
 
-void View::tintChanged()
+ViewTintAdjustmentMode View::tintAdjustmentMode() const
+{
+    for (const View* v = this; v; v = v->superview_) {
+        if (v->tintAdjustmentMode_ != ViewTintAdjustmentMode::Automatic) {
+            return v->tintAdjustmentMode_;
+        }
+        if (v->frontDimming_ > 0) {
+            return ViewTintAdjustmentMode::Dimmed;
+        }
+    }
+    return ViewTintAdjustmentMode::Normal;
+}
+
+void View::setTintAdjustmentMode(ViewTintAdjustmentMode mode)
+{
+    const ViewTintAdjustmentMode before = tintAdjustmentMode();
+    tintAdjustmentMode_ = mode;
+    if (tintAdjustmentMode() != before) {
+        tintChanged(TintChange::Mode);
+    }
+}
+
+void View::beginFrontDimming()
+{
+    const ViewTintAdjustmentMode before = tintAdjustmentMode();
+    ++frontDimming_;
+    if (tintAdjustmentMode() != before) {
+        tintChanged(TintChange::Mode);
+    }
+}
+
+void View::endFrontDimming()
+{
+    if (frontDimming_ == 0) {
+        return;
+    }
+    const ViewTintAdjustmentMode before = tintAdjustmentMode();
+    --frontDimming_;
+    if (tintAdjustmentMode() != before) {
+        tintChanged(TintChange::Mode);
+    }
+}
+
+void View::tintChanged(TintChange change)
 {
     tintColorDidChange();
     for (auto& sub : subviews_) {
-        if (!sub->tintColor_) {
-            sub->tintChanged();
+        const bool inheritsColor = !sub->tintColor_;
+        const bool inheritsMode =
+            sub->tintAdjustmentMode_ == ViewTintAdjustmentMode::Automatic && sub->frontDimming_ == 0;
+        const bool follows = change == TintChange::Color  ? inheritsColor
+                             : change == TintChange::Mode ? inheritsMode
+                                                          : inheritsColor || inheritsMode;
+        if (follows) {
+            sub->tintChanged(change);
         }
     }
+}
+
+std::shared_ptr<ns::Object> View::objectValueForKey(const std::string& key) const
+{
+    if (key == "layer") {
+        return layer_;
+    }
+    return Responder::objectValueForKey(key);
 }
 
 std::shared_ptr<View> View::superviewPtr() const
@@ -396,9 +460,9 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
     }
     layer_->insertSublayer(keep->layer_, layerIndex);
     if (!sameParent) {
-        // A view without a tint of its own takes the new superview's, as its template images must show.
-        if (!keep->tintColor_)
-            keep->tintChanged();
+        // A view without a tint (or a mode) of its own takes the new superview's, as its template images must show.
+        if (!keep->tintColor_ || keep->tintAdjustmentMode_ == ViewTintAdjustmentMode::Automatic)
+            keep->tintChanged(TintChange::Any);
         keep->didMoveToSuperview();
         didAddSubview(keep.get());
     }

@@ -67,6 +67,10 @@ enum class ViewContentMode {
     BottomRight = 12,
 };
 
+// How a view's tint shows, with the platform's values: automatic takes the superview's mode (normal at the
+// root); dimmed greys the tint, as behind an alert or a modal presentation.
+enum class ViewTintAdjustmentMode { Automatic = 0, Normal = 1, Dimmed = 2 };
+
 // The drawing context of the drawRect() or image context under way, nullptr outside one.
 cg::BitmapContext* graphicsGetCurrentContext();
 // Image contexts: drawing in points, y down, `scale` pixels a point (0 means the screen's scale).
@@ -141,9 +145,13 @@ public:
     // way round.
     bool isExclusiveTouch() const { return exclusiveTouch_; }
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
-    // The tint in force: the view's own, else its superview's, else a default blue.
+    // The tint in force: the view's own, else its superview's, else a default blue; greyed while dimmed.
     Color tintColor() const;
     void setTintColor(std::optional<Color> color);
+    // The mode in force, never automatic: the view's own, else dimmed while something is in front of it, else
+    // its superview's, else normal. Each view whose tint changes hears tintColorDidChange.
+    ViewTintAdjustmentMode tintAdjustmentMode() const;
+    void setTintAdjustmentMode(ViewTintAdjustmentMode mode);
     virtual void tintColorDidChange() {}
 
     // The hierarchy. Adding a view elsewhere takes it out of its old superview first.
@@ -205,6 +213,9 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
+
+    // "layer" holds the backing layer, so dotted paths such as "layer.borderColor" are observable.
+    std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
 
     // The controller whose view this is, for the responder chain.
     ViewController* viewDelegate() const { return controller_; }
@@ -277,9 +288,15 @@ public:
 
 private:
     friend class Window;
+    friend class ViewController;
     friend class LayoutEngine;
     friend class LayoutConstraint;
-    void tintChanged();
+    enum class TintChange { Color, Mode, Any };
+    void tintChanged(TintChange change);
+    // An alert's window or a presented controller in front: the view and what inherits its mode dim until
+    // as many ends as begins have come.
+    void beginFrontDimming();
+    void endFrontDimming();
     void constraintChanged(LayoutConstraint& constraint);
     View* rootView();
     LayoutEngine* layoutEngine();
@@ -310,6 +327,8 @@ private:
     std::optional<std::string> accessibilityLabel_;
     std::optional<std::string> accessibilityIdentifier_;
     std::optional<Color> tintColor_;
+    ViewTintAdjustmentMode tintAdjustmentMode_ = ViewTintAdjustmentMode::Automatic;
+    int frontDimming_ = 0;
     ViewController* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;
     std::vector<std::shared_ptr<MotionEffect>> motionEffects_;

@@ -384,6 +384,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     controller->presenting_ = this;
     controller->beingPresented_ = true;
     transitioning_ = true;
+    dimBehindPresented(true);
 
     Transition t;
     t.container = std::static_pointer_cast<View>(window->shared_from_this());
@@ -414,6 +415,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
                 self->beginAppearanceTransition(true, animated);
             }
             controller->endPresentationChrome();
+            self->dimBehindPresented(false);
         }
         controller->endAppearanceTransition();
         if (!keep) {
@@ -423,6 +425,19 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
             completion();
         }
     });
+}
+
+void ViewController::dimBehindPresented(bool dim)
+{
+    if (dim == dimmedBehindPresented_ || !view_) {
+        return;
+    }
+    dimmedBehindPresented_ = dim;
+    if (dim) {
+        view_->beginFrontDimming();
+    } else {
+        view_->endFrontDimming();
+    }
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
@@ -504,6 +519,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
             self->presented_ = nullptr;
             controller->presenting_ = nullptr;
             controller->endPresentationChrome();
+            self->dimBehindPresented(false);
         } else {
             controller->beginAppearanceTransition(true, animated);
             if (!keep) {

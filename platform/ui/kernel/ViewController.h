@@ -312,6 +312,7 @@ private:
     void preparePresentation(Transition& t, View& window);
     void prepareDismissal(Transition& t);
     void endPresentationChrome();
+    void dimBehindPresented(bool dim);
     Window* hostWindow();
 
     std::shared_ptr<View> view_;
@@ -327,6 +328,7 @@ private:
     bool transitioning_ = false;
     bool shownAsPopover_ = false;
     bool shownInOwnWindow_ = false;
+    bool dimmedBehindPresented_ = false; // this view's tint is dimmed while a presented controller is in front
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
     bool capturesStatusBar_ = false;

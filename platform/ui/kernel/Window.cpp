@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ui {
 
@@ -22,6 +23,46 @@ Window::~Window()
 {
     if (auto app = Application::sharedApplicationIfMade()) {
         app->windowGone(this);
+    }
+    updateAlertDimming();
+}
+
+void Window::setWindowLevel(double level)
+{
+    windowLevel_ = level;
+    updateAlertDimming();
+}
+
+void Window::setDimsWindowsBelow(bool dims)
+{
+    dimsWindowsBelow_ = dims;
+    updateAlertDimming();
+}
+
+void Window::updateAlertDimming()
+{
+    auto app = Application::sharedApplicationIfMade();
+    if (!app) {
+        return;
+    }
+    const auto windows = app->windows();
+    std::optional<double> front;
+    for (const auto& w : windows) {
+        if (!w->isHidden() && w->dimsWindowsBelow_) {
+            front = std::max(front.value_or(w->windowLevel_), w->windowLevel_);
+        }
+    }
+    for (const auto& w : windows) {
+        const bool dim = front && w->windowLevel_ < *front;
+        if (w->dimmedByAlert_ == dim) {
+            continue;
+        }
+        w->dimmedByAlert_ = dim;
+        if (dim) {
+            w->beginFrontDimming();
+        } else {
+            w->endFrontDimming();
+        }
     }
 }
 
@@ -45,6 +86,7 @@ void Window::setHidden(bool hidden)
     if (!hidden) {
         Application::sharedApplication()->windowDidAppear(std::static_pointer_cast<Window>(shared_from_this()));
     }
+    updateAlertDimming();
 }
 
 void Window::makeKeyWindow()

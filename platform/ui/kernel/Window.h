@@ -33,7 +33,10 @@ public:
     virtual void becomeKeyWindow() {}
     virtual void resignKeyWindow() {}
     double windowLevel() const { return windowLevel_; }
-    void setWindowLevel(double level) { windowLevel_ = level; }
+    void setWindowLevel(double level);
+    // An alert's window: while it shows, the windows below its level take the dimmed tint.
+    bool dimsWindowsBelow() const { return dimsWindowsBelow_; }
+    void setDimsWindowsBelow(bool dims);
 
     // Its view fills the window; it appears while the window is visible.
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
@@ -58,6 +61,7 @@ protected:
 private:
     friend class View;
     void appearRootIfNeeded();
+    static void updateAlertDimming();
     bool blockedByExclusiveTouch(const View* hit) const;
     void deliverHeld();
 
@@ -67,6 +71,8 @@ private:
     std::shared_ptr<ViewController> root_;
     bool rootAppeared_ = false;
     double windowLevel_ = 0;
+    bool dimsWindowsBelow_ = false;
+    bool dimmedByAlert_ = false;
 };
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Touch.h"
+#include "platform/ui/lists/TableSectionIndex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -182,6 +183,7 @@ void TableView::readModel()
         top += tableFooterView_->frame().height();
     }
     setContentSize({bounds().width(), top});
+    readSectionIndex();
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
@@ -525,7 +527,73 @@ void TableView::updateVisibleViews()
             }
         }
     }
+    placeSectionIndex();
     laying_ = false;
+}
+
+void TableView::readSectionIndex()
+{
+    auto source = dataSource();
+    auto titles = source ? source->sectionIndexTitlesForTableView(*this) : std::nullopt;
+    if (!titles || titles->empty()) {
+        if (sectionIndex_) {
+            sectionIndex_->removeFromSuperview();
+            sectionIndex_.reset();
+        }
+        return;
+    }
+    if (!sectionIndex_) {
+        std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+        sectionIndex_ = TableSectionIndex::create([weak](long index) {
+            if (auto self = weak.lock()) {
+                self->jumpToSectionIndex(index);
+            }
+        });
+        if (sectionIndexColor_) {
+            sectionIndex_->setTextColor(*sectionIndexColor_);
+        }
+        addSubview(sectionIndex_);
+    }
+    sectionIndex_->setTitles(std::move(*titles));
+}
+
+void TableView::placeSectionIndex()
+{
+    if (!sectionIndex_) {
+        return;
+    }
+    const Rect visible = bounds();
+    const EdgeInsets inset = contentInset();
+    sectionIndex_->setFrame({visible.maxX() - TableSectionIndex::kWidth, visible.minY() + inset.top,
+                             TableSectionIndex::kWidth, std::max(0.0, visible.height() - inset.top - inset.bottom)});
+    bringSubviewToFront(sectionIndex_.get());
+}
+
+void TableView::setSectionIndexColor(std::optional<Color> color)
+{
+    sectionIndexColor_ = color;
+    if (sectionIndex_ && color) {
+        sectionIndex_->setTextColor(*color);
+    }
+}
+
+void TableView::jumpToSectionIndex(long index)
+{
+    auto source = dataSource();
+    if (!source || !sectionIndex_ || index < 0 || index >= long(sectionIndex_->titles().size())) {
+        return;
+    }
+    ensureModel();
+    const long section =
+        source->tableViewSectionForSectionIndexTitle(*this, sectionIndex_->titles()[std::size_t(index)], index);
+    if (section < 0 || section >= numberOfSections()) {
+        return;
+    }
+    // The section's header at the top of the visible area, as far as the content lets it go.
+    const double top = rectForSection(section).minY() - contentInset().top;
+    const double y =
+        std::clamp(top, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
+    setContentOffset({contentOffset().x, y});
 }
 
 std::optional<ns::IndexPath> TableView::indexPathForSelectedRow() const

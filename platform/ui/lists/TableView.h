@@ -17,6 +17,7 @@
 namespace ui {
 
 class Nib;
+class TableSectionIndex;
 class TableView;
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
@@ -46,6 +47,13 @@ public:
     virtual std::optional<std::string> tableViewTitleForFooterInSection(TableView&, long /*section*/)
     {
         return std::nullopt;
+    }
+    // The entries of the index down the table's right edge; none shows no index.
+    virtual std::optional<std::vector<std::string>> sectionIndexTitlesForTableView(TableView&) { return std::nullopt; }
+    // The section an index entry jumps to; by default the section at the entry's position.
+    virtual long tableViewSectionForSectionIndexTitle(TableView&, const std::string& /*title*/, long index)
+    {
+        return index;
     }
     virtual bool tableViewCanEditRowAtIndexPath(TableView&, const ns::IndexPath&) { return true; }
     virtual void tableViewCommitEditingStyle(TableView&, TableViewCellEditingStyle, const ns::IndexPath&) {}
@@ -111,6 +119,14 @@ public:
     // Shown below the last section at the table's width and its own height; an empty one ends the rows.
     const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
     void setTableFooterView(std::shared_ptr<View> view);
+
+    // The index the data source's titles make, pinned to the right edge of the visible area; null without
+    // titles. A tap or a drag on an entry scrolls the section the data source names to the top.
+    std::shared_ptr<TableSectionIndex> sectionIndex() const { return sectionIndex_; }
+    std::optional<Color> sectionIndexColor() const { return sectionIndexColor_; }
+    void setSectionIndexColor(std::optional<Color> color);
+    // What a tap on the index entry does: asks the data source for its section and scrolls it to the top.
+    void jumpToSectionIndex(long index);
 
     // Reuse. Without an index path an unknown identifier gives null; with one it raises
     // ns::InternalInconsistencyException.
@@ -196,6 +212,8 @@ private:
     void record(const std::function<void(ListUpdates&)>& change, TableViewRowAnimation animation);
     void runUpdates(const ListUpdates& updates, TableViewRowAnimation animation);
     void deleteTapped(TableViewCell& cell);
+    void readSectionIndex();
+    void placeSectionIndex();
 
     TableViewStyle style_ = TableViewStyle::Plain;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -213,6 +231,8 @@ private:
     std::map<ns::IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::map<long, std::shared_ptr<View>> headers_, footers_;
     std::shared_ptr<View> tableFooterView_;
+    std::shared_ptr<TableSectionIndex> sectionIndex_;
+    std::optional<Color> sectionIndexColor_;
     std::set<ns::IndexPath> selected_;
     std::optional<ns::IndexPath> highlighted_;
     bool allowsSelection_ = true;

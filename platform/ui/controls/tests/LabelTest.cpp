@@ -95,3 +95,30 @@ TEST(LabelTest, TruncatesShrinksAndCentresAsThePlatformDoes)
     EXPECT_FALSE(avatar->attributedText());
     EXPECT_EQ(avatar->text(), "Ana");
 }
+
+TEST(LabelTest, AShadowColourDrawsTheTextAgainAtTheOffsetBelowItself)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    auto label = Label::create({0, 0, 60, 30});
+    label->setFont(cg::Font::boldSystemFont(20));
+    label->setText("III");
+    label->setTextColor(Color{0, 0, 0, 1});
+    EXPECT_EQ(label->shadowOffset(), (Size{0, -1})) << "the platform's default";
+    const auto redInk = [](const cg::Image& image) {
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const auto p = ui::testing::pixel(image, x, y);
+                red += p[3] > 200 && p[0] > 200 && p[1] < 60 ? 1 : 0;
+            }
+        return red;
+    };
+    EXPECT_EQ(redInk(ui::testing::render(*label)), 0) << "no colour, no shadow";
+    label->setShadowColor(Color{1, 0, 0, 1});
+    label->setShadowOffset({4, 0});
+    const int right = redInk(ui::testing::render(*label));
+    EXPECT_GT(right, 20) << "the shadow shows beside the text";
+    label->setShadowOffset({-4, 0});
+    EXPECT_GT(redInk(ui::testing::render(*label)), 20);
+}
