@@ -1,5 +1,6 @@
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 
+#include "platform/ca/Animation.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Screen.h"
@@ -96,7 +97,11 @@ TEST(ActivityIndicatorFadeTest, StartsAnimatingAndEndsHiddenAtFullAlpha)
     EXPECT_TRUE(indicator->isAnimating());
     app.advance(0.5);
     EXPECT_EQ(indicator->alpha(), 1);
+    indicator->setAlpha(0.3);
     VoruzaActivityIndicator::stop(*indicator, 0.2);
+    auto fade = std::dynamic_pointer_cast<ca::BasicAnimation>(indicator->layer()->animationForKey("opacity"));
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(std::get<double>(fade->fromValue()), 1) << "the fade starts from full alpha";
     EXPECT_TRUE(indicator->isAnimating()) << "it stops once faded";
     app.advance(0.3);
     EXPECT_FALSE(indicator->isAnimating());

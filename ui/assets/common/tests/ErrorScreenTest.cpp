@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts"); // as the program does at start-up
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         host_ = ui::ViewController::create();
         window_ = ui::Window::create({0, 0, 768, 1024});
@@ -117,6 +119,9 @@ TEST_F(ErrorScreenTest, RetryStartsTheSpinnerBeforeItsHandlerAndCloseStopsItFirs
     EXPECT_EQ(cell->message(), "You are offline. Connect to the internet to sign in.") << "the storyboard's text";
     EXPECT_EQ(cell->retryButton()->currentTitle(), "TRY AGAIN");
     EXPECT_EQ(cell->closeButton()->currentTitle(), "CLOSE");
+    EXPECT_EQ(cell->messageLabel()->font(), cg::Font::fontWithName("VoruzaClean-Light", 20));
+    for (const auto& button : {cell->retryButton(), cell->closeButton()})
+        EXPECT_EQ(button->titleLabel()->font(), cg::Font::fontWithName("VoruzaClean-Regular", 14));
 }
 
 TEST_F(ErrorScreenTest, TheSameMessageTwiceReloadsOnce)

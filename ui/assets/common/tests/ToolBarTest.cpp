@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/FreshProcess.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -74,13 +75,14 @@ TEST_F(ToolBarTest, TheTopLevelShowsTheWordMarkAndALeftAlignedTitle)
     touches.tap(centreInWindow(*left));
     EXPECT_EQ(pressed, 0);
     auto title = bar->titleButton();
-    EXPECT_EQ(title->frame().minX(), 47);
-    EXPECT_EQ(title->frame().width(), 1024 - 125);
+    EXPECT_EQ(title->frame(), (ui::Rect{47, 0, 1024 - 125, 50})) << "the bar's height kept";
     EXPECT_EQ(title->contentHorizontalAlignment(), ui::ControlContentHorizontalAlignment::Left);
     EXPECT_TRUE(title->currentImage().isNull()) << "no folder at the top level";
     EXPECT_EQ(title->currentTitle(), "My Files");
     EXPECT_EQ(title->accessibilityLabel(), "My Files");
     EXPECT_EQ(bar->title(), "") << "the controller's own title stays";
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    EXPECT_EQ(show(0, false)->titleButton()->titleLabel()->font(), cg::Font::fontWithName("VoruzaClean-Light", 20));
     EXPECT_EQ(bar->rightButton()->accessibilityLabel(), "Close");
     EXPECT_FALSE(bar->rightButton()->currentImage().isNull());
     commonscreens::writeAndReadBack(*bar->view(), "toolbar_level0");
@@ -101,8 +103,7 @@ TEST_F(ToolBarTest, LevelOneShowsTheBackArrowACentredTitleAndTheFolder)
     touches.tap(centreInWindow(*bar->rightButton()));
     EXPECT_EQ(closed, 1);
     auto title = bar->titleButton();
-    EXPECT_EQ(title->frame().minX(), 50);
-    EXPECT_EQ(title->frame().width(), 1024 - 100);
+    EXPECT_EQ(title->frame(), (ui::Rect{50, 0, 1024 - 100, 50}));
     EXPECT_EQ(title->contentHorizontalAlignment(), ui::ControlContentHorizontalAlignment::Center);
     EXPECT_FALSE(title->currentImage().isNull()) << "the folder, as asked";
     EXPECT_TRUE(show(1, false)->titleButton()->currentImage().isNull());
