@@ -193,6 +193,9 @@ TEST_F(VoruzaPublishUserCallsTest, TheOwnRecordAlwaysReachesTheServerAndNeedsAnA
         auto response = answer([](auto c) { VoruzaPublishUser::meWithCompletion(c); });
         ASSERT_TRUE(response && response->successful);
         EXPECT_EQ(response->result.modelAs<VoruzaPublishUser>()->displayName, "Me");
+        // Past any local cache the session has (the request library's has none today).
+        EXPECT_EQ(response->operation->request().cachePolicy(),
+                  ns::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
     }
     EXPECT_EQ(server.requestsTo("/v2/users/1234").size(), 2u);
 
