@@ -37,6 +37,9 @@ SEEDS = {
     "fields": (200, [JSON], '{"fields":[{"id":3,"name":"Web","n":"web"},{"id":1,"name":"Art","n":"art"},{"id":2}],"popular":[{"id":2,"name":"Drawing"}]}'),
     "tags": (200, [JSON], '{"tags":[{"id":1,"name":"ink","title":"Ink","count":"12","category":"awards","category_id":1}]}'),
     "stats": (200, [JSON], '{"project_appreciations":"12","followers":3,"following":null}'),
+    # A thousand places, every other one without a name: the sort the location lookups use, under ASan.
+    "locations_many": (200, [JSON], json.dumps([{"id": i} if i % 2 else {"n": str(i * 7919 % 1000), "id": i}
+                                                for i in range(1000)])),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
