@@ -1,6 +1,5 @@
 #include "publish/people/VoruzaPublishThread.h"
 
-#include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
@@ -9,8 +8,10 @@
 #include "publish/base/VoruzaPublishCalls.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/people/UserAutocompleteOperation.h"
+#include "publish/people/VoruzaPublishPeopleCalls.h"
 
 using namespace voruza_publish_calls;
+using namespace voruza_people_calls;
 
 std::shared_ptr<VoruzaPublishThread> VoruzaPublishThread::objectFromJson(const ns::Value& json)
 {
@@ -85,15 +86,6 @@ std::shared_ptr<VoruzaPublishMessage> VoruzaPublishMessage::objectFromJson(const
 
 namespace {
 
-// The parameters every signed-in inbox call starts from: the account id as "user_id", when there is one.
-ns::DictionaryPtr userParameters()
-{
-    auto params = ns::Dictionary::create();
-    if (auto id = VoruzaUXAuthManager::sharedManager()->voruzaID(); id && !id->empty())
-        params->setObject(ns::Value(*id), "user_id");
-    return params;
-}
-
 void setIfGiven(ns::Dictionary& params, const std::string& key, const ns::Value& value)
 {
     if (!value.isNull())
@@ -105,32 +97,18 @@ std::optional<std::string> threadPath(const char* format, const std::string& thr
     return pathFor(format, {ns::Value(threadId)});
 }
 
-// Successful when the reply is a dictionary whose "http_code" is accepted; the outcome is also the result.
-// A transport or HTTP failure stays as the client answered it.
+// The changes answer whether the reply's "http_code" is accepted; a transport or HTTP failure stays as the
+// client answered it.
 enum class StatusRange { Exactly200, Below400 };
 void sendStatusCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, StatusRange range,
                     VoruzaPublishCompletion completion)
 {
     auto call = makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt, {},
                          VoruzaPublishSignIn::Required, std::move(params));
-    VoruzaPublishCompletion status;
-    if (completion)
-        status = [completion, range](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
-            if (!response->successful) {
-                completion(response);
-                return;
-            }
-            bool accepted = false;
-            if (auto reply = response->responseObject.dictionary()) {
-                const ns::Value& code = reply->objectForKey("http_code");
-                const long long value = (code.isNumber() || code.isString()) ? VoruzaPublishIntegerValue(code) : 0;
-                accepted = range == StatusRange::Exactly200 ? value == 200 : (value >= 200 && value < 400);
-            }
-            completion(VoruzaPublishNetworkResponse::responseWithSuccess(
-                accepted, VoruzaPublishResult(ns::Value(accepted)), response->operation, response->responseObject,
-                nullptr));
-        };
-    VoruzaPublishAPIClient::request(std::move(call), std::move(status));
+    auto accepts = range == StatusRange::Exactly200
+                       ? std::function<bool(long long)>([](long long c) { return c == 200; })
+                       : [](long long c) { return c >= 200 && c < 400; };
+    VoruzaPublishAPIClient::request(std::move(call), statusCompletion("http_code", accepts, std::move(completion)));
 }
 
 void sendMapped(std::string method, std::optional<std::string> path, VoruzaPublishReplyShape shape, const char* key,

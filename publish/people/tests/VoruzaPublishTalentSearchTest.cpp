@@ -1,0 +1,427 @@
+#include "publish/people/VoruzaPublishTalentSearch.h"
+
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/testing/PortfolioServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using publish_testing::PortfolioServer;
+using Response = std::shared_ptr<VoruzaPublishNetworkResponse>;
+
+ns::Value jobJson(const std::string& text)
+{
+    return ns::JSONSerialization::JSONObjectWithData(std::string_view(text)).value_or(ns::Value());
+}
+
+std::string urlText(const std::optional<ns::URL>& url)
+{
+    return url ? url->absoluteString() : "none";
+}
+
+std::string texts(const ns::ArrayPtr& array)
+{
+    if (!array)
+        return "none";
+    std::string joined;
+    for (const auto& value : *array)
+        joined += (joined.empty() ? "" : ",") + value.stringOr("?");
+    return joined;
+}
+
+class VoruzaPublishTalentSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelloc-talent-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        dir = pattern;
+        ns::testing::FileRoots::use(dir);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        VoruzaPublishTalentSearch::registerArchiveClass();
+        auth->setClientID("pelloc-app");
+        auth->signIn();
+        auth->setVoruzaID("1234");
+        VoruzaUXAuthManager::setSharedManager(auth);
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        client = VoruzaPublishAPIClient::installShared();
+    }
+    void TearDown() override
+    {
+        client->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        ns::testing::ConfigurationFile::use("");
+        VoruzaUXAuthManager::setSharedManager(nullptr);
+        ns::UserDefaults::resetStandardUserDefaults();
+        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
+    }
+    // The signed-in person, stored as the account keeps it: through the keyed archive.
+    void storeSignedInUser(long id)
+    {
+        auto me = VoruzaPublishUser::create();
+        me->uniqueID = ns::Value(id);
+        auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(me));
+        ASSERT_TRUE(data);
+        ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(*data), VoruzaPublishLoggedInUserKey);
+    }
+    using Start = std::function<void(VoruzaPublishCompletion)>;
+    Response answer(const Start& start)
+    {
+        std::vector<Response> answers;
+        bool onMain = true;
+        start([&](const Response& r) {
+            onMain = onMain && ns::RunLoop::isMainThread();
+            answers.push_back(r);
+        });
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !answers.empty(); }));
+        client->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(onMain);
+        return answers.empty() ? nullptr : answers[0];
+    }
+
+    std::string dir;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    PortfolioServer server;
+    std::shared_ptr<VoruzaPublishAPIClient> client;
+};
+
+TEST_F(VoruzaPublishTalentSearchTest, AJobRecordMapsByItsRules)
+{
+    storeSignedInUser(7);
+    const struct {
+        const char* record;
+        std::int64_t jobType;
+        bool remote, publicSearch;
+        std::int64_t applicationType;
+        const char* applicationURL;
+        const char* teamName;
+        std::int64_t visibility;
+        int collaborators; // -1: none
+        const char *fields, *fieldIDs;
+    } rows[] = {
+        {R"({"id":5,"type":"Freelance","location":"Anywhere","is_posted":true,"total_candidates":3})", 2, true, true, 0,
+         "none", "none", 0, -1, "", "none"},
+        {R"({"id":6,"type":"freelance","location":"anywhere"})", 1, false, false, 0, "none", "none", 0, -1, "", "none"},
+        {R"({"type":"Internship","external_url":"","application_url":"https://jobs.example/apply"})", 3, false, false,
+         0, "https://jobs.example/apply", "none", 0, -1, "", "none"},
+        {R"({"external_url":"https://ext.example/j","application_url":"https://jobs.example/apply"})", 1, false, false,
+         1, "https://ext.example/j", "none", 0, -1, "", "none"},
+        {R"({"external_url":"file:///etc/passwd"})", 1, false, false, 0, "none", "none", 0, -1, "", "none"},
+        {R"({"company":"Acme","team":{"id":3,"name":"Studio"}})", 1, false, false, 0, "none", "Studio", 0, -1, "",
+         "none"},
+        {R"({"company":"Acme"})", 1, false, false, 0, "none", "Acme", 0, -1, "", "none"},
+        {R"({"owners":[{"id":7},{"id":8},{"id":7}]})", 1, false, false, 0, "none", "none", 1, 2, "", "none"},
+        {R"({"owners":[{"id":"7"}]})", 1, false, false, 0, "none", "none", 0, 0, "", "none"},
+        {R"({"owners":[{"id":9}]})", 1, false, false, 0, "none", "none", 1, 1, "", "none"},
+        {R"({"fields":{"108":"Illustration","44":"Graphic Design"}})", 1, false, false, 0, "none", "none", 0, -1,
+         "Illustration,Graphic Design", "108,44"},
+        {R"({"fields":["Illustration"]})", 1, false, false, 0, "none", "none", 0, -1, "", "none"},
+    };
+    for (const auto& row : rows) {
+        auto search = VoruzaPublishTalentSearch::objectFromJson(jobJson(row.record));
+        ASSERT_TRUE(search) << row.record;
+        EXPECT_EQ(search->jobType, row.jobType) << row.record;
+        EXPECT_EQ(search->isRemoteWorkAllowed(), row.remote) << row.record;
+        EXPECT_EQ(search->isPublicSearch(), row.publicSearch) << row.record;
+        EXPECT_EQ(search->applicationType, row.applicationType) << row.record;
+        EXPECT_EQ(urlText(search->applicationURL), row.applicationURL) << row.record;
+        EXPECT_EQ(search->teamName.value_or("none"), row.teamName) << row.record;
+        EXPECT_EQ(search->visibility, row.visibility) << row.record;
+        EXPECT_EQ(search->collaboratingUsers ? int(search->collaboratingUsers->size()) : -1, row.collaborators)
+            << row.record;
+        EXPECT_EQ(texts(search->creativeFields), row.fields) << row.record;
+        EXPECT_EQ(texts(search->creativeFieldIDs), row.fieldIDs) << row.record;
+    }
+    auto first = VoruzaPublishTalentSearch::objectFromJson(jobJson(rows[0].record));
+    EXPECT_EQ(first->searchId, ns::Value(5));
+    EXPECT_EQ(first->candidateCount, ns::Value(3));
+    auto owners = VoruzaPublishTalentSearch::objectFromJson(jobJson(rows[7].record));
+    EXPECT_EQ(owners->collaboratingUsers->at(0)->uniqueID, ns::Value(8));
+    EXPECT_EQ(owners->collaboratingUsers->at(1)->uniqueID, ns::Value(7)) << "only the first of the signed-in goes";
+
+    // Nobody signed in: every owner stays.
+    ns::UserDefaults::standardUserDefaults()->removeObjectForKey(VoruzaPublishLoggedInUserKey);
+    EXPECT_EQ(VoruzaPublishTalentSearch::objectFromJson(jobJson(rows[7].record))->collaboratingUsers->size(), 3u);
+
+    // Made without a reply, a search has the defaults a new posting has.
+    VoruzaPublishTalentSearch fresh;
+    EXPECT_TRUE(fresh.isRemoteWorkAllowed());
+    EXPECT_TRUE(fresh.isPublicSearch());
+    EXPECT_EQ(fresh.jobType, 1);
+
+    // Names for display, from the kit's table.
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForJobType(1).value_or("-"), "Full Time");
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForJobType(2).value_or("-"), "Freelance");
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForJobType(3).value_or("-"), "Internship");
+    EXPECT_FALSE(VoruzaPublishTalentSearch::displayNameForJobType(4));
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForApplicationType(0), "Folivo");
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForApplicationType(5), "External Link");
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForVisibility(0), "Only Me");
+    EXPECT_EQ(VoruzaPublishTalentSearch::displayNameForVisibility(1), "Specific Members");
+    const std::pair<std::optional<std::string>, std::int64_t> types[] = {
+        {"Freelance", 2}, {"freelance", 1}, {"Internship", 3}, {"Internship ", 1}, {std::nullopt, 1}, {"Full Time", 1}};
+    for (const auto& [text, type] : types)
+        EXPECT_EQ(VoruzaPublishTalentSearch::stringToJobType(text), type) << text.value_or("nil");
+}
+
+TEST_F(VoruzaPublishTalentSearchTest, EqualityCopyAndArchiveKeepEverythingButExpiry)
+{
+    storeSignedInUser(7);
+    auto search = VoruzaPublishTalentSearch::objectFromJson(jobJson(R"({"id":12,"team":{"id":3,"name":"Studio"},
+        "title":"Cover artist","type":"Freelance","location":"Berlin","company":"Acme","created_on":1700000000,
+        "tags":["ink"],"owners":[{"id":7},{"id":8}],"is_posted":true,"total_candidates":4,"archived_on":1700000100,
+        "description_plain":"Six covers","external_url":"https://ext.example/j","location_country":"Germany",
+        "location_country_code":"DE","location_stateprov":"Berlin","location_stateprov_code":"BE",
+        "location_city":"Berlin","fields":{"108":"Illustration"},"is_expired":true})"));
+    ASSERT_TRUE(search->isExpired());
+
+    auto other = VoruzaPublishTalentSearch::objectFromJson(jobJson(R"({"id":12,"title":"Else"})"));
+    EXPECT_TRUE(search->isEqual(other.get()));
+    EXPECT_FALSE(search->isEqual(VoruzaPublishTalentSearch::objectFromJson(jobJson(R"({"id":13})")).get()));
+    auto anonymous = VoruzaPublishTalentSearch::objectFromJson(jobJson("{}"));
+    EXPECT_FALSE(anonymous->isEqual(anonymous.get()));
+    EXPECT_FALSE(search->isEqual(VoruzaPublishUser::create().get()));
+
+    const auto same = [&](const VoruzaPublishTalentSearch& kept, const char* how) {
+        EXPECT_EQ(kept.searchId, ns::Value(12)) << how;
+        EXPECT_EQ(kept.teamId, ns::Value(3)) << how;
+        EXPECT_EQ(kept.teamName.value_or(""), "Studio") << how;
+        EXPECT_EQ(kept.jobTitle.value_or(""), "Cover artist") << how;
+        EXPECT_EQ(kept.jobType, 2) << how;
+        EXPECT_FALSE(kept.isRemoteWorkAllowed()) << how;
+        EXPECT_EQ(kept.country.value_or(""), "Germany") << how;
+        EXPECT_EQ(kept.countryCode.value_or(""), "DE") << how;
+        EXPECT_EQ(kept.state.value_or(""), "Berlin") << how;
+        EXPECT_EQ(kept.stateCode.value_or(""), "BE") << how;
+        EXPECT_EQ(kept.city.value_or(""), "Berlin") << how;
+        EXPECT_EQ(kept.location.value_or(""), "Berlin") << how;
+        EXPECT_EQ(kept.companyName.value_or(""), "Acme") << how;
+        EXPECT_TRUE(kept.createdOn && *kept.createdOn == *search->createdOn) << how;
+        EXPECT_EQ(texts(kept.creativeFields), "Illustration") << how;
+        EXPECT_EQ(texts(kept.creativeFieldIDs), "108") << how;
+        EXPECT_EQ(texts(kept.tags), "ink") << how;
+        EXPECT_EQ(kept.jobDescription.value_or(""), "Six covers") << how;
+        EXPECT_EQ(kept.visibility, 1) << how;
+        ASSERT_TRUE(kept.collaboratingUsers) << how;
+        ASSERT_EQ(kept.collaboratingUsers->size(), 1u) << how;
+        EXPECT_EQ(kept.collaboratingUsers->at(0)->uniqueID, ns::Value(8)) << how;
+        EXPECT_TRUE(kept.isPublicSearch()) << how;
+        EXPECT_EQ(kept.applicationType, 1) << how;
+        EXPECT_EQ(urlText(kept.applicationURL), "https://ext.example/j") << how;
+        EXPECT_EQ(kept.candidateCount, ns::Value(4)) << how;
+        EXPECT_TRUE(kept.archivedOn && *kept.archivedOn == *search->archivedOn) << how;
+        EXPECT_FALSE(kept.isExpired()) << how;
+    };
+    auto copy = std::dynamic_pointer_cast<const VoruzaPublishTalentSearch>(search->copyObject());
+    ASSERT_TRUE(copy);
+    same(*copy, "copy");
+
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(search));
+    ASSERT_TRUE(data);
+    auto decoded = ns::KeyedUnarchiver::unarchiveObjectWithData(*data);
+    ASSERT_TRUE(decoded);
+    auto kept = decoded->objectAs<VoruzaPublishTalentSearch>();
+    ASSERT_TRUE(kept);
+    same(*kept, "decoded");
+
+    // python's plistlib reads the archive: the 25 keys, the integers and the two flags typed.
+    const std::string file = dir + "/search.archive";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data->bytes()), std::streamsize(data->length()));
+    const std::string script = "import plistlib, sys\n"
+                               "top = plistlib.load(open(sys.argv[1], 'rb'))['$top']\n"
+                               "f = top['$fields']\n"
+                               "print(top['$class'], len(f), 'expired' in f)\n"
+                               "print(' '.join(type(f[k]).__name__ for k in ('jobType', 'visibility',"
+                               " 'applicationType', 'remoteWorkAllowed', 'publicSearch')))\n"
+                               "print(f['jobType'], f['visibility'], f['applicationType'], f['publicSearch'])\n";
+    EXPECT_EQ(ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
+                               ns::testing::shellQuoted(file) + " 2>&1"),
+              "VoruzaPublishTalentSearch 25 False\nint int int bool bool\n2 1 1 True\n");
+}
+
+} // namespace
+
+namespace {
+
+// A reply every talent call takes as successful.
+const char* kEveryJobKey = R"({"searches":[{"id":1}],"job":{"id":2},"jobs":[{"id":3},{"id":33}],"status":1,
+    "http_code":200,"id":4})";
+
+TEST_F(VoruzaPublishTalentSearchTest, EveryCallSendsItsMethodPathAndParameters)
+{
+    using T = VoruzaPublishTalentSearch;
+    auto params = ns::Dictionary::create({{"page", ns::Value(2)}});
+    const struct {
+        const char* name;
+        Start start;
+        const char* method;
+        const char* rawPath;
+        const char* parameters; // as python reads the query (GET, DELETE) or the form (POST, PATCH)
+        bool gated;
+        ns::Value result; // a search's id, a count of searches, or the outcome
+    } rows[] = {
+        {"enabled", [](auto c) { T::isTalentSearchEnabledWithCompletion(c); }, "GET", "/v2/jobs", "", false,
+         ns::Value(true)},
+        {"searches", [&](auto c) { T::searchesWithParams(params, c); }, "GET", "/v2/jobs", "page=2", false,
+         ns::Value("1 search")},
+        {"create", [&](auto c) { T::createSearchWithParams(params, c); }, "POST", "/v2/jobs", "page=2", false,
+         ns::Value(2)},
+        {"fetch", [](auto c) { T::searchWithId(ns::Value("a/b"), c); }, "GET", "/v2/jobs/a%2Fb", "", false,
+         ns::Value(4)},
+        {"edit", [&](auto c) { T::editSearchWithId(ns::Value(4), params, c); }, "PATCH", "/v2/jobs/4", "page=2", false,
+         ns::Value(2)},
+        {"delete", [](auto c) { T::deleteSearchWithId(ns::Value(4), c); }, "DELETE", "/v2/jobs/4", "", true,
+         ns::Value(true)},
+        {"archive", [](auto c) { T::archiveSearchWithId(ns::Value(4), c); }, "PATCH", "/v2/jobs/4", "archive=1", true,
+         ns::Value(true)},
+        {"jobs for a candidate", [&](auto c) { T::getJobsForCandidate(ns::Value(7), "discovered", params, c); }, "GET",
+         "/v2/jobs", "candidate_id=7;page=2;source=discovered", true, ns::Value("2 searches")},
+        {"update a candidate", [](auto c) { T::updateJobsForCandidate(ns::Value(7), ns::Value(9), nullptr, c); },
+         "PATCH", "/v2/jobs/9/candidates/7", "source=discovered", true, ns::Value(true)},
+        {"shortlist", [](auto c) { T::addUserToShortlist(ns::Value(4), ns::Value(8), c); }, "POST",
+         "/v2/jobs/4/candidates", "source=shortlisted;user_id=8", true, ns::Value(true)},
+        {"off the shortlist", [](auto c) { T::removeUserFromShortlist(ns::Value(4), ns::Value(8), c); }, "DELETE",
+         "/v2/jobs/4/candidates", "", true, ns::Value(true)},
+    };
+    server.script("", ".*", {200, kEveryJobKey});
+    for (const auto& row : rows) {
+        const std::size_t before = server.requests().size();
+        auto response = answer(row.start);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_TRUE(response->successful) << row.name;
+        EXPECT_FALSE(response->error) << row.name;
+        EXPECT_TRUE(response->operation) << row.name;
+        EXPECT_TRUE(response->responseObject.dictionary()) << row.name;
+        ns::Value result = response->result.value();
+        if (auto one = response->result.modelAs<VoruzaPublishTalentSearch>())
+            result = one->searchId;
+        else if (auto many = response->result.models())
+            result = ns::Value(std::to_string(many->size()) + (many->size() == 1 ? " search" : " searches"));
+        EXPECT_EQ(result, row.result) << row.name;
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1) << row.name;
+        const auto& sent = requests.back();
+        EXPECT_EQ(sent.method, row.method) << row.name;
+        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
+        EXPECT_EQ(
+            publish_testing::formByPython(sent.method == "GET" || sent.method == "DELETE" ? sent.rawQuery : sent.body),
+            row.parameters)
+            << row.name;
+    }
+    EXPECT_EQ(params->count(), 1u) << "the caller's parameters stay as they were";
+
+    // The shortlist DELETE names the user and the source in a form body, and says it is a form.
+    const auto removal = server.requestsTo("/v2/jobs/4/candidates").back();
+    ASSERT_EQ(removal.method, "DELETE");
+    EXPECT_EQ(publish_testing::formByPython(removal.body), "source=shortlisted;user_id=8");
+    EXPECT_EQ(publish_testing::sentType(removal), "application/x-www-form-urlencoded; charset=utf-8");
+
+    // Signed out, the gated calls answer 401 at once and send nothing.
+    auth->signOut();
+    const std::size_t before = server.requests().size();
+    for (const auto& row : rows) {
+        if (!row.gated)
+            continue;
+        std::vector<Response> at;
+        row.start([&](const Response& r) { at.push_back(r); });
+        ASSERT_EQ(at.size(), 1u) << row.name << ": before the call returns";
+        EXPECT_FALSE(at[0]->successful);
+        ASSERT_TRUE(at[0]->error) << row.name;
+        EXPECT_EQ(at[0]->error->code(), 401) << row.name;
+    }
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(VoruzaPublishTalentSearchTest, RepliesAreReadByTheirCallsRulesAndMissingArgumentsSendNothing)
+{
+    using T = VoruzaPublishTalentSearch;
+    const struct {
+        const char* name;
+        Start start;
+        const char* reply;
+        bool successful;
+        bool result; // the outcome, or whether a search came
+    } rows[] = {
+        {"enabled, empty", [](auto c) { T::isTalentSearchEnabledWithCompletion(c); }, R"({"searches":[]})", true, true},
+        {"enabled, null", [](auto c) { T::isTalentSearchEnabledWithCompletion(c); }, R"({"searches":null})", true,
+         true},
+        {"not enabled", [](auto c) { T::isTalentSearchEnabledWithCompletion(c); }, "{}", false, false},
+        {"not enabled, array", [](auto c) { T::isTalentSearchEnabledWithCompletion(c); }, "[]", false, false},
+        {"deleted", [](auto c) { T::deleteSearchWithId(ns::Value(4), c); }, R"({"status":1})", true, true},
+        {"deleted, text", [](auto c) { T::deleteSearchWithId(ns::Value(4), c); }, R"({"status":"1"})", true, true},
+        {"not deleted", [](auto c) { T::deleteSearchWithId(ns::Value(4), c); }, R"({"status":0})", false, false},
+        {"no status", [](auto c) { T::archiveSearchWithId(ns::Value(4), c); }, "{}", false, false},
+        {"update 200", [](auto c) { T::updateJobsForCandidate(ns::Value(7), ns::Value(9), nullptr, c); },
+         R"({"http_code":200,"status":0})", true, true},
+        {"update 201", [](auto c) { T::updateJobsForCandidate(ns::Value(7), ns::Value(9), nullptr, c); },
+         R"({"http_code":201,"status":1})", false, false},
+        {"create without job", [](auto c) { T::createSearchWithParams(nullptr, c); }, R"({"id":3})", true, false},
+        {"edit with job", [](auto c) { T::editSearchWithId(ns::Value(3), nullptr, c); }, R"({"job":{"id":3}})", true,
+         true},
+    };
+    for (const auto& row : rows) {
+        server.clearScripts();
+        server.script("", ".*", {200, row.reply});
+        auto response = answer(row.start);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_EQ(response->successful, row.successful) << row.name;
+        EXPECT_FALSE(response->error) << row.name;
+        const bool result = response->result.model() ? true : response->result.value().boolValue();
+        EXPECT_EQ(result, row.result) << row.name;
+    }
+
+    // A list reply without its key: successful, with nothing in it.
+    server.clearScripts();
+    server.script("", ".*", {200, "{}"});
+    auto none = answer([](auto c) { T::searchesWithParams(nullptr, c); });
+    ASSERT_TRUE(none && none->successful);
+    EXPECT_FALSE(none->result.models() && !none->result.models()->empty());
+
+    // Missing required arguments: one unsuccessful answer at once, and nothing sent.
+    const std::size_t before = server.requests().size();
+    const Start missing[] = {
+        [](auto c) { T::getJobsForCandidate(ns::Value(), "discovered", nullptr, c); },
+        [](auto c) { T::getJobsForCandidate(ns::Value(7), std::nullopt, nullptr, c); },
+        [](auto c) { T::addUserToShortlist(ns::Value(4), ns::Value(), c); },
+        [](auto c) { T::removeUserFromShortlist(ns::Value(4), ns::Value(), c); },
+    };
+    for (const auto& start : missing) {
+        std::vector<Response> at;
+        start([&](const Response& r) { at.push_back(r); });
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_FALSE(at[0]->successful);
+        EXPECT_TRUE(at[0]->error);
+    }
+    // Ids that are no path segment go nowhere either.
+    auto noJob = answer([](auto c) { T::updateJobsForCandidate(ns::Value(7), ns::Value(), nullptr, c); });
+    ASSERT_TRUE(noJob);
+    EXPECT_FALSE(noJob->successful);
+    auto noSearch = answer([](auto c) { T::removeUserFromShortlist(ns::Value(""), ns::Value(8), c); });
+    ASSERT_TRUE(noSearch);
+    EXPECT_FALSE(noSearch->successful);
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+} // namespace
