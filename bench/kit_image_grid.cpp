@@ -5,7 +5,7 @@
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 
 #include <algorithm>
 #include <chrono>

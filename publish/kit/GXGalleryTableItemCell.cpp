@@ -6,7 +6,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 #include "publish/kit/base/GXLocalization.h"
 
 #include <cmath>

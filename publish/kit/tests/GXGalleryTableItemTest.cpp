@@ -15,7 +15,7 @@
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/GXGalleryTableItem.h"
 #include "publish/kit/GXGalleryTableItemCell.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,10 @@
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/kit/GXAvatarView.h"
+#include "publish/kit/images/GXAvatarView.h"
 #include "publish/kit/GXGalleryTableItem.h"
 #include "publish/kit/GXGalleryTableItemCell.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 #include "publish/kit/GXTableViewController.h"
 
 #include <gtest/gtest.h>

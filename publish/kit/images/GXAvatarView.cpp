@@ -1,4 +1,4 @@
-#include "publish/kit/GXAvatarView.h"
+#include "publish/kit/images/GXAvatarView.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "publish/base/VoruzaPublishProfile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/controls/Control.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 
 #include <memory>
 

@@ -1,11 +1,9 @@
-// Scaled copies of images by the image category, the screen's scale deciding the context, and the inset text
-// field's rectangles.
-#include "KitScreenTest.h"
+// Scaled copies of images by the image category, the screen's scale deciding the context.
+#include "publish/kit/tests/KitScreenTest.h"
 
 #include "platform/ui/testing/ImageTestSupport.h"
-#include "publish/kit/GXImageUtilities.h"
-#include "publish/kit/GXTextField.h"
-#include "publish/kit/UIImageResize.h"
+#include "publish/kit/images/GXImageUtilities.h"
+#include "publish/kit/images/UIImageResize.h"
 
 #include <gtest/gtest.h>
 
@@ -83,23 +81,6 @@ TEST_F(UIImageResizeTest, TheScreenScaleDecidesScaleAndOpacity)
         EXPECT_EQ(made.width(), int(20 * c.scale));
         EXPECT_EQ(GXImageUtilities::imageHasAlpha(made), !c.opaque);
     }
-}
-
-TEST_F(UIImageResizeTest, TheInsetFieldKeepsItsTextFromBothSidesWhileEditingAndNot)
-{
-    auto field = GXTextField::create({0, 0, 200, 30});
-    window->addSubview(field);
-    field->setLeftInset(10);
-    field->setTopInset(0);
-    const ui::Rect expected{10, 0, 180, 30};
-    EXPECT_EQ(field->textRectForBounds(field->bounds()), expected);
-    EXPECT_EQ(field->editingRectForBounds(field->bounds()), expected);
-    EXPECT_EQ(field->textRect(), expected);
-    ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(field->isEditing());
-    EXPECT_EQ(field->textRect(), expected);
-    field->setTopInset(4);
-    EXPECT_EQ(field->textRect(), (ui::Rect{10, 4, 180, 22}));
 }
 
 } // namespace

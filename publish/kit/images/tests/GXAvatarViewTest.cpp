@@ -1,6 +1,6 @@
 // The avatar view against the portfolio network on the loopback address (loads, taps, the press overlay, the
 // loaded notice) and the resizable image view under one and two fingers.
-#include "KitScreenTest.h"
+#include "publish/kit/tests/KitScreenTest.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
@@ -13,8 +13,8 @@
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/kit/GXAvatarView.h"
-#include "publish/kit/GXResizableImageView.h"
+#include "publish/kit/images/GXAvatarView.h"
+#include "publish/kit/images/GXResizableImageView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "publish/kit/UIImageResize.h"
+#include "publish/kit/images/UIImageResize.h"
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/kernel/Screen.h"

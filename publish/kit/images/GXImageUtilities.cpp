@@ -1,4 +1,4 @@
-#include "publish/kit/GXImageUtilities.h"
+#include "publish/kit/images/GXImageUtilities.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Exception.h"

@@ -1,4 +1,4 @@
-#include "publish/kit/GXResizableImageView.h"
+#include "publish/kit/images/GXResizableImageView.h"
 
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"

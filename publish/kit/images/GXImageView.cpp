@@ -1,4 +1,4 @@
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -7,6 +7,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ImageViewLoading.h"
+#include "platform/ui/kernel/Touch.h"
 #include "publish/kit/base/GXViewUtilities.h"
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
-#include "publish/kit/GXImageUtilities.h"
+#include "publish/kit/images/GXImageUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The kit's image view against the portfolio network on the loopback address: which paths load what, one
 // request per path, failures and the paced retries on the manual clock, the spinner, the loading colour, the
 // placeholder, the fade-in, the height from the image, dimming under a finger and a released view.
-#include "KitScreenTest.h"
+#include "publish/kit/tests/KitScreenTest.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/URL.h"
@@ -15,7 +15,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/kit/GXImageView.h"
+#include "publish/kit/images/GXImageView.h"
 
 #include <gtest/gtest.h>
 
