@@ -2,6 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
+#include "publish/base/VoruzaPublishCalls.h"
 
 namespace voruza_people_calls {
 
@@ -44,6 +45,25 @@ VoruzaPublishCompletion uncheckedCompletion(VoruzaPublishMapping mapping, std::o
         completion(VoruzaPublishNetworkResponse::responseWithSuccess(true, std::move(result), response->operation,
                                                                      response->responseObject, nullptr));
     };
+}
+
+void sendStatusCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, const char* key,
+                    std::function<bool(long long)> accepts, VoruzaPublishCompletion completion)
+{
+    VoruzaPublishAPIClient::request(voruza_publish_calls::makeCall(std::move(method), std::move(path),
+                                                                   VoruzaPublishReplyShape::Any, std::nullopt, {},
+                                                                   VoruzaPublishSignIn::Required, std::move(params)),
+                                    statusCompletion(key, std::move(accepts), std::move(completion)));
+}
+
+void sendUncheckedCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params,
+                       VoruzaPublishMapping mapping, std::optional<std::string> keyPath, MappedAs as,
+                       VoruzaPublishSignIn signIn, VoruzaPublishCompletion completion)
+{
+    VoruzaPublishAPIClient::request(
+        voruza_publish_calls::makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt,
+                                       {}, signIn, std::move(params)),
+        uncheckedCompletion(std::move(mapping), std::move(keyPath), as, std::move(completion)));
 }
 
 void missingArgument(const VoruzaPublishCompletion& completion, const std::string& name)

@@ -22,6 +22,14 @@ enum class MappedAs { Object, Array };
                                                           std::optional<std::string> keyPath, MappedAs as,
                                                           VoruzaPublishCompletion completion);
 
+// A signed-in request whose reply is read by statusCompletion.
+void sendStatusCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, const char* key,
+                    std::function<bool(long long)> accepts, VoruzaPublishCompletion completion);
+// A request whose reply is read by uncheckedCompletion.
+void sendUncheckedCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params,
+                       VoruzaPublishMapping mapping, std::optional<std::string> keyPath, MappedAs as,
+                       VoruzaPublishSignIn signIn, VoruzaPublishCompletion completion);
+
 // Tells `completion` at once, on this thread, that a required argument is missing; nothing is sent.
 void missingArgument(const VoruzaPublishCompletion& completion, const std::string& name);
 

@@ -240,19 +240,9 @@ const auto kStatusIsOne = [](long long status) { return status == 1; };
 void sendUnchecked(std::string method, std::optional<std::string> path, std::optional<std::string> keyPath, MappedAs as,
                    ns::DictionaryPtr params, VoruzaPublishSignIn signIn, VoruzaPublishCompletion completion)
 {
-    auto call = makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt, {}, signIn,
-                         std::move(params));
-    VoruzaPublishAPIClient::request(std::move(call),
-                                    uncheckedCompletion(VoruzaPublishMappingOf<VoruzaPublishTalentSearch>(),
-                                                        std::move(keyPath), as, std::move(completion)));
-}
-
-void sendStatus(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, const char* key,
-                std::function<bool(long long)> accepts, VoruzaPublishCompletion completion)
-{
-    auto call = makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt, {},
-                         VoruzaPublishSignIn::Required, std::move(params));
-    VoruzaPublishAPIClient::request(std::move(call), statusCompletion(key, std::move(accepts), std::move(completion)));
+    sendUncheckedCall(std::move(method), std::move(path), std::move(params),
+                      VoruzaPublishMappingOf<VoruzaPublishTalentSearch>(), std::move(keyPath), as, signIn,
+                      std::move(completion));
 }
 
 bool isGiven(const ns::Value& value)
@@ -313,14 +303,14 @@ void VoruzaPublishTalentSearch::editSearchWithId(const ns::Value& searchId, cons
 
 void VoruzaPublishTalentSearch::deleteSearchWithId(const ns::Value& searchId, VoruzaPublishCompletion completion)
 {
-    sendStatus("DELETE", pathFor(VoruzaPublishAPITalentSearchJob, {searchId}), nullptr, "status", kStatusIsOne,
-               std::move(completion));
+    sendStatusCall("DELETE", pathFor(VoruzaPublishAPITalentSearchJob, {searchId}), nullptr, "status", kStatusIsOne,
+                   std::move(completion));
 }
 
 void VoruzaPublishTalentSearch::archiveSearchWithId(const ns::Value& searchId, VoruzaPublishCompletion completion)
 {
-    sendStatus("PATCH", pathFor(VoruzaPublishAPITalentSearchJob, {searchId}),
-               ns::Dictionary::create({{"archive", ns::Value(1)}}), "status", kStatusIsOne, std::move(completion));
+    sendStatusCall("PATCH", pathFor(VoruzaPublishAPITalentSearchJob, {searchId}),
+                   ns::Dictionary::create({{"archive", ns::Value(1)}}), "status", kStatusIsOne, std::move(completion));
 }
 
 void VoruzaPublishTalentSearch::getJobsForCandidate(const ns::Value& candidate,
@@ -348,7 +338,7 @@ void VoruzaPublishTalentSearch::updateJobsForCandidate(const ns::Value& candidat
 {
     auto form = copyOf(params);
     form->setObject(ns::Value("discovered"), "source");
-    sendStatus(
+    sendStatusCall(
         "PATCH", pathFor(VoruzaPublishAPITalentSearchCandidate, {jobId, candidate}), form, "http_code",
         [](long long code) { return code == 200; }, std::move(completion));
 }
@@ -364,9 +354,9 @@ void VoruzaPublishTalentSearch::addUserToShortlist(const ns::Value& searchId, co
         missingArgument(completion, "the user");
         return;
     }
-    sendStatus("POST", pathFor(VoruzaPublishAPITalentSearchCandidates, {searchId}),
-               ns::Dictionary::create({{"user_id", userId}, {"source", ns::Value("shortlisted")}}), "status",
-               kStatusIsOne, std::move(completion));
+    sendStatusCall("POST", pathFor(VoruzaPublishAPITalentSearchCandidates, {searchId}),
+                   ns::Dictionary::create({{"user_id", userId}, {"source", ns::Value("shortlisted")}}), "status",
+                   kStatusIsOne, std::move(completion));
 }
 
 void VoruzaPublishTalentSearch::removeUserFromShortlist(const ns::Value& searchId, const ns::Value& userId,

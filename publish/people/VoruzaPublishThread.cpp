@@ -97,18 +97,15 @@ std::optional<std::string> threadPath(const char* format, const std::string& thr
     return pathFor(format, {ns::Value(threadId)});
 }
 
-// The changes answer whether the reply's "http_code" is accepted; a transport or HTTP failure stays as the
-// client answered it.
+// The changes answer whether the reply's "http_code" is accepted.
 enum class StatusRange { Exactly200, Below400 };
-void sendStatusCall(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, StatusRange range,
-                    VoruzaPublishCompletion completion)
+void sendInboxStatus(std::string method, std::optional<std::string> path, ns::DictionaryPtr params, StatusRange range,
+                     VoruzaPublishCompletion completion)
 {
-    auto call = makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt, {},
-                         VoruzaPublishSignIn::Required, std::move(params));
     auto accepts = range == StatusRange::Exactly200
                        ? std::function<bool(long long)>([](long long c) { return c == 200; })
                        : [](long long c) { return c >= 200 && c < 400; };
-    VoruzaPublishAPIClient::request(std::move(call), statusCompletion("http_code", accepts, std::move(completion)));
+    sendStatusCall(std::move(method), std::move(path), std::move(params), "http_code", accepts, std::move(completion));
 }
 
 void sendMapped(std::string method, std::optional<std::string> path, VoruzaPublishReplyShape shape, const char* key,
@@ -184,8 +181,8 @@ void patchThread(const std::string& threadId, const char* key, ns::Value value, 
 {
     auto params = userParameters();
     params->setObject(std::move(value), key);
-    sendStatusCall("PATCH", threadPath(VoruzaPublishPrivateAPIThread, threadId), params, StatusRange::Exactly200,
-                   std::move(completion));
+    sendInboxStatus("PATCH", threadPath(VoruzaPublishPrivateAPIThread, threadId), params, StatusRange::Exactly200,
+                    std::move(completion));
 }
 
 } // namespace
@@ -212,8 +209,8 @@ void VoruzaPublishThread::unarchiveThreadWithId(const std::string& threadId, Vor
 
 void VoruzaPublishThread::deleteThreadWithId(const std::string& threadId, VoruzaPublishCompletion completion)
 {
-    sendStatusCall("DELETE", threadPath(VoruzaPublishPrivateAPIThread, threadId), userParameters(),
-                   StatusRange::Exactly200, std::move(completion));
+    sendInboxStatus("DELETE", threadPath(VoruzaPublishPrivateAPIThread, threadId), userParameters(),
+                    StatusRange::Exactly200, std::move(completion));
 }
 
 void VoruzaPublishThread::messagesForThreadWithId(const std::string& threadId, const ns::Value& offset,
@@ -243,8 +240,8 @@ void VoruzaPublishThread::replyToThreadWithId(const std::string& threadId, const
 
 void VoruzaPublishThread::markAsSpamThreadWithId(const std::string& threadId, VoruzaPublishCompletion completion)
 {
-    sendStatusCall("POST", pathFor(VoruzaPublishPrivateAPIReportSpam, {ns::Value("thread"), ns::Value(threadId)}),
-                   nullptr, StatusRange::Below400, std::move(completion));
+    sendInboxStatus("POST", pathFor(VoruzaPublishPrivateAPIReportSpam, {ns::Value("thread"), ns::Value(threadId)}),
+                    nullptr, StatusRange::Below400, std::move(completion));
 }
 
 void VoruzaPublishThread::userAutoCompleteWithText(const std::string& text, long type,

@@ -1,4 +1,5 @@
 #include "publish/people/VoruzaPublishTalentSearch.h"
+#include "publish/people/VoruzaPublishTalentSearchCandidate.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
@@ -422,6 +423,155 @@ TEST_F(VoruzaPublishTalentSearchTest, RepliesAreReadByTheirCallsRulesAndMissingA
     ASSERT_TRUE(noSearch);
     EXPECT_FALSE(noSearch->successful);
     EXPECT_EQ(server.requests().size(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VoruzaPublishTalentSearchTest, CandidatesAndNotesReadTheirRecordsAndCopyAsPeople)
+{
+    VoruzaPublishTalentSearchCandidate::registerArchiveClass();
+    auto candidate = VoruzaPublishTalentSearchCandidate::objectFromJson(
+        jobJson(R"({"id":3,"username":"ann","display_name":"","is_shortlisted":1,"has_notes":"true",
+        "applied_on":60,"is_recommended":true,"discovered_on":0,"stats":{"following":"12"},
+        "images":{"50":"https://cdn.example/a50.png","138":"https://cdn.example/a138.png"}})"));
+    EXPECT_EQ(candidate->uniqueID, ns::Value(3));
+    EXPECT_EQ(candidate->displayName.value_or("none"), "") << "an empty text is kept";
+    EXPECT_TRUE(candidate->isShortlisted());
+    EXPECT_TRUE(candidate->hasNotes);
+    EXPECT_TRUE(candidate->isRecommended());
+    EXPECT_FALSE(candidate->isDiscovered());
+    EXPECT_FALSE(candidate->hasApplied);
+    ASSERT_TRUE(candidate->appliedOn);
+    EXPECT_EQ(candidate->appliedOn->timeIntervalSince1970(), 60.0);
+    EXPECT_FALSE(candidate->discoveredOn);
+    EXPECT_FALSE(candidate->discoveredByUser);
+    EXPECT_EQ(candidate->numFollowing, ns::Value("12"));
+    EXPECT_EQ(urlText(candidate->avatarURL), "https://cdn.example/a138.png");
+
+    auto copy = std::dynamic_pointer_cast<const VoruzaPublishTalentSearchCandidate>(candidate->copyObject());
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(candidate));
+    ASSERT_TRUE(data);
+    auto decoded = ns::KeyedUnarchiver::unarchiveObjectWithData(*data);
+    ASSERT_TRUE(decoded);
+    for (const auto& [kept, how] :
+         {std::pair{copy, "copy"}, std::pair{decoded->objectAs<VoruzaPublishTalentSearchCandidate>(), "decoded"}}) {
+        ASSERT_TRUE(kept) << how << " is a candidate";
+        EXPECT_EQ(kept->uniqueID, ns::Value(3)) << how;
+        EXPECT_EQ(kept->uniqueName.value_or(""), "ann") << how;
+        EXPECT_FALSE(kept->isShortlisted() || kept->hasNotes || kept->isRecommended()) << how;
+        EXPECT_FALSE(kept->appliedOn) << how;
+    }
+
+    auto bare = VoruzaPublishTalentSearchNote::objectFromJson(jobJson(R"({"id":9})"));
+    EXPECT_EQ(bare->uniqueID, ns::Value(9));
+    ASSERT_TRUE(bare->author && bare->user && bare->talentSearch);
+    EXPECT_TRUE(bare->author->uniqueID.isNull());
+    EXPECT_TRUE(bare->user->uniqueID.isNull());
+    EXPECT_TRUE(bare->talentSearch->searchId.isNull());
+    EXPECT_EQ(bare->talentSearch->jobType, 1);
+    auto note = VoruzaPublishTalentSearchNote::objectFromJson(jobJson(R"({"id":"n1","note_text":"Strong inking",
+        "created_on":1700000000,"created_by":{"id":1234},"user":{"id":8},"job":{"id":4,"type":"Internship"},
+        "extra":"x"})"));
+    EXPECT_EQ(note->text.value_or(""), "Strong inking");
+    EXPECT_TRUE(note->creationDate);
+    EXPECT_EQ(note->author->uniqueID, ns::Value(1234));
+    EXPECT_EQ(note->user->uniqueID, ns::Value(8));
+    EXPECT_EQ(note->talentSearch->searchId, ns::Value(4));
+    EXPECT_EQ(note->talentSearch->jobType, 3);
+}
+
+TEST_F(VoruzaPublishTalentSearchTest, CandidateAndNoteCallsSendTheirPathsAndParameters)
+{
+    using C = VoruzaPublishTalentSearchCandidate;
+    using N = VoruzaPublishTalentSearchNote;
+    auto params = ns::Dictionary::create({{"note_text", ns::Value("Good")}});
+    const struct {
+        const char* name;
+        Start start;
+        const char* method;
+        const char* rawPath;
+        const char* parameters;
+        ns::Value result; // the first model's id, or the outcome
+    } rows[] = {
+        {"candidates", [&](auto c) { C::candidatesForTalentSearchWithId(ns::Value(4), params, c); }, "GET",
+         "/v2/jobs/4/candidates", "note_text=Good", ns::Value(3)},
+        {"remove a candidate", [](auto c) { C::removeCandidateFromSearchWithId(ns::Value(4), ns::Value(7), c); },
+         "DELETE", "/v2/jobs/4/candidates/7", "", ns::Value(true)},
+        {"notes", [](auto c) { N::notesForTalentSearch(ns::Value(4), c); }, "GET", "/v2/jobs/4/notes", "",
+         ns::Value(9)},
+        {"notes about one", [](auto c) { N::notesForTalentSearch(ns::Value(4), ns::Value(8), c); }, "GET",
+         "/v2/jobs/4/notes", "user_id=8", ns::Value(9)},
+        {"create", [](auto c) { N::createNoteForTalentSearch(ns::Value(4), ns::Value(8), nullptr, c); }, "POST",
+         "/v2/jobs/4/notes", "user_id=8", ns::Value(10)},
+        {"create with text", [&](auto c) { N::createNoteForTalentSearch(ns::Value(4), ns::Value(8), params, c); },
+         "POST", "/v2/jobs/4/notes", "note_text=Good;user_id=8", ns::Value(10)},
+        {"update", [&](auto c) { N::updateNote(ns::Value(9), ns::Value(4), params, c); }, "PATCH", "/v2/jobs/4/notes/9",
+         "note_text=Good", ns::Value(10)},
+        {"delete", [](auto c) { N::deleteNoteWithId(ns::Value("n/9"), ns::Value(4), c); }, "DELETE",
+         "/v2/jobs/4/notes/n%2F9", "", ns::Value(10)},
+    };
+    server.script("", ".*", {200, R"({"candidates":[{"id":3}],"notes":[{"id":9}],"note":{"id":10},"status":1})"});
+    for (const auto& row : rows) {
+        const std::size_t before = server.requests().size();
+        auto response = answer(row.start);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_TRUE(response->successful) << row.name;
+        ns::Value result = response->result.value();
+        const auto idOf = [](const VoruzaPublishModelPtr& model) {
+            if (auto candidate = std::dynamic_pointer_cast<VoruzaPublishTalentSearchCandidate>(model))
+                return candidate->uniqueID;
+            if (auto note = std::dynamic_pointer_cast<VoruzaPublishTalentSearchNote>(model))
+                return note->uniqueID;
+            return ns::Value("another class");
+        };
+        if (response->result.model())
+            result = idOf(response->result.model());
+        else if (auto many = response->result.models(); many && !many->empty())
+            result = idOf(many->front());
+        EXPECT_EQ(result, row.result) << row.name;
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1) << row.name;
+        const auto& sent = requests.back();
+        EXPECT_EQ(sent.method, row.method) << row.name;
+        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
+        EXPECT_EQ(
+            publish_testing::formByPython(sent.method == "GET" || sent.method == "DELETE" ? sent.rawQuery : sent.body),
+            row.parameters)
+            << row.name;
+    }
+    EXPECT_EQ(params->count(), 1u);
+
+    // A removal that the server refuses; a deletion that names no note.
+    server.clearScripts();
+    server.script("", ".*", {200, R"({"status":0})"});
+    auto refused = answer([](auto c) { C::removeCandidateFromSearchWithId(ns::Value(4), ns::Value(7), c); });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->successful);
+    EXPECT_EQ(refused->result.value(), ns::Value(false));
+    auto gone = answer([](auto c) { N::deleteNoteWithId(ns::Value(9), ns::Value(4), c); });
+    ASSERT_TRUE(gone && gone->successful);
+    EXPECT_FALSE(gone->result.model());
+
+    // Signed out: the removal answers 401 at once; the notes still go, the server decides.
+    auth->signOut();
+    const std::size_t before = server.requests().size();
+    std::vector<Response> at;
+    C::removeCandidateFromSearchWithId(ns::Value(4), ns::Value(7), [&](const Response& r) { at.push_back(r); });
+    ASSERT_EQ(at.size(), 1u);
+    ASSERT_TRUE(at[0]->error);
+    EXPECT_EQ(at[0]->error->code(), 401);
+    // A note about nobody is refused at once.
+    at.clear();
+    N::createNoteForTalentSearch(ns::Value(4), ns::Value(), nullptr, [&](const Response& r) { at.push_back(r); });
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_FALSE(at[0]->successful);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(server.requests().size(), before);
+    auto notes = answer([](auto c) { N::notesForTalentSearch(ns::Value(4), c); });
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(server.requests().size(), before + 1);
 }
 
 } // namespace
