@@ -10,7 +10,7 @@
 namespace {
 
 // The main menu's action rows; every other type opens a submenu.
-enum MainMenuAction : long { kFeedback = 10, kDownloadApps = 11, kTutorials = 12, kResetTooltips = 13 };
+enum MainMenuAction : long { kFeedback = 10, kDownloadApps = 11, kTutorials = 12, kResetTooltips = 13, kSignIn = 14 };
 
 ns::DictionaryPtr rowAt(const ns::ArrayPtr& rows, long item)
 {
@@ -45,8 +45,11 @@ ns::ArrayPtr OGQMainMenuCollection::defaultRows() const
         const char* label;
         bool drillDown;
     };
+    const bool signedIn = !data || data->isSignedIn();
     const Row rows[] = {
-        {"", 1, "myAccountButton", true},
+        signedIn ? Row{"", 1, "myAccountButton", true}
+                 : Row{OGQLocalizeZString("$$$/OGQSettings/MainMenuCollection/SignInLabel=Sign In"), kSignIn,
+                       "signInButton", false},
         {data ? data->aboutMenuTitle() : std::string(), 2, "aboutButton", true},
         {OGQLocalizeZString("$$$/OGQSettings/MainMenuCollection/ViewTutorialsLabel=View Tutorials"), kTutorials,
          "viewTutorialsButton", false},
@@ -71,8 +74,13 @@ ns::ArrayPtr OGQMainMenuCollection::defaultRows() const
 
 ns::ArrayPtr OGQMainMenuCollection::menuCellItems()
 {
+    auto data = settingsData();
+    // A sign-in or sign-out since the rows were built changes the first row.
+    const bool signedIn = !data || data->isSignedIn();
+    if (menuCellItems_ && signedIn != rowsSignedIn_)
+        menuCellItems_.reset();
     if (!menuCellItems_) {
-        auto data = settingsData();
+        rowsSignedIn_ = signedIn;
         menuCellItems_ = data ? data->mainMenuListing() : nullptr;
         if (!menuCellItems_)
             menuCellItems_ = defaultRows();
@@ -160,6 +168,10 @@ void OGQMainMenuCollection::collectionViewDidSelectItemAtIndexPath(ui::Collectio
     case kResetTooltips:
         if (delegate)
             delegate->resetTooltips();
+        return;
+    case kSignIn:
+        if (delegate)
+            delegate->signIn();
         return;
     default:
         openSubmenuForCollectionView(view, path, type);

@@ -19,8 +19,9 @@ public:
     virtual long currentSecondarySubmenuType() const = 0;
 };
 
-// The settings' main menu (type 0): the account row, the about row and the host's four actions, or the host's
-// own listing. The rows are built once, on first use, until clearMainMenuListing.
+// The settings' main menu (type 0): the account row (a "Sign In" row for a signed-out user), the about row and
+// the host's four actions, or the host's own listing. The rows are built once, on first use, until
+// clearMainMenuListing.
 class OGQMainMenuCollection : public OGQSettingsMenuCollectionBase,
                               public std::enable_shared_from_this<OGQMainMenuCollection> {
 public:
@@ -65,6 +66,7 @@ private:
 
     long currentlySelectedIndex_ = -1;
     ns::ArrayPtr menuCellItems_;
+    bool rowsSignedIn_ = true; // what the built rows were made for
     double cellLeftInset_ = OGQSettingsConstants::cellLeftInset();
     std::shared_ptr<OGQSettingsMenuAvatarCell> avatarCell_;
     std::weak_ptr<OGQSettingsMenuSubpanelDelegate> subpanelDelegate_;

@@ -27,6 +27,8 @@ public:
     // Open drill-down rows, switches, header actions and the review text.
     virtual ui::Color accentColor() const = 0;
     virtual std::string appName() const = 0;
+    // Signed out, the main menu offers "Sign In" in place of the account row.
+    virtual bool isSignedIn() const { return true; }
     // The signed-in portfolio profile (nil when there is none) and its picture (null when there is none).
     virtual std::shared_ptr<OGQFolivoUser> folivoUser() const = 0;
     virtual cg::Image folivoUserImage() const = 0;

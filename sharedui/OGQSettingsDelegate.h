@@ -20,6 +20,8 @@ public:
     // YES: backups over Wi-Fi only.
     virtual void setMinimumNetworkStateForSynchronizingIsWifi(bool wifiOnly) = 0;
     virtual void signOut() = 0;
+    // The main menu's "Sign In" row of a signed-out user.
+    virtual void signIn() {}
     // The back button of the main menu, or a tap beside the columns on a pad.
     virtual void closeSettings() = 0;
     virtual void profileEditDidCompleteWithFolivoUser(const std::shared_ptr<OGQFolivoUser>& user) = 0;

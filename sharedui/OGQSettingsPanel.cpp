@@ -246,8 +246,11 @@ void OGQSettingsPanel::showMode(std::int32_t mode)
 void OGQSettingsPanel::showOpenMode()
 {
     if (transitioningView_) {
-        static_cast<void>(openSecondarySubmenuOfType(OGQSettingsMenuTypeAccount, false));
-        currentSecondaryMenuType_ = OGQSettingsMenuTypeAccount;
+        // Signed out there is no account to show beside the main menu: the about menu opens in its place.
+        auto data = settingsData_.lock();
+        const long first = !data || data->isSignedIn() ? OGQSettingsMenuTypeAccount : OGQSettingsMenuTypeAbout;
+        static_cast<void>(openSecondarySubmenuOfType(first, false));
+        currentSecondaryMenuType_ = first;
     } else {
         showMode(OGQSettingsPanelModePrimary);
         currentSecondaryMenuType_ = OGQSettingsMenuTypeMain;

@@ -18,4 +18,6 @@ public:
     virtual void createVoruzaID() = 0;
     // Whether the sign-in bar's spinner should go on turning.
     virtual bool isAuthenticationInProgress() = 0;
+    // The user left the tour by "Continue without signing in"; by default nothing is kept.
+    virtual void tourContinuedWithoutSigningIn() {}
 };

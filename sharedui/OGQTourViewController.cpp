@@ -110,8 +110,11 @@ void OGQTourViewController::authenticationStateChanged()
 void OGQTourViewController::continueWithoutSigningIn()
 {
     auto navigation = navigationController();
-    if (navigation && navigation->topViewController().get() == this)
-        navigation->popViewControllerAnimated(true);
+    if (!navigation || navigation->topViewController().get() != this)
+        return;
+    if (auto host = delegate())
+        host->tourContinuedWithoutSigningIn();
+    navigation->popViewControllerAnimated(true);
 }
 
 double OGQTourViewController::scrollPositionForPage(const ui::ScrollView& scrollView, std::size_t page) const

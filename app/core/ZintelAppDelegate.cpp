@@ -41,6 +41,8 @@
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/OGQTourViewController.h"
 
+#include <utility>
+
 namespace {
 
 TWKAuthenticationState authenticationState()
@@ -95,7 +97,7 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
                                             &ZintelAppDelegate::initializeApplicationFailed);
         ApplicationCommands::initializeWithStoragePath(storagePath, responder, true);
         // Signed out, the tour comes over the root: its largest pictures are read while the root is built.
-        if (authenticationState() == TWKAuthenticationState::SignedOut)
+        if (authenticationState() == TWKAuthenticationState::SignedOut && !TourDelegate::hasContinuedWithoutSigningIn())
             ui::prefetchImagesNamed({"tour_inspiration.jpg", OGQResources::ogqBundleName() + "/tour_feedback_bg.png"},
                                     ns::Bundle::mainBundle());
         if (!deploy) {
@@ -250,12 +252,22 @@ void ZintelAppDelegate::addObservers()
     if (authenticationStateObserver_.isConnected())
         return;
     std::weak_ptr<ZintelAppDelegate> weak = shared_from_this();
+    lastAuthenticationState_ = authenticationState();
     authenticationStateObserver_ =
         ns::ClassObject::named("TWKAccountModel")
             ->addObserver("instance.authenticationState", [weak](const std::string&, ns::Object&) {
                 auto self = weak.lock();
                 if (!self)
                     return;
+                // A sign-out forgets that the user chose to go on without one: the tour comes back.
+                const TWKAuthenticationState now = authenticationState();
+                if (self->lastAuthenticationState_ == TWKAuthenticationState::SignedIn &&
+                    now == TWKAuthenticationState::SignedOut)
+                    TourDelegate::forgetContinuedWithoutSigningIn();
+                // A sign-in the user started from the organizer (the settings' "Sign In") has ended.
+                self->signInFromOrganizerEnded_ = self->lastAuthenticationState_ == TWKAuthenticationState::SigningIn &&
+                                                  now == TWKAuthenticationState::SignedIn && !self->tourIsOnTop();
+                self->lastAuthenticationState_ = now;
                 self->updateViewControllerVisibility();
                 if (auto tour = self->tourViewController_)
                     tour->authenticationStateChanged();
@@ -296,6 +308,9 @@ void ZintelAppDelegate::updateViewControllerVisibility()
     TWKAuthenticationState state = authenticationState();
     if (state == TWKAuthenticationState::SignedOut) {
         if (navigationController_->topViewController() == RootViewController::instance()) {
+            // The user went on without signing in before: the organizer stays.
+            if (TourDelegate::hasContinuedWithoutSigningIn())
+                return;
             if (!tourViewController_) {
                 tourDelegate_ = TourDelegate::create();
                 tourViewController_ = OGQTourViewController::createWithDelegate(tourDelegate_);
@@ -317,6 +332,17 @@ void ZintelAppDelegate::updateViewControllerVisibility()
             }
             tourViewController_ = nullptr;
             tourDelegate_ = nullptr;
+        } else if (clouds > 1) {
+            showCloudPicker();
+        } else {
+            showNoCloudAlert();
+        }
+    } else if (state == TWKAuthenticationState::SignedIn && std::exchange(signInFromOrganizerEnded_, false)) {
+        // Its sign-in screen goes as the tour's would, the cloud chosen first when there are several.
+        auto clouds = VoruzaCloudManager::sharedManager()->clouds().size();
+        if (clouds == 1) {
+            if (presented)
+                presented->dismissViewControllerAnimated(true);
         } else if (clouds > 1) {
             showCloudPicker();
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
+#include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
@@ -95,6 +96,8 @@ private:
     std::shared_ptr<ui::AlertView> noCloudAlert_;
     ns::Connection authenticationStateObserver_;
     bool cloudSelected_ = false;
+    TWKAuthenticationState lastAuthenticationState_ = TWKAuthenticationState::SignedOut;
+    bool signInFromOrganizerEnded_ = false;
     bool isTesting_ = false;
     bool initializationEnded_ = false;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -100,8 +101,7 @@ void GalleryProjectCollectionView::setUpGrid()
 
     refreshControl_ = ui::RefreshControl::create();
     refreshControl_->setTintColor(ViewConstants::accentColor());
-    refreshControl_->addAction(ui::ControlEventValueChanged, self,
-                               &GalleryProjectCollectionView::beginFirstDataRequest);
+    refreshControl_->addAction(ui::ControlEventValueChanged, self, &GalleryProjectCollectionView::refreshRequested);
     addSubview(refreshControl_);
 
     const double w = frame().width(), h = frame().height();
@@ -131,6 +131,12 @@ GalleryProjectCollectionView::~GalleryProjectCollectionView()
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
+void GalleryProjectCollectionView::refreshRequested()
+{
+    askedByUser_ = true;
+    beginFirstDataRequest();
+}
+
 void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retryCount)
 {
     // Both forms of a pending retry go, so a pull or a network change never starts a second chain.
@@ -153,14 +159,15 @@ void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retr
             if (self->refreshControl_->isRefreshing())
                 self->refreshControl_->endRefreshing();
             if (!error) {
+                self->askedByUser_ = false;
                 self->showFirstNewData(galleryList());
             } else if (error->domain() == "VoruzaPublishErrorDomain" && error->code() == kServerRetryCode) {
                 ns::RunLoop::main().performSelector(
                     ns::Selector::weak(self, kBeginFirstDataRequest,
                                        &GalleryProjectCollectionView::beginFirstDataRequest),
                     kRetryDelay);
-            } else if (error->domain() == kAuthErrorDomain && error->code() == kSignInClosedCode) {
-            } else if (!galleryEmpty()) {
+            } else if ((error->domain() == kAuthErrorDomain && error->code() == kSignInClosedCode) || !galleryEmpty()) {
+                self->askedByUser_ = false;
             } else if (retryCount == 0) {
                 ns::RunLoop::main().performSelector(ns::Selector(self.get(), kBeginFirstDataRequestWithRetryCount,
                                                                  [weak, retryCount] {
@@ -169,7 +176,7 @@ void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retr
                                                                              retryCount + 1);
                                                                  }),
                                                     kRetryDelay);
-            } else {
+            } else if (std::exchange(self->askedByUser_, false)) {
                 self->showFolivoNetworkConnectivityAlert();
             }
         });

@@ -34,6 +34,8 @@ public:
     const char* className() const override { return "GalleryProjectCollectionView"; }
 
     void beginFirstDataRequest() { beginFirstDataRequestWithRetryCount(0); }
+    // The refresh control's pull: the user asked for the community, so a failure is told.
+    void refreshRequested();
     void beginFirstDataRequestWithRetryCount(long retryCount);
     void beginFollowUpDataRequest();
     void showFolivoNetworkConnectivityAlert();
@@ -66,6 +68,8 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl_;
     std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
     bool networkRequestInProgress_ = false;
+    // Set by a pull until its query ends: the launch's own query fails without an alert over the screen.
+    bool askedByUser_ = false;
     double contentOffsetTrigger_ = 0;
     double prevContentOffsetTrigger_ = 0;
     std::uint64_t lastAssetCount_ = 0;

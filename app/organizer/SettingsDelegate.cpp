@@ -147,6 +147,12 @@ void SettingsDelegate::signOut()
     SyncCommands::signOut();
 }
 
+void SettingsDelegate::signIn()
+{
+    closeSettings();
+    SyncCommands::signIn();
+}
+
 void SettingsDelegate::closeSettings()
 {
     if (auto host = RootViewHost::current())
@@ -311,6 +317,11 @@ std::vector<VoruzaCloudPtr> SettingsData::clouds() const
 std::string SettingsData::profileEmail() const
 {
     return account() ? account()->profileEmail().value_or(std::string()) : std::string();
+}
+
+bool SettingsData::isSignedIn() const
+{
+    return account() && account()->authenticationState() == TWKAuthenticationState::SignedIn;
 }
 
 bool SettingsData::isEnterpriseUser() const

@@ -34,6 +34,8 @@ public:
     bool implementsShowBackingUpViewWithCancelAction() const override { return true; }
     void showBackingUpViewWithCancelAction(std::function<void()> cancel) override;
     void signOut() override;
+    // The settings close, then the sign-in starts in the desktop's browser.
+    void signIn() override;
     void closeSettings() override;
     void profileEditDidCompleteWithFolivoUser(const std::shared_ptr<OGQFolivoUser>& user) override;
     void setDefaultCloud(const VoruzaCloudPtr& cloud) override;
@@ -84,6 +86,7 @@ public:
     // Asked of the network once per process.
     bool cellularAvailable() const override;
     std::string appName() const override { return "Pelloc"; }
+    bool isSignedIn() const override;
     std::string appStoreId() const override;
 };
 

@@ -178,13 +178,22 @@ def tour_shown(rows):
 
 
 def pass_the_tour(screen, shot, process_alive, name):
-    """Clicks the tour's "Continue without signing in" (top right of a window `shot` shows) until it leaves."""
+    """Clicks the tour's "Continue without signing in" (top right of a window `shot` shows) until it leaves. A launch
+    after that choice opens the home screen with no tour: then there is nothing to pass."""
     deadline = time.monotonic() + 120
     first = True
     while time.monotonic() < deadline:
         check(process_alive(), f"{name}: the program ended")
-        if not poll(lambda: tour_shown(shot()), deadline - time.monotonic()):
+        seen = {}
+
+        def tour_or_home():
+            rows = shot()
+            seen["tour"] = tour_shown(rows)
+            return seen["tour"] or is_home(rows)
+        if not poll(tour_or_home, deadline - time.monotonic()):
             break
+        if not seen["tour"]:
+            return
         if first:
             shot(f"{name}_first_screen")
             first = False

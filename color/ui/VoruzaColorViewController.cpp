@@ -935,9 +935,11 @@ void VoruzaColorViewController::libraryChanged(const std::string& name)
         if (!self || !self->myThemesButton || self->myThemesButton->titleLabel()->text() == name) {
             return;
         }
+        // Retitled, the tab keeps the sign-in rule: without a signed-in user it stays disabled.
+        auto auth = VoruzaUXAuthManager::sharedManager();
         self->myThemesButton->setEnabled(false);
         self->myThemesButton->setTitle(name, ui::ControlStateNormal);
-        self->myThemesButton->setEnabled(true);
+        self->myThemesButton->setEnabled(auth && auth->isAuthenticated());
         self->updateButtonsFrame();
     });
 }

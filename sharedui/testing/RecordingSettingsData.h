@@ -25,6 +25,7 @@ public:
     double storageUsed() const override { return used; }
     double storageQuota() const override { return quota; }
     bool isEnterpriseUser() const override { return enterprise; }
+    bool isSignedIn() const override { return signedIn; }
     double xOffset() const override { return x; }
     double buttonHeight() const override { return 55; }
     std::string appDescriptionHeader() const override { return descriptionHeader; }
@@ -78,6 +79,7 @@ public:
     double used = 0;
     double quota = 0;
     bool enterprise = false;
+    bool signedIn = true;
     double x = 62;
     std::string descriptionHeader, descriptionTitle, usageText, aboutTitle, twitter, facebook, folivo, storeId;
     ns::ArrayPtr sections = ns::Array::create();

@@ -29,6 +29,7 @@ public:
         log.push_back(wifiOnly ? "setWifiOnly:1" : "setWifiOnly:0");
     }
     void signOut() override { log.push_back("signOut"); }
+    void signIn() override { log.push_back("signIn"); }
     void closeSettings() override
     {
         log.push_back("closeSettings");

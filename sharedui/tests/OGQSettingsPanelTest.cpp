@@ -398,6 +398,30 @@ TEST_F(OGQSettingsPanelTest, TheMainMenuListsItsRowsAndSendsTheActions)
     EXPECT_EQ(h->data->listingAsks, asks + 1);
 }
 
+// Signed out, the first row is "Sign In", a plain row that opens no account menu; signed in again, the account.
+TEST_F(OGQSettingsPanelTest, ASignedOutUserSeesSignInInPlaceOfTheAccount)
+{
+    auto h = host(SettingsDevice::Pad);
+    h->data->signedIn = false;
+    h->open();
+    auto& main = *h->panel().primaryView();
+    ASSERT_EQ(main.collectionView()->numberOfItemsInSection(0), 6);
+    auto first = std::dynamic_pointer_cast<OGQSettingsMenuLabelCellBase>(h->cell(main, 0, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::string(first->className()), "OGQSettingsMenuLabelCellBase");
+    EXPECT_EQ(first->text(), "Sign In");
+    EXPECT_EQ(first->accessibilityLabel(), std::optional<std::string>("signInButton"));
+    EXPECT_EQ(h->panel().currentSecondarySubmenuType(), OGQSettingsMenuTypeAbout) << "no account menu, no sign-out";
+    h->tapItem(main, 0, 0);
+    h->advance(0.4);
+    EXPECT_EQ(h->delegate->log, (std::vector<std::string>{"signIn"}));
+    EXPECT_EQ(h->panel().currentSecondarySubmenuType(), OGQSettingsMenuTypeAbout);
+
+    h->data->signedIn = true;
+    main.reloadData();
+    EXPECT_TRUE(std::dynamic_pointer_cast<OGQSettingsMenuAvatarCell>(h->cell(main, 0, 0)));
+}
+
 // The follow-us footer under the main menu: plain white without links, else grey with a top divider and the
 // badges centred in a row; 77 high on a short phone, else 112. Each badge opens its address.
 TEST_F(OGQSettingsPanelTest, TheFooterCentresTheFollowButtonsThatHaveLinks)

@@ -209,7 +209,7 @@ TEST_F(GalleryViewsTest, OfflineTheNoticeStandsInForAnEmptyGrid)
     EXPECT_EQ(pages(), 3);
 }
 
-TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreThenTheAlertShows)
+TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreAndOnlyAPullsFailureShowsTheAlert)
 {
     server.failNextSearches({500, ""}, 2);
     makeCard();
@@ -220,21 +220,32 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreThenTheAlertShows)
     app.advance(0.2);
     answered();
     EXPECT_EQ(pages(), 2) << "one retry after 5 s";
-    EXPECT_EQ(alerts(), 1);
-    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(),
-              "Viewing Community Pellocs Requires an Active Network Connection");
+    EXPECT_EQ(alerts(), 0) << "nobody asked for the community yet: the launch's query fails without a word";
     app.advance(20);
     EXPECT_EQ(pages(), 2) << "no more retries";
 
-    // In an edit mode the second failure shows nothing.
-    ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
-    model->setAppMode(AppMode::Project);
+    // The user pulls for the community: its failure, after the one retry, is told.
     server.failNextSearches({500, ""}, 2);
-    grid()->beginFirstDataRequest();
+    grid()->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
     answered();
     app.advance(5.1);
     answered();
     EXPECT_EQ(pages(), 4);
+    EXPECT_EQ(alerts(), 1);
+    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(),
+              "Viewing Community Pellocs Requires an Active Network Connection");
+    app.advance(20);
+    EXPECT_EQ(pages(), 4) << "no more retries";
+
+    // In an edit mode a pull's failure shows nothing.
+    ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+    model->setAppMode(AppMode::Project);
+    server.failNextSearches({500, ""}, 2);
+    grid()->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    answered();
+    app.advance(5.1);
+    answered();
+    EXPECT_EQ(pages(), 6);
     EXPECT_EQ(alerts(), 0);
 }
 

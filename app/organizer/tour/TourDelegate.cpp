@@ -5,12 +5,11 @@
 #include "app/sync/SyncCommands.h"
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "sharedui/OGQTourCloudPageViewController.h"
 #include "sharedui/OGQTourFeedbackPageViewController.h"
 #include "sharedui/OGQTourInspirationPageViewController.h"
-
-namespace {
-}
 
 std::vector<std::shared_ptr<OGQTourPageViewController>> TourDelegate::tourViewControllerPages()
 {
@@ -65,6 +64,36 @@ ui::Color TourDelegate::accentColor()
 void TourDelegate::signIn()
 {
     SyncCommands::signIn();
+}
+
+namespace {
+const char* const kContinuedWithoutSigningInKey = "PellocContinuedWithoutSigningIn";
+
+void rememberContinued(bool continued)
+{
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    if (continued)
+        defaults->setBool(true, kContinuedWithoutSigningInKey);
+    else
+        defaults->removeObjectForKey(kContinuedWithoutSigningInKey);
+    if (!defaults->synchronize())
+        ns::logWarning("the tour's choice was not written; the next launch shows the tour again");
+}
+} // namespace
+
+void TourDelegate::tourContinuedWithoutSigningIn()
+{
+    rememberContinued(true);
+}
+
+bool TourDelegate::hasContinuedWithoutSigningIn()
+{
+    return ns::UserDefaults::standardUserDefaults()->boolForKey(kContinuedWithoutSigningInKey);
+}
+
+void TourDelegate::forgetContinuedWithoutSigningIn()
+{
+    rememberContinued(false);
 }
 
 void TourDelegate::createVoruzaID()

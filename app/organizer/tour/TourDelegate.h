@@ -18,6 +18,10 @@ public:
     void createVoruzaID() override;
     // While the account model is between signed out and signed in.
     bool isAuthenticationInProgress() override;
+    // Remembered, so the next launches open the organizer; a sign-out forgets it.
+    void tourContinuedWithoutSigningIn() override;
+    static bool hasContinuedWithoutSigningIn();
+    static void forgetContinuedWithoutSigningIn();
 
     static std::shared_ptr<OGQTourPageViewController> tourInspirationPageViewController();
     static std::shared_ptr<OGQTourPageViewController> tourPellocPageViewController();

@@ -123,6 +123,27 @@ TEST_F(PanelRootTest, ALongLibraryNameGivesAButtonOneHundredWideAndTheRowIsCentr
     EXPECT_EQ(buttons[0]->frame(), (ui::Rect{0, 0, 1, 1})) << "the same name lays nothing out";
 }
 
+TEST_F(PanelRootTest, TheLibraryTabFollowsTheSignInWhateverTheLibraryIsCalled)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        if (signedIn)
+            auth.signIn("user-1");
+        else
+            auth.signOut();
+        open(ns::Device::Idiom::Phone, 7);
+        app.advance(0.1);
+        EXPECT_EQ(panel->myThemesButton->isEnabled(), signedIn);
+        // A new library name retitles the tab and leaves it as the sign-in has it.
+        library->setName(signedIn ? "Sea" : "Sky");
+        ns::NotificationCenter::defaultCenter().postNotificationName(
+            VoruzaColorDesignCurrentLibraryChangedNotification);
+        app.advance(0.1);
+        EXPECT_EQ(panel->myThemesButton->currentTitle(), std::optional<std::string>(signedIn ? "Sea" : "Sky"));
+        EXPECT_EQ(panel->myThemesButton->isEnabled(), signedIn);
+    }
+}
+
 TEST_F(PanelRootTest, TheColourReachesTheHostAsTheDeviceSays)
 {
     auto red = VoruzaColor::initWithHex(0xff0000);
