@@ -193,7 +193,9 @@ void ZintelAppDelegate::projectsLoaded()
 
 void ZintelAppDelegate::initializeApplicationFinished(const std::any&)
 {
-    if (authenticationState() == TWKAuthenticationState::SignedIn)
+    // Without the tour over it (signed in, or signed out by the user's earlier choice) the organizer shows now;
+    // under the tour it shows once the tour goes.
+    if (authenticationState() == TWKAuthenticationState::SignedIn || !tourIsOnTop())
         projectsLoaded();
     if (!activityView_)
         createActivityView(0.1);

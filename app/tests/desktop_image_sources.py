@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A person places pictures in the real window under Xvfb: on a fresh page the tool bar's image button opens
 image mode and with it the image-source menu above the strip's add button; its Pictures row shows the Pictures
-folder, and a click on the picture there places it at the centre of the page. With a picture on the clipboard
+folder, and a click on the picture there places it at the centre of the page, where Ctrl+Shift with the wheel turns
+it about the pointer. With a picture on the clipboard
 (xclip), the add button opens the menu again with the paste row last, which places that picture. Screenshots
 are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
@@ -80,6 +81,26 @@ def click(screen, point):
     screen.xdotool("mousemove", str(point[0]), str(point[1]), "click", "1", "mousemove", "1000", "20")
 
 
+def turn_the_picture(screen, box):
+    """Ctrl+Shift+wheel over the placed picture; the turned picture's box, once it has settled."""
+    width, height = box[2] - box[0], box[3] - box[1]
+    centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "keydown", "ctrl", "keydown", "shift",
+                   "click", "5", "sleep", "0.05", "click", "5", "sleep", "0.05", "click", "5",
+                   "keyup", "shift", "keyup", "ctrl")
+    # 45 degrees: a w x h rectangle's box becomes (w + h) / sqrt 2 on each side.
+    side = (width + height) / 2 ** 0.5
+
+    def squared(rows):
+        turned = box_of(rows, PICTURE)
+        return turned and abs((turned[2] - turned[0]) - side) <= 12 and abs((turned[3] - turned[1]) - side) <= 12
+    rows = screen.stable(time.monotonic() + 30, squared, step="the turned picture")
+    turned = box_of(rows, PICTURE)
+    check(abs((turned[0] + turned[2]) / 2 - centre[0]) <= 4 and abs((turned[1] + turned[3]) / 2 - centre[1]) <= 4,
+          f"the picture turned about another point: {box} became {turned}")
+    return turned
+
+
 def scenario(executable, display, png_dir, home):
     pictures = os.path.join(home, "Pictures")
     os.makedirs(pictures)
@@ -105,6 +126,12 @@ def scenario(executable, display, png_dir, home):
         box = box_of(placed, PICTURE)
         check(abs((box[0] + box[2]) / 2 - CENTRE[0]) <= 4 and abs((box[1] + box[3]) / 2 - CENTRE[1]) <= 4,
               f"the picture is not centred on the page: {box}")
+
+        # Ctrl+Shift with three wheel notches down turns the picture 45 degrees clockwise about the pointer: its
+        # box grows square about the same centre.
+        turned = turn_the_picture(screen, box)
+        screen.shot("desktop_images_turned")
+        print(f"the placed picture's box {box}, turned {turned}")
 
         # A picture on the clipboard: the add button's menu has the paste row last, which places it.
         clip = os.path.join(home, "clip.png")

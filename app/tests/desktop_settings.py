@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The settings in the real window under Xvfb, reached as a person reaches them: past the tour a new user opens
 the first page, sees the tool bar's tooltips once and dismisses them, and they stay away on the next visit. The
-organizer's settings button slides the panel in at x 62; the About Pelloc row brings the about menu, Reset Tooltips
+organizer's settings button slides the panel in at x 62 with the about menu beside it (a signed-out user has no
+account to show), Reset Tooltips
 shows the "Tooltips Reset" box at once, View Tutorials brings the tutorials over the panel, and a click beside the
 columns closes the settings. The tooltip flags are cleared once the settings have closed, after the tutorials'
 dismissal marked them seen: the next visit to the page brings the tutorials and the tooltips again. Screenshots
@@ -23,7 +24,6 @@ COLUMN = (200, 600)  # the main menu's white column, under its rows
 BESIDE = (900, 400)  # the organizer right of the columns, dimmed while the settings show
 ABOUT, TUTORIALS, RESET = (150, 177), (150, 224), (150, 271)  # rows of the main menu
 ABOUT_CHEVRON = (376, 177)
-SECOND_TITLE = (400, 8, 720, 48)  # the second column's title
 HUD = (436, 308, 588, 460)  # inside the 164-point box centred on the window
 CARD = ((512, 600), (300, 120))  # the tutorials' card: its white text part and its paper
 BESIDE_CARD = (900, 650)
@@ -49,9 +49,6 @@ def tutorials_over_the_settings(rows):
     return is_white(text) and min(paper) > 230 and dark(Screen.pixel(rows, *BESIDE), 80)
 
 
-def part(rows, box):
-    x0, y0, x1, y1 = box
-    return [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
 
 
 def click(screen, point):
@@ -75,9 +72,10 @@ def use_the_settings(screen, session):
     check(is_accent(Screen.pixel(panel, *STRIP)) and Screen.pixel(panel, *TITLE_BAR)[0] > 200,
           "the panel does not start at x 62, beside the strip's settings button")
 
-    # The About Pelloc row's chevron lights up and the about menu comes into the second column.
-    click_until(screen, ABOUT, lambda r: accent_near(r, ABOUT_CHEVRON, 8) and
-                part(r, SECOND_TITLE) != part(panel, SECOND_TITLE), 20, "the About row opened no about menu")
+    # Signed out there is no account to show: the About Pelloc row's chevron is lit and the about menu is in the
+    # second column from the start.
+    screen.stable(time.monotonic() + 30, lambda r: settings_shown(r) and accent_near(r, ABOUT_CHEVRON, 8),
+                  (62, 0, 726, 768), step="the about menu beside the main menu")
     screen.stable(time.monotonic() + 30, settings_shown, (62, 0, 726, 768))
     screen.shot(f"{NAME}_about")
 

@@ -99,6 +99,9 @@ void DesktopGestures::place(ui::TouchPhase phase, double time)
         ui::Point offset = offsets_[i];
         if (kind_ == Kind::Pinch)
             offset = {offset.x * scale_, offset.y * scale_};
+        if (kind_ == Kind::Rotation)
+            offset = {offset.x * std::cos(angle_) - offset.y * std::sin(angle_),
+                      offset.x * std::sin(angle_) + offset.y * std::cos(angle_)};
         fingers.push_back({int(i), clamped({anchor_.x + offset.x + travel_.x, anchor_.y + offset.y + travel_.y})});
     }
     touches_.synthesize(fingers, phase, time);
@@ -114,6 +117,7 @@ void DesktopGestures::lift(ui::TouchPhase phase, double time)
     travel_ = {};
     engaged_ = false;
     scale_ = 1;
+    angle_ = 0;
 }
 
 void DesktopGestures::cancel()
@@ -158,9 +162,13 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             dy = -dy;
         }
         const Uint16 mod = heldModifiers();
+        if ((mod & KMOD_CTRL) && (mod & KMOD_SHIFT)) {
+            wheel(dx, dy, WheelMode::Turn, time);
+            return true;
+        }
         if (mod & KMOD_SHIFT && dx == 0)
             std::swap(dx, dy);
-        wheel(dx, dy, (mod & KMOD_CTRL) != 0, time);
+        wheel(dx, dy, (mod & KMOD_CTRL) ? WheelMode::Zoom : WheelMode::Pan, time);
         return true;
     }
     case SDL_MOUSEBUTTONDOWN: {
@@ -237,22 +245,35 @@ void DesktopGestures::swipe(double direction, double time)
     touches_.synthesize(fingers, ui::TouchPhase::Ended, time);
 }
 
-void DesktopGestures::wheel(double dx, double dy, bool zoom, double time)
+void DesktopGestures::aboutPointer(Kind kind, double time)
+{
+    if (kind_ == kind && ui::distance(pointer_, anchor_) <= 1)
+        return;
+    lift(ui::TouchPhase::Cancelled, time);
+    kind_ = kind;
+    anchor_ = pointer_;
+    offsets_ = {{-kPinchHalfSpread, 0}, {kPinchHalfSpread, 0}};
+    scale_ = 1;
+    angle_ = 0;
+    place(ui::TouchPhase::Began, time);
+}
+
+void DesktopGestures::wheel(double dx, double dy, WheelMode mode, double time)
 {
     ++notches_;
-    if (zoom) {
+    const double notches = dy != 0 ? dy : dx;
+    if (mode == WheelMode::Zoom) {
         // A new pinch when none runs or the pointer moved, so that it zooms about where the pointer is.
-        if (kind_ != Kind::Pinch || ui::distance(pointer_, anchor_) > 1) {
-            lift(ui::TouchPhase::Cancelled, time);
-            kind_ = Kind::Pinch;
-            anchor_ = pointer_;
-            offsets_ = {{-kPinchHalfSpread, 0}, {kPinchHalfSpread, 0}};
-            scale_ = 1;
-            place(ui::TouchPhase::Began, time);
-        }
-        const double notches = dy != 0 ? dy : dx;
+        aboutPointer(Kind::Pinch, time);
         if (notches != 0)
             pinchTo(scale_ * std::pow(kWheelZoom, notches), time);
+    } else if (mode == WheelMode::Turn) {
+        // The rotation recogniser counts the whole turn from where the fingers landed, so no opening step.
+        aboutPointer(Kind::Rotation, time);
+        if (notches != 0) {
+            angle_ -= notches * kWheelTurn;
+            place(ui::TouchPhase::Moved, time);
+        }
     } else {
         if (kind_ != Kind::WheelPan)
             startHeld(Kind::WheelPan, pointer_, 2, kPanHold, time);
@@ -323,7 +344,7 @@ void DesktopGestures::follow(ui::Point pointer, double time)
 
 void DesktopGestures::settleAndLift()
 {
-    if (kind_ != Kind::WheelPan && kind_ != Kind::Pinch)
+    if (kind_ != Kind::WheelPan && kind_ != Kind::Pinch && kind_ != Kind::Rotation)
         return;
     if (!engaged_ && kind_ == Kind::WheelPan) {
         // The press has not been recognised yet: the pan's fingers wait for it.
@@ -337,9 +358,9 @@ void DesktopGestures::settleAndLift()
     const std::uint64_t notches = notches_;
     if (catchUp_)
         catchUp_();
-    if (notches_ != notches || (kind_ != Kind::WheelPan && kind_ != Kind::Pinch))
+    if (notches_ != notches || (kind_ != Kind::WheelPan && kind_ != Kind::Pinch && kind_ != Kind::Rotation))
         return;
-    // A last sample where the fingers stand, so the pinch ends at rest and does not count as a fling.
+    // A last sample where the fingers stand, so the pinch or turn ends at rest and does not count as a fling.
     const double time = now();
     place(ui::TouchPhase::Moved, time);
     lift(ui::TouchPhase::Ended, time);

@@ -20,6 +20,7 @@ std::uint16_t heldModifiers();
 //   window's centre;
 // - the wheel a two-finger pan by the wheel's distance (Shift turns it sideways), at the pointer;
 // - Ctrl with the wheel a pinch about the pointer;
+// - Ctrl+Shift with the wheel a two-finger rotation about the pointer (down turns clockwise);
 // - a drag with the middle button a two-finger pan;
 // - Shift with a drag of the right button a three-finger press and drag (the history scrub);
 // - Alt with the left button two fingers 40 points apart that land, move and lift together with the pointer
@@ -31,6 +32,8 @@ public:
     // Points the fingers of a wheel pan travel per notch, and the zoom of a notch.
     static constexpr double kWheelStep = 40;
     static constexpr double kWheelZoom = 1.25;
+    // The turn of a notch of Ctrl+Shift+wheel, in radians (15 degrees).
+    static constexpr double kWheelTurn = 0.2617993877991494;
     // Fingers are lifted once the wheel has been still this long: no notch handled, and none sent and waiting.
     static constexpr double kWheelQuiet = 0.35;
     // A little beyond the two-finger press (0.5 s) and the three-finger press (0.1 s).
@@ -53,10 +56,14 @@ public:
     void setCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
 
 private:
-    enum class Kind { None, WheelPan, Pinch, MiddlePan, Scrub, TwoFingers };
+    enum class Kind { None, WheelPan, Pinch, Rotation, MiddlePan, Scrub, TwoFingers };
+    // What the wheel does, by the modifiers held.
+    enum class WheelMode { Pan, Zoom, Turn };
 
     void swipe(double direction, double time);
-    void wheel(double dx, double dy, bool zoom, double time);
+    void wheel(double dx, double dy, WheelMode mode, double time);
+    // Two fingers about the pointer, for a pinch or a rotation; a new pair when the pointer moved.
+    void aboutPointer(Kind kind, double time);
     void startHeld(Kind kind, ui::Point anchor, int fingers, double hold, double time);
     void startTwoFingers(ui::Point anchor, double time);
     void follow(ui::Point pointer, double time);
@@ -76,6 +83,7 @@ private:
     ui::Point travel_;
     bool engaged_ = false;
     double scale_ = 1;
+    double angle_ = 0; // a rotation's turn of its two fingers, clockwise on screen
     ui::Point pointer_;
     bool middleDown_ = false;
     bool altDown_ = false;

@@ -7,6 +7,7 @@
 #include "app/core/testing/RecordingApplicationCommands.h"
 #include "app/drawing/testing/RecordingStylusDelegate.h"
 #include "app/organizer/testing/RecordingOrganizerViewDelegate.h"
+#include "app/organizer/tour/TourDelegate.h"
 #include "app/pagecommands/PageCommands.h"
 #include "app/sync/testing/RecordingSyncManager.h"
 #include "device/STYStylusStateVendorHUD.h"
@@ -46,6 +47,7 @@
 #include "platform/host/DesktopHost.h"
 #include "platform/host/testing/Xvfb.h"
 #include "app/model/ViewConstants.h"
+#include <algorithm>
 #include <SDL.h>
 #include "sharedui/OGQTourSignInView.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
@@ -511,6 +513,41 @@ TEST_F(ZintelAppDelegateTest, TheTourSpinsWhileASignInRunsAndGoesOnceSignedInWit
     scope.advance(1);
     EXPECT_EQ(nav->topViewController(), RootViewController::instance());
     EXPECT_EQ(delegate->tourViewController(), nullptr);
+}
+
+// "Continue without signing in" is kept: the next launch opens the organizer with no tour, a sign-in started
+// there ends with its screen gone, and a sign-out forgets the choice and brings the tour back.
+TEST_F(ZintelAppDelegateTest, GoingOnWithoutSigningInIsKeptUntilASignOut)
+{
+    ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
+    PageCommands::setRecoverBackupsHandler([](const TWKCommandResponderPtr& r) { r->result(std::any()); });
+    TourDelegate::forgetContinuedWithoutSigningIn();
+    TourDelegate::create()->tourContinuedWithoutSigningIn();
+    ASSERT_TRUE(TourDelegate::hasContinuedWithoutSigningIn());
+    log->clear();
+    launch();
+    drainTasks();
+    auto nav = delegate->navigationController();
+    EXPECT_EQ(nav->topViewController(), RootViewController::instance()) << "no tour over the organizer";
+    EXPECT_EQ(delegate->tourViewController(), nullptr);
+    EXPECT_NE(std::find(log->begin(), log->end(), "Organizer.projectsLoaded"), log->end())
+        << "the organizer's projects are shown without the tour's going";
+
+    // A sign-in from the organizer: its screen goes once signed in with one cloud.
+    VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
+    auto signInScreen = ui::ViewController::create();
+    nav->presentViewController(signInScreen, false);
+    scope.advance(1);
+    account->setAuthenticationState(TWKAuthenticationState::SigningIn);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
+    scope.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_TRUE(TourDelegate::hasContinuedWithoutSigningIn());
+
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
+    EXPECT_FALSE(TourDelegate::hasContinuedWithoutSigningIn()) << "a sign-out forgets the choice";
+    EXPECT_EQ(nav->topViewController(), delegate->tourViewController());
+    ASSERT_TRUE(delegate->tourViewController());
 }
 
 // The same road in the program's real window on a private X server: once a sync location is chosen, the

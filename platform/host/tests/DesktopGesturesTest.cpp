@@ -4,6 +4,7 @@
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
@@ -52,6 +53,7 @@ public:
         pan = ui::PanGestureRecognizer::create();
         pan->setMinimumNumberOfTouches(2);
         pinch = ui::PinchGestureRecognizer::create();
+        rotation = ui::RotationGestureRecognizer::create();
         for (const std::shared_ptr<ui::GestureRecognizer>& r :
              {std::shared_ptr<ui::GestureRecognizer>(pan), std::shared_ptr<ui::GestureRecognizer>(pinch)}) {
             r->requireGestureRecognizerToFail(swipeLeft);
@@ -62,6 +64,7 @@ public:
         add(press, "press");
         add(pan, "pan");
         add(pinch, "pinch");
+        add(rotation, "rotation");
     }
     void add(const std::shared_ptr<ui::GestureRecognizer>& r, std::string name)
     {
@@ -80,6 +83,7 @@ public:
     std::shared_ptr<ui::LongPressGestureRecognizer> press;
     std::shared_ptr<ui::PanGestureRecognizer> pan;
     std::shared_ptr<ui::PinchGestureRecognizer> pinch;
+    std::shared_ptr<ui::RotationGestureRecognizer> rotation;
     std::vector<std::string> log;
 };
 
@@ -232,6 +236,33 @@ TEST_F(DesktopGesturesTest, CtrlWithTheWheelPinchesAboutThePointerAndEndsAtRest)
         scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
         EXPECT_TRUE(gestures->saw("pinch ended"));
         EXPECT_DOUBLE_EQ(gestures->pinch->velocity(), 0) << "no fling back to the start";
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+    }
+}
+
+TEST_F(DesktopGesturesTest, CtrlShiftWithTheWheelTurnsTwoFingersAboutThePointerAndEndsAtRest)
+{
+    const SDL_Keymod both = SDL_Keymod(KMOD_LCTRL | KMOD_LSHIFT);
+    for (float notch : {-1.f, 1.f}) {
+        SCOPED_TRACE(notch);
+        gestures->log.clear();
+        wheel(400, 300, notch, both);
+        pump->pump();
+        ASSERT_TRUE(gestures->saw("rotation began"));
+        // Down turns clockwise: on a screen whose y grows downwards that is a positive angle.
+        EXPECT_NEAR(gestures->rotation->rotation(), -notch * desktop::DesktopGestures::kWheelTurn, 1e-9);
+        const ui::Point centre = gestures->rotation->locationInView(nullptr);
+        EXPECT_NEAR(centre.x, 400, 1e-9);
+        EXPECT_NEAR(centre.y, 300, 1e-9);
+        EXPECT_NEAR(gestures->pinch->scale(), 1, 1e-9) << "a turn, not a zoom";
+        scope.advance(0.2);
+        wheel(400, 300, notch, both);
+        pump->pump();
+        EXPECT_NEAR(gestures->rotation->rotation(), -2 * notch * desktop::DesktopGestures::kWheelTurn, 1e-9)
+            << "a burst is one turn";
+        scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
+        EXPECT_TRUE(gestures->saw("rotation ended"));
+        EXPECT_FALSE(gestures->saw("pan began"));
         EXPECT_EQ(pump->touches().touchCount(), 0u);
     }
 }
