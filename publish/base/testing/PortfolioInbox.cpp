@@ -100,4 +100,60 @@ std::string inboxSenders(bool exact, const std::string& imageBase)
            PortfolioServer::userRecord(first + 1, imageBase) + "]}";
 }
 
+std::string jobRecord(long id, const std::string& imageBase)
+{
+    if (id < 1 || id > 12)
+        return {};
+    const std::string n = std::to_string(id);
+    const char* const types[] = {"Full Time", "Freelance", "Internship"};
+    std::string owners = PortfolioServer::userRecord(1234, imageBase);
+    if (id % 3 == 0)
+        owners += "," + PortfolioServer::userRecord(id % 5 + 1, imageBase);
+    std::string job = R"({"id":)" + n + R"(,"title":"Job )" + n + R"(","type":")" + types[id % 3] +
+                      R"(","location":")" + (id % 4 == 0 ? "Anywhere" : "Berlin, Germany") +
+                      R"(","location_country":"Germany","location_country_code":"DE","location_city":"Berlin",)" +
+                      R"("company":"Company )" + n + R"(","created_on":)" + std::to_string(1700000000 + id) +
+                      R"(,"tags":["ink","cover"],"is_posted":)" + (id % 2 ? "true" : "false") +
+                      R"(,"total_candidates":3,"description_plain":"Posting )" + n +
+                      R"(","fields":{"108":"Illustration","44":"Graphic Design"},"owners":[)" + owners + "]";
+    if (id % 2)
+        job += R"(,"team":{"id":)" + n + R"(,"name":"Studio )" + n + R"("})";
+    job += id % 5 == 0 ? R"(,"external_url":"https://jobs.example/)" + n + R"(")"
+                       : R"(,"application_url":"https://net.example/jobs/)" + n + R"(/apply")";
+    return job + "}";
+}
+
+std::string jobsList(const char* key, const std::string& imageBase)
+{
+    std::string list;
+    for (long id = 1; id <= 12; ++id)
+        list += (id > 1 ? "," : "") + jobRecord(id, imageBase);
+    return "{\"" + std::string(key) + "\":[" + list + "]}";
+}
+
+std::string jobCandidates(long id, const std::string& imageBase)
+{
+    std::string list;
+    const char* const flags[] = {R"("is_shortlisted":true)", R"("is_discovered":true,"discovered_on":1700000100)",
+                                 R"("has_applied":true,"applied_on":1700000200,"has_notes":true)"};
+    for (int i = 0; i < 3; ++i) {
+        std::string person = PortfolioServer::userRecord(id + i + 1, imageBase);
+        person.pop_back();
+        list += (i ? "," : "") + person + "," + flags[i] + "}";
+    }
+    return R"({"candidates":[)" + list + "]}";
+}
+
+std::string jobNotes(long id, const std::string& imageBase)
+{
+    std::string list;
+    for (int i = 0; i < 2; ++i)
+        list += std::string(i ? "," : "") + R"({"id":)" + std::to_string(id * 10 + i) + R"(,"note_text":")" +
+                (i ? "\u5f37\u3044\u7dda" : "Strong inking, fast turnaround") + R"(","created_on":)" +
+                std::to_string(1700000300 + i) + R"(,"created_by":)" + PortfolioServer::userRecord(1234, imageBase) +
+                R"(,"user":)" + PortfolioServer::userRecord(id + i + 1, imageBase) + R"(,"job":)" +
+                jobRecord(id, imageBase) + "}";
+    return R"({"notes":[)" + list + "]}";
+}
+
 } // namespace publish_testing

@@ -521,6 +521,40 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     s.http.server.Patch(R"(/v2/inbox/threads/[^/]+)", inboxStatus);
     s.http.server.Delete(R"(/v2/inbox/threads/[^/]+)", inboxStatus);
     s.http.server.Post(R"(/v2/report/spam/thread/[^/]+)", inboxStatus);
+    // Job postings with their candidates and notes, and the status shapes of their changes.
+    s.http.server.Get("/v2/jobs", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, jobsList(req.has_param("candidate_id") ? "jobs" : "searches", base()));
+    });
+    s.http.server.Get(R"(/v2/jobs/(\d+)(/candidates|/notes)?)",
+                      [=](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          const long id = std::atol(req.matches[1].str().c_str());
+                          if (jobRecord(id, base()).empty())
+                              return notFound(res);
+                          json(res, 200,
+                               req.matches[2] == "/candidates" ? jobCandidates(id, base())
+                               : req.matches[2] == "/notes"    ? jobNotes(id, base())
+                                                               : jobRecord(id, base()));
+                      });
+    // Bodies made at each answer: the address is known once the server listens.
+    const auto jobAnswer = [=](std::function<std::string()> body) {
+        return [=](const httplib::Request& req, httplib::Response& res) {
+            if (!scripted(req, res))
+                json(res, 200, body());
+        };
+    };
+    const auto fixed = [](std::string body) { return [body] { return body; }; };
+    s.http.server.Post("/v2/jobs", jobAnswer([=] { return R"({"job":)" + jobRecord(12, base()) + "}"; }));
+    s.http.server.Patch(R"(/v2/jobs/\d+)",
+                        jobAnswer([=] { return R"({"status":1,"job":)" + jobRecord(12, base()) + "}"; }));
+    s.http.server.Delete(R"(/v2/jobs/\d+(/candidates(/[^/]+)?)?)", jobAnswer(fixed(R"({"status":1})")));
+    s.http.server.Post(R"(/v2/jobs/\d+/candidates)", jobAnswer(fixed(R"({"status":1})")));
+    s.http.server.Patch(R"(/v2/jobs/\d+/candidates/[^/]+)", jobAnswer(fixed(R"({"http_code":200})")));
+    s.http.server.Post(R"(/v2/jobs/\d+/notes)", jobAnswer(fixed(R"({"note":{"id":90,"note_text":"New"}})")));
+    s.http.server.Patch(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":91,"note_text":"Changed"}})")));
+    s.http.server.Delete(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":92}})")));
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))

@@ -575,3 +575,69 @@ TEST_F(VoruzaPublishTalentSearchTest, CandidateAndNoteCallsSendTheirPathsAndPara
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VoruzaPublishTalentSearchTest, TheLoopbackNetworkServesPostingsWithTheirCandidatesAndNotes)
+{
+    storeSignedInUser(1234);
+    auto list = answer([](auto c) { VoruzaPublishTalentSearch::searchesWithParams(nullptr, c); });
+    ASSERT_TRUE(list && list->successful && list->result.models());
+    ASSERT_EQ(list->result.models()->size(), 12u);
+    const auto at = [&](std::size_t i) {
+        return std::dynamic_pointer_cast<VoruzaPublishTalentSearch>(list->result.models()->at(i));
+    };
+    EXPECT_EQ(at(2)->teamName.value_or(""), "Studio 3");
+    EXPECT_EQ(at(2)->visibility, 1) << "the signed-in owner is left out, the other stays";
+    EXPECT_EQ(at(0)->visibility, 0);
+    EXPECT_EQ(at(1)->teamName.value_or(""), "Company 2") << "no team: the company";
+    EXPECT_TRUE(at(3)->isRemoteWorkAllowed());
+    EXPECT_EQ(at(4)->applicationType, 1);
+    EXPECT_EQ(texts(at(0)->creativeFields), "Illustration,Graphic Design");
+    EXPECT_EQ(texts(at(0)->creativeFieldIDs), "108,44");
+
+    auto one = answer([](auto c) { VoruzaPublishTalentSearch::searchWithId(ns::Value(5), c); });
+    ASSERT_TRUE(one && one->result.modelAs<VoruzaPublishTalentSearch>());
+    EXPECT_EQ(one->result.modelAs<VoruzaPublishTalentSearch>()->searchId, ns::Value(5));
+    auto candidates = answer(
+        [](auto c) { VoruzaPublishTalentSearchCandidate::candidatesForTalentSearchWithId(ns::Value(5), nullptr, c); });
+    ASSERT_TRUE(candidates && candidates->result.models());
+    ASSERT_EQ(candidates->result.models()->size(), 3u);
+    auto applied = std::dynamic_pointer_cast<VoruzaPublishTalentSearchCandidate>(candidates->result.models()->at(2));
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(applied->hasApplied && applied->appliedOn && applied->hasNotes);
+    EXPECT_TRUE(applied->displayName);
+    auto notes = answer([](auto c) { VoruzaPublishTalentSearchNote::notesForTalentSearch(ns::Value(5), c); });
+    ASSERT_TRUE(notes && notes->result.models());
+    ASSERT_EQ(notes->result.models()->size(), 2u);
+    auto note = std::dynamic_pointer_cast<VoruzaPublishTalentSearchNote>(notes->result.models()->at(0));
+    EXPECT_EQ(note->author->uniqueID, ns::Value(1234));
+    EXPECT_EQ(note->talentSearch->searchId, ns::Value(5));
+
+    const struct {
+        const char* name;
+        Start start;
+    } changes[] = {
+        {"archive", [](auto c) { VoruzaPublishTalentSearch::archiveSearchWithId(ns::Value(5), c); }},
+        {"shortlist", [](auto c) { VoruzaPublishTalentSearch::addUserToShortlist(ns::Value(5), ns::Value(8), c); }},
+        {"unshortlist",
+         [](auto c) { VoruzaPublishTalentSearch::removeUserFromShortlist(ns::Value(5), ns::Value(8), c); }},
+        {"update",
+         [](auto c) { VoruzaPublishTalentSearch::updateJobsForCandidate(ns::Value(8), ns::Value(5), nullptr, c); }},
+        {"remove",
+         [](auto c) {
+             VoruzaPublishTalentSearchCandidate::removeCandidateFromSearchWithId(ns::Value(5), ns::Value(8), c);
+         }},
+        {"enabled", [](auto c) { VoruzaPublishTalentSearch::isTalentSearchEnabledWithCompletion(c); }},
+    };
+    for (const auto& row : changes) {
+        auto response = answer(row.start);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_TRUE(response->successful) << row.name;
+    }
+    auto missing = answer([](auto c) { VoruzaPublishTalentSearch::searchWithId(ns::Value(13), c); });
+    ASSERT_TRUE(missing && missing->error);
+    EXPECT_EQ(missing->error->code(), 404);
+}
+
+} // namespace
