@@ -28,27 +28,6 @@ void GXGrowableTextView::setUpGrowableView()
     setScrollsToTop(false);
 }
 
-void GXGrowableTextView::setPlaceholder(std::optional<std::string> placeholder)
-{
-    if (placeholder == placeholder_.text) {
-        return;
-    }
-    placeholder_.text = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void GXGrowableTextView::setPlaceholderTextColor(cg::Color color)
-{
-    placeholder_.color = color;
-    setNeedsDisplay();
-}
-
-void GXGrowableTextView::setPlaceholderOffset(ui::Point offset)
-{
-    placeholder_.offset = offset;
-    setNeedsDisplay();
-}
-
 double GXGrowableTextView::textViewHeightForAttributedText(const cg::AttributedString& text, double width) const
 {
     auto measure = ui::TextView::create();
@@ -107,5 +86,5 @@ bool GXGrowableTextView::canPerformAction(ui::EditAction action) const
 void GXGrowableTextView::drawRect(const ui::Rect& rect)
 {
     ui::TextView::drawRect(rect);
-    placeholder_.draw(*this, rect, GXPlaceholder::WithoutFont::DrawNothing);
+    drawPlaceholder(rect, WithoutFont::DrawNothing);
 }

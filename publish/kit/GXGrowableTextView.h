@@ -14,7 +14,7 @@ extern const char* const GXTextViewDidResizeNotification;
 
 // A placeholder text view that, while shouldAutoResize is on, grows and shrinks with its own text up to 130
 // points (180 on a pad), then keeps its height and scrolls to the caret. Never under 32 points high.
-class GXGrowableTextView : public ui::TextView {
+class GXGrowableTextView : public GXPlaceholderTextView {
 public:
     static constexpr double kMinimumHeight = 32;
     static constexpr double kPhoneLimit = 130;
@@ -22,12 +22,6 @@ public:
     static std::shared_ptr<GXGrowableTextView> create(const ui::Rect& frame = {});
     const char* className() const override { return "GXGrowableTextView"; }
 
-    const std::optional<std::string>& placeholder() const { return placeholder_.text; }
-    void setPlaceholder(std::optional<std::string> placeholder);
-    cg::Color placeholderTextColor() const { return placeholder_.color; }
-    void setPlaceholderTextColor(cg::Color color);
-    ui::Point placeholderOffset() const { return placeholder_.offset; }
-    void setPlaceholderOffset(ui::Point offset);
     bool shouldAutoResize() const { return shouldAutoResize_; }
     void setShouldAutoResize(bool resize) { shouldAutoResize_ = resize; }
 
@@ -50,7 +44,6 @@ protected:
     void setUpGrowableView();
 
 private:
-    GXPlaceholder placeholder_;
     bool shouldAutoResize_ = false;
     std::vector<ns::Connection> notices_;
 };

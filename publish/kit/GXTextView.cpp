@@ -4,33 +4,54 @@
 
 #include <algorithm>
 
-void GXPlaceholder::draw(ui::TextView& view, const ui::Rect& dirty, WithoutFont withoutFont) const
+void GXPlaceholderTextView::setPlaceholder(std::optional<std::string> placeholder)
 {
-    if (view.attributedText().length() != 0 || !text) {
+    if (placeholder == placeholder_) {
+        return;
+    }
+    placeholder_ = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+void GXPlaceholderTextView::setPlaceholderTextColor(cg::Color color)
+{
+    color_ = color;
+    setNeedsDisplay();
+}
+
+void GXPlaceholderTextView::setPlaceholderOffset(ui::Point offset)
+{
+    offset_ = offset;
+    setNeedsDisplay();
+}
+
+void GXPlaceholderTextView::drawPlaceholder(const ui::Rect& dirty, WithoutFont withoutFont)
+{
+    if (attributedText().length() != 0 || !placeholder_) {
         return;
     }
     auto* context = ui::graphicsGetCurrentContext();
     if (!context) {
         return;
     }
-    const ui::EdgeInsets inset = view.contentInset();
-    const ui::Rect rect(dirty.minX() + inset.left + (inset.left == 0 ? offset.x : 0),
-                        dirty.minY() + inset.top + offset.y, dirty.width() - inset.left - inset.right,
+    const ui::EdgeInsets inset = contentInset();
+    const ui::Rect rect(dirty.minX() + inset.left + (inset.left == 0 ? offset_.x : 0),
+                        dirty.minY() + inset.top + offset_.y, dirty.width() - inset.left - inset.right,
                         dirty.height() - inset.top - inset.bottom);
-    if (!view.font()) {
+    if (!font()) {
         if (withoutFont == WithoutFont::DrawNothing) {
             return;
         }
-        view.setFont(cg::Font::systemFont(14));
+        setFont(cg::Font::systemFont(14));
     }
     cg::ParagraphStyle paragraph;
     paragraph.lineBreakMode = cg::LineBreakMode::ByTruncatingTail;
-    paragraph.alignment = view.textAlignment();
+    paragraph.alignment = textAlignment();
     cg::TextAttributes attributes;
-    attributes.font = view.font();
-    attributes.foregroundColor = color;
+    attributes.font = font();
+    attributes.foregroundColor = color_;
     attributes.paragraphStyle = paragraph;
-    cg::AttributedString(*text, attributes).drawInRect(*context, rect);
+    cg::AttributedString(*placeholder_, attributes).drawInRect(*context, rect);
 }
 
 std::shared_ptr<GXTextView> GXTextView::create(const ui::Rect& frame)
@@ -49,31 +70,10 @@ void GXTextView::setUpPlaceholderView()
     setScrollsToTop(false);
 }
 
-void GXTextView::setPlaceholder(std::optional<std::string> placeholder)
-{
-    if (placeholder == placeholder_.text) {
-        return;
-    }
-    placeholder_.text = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void GXTextView::setPlaceholderTextColor(cg::Color color)
-{
-    placeholder_.color = color;
-    setNeedsDisplay();
-}
-
-void GXTextView::setPlaceholderOffset(ui::Point offset)
-{
-    placeholder_.offset = offset;
-    setNeedsDisplay();
-}
-
 void GXTextView::drawRect(const ui::Rect& rect)
 {
     ui::TextView::drawRect(rect);
-    placeholder_.draw(*this, rect, GXPlaceholder::WithoutFont::TakeSystemFont);
+    drawPlaceholder(rect, WithoutFont::TakeSystemFont);
 }
 
 std::shared_ptr<GXNoMagnifyTextView> GXNoMagnifyTextView::create(const ui::Rect& frame)

@@ -7,29 +7,34 @@
 #include <optional>
 #include <string>
 
-// What the kit's text views keep of their placeholder, and how they draw it over an empty text.
-struct GXPlaceholder {
-    std::optional<std::string> text;
-    cg::Color color{0.7, 0.7, 0.7, 1};
-    ui::Point offset{8, 8};
-    // Over the dirty rectangle, inside the content inset; the offset's x only where the inset's left is 0.
+// The placeholder the kit's text views draw while their text is empty, in white 0.7 at (8, 8) unless set:
+// over the dirty rectangle, inside the content inset, the offset's x only where the inset's left is 0.
+class GXPlaceholderTextView : public ui::TextView {
+public:
+    const std::optional<std::string>& placeholder() const { return placeholder_; }
+    // Redraws only for a different text.
+    void setPlaceholder(std::optional<std::string> placeholder);
+    cg::Color placeholderTextColor() const { return color_; }
+    void setPlaceholderTextColor(cg::Color color);
+    ui::Point placeholderOffset() const { return offset_; }
+    void setPlaceholderOffset(ui::Point offset);
+
+protected:
+    GXPlaceholderTextView() = default;
     enum class WithoutFont { TakeSystemFont, DrawNothing };
-    void draw(ui::TextView& view, const ui::Rect& dirty, WithoutFont withoutFont) const;
+    void drawPlaceholder(const ui::Rect& dirty, WithoutFont withoutFont);
+
+private:
+    std::optional<std::string> placeholder_;
+    cg::Color color_{0.7, 0.7, 0.7, 1};
+    ui::Point offset_{8, 8};
 };
 
 // A text view that draws a grey placeholder while its text is empty.
-class GXTextView : public ui::TextView {
+class GXTextView : public GXPlaceholderTextView {
 public:
     static std::shared_ptr<GXTextView> create(const ui::Rect& frame = {});
     const char* className() const override { return "GXTextView"; }
-
-    const std::optional<std::string>& placeholder() const { return placeholder_.text; }
-    // Redraws only for a different text.
-    void setPlaceholder(std::optional<std::string> placeholder);
-    cg::Color placeholderTextColor() const { return placeholder_.color; }
-    void setPlaceholderTextColor(cg::Color color);
-    ui::Point placeholderOffset() const { return placeholder_.offset; }
-    void setPlaceholderOffset(ui::Point offset);
 
     // Without a font the view takes the 14-point system font first, for its text too.
     void drawRect(const ui::Rect& rect) override;
@@ -40,7 +45,6 @@ protected:
     void setUpPlaceholderView();
 
 private:
-    GXPlaceholder placeholder_;
     ns::Connection changes_;
 };
 

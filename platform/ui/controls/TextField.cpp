@@ -4,6 +4,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/TextBoundaries.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <algorithm>
@@ -18,6 +19,10 @@ const char* const TextFieldTextDidEndEditingNotification = "UITextFieldTextDidEn
 
 namespace {
 
+using text::nextBoundary;
+using text::previousBoundary;
+using text::snapToBoundary;
+
 constexpr double kClearButton = 19;
 constexpr double kViewGap = 4;
 const Color kPlaceholder{0.7, 0.7, 0.7, 1};
@@ -30,42 +35,6 @@ bool gHandingOver = false;
 std::size_t utf16Length(const std::string& text)
 {
     return cg::AttributedString(text).length();
-}
-
-// The UTF-16 indices between whole characters, 0 and the length included: a surrogate pair is never split.
-std::vector<std::size_t> boundaries(const std::string& text)
-{
-    std::vector<std::size_t> out{0};
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1;
-        i += bytes;
-        out.push_back(units);
-    }
-    return out;
-}
-
-std::size_t previousBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::lower_bound(b.begin(), b.end(), index);
-    return it == b.begin() ? 0 : *std::prev(it);
-}
-
-std::size_t nextBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::upper_bound(b.begin(), b.end(), index);
-    return it == b.end() ? b.back() : *it;
-}
-
-std::size_t snapToBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::lower_bound(b.begin(), b.end(), index);
-    return it == b.end() ? b.back() : *it;
 }
 
 Rect inset(const Rect& r, double dx, double dy)

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/MenuController.h"
+#include "platform/ui/controls/TextBoundaries.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Application.h"
@@ -19,45 +20,13 @@ const char* const TextViewTextDidEndEditingNotification = "UITextViewTextDidEndE
 
 namespace {
 
+using text::nextBoundary;
+using text::previousBoundary;
+using text::snapToBoundary;
+
 const Color kCaret{0.26, 0.45, 0.96, 1};
 const Color kSelection{0.26, 0.45, 0.96, 0.25};
 constexpr double kCaretWidth = 2;
-
-// The UTF-16 indices between whole characters, 0 and the length included: a surrogate pair is never split.
-std::vector<std::size_t> boundaries(const std::string& text)
-{
-    std::vector<std::size_t> out{0};
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1;
-        i += bytes;
-        out.push_back(units);
-    }
-    return out;
-}
-
-std::size_t snapToBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::lower_bound(b.begin(), b.end(), index);
-    return it == b.end() ? b.back() : *it;
-}
-
-std::size_t previousBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::lower_bound(b.begin(), b.end(), index);
-    return it == b.begin() ? 0 : *std::prev(it);
-}
-
-std::size_t nextBoundary(const std::string& text, std::size_t index)
-{
-    const auto b = boundaries(text);
-    auto it = std::upper_bound(b.begin(), b.end(), index);
-    return it == b.end() ? b.back() : *it;
-}
 
 bool isWordBreak(char c)
 {

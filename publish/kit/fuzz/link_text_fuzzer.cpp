@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       std::chrono::seconds(20)))
         std::abort();
     const double height = view->contentSize().height;
-    for (const auto& [rect, url] : view->linkRects()) {
+    for (const auto& entry : view->linkRects()) {
+        const ui::Rect& rect = entry.first;
+        const std::string& url = entry.second;
         if (rect.width() <= 0 || rect.height() <= 0 || rect.maxY() > height + 1)
             std::abort();
         if (std::none_of(links.begin(), links.end(), [&](const auto& l) { return l.url == url; }))

@@ -62,17 +62,14 @@ std::vector<std::shared_ptr<ui::Label>> labelsOf(const ui::View& view)
 
 class GXOnboardingTest : public kit_testing::KitScreenTest {
 protected:
-    ns::Device::Idiom savedIdiom = ns::Device::Idiom::Phone;
-    // A phone unless a case says otherwise; the idiom the process had comes back after.
+    // A phone unless a case says otherwise.
     void SetUp() override
     {
         KitScreenTest::SetUp();
-        savedIdiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
     }
     void TearDown() override
     {
-        ns::Device::setUserInterfaceIdiom(savedIdiom);
         ui::Screen::mainScreen()->setBounds(saved);
         KitScreenTest::TearDown();
     }

@@ -40,18 +40,11 @@ const std::vector<std::string> kSegmentNames{"showProjects", "showWorks", "showP
 
 class GXSegmentedControlTest : public kit_testing::KitScreenTest {
 protected:
-    ns::Device::Idiom savedIdiom = ns::Device::Idiom::Phone;
-    // A phone unless a case says otherwise; the idiom the process had comes back after.
+    // A phone unless a case says otherwise.
     void SetUp() override
     {
         KitScreenTest::SetUp();
-        savedIdiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
-    }
-    void TearDown() override
-    {
-        ns::Device::setUserInterfaceIdiom(savedIdiom);
-        KitScreenTest::TearDown();
     }
     std::shared_ptr<SegmentRecorder> recorder = std::make_shared<SegmentRecorder>();
 };

@@ -17,21 +17,14 @@ using Attribute = ui::LayoutAttribute;
 class GXTextInputBarTest : public kit_testing::KitScreenTest {
 protected:
     std::shared_ptr<GXTextInputBar> bar;
-    ns::Device::Idiom savedIdiom = ns::Device::Idiom::Phone;
-    // Made once the resources are in place, as a phone has it; the idiom the process had comes back after.
+    // Made once the resources are in place, as a phone has it.
     void SetUp() override
     {
         KitScreenTest::SetUp();
-        savedIdiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
         bar = GXTextInputBar::create({0, 400, 320, 44});
         window->addSubview(bar);
         bar->layoutIfNeeded();
-    }
-    void TearDown() override
-    {
-        ns::Device::setUserInterfaceIdiom(savedIdiom);
-        KitScreenTest::TearDown();
     }
     void resizeNotice(const void* object)
     {

@@ -68,18 +68,11 @@ public:
 
 class GXTextViewsTest : public kit_testing::KitScreenTest {
 protected:
-    ns::Device::Idiom savedIdiom = ns::Device::Idiom::Phone;
-    // A phone unless a case says otherwise; the idiom the process had comes back after.
+    // A phone unless a case says otherwise.
     void SetUp() override
     {
         KitScreenTest::SetUp();
-        savedIdiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
-    }
-    void TearDown() override
-    {
-        ns::Device::setUserInterfaceIdiom(savedIdiom);
-        KitScreenTest::TearDown();
     }
     std::shared_ptr<GXTextView> placeholderView(ui::EdgeInsets inset)
     {

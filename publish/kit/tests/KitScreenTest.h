@@ -1,8 +1,9 @@
 #pragma once
 
 // The fixture of the kit's screen tests: the manual clock and a fresh application, the resources' bundle and
-// fonts, and a window on screen; appearance records go with the test.
+// fonts, and a window on screen; appearance records and a changed interface idiom go with the test.
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Appearance.h"
 #include "platform/ui/kernel/Screen.h"
@@ -24,8 +25,13 @@ protected:
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         window = ui::Window::create(ui::Screen::mainScreen()->bounds());
         window->makeKeyAndVisible();
+        idiom_ = ns::Device::userInterfaceIdiom();
     }
-    void TearDown() override { ui::AppearanceRecorder::shared().reset(); }
+    void TearDown() override
+    {
+        ui::AppearanceRecorder::shared().reset();
+        ns::Device::setUserInterfaceIdiom(idiom_);
+    }
     // The controller as the window's root, a second of the clock on.
     void show(const std::shared_ptr<ui::ViewController>& root)
     {
@@ -35,6 +41,9 @@ protected:
 
     ui::testing::ApplicationScope scope;
     std::shared_ptr<ui::Window> window;
+
+private:
+    ns::Device::Idiom idiom_ = ns::Device::Idiom::Unspecified;
 };
 
 } // namespace kit_testing
