@@ -37,10 +37,9 @@ std::optional<ns::Date> VoruzaPublishWorkExperience::monthDateFromString(const s
     // Only the two-digit month and four-digit year; the formatter alone would also take "3-12" or "13-2012".
     if (!isMonthText(text))
         return std::nullopt;
+    // A new formatter reads in the current locale and the system zone.
     ns::DateFormatter formatter;
     formatter.setDateFormat("MM'-'yyyy");
-    formatter.setLocale(ns::Locale::currentLocaleIdentifier());
-    formatter.setTimeZone(ns::TimeZone::systemTimeZoneName());
     const auto parsed = formatter.dateFromString(text);
     if (!parsed)
         return std::nullopt;
@@ -65,8 +64,6 @@ std::optional<std::string> VoruzaPublishWorkExperience::duration() const
         return std::nullopt;
     const std::string locale = ns::Locale::currentLocaleIdentifier();
     ns::DateFormatter formatter;
-    formatter.setLocale(locale);
-    formatter.setTimeZone(ns::TimeZone::systemTimeZoneName());
     formatter.setDateFormat(ns::dateFormatFromTemplate("MMM yyyy", locale));
     std::string text = ns::uppercaseStringWithLocale(formatter.stringFromDate(*startDate), locale) + " - ";
     if (endDate)

@@ -318,6 +318,16 @@ TEST_F(VoruzaPublishPeopleModelsTest, AProfileSharesItsPageByMailShortMessageOrA
     EXPECT_EQ(std::any_cast<ns::URL>(user->activityViewControllerPlaceholderItem(nullptr)).absoluteString(),
               "https://folivo.example/ana");
     EXPECT_EQ(user->activityViewControllerSubjectForActivityType(nullptr, ui::kActivityTypeMail), "Ana Lima");
+
+    // The profile's own copy keeps its fields too.
+    VoruzaPublishProfile profile;
+    profile.displayName = "Team Ink";
+    profile.country = "Japan";
+    profile.social_links = ns::Array::create({ns::Value("x")});
+    auto copy = std::static_pointer_cast<const VoruzaPublishProfile>(profile.copyObject());
+    EXPECT_EQ(copy->displayName, "Team Ink");
+    EXPECT_EQ(copy->country, "Japan");
+    EXPECT_FALSE(copy->social_links);
 }
 
 TEST_F(VoruzaPublishPeopleModelsTest, AJobRunsFromTheFirstOfItsMonthAndReadsInTheLocalesOwnOrder)
