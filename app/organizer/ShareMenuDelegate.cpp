@@ -152,7 +152,10 @@ void ShareMenuDelegate::shareThroughSheet(const std::string& destination, const 
     sheet_->setCompletionHandler([weak, completion](const std::optional<std::string>& type, bool completed) {
         if (auto self = weak.lock())
             self->sheet_.reset();
-        completion(completed, type ? ns::Dictionary::create({{"ActivityType", *type}}) : ns::DictionaryPtr(), nullptr);
+        completion(completed,
+                   type ? ns::Dictionary::create({{kVoruzaPublishShareMenuReturnedActivityType, *type}})
+                        : ns::DictionaryPtr(),
+                   nullptr);
     });
     sheet_->presentFromRect(openInActivity_->buttonFrame(), view, ui::PopoverArrowDirectionUp);
 }

@@ -23,6 +23,7 @@ const char* const kVoruzaPublishShareMenuItemKeyXMPMetadata = "VoruzaPublishShar
 const char* const kVoruzaPublishShareMenuItemKeyName = "VoruzaPublishShareMenuItemKeyName";
 const char* const kVoruzaPublishShareMenuItemKeyProjectTags = "VoruzaPublishShareMenuItemKeyProjectTags";
 const char* const kVoruzaPublishShareMenuItemKeyFacebookAppId = "VoruzaPublishShareMenuItemKeyFacebookAppId";
+const char* const kVoruzaPublishShareMenuReturnedActivityType = "VoruzaPublishShareMenuReturnedActivityType";
 
 namespace {
 
@@ -168,8 +169,13 @@ void VoruzaPublishShareMenu::share(const std::string& destination)
             return;
         *done = true;
         menu->sharing_ = false;
+        // The sheet of More reports the activity chosen in it as the destination.
+        std::string reported = destination;
+        if (destination == kVoruzaPublishShareMenuDestinationMore)
+            reported = returned ? returned->objectForKey(kVoruzaPublishShareMenuReturnedActivityType).stringOr()
+                                : std::string();
         if (auto h = menu->delegate())
-            (void)h->shareCompleted(completed, *shared, returned, destination, error);
+            (void)h->shareCompleted(completed, *shared, returned, reported, error);
     };
     auto found = runners().find(destination);
     if (found != runners().end()) {

@@ -36,6 +36,9 @@ extern const char* const kVoruzaPublishShareMenuItemKeyXMPMetadata;
 extern const char* const kVoruzaPublishShareMenuItemKeyName;
 extern const char* const kVoruzaPublishShareMenuItemKeyProjectTags;
 extern const char* const kVoruzaPublishShareMenuItemKeyFacebookAppId;
+// What the More destination's runner returns: the share sheet's chosen activity type, which the host then hears
+// as the destination (an empty one when the sheet closed without a choice).
+extern const char* const kVoruzaPublishShareMenuReturnedActivityType;
 
 // One share item: values by the item keys above and the host's own keys. Values keep their own types
 // (images, layered documents, bytes, strings), which the host and the destination agree on.

@@ -111,6 +111,29 @@ public:
     bool revision = false;
 };
 
+TEST_F(ShareMenuTest, MoreReportsTheSheetsChosenActivityAsTheDestination)
+{
+    std::vector<VoruzaPublishShareMenu::Completion> finishes;
+    VoruzaPublishShareMenu::registerRunner(
+        kVoruzaPublishShareMenuDestinationMore,
+        [&](const VoruzaPublishShareItems&, VoruzaPublishShareMenu::Completion done) { finishes.push_back(done); });
+    for (int i = 0; i < 2; ++i)
+        menu->chooseDestination(kVoruzaPublishShareMenuDestinationMore);
+    ASSERT_EQ(finishes.size(), 1u) << "one share at a time";
+    finishes[0](
+        true, ns::Dictionary::create({{kVoruzaPublishShareMenuReturnedActivityType, std::string("ui.activity.Mail")}}),
+        nullptr);
+    menu->chooseDestination(kVoruzaPublishShareMenuDestinationMore);
+    ASSERT_EQ(finishes.size(), 2u);
+    finishes[1](false, nullptr, nullptr);
+    VoruzaPublishShareMenu::registerRunner(kVoruzaPublishShareMenuDestinationMore, nullptr);
+    const std::string more = kVoruzaPublishShareMenuDestinationMore;
+    EXPECT_EQ(host->log,
+              (std::vector<std::string>{"dismissed", "chosen " + more, "items " + more, "started " + more, "dismissed",
+                                        "chosen " + more, "completed ui.activity.Mail YES 1", "dismissed",
+                                        "chosen " + more, "items " + more, "started " + more, "completed  NO 1"}));
+}
+
 TEST_F(ShareMenuTest, TheRowsNameTheirDestinationsInOrderOnWhiteInTheAccentColour)
 {
     auto wording = std::make_shared<RevisionHost>();
