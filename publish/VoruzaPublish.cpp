@@ -63,6 +63,16 @@ void VoruzaPublish::dismiss(Screen::Kind kind, std::function<void()> completion)
         delegate->componentDidClose();
 }
 
+bool VoruzaPublish::isFolivoApp() const
+{
+    return GXKitBundle::isFolivoApp();
+}
+
+void VoruzaPublish::setIsFolivoApp(bool folivo)
+{
+    GXKitBundle::setIsFolivoApp(folivo);
+}
+
 std::shared_ptr<ns::Bundle> VoruzaPublish::bundle()
 {
     return GXKitBundle::bundle();

@@ -127,6 +127,9 @@ public:
     static VoruzaPublish& sharedInstance();
     // The signed-in network user as stored, decoded afresh at each call; none when nothing is stored.
     static std::shared_ptr<VoruzaPublishUser> currentUser();
+    // Set only by the portfolio network's own application; the kit's screens read it where the kit keeps it.
+    bool isFolivoApp() const;
+    void setIsFolivoApp(bool folivo);
 
     const std::string& facebookAppId() const { return facebookAppId_; }
     void setFacebookAppId(std::string id) { facebookAppId_ = std::move(id); }

@@ -51,8 +51,8 @@ public:
     virtual void createCollectionView();
     // The base empties the rows.
     virtual void load();
-    void reload();
-    [[nodiscard]] bool isEmpty() const { return items_.empty(); }
+    virtual void reload();
+    [[nodiscard]] virtual bool isEmpty() const { return items_.empty(); }
     void setViewHidden(bool hidden);
     void setScrollingEnabled(bool enabled);
     [[nodiscard]] long numberOfSections() const;

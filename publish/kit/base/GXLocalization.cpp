@@ -16,6 +16,20 @@ std::shared_ptr<ns::Bundle> GXKitBundle::bundle()
     return kit;
 }
 
+namespace {
+bool folivoApp = false;
+}
+
+bool GXKitBundle::isFolivoApp()
+{
+    return folivoApp;
+}
+
+void GXKitBundle::setIsFolivoApp(bool folivo)
+{
+    folivoApp = folivo;
+}
+
 std::string GXLocalizedString(const std::string& key, const std::string& /*comment*/)
 {
     auto main = ns::Bundle::mainBundle();

@@ -12,6 +12,10 @@ class Bundle;
 class GXKitBundle {
 public:
     static std::shared_ptr<ns::Bundle> bundle();
+    // Whether the host is the portfolio network's own application; only such a host sets it (the drawing
+    // program never does). Main thread.
+    static bool isFolivoApp();
+    static void setIsFolivoApp(bool folivo);
 };
 
 // The host's text for `key` from the main bundle's default table, the key itself when the table lacks it. The
