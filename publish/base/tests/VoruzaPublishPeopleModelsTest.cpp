@@ -468,10 +468,19 @@ TEST_F(VoruzaPublishPeopleModelsTest, LocationsSortNamelessFirstThenByNameWithCa
     EXPECT_EQ(order, (std::vector<std::string>{"-x", "-y", "bolivia", "Bolivia", "Canada"}));
     EXPECT_TRUE(VoruzaPublishLocation::sortedLocationArrayFromResponse(json(R"([{"n":"b"},{"n":"A"}])")));
     EXPECT_FALSE(VoruzaPublishLocation::sortedLocationArrayFromResponse(json(R"("text")")));
-    EXPECT_LT(
-        VoruzaPublishLocation::searchResultCaseInsensitiveDictionaryCompare(json(R"({"id":1})"), json(R"({"n":"a"})")),
-        0);
-    EXPECT_EQ(VoruzaPublishLocation::searchResultCaseInsensitiveDictionaryCompare(json("[]"), json(R"({"n":"a"})")), 0);
+    const struct {
+        const char* left;
+        const char* right;
+        int order;
+    } pairs[] = {
+        {R"({"id":1})", R"({"n":"a"})", -1}, {R"({"n":"a"})", R"({"id":1})", 1},   {R"({"id":1})", R"({"id":2})", 0},
+        {R"({"n":"a"})", R"({"n":"A"})", 0}, {R"({"n":"a"})", R"({"n":"B"})", -1}, {R"({"n":"b"})", R"({"n":"A"})", 1},
+        {"[]", R"({"n":"a"})", 0},           {R"({"n":"a"})", "null", 0},
+    };
+    for (const auto& p : pairs)
+        EXPECT_EQ(VoruzaPublishLocation::searchResultCaseInsensitiveDictionaryCompare(json(p.left), json(p.right)),
+                  p.order)
+            << p.left << " " << p.right;
 
     // A thousand entries, every other one without a name: the nameless keep their order, the named are sorted.
     auto many = ns::Array::create();
