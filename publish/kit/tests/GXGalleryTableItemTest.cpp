@@ -6,6 +6,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/ImageDownloadCache.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -256,11 +257,13 @@ TEST_F(GXGalleryTableItemCellTest, RowsWithTheirCoversAndTheLockAsTheyAreDrawn)
     ASSERT_TRUE(mkdtemp(pattern));
     ns::testing::FileRoots::use(pattern);
     publish_testing::PortfolioServer server;
-    auto list = ui::View::create({0, 0, 420, 3 * 112});
+    auto list = ui::View::create({0, 0, 420, 4 * 112});
+    const std::string held = "/covers/34_202.png";
+    server.holdPath(held);
     list->setBackgroundColor(ui::Color{1, 1, 1, 1});
     window->addSubview(list);
     std::vector<std::shared_ptr<GXGalleryTableItemCell>> rows;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto row = GXGalleryTableItemCell::create(ui::TableViewCellStyle::Default, "gallery");
         row->setFrame({0, double(i * 112), 420, 112});
         row->setObject(galleryItem(galleryProject(31 + i)));
@@ -272,6 +275,8 @@ TEST_F(GXGalleryTableItemCellTest, RowsWithTheirCoversAndTheLockAsTheyAreDrawn)
         }
         if (i == 2)
             server.script("GET", "/covers/33_202.png", {404, "", "image/png"});
+        if (i == 3)
+            row->coverImageView()->setShowsLoadingIndicator(true); // held: still loading in the picture
         row->coverImageView()->setUrlPath(server.coverURL(31 + i, 202));
         list->addSubview(row);
         rows.push_back(row);
@@ -289,6 +294,8 @@ TEST_F(GXGalleryTableItemCellTest, RowsWithTheirCoversAndTheLockAsTheyAreDrawn)
     EXPECT_EQ(loaded[1], 40 + (31 * 97) % 200);
     const auto failed = ui::testing::pixel(shot, 2 * 70, 2 * (224 + 50));
     EXPECT_EQ(failed[0], 240);
+    EXPECT_TRUE(rows[3]->coverImageView()->spinner()->isAnimating());
+    server.releasePath(held);
     rows.clear();
     list->removeFromSuperview();
     ns::ImageDownloadCache::clearMemory();
