@@ -255,6 +255,20 @@ bool signedIn()
     return VoruzaUXAuthManager::sharedManager()->isAuthenticated();
 }
 
+// The shortlist calls' guards: a sign-in, then the person; each refusal answers at once and sends nothing.
+bool refusedWithoutUser(const ns::Value& userId, const VoruzaPublishCompletion& completion)
+{
+    if (!signedIn()) {
+        VoruzaPublishAPIClient::failedAccessTokenRequiredCompletion(completion);
+        return true;
+    }
+    if (!isGiven(userId)) {
+        missingArgument(completion, "the user");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void VoruzaPublishTalentSearch::isTalentSearchEnabledWithCompletion(VoruzaPublishCompletion completion)
@@ -346,14 +360,8 @@ void VoruzaPublishTalentSearch::updateJobsForCandidate(const ns::Value& candidat
 void VoruzaPublishTalentSearch::addUserToShortlist(const ns::Value& searchId, const ns::Value& userId,
                                                    VoruzaPublishCompletion completion)
 {
-    if (!signedIn()) {
-        VoruzaPublishAPIClient::failedAccessTokenRequiredCompletion(completion);
+    if (refusedWithoutUser(userId, completion))
         return;
-    }
-    if (!isGiven(userId)) {
-        missingArgument(completion, "the user");
-        return;
-    }
     sendStatusCall("POST", pathFor(VoruzaPublishAPITalentSearchCandidates, {searchId}),
                    ns::Dictionary::create({{"user_id", userId}, {"source", ns::Value("shortlisted")}}), "status",
                    kStatusIsOne, std::move(completion));
@@ -362,14 +370,8 @@ void VoruzaPublishTalentSearch::addUserToShortlist(const ns::Value& searchId, co
 void VoruzaPublishTalentSearch::removeUserFromShortlist(const ns::Value& searchId, const ns::Value& userId,
                                                         VoruzaPublishCompletion completion)
 {
-    if (!signedIn()) {
-        VoruzaPublishAPIClient::failedAccessTokenRequiredCompletion(completion);
+    if (refusedWithoutUser(userId, completion))
         return;
-    }
-    if (!isGiven(userId)) {
-        missingArgument(completion, "the user");
-        return;
-    }
     auto call = makeCall("DELETE", pathFor(VoruzaPublishAPITalentSearchCandidates, {searchId}),
                          VoruzaPublishReplyShape::Any, std::nullopt, {}, VoruzaPublishSignIn::Required);
     if (!call.path) {

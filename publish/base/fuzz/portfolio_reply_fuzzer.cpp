@@ -1,7 +1,8 @@
 // Feeds portfolio replies (status, headers, body) to what reads them: the request library's and the kit's error
 // choice, the first error message, the reply's date, the key-path readers, every content and people model's parser
 // with what the models then derive (covers, sizes, tags, descriptions, copies, archives read back, share texts,
-// one-line places, durations), and the location lookups' sort.
+// one-line places, durations), the location lookups' sort, and the inbox's threads and messages and the job
+// postings with their candidates and notes.
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Log.h"
@@ -20,6 +21,9 @@
 #include "publish/base/VoruzaPublishSearchFields.h"
 #include "publish/base/VoruzaPublishStat.h"
 #include "publish/base/VoruzaPublishTag.h"
+#include "publish/people/VoruzaPublishTalentSearch.h"
+#include "publish/people/VoruzaPublishTalentSearchCandidate.h"
+#include "publish/people/VoruzaPublishThread.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +93,16 @@ const char* const kPaths[] = {"valid",
                               "work_experience",
                               "stats.all_time",
                               "users",
-                              "members"};
+                              "members",
+                              "threads",
+                              "thread",
+                              "message",
+                              "searches",
+                              "job",
+                              "jobs",
+                              "candidates",
+                              "notes",
+                              "note"};
 
 // A URL the models kept from a reply is always a web address (or the mature-content marker).
 void checkWeb(const std::optional<ns::URL>& url)
@@ -171,6 +184,34 @@ void exercisePeople(const ns::Value& json)
     }
 }
 
+// The inbox and the job postings: the derived readings, copies and archives read back.
+void exerciseInboxAndJobs(const ns::Value& json)
+{
+    auto thread = VoruzaPublishThread::objectFromJson(json);
+    (void)thread->isRead();
+    if (thread->recipients)
+        for (const auto& person : *thread->recipients)
+            exerciseProfile(*person);
+    auto message = VoruzaPublishMessage::objectFromJson(json);
+    if (!message->sender)
+        std::abort();
+    auto search = VoruzaPublishTalentSearch::objectFromJson(json);
+    checkWeb(search->applicationURL);
+    if (search->creativeFieldIDs && search->creativeFieldIDs->count() != search->creativeFields->count())
+        std::abort();
+    (void)search->isEqual(search.get());
+    auto copy = std::dynamic_pointer_cast<const VoruzaPublishTalentSearch>(search->copyObject());
+    if (!copy || copy->isExpired())
+        std::abort();
+    roundTrip(search);
+    auto candidate = VoruzaPublishTalentSearchCandidate::objectFromJson(json);
+    exerciseProfile(*candidate);
+    roundTrip(candidate);
+    auto note = VoruzaPublishTalentSearchNote::objectFromJson(json);
+    if (!note->author || !note->user || !note->talentSearch)
+        std::abort();
+}
+
 void exerciseModels(const ns::Value& json)
 {
     exerciseProject(VoruzaPublishProject::objectFromJson(json));
@@ -202,6 +243,7 @@ void exerciseModels(const ns::Value& json)
     (void)tag->isEqual(*tag);
     (void)VoruzaPublishSearchFields::objectFromJson(json)->description();
     exercisePeople(json);
+    exerciseInboxAndJobs(json);
 }
 
 } // namespace
@@ -211,6 +253,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Parse failures are expected by the thousand.
     static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
     VoruzaPublishRegisterArchiveClasses();
+    VoruzaPublishTalentSearch::registerArchiveClass();
+    VoruzaPublishTalentSearchCandidate::registerArchiveClass();
     // The places read from a table of their own, so no country lookup goes out.
     GXLocationTables::shared()->setCountryCodes(
         ns::Dictionary::create({{"US", ns::Value("United States")}, {"JP", ns::Value("Japan")}}));

@@ -1,5 +1,6 @@
 #include "publish/people/UserAutocompleteOperation.h"
 #include "publish/people/VoruzaPublishThread.h"
+#include "publish/people/tests/PortfolioCallsTest.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using publish_testing::PortfolioServer;
-using Response = std::shared_ptr<VoruzaPublishNetworkResponse>;
+using Response = PortfolioCallsTest::Response;
 
 ns::Value json(const std::string& text)
 {
@@ -27,47 +28,7 @@ ns::Value json(const std::string& text)
     return value ? *value : ns::Value();
 }
 
-class VoruzaPublishInboxTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        auth->setClientID("pelloc-app");
-        auth->signIn();
-        auth->setVoruzaID("1234");
-        VoruzaUXAuthManager::setSharedManager(auth);
-        ns::testing::ConfigurationFile::use(server.writeSettings());
-        client = VoruzaPublishAPIClient::installShared();
-    }
-    void TearDown() override
-    {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        ns::testing::ConfigurationFile::use("");
-        VoruzaUXAuthManager::setSharedManager(nullptr);
-    }
-    using Start = std::function<void(VoruzaPublishCompletion)>;
-    // The one answer of a call, checked to come once and on the main thread.
-    Response answer(const Start& start)
-    {
-        std::vector<Response> answers;
-        bool onMain = true;
-        start([&](const Response& r) {
-            onMain = onMain && ns::RunLoop::isMainThread();
-            answers.push_back(r);
-        });
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !answers.empty(); }));
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(onMain);
-        return answers.empty() ? nullptr : answers[0];
-    }
-
-    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
-    PortfolioServer server;
-    std::shared_ptr<VoruzaPublishAPIClient> client;
-};
+class VoruzaPublishInboxTest : public PortfolioCallsTest {};
 
 std::string threadIdOf(const std::shared_ptr<VoruzaPublishThread>& t)
 {
@@ -206,13 +167,7 @@ TEST_F(VoruzaPublishInboxTest, EveryCallSendsItsMethodPathAndParametersAndNeedsA
         } else {
             EXPECT_EQ(response->result.value(), ns::Value(true)) << row.name;
         }
-        auto requests = server.requests();
-        ASSERT_EQ(requests.size(), before + 1) << row.name;
-        const auto& sent = requests.back();
-        EXPECT_EQ(sent.method, row.method) << row.name;
-        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
-        const bool inQuery = sent.method == "GET" || sent.method == "DELETE";
-        EXPECT_EQ(publish_testing::formByPython(inQuery ? sent.rawQuery : sent.body), row.parameters) << row.name;
+        expectSent(before, row.method, row.rawPath, row.parameters, row.name);
     }
 
     // A profile without an account id sends no "user_id".

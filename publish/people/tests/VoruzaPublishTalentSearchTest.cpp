@@ -1,5 +1,6 @@
 #include "publish/people/VoruzaPublishTalentSearch.h"
 #include "publish/people/VoruzaPublishTalentSearchCandidate.h"
+#include "publish/people/tests/PortfolioCallsTest.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
@@ -25,7 +26,7 @@
 namespace {
 
 using publish_testing::PortfolioServer;
-using Response = std::shared_ptr<VoruzaPublishNetworkResponse>;
+using Response = PortfolioCallsTest::Response;
 
 ns::Value jobJson(const std::string& text)
 {
@@ -47,32 +48,12 @@ std::string texts(const ns::ArrayPtr& array)
     return joined;
 }
 
-class VoruzaPublishTalentSearchTest : public ::testing::Test {
+class VoruzaPublishTalentSearchTest : public PortfolioCallsTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pelloc-talent-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        ns::testing::FileRoots::use(dir);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        PortfolioCallsTest::SetUp();
         VoruzaPublishTalentSearch::registerArchiveClass();
-        auth->setClientID("pelloc-app");
-        auth->signIn();
-        auth->setVoruzaID("1234");
-        VoruzaUXAuthManager::setSharedManager(auth);
-        ns::testing::ConfigurationFile::use(server.writeSettings());
-        client = VoruzaPublishAPIClient::installShared();
-    }
-    void TearDown() override
-    {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        ns::testing::ConfigurationFile::use("");
-        VoruzaUXAuthManager::setSharedManager(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
     }
     // The signed-in person, stored as the account keeps it: through the keyed archive.
     void storeSignedInUser(long id)
@@ -83,27 +64,6 @@ protected:
         ASSERT_TRUE(data);
         ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(*data), VoruzaPublishLoggedInUserKey);
     }
-    using Start = std::function<void(VoruzaPublishCompletion)>;
-    Response answer(const Start& start)
-    {
-        std::vector<Response> answers;
-        bool onMain = true;
-        start([&](const Response& r) {
-            onMain = onMain && ns::RunLoop::isMainThread();
-            answers.push_back(r);
-        });
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !answers.empty(); }));
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(onMain);
-        return answers.empty() ? nullptr : answers[0];
-    }
-
-    std::string dir;
-    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
-    PortfolioServer server;
-    std::shared_ptr<VoruzaPublishAPIClient> client;
 };
 
 TEST_F(VoruzaPublishTalentSearchTest, AJobRecordMapsByItsRules)
@@ -320,15 +280,7 @@ TEST_F(VoruzaPublishTalentSearchTest, EveryCallSendsItsMethodPathAndParameters)
         else if (auto many = response->result.models())
             result = ns::Value(std::to_string(many->size()) + (many->size() == 1 ? " search" : " searches"));
         EXPECT_EQ(result, row.result) << row.name;
-        auto requests = server.requests();
-        ASSERT_EQ(requests.size(), before + 1) << row.name;
-        const auto& sent = requests.back();
-        EXPECT_EQ(sent.method, row.method) << row.name;
-        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
-        EXPECT_EQ(
-            publish_testing::formByPython(sent.method == "GET" || sent.method == "DELETE" ? sent.rawQuery : sent.body),
-            row.parameters)
-            << row.name;
+        expectSent(before, row.method, row.rawPath, row.parameters, row.name);
     }
     EXPECT_EQ(params->count(), 1u) << "the caller's parameters stay as they were";
 
@@ -531,15 +483,7 @@ TEST_F(VoruzaPublishTalentSearchTest, CandidateAndNoteCallsSendTheirPathsAndPara
         else if (auto many = response->result.models(); many && !many->empty())
             result = idOf(many->front());
         EXPECT_EQ(result, row.result) << row.name;
-        auto requests = server.requests();
-        ASSERT_EQ(requests.size(), before + 1) << row.name;
-        const auto& sent = requests.back();
-        EXPECT_EQ(sent.method, row.method) << row.name;
-        EXPECT_EQ(sent.rawPath, row.rawPath) << row.name;
-        EXPECT_EQ(
-            publish_testing::formByPython(sent.method == "GET" || sent.method == "DELETE" ? sent.rawQuery : sent.body),
-            row.parameters)
-            << row.name;
+        expectSent(before, row.method, row.rawPath, row.parameters, row.name);
     }
     EXPECT_EQ(params->count(), 1u);
 

@@ -2,8 +2,9 @@
 // serves that many search pages of projects (covers and owners included), prints "port <n>" and answers until
 // its standard input closes, then prints each request's path and query, one a line.
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n.
-// `portfolio_loopback_server --write-fixtures <folder>` writes the content and people fixtures there instead, each
-// as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
+// `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox and job fixtures there
+// instead, each as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
+#include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <cstdio>
@@ -46,6 +47,14 @@ int writeFixtures(const std::string& folder)
                           R"("project_views":30,"followers":5,"following":1},"today":{"project_views":1}}})"},
         {"fixture_locations", R"({"US":{"id":"US","n":"United States"},"CA":{"id":"CA","n":"Canada"},)"
                               R"("XX":{"id":"XX"},"BO":{"id":"BO","n":"bolivia"}})"},
+        {"fixture_threads", publish_testing::inboxThreads("jobs", base)},
+        {"fixture_thread", publish_testing::inboxThread("t3", base)},
+        {"fixture_messages", publish_testing::inboxMessages("t21", base)},
+        {"fixture_senders", publish_testing::inboxSenders(false, base)},
+        {"fixture_jobs", publish_testing::jobsList("searches", base)},
+        {"fixture_job", publish_testing::jobRecord(3, base)},
+        {"fixture_candidates", publish_testing::jobCandidates(5, base)},
+        {"fixture_notes", publish_testing::jobNotes(5, base)},
     };
     for (const auto& [name, body] : fixtures) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
