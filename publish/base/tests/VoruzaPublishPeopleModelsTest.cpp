@@ -273,6 +273,9 @@ TEST_F(VoruzaPublishPeopleModelsTest, TheStoredUserIsReadByPythonDecodesWholeAnd
         EXPECT_EQ(ns::Value(other->projectIds), ns::Value(user->projectIds));
         ASSERT_EQ(other->workExperience.size(), 1u);
         EXPECT_EQ(other->workExperience[0]->position, "Lead");
+        ASSERT_TRUE(other->workExperience[0]->startDate);
+        EXPECT_EQ(other->workExperience[0]->startDate->timeIntervalSince1970(),
+                  job->startDate->timeIntervalSince1970());
         EXPECT_FALSE(other->social_links) << "neither archived nor copied";
     }
 
