@@ -1,0 +1,266 @@
+#include "publish/people/VoruzaPublishBeacon.h"
+#include "publish/people/VoruzaPublishColors.h"
+
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/RemoveTree.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace {
+
+using publish_testing::PortfolioServer;
+using Response = std::shared_ptr<VoruzaPublishNetworkResponse>;
+
+ns::Value beaconJson(const std::string& text)
+{
+    return ns::JSONSerialization::JSONObjectWithData(std::string_view(text)).value_or(ns::Value());
+}
+
+ns::DictionaryPtr beaconParams(const std::string& text)
+{
+    return beaconJson(text).dictionary();
+}
+
+class VoruzaPublishBeaconTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelloc-beacon-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        dir = pattern;
+        ns::testing::FileRoots::use(dir);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        auth->setClientID("pelloc-app");
+        VoruzaUXAuthManager::setSharedManager(auth);
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        client = VoruzaPublishAPIClient::installShared();
+        const char* names[] = {VoruzaPublishBeaconAddedNotification, VoruzaPublishBeaconUpdatedNotification,
+                               VoruzaPublishBeaconRemovedNotification};
+        for (const char* name : names)
+            observers.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this](const ns::Notification& notice) {
+                    const auto* id = static_cast<const ns::Value*>(notice.object);
+                    events.push_back(notice.name + " " + (id ? id->description() : "no object"));
+                }));
+    }
+    void TearDown() override
+    {
+        observers.clear();
+        client->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        ns::testing::ConfigurationFile::use("");
+        VoruzaUXAuthManager::setSharedManager(nullptr);
+        ns::UserDefaults::resetStandardUserDefaults();
+        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
+    }
+    using Start = std::function<void(VoruzaPublishCompletion)>;
+    // The one answer of the call; its arrival is logged among the notices.
+    Response answer(const Start& start)
+    {
+        std::vector<Response> got;
+        bool onMain = true;
+        start([&](const Response& r) {
+            onMain = onMain && ns::RunLoop::isMainThread();
+            events.push_back("completion");
+            got.push_back(r);
+        });
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !got.empty(); }));
+        client->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(got.size(), 1u);
+        EXPECT_TRUE(onMain);
+        return got.empty() ? nullptr : got[0];
+    }
+    // What the last request sent, as python's urllib reads its query or form.
+    std::string lastSent()
+    {
+        auto all = server.requests();
+        if (all.empty())
+            return "nothing";
+        const auto& last = all.back();
+        return last.method + " " + last.path + " " +
+               publish_testing::formByPython(last.method == "GET" || last.method == "DELETE" ? last.rawQuery
+                                                                                             : last.body);
+    }
+
+    std::string dir;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    PortfolioServer server;
+    std::shared_ptr<VoruzaPublishAPIClient> client;
+    std::vector<ns::Connection> observers;
+    std::vector<std::string> events;
+};
+
+TEST_F(VoruzaPublishBeaconTest, ReadsABeaconRecord)
+{
+    const struct {
+        const char* record;
+        const char* beaconId;
+        const char* uuid;
+        long long major, minor;
+        const char* name;
+        double latitude, longitude;
+        const char* projectId;
+    } rows[] = {
+        {R"({"id":4,"uuid":"B9407F30","major":1,"minor":2,"project":{"name":"Mural"},"latitude":52.5,
+            "longitude":13.4,"project_id":77})",
+         "4", "B9407F30", 1, 2, "Mural", 52.5, 13.4, "77"},
+        {R"({"uuid":12345,"name":"Top","project_id":8})", "(null)", "-", 0, 0, "-", 0, 0, "8"},
+        {R"({"id":5,"latitude":"48.1","minor":null})", "5", "-", 0, 0, "-", 0, 0, "(null)"},
+        {R"({"id":6,"longitude":-3.5,"project":"Mural"})", "6", "-", 0, 0, "-", 0, -3.5, "(null)"},
+    };
+    for (const auto& row : rows) {
+        auto beacon = VoruzaPublishBeacon::objectFromJson(beaconJson(row.record));
+        EXPECT_EQ(beacon->beaconId.description(), row.beaconId) << row.record;
+        EXPECT_EQ(beacon->proximityUUID.value_or("-"), row.uuid) << row.record;
+        EXPECT_EQ(beacon->major.integerValue(), row.major) << row.record;
+        EXPECT_TRUE(beacon->major.isNumber()) << row.record;
+        EXPECT_EQ(beacon->minor.integerValue(), row.minor) << row.record;
+        EXPECT_EQ(beacon->name.value_or("-"), row.name) << row.record;
+        EXPECT_EQ(beacon->coordinate(), (cl::LocationCoordinate2D{row.latitude, row.longitude})) << row.record;
+        EXPECT_EQ(beacon->description(), row.projectId) << row.record;
+    }
+    // As an annotation it provides no title or subtitle, and a ranged record may be attached.
+    auto beacon = VoruzaPublishBeacon::objectFromJson(beaconJson("{}"));
+    const cl::MapAnnotation& annotation = *beacon;
+    EXPECT_FALSE(annotation.title());
+    EXPECT_FALSE(annotation.subtitle());
+    beacon->beaconData = cl::Beacon{"B9407F30", 1, 2, cl::Proximity::Near, 1.5, -60};
+    EXPECT_EQ(beacon->beaconData->proximity, cl::Proximity::Near);
+}
+
+TEST_F(VoruzaPublishBeaconTest, LookupsSendTheirParameters)
+{
+    server.script("GET", "/v2/project/beacon", {200, R"({"beacons":[{"id":1,"uuid":"U"},{"id":2}]})"});
+    server.script("GET", "/v2/project/beacon/user", {200, R"({"beacons":[{"id":3}]})"});
+    server.script("GET", "/v2/project/beacon/9", {200, R"({"beacons":[{"id":9,"project_id":70},{"id":10}]})"});
+
+    auto byUUID = answer([](auto done) {
+        VoruzaPublishBeacon::beaconsByUUID("U", ns::Value(), ns::Value(7), beaconParams(R"({"minor":9})"), done);
+    });
+    EXPECT_EQ(lastSent(), "GET /v2/project/beacon minor=9;uuid=U");
+    ASSERT_TRUE(byUUID && byUUID->successful);
+    ASSERT_TRUE(byUUID->result.models());
+    EXPECT_EQ(byUUID->result.models()->size(), 2u);
+
+    // The decimal point stays a point under a locale that writes commas.
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
+    (void)answer([](auto done) {
+        VoruzaPublishBeacon::beaconsByLocation({52.25, -13.5}, 2.5, beaconParams(R"({"page":"2"})"), done);
+    });
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(lastSent(), "GET /v2/project/beacon distance=2.5;latitude=52.25;longitude=-13.5;page=2")
+        << (german ? "under de_DE" : "de_DE is not installed here");
+
+    (void)answer(
+        [](auto done) { VoruzaPublishBeacon::beaconsForCurrentUserWithParams(beaconParams(R"({"page":"3"})"), done); });
+    EXPECT_EQ(lastSent(), "GET /v2/project/beacon/user page=3");
+
+    auto one = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(9), done); });
+    ASSERT_TRUE(one && one->successful);
+    auto first = one->result.modelAs<VoruzaPublishBeacon>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->projectId, ns::Value(70));
+    EXPECT_EQ(lastSent(), "GET /v2/project/beacon/9 ");
+    EXPECT_TRUE(events == std::vector<std::string>(4, "completion")) << "lookups announce nothing";
+
+    // An empty list succeeds with no beacon; no list fails once, keeping the reply.
+    server.script("GET", "/v2/project/beacon/10", {200, R"({"beacons":[]})"});
+    server.script("GET", "/v2/project/beacon/11", {200, R"({"beacon":{"id":11}})"});
+    auto empty = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(10), done); });
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->successful);
+    EXPECT_FALSE(empty->result.model());
+    auto missing = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(11), done); });
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->successful);
+    EXPECT_FALSE(missing->error);
+    EXPECT_TRUE(missing->responseObject.dictionary());
+}
+
+TEST_F(VoruzaPublishBeaconTest, ChangesAnnounceBeforeTheirCompletionOnlyOnSuccess)
+{
+    server.script("POST", "/v2/project/beacon", {200, R"({"beacon":{"id":31,"uuid":"U"}})"}, 1);
+    server.script("PATCH", "/v2/project/beacon/31", {200, "{}"});
+    server.script("DELETE", "/v2/project/beacon/12", {200, "{}"});
+    server.script("DELETE", "/v2/project/beacon/13", {404, R"({"http_code":404})"});
+
+    auto added = answer([](auto done) {
+        VoruzaPublishBeacon::addBeaconWithUUID("U", ns::Value(), ns::Value(4), ns::Value(77), ns::Value(1.5),
+                                               ns::Value(), done);
+    });
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->successful);
+    EXPECT_FALSE(added->result.model());
+    EXPECT_EQ(lastSent(), "POST /v2/project/beacon latitude=1.5;minor=4;project_id=77;uuid=U");
+
+    (void)answer([](auto done) {
+        VoruzaPublishBeacon::updateBeaconLocationWithBeaconId(ns::Value(31), ns::Value(2.25), ns::Value(-8.0), done);
+    });
+    EXPECT_EQ(lastSent(), "PATCH /v2/project/beacon/31 latitude=2.25;longitude=-8");
+    (void)answer([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), done); });
+    EXPECT_EQ(lastSent(), "DELETE /v2/project/beacon/12 ");
+    auto failed = answer([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(13), done); });
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->successful);
+
+    // An add whose reply has no beacon succeeds and announces nothing.
+    server.script("POST", "/v2/project/beacon", {200, R"({"beacon":"31"})"}, 1);
+    auto quiet = answer([](auto done) {
+        VoruzaPublishBeacon::addBeaconWithUUID(std::nullopt, ns::Value(), ns::Value(), ns::Value(), ns::Value(),
+                                               ns::Value(), done);
+    });
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(quiet->successful);
+    EXPECT_EQ(lastSent(), "POST /v2/project/beacon ");
+
+    EXPECT_EQ(events, (std::vector<std::string>{"VoruzaPublishBeaconAddedNotification 31", "completion",
+                                                "VoruzaPublishBeaconUpdatedNotification 31", "completion",
+                                                "VoruzaPublishBeaconRemovedNotification 12", "completion", "completion",
+                                                "completion"}));
+
+    // Without a completion the notice still comes; signed out changes are still sent.
+    events.clear();
+    VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), nullptr);
+    EXPECT_TRUE(ns::testing::runMainUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"VoruzaPublishBeaconRemovedNotification 12"}));
+}
+
+TEST(VoruzaPublishColors, GreysAndHexValues)
+{
+    const struct {
+        ui::Color color, expected;
+    } rows[] = {
+        {VoruzaPublishUIColorWithHexGray(51), {0.2, 0.2, 0.2, 1.0}},
+        {VoruzaPublishUIColorWithHex(0x333333, 0.1), {0.2, 0.2, 0.2, 0.1}},
+        {VoruzaPublishUIColorWithHex(0xFF336699ull, 0.5), {0.2, 0.4, 0.6, 0.5}},
+        {VoruzaPublishUIColorWithHex(0xFF0000, 1.7), {1.0, 0.0, 0.0, 1.7}},
+        {VoruzaPublishUIColorWithHexGray(300), {300 / 255.0, 300 / 255.0, 300 / 255.0, 1.0}},
+        {VoruzaPublishUIColorWithHexGray(-51), {-0.2, -0.2, -0.2, 1.0}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_DOUBLE_EQ(row.color.red, row.expected.red);
+        EXPECT_DOUBLE_EQ(row.color.green, row.expected.green);
+        EXPECT_DOUBLE_EQ(row.color.blue, row.expected.blue);
+        EXPECT_DOUBLE_EQ(row.color.alpha, row.expected.alpha);
+    }
+}
+
+} // namespace
