@@ -342,3 +342,101 @@ TEST_F(Paging, DeletingTheChosenRowFromThePushedScreenEmptiesTheLastPageOrAsksFo
         ns::RunLoop::main().runUntilIdle();
     }
 }
+
+namespace {
+
+// The search reply with `count` projects from `first` and, where given, the cursor of the next page.
+publish_testing::PortfolioServer::Answer cursorPage(const PortfolioFixture& portfolio, long first, int count,
+                                                    std::optional<long> next)
+{
+    std::string body = R"({"projects":[)";
+    for (long id = first; id < first + count; ++id) {
+        body +=
+            (id > first ? "," : "") + publish_testing::PortfolioServer::projectRecord(id, portfolio.server.baseURL());
+    }
+    body += "]";
+    if (next) {
+        body += R"(,"ordinal":)" + std::to_string(*next);
+    }
+    return {200, body + "}"};
+}
+
+} // namespace
+
+TEST_F(Paging, ADataSourceDrivesTheListInBothPagingModesAndACollectionInsertsLaterPagesUnderItsFooter)
+{
+    struct Mode {
+        const char* name;
+        GXListMode list;
+        bool cursor;
+    };
+    for (const Mode& mode :
+         {Mode{"collection, pages", GXListMode::Collection, false}, Mode{"table, cursor", GXListMode::Table, true}}) {
+        SCOPED_TRACE(mode.name);
+        auto source = makeSource();
+        source->setUseOrdinalPagination(mode.cursor);
+        auto controller = GXNetworkTableController::create(mode.list);
+        controller->setInfiniteScrollEnabled(true);
+        controller->setAutoloading(false);
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+        scope.advance(0);
+        controller->setNetworkDataSource(source);
+        source->setDataSourceDelegate(controller);
+        if (mode.list == GXListMode::Collection) {
+            controller->collectionView()->registerClass<ProjectItemCell>("Project");
+        } else {
+            controller->tableView()->registerClass([] { return ProjectCell::create(); }, "Project");
+        }
+        const auto settleSource = [&] {
+            ASSERT_TRUE(ns::testing::runMainUntil([&] { return !source->isFetching(); }));
+            ns::RunLoop::main().runUntilIdle();
+            scope.advance(0.5);
+        };
+        if (mode.cursor) {
+            portfolio.server.script("GET", "/v2/projects", cursorPage(portfolio, 1, 12, 12), 1);
+        } else {
+            portfolio.serveProjects(24);
+        }
+        controller->load();
+        settleSource();
+        ASSERT_EQ(source->items().size(), 12u);
+        EXPECT_FALSE(controller->hitLastPage());
+
+        if (mode.list == GXListMode::Collection) {
+            auto collection = controller->collectionView();
+            ASSERT_EQ(collection->numberOfItemsInSection(0), 12);
+            auto layout = collection->collectionViewLayout();
+            EXPECT_EQ(controller->collectionViewLayoutReferenceSizeForFooterInSection(*collection, *layout, 0),
+                      (ui::Size{320, 134}));
+            collection->setContentOffset(collection->maximumContentOffset());
+            collection->layoutIfNeeded();
+            auto carrier = controller->infiniteScrollFooterView()->superviewPtr();
+            ASSERT_TRUE(std::dynamic_pointer_cast<ui::CollectionReusableView>(carrier)) << "the footer supplementary";
+            EXPECT_EQ(carrier->superview(), collection.get());
+            collection->setContentOffset({0, 0});
+            collection->layoutIfNeeded();
+            auto firstCell = collection->cellForItemAtIndexPath({0, 0});
+            ASSERT_TRUE(firstCell);
+            controller->loadMore();
+            settleSource();
+            EXPECT_EQ(collection->numberOfItemsInSection(0), 24);
+            EXPECT_EQ(collection->cellForItemAtIndexPath({0, 0}), firstCell) << "inserted, not reloaded";
+        } else {
+            portfolio.server.script("GET", "/v2/projects", cursorPage(portfolio, 13, 12, std::nullopt), 1);
+            controller->loadMore();
+            settleSource();
+            EXPECT_EQ(controller->tableView()->numberOfRowsInSection(0), 24);
+        }
+        EXPECT_EQ(source->items().size(), 24u);
+        ASSERT_EQ(source->sent.size(), 2u);
+        const char* key = mode.cursor ? "ordinal" : "page";
+        EXPECT_EQ(source->sent[0]->objectForKey(key).integerValue(), mode.cursor ? 0 : 1);
+        EXPECT_EQ(source->sent[1]->objectForKey(key).integerValue(), mode.cursor ? 12 : 2);
+        if (mode.cursor) {
+            EXPECT_TRUE(controller->hitLastPage()) << "a reply without a cursor is the last";
+        }
+        window->setRootViewController(nullptr);
+        portfolio.server.clearScripts();
+    }
+}

@@ -67,7 +67,12 @@ protected:
 
 class ProjectItemCell : public ui::CollectionViewCell {
 public:
-    static std::shared_ptr<ProjectItemCell> create() { return make<ProjectItemCell>(); }
+    static std::shared_ptr<ProjectItemCell> create()
+    {
+        auto cell = make<ProjectItemCell>();
+        cell->setUpCell();
+        return cell;
+    }
 
 protected:
     friend class ui::View;
