@@ -14,8 +14,8 @@ using namespace ui;
 
 namespace {
 
-// Ten sections of twenty rows (the last of two) headed "S0".."S9"; the index lists one entry per section and a star before them,
-// and the star answers section 0. Every question about an entry is logged.
+// Ten sections of twenty rows (the last of two) headed "S0".."S9"; the index lists one entry per section and a star
+// before them, and the star answers section 0. Every question about an entry is logged.
 class Indexed : public TableViewDataSource {
 public:
     std::vector<std::string> asked;
