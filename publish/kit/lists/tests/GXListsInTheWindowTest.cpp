@@ -1,6 +1,6 @@
 // The paged lists in the program's real window on a private X server, used with the mouse through xdotool
-// against the loopback portfolio server with 60 projects of long and non-Latin titles: the wheel scrolls and
-// pages 2 to 5 reach the server as the list grows, a failing server shows
+// against the loopback portfolio server with 60 projects of long and non-Latin titles: a drag down from the top
+// refreshes, the wheel scrolls and pages 2 to 5 reach the server as the list grows, a failing server shows
 // the error hint whose "Reload" fills the list once the server is back, and an indexed list of 250 countries
 // jumps to "M" from its index and marks a clicked row. The server's screenshots show each step.
 #include "PagedListFixtures.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -84,6 +85,32 @@ TEST(GXListsInTheWindowTest, APersonScrollsReloadsAndPicksFromTheIndex)
     desk.screenshot().save("kit_lists_window_first_page.png");
 
     auto table = list->tableView();
+    // A mouse drag down from the top, below the navigation bar, pulls the list past its top: the refresh asks
+    // for page 1 again and the list settles back with its twelve rows.
+    {
+        const auto firstPages = [&] {
+            const auto pages = portfolio.searchedPages();
+            return std::count(pages.begin(), pages.end(), std::string("1"));
+        };
+        ASSERT_EQ(firstPages(), 1);
+        const ui::Rect r = table->convertRectToView(table->bounds(), nullptr);
+        const ui::Point from{std::floor(r.minX() + r.width() / 2), std::floor(r.minY() + 120)};
+        desk.xdotool(at(from) + " mousedown 1");
+        desk.pump(0.1);
+        double deepest = 0;
+        for (int dy = 10; dy <= 240; dy += 10) {
+            desk.xdotool(at({from.x, from.y + dy}));
+            desk.pump(0.03);
+            deepest = std::min(deepest, table->contentOffset().y);
+        }
+        desk.pump(0.2);
+        desk.xdotool("mouseup 1");
+        EXPECT_LT(deepest, -44 - 40) << "the list follows the mouse past its top";
+        ASSERT_TRUE(desk.pumpUntil([&] { return firstPages() == 2 && !list->isLoading(); }));
+        EXPECT_EQ(list->items().size(), 12u);
+        desk.pump(0.5);
+        desk.screenshot().save("kit_lists_window_refreshed.png");
+    }
     // The wheel over the list: each page asked as the person nears the end.
     const ui::Point over = middle(*table);
     for (int i = 0; i < 200 && !list->hitLastPage(); ++i) {
