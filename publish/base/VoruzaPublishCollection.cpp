@@ -1,5 +1,7 @@
 #include "publish/base/VoruzaPublishCollection.h"
 
+#include "platform/foundation/KeyedArchive.h"
+
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/URLResolution.h"
 #include "publish/base/VoruzaPublishCalls.h"
@@ -90,6 +92,13 @@ VoruzaPublishCollection::appreciatedByMeCollection(const std::vector<VoruzaPubli
     }
     collection->setAndProcessProjects(projects);
     return collection;
+}
+
+void VoruzaPublishCollection::registerArchiveClass()
+{
+    ns::KeyedUnarchiver::registerClass("VoruzaPublishCollection", [](ns::KeyedUnarchiver&) -> ns::CodingPtr {
+        return std::make_shared<VoruzaPublishCollection>();
+    });
 }
 
 std::shared_ptr<const ns::Coding> VoruzaPublishCollection::copyObject() const

@@ -35,6 +35,9 @@ public:
     void setAndProcessProjects(const std::vector<VoruzaPublishProjectItem>& projects);
 
     std::string archiveClassName() const override { return "VoruzaPublishCollection"; }
+    // Its archive is the base model's, which holds nothing: a collection reads back empty, and what archives one
+    // (an invitation, a notification) still reads back.
+    static void registerArchiveClass();
     // Drops the latest projects, the privacy and the following flag.
     std::shared_ptr<const ns::Coding> copyObject() const override;
     std::string description() const;

@@ -26,6 +26,7 @@ void VoruzaPublishRegisterArchiveClasses()
         VoruzaPublishProject::registerArchiveClass();
         VoruzaPublishWorkInProgress::registerArchiveClass();
         VoruzaPublishTeam::registerArchiveClass();
+        VoruzaPublishCollection::registerArchiveClass();
         VoruzaPublishStats::registerArchiveClass();
         VoruzaPublishPortfolioSettings::registerArchiveClass();
     });

@@ -160,7 +160,8 @@ TEST_F(VoruzaPublishInvitationTest, ReadsItsFieldsAndRelatedObjects)
 TEST_F(VoruzaPublishInvitationTest, ArchiveCopyAndDescription)
 {
     auto inv = invitation(R"({"id":41,"subject":"Join","message":"Hi","created_on":1400000000,"type":"member_to_team",
-        "other_user_id":9,"other_user":{"id":9},"team":{"id":3,"display_name":"Studio"},"project":{"id":5}})");
+        "other_user_id":9,"other_user":{"id":9},"team":{"id":3,"display_name":"Studio"},"project":{"id":5},
+        "collection":{"id":6,"title":"Picks"}})");
     auto back = invitationRoundTrip(ns::Archivable(inv));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->type, 2);
@@ -173,7 +174,9 @@ TEST_F(VoruzaPublishInvitationTest, ArchiveCopyAndDescription)
     ASSERT_TRUE(back->team && back->project && back->user);
     EXPECT_EQ(back->team->displayName.value_or("-"), "Studio");
     EXPECT_EQ(back->project->projectId, ns::Value(5));
-    EXPECT_FALSE(back->collection);
+    // A collection archives nothing of its own and reads back empty, the invitation around it whole.
+    ASSERT_TRUE(back->collection);
+    EXPECT_FALSE(back->collection->collectionTitle);
 
     // An archive without the type reads as 0, the integer of a missing key, not as the other kind.
     auto untyped = std::make_shared<UntypedInvitation>();
