@@ -42,6 +42,34 @@ SEEDS = {
                                                 for i in range(1000)])),
 }
 
+
+def activity_page():
+    user = lambda i: {"id": i, "username": "user%d" % i}
+    items = [{"id": "a%d" % i, "project": {"id": i % 3 + 1}, "wip_revision": {"id": i},
+              "actions": [{"type": t, "created_on": 1400000000 + i, "user": user(i), "comment": {"id": i},
+                           "collection": {"id": 90, "latest_projects": [{"id": 1}, "x"]}, "team": {"id": 3},
+                           "site": {"id": 8, "name": "Illustration", "type": "Curator"}}]}
+             for i, t in enumerate(["project_appreciation", "project_publish", "project_edit", "project_comment",
+                                    "project_collection_update", "project_feature", "project_team_update",
+                                    "wip_revision_publish", "wip_revision_comment", "other"] * 5)]
+    items.append({"id": 9, "project": {"name": "no id"}, "wip": {"title": "Sketch"},
+                  "actions": [{"type": "project_appreciation"}]})
+    return {"activity": {"has_more": "1", "earliest_ts": "1400000000.5", "data": items}}
+
+
+INVITATIONS = {"invitations": [
+    {"id": i, "type": t, "created_on": 1400000000, "other_user_id": 9, "other_user": {"id": 9},
+     "project": {"id": 5, "name": "Πορτρέτο %@"}, "collection": {"id": 6, "title": "コレクション"},
+     "team": {"id": 3, "display_name": "فريق"}}
+    for i, t in enumerate(["project_owner", "collection_owner", "member_to_team", "team_to_member",
+                           "project_to_team", "unknown", 3])]}
+BEACONS = {"beacons": [{"id": 4, "uuid": "B9407F30", "major": 1, "minor": 2, "project": {"name": "Mural"},
+                        "latitude": 52.5, "longitude": 13.4, "project_id": 77, "created_on": 1400000000},
+                       {"uuid": 12345, "name": "Top", "latitude": "x"}]}
+SEEDS["activity"] = (200, [JSON], json.dumps(activity_page(), ensure_ascii=False))
+SEEDS["invitations"] = (200, [JSON], json.dumps(INVITATIONS, ensure_ascii=False))
+SEEDS["beacons"] = (200, [JSON], json.dumps(BEACONS))
+
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
 for name, (status, headers, body) in SEEDS.items():
     bodies = {name: body}

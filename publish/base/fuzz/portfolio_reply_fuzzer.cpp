@@ -21,6 +21,9 @@
 #include "publish/base/VoruzaPublishSearchFields.h"
 #include "publish/base/VoruzaPublishStat.h"
 #include "publish/base/VoruzaPublishTag.h"
+#include "publish/people/VoruzaPublishActivity.h"
+#include "publish/people/VoruzaPublishBeacon.h"
+#include "publish/people/VoruzaPublishInvitation.h"
 #include "publish/people/VoruzaPublishTalentSearch.h"
 #include "publish/people/VoruzaPublishTalentSearchCandidate.h"
 #include "publish/people/VoruzaPublishThread.h"
@@ -212,6 +215,37 @@ void exerciseInboxAndJobs(const ns::Value& json)
         std::abort();
 }
 
+// The activity pages in both forms, invitations with their sentences, and beacons.
+void exerciseActivityInvitationsAndBeacons(const ns::Value& json)
+{
+    auto merged = VoruzaPublishActivity::objectFromJson(json);
+    if (merged->actions)
+        for (const auto& entry : *merged->actions) {
+            // Every entry is about its feed item's project or work in progress.
+            if (!entry || !entry->contentObject)
+                std::abort();
+            (void)entry->isSameUsersAndType(*entry);
+        }
+    (void)merged->description();
+    roundTrip(merged);
+    auto unsorted = VoruzaPublishActivity::unsortedObjectFromJson(json);
+    for (const auto* list : {&unsorted->projects, &unsorted->wips})
+        if (*list)
+            for (const auto& item : **list)
+                for (const auto& action : item->actions)
+                    if (action->action == VoruzaPublishActivityType::Unknown || !action->activityItem)
+                        std::abort();
+    (void)unsorted->copyObject();
+    auto invitation = VoruzaPublishInvitation::objectFromJson(json);
+    (void)invitation->localizedSubject();
+    (void)invitation->description();
+    (void)invitation->copyObject();
+    roundTrip(invitation);
+    auto beacon = VoruzaPublishBeacon::objectFromJson(json);
+    (void)beacon->description();
+    (void)beacon->coordinate();
+}
+
 void exerciseModels(const ns::Value& json)
 {
     exerciseProject(VoruzaPublishProject::objectFromJson(json));
@@ -244,6 +278,7 @@ void exerciseModels(const ns::Value& json)
     (void)VoruzaPublishSearchFields::objectFromJson(json)->description();
     exercisePeople(json);
     exerciseInboxAndJobs(json);
+    exerciseActivityInvitationsAndBeacons(json);
 }
 
 } // namespace
@@ -255,6 +290,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VoruzaPublishRegisterArchiveClasses();
     VoruzaPublishTalentSearch::registerArchiveClass();
     VoruzaPublishTalentSearchCandidate::registerArchiveClass();
+    VoruzaPublishActivity::registerArchiveClass();
+    VoruzaPublishInvitation::registerArchiveClass();
     // The places read from a table of their own, so no country lookup goes out.
     GXLocationTables::shared()->setCountryCodes(
         ns::Dictionary::create({{"US", ns::Value("United States")}, {"JP", ns::Value("Japan")}}));
