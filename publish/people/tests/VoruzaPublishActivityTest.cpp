@@ -7,6 +7,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -19,10 +20,12 @@
 #include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "publish/people/tests/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -334,6 +337,19 @@ TEST(VoruzaPublishActivityCoding, ArchiveCopyAndDescription)
     EXPECT_TRUE(read->projects);
     EXPECT_FALSE(read->wips);
 
+    // python3's plistlib reads the five keys with their types.
+    char folder[] = "/tmp/pelloc-activity-archive-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string archive = std::string(folder) + "/page.archive", script = std::string(folder) + "/read.py";
+    ASSERT_TRUE(data->writeToFile(archive, true));
+    std::ofstream(script) << "import plistlib, sys\n"
+                             "f = plistlib.load(open(sys.argv[1], 'rb'))['$top']['$fields']\n"
+                             "print(' '.join(sorted(f)), type(f['earliestTS']).__name__, f['earliestTS'],\n"
+                             "      type(f['hasMore']).__name__, f['hasMore'])\n";
+    EXPECT_EQ(ns::testing::run(ns::testing::python3() + " '" + script + "' '" + archive + "' 2>&1"),
+              "actions earliestTS hasMore projects float 1400000000.5 bool True\n");
+    (void)ns::testing::removeTree(folder); // a leftover temp folder harms no later test
+
     auto copy = std::dynamic_pointer_cast<const VoruzaPublishActivity>(activity->copyObject());
     ASSERT_TRUE(copy && copy->actions);
     EXPECT_NE(&*copy->actions, &*activity->actions);
@@ -348,53 +364,13 @@ TEST(VoruzaPublishActivityCoding, ArchiveCopyAndDescription)
               "<VoruzaPublishActivity actions:'0 objects', earliest_ts:'0.000000', hasMore:'0'>");
 }
 
-class VoruzaPublishActivityFetchTest : public ::testing::Test {
+class VoruzaPublishActivityFetchTest : public PortfolioCallsTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pelloc-activity-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        ns::testing::FileRoots::use(dir);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        auth->setClientID("pelloc-app");
-        auth->signIn();
-        VoruzaUXAuthManager::setSharedManager(auth);
-        ns::testing::ConfigurationFile::use(server.writeSettings());
-        client = VoruzaPublishAPIClient::installShared();
+        PortfolioCallsTest::SetUp();
         server.script("GET", "/v2/activity(/projects|/wips)?", {200, R"({"activity":)" + mergedPage() + "}"});
     }
-    void TearDown() override
-    {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        ns::testing::ConfigurationFile::use("");
-        VoruzaUXAuthManager::setSharedManager(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
-    }
-    using Start = std::function<void(VoruzaPublishCompletion)>;
-    Response answer(const Start& start)
-    {
-        std::vector<Response> got;
-        bool onMain = true;
-        start([&](const Response& r) {
-            onMain = onMain && ns::RunLoop::isMainThread();
-            got.push_back(r);
-        });
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !got.empty(); }));
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(got.size(), 1u);
-        EXPECT_TRUE(onMain);
-        return got.empty() ? nullptr : got[0];
-    }
-
-    std::string dir;
-    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
-    PortfolioServer server;
-    std::shared_ptr<VoruzaPublishAPIClient> client;
 };
 
 TEST_F(VoruzaPublishActivityFetchTest, ThePathFollowsTheFlagsAndTheTimeIsAlwaysSent)

@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "publish/people/tests/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,11 @@ ns::DictionaryPtr beaconParams(const std::string& text)
     return beaconJson(text).dictionary();
 }
 
-class VoruzaPublishBeaconTest : public ::testing::Test {
+class VoruzaPublishBeaconTest : public PortfolioCallsTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pelloc-beacon-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        ns::testing::FileRoots::use(dir);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
-        auth->setClientID("pelloc-app");
-        VoruzaUXAuthManager::setSharedManager(auth);
-        ns::testing::ConfigurationFile::use(server.writeSettings());
-        client = VoruzaPublishAPIClient::installShared();
+        PortfolioCallsTest::SetUp();
         const char* names[] = {VoruzaPublishBeaconAddedNotification, VoruzaPublishBeaconUpdatedNotification,
                                VoruzaPublishBeaconRemovedNotification};
         for (const char* name : names)
@@ -61,30 +53,17 @@ protected:
     void TearDown() override
     {
         observers.clear();
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        ns::testing::ConfigurationFile::use("");
-        VoruzaUXAuthManager::setSharedManager(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
+        PortfolioCallsTest::TearDown();
     }
-    using Start = std::function<void(VoruzaPublishCompletion)>;
     // The one answer of the call; its arrival is logged among the notices.
-    Response answer(const Start& start)
+    Response logged(const Start& start)
     {
-        std::vector<Response> got;
-        bool onMain = true;
-        start([&](const Response& r) {
-            onMain = onMain && ns::RunLoop::isMainThread();
-            events.push_back("completion");
-            got.push_back(r);
+        return answer([&](VoruzaPublishCompletion done) {
+            start([this, done](const Response& r) {
+                events.push_back("completion");
+                done(r);
+            });
         });
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !got.empty(); }));
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(got.size(), 1u);
-        EXPECT_TRUE(onMain);
-        return got.empty() ? nullptr : got[0];
     }
     // What the last request sent, as python's urllib reads its query or form.
     std::string lastSent()
@@ -98,10 +77,6 @@ protected:
                                                                                              : last.body);
     }
 
-    std::string dir;
-    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
-    PortfolioServer server;
-    std::shared_ptr<VoruzaPublishAPIClient> client;
     std::vector<ns::Connection> observers;
     std::vector<std::string> events;
 };
@@ -150,7 +125,7 @@ TEST_F(VoruzaPublishBeaconTest, LookupsSendTheirParameters)
     server.script("GET", "/v2/project/beacon/user", {200, R"({"beacons":[{"id":3}]})"});
     server.script("GET", "/v2/project/beacon/9", {200, R"({"beacons":[{"id":9,"project_id":70},{"id":10}]})"});
 
-    auto byUUID = answer([](auto done) {
+    auto byUUID = logged([](auto done) {
         VoruzaPublishBeacon::beaconsByUUID("U", ns::Value(), ns::Value(7), beaconParams(R"({"minor":9})"), done);
     });
     EXPECT_EQ(lastSent(), "GET /v2/project/beacon minor=9;uuid=U");
@@ -162,18 +137,18 @@ TEST_F(VoruzaPublishBeaconTest, LookupsSendTheirParameters)
     const char* old = std::setlocale(LC_ALL, nullptr);
     const std::string saved = old ? old : "C";
     const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
-    (void)answer([](auto done) {
+    (void)logged([](auto done) {
         VoruzaPublishBeacon::beaconsByLocation({52.25, -13.5}, 2.5, beaconParams(R"({"page":"2"})"), done);
     });
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(lastSent(), "GET /v2/project/beacon distance=2.5;latitude=52.25;longitude=-13.5;page=2")
         << (german ? "under de_DE" : "de_DE is not installed here");
 
-    (void)answer(
+    (void)logged(
         [](auto done) { VoruzaPublishBeacon::beaconsForCurrentUserWithParams(beaconParams(R"({"page":"3"})"), done); });
     EXPECT_EQ(lastSent(), "GET /v2/project/beacon/user page=3");
 
-    auto one = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(9), done); });
+    auto one = logged([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(9), done); });
     ASSERT_TRUE(one && one->successful);
     auto first = one->result.modelAs<VoruzaPublishBeacon>();
     ASSERT_TRUE(first);
@@ -184,11 +159,11 @@ TEST_F(VoruzaPublishBeaconTest, LookupsSendTheirParameters)
     // An empty list succeeds with no beacon; no list fails once, keeping the reply.
     server.script("GET", "/v2/project/beacon/10", {200, R"({"beacons":[]})"});
     server.script("GET", "/v2/project/beacon/11", {200, R"({"beacon":{"id":11}})"});
-    auto empty = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(10), done); });
+    auto empty = logged([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(10), done); });
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->successful);
     EXPECT_FALSE(empty->result.model());
-    auto missing = answer([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(11), done); });
+    auto missing = logged([](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(11), done); });
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->successful);
     EXPECT_FALSE(missing->error);
@@ -202,7 +177,7 @@ TEST_F(VoruzaPublishBeaconTest, ChangesAnnounceBeforeTheirCompletionOnlyOnSucces
     server.script("DELETE", "/v2/project/beacon/12", {200, "{}"});
     server.script("DELETE", "/v2/project/beacon/13", {404, R"({"http_code":404})"});
 
-    auto added = answer([](auto done) {
+    auto added = logged([](auto done) {
         VoruzaPublishBeacon::addBeaconWithUUID("U", ns::Value(), ns::Value(4), ns::Value(77), ns::Value(1.5),
                                                ns::Value(), done);
     });
@@ -211,19 +186,19 @@ TEST_F(VoruzaPublishBeaconTest, ChangesAnnounceBeforeTheirCompletionOnlyOnSucces
     EXPECT_FALSE(added->result.model());
     EXPECT_EQ(lastSent(), "POST /v2/project/beacon latitude=1.5;minor=4;project_id=77;uuid=U");
 
-    (void)answer([](auto done) {
+    (void)logged([](auto done) {
         VoruzaPublishBeacon::updateBeaconLocationWithBeaconId(ns::Value(31), ns::Value(2.25), ns::Value(-8.0), done);
     });
     EXPECT_EQ(lastSent(), "PATCH /v2/project/beacon/31 latitude=2.25;longitude=-8");
-    (void)answer([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), done); });
+    (void)logged([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), done); });
     EXPECT_EQ(lastSent(), "DELETE /v2/project/beacon/12 ");
-    auto failed = answer([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(13), done); });
+    auto failed = logged([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(13), done); });
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->successful);
 
     // An add whose reply has no beacon succeeds and announces nothing.
     server.script("POST", "/v2/project/beacon", {200, R"({"beacon":"31"})"}, 1);
-    auto quiet = answer([](auto done) {
+    auto quiet = logged([](auto done) {
         VoruzaPublishBeacon::addBeaconWithUUID(std::nullopt, ns::Value(), ns::Value(), ns::Value(), ns::Value(),
                                                ns::Value(), done);
     });
@@ -236,7 +211,8 @@ TEST_F(VoruzaPublishBeaconTest, ChangesAnnounceBeforeTheirCompletionOnlyOnSucces
                                                 "VoruzaPublishBeaconRemovedNotification 12", "completion", "completion",
                                                 "completion"}));
 
-    // Without a completion the notice still comes; signed out changes are still sent.
+    // Without a completion the notice still comes; signed out, changes are still sent.
+    auth->signOut();
     events.clear();
     VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), nullptr);
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return !events.empty(); }));

@@ -17,6 +17,7 @@
 #include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "publish/people/tests/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>
 
@@ -52,53 +53,13 @@ public:
     void encodeWithCoder(ns::KeyedArchiver& coder) const override { coder.encodeObject(uniqueID, "uniqueID"); }
 };
 
-class VoruzaPublishInvitationTest : public ::testing::Test {
+class VoruzaPublishInvitationTest : public PortfolioCallsTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pelloc-invitation-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        ns::testing::FileRoots::use(dir);
-        ns::UserDefaults::resetStandardUserDefaults();
-        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        PortfolioCallsTest::SetUp();
         VoruzaPublishInvitation::registerArchiveClass();
-        auth->setClientID("pelloc-app");
-        auth->signIn();
-        VoruzaUXAuthManager::setSharedManager(auth);
-        ns::testing::ConfigurationFile::use(server.writeSettings());
-        client = VoruzaPublishAPIClient::installShared();
     }
-    void TearDown() override
-    {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        ns::testing::ConfigurationFile::use("");
-        VoruzaUXAuthManager::setSharedManager(nullptr);
-        ns::UserDefaults::resetStandardUserDefaults();
-        (void)ns::testing::removeTree(dir); // a leftover temp folder harms no later test
-    }
-    using Start = std::function<void(VoruzaPublishCompletion)>;
-    // Every answer the call gives, once the main queue and the client are idle.
-    std::vector<Response> answers(const Start& start)
-    {
-        std::vector<Response> got;
-        bool onMain = true;
-        start([&](const Response& r) {
-            onMain = onMain && ns::RunLoop::isMainThread();
-            got.push_back(r);
-        });
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return !got.empty(); }));
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(onMain);
-        return got;
-    }
-
-    std::string dir;
-    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
-    PortfolioServer server;
-    std::shared_ptr<VoruzaPublishAPIClient> client;
 };
 
 TEST_F(VoruzaPublishInvitationTest, TypesMapByExactKey)
@@ -246,23 +207,23 @@ TEST_F(VoruzaPublishInvitationTest, CallsSendTheirMethodAndPath)
     server.script("PUT", "/v2/notifications/invitations/41", {200, R"({"http_code":200})"});
     server.script("DELETE", "/v2/notifications/invitations/42", {200, R"({"http_code":200})"});
 
-    auto listed = answers([](auto done) { VoruzaPublishInvitation::invitationsWithCompletion(done); });
-    ASSERT_EQ(listed.size(), 1u);
-    ASSERT_TRUE(listed[0]->successful);
-    const auto* models = listed[0]->result.models();
+    auto listed = answer([](auto done) { VoruzaPublishInvitation::invitationsWithCompletion(done); });
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->successful);
+    const auto* models = listed->result.models();
     ASSERT_TRUE(models);
     ASSERT_EQ(models->size(), 2u);
     auto second = std::dynamic_pointer_cast<VoruzaPublishInvitation>(models->at(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->localizedSubject(), "Invitation to join team \u201cفريق\u201d");
 
-    auto accepted = answers([](auto done) { VoruzaPublishInvitation::acceptInvitationWithId(ns::Value(41), done); });
-    ASSERT_EQ(accepted.size(), 1u);
-    EXPECT_TRUE(accepted[0]->successful);
-    EXPECT_FALSE(accepted[0]->result.model());
-    auto declined = answers([](auto done) { VoruzaPublishInvitation::declineInvitationWithId(ns::Value("42"), done); });
-    ASSERT_EQ(declined.size(), 1u);
-    EXPECT_TRUE(declined[0]->successful);
+    auto accepted = answer([](auto done) { VoruzaPublishInvitation::acceptInvitationWithId(ns::Value(41), done); });
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(accepted->successful);
+    EXPECT_FALSE(accepted->result.model());
+    auto declined = answer([](auto done) { VoruzaPublishInvitation::declineInvitationWithId(ns::Value("42"), done); });
+    ASSERT_TRUE(declined);
+    EXPECT_TRUE(declined->successful);
 
     std::vector<std::string> sent;
     for (const auto& request : server.requests())
@@ -276,17 +237,17 @@ TEST_F(VoruzaPublishInvitationTest, FailuresAnswerOnce)
 {
     // A list without its key fails once, keeping the reply.
     server.script("GET", "/v2/notifications/invitations", {200, R"({"notifications":[]})"});
-    auto missing = answers([](auto done) { VoruzaPublishInvitation::invitationsWithCompletion(done); });
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_FALSE(missing[0]->successful);
-    EXPECT_FALSE(missing[0]->error);
-    EXPECT_TRUE(missing[0]->responseObject.dictionary());
+    auto missing = answer([](auto done) { VoruzaPublishInvitation::invitationsWithCompletion(done); });
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->successful);
+    EXPECT_FALSE(missing->error);
+    EXPECT_TRUE(missing->responseObject.dictionary());
 
     server.script("PUT", "/v2/notifications/invitations/41", {500, R"({"http_code":500})"});
-    auto failed = answers([](auto done) { VoruzaPublishInvitation::acceptInvitationWithId(ns::Value(41), done); });
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_FALSE(failed[0]->successful);
-    EXPECT_TRUE(failed[0]->error);
+    auto failed = answer([](auto done) { VoruzaPublishInvitation::acceptInvitationWithId(ns::Value(41), done); });
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->successful);
+    EXPECT_TRUE(failed->error);
     const size_t sentBefore = server.requests().size();
 
     // Signed out: 401 at once, on this thread, for each call, and nothing sent.
