@@ -27,7 +27,7 @@ public:
     virtual bool isAnimating() const = 0;
 };
 
-// Every step of a load; each default stands for "not implemented".
+// Every step of a load; each default is a delegate that does not take that step.
 class GXImageViewDelegate {
 public:
     virtual ~GXImageViewDelegate() = default;
