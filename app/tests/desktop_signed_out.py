@@ -58,6 +58,23 @@ def check_library_tab_disabled(screen, session, name):
         screen.stable(deadline, lambda r: not panel_shown(r))
 
 
+def settled_launch(screen, session):
+    """Waits until the launch has done all it starts: a pointer move that changes nothing lets the host go to sleep,
+    and its line says so. Whatever the launch would raise (the gallery's network alert among it) has come by then."""
+    with open(session.log) as f:
+        f.seek(0, os.SEEK_END)
+        start = f.tell()
+
+    def asleep():
+        with open(session.log) as f:
+            f.seek(start)
+            return "desktop host: asleep" in f.read()
+
+    screen.xdotool("mousemove", "1000", "740", "mousemove", "1001", "741")
+    # 60 s is a liveness bound: the line follows the move once nothing is left to do.
+    drawing.wait_for(asleep, 60, "the launch never settled" + session.ending())
+
+
 def scenario(executable, display, png_dir, home):
     start_keyring(home)
     service = Service()
@@ -71,9 +88,11 @@ def scenario(executable, display, png_dir, home):
         session.terminate()
         session.close()
 
-        session = drawing.Session(executable, display, home, "second", environment)
+        # Debug lines: the host's going to sleep tells when the launch has settled.
+        session = drawing.Session(executable, display, home, "second", dict(environment, PELLOC_LOG_LEVEL="debug"))
         drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-        time.sleep(12)
+        settled_launch(screen, session)
+        check(drawing.is_home(screen.shot()), "an alert came over the organizer at launch" + session.ending())
         screen.shot("second_home")
         drawing.enter_first_page(screen, session, "second")
         check_library_tab_disabled(screen, session, "second")
