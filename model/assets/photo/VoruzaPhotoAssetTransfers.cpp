@@ -41,6 +41,19 @@ void tell(const VoruzaPhotoAsset::ErrorBlock& onError, const ns::ErrorPtr& error
         onError(error);
 }
 
+// The photo session of a signed-in user's cloud; none once the error block has been told why (the sign-in text,
+// or the missing cloud on the next turn).
+VoruzaPhotoSession::Ptr signedInSession(const std::shared_ptr<VoruzaCloud>& cloud,
+                                        const VoruzaPhotoAsset::ErrorBlock& onError, const std::string& signIn)
+{
+    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(onError, signIn))
+        return nullptr;
+    auto session = VoruzaPhotoSession::sessionOf(cloud);
+    if (!session)
+        VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+    return session;
+}
+
 // The session's answer to a slotted transfer, ended in the slot: true when the caller hears no more of it (the
 // cancellation block has run, or the transfer was cancelled), after the error block for an error.
 bool endedInSlot(VoruzaTransferSlots& slots, std::size_t slot, const RequestPtr& request, const ns::ErrorPtr& error,
@@ -149,12 +162,9 @@ void VoruzaPhotoAsset::refresh(AssetBlock onCompletion, ErrorBlock onError)
 
 void VoruzaPhotoAsset::remove(DoneBlock onCompletion, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Delete requires an authenticated user."))
-        return;
-    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    auto session = signedInSession(cloud(), onError, "Delete requires an authenticated user.");
     if (!session)
-        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+        return;
     // The handle is not kept: a deletion has no slot.
     (void)session->deleteAsset(self(), kRecordPriority, mainQueue(),
                                [onCompletion, onError](const Ptr& asset, const ns::ErrorPtr& error) {
@@ -218,12 +228,9 @@ void VoruzaPhotoAsset::uploadMasterDataFromPath(const OptString& path, long with
                                                 ProgressBlock onProgress, AssetBlock onCompletion,
                                                 CancellationBlock onCancellation, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Upload requires an authenticated user."))
-        return;
-    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    auto session = signedInSession(cloud(), onError, "Upload requires an authenticated user.");
     if (!session)
-        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+        return;
     auto self = this->self();
     runInSlot<Ptr>(
         slots_, kUploadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),
@@ -243,12 +250,9 @@ void VoruzaPhotoAsset::uploadMasterDataFromPath(const OptString& path, long with
 void VoruzaPhotoAsset::uploadRendition(const RenditionPtr& rendition, long withPriority, ProgressBlock onProgress,
                                        AssetBlock onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
 {
-    if (VoruzaUXAuthManager::sharedManager()->checkAndCallErrorIfNotAuthenticated(
-            onError, "Upload requires an authenticated user."))
-        return;
-    auto session = VoruzaPhotoSession::sessionOf(cloud());
+    auto session = signedInSession(cloud(), onError, "Upload requires an authenticated user.");
     if (!session)
-        return VoruzaPhotoSession::failLater(onError, VoruzaPhotoSession::noCloudError());
+        return;
     auto self = this->self();
     runInSlot<Ptr>(
         slots_, kUploadSlot, std::move(onProgress), std::move(onCancellation), std::move(onError),

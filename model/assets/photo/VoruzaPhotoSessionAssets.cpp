@@ -17,7 +17,7 @@ namespace {
 using AssetPtr = VoruzaPhotoSession::AssetPtr;
 
 const char kFormName[] = "master";
-const char kRevisionPlaceholder[] = "{revision_id}";
+const char kRevisionIdField[] = "{revision_id}";
 // A photo without a name still needs a file name in its part.
 const char kUnnamedFileName[] = "photo";
 
@@ -177,7 +177,7 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::createAssetChildRevision(cons
                                               std::move(onCompletion), handlerQueue);
     // One GUID for every place the template names the revision.
     const std::string href =
-        replacedAll(*asset->childRevisionTemplateHref(), kRevisionPlaceholder, VoruzaPhotoUtils::generateGUID());
+        replacedAll(*asset->childRevisionTemplateHref(), kRevisionIdField, VoruzaPhotoUtils::generateGUID());
     auto service = this->service();
     std::optional<ns::URL> url;
     if (service && service->baseURL())

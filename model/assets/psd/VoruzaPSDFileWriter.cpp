@@ -49,7 +49,7 @@ public:
         bytes_.insert(bytes_.end(), b, b + size);
     }
     std::size_t size() const { return bytes_.size(); }
-    // Writes the length of what follows `at` (a placeholder of four bytes) into it.
+    // Writes the length of what follows `at` (four bytes kept for it) into it.
     std::size_t mark()
     {
         u32(0);
