@@ -1,28 +1,12 @@
 #pragma once
 
-#include "app/organizer/GalleryData.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "sharedui/content/OGQCommunityCollectionData.h"
 
-#include <functional>
-#include <optional>
-
-// The gallery list of one collection of the portfolio network, filled page by page. Every successful answer
-// moves on to the next page, also an empty one; a failed answer leaves the page to be asked again. Main thread.
-class GalleryCollectionData : public GalleryData {
+// The gallery's list of one collection: the content browser's feed, kept in the organizer's model.
+class GalleryCollectionData : public OGQCommunityCollectionData {
 public:
-    using Done = std::function<void(const ns::ErrorPtr&)>;
-
     static std::shared_ptr<GalleryCollectionData> initUsingCollectionID(std::optional<std::int64_t> collectionID);
-    const std::optional<std::int64_t>& collectionID() const { return collectionID_; }
-    std::int64_t nextPage() const { return nextPage_; }
-    // Asks for the next page and appends its projects; `done` gets the answer's error (nil on success).
-    void submitQuery(Done done);
-    // One gallery project per element of the reply's "projects", in order.
-    void storeAssets(const ns::DictionaryPtr& reply);
-    std::string description() const override;
 
-private:
-    std::optional<std::int64_t> collectionID_;
-    std::int64_t nextPage_ = 1;
+protected:
+    const char* listName() const override { return "GalleryCollectionData"; }
 };

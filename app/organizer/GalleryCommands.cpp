@@ -2,21 +2,22 @@
 
 #include "app/model/Model.h"
 #include "app/organizer/GalleryCollectionData.h"
+#include "sharedui/content/OGQCommunityCommands.h"
 
 void GalleryCommands::submitNewCollectionProjectsQuery(std::optional<std::int64_t> collectionID, Done done)
 {
     auto data = GalleryCollectionData::initUsingCollectionID(collectionID);
-    data->submitQuery([data, done](const ns::ErrorPtr& error) {
-        if (!error)
+    // The organizer keeps its list in its model, not in the content browser's.
+    OGQCommunityCommands::submitFirstPage(
+        data,
+        [data](const std::shared_ptr<OGQCommunityCollectionData>&) {
             if (auto model = Model::instance())
                 model->setGalleryCollectionData(data);
-        if (done)
-            done(error);
-    });
+        },
+        std::move(done));
 }
 
 void GalleryCommands::submitFollowupQuery(const std::shared_ptr<GalleryCollectionData>& data, Done done)
 {
-    if (data)
-        data->submitQuery(std::move(done));
+    OGQCommunityCommands::submitFollowupQuery(data, std::move(done));
 }

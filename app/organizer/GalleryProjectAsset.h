@@ -1,37 +1,6 @@
 #pragma once
 
-#include "app/organizer/GalleryAsset.h"
+#include "sharedui/content/OGQCommunityProjectAsset.h"
 
-#include <memory>
-#include <vector>
-
-class TWKFolivoUser;
-
-// One published project of the community gallery, read from a record of the network's project search; its
-// owners fill in as their lookups answer (in the order of the answers). Main thread.
-class GalleryProjectAsset : public GalleryAsset {
-public:
-    // Fields of an unexpected type count as missing.
-    static std::shared_ptr<GalleryProjectAsset> createWithDictionary(const ns::DictionaryPtr& record);
-
-    const std::string& name() const { return name_; }
-    const ns::ArrayPtr& fields() const { return fields_; }
-    std::int64_t appreciationCount() const { return appreciationCount_; }
-    void setAppreciationCount(std::int64_t count) { setObservedValue("appreciationCount", appreciationCount_, count); }
-    std::int64_t commentCount() const { return commentCount_; }
-    std::int64_t viewCount() const { return viewCount_; }
-    const std::vector<std::shared_ptr<TWKFolivoUser>>& owners() const { return owners_; }
-    std::int64_t ownersCount() const { return ownersCount_; }
-    bool isAppreciated() const { return isAppreciated_; }
-    // Starts one user lookup per owner's "username".
-    void ownersFromData(const ns::ArrayPtr& owners);
-    std::string description() const;
-
-private:
-    std::string name_;
-    ns::ArrayPtr fields_;
-    std::int64_t appreciationCount_ = 0, commentCount_ = 0, viewCount_ = 0;
-    std::vector<std::shared_ptr<TWKFolivoUser>> owners_;
-    std::int64_t ownersCount_ = 0;
-    bool isAppreciated_ = false;
-};
+// A gallery project is the content browser's community project.
+using GalleryProjectAsset = OGQCommunityProjectAsset;

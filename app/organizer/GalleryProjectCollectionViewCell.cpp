@@ -4,7 +4,7 @@
 #include "app/model/ViewConstants.h"
 #include "app/organizer/GalleryProjectAsset.h"
 #include "kit/Localization.h"
-#include "kit/account/TWKFolivoUser.h"
+#include "sharedui/OGQFolivoUser.h"
 #include "kit/utils/TWKImageCache.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Format.h"

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-class GalleryProjectAsset;
+class OGQCommunityProjectAsset;
+using GalleryProjectAsset = OGQCommunityProjectAsset;
 
 namespace ui {
 class ImageView;

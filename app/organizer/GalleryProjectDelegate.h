@@ -4,7 +4,8 @@
 
 #include <memory>
 
-class GalleryProjectAsset;
+class OGQCommunityProjectAsset;
+using GalleryProjectAsset = OGQCommunityProjectAsset;
 
 // Opens a gallery project in the portfolio network's project viewer and turns the viewer's callbacks into
 // analytics events and link openings. Main thread.

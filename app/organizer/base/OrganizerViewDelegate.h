@@ -2,7 +2,8 @@
 
 #include <memory>
 
-class GalleryProjectAsset;
+class OGQCommunityProjectAsset;
+using GalleryProjectAsset = OGQCommunityProjectAsset;
 class TWKAnyProjectAsset;
 
 namespace ui {

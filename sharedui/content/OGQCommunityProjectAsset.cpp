@@ -1,10 +1,10 @@
-#include "app/organizer/GalleryProjectAsset.h"
+#include "sharedui/content/OGQCommunityProjectAsset.h"
 
-#include "app/model/AppDataConstants.h"
-#include "kit/account/TWKFolivoUser.h"
 #include "publish/base/VoruzaPublishUser.h"
+#include "sharedui/OGQFolivoUser.h"
+#include "sharedui/content/OGQCommunityConstants.h"
 
-#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -30,15 +30,16 @@ std::string idText(const ns::Value& value)
 
 } // namespace
 
-std::shared_ptr<GalleryProjectAsset> GalleryProjectAsset::createWithDictionary(const ns::DictionaryPtr& record)
+std::shared_ptr<OGQCommunityProjectAsset>
+OGQCommunityProjectAsset::createWithDictionary(const ns::DictionaryPtr& record)
 {
-    auto asset = std::make_shared<GalleryProjectAsset>();
+    auto asset = std::make_shared<OGQCommunityProjectAsset>();
     if (!record)
         return asset;
     asset->assetId_ = idText(record->objectForKey("id"));
     asset->name_ = record->objectForKey("name").stringOr();
     asset->imageURL_ = imageURLFromDictionary(record->objectForKey("covers").dictionary(),
-                                              std::int64_t(AppDataConstants::galleryProjectImageSize().width));
+                                              std::int64_t(OGQCommunityConstants::galleryProjectImageSize().width));
     asset->fields_ = record->objectForKey("fields").array();
     if (auto stats = record->objectForKey("stats").dictionary()) {
         asset->appreciationCount_ = integerField(stats->objectForKey("appreciations"));
@@ -51,37 +52,37 @@ std::shared_ptr<GalleryProjectAsset> GalleryProjectAsset::createWithDictionary(c
     return asset;
 }
 
-void GalleryProjectAsset::ownersFromData(const ns::ArrayPtr& owners)
+void OGQCommunityProjectAsset::ownersFromData(const ns::ArrayPtr& owners)
 {
     owners_.clear();
     if (!owners)
         return;
     owners_.reserve(owners->count());
-    auto self = std::static_pointer_cast<GalleryProjectAsset>(shared_from_this());
+    auto self = std::static_pointer_cast<OGQCommunityProjectAsset>(shared_from_this());
     for (const ns::Value& owner : *owners) {
         auto entry = owner.dictionary();
         const std::string* username = entry ? entry->objectForKey("username").string() : nullptr;
         if (!username)
             continue;
-        // The pending lookup keeps the asset until it answers.
+        // The pending look-up keeps the record until it answers.
         VoruzaPublishUser::userWithIdentifier(
             *username, [self](const std::shared_ptr<VoruzaPublishNetworkResponse>& r) {
                 auto user = r ? r->result.modelAs<VoruzaPublishUser>() : nullptr;
                 if (!user)
                     return;
-                self->owners_.push_back(TWKFolivoUser::createFromVoruzaPublishUser(user));
+                self->owners_.push_back(OGQFolivoUser::createFromVoruzaPublishUser(user));
                 self->setObservedValue("ownersCount", self->ownersCount_, std::int64_t(self->owners_.size()));
             });
     }
 }
 
-std::string GalleryProjectAsset::description() const
+std::string OGQCommunityProjectAsset::description() const
 {
     std::string owners = "(";
     for (std::size_t i = 0; i < owners_.size(); ++i)
         owners += (i ? ", " : "") + owners_[i]->description();
     owners += ")";
-    return "<GalleryProjectAsset assetId:" + assetId_ + " name:" + name_ +
+    return "<OGQCommunityProjectAsset assetId:" + assetId_ + " name:" + name_ +
            " imageURL:" + (imageURL_ ? imageURL_->absoluteString() : std::string("(null)")) + " owners:" + owners +
            " viewCount:" + std::to_string(viewCount_) + " appreciationCount:" + std::to_string(appreciationCount_) +
            " commentCount:" + std::to_string(commentCount_) + ">";

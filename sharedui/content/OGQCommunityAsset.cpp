@@ -1,6 +1,6 @@
-#include "app/organizer/GalleryAsset.h"
+#include "sharedui/content/OGQCommunityAsset.h"
 
-#include "kit/utils/TWKUIUtilities.h"
+#include "sharedui/base/OGQUIUtilities.h"
 
 #include <cctype>
 #include <cstdint>
@@ -27,12 +27,12 @@ std::int64_t integerOf(const std::string& text)
 
 } // namespace
 
-std::optional<ns::URL> GalleryAsset::imageURLFromDictionary(const ns::DictionaryPtr& covers,
-                                                            std::int64_t desiredImageWidth)
+std::optional<ns::URL> OGQCommunityAsset::imageURLFromDictionary(const ns::DictionaryPtr& covers,
+                                                                 std::int64_t desiredImageWidth)
 {
     if (!covers || covers->count() == 0)
         return std::nullopt;
-    const double scale = twk::UIScreenMainScreenScale();
+    const double scale = OGQUIScreenMainScreenScale();
     const auto target = std::int64_t(double(desiredImageWidth) * (scale > 0 ? scale : 1));
     std::optional<std::string> chosenKey;
     std::int64_t chosen = 0;
