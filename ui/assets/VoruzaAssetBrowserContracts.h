@@ -111,8 +111,8 @@ public:
     {
         return nullptr;
     }
-    // Asks for a further page; a source without pages does nothing.
-    virtual void loadNextPage() {}
+    // Asks for a further page; whether one was asked for. A source without pages does nothing.
+    virtual bool loadNextPage() { return false; }
     // The MIME type filter kept with the source, by those that keep one.
     virtual std::shared_ptr<VoruzaAssetMIMETypeFilter> mimeTypeFilter() { return nullptr; }
     virtual void setMimeTypeFilter(std::shared_ptr<VoruzaAssetMIMETypeFilter>) {}
@@ -124,7 +124,7 @@ public:
     virtual ~VoruzaAssetDataSourceDelegate() = default;
     virtual void willLoadDataFromScratch() {}
     virtual void willLoadNextPageForExistingFolder() {}
-    virtual void didLoadMoreDataWithCount(long /*count*/) {}
+    virtual void didLoadMoreDataWithCount(std::size_t /*count*/) {}
     virtual void didFailToLoadMoreDataWithError(const ns::ErrorPtr& /*error*/) {}
     virtual void didFinishLoading() {}
 };

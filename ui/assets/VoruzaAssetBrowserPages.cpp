@@ -1,5 +1,10 @@
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 
+#include "model/assets/VoruzaAssetPackage.h"
+#include "model/assets/VoruzaAssetProductFolder.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/Reachability.h"
@@ -9,6 +14,7 @@
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include "platform/foundation/Bundle.h"
@@ -261,4 +267,308 @@ void VoruzaCommonAssetOneUpViewController::show(long index)
             self->picture_->setImage(cg::decodeImage(data->bytes(), data->length()));
         },
         nullptr, [](const ns::ErrorPtr&) {});
+}
+
+// The paged data source.
+
+std::uint64_t VoruzaAssetLoadingPageSize()
+{
+    const long size = ns::UserDefaults::standardUserDefaults()->integerForKey(VoruzaAssetLoadingPageSizeKey);
+    return size > 0 ? std::uint64_t(size) : 30;
+}
+
+// One page on its way: how many items it holds, how many answered, which loaded, and the first error worth telling.
+struct VoruzaAssetDataSource::Page {
+    std::size_t expected = 0;
+    std::size_t answered = 0;
+    Items loaded;
+    bool failed = false;
+};
+
+std::shared_ptr<VoruzaAssetDataSource> VoruzaAssetDataSource::initWithDataSourceType(const std::string& type)
+{
+    auto source = std::make_shared<VoruzaAssetDataSource>();
+    source->setDataSourceType(type);
+    return source;
+}
+
+long VoruzaAssetDataSource::productForDataSourceType(const std::string& type)
+{
+    if (type == VoruzaAssetDataSourceVexel)
+        return VoruzaAssetProductVexel;
+    if (type == VoruzaAssetDataSourceLibrary)
+        return VoruzaAssetProductLibraries;
+    if (type == VoruzaAssetDataSourceStrelo)
+        return VoruzaAssetProductStrelo;
+    if (type == VoruzaAssetDataSourcePelloces)
+        return VoruzaAssetProductPelloc;
+    return 0;
+}
+
+void VoruzaAssetDataSource::toDelegateLater(std::function<void(VoruzaAssetDataSourceDelegate&)> call)
+{
+    std::weak_ptr<VoruzaAssetDataSource> weak = weak_from_this();
+    ns::dispatch::async(ns::dispatch::mainQueue(), [weak, call = std::move(call)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (auto delegate = self->delegate())
+            call(*delegate);
+    });
+}
+
+bool VoruzaAssetDataSource::loadItemsFromScratch(bool fromScratch)
+{
+    if (loadingItems_)
+        return false;
+    if (targetFolder_) {
+        if (fromScratch) {
+            loadingItemsFromScratch_ = true;
+            targetFolder_->resetPagingOrderedByField(VoruzaAssetFolderOrderByModified,
+                                                     VoruzaAssetFolderOrderDescending);
+            if (auto delegate = this->delegate())
+                delegate->willLoadDataFromScratch();
+        }
+        if (!targetFolder_->hasNextPage()) {
+            if (auto delegate = this->delegate())
+                delegate->didFinishLoading();
+            return true;
+        }
+        if (auto delegate = this->delegate())
+            delegate->willLoadNextPageForExistingFolder();
+    } else {
+        const long product = productForDataSourceType(dataSourceType_);
+        if (product == 0)
+            targetFolder_ = VoruzaAssetFolder::rootInCloud(cloud_, VoruzaAssetFolderOrderByModified,
+                                                           VoruzaAssetFolderOrderDescending);
+        else
+            targetFolder_ = VoruzaAssetProductFolder::rootForProduct(product, cloud_);
+    }
+    return loadNextPage();
+}
+
+bool VoruzaAssetDataSource::loadNextPage()
+{
+    if (loadingItems_ || !targetFolder_)
+        return false;
+    if (!targetFolder_->hasNextPage()) {
+        if (auto delegate = this->delegate())
+            delegate->didFinishLoading();
+        return false;
+    }
+    if (auto delegate = this->delegate())
+        delegate->willLoadNextPageForExistingFolder();
+    loadingItems_ = true;
+    std::uint64_t size = VoruzaAssetLoadingPageSize();
+    const long configured = ns::UserDefaults::standardUserDefaults()->integerForKey(VoruzaAssetLoadingPageSizeKey);
+    if (auto library = std::dynamic_pointer_cast<VoruzaAssetLibrary>(targetFolder_); library && configured != 0)
+        size = library->count();
+    // The page holds the source until it arrives.
+    auto self = shared_from_this();
+    targetFolder_->getNextPage(
+        size, [self](const VoruzaAssetFolder::Records& items, std::size_t) { self->pageArrived(items); },
+        [self](const ns::ErrorPtr& error) {
+            if (auto delegate = self->delegate())
+                delegate->didFailToLoadMoreDataWithError(error);
+            self->toDelegateLater([](VoruzaAssetDataSourceDelegate& delegate) { delegate.didFinishLoading(); });
+            self->loadingItems_ = false;
+        });
+    return true;
+}
+
+void VoruzaAssetDataSource::pageArrived(const VoruzaAssetFolder::Records& items)
+{
+    if (items.empty()) {
+        // Only a load from scratch starts the list afresh; a last page that happens to be empty keeps it.
+        if (loadingItemsFromScratch_) {
+            data_.clear();
+            loadingItemsFromScratch_ = false;
+        }
+        loadingItems_ = false;
+        toDelegateLater([](VoruzaAssetDataSourceDelegate& delegate) { delegate.didFinishLoading(); });
+        return;
+    }
+    auto page = std::make_shared<Page>();
+    page->expected = items.size();
+    std::weak_ptr<VoruzaAssetDataSource> weak = weak_from_this();
+    for (const auto& item : Items(items)) {
+        // A package's manifest may answer on a worker thread: every answer is counted on the main queue.
+        auto answer = [weak, page, item](const ns::ErrorPtr& error) {
+            ns::dispatch::async(ns::dispatch::mainQueue(), [weak, page, item, error] {
+                if (auto self = weak.lock())
+                    self->itemAnswered(page, error ? nullptr : item, error);
+            });
+        };
+        if (auto package = std::dynamic_pointer_cast<VoruzaAssetPackage>(item))
+            package->loadMetadata([answer] { answer(nullptr); },
+                                  [answer](const ns::ErrorPtr& error) {
+                                      answer(error ? error : ns::Error::create("VoruzaAssetErrorDomain", 2));
+                                  });
+        else
+            answer(nullptr); // files and folders carry their metadata in the listing
+    }
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAssetDataSourceDidLoadNewPageNotification);
+}
+
+void VoruzaAssetDataSource::itemAnswered(const std::shared_ptr<Page>& page, const std::shared_ptr<VoruzaAsset>& item,
+                                         const ns::ErrorPtr& error)
+{
+    ++page->answered;
+    if (item) {
+        page->loaded.push_back(item);
+    } else if (error && error->code() != kEmptyPackageErrorCode && !page->failed) {
+        // Told once a page; the page stays busy until its last item answered.
+        page->failed = true;
+        toDelegateLater(
+            [error](VoruzaAssetDataSourceDelegate& delegate) { delegate.didFailToLoadMoreDataWithError(error); });
+    }
+    if (page->answered == page->expected)
+        endPage(page);
+}
+
+void VoruzaAssetDataSource::endPage(const std::shared_ptr<Page>& page)
+{
+    auto& loaded = page->loaded;
+    std::stable_sort(loaded.begin(), loaded.end(), [](const auto& a, const auto& b) {
+        const auto left = a->modificationDate().value_or(VoruzaAsset::Date());
+        const auto right = b->modificationDate().value_or(VoruzaAsset::Date());
+        return left > right;
+    });
+    const bool replaces = loadingItemsFromScratch_;
+    if (replaces) {
+        data_.clear();
+        loadingItemsFromScratch_ = false;
+    }
+    if (replaces || !loaded.empty()) {
+        data_.insert(data_.end(), loaded.begin(), loaded.end());
+        toDelegateLater([total = data_.size()](VoruzaAssetDataSourceDelegate& delegate) {
+            delegate.didLoadMoreDataWithCount(total);
+        });
+    }
+    toDelegateLater([](VoruzaAssetDataSourceDelegate& delegate) { delegate.didFinishLoading(); });
+    loadingItems_ = false;
+}
+
+std::shared_ptr<VoruzaAssetViewAdapter> VoruzaAssetDataSource::assetAdapterForItemAtIndex(std::size_t index)
+{
+    auto adapter = std::make_shared<VoruzaAssetFileViewAdapter>();
+    adapter->setAsset(std::dynamic_pointer_cast<VoruzaAssetFile>(assetsToDisplay().at(index)));
+    return adapter;
+}
+
+std::shared_ptr<VoruzaAssetDataSource> VoruzaAssetDataSource::copy() const
+{
+    auto made = newSource();
+    made->data_ = data_;
+    made->dataSourceType_ = dataSourceType_;
+    made->targetFolder_ = targetFolder_;
+    return made;
+}
+
+// The file adapter.
+
+namespace {
+
+const cg::Size kFullSize{1024, 1024};
+const cg::Size kSmallThumbnail{250, 250};
+constexpr int kHighPriority = 4;
+constexpr int kLowPriority = -4;
+
+} // namespace
+
+bool VoruzaAssetFileViewAdapter::isAvailable()
+{
+    return asset_ && asset_->isCached(kPNG, kFullSize, 0);
+}
+
+void VoruzaAssetFileViewAdapter::escalateDownload()
+{
+    if (asset_)
+        asset_->changeRenditionRequestPriority(kHighPriority);
+}
+
+void VoruzaAssetFileViewAdapter::deEscalateDownload()
+{
+    if (asset_)
+        asset_->changeRenditionRequestPriority(kLowPriority);
+}
+
+std::optional<std::string> VoruzaAssetFileViewAdapter::name()
+{
+    return asset_ ? std::optional<std::string>(asset_->name()) : std::nullopt;
+}
+
+std::optional<std::string> VoruzaAssetFileViewAdapter::GUID()
+{
+    return asset_ ? asset_->GUID() : std::nullopt;
+}
+
+std::optional<std::string> VoruzaAssetFileViewAdapter::href()
+{
+    return asset_ ? asset_->hlsHref() : std::nullopt;
+}
+
+std::optional<std::string> VoruzaAssetFileViewAdapter::mimeType()
+{
+    return asset_ ? asset_->type() : std::nullopt;
+}
+
+std::shared_ptr<ui::View> VoruzaAssetFileViewAdapter::createViewFromRendition(const std::optional<cg::Image>& image)
+{
+    if (!image || image->isNull())
+        return nullptr;
+    auto view = ui::ImageView::create(*image);
+    view->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    view->setOpaque(true);
+    return view;
+}
+
+std::shared_ptr<ui::View> VoruzaAssetFileViewAdapter::loadAssetIntoView(LoadCompletion completion, LoadError errorBlock)
+{
+    if (!asset_)
+        return nullptr;
+    if (auto full = asset_->getRenditionFromCacheWithType(kPNG, kFullSize, 0); full && completion) {
+        completion(createViewFromRendition(full), true, true);
+        return nullptr;
+    }
+    auto thumbnail = asset_->getRenditionFromCacheWithType(kPNG, asset_->thumbnailDimensions(), 0);
+    fetchFullSizedRendition(std::move(completion), std::move(errorBlock));
+    return createViewFromRendition(thumbnail);
+}
+
+void VoruzaAssetFileViewAdapter::fetchFullSizedRendition(LoadCompletion completion, LoadError errorBlock)
+{
+    if (!asset_)
+        return;
+    std::weak_ptr<VoruzaAssetFile> weak = asset_;
+    asset_->getRenditionWithType(
+        kPNG, kFullSize, kHighPriority, nullptr,
+        [completion](const std::optional<ns::Data>& data, bool fromCache) {
+            if (!completion)
+                return;
+            std::optional<cg::Image> image;
+            if (data) {
+                try {
+                    image = cg::decodeImage(data->bytes(), data->length());
+                } catch (const std::exception&) {
+                    // A picture that does not decode shows as none, as a missing one does.
+                    image.reset();
+                }
+            }
+            completion(createViewFromRendition(image), fromCache, true);
+        },
+        nullptr,
+        [weak, errorBlock](const ns::ErrorPtr& error) {
+            if (!errorBlock)
+                return;
+            auto file = weak.lock();
+            errorBlock(error, file && file->isCached(kPNG, kSmallThumbnail, 0));
+        });
+}
+
+void VoruzaAssetFileViewAdapter::openAsset()
+{
+    VoruzaAssetReturnObject returned;
+    returned.asset = asset_;
+    returned.post(VoruzaAssetReturnAssetNotification);
 }

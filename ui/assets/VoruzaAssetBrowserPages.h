@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaAssetFolder.h"
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaSelection.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -7,27 +9,148 @@
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ui {
 class ImageView;
 class Label;
+class View;
 } // namespace ui
 
-// What a browser page lists: its target folder, here a library.
-class VoruzaAssetDataSource {
+// The user default naming the page size of the browsers' listings; 0 or absent means 30.
+inline constexpr const char VoruzaAssetLoadingPageSizeKey[] = "keyAssetLoadingPageSize";
+// Posted with no object right after a page's items were asked for their metadata.
+inline constexpr const char VoruzaAssetDataSourceDidLoadNewPageNotification[] =
+    "VoruzaAssetDataSourceDidLoadNewPageNotification";
+// The page size the user default names: 30 for 0, absent or a negative number.
+std::uint64_t VoruzaAssetLoadingPageSize();
+
+// What stands between one item and the screens that show it: a neutral base answering nothing; each source's
+// items have an adapter of their own.
+class VoruzaAssetViewAdapter {
 public:
-    virtual ~VoruzaAssetDataSource() = default;
-    const std::shared_ptr<VoruzaAssetLibrary>& targetFolder() const { return targetFolder_; }
-    void setTargetFolder(std::shared_ptr<VoruzaAssetLibrary> folder) { targetFolder_ = std::move(folder); }
-    std::shared_ptr<VoruzaAssetDataSourceDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<VoruzaAssetDataSourceDelegate> delegate) { delegate_ = std::move(delegate); }
+    // (view, from the cache, full size)
+    using LoadCompletion = std::function<void(const std::shared_ptr<ui::View>& view, bool fromCache, bool fullSize)>;
+    // (error, whether a thumbnail is at hand)
+    using LoadError = std::function<void(const ns::ErrorPtr& error, bool thumbnailAvailable)>;
+
+    virtual ~VoruzaAssetViewAdapter() = default;
+    virtual bool isAvailable() { return false; }
+    virtual void escalateDownload() {}
+    virtual void deEscalateDownload() {}
+    virtual std::optional<std::string> name() { return std::nullopt; }
+    virtual std::optional<std::string> GUID() { return std::nullopt; }
+    virtual std::optional<std::string> href() { return std::nullopt; }
+    virtual std::optional<std::string> mimeType() { return std::nullopt; }
+    // A view to show at once (or none); the completion may follow with the full picture.
+    virtual std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion /*completion*/, LoadError /*errorBlock*/)
+    {
+        return nullptr;
+    }
+    // Hands the item back to the browser's caller.
+    virtual void openAsset() {}
+};
+
+// The adapter of a cloud file: its 1024-point PNG rendition is the full picture, its thumbnail the stand-in.
+class VoruzaAssetFileViewAdapter : public VoruzaAssetViewAdapter {
+public:
+    static constexpr int kPNG = 1;
+
+    const std::shared_ptr<VoruzaAssetFile>& asset() const { return asset_; }
+    void setAsset(std::shared_ptr<VoruzaAssetFile> asset) { asset_ = std::move(asset); }
+
+    // The 1024-point PNG of page 0 is cached.
+    bool isAvailable() override;
+    void escalateDownload() override;
+    void deEscalateDownload() override;
+    std::optional<std::string> name() override;
+    std::optional<std::string> GUID() override;
+    std::optional<std::string> href() override;
+    std::optional<std::string> mimeType() override;
+    // A cached full picture completes before this returns (and none comes back); otherwise the cached thumbnail's
+    // view comes back and the full picture is asked for at high priority.
+    std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion completion, LoadError errorBlock) override;
+    void openAsset() override;
+
+    // An opaque image view on white; none for no image.
+    static std::shared_ptr<ui::View> createViewFromRendition(const std::optional<cg::Image>& image);
+    void fetchFullSizedRendition(LoadCompletion completion, LoadError errorBlock);
 
 private:
-    std::shared_ptr<VoruzaAssetLibrary> targetFolder_;
+    std::shared_ptr<VoruzaAssetFile> asset_;
+};
+
+// One source's items for a browser grid, a page at a time: the product's root (or the folder it is given) is asked
+// for its next page, every item for its metadata, and the page is appended newest first once every item has
+// answered. Main thread; the folder and the items answer on the main queue.
+class VoruzaAssetDataSource : public VoruzaAssetBrowserViewDataSource,
+                              public std::enable_shared_from_this<VoruzaAssetDataSource> {
+public:
+    using Items = std::vector<std::shared_ptr<VoruzaAsset>>;
+    // Error code the asset layer gives an empty package (no manifest): such items drop out without a message.
+    static constexpr long kEmptyPackageErrorCode = 8;
+
+    static std::shared_ptr<VoruzaAssetDataSource> initWithDataSourceType(const std::string& type);
+    VoruzaAssetDataSource() = default;
+    ~VoruzaAssetDataSource() override = default;
+
+    std::shared_ptr<VoruzaAssetDataSourceDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<VoruzaAssetDataSourceDelegate> delegate) { delegate_ = std::move(delegate); }
+    const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud) { cloud_ = std::move(cloud); }
+    const std::shared_ptr<VoruzaAssetFolder>& targetFolder() const { return targetFolder_; }
+    void setTargetFolder(std::shared_ptr<VoruzaAssetFolder> folder) { targetFolder_ = std::move(folder); }
+    const std::string& dataSourceType() const { return dataSourceType_; }
+    void setDataSourceType(std::string type) { dataSourceType_ = std::move(type); }
+    const Items& data() const { return data_; }
+    bool loadingItems() const { return loadingItems_; }
+    bool loadingItemsFromScratch() const { return loadingItemsFromScratch_; }
+
+    bool loadItems() { return loadItemsFromScratch(false); }
+    // False while a load runs; otherwise true, or what loadNextPage answers.
+    virtual bool loadItemsFromScratch(bool fromScratch);
+    // Whether a page was asked for.
+    bool loadNextPage() override;
+    virtual std::size_t count() const { return data_.size(); }
+    std::size_t numberOfAssetsInAssetBrowserView() override { return count(); }
+    virtual const Items& assetsToDisplay() const { return data_; }
+    // A file adapter of the item at that index.
+    std::shared_ptr<VoruzaAssetViewAdapter> assetAdapterForItemAtIndex(std::size_t index) override;
+    // A source of the same class with copies of the items, the type and the folder; no cloud, delegate or flags.
+    virtual std::shared_ptr<VoruzaAssetDataSource> copy() const;
+
+    // The product root a source type lists (product 0 for the files, the photos and any unknown type).
+    static long productForDataSourceType(const std::string& type);
+
+protected:
+    // A plain source of the copy's class.
+    virtual std::shared_ptr<VoruzaAssetDataSource> newSource() const
+    {
+        return std::make_shared<VoruzaAssetDataSource>();
+    }
+    // Sends `call` to the delegate on the next turn of the main queue, while this source lives.
+    void toDelegateLater(std::function<void(VoruzaAssetDataSourceDelegate&)> call);
+    Items& mutableData() { return data_; }
+
+private:
+    struct Page;
+    void pageArrived(const VoruzaAssetFolder::Records& items);
+    void itemAnswered(const std::shared_ptr<Page>& page, const std::shared_ptr<VoruzaAsset>& item,
+                      const ns::ErrorPtr& error);
+    void endPage(const std::shared_ptr<Page>& page);
+
     std::weak_ptr<VoruzaAssetDataSourceDelegate> delegate_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<VoruzaAssetFolder> targetFolder_;
+    std::string dataSourceType_;
+    Items data_;
+    bool loadingItems_ = false;
+    bool loadingItemsFromScratch_ = false;
 };
 
 // The list the one-up viewer pages through.

@@ -129,7 +129,7 @@ void VoruzaDesignLibraryItemCollectionViewController::viewWillAppear(bool animat
     VoruzaAssetBrowserViewController::viewWillAppear(animated);
     if (dataSource())
         dataSource()->setDelegate(std::dynamic_pointer_cast<VoruzaAssetDataSourceDelegate>(shared_from_this()));
-    const auto folder = dataSource() ? dataSource()->targetFolder() : library_;
+    const auto folder = shownLibrary();
     emptyCollection_ = !folder || folder->count() == 0;
     sortLibraryElementsIntoArraysOfValues();
     if (auto app = ui::Application::sharedApplicationIfMade())
@@ -353,7 +353,7 @@ void VoruzaDesignLibraryItemCollectionViewController::refresh()
 {
     if (auto browser = assetBrowserDelegate())
         browser->stopAnimatingLoadingSpinnerFor(this);
-    const auto folder = dataSource() ? dataSource()->targetFolder() : library_;
+    const auto folder = shownLibrary();
     if (!folder) {
         refresh_->endRefreshing();
         return;
@@ -365,7 +365,7 @@ void VoruzaDesignLibraryItemCollectionViewController::refresh()
             if (!self)
                 return;
             self->refresh_->endRefreshing();
-            const auto target = self->dataSource() ? self->dataSource()->targetFolder() : self->library_;
+            const auto target = self->shownLibrary();
             self->emptyCollection_ = !target || target->count() == 0;
             self->sortLibraryElementsIntoArraysOfValues();
             self->layout_->invalidateLayout();

@@ -32,6 +32,12 @@ public:
     static void registerScene();
 
     const std::shared_ptr<VoruzaAssetLibrary>& library() const { return library_; }
+    // The data source's library when it has one, else the library set.
+    std::shared_ptr<VoruzaAssetLibrary> shownLibrary() const
+    {
+        auto source = dataSource();
+        return source ? std::dynamic_pointer_cast<VoruzaAssetLibrary>(source->targetFolder()) : library_;
+    }
     void setLibrary(std::shared_ptr<VoruzaAssetLibrary> library) { library_ = std::move(library); }
     bool isEmptyCollection() const { return emptyCollection_; }
     ui::InterfaceOrientation subclassedInterfaceOrientation() const { return orientation_; }

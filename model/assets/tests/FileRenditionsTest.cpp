@@ -1,4 +1,4 @@
-#include "AssetsTestSupport.h"
+#include "model/assets/testing/AssetsTestSupport.h"
 
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/Exception.h"

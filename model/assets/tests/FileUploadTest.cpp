@@ -1,4 +1,4 @@
-#include "AssetsTestSupport.h"
+#include "model/assets/testing/AssetsTestSupport.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"

@@ -1,4 +1,4 @@
-#include "AssetsTestSupport.h"
+#include "model/assets/testing/AssetsTestSupport.h"
 
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"

@@ -1,5 +1,5 @@
-#include "AssetsTestSupport.h"
-#include "PackageTestSupport.h"
+#include "model/assets/testing/AssetsTestSupport.h"
+#include "model/assets/testing/PackageTestSupport.h"
 
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaAssetPackage.h"

@@ -1,6 +1,6 @@
 #include "model/assets/VoruzaSendToDesktopApplication.h"
 
-#include "AssetsTestSupport.h"
+#include "model/assets/testing/AssetsTestSupport.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/VoruzaAnalyticsSession.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
