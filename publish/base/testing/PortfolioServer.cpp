@@ -1,5 +1,6 @@
 #include "publish/base/testing/PortfolioServer.h"
 
+#include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 
 #include "platform/foundation/Bundle.h"
@@ -555,6 +556,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     s.http.server.Post(R"(/v2/jobs/\d+/notes)", jobAnswer(fixed(R"({"note":{"id":90,"note_text":"New"}})")));
     s.http.server.Patch(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":91,"note_text":"Changed"}})")));
     s.http.server.Delete(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":92}})")));
+    addActivityRoutes(s.http.server, scripted, base);
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))

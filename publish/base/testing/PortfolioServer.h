@@ -18,7 +18,8 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // works in progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
 // routes (their multipart bodies kept in the log), people (users, followers paged 20 at a time over 130, teams),
 // the profile editor (form and multipart kept), the location lookups (the ISO countries keyed by code, the US and
-// Canadian states, cities by prefix), the inbox and job postings (PortfolioInbox.h), answers scripted per method
+// Canadian states, cities by prefix), the inbox and job postings (PortfolioInbox.h), the activity feed, invitations
+// and beacons (PortfolioActivity.h), answers scripted per method
 // and path, per-path holds, and a log of every request.
 class PortfolioServer {
 public:

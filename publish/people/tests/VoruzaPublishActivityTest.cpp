@@ -457,4 +457,121 @@ TEST_F(VoruzaPublishActivityFetchTest, ACancelledPageIsNeverASuccess)
     EXPECT_TRUE(got[0]->operation->isCancelled());
 }
 
+// The loopback network's own feed, 50 items a page, paged by "offset_ts".
+class VoruzaPublishActivityFeedTest : public PortfolioCallsTest {
+protected:
+    std::shared_ptr<const VoruzaPublishActivity> page(const Start& start)
+    {
+        auto got = answer(start);
+        EXPECT_TRUE(got && got->successful);
+        return got ? got->result.modelAs<VoruzaPublishActivity>() : nullptr;
+    }
+};
+
+TEST_F(VoruzaPublishActivityFeedTest, MergedPagesFoldTheStandingFeed)
+{
+    auto first = page([](auto done) { VoruzaPublishActivity::fetchActivityWithCompletion(done); });
+    ASSERT_TRUE(first && first->actions);
+    EXPECT_TRUE(first->hasMore) << "\"1\" as text";
+    EXPECT_DOUBLE_EQ(first->earliestTS, 1400097060.5) << "as text";
+    // Five blocks of ten items: three give five entries, two seven.
+    ASSERT_EQ(first->actions->size(), 29u);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 12; ++i)
+        lines.push_back(summary(*first->actions->at(i)));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "a0 0 p1 appreciators [1,2]",
+                         "a2 3 p2 by 3 comment 5002 appreciators [4]",
+                         "a5 5 p3 on Illustration appreciators none",
+                         "a7 4 p1 saved p1 p2 latest 2",
+                         "a9 7 wip:Work 1 owner 10 revision 10",
+                         "a10 0 p4 appreciators [8,9]",
+                         "a13 3 p5 by 11 comment 5013 appreciators [10]",
+                         "a14 1 p6 owner 3",
+                         "a15 1 p6 owner 3",
+                         "a16 0 wip:Draft 1 appreciators [14]",
+                         "a17 4 p4 saved p4 p5 latest 2",
+                         "19 7 wip:Work 2 owner 17 revision 20",
+                     }));
+    auto network = std::dynamic_pointer_cast<VoruzaPublishActivityProjectFeature>(first->actions->at(14));
+    ASSERT_TRUE(network && network->gallery) << summary(*first->actions->at(14));
+    EXPECT_EQ(network->gallery->galleryId, ns::Value(7)) << "a partner network follows by its network id";
+
+    auto second = page([&](auto done) { VoruzaPublishActivity::fetchActivityBeforeTime(first->earliestTS, done); });
+    ASSERT_TRUE(second && second->actions);
+    EXPECT_TRUE(second->hasMore) << "1 as a number";
+    EXPECT_DOUBLE_EQ(second->earliestTS, 1400094060.5);
+    EXPECT_EQ(second->actions->size(), 31u);
+    EXPECT_EQ(summary(*second->actions->at(0)), "a50 0 p16 appreciators [36,37]");
+    auto last = page([&](auto done) { VoruzaPublishActivity::fetchActivityBeforeTime(second->earliestTS, done); });
+    ASSERT_TRUE(last && last->actions);
+    EXPECT_FALSE(last->hasMore) << "\"0\" as text";
+    EXPECT_EQ(last->actions->size(), 29u);
+    auto beyond = page([&](auto done) { VoruzaPublishActivity::fetchActivityBeforeTime(last->earliestTS, done); });
+    ASSERT_TRUE(beyond);
+    EXPECT_FALSE(beyond->actions) << "an empty page has no list";
+
+    std::vector<std::string> sent;
+    for (const auto& request : server.requests())
+        sent.push_back(publish_testing::formByPython(request.rawQuery));
+    EXPECT_EQ(sent, (std::vector<std::string>{"", "offset_ts=1400097060.5", "offset_ts=1400094060.5",
+                                              "offset_ts=1400091060.5"}));
+}
+
+TEST_F(VoruzaPublishActivityFeedTest, UnsortedPagesKeepEachItemsActions)
+{
+    using Item = std::shared_ptr<VoruzaPublishActivityFeedItem>;
+    const auto kinds = [](const Item& item) {
+        std::string text;
+        for (const auto& action : item->actions)
+            text += (text.empty() ? "" : ",") + std::to_string(std::int64_t(action->action));
+        return text;
+    };
+    auto projects =
+        page([](auto done) { VoruzaPublishActivity::fetchActivityWithProjects(Include::Yes, Include::No, done); });
+    ASSERT_TRUE(projects && projects->projects && projects->wips);
+    EXPECT_FALSE(projects->actions);
+    ASSERT_EQ(projects->projects->size(), 50u);
+    EXPECT_TRUE(projects->wips->empty());
+    EXPECT_TRUE(projects->hasMore);
+    // Item a4: a publish and an edit by a person; a14 by a team; a16's project without an id is still a project item.
+    const auto& published = projects->projects->at(4);
+    EXPECT_EQ(published->itemId, "a4");
+    EXPECT_EQ(kinds(published), "1,2");
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaPublishUser>(published->actions[0]->profile));
+    EXPECT_DOUBLE_EQ(published->actions[0]->createdOn, 1400100000.5 - 240);
+    const auto& byTeam = projects->projects->at(13);
+    EXPECT_EQ(byTeam->itemId, "a14");
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaPublishTeam>(byTeam->actions[0]->profile));
+    EXPECT_EQ(projects->projects->at(15)->itemId, "a16");
+    EXPECT_EQ(contentOf(projects->projects->at(15)->contentObject), "p(null)");
+    // A comment carries its comment, a feature its gallery; "created_on" as text and as null.
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaPublishComment>(projects->projects->at(2)->actions[0]->actionObject));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<VoruzaPublishCuratedGallery>(projects->projects->at(5)->actions[0]->actionObject));
+    EXPECT_DOUBLE_EQ(projects->projects->at(3)->actions[0]->createdOn, 1400100000.5 - 180);
+    EXPECT_EQ(projects->projects->at(8)->actions[0]->createdOn, 0);
+
+    auto wips =
+        page([](auto done) { VoruzaPublishActivity::fetchActivityWithProjects(Include::No, Include::Yes, done); });
+    ASSERT_TRUE(wips && wips->projects && wips->wips);
+    EXPECT_TRUE(wips->projects->empty());
+    ASSERT_EQ(wips->wips->size(), 15u);
+    EXPECT_FALSE(wips->hasMore);
+    const auto& even = wips->wips->at(0);
+    const auto& odd = wips->wips->at(1);
+    EXPECT_EQ(even->itemId, "a9");
+    EXPECT_EQ(odd->itemId, "") << "an id that is no text";
+    EXPECT_EQ(even->revisionId, ns::Value(10));
+    EXPECT_EQ(odd->revisionId, ns::Value("20"));
+    EXPECT_EQ(kinds(even), "7,8") << "the unknown kind is dropped";
+    EXPECT_EQ(contentOf(odd->contentObject), "wip:Work 2");
+    EXPECT_EQ(odd->actions[0]->activityItem->itemId, "");
+
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests())
+        paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/v2/activity/projects", "/v2/activity/wips"}));
+}
+
 } // namespace

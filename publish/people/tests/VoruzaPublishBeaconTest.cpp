@@ -7,10 +7,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/ProcessLocaleScope.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 
 namespace {
@@ -133,16 +134,18 @@ TEST_F(VoruzaPublishBeaconTest, LookupsSendTheirParameters)
     ASSERT_TRUE(byUUID->result.models());
     EXPECT_EQ(byUUID->result.models()->size(), 2u);
 
-    // The decimal point stays a point under a locale that writes commas.
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
-    (void)logged([](auto done) {
-        VoruzaPublishBeacon::beaconsByLocation({52.25, -13.5}, 2.5, beaconParams(R"({"page":"2"})"), done);
-    });
-    std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(lastSent(), "GET /v2/project/beacon distance=2.5;latitude=52.25;longitude=-13.5;page=2")
-        << (german ? "under de_DE" : "de_DE is not installed here");
+    // The decimal point stays a point under a process locale that writes commas.
+    {
+        ns::testing::ProcessLocaleScope german("de_DE.UTF-8");
+        ASSERT_TRUE(german.active()) << german.failure();
+        ASSERT_EQ(ns::testing::ProcessLocaleScope::decimalPoint(), ",");
+        ns::Locale::setCurrentLocaleIdentifier("de_DE");
+        (void)logged([](auto done) {
+            VoruzaPublishBeacon::beaconsByLocation({52.25, -13.5}, 2.5, beaconParams(R"({"page":"2"})"), done);
+        });
+        ns::Locale::setCurrentLocaleIdentifier("");
+    }
+    EXPECT_EQ(lastSent(), "GET /v2/project/beacon distance=2.5;latitude=52.25;longitude=-13.5;page=2");
 
     (void)logged(
         [](auto done) { VoruzaPublishBeacon::beaconsForCurrentUserWithParams(beaconParams(R"({"page":"3"})"), done); });
@@ -217,6 +220,85 @@ TEST_F(VoruzaPublishBeaconTest, ChangesAnnounceBeforeTheirCompletionOnlyOnSucces
     VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(12), nullptr);
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return !events.empty(); }));
     EXPECT_EQ(events, (std::vector<std::string>{"VoruzaPublishBeaconRemovedNotification 12"}));
+}
+
+TEST_F(VoruzaPublishBeaconTest, TheStandingBeaconsAreFoundAndChanged)
+{
+    const auto ids = [](const Response& got) {
+        std::string text;
+        if (const auto* models = got && got->successful ? got->result.models() : nullptr)
+            for (const auto& model : *models)
+                if (auto beacon = std::dynamic_pointer_cast<VoruzaPublishBeacon>(model))
+                    text += (text.empty() ? "" : ",") + beacon->beaconId.description();
+        return text;
+    };
+    const std::string estimote = "B9407F30-F5F8-466E-AFF9-25556B57FE6D";
+    const auto byId = [this](long id) {
+        auto got = logged([id](auto done) { VoruzaPublishBeacon::beaconByBeaconId(ns::Value(id), done); });
+        EXPECT_TRUE(got && got->successful) << id;
+        return got ? std::const_pointer_cast<VoruzaPublishBeacon>(got->result.modelAs<VoruzaPublishBeacon>()) : nullptr;
+    };
+
+    auto mural = byId(1);
+    ASSERT_TRUE(mural);
+    EXPECT_EQ(mural->name.value_or("-"), "Mural am Kanal");
+    EXPECT_EQ(mural->proximityUUID.value_or("-"), estimote);
+    EXPECT_EQ(mural->coordinate(), (cl::LocationCoordinate2D{52.52, 13.405}));
+    EXPECT_EQ(mural->description(), "1");
+    auto nowhere = byId(6);
+    ASSERT_TRUE(nowhere);
+    EXPECT_EQ(nowhere->coordinate(), (cl::LocationCoordinate2D{0, 0}));
+    EXPECT_FALSE(byId(99)) << "an id the network does not hold";
+
+    EXPECT_EQ(ids(logged([&](auto done) {
+                  VoruzaPublishBeacon::beaconsByUUID(estimote, ns::Value(1), ns::Value(), nullptr, done);
+              })),
+              "1,2");
+    EXPECT_EQ(ids(logged([&](auto done) {
+                  VoruzaPublishBeacon::beaconsByUUID(estimote, ns::Value(), ns::Value(7),
+                                                     beaconParams(R"({"minor":2})"), done);
+              })),
+              "2")
+        << "the extra minor wins";
+    // The three in the middle of Berlin are within 2.5 km of the first, under a process locale that writes commas.
+    {
+        ns::testing::ProcessLocaleScope german("de_DE.UTF-8");
+        ASSERT_TRUE(german.active()) << german.failure();
+        EXPECT_EQ(ids(logged([](auto done) {
+                      VoruzaPublishBeacon::beaconsByLocation({52.52, 13.405}, 2.5, nullptr, done);
+                  })),
+                  "1,2,3");
+    }
+    EXPECT_EQ(ids(logged([](auto done) { VoruzaPublishBeacon::beaconsForCurrentUserWithParams(nullptr, done); })),
+              "1,2,5");
+
+    // Added, moved and removed: the network holds each change, and each success is announced first.
+    events.clear();
+    auto added = logged([](auto done) {
+        VoruzaPublishBeacon::addBeaconWithUUID("U-1", ns::Value(3), ns::Value(4), ns::Value(12), ns::Value(41.9),
+                                               ns::Value(12.5), done);
+    });
+    ASSERT_TRUE(added && added->successful);
+    auto made = byId(100);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->proximityUUID.value_or("-"), "U-1");
+    EXPECT_EQ(made->projectId, ns::Value(12));
+    EXPECT_EQ(made->coordinate(), (cl::LocationCoordinate2D{41.9, 12.5}));
+    (void)logged([](auto done) {
+        VoruzaPublishBeacon::updateBeaconLocationWithBeaconId(ns::Value(100), ns::Value(45.4), ns::Value(), done);
+    });
+    made = byId(100);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->coordinate(), (cl::LocationCoordinate2D{45.4, 12.5})) << "only the given value changes";
+    (void)logged([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(100), done); });
+    EXPECT_FALSE(byId(100));
+    auto twice = logged([](auto done) { VoruzaPublishBeacon::removeBeaconWithBeaconId(ns::Value(100), done); });
+    ASSERT_TRUE(twice);
+    EXPECT_FALSE(twice->successful);
+    EXPECT_EQ(events, (std::vector<std::string>{"VoruzaPublishBeaconAddedNotification 100", "completion", "completion",
+                                                "VoruzaPublishBeaconUpdatedNotification 100", "completion",
+                                                "completion", "VoruzaPublishBeaconRemovedNotification 100",
+                                                "completion", "completion", "completion"}));
 }
 
 TEST(VoruzaPublishColors, GreysAndHexValues)

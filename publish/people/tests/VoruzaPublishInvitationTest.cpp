@@ -271,4 +271,46 @@ TEST_F(VoruzaPublishInvitationTest, FailuresAnswerOnce)
     EXPECT_EQ(server.requests().size(), sentBefore);
 }
 
+TEST_F(VoruzaPublishInvitationTest, TheStandingListIsWordedAndAnswered)
+{
+    const auto sentences = [this] {
+        std::vector<std::string> out;
+        auto listed = answer([](auto done) { VoruzaPublishInvitation::invitationsWithCompletion(done); });
+        EXPECT_TRUE(listed && listed->successful);
+        if (const auto* models = listed ? listed->result.models() : nullptr)
+            for (const auto& model : *models)
+                if (auto inv = std::dynamic_pointer_cast<VoruzaPublishInvitation>(model))
+                    out.push_back(inv->uniqueID.description() + " " + inv->localizedSubject());
+        return out;
+    };
+    EXPECT_EQ(
+        sentences(),
+        (std::vector<std::string>{
+            "1 Invitation to own the project \u201c\u03a0\u03bf\u03c1\u03c4\u03c1\u03ad\u03c4\u03bf \u03c4\u03b7\u03c2 "
+            "\u0395\u03bb\u03ad\u03bd\u03b7\u03c2\u201d",
+            "2 Invitation to own the collection \u201c\u30b3\u30ec\u30af\u30b7\u30e7\u30f3\u201d",
+            "3 Request to join team \u201c\u0641\u0631\u064a\u0642 \u0627\u0644\u062a\u0635\u0645\u064a\u0645\u201d",
+            "4 Invitation to join team \u201c\u05e6\u05d5\u05d5\u05ea \u05d0\u05d3\u05d5\u05dd\u201d",
+            "5 Request to add the project \u201c\u5c71\u6c34\u753b\u201d to team "
+            "\u201c\u0641\u0631\u064a\u0642 \u0627\u0644\u062a\u0635\u0645\u064a\u0645\u201d",
+            "6 Unknown invitation",
+            "7 Unknown invitation",
+        }));
+
+    // An accepted or declined invitation leaves the list; answering it again is refused.
+    auto accepted = answer([](auto done) { VoruzaPublishInvitation::acceptInvitationWithId(ns::Value(1), done); });
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(accepted->successful);
+    auto declined = answer([](auto done) { VoruzaPublishInvitation::declineInvitationWithId(ns::Value(5), done); });
+    ASSERT_TRUE(declined);
+    EXPECT_TRUE(declined->successful);
+    const auto left = sentences();
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_EQ(left.front().substr(0, 2), "2 ");
+    auto again = answer([](auto done) { VoruzaPublishInvitation::declineInvitationWithId(ns::Value(1), done); });
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->successful);
+    ASSERT_TRUE(again->error);
+}
+
 } // namespace

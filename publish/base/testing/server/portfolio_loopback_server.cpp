@@ -2,8 +2,10 @@
 // serves that many search pages of projects (covers and owners included), prints "port <n>" and answers until
 // its standard input closes, then prints each request's path and query, one a line.
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n.
-// `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox and job fixtures there
-// instead, each as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
+// `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
+// invitation and beacon fixtures there instead, each as a reply the reply fuzzer reads (status line, header
+// lines, a blank line, the body), and ends.
+#include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioServer.h"
 
@@ -55,6 +57,11 @@ int writeFixtures(const std::string& folder)
         {"fixture_job", publish_testing::jobRecord(3, base)},
         {"fixture_candidates", publish_testing::jobCandidates(5, base)},
         {"fixture_notes", publish_testing::jobNotes(5, base)},
+        {"fixture_activity", publish_testing::activityPage(publish_testing::ActivityFeed::All, 0, base)},
+        {"fixture_activity_wips", publish_testing::activityPage(publish_testing::ActivityFeed::WIPs, 0, base)},
+        {"fixture_invitations", publish_testing::invitationsList([](long) { return false; }, base)},
+        {"fixture_beacon",
+         R"({"beacons":[)" + publish_testing::beaconRecord(1) + "," + publish_testing::beaconRecord(6) + "]}"},
     };
     for (const auto& [name, body] : fixtures) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
