@@ -6,12 +6,14 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/system/DesktopActivities.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include <dirent.h>
@@ -42,6 +44,21 @@ bool isPictureName(const std::string& name)
     for (char c : ext)
         lower += char(std::tolower(static_cast<unsigned char>(c)));
     return lower == "png" || lower == "jpg" || lower == "jpeg" || lower == "tif" || lower == "tiff" || lower == "gif";
+}
+
+std::string lowerExtension(const std::string& name)
+{
+    std::string lower;
+    for (char c : ns::path::extension(name))
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool isVideoName(const std::string& name)
+{
+    const std::string ext = lowerExtension(name);
+    return ext == "mp4" || ext == "mov" || ext == "m4v" || ext == "avi" || ext == "mkv" || ext == "webm" ||
+           ext == "3gp";
 }
 
 std::optional<std::string> realPath(const std::string& path)
@@ -107,12 +124,58 @@ cg::Image PhotoAsset::fullScreenImage() const
     return fullScreen_ ? fullScreen_() : cg::Image();
 }
 
+AssetRepresentation PhotoAsset::defaultRepresentation() const
+{
+    cg::Image image = fullResolution_ ? fullResolution_() : fullScreenImage();
+    AssetRepresentation out;
+    out.scale = image ? image.scale() : 1;
+    out.orientation = image ? image.orientation() : cg::ImageOrientation::Up;
+    out.fullResolutionImage = std::move(image);
+    return out;
+}
+
+bool AssetsGroup::passes(const PhotoAsset& asset) const
+{
+    switch (filter_) {
+    case AssetsFilter::AllPhotos:
+        return asset.type() == AssetType::Photo;
+    case AssetsFilter::AllVideos:
+        return asset.type() == AssetType::Video;
+    case AssetsFilter::AllAssets:
+        break;
+    }
+    return true;
+}
+
+std::vector<PhotoAssetPtr> AssetsGroup::filteredAssets() const
+{
+    std::vector<PhotoAssetPtr> out;
+    for (const auto& asset : assets_)
+        if (passes(*asset))
+            out.push_back(asset);
+    return out;
+}
+
+long AssetsGroup::numberOfAssets() const
+{
+    return long(std::count_if(assets_.begin(), assets_.end(), [this](const auto& a) { return passes(*a); }));
+}
+
+cg::Image AssetsGroup::posterImage() const
+{
+    for (auto it = assets_.rbegin(); it != assets_.rend(); ++it)
+        if (passes(**it))
+            return (*it)->aspectRatioThumbnail();
+    return {};
+}
+
 void AssetsGroup::enumerateAssetsInReverse(
     const std::function<void(const PhotoAssetPtr&, std::size_t index, bool& stop)>& block) const
 {
     bool stop = false;
     for (std::size_t i = assets_.size(); i-- > 0 && !stop;)
-        block(assets_[i], i, stop);
+        if (passes(*assets_[i]))
+            block(assets_[i], i, stop);
 }
 
 std::shared_ptr<AssetsLibrarySource> AssetsLibrary::source()
@@ -166,6 +229,33 @@ void AssetsLibrary::enumeratePhotoStreamGroups(std::function<void(const AssetsGr
     });
 }
 
+void AssetsLibrary::enumerateGroupsWithTypes(unsigned long types, GroupBlock block, FailureBlock failure)
+{
+    ns::ErrorPtr error;
+    auto groups = source()->groupsWithTypes(types, &error);
+    ns::dispatch::async(ns::dispatch::mainQueue(),
+                        [groups = std::move(groups), error, block = std::move(block), failure = std::move(failure)] {
+                            if (!groups) {
+                                if (failure)
+                                    failure(error);
+                                return;
+                            }
+                            bool stop = false;
+                            for (const auto& group : *groups) {
+                                block(group, stop);
+                                if (stop)
+                                    return;
+                            }
+                            block(nullptr, stop);
+                        });
+}
+
+void AssetsLibrary::writeImageDataToSavedPhotosAlbum(const ns::Data& jpeg, const ns::DictionaryPtr& metadata,
+                                                     WriteBlock completion)
+{
+    source()->writeImageDataToSavedPhotosAlbum(jpeg, metadata, std::move(completion));
+}
+
 AuthorizationStatus PicturesFolderLibrary::authorizationStatus()
 {
     const std::string folder = ns::FileManager::defaultManager()->picturesDirectory();
@@ -203,13 +293,15 @@ PhotoAssetPtr PicturesFolderLibrary::assetNamed(const std::string& folder, const
         (*file)[root->size()] != '/')
         return nullptr;
     const std::string path = *file;
-    return std::make_shared<PhotoAsset>(
+    auto asset = std::make_shared<PhotoAsset>(
         name, ns::path::lastComponent(name),
         [path] {
             const cg::Image picture = decodePicture(path);
             return scaledToFit(picture, 256, 256);
         },
         [path] { return fitToScreen(decodePicture(path)); });
+    asset->setFullResolutionLoader([path] { return decodePicture(path); });
+    return asset;
 }
 
 cg::Image PicturesFolderLibrary::fitToScreen(const cg::Image& image)
@@ -227,6 +319,129 @@ void PicturesFolderLibrary::assetForURL(const std::string& url, ResultBlock resu
     ns::dispatch::async(ns::dispatch::mainQueue(), [asset, result = std::move(result)] {
         if (result)
             result(asset);
+    });
+}
+
+namespace {
+
+// The folder's own assets in name order: pictures, and videos as assets without pictures.
+std::vector<PhotoAssetPtr> assetsIn(const std::string& root, const std::string& relative,
+                                    const std::vector<std::string>& names)
+{
+    std::vector<PhotoAssetPtr> out;
+    for (const std::string& name : names) {
+        if (name.empty() || name.front() == '.')
+            continue;
+        const std::string url = relative.empty() ? name : relative + "/" + name;
+        if (auto asset = PicturesFolderLibrary::assetNamed(root, url)) {
+            out.push_back(std::move(asset));
+        } else if (isVideoName(name)) {
+            auto video = std::make_shared<PhotoAsset>(url, name, nullptr, nullptr);
+            video->setType(AssetType::Video);
+            out.push_back(std::move(video));
+        }
+    }
+    return out;
+}
+
+// Exif orientation in a big-endian TIFF block: one IFD with the one tag.
+std::vector<std::uint8_t> exifOrientationSegment(int orientation)
+{
+    const std::uint8_t o = std::uint8_t(orientation);
+    return {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i', 'f', 0, 0, 'M',  'M', 0x00, 0x2A, 0, 0, 0, 8,
+            0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0,   0,   0, 1, 0x00, o,   0,    0,    0, 0, 0, 0};
+}
+
+} // namespace
+
+std::optional<ns::Data> PicturesFolderLibrary::jpegWithOrientation(const ns::Data& jpeg, int orientation)
+{
+    const auto& in = jpeg.vector();
+    if (orientation < 1 || orientation > 8 || in.size() < 4 || in[0] != 0xFF || in[1] != 0xD8)
+        return std::nullopt;
+    std::vector<std::uint8_t> out{0xFF, 0xD8};
+    std::size_t i = 2;
+    bool placed = false;
+    while (i + 4 <= in.size() && in[i] == 0xFF) {
+        const std::uint8_t marker = in[i + 1];
+        // The JFIF header stays first; the orientation goes right after it.
+        if (!placed && marker != 0xE0) {
+            const auto segment = exifOrientationSegment(orientation);
+            out.insert(out.end(), segment.begin(), segment.end());
+            placed = true;
+        }
+        if (marker == 0xDA)
+            break;
+        const std::size_t length = std::size_t(in[i + 2]) << 8 | in[i + 3];
+        if (length < 2 || i + 2 + length > in.size())
+            return std::nullopt;
+        const bool oldExif = marker == 0xE1 && length >= 8 &&
+                             std::equal(in.begin() + long(i) + 4, in.begin() + long(i) + 10, "Exif\0\0");
+        if (!oldExif)
+            out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + 2 + length));
+        i += 2 + length;
+    }
+    if (!placed || i >= in.size() || in[i] != 0xFF || in[i + 1] != 0xDA)
+        return std::nullopt;
+    out.insert(out.end(), in.begin() + long(i), in.end());
+    return ns::Data(std::move(out));
+}
+
+std::optional<std::vector<AssetsGroupPtr>> PicturesFolderLibrary::groupsWithTypes(unsigned long types,
+                                                                                  ns::ErrorPtr* error)
+{
+    auto manager = ns::FileManager::defaultManager();
+    const std::string folder = manager->picturesDirectory();
+    auto names = manager->contentsOfDirectoryAtPath(folder, error);
+    if (!names)
+        return std::nullopt;
+    std::vector<AssetsGroupPtr> out;
+    if (types & AssetsGroupAlbum) {
+        for (const std::string& name : *names) {
+            bool isFolder = false;
+            if (name.front() == '.' ||
+                !manager->fileExistsAtPath(ns::path::appendingComponent(folder, name), &isFolder) || !isFolder)
+                continue;
+            auto inside = manager->contentsOfDirectoryAtPath(ns::path::appendingComponent(folder, name));
+            if (!inside)
+                continue;
+            out.push_back(std::make_shared<AssetsGroup>(name, AssetsGroupAlbum, assetsIn(folder, name, *inside)));
+        }
+    }
+    if (types & AssetsGroupSavedPhotos)
+        out.push_back(std::make_shared<AssetsGroup>("Pictures", AssetsGroupSavedPhotos, assetsIn(folder, "", *names)));
+    return out;
+}
+
+void PicturesFolderLibrary::writeImageDataToSavedPhotosAlbum(const ns::Data& jpeg, const ns::DictionaryPtr& metadata,
+                                                             WriteBlock completion)
+{
+    long orientation = 1;
+    if (metadata && metadata->objectForKey("Orientation").isNumber())
+        orientation = long(metadata->objectForKey("Orientation").integerValue());
+    std::optional<std::string> url;
+    ns::ErrorPtr error;
+    auto manager = ns::FileManager::defaultManager();
+    const std::string folder = manager->picturesDirectory();
+    const auto tagged = jpegWithOrientation(jpeg, int(orientation));
+    bool isFolder = false;
+    if (!tagged) {
+        error = ns::Error::posix(EINVAL, "The photo is no JPEG that can be tagged.");
+    } else if ((manager->fileExistsAtPath(folder, &isFolder) && isFolder) ||
+               manager->createDirectoryAtPath(folder, true, &error)) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char name[64] = "Photo.jpg";
+        if (::localtime_r(&now, &local))
+            std::strftime(name, sizeof name, "Photo %Y-%m-%d at %H.%M.%S.jpg", &local);
+        const std::string path =
+            SaveToPicturesActivity::saveUnderFreeName({name, "image/jpeg", *tagged}, folder, &error);
+        if (!path.empty())
+            url = ns::path::lastComponent(path);
+    }
+    ns::dispatch::async(ns::dispatch::mainQueue(), [url, error, completion = std::move(completion)] {
+        if (completion)
+            completion(url, error);
     });
 }
 

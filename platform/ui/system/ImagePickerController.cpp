@@ -1,22 +1,17 @@
 #include "platform/ui/system/ImagePickerController.h"
 
 #include "platform/ui/containers/BarButtonItem.h"
-#include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/system/AssetPickerController.h"
 
-#include <map>
 #include <mutex>
 
 namespace ui {
 
 namespace {
 
-constexpr double kCell = 100;
-constexpr double kSpacing = 4;
-constexpr double kPickerWidth = 3 * kCell + 4 * kSpacing;
+// Three columns of the grid's 100-point pictures, 4 points apart.
+constexpr double kPickerWidth = 3 * 100 + 4 * 4;
 constexpr double kPickerHeight = 480;
 
 struct Camera {
@@ -30,149 +25,42 @@ Camera& camera()
     return c;
 }
 
-class PictureCell : public CollectionViewCell {
+// The grid's picks go to the picker as the reference URL of the picture tapped.
+class PickerSelection : public AssetSelection {
 public:
-    static std::shared_ptr<PictureCell> create() { return make<PictureCell>(); }
-    const char* className() const override { return "PictureCell"; }
-
-    const std::shared_ptr<ImageView>& imageView()
+    explicit PickerSelection(std::weak_ptr<ImagePickerController> picker) : picker_(std::move(picker)) {}
+    void selectedAssets(const std::vector<PhotoAssetPtr>& assets) override
     {
-        if (!imageView_) {
-            imageView_ = ImageView::create();
-            imageView_->setContentMode(ViewContentMode::ScaleAspectFill);
-            imageView_->setClipsToBounds(true);
-            imageView_->setFrame(contentView()->bounds());
-            imageView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-            contentView()->addSubview(imageView_);
-        }
-        return imageView_;
+        if (auto picker = picker_.lock(); picker && !assets.empty())
+            picker->finishPicking({assets.front()->url(), {}});
     }
-    void prepareForReuse() override
+    void cancel()
     {
-        CollectionViewCell::prepareForReuse();
-        if (imageView_)
-            imageView_->setImage({});
+        if (auto picker = picker_.lock())
+            picker->cancel();
     }
-
-protected:
-    friend class View;
-    PictureCell() { setUpCell(); }
 
 private:
-    std::shared_ptr<ImageView> imageView_;
+    std::weak_ptr<ImagePickerController> picker_;
 };
 
-// The album as a grid of thumbnails in name order.
-class PicturesGridController : public ViewController, public CollectionViewDataSource, public CollectionViewDelegate {
-public:
-    static std::shared_ptr<PicturesGridController> create(ImagePickerController& picker)
-    {
-        auto grid = make<PicturesGridController>();
-        grid->picker_ = &picker;
-        grid->queue_ = picker.thumbnailQueue();
-        return grid;
-    }
-    const char* className() const override { return "PicturesGridController"; }
-
-    void loadView() override
-    {
-        auto layout = CollectionViewFlowLayout::create();
-        layout->setItemSize({kCell, kCell});
-        layout->setMinimumInteritemSpacing(kSpacing);
-        layout->setMinimumLineSpacing(kSpacing);
-        layout->setSectionInset({kSpacing, kSpacing, kSpacing, kSpacing});
-        grid_ = CollectionView::create({0, 0, 320, 480}, layout);
-        grid_->setBackgroundColor(Color{1, 1, 1, 1});
-        grid_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-        grid_->registerClass(CollectionView::CellMaker([] { return PictureCell::create(); }), "picture");
-        setView(grid_);
-    }
-    void viewDidLoad() override
-    {
-        auto self = std::static_pointer_cast<PicturesGridController>(shared_from_this());
-        assets_ = AssetsLibrary::savedPhotos();
-        grid_->setDataSource(std::weak_ptr<CollectionViewDataSource>(self));
-        grid_->setDelegate(std::weak_ptr<CollectionViewDelegate>(self));
-        navigationItem()->setTitle("Pictures");
-        std::weak_ptr<PicturesGridController> weak = self;
-        navigationItem()->setRightBarButtonItem(BarButtonItem::createWithBarButtonSystemItem(
-            BarButtonSystemItem::Cancel, ns::Selector(this, "cancel", [weak] {
-                if (auto grid = weak.lock(); grid && grid->picker_)
-                    grid->picker_->cancel();
-            })));
-        if (assets_.empty()) {
-            auto empty = Label::create({0, 40, 320, 30});
-            empty->setText("No Pictures");
-            empty->setTextAlignment(cg::TextAlignment::Center);
-            empty->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
-            grid_->addSubview(empty);
-        }
-    }
-
-    // The bar is translucent: the grid scrolls under it, starting below it.
-    void viewDidLayoutSubviews() override
-    {
-        const double top = grid_->contentInset().top;
-        if (!offsetPlaced_ && top > 0) {
-            offsetPlaced_ = true;
-            grid_->setContentOffset({0, -top});
-        }
-    }
-
-    long collectionViewNumberOfItemsInSection(CollectionView&, long) override { return long(assets_.size()); }
-    std::shared_ptr<CollectionViewCell> collectionViewCellForItemAtIndexPath(CollectionView& view,
-                                                                             const ns::IndexPath& path) override
-    {
-        auto cell = std::static_pointer_cast<PictureCell>(view.dequeueReusableCellWithReuseIdentifier("picture", path));
-        const std::size_t index = std::size_t(path.item);
-        if (auto found = thumbnails_.find(index); found != thumbnails_.end())
-            cell->imageView()->setImage(found->second);
-        else
-            requestThumbnail(index);
-        return cell;
-    }
-    void collectionViewDidSelectItemAtIndexPath(CollectionView&, const ns::IndexPath& path) override
-    {
-        if (!picker_ || path.item < 0 || std::size_t(path.item) >= assets_.size())
-            return;
-        picker_->finishPicking({assets_[std::size_t(path.item)]->url(), {}});
-    }
-    void pickerGone() { picker_ = nullptr; }
-
-protected:
-    friend class ViewController;
-    PicturesGridController() = default;
-
-private:
-    void requestThumbnail(std::size_t index)
-    {
-        if (!requested_.insert(index).second)
-            return;
-        std::weak_ptr<PicturesGridController> weak =
-            std::static_pointer_cast<PicturesGridController>(shared_from_this());
-        PhotoAssetPtr asset = assets_[index];
-        ns::dispatch::async(queue_, [weak, asset, index] {
-            cg::Image thumbnail = asset->aspectRatioThumbnail();
-            ns::dispatch::async(ns::dispatch::mainQueue(), [weak, index, thumbnail] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->thumbnails_[index] = thumbnail;
-                if (auto cell = std::static_pointer_cast<PictureCell>(
-                        self->grid_->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(long(index), 0))))
-                    cell->imageView()->setImage(thumbnail);
-            });
-        });
-    }
-
-    ImagePickerController* picker_ = nullptr; // the picker owns this controller
-    ns::dispatch::QueuePtr queue_;
-    std::shared_ptr<CollectionView> grid_;
-    std::vector<PhotoAssetPtr> assets_;
-    std::map<std::size_t, cg::Image> thumbnails_;
-    std::set<std::size_t> requested_;
-    bool offsetPlaced_ = false;
-};
+// The saved photos as the image picker's grid, Cancel in its bar. The grid holds its parent weakly: the
+// Cancel item keeps the selection alive as long as the grid.
+std::shared_ptr<AssetGridController> picturesGrid(ImagePickerController& picker)
+{
+    auto grid = AssetGridController::create();
+    auto selection =
+        std::make_shared<PickerSelection>(std::static_pointer_cast<ImagePickerController>(picker.shared_from_this()));
+    grid->setAssetGroup(
+        std::make_shared<AssetsGroup>("Pictures", AssetsGroupSavedPhotos, AssetsLibrary::savedPhotos()));
+    grid->setSelectionMode(AssetSelectionMode::Single);
+    grid->setReturnMode(AssetReturnMode::Immediately);
+    grid->setThumbnailQueue(picker.thumbnailQueue());
+    grid->setParent(selection);
+    grid->navigationItem()->setRightBarButtonItem(BarButtonItem::createWithBarButtonSystemItem(
+        BarButtonSystemItem::Cancel, ns::Selector(grid.get(), "cancel", [selection] { selection->cancel(); })));
+    return grid;
+}
 
 // The camera's own screen stands behind the picker; here nothing shows until a camera delivers.
 class CameraScreenController : public ViewController {
@@ -233,14 +121,11 @@ void ImagePickerController::setSourceType(ImagePickerControllerSourceType type)
 
 void ImagePickerController::showSource()
 {
-    for (const auto& controller : viewControllers())
-        if (auto grid = std::dynamic_pointer_cast<PicturesGridController>(controller))
-            grid->pickerGone();
     std::shared_ptr<ViewController> root;
     if (sourceType_ == ImagePickerControllerSourceType::Camera)
         root = CameraScreenController::create();
     else
-        root = PicturesGridController::create(*this);
+        root = picturesGrid(*this);
     setViewControllers({root}, false);
 }
 

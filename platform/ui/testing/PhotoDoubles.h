@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/system/AssetsLibrary.h"
 #include "platform/ui/system/ImagePickerController.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,12 +20,13 @@ public:
     std::vector<AssetsGroupPtr> groups;
 };
 
-// A library that answers lookups with the test's function (on the caller's thread, as it likes), nothing else.
+// A library that answers lookups with the test's function (on the caller's thread, as it likes), walks the
+// test's albums in their order (or fails), records writes and answers them with the test's URL (none: failed).
 class ScriptedLibrary : public AssetsLibrarySource {
 public:
     using Lookup = std::function<void(const std::string& url, ResultBlock result, FailureBlock failure)>;
     explicit ScriptedLibrary(Lookup lookup) : lookup_(std::move(lookup)) {}
-    AuthorizationStatus authorizationStatus() override { return AuthorizationStatus::Authorized; }
+    AuthorizationStatus authorizationStatus() override { return status; }
     bool hasSavedPhotosAlbum() override { return true; }
     void assetForURL(const std::string& url, ResultBlock result, FailureBlock failure) override
     {
@@ -31,6 +34,34 @@ public:
     }
     std::vector<AssetsGroupPtr> photoStreamGroups() override { return {}; }
     std::vector<PhotoAssetPtr> savedPhotos() override { return {}; }
+    std::optional<std::vector<AssetsGroupPtr>> groupsWithTypes(unsigned long, ns::ErrorPtr* error) override
+    {
+        if (walkFails) {
+            if (error)
+                *error = ns::Error::posix(EACCES);
+            return std::nullopt;
+        }
+        return groups;
+    }
+    void writeImageDataToSavedPhotosAlbum(const ns::Data& jpeg, const ns::DictionaryPtr& metadata,
+                                          WriteBlock completion) override
+    {
+        written.push_back({jpeg, metadata ? metadata->deepCopy() : nullptr});
+        ns::dispatch::async(ns::dispatch::mainQueue(), [url = writeAnswer, completion = std::move(completion)] {
+            if (completion)
+                completion(url, url ? nullptr : ns::Error::posix(EIO));
+        });
+    }
+
+    struct Write {
+        ns::Data jpeg;
+        ns::DictionaryPtr metadata;
+    };
+    AuthorizationStatus status = AuthorizationStatus::Authorized;
+    std::vector<AssetsGroupPtr> groups;
+    bool walkFails = false;
+    std::optional<std::string> writeAnswer;
+    std::vector<Write> written;
 
 private:
     Lookup lookup_;

@@ -1,0 +1,108 @@
+#pragma once
+
+// What the picker tests share: the kit's bundle and fonts, a window, the manual clock, a pictures folder made
+// by PIL and ffmpeg, and the container's recording delegate.
+#include "imagepanel/tests/PicturesFolder.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/system/AssetPickerController.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/PhotoDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace pickers_testing {
+
+// 40 photos in the folder, "Summer" with 12 photos and 3 videos, "Été 2023 — 夏" with 5 photos. Photo n of a
+// folder is 64 × 48 of one colour that names it.
+inline constexpr const char* kAlbumsScript = R"(
+import os, subprocess, sys
+from PIL import Image
+out = sys.argv[1]
+def photos(folder, count, base):
+    os.makedirs(folder, exist_ok=True)
+    for n in range(count):
+        Image.new('RGB', (64, 48), ((base + n * 6) % 256, (n * 37) % 256, 200)).save('%s/photo%02d.png' % (folder, n))
+photos(out, 40, 0)
+photos(out + '/Summer', 12, 100)
+photos(out + '/\u00c9t\u00e9 2023 \u2014 \u590f', 5, 50)
+for n in range(3):
+    subprocess.run(['ffmpeg', '-loglevel', 'error', '-f', 'lavfi', '-i', 'color=c=red:s=32x32:d=0.2',
+                    '-pix_fmt', 'yuv420p', out + '/Summer/clip%d.mp4' % n], check=True)
+)";
+
+class RecordingPickerDelegate : public ui::AssetPickerControllerDelegate {
+public:
+    void assetPickerControllerDidFinishPickingMediaWithInfo(ui::AssetPickerController&,
+                                                            const std::vector<ui::ImagePickerMediaInfo>& info) override
+    {
+        picked.push_back(info);
+    }
+    void assetPickerControllerDidCancel(ui::AssetPickerController&) override { ++cancelled; }
+    std::vector<std::vector<ui::ImagePickerMediaInfo>> picked;
+    int cancelled = 0;
+};
+
+class PickerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        idiom_ = ns::Device::userInterfaceIdiom();
+        screen_ = ui::Screen::mainScreen()->bounds();
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        ns::Device::setUserInterfaceIdiom(idiom_);
+        ui::Screen::mainScreen()->setBounds(screen_);
+    }
+    void useDevice(ns::Device::Idiom idiom, ui::Size size)
+    {
+        ns::Device::setUserInterfaceIdiom(idiom);
+        ui::Screen::mainScreen()->setBounds({0, 0, size.width, size.height});
+        window->setFrame({0, 0, size.width, size.height});
+    }
+
+    // Lets the grid's decoding queue finish what it was given, then shows the results.
+    void waitForThumbnails(ui::AssetGridController& grid)
+    {
+        scope.advance(0.1);
+        ns::dispatch::sync(grid.thumbnailQueue(), [] {});
+        scope.advance(0.1);
+    }
+    // The window, and an alert's window over it, into $PELLOC_TEST_PNG_DIR.
+    void writeScreenPng(const std::string& name, ui::Window* over = nullptr)
+    {
+        window->layoutIfNeeded();
+        cg::Image picture = ui::testing::render(*window);
+        if (over) {
+            auto context = cg::BitmapContext::create(picture.width(), picture.height(),
+                                                     cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft);
+            context->drawImage(picture, {0, 0, double(picture.width()), double(picture.height())});
+            context->drawImage(ui::testing::render(*over), {0, 0, double(picture.width()), double(picture.height())});
+            picture = context->makeImage();
+        }
+        ui::testing::writeTestPng(picture, name);
+    }
+
+    ui::testing::ApplicationScope scope;
+    std::shared_ptr<ui::Window> window;
+
+private:
+    ns::Device::Idiom idiom_ = ns::Device::Idiom::Unspecified;
+    ui::Rect screen_;
+};
+
+} // namespace pickers_testing
