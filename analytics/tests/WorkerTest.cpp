@@ -275,4 +275,31 @@ TEST_F(WorkerTest, ClearingDuringASendKeepsTheHitsQueuedAfterIt)
     EXPECT_TRUE(rows().empty());
 }
 
+TEST_F(WorkerTest, AHitClearedWhileItWasSentLeavesTheBatchLimitCountingTheHitsQueuedAfterIt)
+{
+    open("\"offlineEnabled\": true, \"batchLimit\": 2");
+    server.answerNextHit({.hold = true});
+    track(0);
+    RVQMobile::trackingSendQueuedHits();
+    ASSERT_TRUE(server.waitUntilHeld());
+    RVQMobile::trackingClearQueue();
+    track(1);
+    track(2);
+    scope->settle();
+    // Offline before the answer, so the run ends with hit 0, whose deletion finds no row.
+    scope->reachability().setFlags(0);
+    scope->reachability().fireChange();
+    server.release();
+    ASSERT_TRUE(server.waitForHits(1));
+    scope->settle();
+    EXPECT_EQ(rows().size(), 2u);
+    scope->reachability().setFlags(ns::kReachabilityFlagsReachable);
+    scope->reachability().fireChange();
+    scope->settle();
+    EXPECT_EQ(server.hitCount(), 1u); // two queued hits are within the limit
+    track(3);                         // and a third passes it
+    ASSERT_TRUE(server.waitForHits(4));
+    EXPECT_EQ(arrivals(), (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
 } // namespace
