@@ -340,6 +340,35 @@ TEST_F(JPEGSegmentTest, TheNikonTrimIsForUpdatesOnly)
     EXPECT_EQ(Opened(otherBytes, kXMPFiles_OpenForUpdate).handler.exifContents.size(), 65526u);
 }
 
+TEST_F(JPEGSegmentTest, TheNikonTrimKeepsSixtyFourBytesPastAShortTailAndOnlyWithMoreZerosAfterIt)
+{
+    // A short run of bytes past the last tag's value is kept with 63 bytes to spare; a long one, or one with
+    // too few zeros after it, leaves the segment whole.
+    const std::string small = ExifStream("NIKON");
+    const std::string probe = ExifStream("NIKON", 1000);
+    const std::string large = ExifStream("NIKON", 1000 + 65460 - probe.size());
+    ASSERT_EQ(large.size(), 65460u);
+    const struct {
+        const std::string& stream;
+        size_t tail;
+        size_t expected;
+        const char* what;
+    } cases[] = {
+        {small, 63, small.size() + 63 + 63, "a 63-byte tail"},
+        {small, 64, 65526, "a 64-byte tail"},
+        {large, 1, 65460 + 1 + 63, "65 zeros after the tail"},
+        {large, 2, 65526, "64 zeros after the tail"},
+    };
+    for (const auto& c : cases) {
+        const std::string padded =
+            c.stream + std::string(c.tail, 'x') + std::string(65526 - c.stream.size() - c.tail, '\0');
+        const std::string bytes = "\xFF\xD8" + Segment(0xFFE1, std::string("Exif\0\0", 6) + padded) + kImageData;
+        const std::string trimmed = Opened(bytes, kXMPFiles_OpenForUpdate).handler.exifContents;
+        EXPECT_EQ(trimmed.size(), c.expected) << c.what;
+        EXPECT_EQ(trimmed, padded.substr(0, c.expected)) << c.what;
+    }
+}
+
 TEST_F(JPEGSegmentTest, RewritesRefuseBrokenHeadersAndPassAnEmptyFile)
 {
     XMPFiles files;
