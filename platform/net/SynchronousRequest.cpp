@@ -1,6 +1,7 @@
 #include "platform/net/SynchronousRequest.h"
 
 #include "platform/foundation/BlockingWait.h"
+#include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"
 
 #include <condition_variable>
@@ -18,20 +19,39 @@ public:
         std::vector<std::uint8_t> body;
         ErrorPtr error;
         bool done = false;
+        // 0: no cap.
+        std::size_t maxBody = 0;
+        bool tooLong = false;
     };
 
     void URLSessionDidReceiveData(URLSession&, URLSessionTask& task, const Data& data) override
     {
-        std::lock_guard lock(mutex);
-        auto& body = transfers[task.taskIdentifier()].body;
-        body.insert(body.end(), data.bytes(), data.bytes() + data.length());
+        {
+            std::lock_guard lock(mutex);
+            auto& transfer = transfers[task.taskIdentifier()];
+            if (transfer.tooLong)
+                return;
+            if (transfer.maxBody == 0 || transfer.body.size() + data.length() <= transfer.maxBody) {
+                transfer.body.insert(transfer.body.end(), data.bytes(), data.bytes() + data.length());
+                return;
+            }
+            transfer.tooLong = true;
+            transfer.body.clear();
+        }
+        // Outside the lock: the cancel reports its completion through this delegate.
+        task.cancel();
     }
 
     void URLSessionDidCompleteWithError(URLSession&, URLSessionTask& task, const ErrorPtr& error) override
     {
         std::lock_guard lock(mutex);
         auto& transfer = transfers[task.taskIdentifier()];
-        transfer.error = error;
+        transfer.error =
+            transfer.tooLong
+                ? Error::create(kURLErrorDomain, kURLErrorDataLengthExceedsMaximum,
+                                Dictionary::create({{kURLErrorFailingURLStringErrorKey,
+                                                     Value(task.originalRequest().url().absoluteString())}}))
+                : error;
         transfer.done = true;
         finished.notify_all();
     }
@@ -58,12 +78,17 @@ Sender& sender()
 
 SynchronousResponse sendSynchronousRequest(const URLRequest& request)
 {
+    return sendSynchronousRequest(request, 0);
+}
+
+SynchronousResponse sendSynchronousRequest(const URLRequest& request, std::size_t maxBodyBytes)
+{
     Sender& s = sender();
     auto task = s.session->dataTaskWithRequest(request);
     std::uint64_t id = task->taskIdentifier();
     {
         std::lock_guard lock(s.collector->mutex);
-        s.collector->transfers[id];
+        s.collector->transfers[id].maxBody = maxBodyBytes;
     }
     task->resume();
     Collector::Transfer transfer;

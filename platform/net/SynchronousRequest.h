@@ -4,6 +4,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/URLRequest.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace ns {
@@ -20,5 +21,8 @@ struct SynchronousResponse {
 // (NSURLConnection's sendSynchronousRequest). Every caller shares one session, so connections are kept
 // and reused between calls; the request's time-out runs on the process clock.
 [[nodiscard]] SynchronousResponse sendSynchronousRequest(const URLRequest& request);
+// The same, stopping a body that grows past `maxBodyBytes`: the transfer is cancelled and the answer is the URL
+// error kURLErrorDataLengthExceedsMaximum, no response and no body.
+[[nodiscard]] SynchronousResponse sendSynchronousRequest(const URLRequest& request, std::size_t maxBodyBytes);
 
 } // namespace ns

@@ -51,4 +51,28 @@ TEST(SynchronousRequestTest, AnswersComeWholeAndFailuresAsURLErrors)
     EXPECT_EQ(refused.error->code(), ns::kURLErrorCannotConnectToHost);
 }
 
+TEST(SynchronousRequestTest, ACappedBodyStopsPastItsLimitAndPassesAtIt)
+{
+    ns::testing::ManualClockScope clock;
+    TestServer server;
+    server.server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(300000, 'x'), "application/octet-stream");
+    });
+    server.start();
+    const ns::URLRequest request(*ns::URL::URLWithString(server.url("/big")));
+
+    auto whole = ns::sendSynchronousRequest(request, 300000);
+    EXPECT_FALSE(whole.error);
+    EXPECT_EQ(whole.body.length(), 300000u);
+
+    auto stopped = ns::sendSynchronousRequest(request, 299999);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->code(), ns::kURLErrorDataLengthExceedsMaximum);
+    EXPECT_FALSE(stopped.response);
+    EXPECT_EQ(stopped.body.length(), 0u);
+
+    // The shared session goes on serving after a cancelled transfer.
+    EXPECT_EQ(ns::sendSynchronousRequest(request).body.length(), 300000u);
+}
+
 } // namespace

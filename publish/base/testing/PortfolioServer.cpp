@@ -330,6 +330,29 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             res.set_content(coverPNG(std::atol(req.matches[2].str().c_str()), std::atoi(req.matches[3].str().c_str())),
                             "image/png");
         });
+    // Pictures of any size up to 4096 a side, for loaders that scale: a left-to-right grey ramp on a flat colour.
+    s.http.server.Get(
+        R"(/pictures/(\d+)x(\d+)\.png)", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
+            s.waitIfHeld(req.path);
+            if (scripted(req, res))
+                return;
+            const int w = std::atoi(req.matches[1].str().c_str()), h = std::atoi(req.matches[2].str().c_str());
+            if (w < 1 || h < 1 || w > 4096 || h > 4096) {
+                res.status = 404;
+                return;
+            }
+            auto image = cg::Image::create(w, h, cg::PixelFormat::RGB8);
+            std::uint8_t* p = image.mutableData();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t* px = p + 3 * (std::size_t(y) * w + x);
+                    px[0] = std::uint8_t(60 + 180 * x / w);
+                    px[1] = 120;
+                    px[2] = 200;
+                }
+            const auto bytes = cg::encodeImage(image, cg::ImageType::PNG);
+            res.set_content(std::string(bytes.begin(), bytes.end()), "image/png");
+        });
     // The content routes, each after its script: one project in full (and as html), comment pages, works in
     // progress with their revisions, collections, fields, tags, and the editor's and the uploads' answers.
     const auto json = [](httplib::Response& res, int status, const std::string& body) {
@@ -818,6 +841,11 @@ std::vector<PortfolioServer::Request> PortfolioServer::requestsTo(const std::str
 std::string PortfolioServer::coverURL(long id, int width) const
 {
     return baseURL() + "/covers/" + std::to_string(id) + "_" + std::to_string(width) + ".png";
+}
+
+std::string PortfolioServer::pictureURL(int width, int height) const
+{
+    return baseURL() + "/pictures/" + std::to_string(width) + "x" + std::to_string(height) + ".png";
 }
 
 std::string PortfolioServer::avatarURL(long id, int size) const

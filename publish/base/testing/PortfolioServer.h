@@ -93,6 +93,8 @@ public:
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;
     std::string coverURL(long id, int width) const;
+    // A picture of exactly that many pixels (1 to 4096 a side), for loaders that scale.
+    std::string pictureURL(int width, int height) const;
     // A person's avatar, painted as the covers are.
     std::string avatarURL(long id, int size) const;
     // Cover and avatar requests answered so far.
