@@ -254,8 +254,11 @@ void MYRPopupMenuRoundedNarrowBackground::createArrow(const ui::Rect& frame)
     addSubview(arrow_);
 }
 
-void MYRPopupMenuRoundedNarrowBackground::setBodyColor(const cg::Color& color)
+void MYRPopupMenuRoundedNarrowBackground::setBodyColor(const std::optional<cg::Color>& absentOrColor)
 {
+    if (!absentOrColor)
+        return;
+    const cg::Color color = *absentOrColor;
     bodyColor_ = color;
     if (body_)
         body_->setBackgroundColor(color);

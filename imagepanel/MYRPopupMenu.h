@@ -113,7 +113,7 @@ public:
     static cg::Color backgroundColor();
 
     cg::Color bodyColor() const override { return bodyColor_; }
-    void setBodyColor(const cg::Color& color) override;
+    void setBodyColor(const std::optional<cg::Color>& color) override;
     // The body darkened by a quarter; the popover does not use it.
     cg::Color strokeColor() const;
     void setPopoverColor(const ui::Color& color) override { setBodyColor(color); }

@@ -232,6 +232,9 @@ TEST_F(MYRImageActionsTest, CancelBringsBackTheSameMenuAtItsOwnSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.idiom));
         ns::Device::setUserInterfaceIdiom(c.idiom);
+        // A phone shows the menu as an arrowless sheet, which the actions pin to the screen's bottom.
+        if (c.idiom == ns::Device::Idiom::Phone)
+            popover->presentPopoverFromRect(scene.anchor(), root->view(), PopoverArrowDirectionUnknown, false);
         popover->setPopoverContentSize({500, 500}, false);
         auto action = makeAction<MYRCameraRollAction>();
         action->runAction();

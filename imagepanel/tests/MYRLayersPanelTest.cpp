@@ -16,7 +16,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/controls/Slider.h"
@@ -75,7 +74,10 @@ protected:
         window->makeKeyAndVisible();
         panel = MYRLayersPanel::initWithDelegate(host);
         panel->setAccentColor(ui::Color{0.1, 0.55, 0.85, 1});
-        panel->presentPanelFromRect({60, 10, 44, 44}, root->view(), ui::PopoverArrowDirectionUp, false);
+        // A phone's panel is an arrowless sheet on the screen's bottom.
+        const bool phone = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Phone;
+        panel->presentPanelFromRect({60, 10, 44, 44}, root->view(),
+                                    phone ? ui::PopoverArrowDirectionUnknown : ui::PopoverArrowDirectionUp, false);
         settle();
         host->log.clear();
     }
@@ -113,11 +115,6 @@ protected:
         auto r = layerRow(layer);
         tap(*r->moreButton());
         return layerRow(layer)->operationsView();
-    }
-    std::shared_ptr<ui::PopoverController> shownMenuPopover(const MYRLayersPanelOperationsView& bar) const
-    {
-        auto menu = bar.presentedMenu();
-        return menu && menu->popover() ? menu->popover()->platformPopover() : nullptr;
     }
     void writePng(const std::string& name)
     {

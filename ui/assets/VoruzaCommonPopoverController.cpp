@@ -5,112 +5,84 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
+#include "ui/assets/VoruzaCommonPopoverPhoneController.h"
 
-namespace {
+bool VoruzaCommonPopoverInternalDelegate::popoverControllerShouldDismissPopover(VoruzaCommonPopoverControllerProtocol&)
+{
+    auto popover = popover_.lock();
+    auto delegate = popover ? popover->delegate() : nullptr;
+    return !delegate || delegate->popoverControllerShouldDismissPopover(*popover);
+}
 
-constexpr double kPinDuration = 0.3;
+void VoruzaCommonPopoverInternalDelegate::popoverControllerDidDismissPopover(VoruzaCommonPopoverControllerProtocol&)
+{
+    auto popover = popover_.lock();
+    if (auto delegate = popover ? popover->delegate() : nullptr)
+        delegate->popoverControllerDidDismissPopover(*popover);
+}
 
-} // namespace
+void VoruzaCommonPopoverInternalDelegate::popoverControllerWillRepositionPopoverToRect(
+    VoruzaCommonPopoverControllerProtocol&, ui::Rect& rect, std::shared_ptr<ui::View>& view)
+{
+    auto popover = popover_.lock();
+    if (auto delegate = popover ? popover->delegate() : nullptr)
+        delegate->popoverControllerWillRepositionPopoverToRect(*popover, rect, view);
+}
 
 std::shared_ptr<VoruzaCommonPopoverController>
 VoruzaCommonPopoverController::initWithContentViewController(std::shared_ptr<ui::ViewController> content)
 {
     auto popover = std::make_shared<VoruzaCommonPopoverController>();
-    popover->content_ = std::move(content);
+    popover->internalDelegate_ = std::make_shared<VoruzaCommonPopoverInternalDelegate>(popover);
+    popover->popover_ = VoruzaCommonPopoverPhoneController::initWithContentViewController(std::move(content));
+    popover->popover_->setMyrDelegate(popover->internalDelegate_);
     return popover;
 }
 
 VoruzaCommonPopoverController::~VoruzaCommonPopoverController()
 {
-    if (popover_) {
-        popover_->setDelegate({});
-        popover_->dismissPopoverAnimated(false);
-    }
+    // Nothing of a released popover stays on the screen.
+    popover_->dismissPopoverAnimated(false);
 }
 
-void VoruzaCommonPopoverController::makePlatformPopover()
+std::shared_ptr<VoruzaCommonPopoverControllerProtocol> VoruzaCommonPopoverController::popoverController() const
 {
-    if (!popover_) {
-        popover_ = ui::PopoverController::create(content_);
-        popover_->setDelegate(std::weak_ptr<ui::PopoverControllerDelegate>(shared_from_this()));
-    }
-    popover_->setBackgroundColor(backgroundColor_);
-    popover_->setPopoverBackgroundViewClass(
-        backgroundViewClass_.make ? std::optional<PopoverBackgroundViewClass>(backgroundViewClass_) : std::nullopt);
-    if (contentSize_)
-        popover_->setPopoverContentSize(*contentSize_, false);
-    if (layoutMargins_)
-        popover_->setPopoverLayoutMargins(*layoutMargins_);
+    return popover_;
 }
 
-void VoruzaCommonPopoverController::setPopoverLayoutMargins(const ui::EdgeInsets& margins)
+std::shared_ptr<ui::View> VoruzaCommonPopoverController::popoverView() const
 {
-    layoutMargins_ = margins;
-    if (popover_)
-        popover_->setPopoverLayoutMargins(margins);
+    return popover_->popoverView();
+}
+
+const std::shared_ptr<ui::ViewController>& VoruzaCommonPopoverController::contentViewController() const
+{
+    return popover_->contentViewController();
 }
 
 void VoruzaCommonPopoverController::setContentViewController(std::shared_ptr<ui::ViewController> content, bool animated)
 {
-    if (content == content_)
-        return;
-    content_ = std::move(content);
-    contentOrigin_.reset();
-    if (popover_)
-        popover_->setContentViewController(content_, animated);
-}
-
-void VoruzaCommonPopoverController::setBackgroundColor(std::optional<ui::Color> color)
-{
-    backgroundColor_ = color;
-    if (popover_)
-        popover_->setBackgroundColor(color);
-}
-
-void VoruzaCommonPopoverController::setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
-{
-    backgroundViewClass_ = std::move(viewClass);
+    popover_->setContentViewController(std::move(content), animated);
 }
 
 ui::Size VoruzaCommonPopoverController::popoverContentSize() const
 {
-    if (contentSize_)
-        return *contentSize_;
-    return content_ ? content_->preferredContentSize() : ui::Size{};
+    return popover_->popoverContentSize();
 }
 
 void VoruzaCommonPopoverController::setPopoverContentSize(ui::Size size, bool animated)
 {
-    contentSize_ = size;
-    if (popover_)
-        popover_->setPopoverContentSize(size, animated);
-    // The platform popover places the panel at its anchor again.
-    applyContentOrigin(animated);
+    popover_->setPopoverContentSize(size, animated);
+}
+
+ui::Point VoruzaCommonPopoverController::popoverContentOrigin() const
+{
+    return popover_->popoverContentOrigin();
 }
 
 void VoruzaCommonPopoverController::setPopoverContentOrigin(ui::Point origin, bool animated)
 {
-    contentOrigin_ = origin;
-    applyContentOrigin(animated);
-}
-
-void VoruzaCommonPopoverController::applyContentOrigin(bool animated)
-{
-    if (!contentOrigin_ || !popover_ || !content_ || !content_->isViewLoaded())
-        return;
-    auto contentView = content_->view();
-    auto panel = popover_->popoverView();
-    if (!contentView->window() || !panel)
-        return;
-    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
-    ui::Rect frame = panel->frame();
-    frame.origin.x += contentOrigin_->x - inWindow.minX();
-    frame.origin.y += contentOrigin_->y - inWindow.minY();
-    if (!animated) {
-        panel->setFrame(frame);
-        return;
-    }
-    ui::View::animateWithDuration(kPinDuration, [panel, frame] { panel->setFrame(frame); });
+    popover_->setPopoverContentOrigin(origin, animated);
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
@@ -120,13 +92,7 @@ void VoruzaCommonPopoverController::presentPopoverFromRect(const ui::Rect& rect,
     presentedRect_ = rect;
     presentedView_ = inView;
     presentedItem_.reset();
-    arrowDirections_ = permittedArrowDirections;
-    visible_ = true;
-    if (!content_ || !inView)
-        return;
-    makePlatformPopover();
     popover_->presentPopoverFromRect(rect, inView, permittedArrowDirections, animated);
-    applyContentOrigin(false);
 }
 
 void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<ui::BarButtonItem>& item,
@@ -135,31 +101,77 @@ void VoruzaCommonPopoverController::presentPopoverFromBarButtonItem(const std::s
 {
     presentedItem_ = item;
     presentedView_.reset();
-    arrowDirections_ = permittedArrowDirections;
-    visible_ = true;
-    if (!item || !content_)
-        return;
-    makePlatformPopover();
-    popover_->presentPopoverFromBarButtonItem(*item, permittedArrowDirections, animated);
+    popover_->presentPopoverFromBarButtonItem(item, permittedArrowDirections, animated);
 }
 
 void VoruzaCommonPopoverController::dismissPopoverAnimated(bool animated)
 {
-    visible_ = false;
-    if (popover_)
-        popover_->dismissPopoverAnimated(animated);
+    popover_->dismissPopoverAnimated(animated);
 }
 
 void VoruzaCommonPopoverController::dismissByUser()
 {
-    if (!isPopoverVisible())
+    if (isPopoverVisible())
+        popover_->dismissByUser();
+}
+
+void VoruzaCommonPopoverController::pinPopoverToPhoneScreenBottomAnimated(bool animated)
+{
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Phone)
         return;
-    auto self = shared_from_this();
-    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this))
-        return;
-    dismissPopoverAnimated(true);
-    if (auto d = delegate())
-        d->popoverControllerDidDismissPopover(*this);
+    const double screenHeight = ui::Screen::mainScreen()->bounds().height();
+    popover_->setPopoverContentOrigin({0, screenHeight}, false);
+    popover_->setPopoverContentOrigin({0, screenHeight - popover_->popoverContentSize().height}, animated);
+}
+
+bool VoruzaCommonPopoverController::isPopoverVisible() const
+{
+    return popover_->isPopoverVisible();
+}
+
+unsigned long VoruzaCommonPopoverController::popoverArrowDirection() const
+{
+    return popover_->popoverArrowDirection();
+}
+
+std::vector<std::weak_ptr<ui::View>> VoruzaCommonPopoverController::passthroughViews() const
+{
+    return popover_->passthroughViews();
+}
+
+void VoruzaCommonPopoverController::setPassthroughViews(std::vector<std::weak_ptr<ui::View>> views)
+{
+    popover_->setPassthroughViews(std::move(views));
+}
+
+std::optional<ui::Color> VoruzaCommonPopoverController::backgroundColor() const
+{
+    return popover_->backgroundColor();
+}
+
+void VoruzaCommonPopoverController::setBackgroundColor(std::optional<ui::Color> color)
+{
+    popover_->setBackgroundColor(color);
+}
+
+ui::EdgeInsets VoruzaCommonPopoverController::popoverLayoutMargins() const
+{
+    return popover_->popoverLayoutMargins();
+}
+
+void VoruzaCommonPopoverController::setPopoverLayoutMargins(const ui::EdgeInsets& margins)
+{
+    popover_->setPopoverLayoutMargins(margins);
+}
+
+const PopoverBackgroundViewClass& VoruzaCommonPopoverController::popoverBackgroundViewClass() const
+{
+    return popover_->popoverBackgroundViewClass();
+}
+
+void VoruzaCommonPopoverController::setPopoverBackgroundViewClass(PopoverBackgroundViewClass viewClass)
+{
+    popover_->setPopoverBackgroundViewClass(std::move(viewClass));
 }
 
 bool VoruzaCommonPopoverController::popoverControllerShouldDismissPopover(ui::PopoverController&)
@@ -171,52 +183,13 @@ bool VoruzaCommonPopoverController::popoverControllerShouldDismissPopover(ui::Po
 void VoruzaCommonPopoverController::popoverControllerDidDismissPopover(ui::PopoverController&)
 {
     auto self = shared_from_this();
-    visible_ = false;
     if (auto d = delegate())
         d->popoverControllerDidDismissPopover(*this);
 }
 
-void VoruzaCommonPopoverController::pinPopoverToPhoneScreenBottomAnimated(bool animated)
+void VoruzaCommonPopoverController::popoverControllerWillRepositionPopoverToRect(ui::PopoverController&, ui::Rect& rect,
+                                                                                 std::shared_ptr<ui::View>& view)
 {
-    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Phone || !popover_ || !content_)
-        return;
-    auto contentView = content_->view();
-    auto window = contentView ? contentView->window() : nullptr;
-    if (!window)
-        return;
-    // The content's frame in the window, moved so its top starts below the screen, then up to the bottom edge.
-    const double screenHeight = ui::Screen::mainScreen()->bounds().height();
-    const ui::Rect inWindow = contentView->convertRectToView(contentView->bounds(), nullptr);
-    auto panel = popover_->popoverView();
-    if (!panel)
-        return;
-    const double target = screenHeight - inWindow.height();
-    const double below = screenHeight - inWindow.minY();
-    const double up = target - inWindow.minY();
-    ui::Rect frame = panel->frame();
-    if (!animated) {
-        frame.origin.y += up;
-        panel->setFrame(frame);
-        return;
-    }
-    ui::Rect start = frame;
-    start.origin.y += below;
-    panel->setFrame(start);
-    ui::View::animateWithDuration(kPinDuration, [panel, frame, up] {
-        ui::Rect end = frame;
-        end.origin.y += up;
-        panel->setFrame(end);
-    });
-}
-
-bool VoruzaCommonPopoverController::isPopoverVisible() const
-{
-    return visible_;
-}
-
-unsigned long VoruzaCommonPopoverController::popoverArrowDirection() const
-{
-    if (popover_ && popover_->isPopoverVisible())
-        return popover_->popoverArrowDirection();
-    return arrowDirections_;
+    if (auto d = delegate())
+        d->popoverControllerWillRepositionPopoverToRect(*this, rect, view);
 }
