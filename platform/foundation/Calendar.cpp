@@ -42,6 +42,35 @@ Calendar::YearMonth Calendar::gregorianYearMonth(Date date)
     return answer;
 }
 
+Calendar::YearMonthDay Calendar::gregorianYearMonthDay(Date date)
+{
+    auto calendar = systemCalendar();
+    if (!calendar)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(date.timeIntervalSince1970() * 1000.0, status);
+    YearMonthDay answer;
+    answer.year = calendar->get(UCAL_EXTENDED_YEAR, status);
+    answer.month = calendar->get(UCAL_MONTH, status) + 1;
+    answer.day = calendar->get(UCAL_DATE, status);
+    if (U_FAILURE(status))
+        return {};
+    return answer;
+}
+
+long Calendar::wholeDaysBetween(Date from, Date to)
+{
+    auto calendar = systemCalendar();
+    if (!calendar)
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(from.timeIntervalSince1970() * 1000.0, status);
+    // Days as the only unit: every whole day counts, across months and years, and a short day of a clock change
+    // is still one day.
+    const long days = calendar->fieldDifference(to.timeIntervalSince1970() * 1000.0, UCAL_DATE, status);
+    return U_FAILURE(status) ? 0 : days;
+}
+
 std::optional<Date> Calendar::firstDayOfMonth(int year, int month)
 {
     if (month < 1 || month > 12)

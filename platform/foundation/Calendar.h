@@ -16,8 +16,19 @@ public:
         int year = 0;
         int month = 0; // 1 to 12
     };
+    struct YearMonthDay {
+        int year = 0;
+        int month = 0; // 1 to 12
+        int day = 0;   // 1 to 31
+        bool operator==(const YearMonthDay&) const = default;
+    };
     // The year and month of `date` in the system time zone.
     [[nodiscard]] static YearMonth gregorianYearMonth(Date date);
+    // The year, month and day of `date` in the system time zone.
+    [[nodiscard]] static YearMonthDay gregorianYearMonthDay(Date date);
+    // The whole days from `from` to `to` in the system time zone (their calendar difference in days alone):
+    // negative when `to` comes first, 0 for less than a day apart.
+    [[nodiscard]] static long wholeDaysBetween(Date from, Date to);
     // Midnight in the system time zone at the start of the first day of that month; none for a month outside
     // 1 to 12.
     [[nodiscard]] static std::optional<Date> firstDayOfMonth(int year, int month);

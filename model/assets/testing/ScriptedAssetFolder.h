@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetPackage.h"
 #include "platform/foundation/Error.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,18 @@ public:
 
     std::vector<Request> requests;
     std::size_t asked = 0;
+};
+
+// A file record as a listing gives it: name, MIME type, storage id and date.
+class ListedAssetFile : public VoruzaAssetFile {
+public:
+    ListedAssetFile(std::string name, std::string type, std::string guid, std::optional<Date> modified = std::nullopt)
+    {
+        setName(std::move(name));
+        setType(std::move(type));
+        setGUID(std::move(guid));
+        setModificationDate(modified);
+    }
 };
 
 // A package whose metadata answers when the test says.

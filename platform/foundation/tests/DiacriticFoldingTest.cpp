@@ -20,4 +20,24 @@ TEST(DiacriticFolding, MarksGoAndCaseStays)
         EXPECT_EQ(ns::foldingDiacritics(c.text), c.folded) << c.text;
 }
 
+TEST(DiacriticFolding, SearchFoldingMatchesAcrossCaseAndMarksButNotAcrossLetters)
+{
+    const struct {
+        const char* text;
+        const char* needle;
+        bool found;
+    } cases[] = {{"Ελένη.png", "ελεν", true}, // Greek case and tonos
+                 {"ΕΛΈΝΗ", "ελένη", true},
+                 {"Straße", "STRASSE", true}, // full case folding
+                 {"Café au lait", "CAFE", true},
+                 {"cafe", "café", true}, // marks go on both sides
+                 {"日本の旅", "日本", true},
+                 {"Øre", "ore", false}, // a letter of its own
+                 {"Name", "", true},
+                 {"abc", "abcd", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ns::foldedContains(ns::foldingForSearch(c.text), ns::foldingForSearch(c.needle)), c.found)
+            << c.text << " / " << c.needle;
+}
+
 } // namespace

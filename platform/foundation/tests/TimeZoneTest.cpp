@@ -1,3 +1,4 @@
+#include "platform/foundation/Calendar.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/testing/ManualClockScope.h"
@@ -79,6 +80,41 @@ TEST(LocaleTest, TheCurrentLocaleSplitsIntoCodesThatTheISOListsMayHold)
     EXPECT_GT(ns::Locale::ISOLanguageCodes().size(), 150u);
     EXPECT_GT(ns::Locale::ISOCountryCodes().size(), 240u);
     EXPECT_TRUE(std::is_sorted(ns::Locale::ISOCountryCodes().begin(), ns::Locale::ISOCountryCodes().end()));
+}
+
+TEST(TimeZoneTest, DaysAndWholeDaysBetweenFollowTheSetZone)
+{
+    // 20 March 2015 08:00 and 19 March 2015 23:00 in Paris (UTC+1).
+    const ns::Date morning = ns::Date::dateWithTimeIntervalSince1970(1426834800);
+    const ns::Date lateYesterday = ns::Date::dateWithTimeIntervalSince1970(1426834800 - 9 * 3600);
+    ns::TimeZone::setSystemTimeZoneName("Europe/Paris");
+    EXPECT_EQ(ns::Calendar::gregorianYearMonthDay(morning), (ns::Calendar::YearMonthDay{2015, 3, 20}));
+    EXPECT_EQ(ns::Calendar::gregorianYearMonthDay(lateYesterday), (ns::Calendar::YearMonthDay{2015, 3, 19}));
+    ns::TimeZone::setSystemTimeZoneName("America/New_York");
+    EXPECT_EQ(ns::Calendar::gregorianYearMonthDay(morning), (ns::Calendar::YearMonthDay{2015, 3, 20}));
+    EXPECT_EQ(ns::Calendar::gregorianYearMonthDay(lateYesterday), (ns::Calendar::YearMonthDay{2015, 3, 19}));
+    ns::TimeZone::setSystemTimeZoneName("Asia/Tokyo");
+    EXPECT_EQ(ns::Calendar::gregorianYearMonthDay(lateYesterday), (ns::Calendar::YearMonthDay{2015, 3, 20}));
+
+    ns::TimeZone::setSystemTimeZoneName("Europe/Paris");
+    const struct {
+        double from, to;
+        long days;
+    } cases[] = {
+        {-9 * 3600.0, 0, 0},               // nine hours: no whole day
+        {-30 * 3600.0, 0, 1},              // thirty hours
+        {-6 * 86400.0, 0, 6},              // six days
+        {-45 * 86400.0, 0, 45},            // across a month: all of it in days
+        {-400 * 86400.0, 0, 400},          // across a year
+        {2 * 86400.0, 0, -2},              // the later date first
+        {-20 * 86400.0, -20 * 86400.0, 0}, // the same moment
+    };
+    for (const auto& c : cases) {
+        const ns::Date from = ns::Date::dateWithTimeIntervalSince1970(1426834800 + c.from);
+        const ns::Date to = ns::Date::dateWithTimeIntervalSince1970(1426834800 + c.to);
+        EXPECT_EQ(ns::Calendar::wholeDaysBetween(from, to), c.days) << c.from;
+    }
+    ns::TimeZone::setSystemTimeZoneName("");
 }
 
 } // namespace
