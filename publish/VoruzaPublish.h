@@ -3,47 +3,161 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
-#include "platform/graphics/Image.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "publish/VoruzaPublishSpecs.h"
 
-#include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ns {
 class Bundle;
 }
 namespace ui {
+class NavigationController;
 class ViewController;
-}
+} // namespace ui
+class VoruzaAuthUserProfile;
+class VoruzaPublishComponentModalTransitionDelegate;
+class VoruzaPublishProject;
+class VoruzaPublishUser;
 
-// The kit's screens tell their host that they close.
-class VoruzaPublishComponentDelegate {
+// What a screen or flow of the kit is for.
+enum VoruzaPublishActionType : std::int64_t {
+    VoruzaPublishActionTypeNone = 0,
+    VoruzaPublishActionTypeProjectPublish = 1,
+    VoruzaPublishActionTypeWIPPublish = 2,
+    VoruzaPublishActionTypeProfileEdit = 3,
+    VoruzaPublishActionTypeProjectView = 4,
+    VoruzaPublishActionTypeWIPView = 5,
+};
+
+// Codes of the errors the facade makes (in VoruzaPublishErrorDomain): the user closed the enterprise warning; the
+// work-in-progress image is under 640 x 320.
+inline constexpr long VoruzaPublishErrorCodeEnterpriseWarningClosed = 1;
+inline constexpr long VoruzaPublishErrorCodeImageTooSmall = 3;
+// The user-information keys of those errors: the alert's title and message.
+inline constexpr const char VoruzaPublishErrorTitleKey[] = "localizedErrorTitle";
+inline constexpr const char VoruzaPublishErrorMessageKey[] = "localizedErrorMessage";
+inline constexpr const char VoruzaPublishLoggedInUserTSEnabledKey[] = "VoruzaPublishLoggedInUserTSEnabledKey";
+
+// Every host protocol below: each operation is optional, its default body what a host that does not implement it
+// gets. Virtual bases, so one host object may speak several of them.
+class VoruzaPublishDelegate {
 public:
-    virtual ~VoruzaPublishComponentDelegate() = default;
+    virtual ~VoruzaPublishDelegate() = default;
+    // Asked only while offline: YES lets the facade show its offline alert and drop the request, NO carries on as
+    // if online. A delegate that does not implement it counts as YES.
+    virtual bool implementsShouldShowNetworkConnectionErrorAndCancel() const { return false; }
+    virtual bool shouldShowNetworkConnectionErrorAndCancel() { return true; }
+};
+
+// Opens a network item for the kit: its in-application link where an application takes it, its web page otherwise.
+class VoruzaPublishURLDelegate {
+public:
+    virtual ~VoruzaPublishURLDelegate() = default;
+    virtual void openAppURL(const std::optional<ns::URL>& /*appURL*/, const std::optional<ns::URL>& /*webURL*/) {}
+};
+
+// The host's delegate of a component (a viewer).
+class VoruzaPublishComponentDelegate : public virtual VoruzaPublishDelegate {
+public:
     virtual void componentWillClose() {}
     virtual void componentDidClose() {}
 };
 
-class VoruzaPublishLinkDelegate {
+// The host of the project editor.
+class VoruzaPublishProjectDelegate : public virtual VoruzaPublishComponentDelegate,
+                                     public virtual VoruzaPublishURLDelegate {
 public:
-    virtual ~VoruzaPublishLinkDelegate() = default;
-    virtual void openAppURLWebURL(const std::optional<ns::URL>& /*appURL*/, const std::optional<ns::URL>& /*webURL*/) {}
+    virtual void projectPublishWillClose() {}
+    virtual void projectPublishDidClose() {}
+    virtual void projectPublishCoverImageUploadBytesWritten(std::uint64_t /*bytesWritten*/, std::int64_t /*totalBytes*/,
+                                                            std::int64_t /*totalBytesExpected*/)
+    {
+    }
+    virtual void projectPublishImageUploadBytesWritten(std::uint64_t /*bytesWritten*/, std::int64_t /*totalBytes*/,
+                                                       std::int64_t /*totalBytesExpected*/,
+                                                       std::uint64_t /*imageNumber*/, std::uint64_t /*totalImages*/)
+    {
+    }
+    virtual void projectPublishDidStart() {}
+    // The published project's id; answers a controller for the closing screen, or none.
+    virtual bool implementsProjectPublishDidComplete() const { return false; }
+    virtual std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& /*projectId*/)
+    {
+        return nullptr;
+    }
+    virtual bool implementsProjectPublishShouldPresentSuccessPopup() const { return false; }
+    virtual bool projectPublishShouldPresentSuccessPopup() { return false; }
+    virtual bool implementsViewProjectTapped() const { return false; }
+    virtual void viewProjectTapped(const ns::Value& /*projectId*/) {}
+    // The sign-in did not succeed, or the upload failed.
+    virtual void projectPublishDidFail(const ns::ErrorPtr& /*error*/) {}
+    // The existing project the specs name could not be loaded.
+    virtual void projectEditDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual bool implementsProjectPublishStringForExternalAccount() const { return false; }
+    virtual std::string projectPublishStringForExternalAccount(std::int64_t /*accountType*/,
+                                                               const std::optional<ns::URL>& /*url*/,
+                                                               const std::string& projectText)
+    {
+        return projectText;
+    }
 };
 
-// The work-in-progress viewer's host; every member is optional.
-class VoruzaPublishWIPViewDelegate : public VoruzaPublishComponentDelegate, public VoruzaPublishLinkDelegate {
+// The host of the work-in-progress editor.
+class VoruzaPublishWIPDelegate : public virtual VoruzaPublishDelegate, public virtual VoruzaPublishURLDelegate {
 public:
-    virtual void wipCommentPostSucceeded(const ns::Value& /*wipId*/) {}
-    virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual void wipPublishWillClose() {}
+    virtual void wipPublishDidClose() {}
+    virtual void wipPublishImageUploadBytesWritten(std::uint64_t /*bytesWritten*/, std::int64_t /*totalBytes*/,
+                                                   std::int64_t /*totalBytesExpected*/)
+    {
+    }
+    virtual void wipPublishDidStart() {}
+    virtual bool implementsWipPublishDidComplete() const { return false; }
+    virtual std::shared_ptr<ui::ViewController> wipPublishDidComplete(const ns::Value& /*wipId*/,
+                                                                      const ns::Value& /*revisionId*/)
+    {
+        return nullptr;
+    }
+    virtual bool implementsWipPublishShouldPresentSuccessPopup() const { return false; }
+    virtual bool wipPublishShouldPresentSuccessPopup() { return false; }
+    virtual bool implementsViewWorkInProgressTapped() const { return false; }
+    virtual void viewWorkInProgressTapped(const ns::Value& /*wipId*/, const ns::Value& /*revisionId*/) {}
+    // The sign-in did not succeed, the image is too small, or the upload failed.
+    virtual void wipPublishDidFail(const ns::ErrorPtr& /*error*/) {}
+    // The revision the specs name could not be loaded (no error when it is simply missing).
+    virtual void wipEditDidFail(const ns::ErrorPtr& /*error*/) {}
+    virtual bool implementsWipPublishStringForExternalAccount() const { return false; }
+    virtual std::string wipPublishStringForExternalAccount(std::int64_t /*accountType*/,
+                                                           const std::optional<ns::URL>& /*url*/,
+                                                           const std::string& wipText)
+    {
+        return wipText;
+    }
 };
 
-class VoruzaPublishProjectViewDelegate : public VoruzaPublishComponentDelegate, public VoruzaPublishLinkDelegate {
+// The host of the profile editor.
+class VoruzaPublishProfileDelegate : public virtual VoruzaPublishDelegate {
 public:
-    // Asked before the offline check: a delegate that does not want the kit's offline alert says NO.
-    virtual bool wantsOfflineError() const { return true; }
+    virtual void profileEditWillClose() {}
+    virtual void profileEditDidClose() {}
+    virtual void profileEditImageUploadBytesWritten(std::uint64_t /*bytesWritten*/, std::int64_t /*totalBytes*/,
+                                                    std::int64_t /*totalBytesExpected*/)
+    {
+    }
+    virtual void profileEditDidStart() {}
+    virtual void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& /*user*/) {}
+    virtual void profileEditDidFail(const ns::ErrorPtr& /*error*/) {}
+};
+
+// The hosts of the two viewers.
+class VoruzaPublishProjectViewDelegate : public virtual VoruzaPublishComponentDelegate,
+                                         public virtual VoruzaPublishURLDelegate {
+public:
     virtual void projectLoadDidFail(const ns::ErrorPtr& /*error*/) {}
     virtual void projectCommentPostSucceeded(const ns::Value& /*projectId*/) {}
     virtual void projectAppreciateSucceeded() {}
@@ -52,113 +166,209 @@ public:
     virtual void unfollowSucceededForUser(const ns::Value& /*user*/) {}
 };
 
-// What a project publication is made of.
-class VoruzaPublishProjectSpecs {
+class VoruzaPublishWIPViewDelegate : public virtual VoruzaPublishComponentDelegate,
+                                     public virtual VoruzaPublishURLDelegate {
 public:
-    enum ResourceOptions : unsigned long { CloudFiles = 1, Camera = 2, PhotoAlbum = 4, EmbeddedContent = 8 };
-
-    std::vector<cg::Image> images;
-    ns::Value projectId;
-    unsigned long resourceOptions = 15;
-    unsigned long editingOptions = 14;
-    // The rendition metadata of the project, as the host made it.
-    std::any metadata;
-    std::optional<std::string> title;
-    std::optional<std::vector<std::string>> creativeFields;
-    std::optional<std::string> license = std::string("by-nc");
-    std::optional<std::vector<std::string>> tags;
-    std::optional<bool> matureContent;
+    virtual void wipCommentPostSucceeded(const ns::Value& /*wipId*/) {}
+    virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
 };
 
-class VoruzaPublishProjectDelegate : public VoruzaPublishLinkDelegate {
-public:
-    virtual ~VoruzaPublishProjectDelegate() = default;
-    virtual void projectPublishDidStart() {}
-    // The new project's id; answers the controller for the closing screen.
-    virtual std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& /*projectId*/)
-    {
-        return nullptr;
-    }
-    // Code 1 of the kit's domain: the person cancelled.
-    virtual void projectPublishDidFail(const ns::ErrorPtr& /*error*/) {}
-    virtual void projectEditDidFail(const ns::ErrorPtr& /*error*/) {}
-    virtual void projectPublishWillClose() {}
-    virtual void projectPublishDidClose() {}
-};
-
-class VoruzaPublishUser;
-
-// What the profile editor tells: exactly one of close, complete and fail ends an edit that was shown.
-class VoruzaPublishProfileDelegate {
-public:
-    virtual ~VoruzaPublishProfileDelegate() = default;
-    virtual void profileEditDidClose() {}
-    virtual void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& /*user*/) {}
-    virtual void profileEditDidFail(const ns::ErrorPtr& /*error*/) {}
-};
-
-// The profile editor behind VoruzaPublish's entry, installed by the portfolio client (or a test). Without one
-// the entry presents nothing and calls nothing back, as the kit does offline.
+// The profile editor behind the facade's profile entries, installed by the portfolio client (or a test). Without
+// one the entry presents nothing and calls nothing back.
 class VoruzaPublishProfileEditor {
 public:
     virtual ~VoruzaPublishProfileEditor() = default;
-    virtual void showProfileEditor(const std::optional<ns::DictionaryPtr>& specs,
+    virtual void showProfileEditor(const std::shared_ptr<VoruzaPublishProfileSpecs>& specs,
                                    const std::shared_ptr<ui::ViewController>& presenter,
                                    const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) = 0;
 };
 
-// The portfolio network's entry object. Its screens are records here until the network's own screens
-// land: a shown screen is kept, with its delegate, and closing it reports to that delegate. Main thread.
+// An editor request the facade has loaded and handed to its publish flow, kept until the flow takes it up.
+template <class Specs, class Delegate> struct VoruzaPublishEditorHandOver {
+    std::shared_ptr<Specs> specs;
+    std::weak_ptr<ui::ViewController> presenter;
+    std::weak_ptr<Delegate> delegate;
+};
+
+// The one public entry of the portfolio network kit. The host configures it once, then opens an editor or a
+// viewer: each entry checks the network, signs the user in for the editors, loads what the specs name and hands
+// over to its flow or presents the kit's screens; every outcome reaches the host's delegate. Main thread.
 class VoruzaPublish {
 public:
-    static constexpr long kCancelledCode = 1;
+    using ProjectHandOver = VoruzaPublishEditorHandOver<VoruzaPublishProjectSpecs, VoruzaPublishProjectDelegate>;
+    using WIPHandOver = VoruzaPublishEditorHandOver<VoruzaPublishWIPSpecs, VoruzaPublishWIPDelegate>;
+    using ProfileBlock = std::function<void(const std::shared_ptr<VoruzaAuthUserProfile>&)>;
+    using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
 
-    struct Screen {
-        enum class Kind { WorkInProgress, Project, ProjectEditor } kind;
-        ns::Value contentId;
-        std::weak_ptr<ui::ViewController> presenter;
-        std::weak_ptr<VoruzaPublishComponentDelegate> componentDelegate;
-        std::weak_ptr<VoruzaPublishProjectDelegate> projectDelegate;
-        std::optional<VoruzaPublishProjectSpecs> specs;
-    };
-
-    // The kit's resource bundle (its texts, images and fonts), as the kit's own code finds it.
-    static std::shared_ptr<ns::Bundle> bundle();
     static VoruzaPublish& sharedInstance();
-    // The signed-in network user as stored, decoded afresh at each call; none when nothing is stored.
-    static std::shared_ptr<VoruzaPublishUser> currentUser();
-    // Set only by the portfolio network's own application; the kit's screens read it where the kit keeps it.
+    VoruzaPublish(const VoruzaPublish&) = delete;
+    VoruzaPublish& operator=(const VoruzaPublish&) = delete;
+    // The kit's resource bundle (its texts, images and fonts).
+    static std::shared_ptr<ns::Bundle> bundle();
+
+    // Configuration.
+    const std::string& facebookAppId() const { return facebookAppId_; }
+    // Also handed to the account store for the sharing step.
+    void setFacebookAppId(std::string id);
+    const std::optional<ui::Color>& accentColor() const { return accentColor_; }
+    // Keeps the hue, saturation and brightness at full alpha, and derives the light (less saturated) and dark
+    // (darker) accents.
+    void setAccentColor(const ui::Color& color);
+    const std::optional<ui::Color>& lightAccentColor() const { return lightAccentColor_; }
+    void setLightAccentColor(std::optional<ui::Color> color) { lightAccentColor_ = color; }
+    const std::optional<ui::Color>& darkAccentColor() const { return darkAccentColor_; }
+    void setDarkAccentColor(std::optional<ui::Color> color) { darkAccentColor_ = color; }
+    bool isPublishForFolivoApps() const { return publishForFolivoApps_; }
+    void setIsPublishForFolivoApps(bool value) { publishForFolivoApps_ = value; }
+    // The host is the portfolio network's own application; the kit's screens read it through GXKitBundle.
     bool isFolivoApp() const;
     void setIsFolivoApp(bool folivo);
+    bool isExtension() const { return extension_; }
+    void setIsExtension(bool value) { extension_ = value; }
 
-    const std::string& facebookAppId() const { return facebookAppId_; }
-    void setFacebookAppId(std::string id) { facebookAppId_ = std::move(id); }
-
-    void showWorkInProgressWithId(const ns::Value& wipId, const std::shared_ptr<ui::ViewController>& presenter,
-                                  const std::shared_ptr<VoruzaPublishWIPViewDelegate>& delegate);
-    void dismissWorkInProgressViewerAnimated(bool animated, std::function<void()> completion);
-    void showProjectWithId(const ns::Value& projectId, const std::shared_ptr<ui::ViewController>& presenter,
-                           const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate);
-    void dismissProjectViewerAnimated(bool animated, std::function<void()> completion);
-    void showProjectEditorWithSpecs(const VoruzaPublishProjectSpecs& specs,
+    // Editors and viewers.
+    void showProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
                                     const std::shared_ptr<ui::ViewController>& presenter,
                                     const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
-
-    // The signed-in person's profile editor over the presenter; the delegate is held weakly by the editor.
-    void showProfileEditorWithSpecs(const std::optional<ns::DictionaryPtr>& specs,
+    void showWorkInProgressEditorWithSpecs(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
+                                           const std::shared_ptr<ui::ViewController>& presenter,
+                                           const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    void showProfileEditorWithSpecs(const std::shared_ptr<VoruzaPublishProfileSpecs>& specs,
                                     const std::shared_ptr<ui::ViewController>& presenter,
                                     const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
     void setProfileEditor(std::shared_ptr<VoruzaPublishProfileEditor> editor) { profileEditor_ = std::move(editor); }
+    // Reopens the last project editor over the shared specs; nothing unless they hold a cropped cover.
+    void
+    showLastProjectEditorWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                      const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    void showProjectWithId(const ns::Value& projectId, const std::shared_ptr<ui::ViewController>& presenter,
+                           const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate);
+    void showWorkInProgressWithId(const ns::Value& wipId, const std::shared_ptr<ui::ViewController>& presenter,
+                                  const std::shared_ptr<VoruzaPublishWIPViewDelegate>& delegate);
+    void showWorkInProgressWithId(const ns::Value& wipId, const ns::Value& revisionId,
+                                  const std::shared_ptr<ui::ViewController>& presenter,
+                                  const std::shared_ptr<VoruzaPublishWIPViewDelegate>& delegate);
+    // Dismiss the viewer of that kind when it is the current component; tell no delegate. Nothing, and no
+    // completion, otherwise.
+    void dismissProjectViewerAnimated(bool animated, std::function<void()> completion);
+    void dismissWorkInProgressViewerAnimated(bool animated, std::function<void()> completion);
 
-    // The person closes the kit screen shown now, whichever it is.
-    void closeCurrentScreen() { current_ ? dismiss(current_->kind, nullptr) : void(); }
-    // The kit screen shown now, if any.
-    const std::optional<Screen>& currentScreen() const { return current_; }
+    // Cancel the editor's outstanding requests; a second call before the flow's error handler ran does nothing.
+    void cancelCurrentProjectEditorTask();
+    void cancelCurrentWorkInProgressEditorTask();
+
+    // Offline check and alerts.
+    [[nodiscard]] static bool shouldShowOfflineErrorAndCancelForDelegate(VoruzaPublishDelegate* delegate);
+    void
+    showOfflineAlertForProfileEditWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter);
+    void
+    showOfflineAlertForProjectPublishWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter);
+    void
+    showOfflineAlertForWIPPublishWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter);
+    void
+    showOfflineAlertForProjectViewWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter);
+
+    // The signed-in network user, kept in the standard user defaults.
+    static std::shared_ptr<VoruzaPublishUser> currentUser();
+    // Stores the user, then asks the network whether the user has talent search and stores that too.
+    static void storeCurrentUser(const std::shared_ptr<VoruzaPublishUser>& user);
+    // Forgets the user; the talent-search flag stays.
+    static void removeCurrentUser();
+    // The stored flag at once (NO when none, which also starts the request that stores it).
+    [[nodiscard]] static bool isCurrentUserTalentSearchEnabled();
+
+    // Sign-in gate: signs the user in when needed, then calls exactly one of the blocks (none when the caller
+    // gave no error block and the sign-in failed).
+    static void loginIfNecessaryForActionType(VoruzaPublishActionType actionType,
+                                              const std::shared_ptr<ui::ViewController>& presenter,
+                                              ProfileBlock onSuccess, ErrorBlock onError);
+
+    // Publishing screens in the kit's navigation controller (action types 1 to 3).
+    void presentPublishNavigationController(const std::shared_ptr<ui::NavigationController>& navigation,
+                                            const std::shared_ptr<ui::ViewController>& presenter,
+                                            VoruzaPublishActionType actionType,
+                                            const std::shared_ptr<VoruzaPublishDelegate>& delegate);
+    void dismissPublishNavigationController(const std::shared_ptr<ui::NavigationController>& navigation,
+                                            VoruzaPublishActionType actionType,
+                                            const std::shared_ptr<VoruzaPublishDelegate>& delegate);
+    // Viewer components (action types 4 and 5); the component adopts VoruzaPublishComponent.
+    void presentPublishComponent(const std::shared_ptr<ui::ViewController>& component,
+                                 const std::shared_ptr<ui::ViewController>& presenter,
+                                 VoruzaPublishActionType actionType);
+    void dismissPublishComponent();
+
+    // The publish flows' continuations: they take the loaded request from here.
+    void continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
+                                               const std::shared_ptr<ui::ViewController>& presenter,
+                                               const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    void continueShowingWorkInProgressEditorWithSpecs(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
+                                                      const std::shared_ptr<ui::ViewController>& presenter,
+                                                      const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    // The request handed over last and not yet taken up by a flow.
+    const std::optional<ProjectHandOver>& pendingProjectEditor() const { return pendingProjectEditor_; }
+    const std::optional<WIPHandOver>& pendingWorkInProgressEditor() const { return pendingWIPEditor_; }
+    // A flow takes its request up; none when nothing waits.
+    std::optional<ProjectHandOver> takePendingProjectEditor();
+    std::optional<WIPHandOver> takePendingWorkInProgressEditor();
+
+    // State the kit's screens and flows share.
+    const std::shared_ptr<ui::ViewController>& currentComponentController() const { return currentComponent_; }
+    void setCurrentComponentController(std::shared_ptr<ui::ViewController> c) { currentComponent_ = std::move(c); }
+    VoruzaPublishActionType currentComponentActionType() const { return currentComponentActionType_; }
+    void setCurrentComponentActionType(VoruzaPublishActionType type) { currentComponentActionType_ = type; }
+    bool publishDidReachUploadBeforeDismissal() const { return reachedUpload_; }
+    void setPublishDidReachUploadBeforeDismissal(bool value) { reachedUpload_ = value; }
+    const std::shared_ptr<VoruzaPublishProject>& operatingProject() const { return operatingProject_; }
+    void setOperatingProject(std::shared_ptr<VoruzaPublishProject> p) { operatingProject_ = std::move(p); }
+    const std::shared_ptr<VoruzaPublishUser>& operatingProfile() const { return operatingProfile_; }
+    void setOperatingProfile(std::shared_ptr<VoruzaPublishUser> u) { operatingProfile_ = std::move(u); }
+    const ns::Value& deletingModuleId() const { return deletingModuleId_; }
+    void setDeletingModuleId(ns::Value id) { deletingModuleId_ = std::move(id); }
+    bool isCancellingProjectEditorTask() const { return cancellingProject_; }
+    void setIsCancellingProjectEditorTask(bool value) { cancellingProject_ = value; }
+    bool isCancellingWIPEditorTask() const { return cancellingWIP_; }
+    void setIsCancellingWIPEditorTask(bool value) { cancellingWIP_ = value; }
+    const std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate>& componentTransitioningDelegate() const
+    {
+        return transitionDelegate_;
+    }
+    void setComponentTransitioningDelegate(std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate> d)
+    {
+        transitionDelegate_ = std::move(d);
+    }
 
 private:
-    void dismiss(Screen::Kind kind, std::function<void()> completion);
+    VoruzaPublish() = default;
+
+    // The offline preamble: true when the entry goes on.
+    [[nodiscard]] bool goesOnline(VoruzaPublishDelegate* delegate,
+                                  void (VoruzaPublish::*alert)(const std::shared_ptr<ui::ViewController>&),
+                                  const std::shared_ptr<ui::ViewController>& presenter);
+    void loadProjectAndContinue(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
+                                const std::shared_ptr<ui::ViewController>& presenter,
+                                const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    void loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
+                                 const std::shared_ptr<ui::ViewController>& presenter,
+                                 const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    void showViewer(const char* className, const ns::Value& identifier, const ns::Value& revisionId,
+                    const std::shared_ptr<ui::ViewController>& presenter,
+                    const std::shared_ptr<VoruzaPublishComponentDelegate>& delegate, VoruzaPublishActionType type);
+    void dismissViewer(VoruzaPublishActionType type, bool animated, std::function<void()> completion);
 
     std::string facebookAppId_;
-    std::optional<Screen> current_;
+    std::optional<ui::Color> accentColor_, lightAccentColor_, darkAccentColor_;
+    bool publishForFolivoApps_ = false;
+    bool extension_ = false;
+    std::shared_ptr<ui::ViewController> currentComponent_;
+    VoruzaPublishActionType currentComponentActionType_ = VoruzaPublishActionTypeNone;
+    bool reachedUpload_ = false;
+    std::shared_ptr<VoruzaPublishProject> operatingProject_;
+    std::shared_ptr<VoruzaPublishUser> operatingProfile_;
+    ns::Value deletingModuleId_;
+    bool cancellingProject_ = false;
+    bool cancellingWIP_ = false;
+    std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate> transitionDelegate_;
     std::shared_ptr<VoruzaPublishProfileEditor> profileEditor_;
+    std::optional<ProjectHandOver> pendingProjectEditor_;
+    std::optional<WIPHandOver> pendingWIPEditor_;
 };

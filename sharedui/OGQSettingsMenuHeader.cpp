@@ -158,7 +158,7 @@ void OGQSettingsMenuFolivoHeader::didTapEdit()
     isProfileEditorOpen_ = true;
     auto self = std::static_pointer_cast<OGQSettingsMenuFolivoHeader>(shared_from_this());
     auto top = OGQUIViewTopMostViewController();
-    VoruzaPublish::sharedInstance().showProfileEditorWithSpecs(std::nullopt, top, self);
+    VoruzaPublish::sharedInstance().showProfileEditorWithSpecs(nullptr, top, self);
     // Offline the kit shows its own alert and tells nothing: with no editor on screen, the next tap asks again.
     if (isProfileEditorOpen_ && OGQUIViewTopMostViewController() == top)
         isProfileEditorOpen_ = false;

@@ -34,8 +34,7 @@ void GalleryProjectDelegate::unfollowSucceededForUser(const ns::Value&)
     AnalyticService::trackActionWithId("galleryUserUnfollowed");
 }
 
-void GalleryProjectDelegate::openAppURLWebURL(const std::optional<ns::URL>& appURL,
-                                              const std::optional<ns::URL>& webURL)
+void GalleryProjectDelegate::openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
 {
     MYROpenUrlCommands::openUrlWithApp(appURL ? appURL->absoluteString() : std::string(),
                                        webURL ? webURL->absoluteString() : std::string());

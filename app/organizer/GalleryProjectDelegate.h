@@ -17,5 +17,5 @@ public:
     void projectAppreciateSucceeded() override;
     void followSucceededForUser(const ns::Value& user) override;
     void unfollowSucceededForUser(const ns::Value& user) override;
-    void openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
+    void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 };

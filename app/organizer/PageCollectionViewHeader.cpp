@@ -758,8 +758,7 @@ void PageCollectionViewHeader::projectCommentPostSucceeded(const ns::Value&)
     AnalyticService::trackActionWithId("publishedComment", ns::Dictionary::create({{"publishType", "projectValue"}}));
 }
 
-void PageCollectionViewHeader::openAppURLWebURL(const std::optional<ns::URL>& appURL,
-                                                const std::optional<ns::URL>& webURL)
+void PageCollectionViewHeader::openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
 {
     PublishProject::openLink(appURL, webURL);
 }

@@ -86,7 +86,7 @@ public:
 
     void componentDidClose() override;
     void projectCommentPostSucceeded(const ns::Value& projectId) override;
-    void openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
+    void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
     void projectLoadDidFail(const ns::ErrorPtr& error) override;
     void publishedAssetDeleted(const ns::Value& contentId) override;
     void publishedAssetUnpublished(const ns::Value& contentId) override;

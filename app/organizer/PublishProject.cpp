@@ -92,7 +92,8 @@ void PublishProject::publish(const std::shared_ptr<TWKProjectAsset>& project,
         return;
     project_ = project;
     viewController_ = viewController;
-    VoruzaPublishProjectSpecs specs;
+    auto specs = VoruzaPublishProjectSpecs::create();
+    VoruzaPublishProjectSpecs::Images images;
     for (std::int64_t i = 0; i < project->documentCount(); ++i) {
         auto page = project->documentAtIndex(i);
         auto rendition = renditions && page ? renditions->getRendition(page) : nullptr;
@@ -101,36 +102,37 @@ void PublishProject::publish(const std::shared_ptr<TWKProjectAsset>& project,
             continue;
         allPageFilePaths_.push_back(*path);
         try {
-            specs.images.push_back(cg::decodeImageFile(*path));
+            images.push_back(cg::decodeImageFile(*path));
         } catch (const std::exception& e) {
             ns::logWarning(std::string("a page rendition left out of the publication: ") + e.what());
         }
     }
-    specs.projectId = model->publishedAssetId();
-    specs.resourceOptions &= ~static_cast<unsigned long>(VoruzaPublishProjectSpecs::EmbeddedContent);
+    specs->setImages(std::move(images));
+    specs->setProjectId(model->publishedAssetId());
+    specs->setResourceOptions(specs->resourceOptions() & ~std::int64_t(VoruzaPublishResourceOptionEmbed));
     if (auto metadata = project->createMetadataForRenditionWithType("image/jpeg"))
-        specs.metadata = metadata;
+        specs->setMetadata(metadata);
     std::optional<std::string> title = project->name();
     if (*title == AppDataConstants::pellocBookPrefix())
         title.reset();
 
     auto self = shared_from_this();
-    if (!specs.projectId.isNull()) {
+    if (!specs->projectId().isNull()) {
         // The editor takes them from the published project.
-        specs.title.reset();
-        specs.creativeFields.reset();
-        specs.license.reset();
-        specs.tags.reset();
-        specs.matureContent.reset();
+        specs->setTitle(std::nullopt);
+        specs->setCreativeFields(std::nullopt);
+        specs->setLicense(std::nullopt);
+        specs->setTags(std::nullopt);
+        specs->setMatureContent(ns::Value());
         VoruzaPublish::sharedInstance().showProjectEditorWithSpecs(specs, viewController, self);
         return;
     }
-    specs.title = title;
-    specs.creativeFields = std::vector<std::string>{"drawing"};
-    specs.license = std::string("by-nc");
-    specs.matureContent.reset();
+    specs->setTitle(title);
+    specs->setCreativeFields(std::vector<std::string>{"drawing"});
+    specs->setLicense(std::string("by-nc"));
+    specs->setMatureContent(ns::Value());
     std::weak_ptr<PublishProject> weak = self;
-    unionAllTagsFromWipIds(getWips(project), [weak, specs](const std::vector<std::string>& gathered) mutable {
+    unionAllTagsFromWipIds(getWips(project), [weak, specs](const std::vector<std::string>& gathered) {
         auto me = weak.lock();
         if (!me)
             return;
@@ -143,7 +145,7 @@ void PublishProject::publish(const std::shared_ptr<TWKProjectAsset>& project,
         for (const std::string& tag : gathered)
             if (std::find(tags.begin(), tags.end(), tag) == tags.end())
                 tags.push_back(tag);
-        specs.tags = tags;
+        specs->setTags(tags);
         VoruzaPublish::sharedInstance().showProjectEditorWithSpecs(specs, me->viewController_.lock(), me);
     });
 }
@@ -213,7 +215,7 @@ void PublishProject::projectPublishDidFail(const ns::ErrorPtr& error)
 {
     auto keep = shared_from_this();
     ns::logWarning("projectPublishDidFail: error: " + (error ? error->description() : std::string("nil")));
-    if (error && error->code() != VoruzaPublish::kCancelledCode)
+    if (error && error->code() != VoruzaPublishErrorCodeEnterpriseWarningClosed)
         presentError(error, kPublishMessage);
     donePublishProject();
 }
@@ -226,7 +228,7 @@ void PublishProject::projectEditDidFail(const ns::ErrorPtr& error)
     donePublishProject();
 }
 
-void PublishProject::openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
+void PublishProject::openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
 {
     openLink(appURL, webURL);
 }

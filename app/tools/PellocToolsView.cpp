@@ -736,7 +736,7 @@ void PellocToolsView::wipLoadDidFail(const ns::ErrorPtr&)
     VoruzaPublish::sharedInstance().dismissWorkInProgressViewerAnimated(true, nullptr);
 }
 
-void PellocToolsView::openAppURLWebURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
+void PellocToolsView::openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL)
 {
     auto application = ui::Application::sharedApplication();
     if (appURL && application->canOpenURL(appURL->absoluteString()))

@@ -1,6 +1,8 @@
 #include "publish/base/VoruzaPublishUser.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "publish/base/VoruzaPublishCalls.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -75,6 +77,24 @@ std::shared_ptr<VoruzaPublishUser> VoruzaPublishUser::currentUser()
         return nullptr;
     auto stored = root->objectAs<VoruzaPublishUser>();
     return stored ? std::make_shared<VoruzaPublishUser>(*stored) : nullptr;
+}
+
+void VoruzaPublishUser::storeCurrentUser(const std::shared_ptr<VoruzaPublishUser>& user)
+{
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    std::optional<ns::Data> data;
+    if (user)
+        data = ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(user));
+    if (user && !data) {
+        ns::logWarning("the signed-in person could not be archived; the stored one is kept");
+        return;
+    }
+    if (data)
+        defaults->setObject(ns::Value(*data), VoruzaPublishLoggedInUserKey);
+    else
+        defaults->removeObjectForKey(VoruzaPublishLoggedInUserKey);
+    if (!defaults->synchronize())
+        ns::logWarning("the signed-in person could not be written to the defaults");
 }
 
 void VoruzaPublishUser::encodeWithCoder(ns::KeyedArchiver& coder) const

@@ -38,6 +38,9 @@ public:
     // The signed-in person as stored under VoruzaPublishLoggedInUserKey in the standard defaults, decoded
     // afresh at each call; none when nothing (or nothing readable) is stored.
     static std::shared_ptr<VoruzaPublishUser> currentUser();
+    // Keeps the person as its keyed archive under VoruzaPublishLoggedInUserKey (none removes it), written through.
+    static void storeCurrentUser(const std::shared_ptr<VoruzaPublishUser>& user);
+    static void removeCurrentUser() { storeCurrentUser(nullptr); }
 
     std::string archiveClassName() const override { return "VoruzaPublishUser"; }
     static void registerArchiveClass();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/kit/GXNavigationBar.h"
 #include "publish/kit/GXNavigationController.h"
 
 // The bar of the publishing facade's navigation controller: the kit's bar, opaque.

@@ -4,6 +4,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/kernel/Geometry.h"
+#include "publish/VoruzaPublish.h"
 
 #include <any>
 #include <functional>
@@ -44,13 +45,6 @@ extern const char* const kVoruzaPublishShareMenuReturnedActivityType;
 // (images, layered documents, bytes, strings), which the host and the destination agree on.
 using VoruzaPublishShareItem = std::map<std::string, std::any>;
 using VoruzaPublishShareItems = std::vector<VoruzaPublishShareItem>;
-
-class VoruzaPublishURLDelegate {
-public:
-    virtual ~VoruzaPublishURLDelegate() = default;
-    // A network link to open: the application's address (may be none) and the web address.
-    virtual void openAppURL(const std::optional<ns::URL>& /*appURL*/, const std::optional<ns::URL>& /*webURL*/) {}
-};
 
 // The host of the share menu: it gives the items and hears the share's start and end.
 class VoruzaPublishShareMenuDelegate : public VoruzaPublishURLDelegate {

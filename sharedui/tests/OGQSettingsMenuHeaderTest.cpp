@@ -44,7 +44,7 @@ public:
 // A profile editor that puts a screen over its presenter and keeps the delegate to answer for it.
 class PresentingProfileEditor : public VoruzaPublishProfileEditor {
 public:
-    void showProfileEditor(const std::optional<ns::DictionaryPtr>&,
+    void showProfileEditor(const std::shared_ptr<VoruzaPublishProfileSpecs>&,
                            const std::shared_ptr<ui::ViewController>& presenter,
                            const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) override
     {

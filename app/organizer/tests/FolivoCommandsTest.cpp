@@ -12,6 +12,8 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
 #include "publish/VoruzaPublish.h"
+#include "publish/testing/PublishDoubles.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -55,14 +57,19 @@ protected:
         other = newProject("Other");
         model->setProject(TWKProjectAssetHandle(project));
         ns::testing::SharedInstance<SuspendManager>::drop();
-        VoruzaPublish::sharedInstance().closeCurrentScreen();
+        auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+        auth->setSignedIn(true);
+        VoruzaUXAuthManager::setSharedManager(auth);
+        publish_testing::setOnline(true);
+        (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
     }
     void TearDown() override
     {
         if (auto running = PublishProject::current())
             running->projectPublishDidFail(
-                ns::Error::create("VoruzaPublishErrorDomain", VoruzaPublish::kCancelledCode));
-        VoruzaPublish::sharedInstance().closeCurrentScreen();
+                ns::Error::create("VoruzaPublishErrorDomain", VoruzaPublishErrorCodeEnterpriseWarningClosed));
+        (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
+        VoruzaUXAuthManager::setSharedManager(nullptr);
         model->setPageContents(nullptr);
         contents.reset();
         TWKAccountModel::setInstance(nullptr);
@@ -87,15 +94,17 @@ protected:
     {
         return std::filesystem::last_write_time(manifestPath(p));
     }
-    const VoruzaPublishProjectSpecs& editorSpecs() const
+    // What the facade handed to the project flow, once it has.
+    static bool handedOver() { return VoruzaPublish::sharedInstance().pendingProjectEditor().has_value(); }
+    std::shared_ptr<VoruzaPublishProjectSpecs> editorSpecs() const
     {
-        const auto& screen = VoruzaPublish::sharedInstance().currentScreen();
-        EXPECT_TRUE(screen && screen->specs);
-        static const VoruzaPublishProjectSpecs none;
-        return screen && screen->specs ? *screen->specs : none;
+        if (!ns::testing::runMainUntil(handedOver))
+            return VoruzaPublishProjectSpecs::create();
+        return VoruzaPublish::sharedInstance().pendingProjectEditor()->specs;
     }
 
     std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth;
     // The work-in-progress ids asked for, in order.
     std::vector<std::string> askedWips() const
     {
@@ -149,26 +158,26 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     FolivoCommands::publishProjectWithViewController(nullptr);
     ASSERT_TRUE(ns::testing::runMainUntil(
         [&] { return server.waitingAt("/v2/wips/1") == 1 && server.waitingAt("/v2/wips/3") == 1; }));
-    EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen()) << "waits for the tags";
+    EXPECT_FALSE(handedOver()) << "waits for the tags";
     auto asked = askedWips();
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"1", "3"}));
     server.releasePath("/v2/wips/1");
     server.releasePath("/v2/wips/3");
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return VoruzaPublish::sharedInstance().currentScreen().has_value(); }));
-    const VoruzaPublishProjectSpecs& specs = editorSpecs();
+    ASSERT_TRUE(ns::testing::runMainUntil(handedOver));
+    const auto specs = editorSpecs();
     // The base tag first, then each work in progress's once; the two answers may come in either order.
-    ASSERT_TRUE(specs.tags);
-    ASSERT_EQ(specs.tags->size(), 4u);
-    EXPECT_EQ(specs.tags->front(), "VoruzaPelloc");
-    auto rest = std::vector<std::string>(specs.tags->begin() + 1, specs.tags->end());
+    ASSERT_TRUE(specs->tags());
+    ASSERT_EQ(specs->tags()->size(), 4u);
+    EXPECT_EQ(specs->tags()->front(), "VoruzaPelloc");
+    auto rest = std::vector<std::string>(specs->tags()->begin() + 1, specs->tags()->end());
     std::sort(rest.begin(), rest.end());
     EXPECT_EQ(rest, (std::vector<std::string>{"Drawing", "ink", "sketch"}));
-    EXPECT_EQ(specs.title.value_or(""), "Trip");
-    EXPECT_EQ(specs.creativeFields, std::vector<std::string>{"drawing"});
-    EXPECT_EQ(specs.license.value_or(""), "by-nc");
-    EXPECT_FALSE(specs.matureContent);
-    EXPECT_EQ(specs.resourceOptions, 7u) << "no embedded content";
+    EXPECT_EQ(specs->title().value_or(""), "Trip");
+    EXPECT_EQ(specs->creativeFields(), std::vector<std::string>{"drawing"});
+    EXPECT_EQ(specs->license().value_or(""), "by-nc");
+    EXPECT_TRUE(specs->matureContent().isNull());
+    EXPECT_EQ(specs->resourceOptions(), 7) << "no embedded content";
     EXPECT_EQ(FolivoConstants::folivoWIPKey(), "folivoWIPKey");
 
     // Published: the id is stored and saved; the publication ends.
@@ -179,21 +188,23 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     EXPECT_EQ(SuspendManager::instance()->clientCount(), 1u);
     FolivoCommands::publishProjectWithViewController(nullptr);
     EXPECT_EQ(askedWips().size(), 2u) << "one publication at a time";
-    (void)running->projectPublishDidComplete(ns::Value(std::int64_t(900)));
+    (void)running->projectPublishDidComplete(ns::Value(std::int64_t(42)));
     EXPECT_FALSE(model->publishProjectInProgress());
     EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
-    EXPECT_EQ(model->publishedAssetId().integerValue(), 900);
+    EXPECT_EQ(model->publishedAssetId().integerValue(), 42);
     EXPECT_FALSE(PublishProject::current());
 
-    // Re-publishing takes title, fields, licence, tags and flag from the published project.
+    // Re-publishing leaves title, fields, licence, tags and flag to the published project, which the editor
+    // entry fills them from.
+    (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
     FolivoCommands::publishProjectWithViewController(nullptr);
-    const VoruzaPublishProjectSpecs& again = editorSpecs();
-    EXPECT_EQ(again.projectId.integerValue(), 900);
-    EXPECT_FALSE(again.title);
-    EXPECT_FALSE(again.creativeFields);
-    EXPECT_FALSE(again.license);
-    EXPECT_FALSE(again.tags);
-    EXPECT_FALSE(again.matureContent);
+    const auto again = editorSpecs();
+    EXPECT_EQ(again->projectId().integerValue(), 42);
+    EXPECT_EQ(server.requestsTo("/v2/projects/42").size(), 1u);
+    EXPECT_EQ(again->title().value_or(""), "Project 42");
+    EXPECT_EQ(again->creativeFields(), std::vector<std::string>{"Illustration"});
+    EXPECT_FALSE(again->tags()) << "the project has none";
+    EXPECT_EQ(again->matureContent(), ns::Value(std::int64_t(0)));
     EXPECT_TRUE(presenter->errors.empty());
 }
 
@@ -209,7 +220,7 @@ TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
     EXPECT_TRUE(presenter->errors.empty());
     app.advance(0.2);
     EXPECT_FALSE(PublishProject::current()) << "ended";
-    EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen());
+    EXPECT_FALSE(handedOver());
     ASSERT_EQ(presenter->errors.size(), 1u) << "presented once";
     auto command = std::dynamic_pointer_cast<const TWKCommandError>(presenter->errors[0]);
     ASSERT_TRUE(command) << presenter->errors[0]->description();
@@ -221,7 +232,7 @@ TEST_F(FolivoCommandsTest, UnansweredTagQueriesFailThePublicationAfterAMinute)
     server.releasePath("/v2/wips/5");
     ns::testing::settleURLConnections();
     EXPECT_EQ(presenter->errors.size(), 1u);
-    EXPECT_FALSE(VoruzaPublish::sharedInstance().currentScreen());
+    EXPECT_FALSE(handedOver());
 
     // Without a sign-in nothing starts.
     account->setAuthenticationState(TWKAuthenticationState::SignedOut);

@@ -3,6 +3,7 @@
 #include "app/organizer/ShareMenuDelegate.h"
 #include "kit/account/TWKAccountModel.h"
 #include "publish/people/testing/RecordingNotificationService.h"
+#include "publish/testing/PublishDoubles.h"
 
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/ImageControllerView.h"
@@ -149,15 +150,36 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     bar->noNetworkAlert()->dismissWithClickedButtonIndex(0, false);
 
-    // With one the viewer opens; closing it marks the notices read, then the badge asks again.
+    // With one the viewer opens over the root's presenter.
     account->setNetworkState(1);
+    publish_testing::setOnline(true);
+    publish_testing::TestViewersScope viewers;
+    auto presenting = ui::ViewController::create();
+    window->insertSubview(presenting->view(), 0);
+    root->presenting = presenting;
     tap(*badge);
+    runFor(0.3);
     auto& kit = VoruzaPublish::sharedInstance();
-    ASSERT_TRUE(kit.currentScreen());
-    EXPECT_EQ(kit.currentScreen()->contentId.integerValue(), 42);
+    auto viewer = std::dynamic_pointer_cast<publish_testing::TestComponent>(kit.currentComponentController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->identifier.integerValue(), 42);
+    EXPECT_EQ(kit.currentComponentActionType(), VoruzaPublishActionTypeWIPView);
+    EXPECT_TRUE(presenting->presentedViewController());
+    // The bar's own dismissal takes it away without telling the bar.
     notices->pending.clear();
     bar->dismissAllPopoversAnimated(false, false);
-    EXPECT_FALSE(kit.currentScreen());
+    runFor(0.3);
+    EXPECT_FALSE(presenting->presentedViewController());
+    EXPECT_TRUE(notices->pending.empty());
+
+    // Opened again and closed by the person: the notices are marked read, then the badge asks again.
+    tap(*badge);
+    runFor(0.3);
+    ASSERT_TRUE(presenting->presentedViewController());
+    kit.dismissPublishComponent();
+    runFor(0.3);
+    EXPECT_FALSE(kit.currentComponentController());
+    EXPECT_FALSE(presenting->presentedViewController());
     ASSERT_EQ(notices->pending.size(), 1u);
     EXPECT_EQ(notices->pending[0].call, Call::MarkWorkInProgressRead);
     const std::size_t asked = notices->count(Call::UnreadForWorkInProgress);

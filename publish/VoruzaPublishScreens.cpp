@@ -1,0 +1,50 @@
+#include "publish/VoruzaPublishScreens.h"
+
+#include "platform/foundation/Object.h"
+#include "publish/VoruzaPublishPhotoEditor.h"
+
+#include <map>
+
+namespace {
+
+std::map<std::string, VoruzaPublishScreenMaker>& makers()
+{
+    static std::map<std::string, VoruzaPublishScreenMaker> registry;
+    return registry;
+}
+
+} // namespace
+
+void VoruzaPublishScreens::registerMaker(const std::string& className, VoruzaPublishScreenMaker maker)
+{
+    if (maker)
+        makers()[className] = std::move(maker);
+    else
+        makers().erase(className);
+}
+
+bool VoruzaPublishScreens::isRegistered(const std::string& className)
+{
+    return makers().count(className) != 0;
+}
+
+std::shared_ptr<ns::Object> VoruzaPublishScreens::make(const std::string& className,
+                                                       const VoruzaPublishScreenArguments& arguments)
+{
+    auto found = makers().find(className);
+    if (found == makers().end())
+        return nullptr;
+    // Copied first: a maker may register others while it runs.
+    auto maker = found->second;
+    return maker(arguments);
+}
+
+bool VoruzaPublishPhotoEditor::isEditorPresent()
+{
+    return VoruzaPublishScreens::isRegistered(VoruzaUXImageEditorViewControllerClass);
+}
+
+bool VoruzaPublishPhotoEditor::canEdit()
+{
+    return isEditorPresent() && VoruzaPublishScreens::isRegistered(VoruzaImageEditorCustomizationClass);
+}

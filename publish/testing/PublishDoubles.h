@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "publish/VoruzaPublish.h"
+#include "publish/VoruzaPublishComponent.h"
+#include "publish/VoruzaPublishPhotoEditor.h"
+#include "publish/VoruzaPublishScreens.h"
+#include "publish/kit/GXViewController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace publish_testing {
+
+// The network as the facade's offline check sees it: installs a settable reachability and tells the shared monitor.
+void setOnline(bool online);
+
+// A host of every facade protocol that records its calls, in order, by name ("projectPublishDidFail" ...), with
+// the errors it was given. The implements answers are settable: an unset offline answer is "not implemented".
+class RecordingPublishDelegate : public VoruzaPublishProjectDelegate,
+                                 public VoruzaPublishWIPDelegate,
+                                 public VoruzaPublishProfileDelegate,
+                                 public VoruzaPublishProjectViewDelegate,
+                                 public VoruzaPublishWIPViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::vector<ns::ErrorPtr> errors;
+    std::optional<bool> offlineAnswer;
+
+    bool implementsShouldShowNetworkConnectionErrorAndCancel() const override { return offlineAnswer.has_value(); }
+    bool shouldShowNetworkConnectionErrorAndCancel() override;
+    void componentWillClose() override { calls.push_back("componentWillClose"); }
+    void componentDidClose() override { calls.push_back("componentDidClose"); }
+    void projectPublishWillClose() override { calls.push_back("projectPublishWillClose"); }
+    void projectPublishDidClose() override { calls.push_back("projectPublishDidClose"); }
+    void projectPublishDidFail(const ns::ErrorPtr& error) override { record("projectPublishDidFail", error); }
+    void projectEditDidFail(const ns::ErrorPtr& error) override { record("projectEditDidFail", error); }
+    void wipPublishWillClose() override { calls.push_back("wipPublishWillClose"); }
+    void wipPublishDidClose() override { calls.push_back("wipPublishDidClose"); }
+    void wipPublishDidFail(const ns::ErrorPtr& error) override { record("wipPublishDidFail", error); }
+    void wipEditDidFail(const ns::ErrorPtr& error) override { record("wipEditDidFail", error); }
+    void profileEditWillClose() override { calls.push_back("profileEditWillClose"); }
+    void profileEditDidClose() override { calls.push_back("profileEditDidClose"); }
+    void profileEditDidFail(const ns::ErrorPtr& error) override { record("profileEditDidFail", error); }
+
+private:
+    void record(const char* call, const ns::ErrorPtr& error);
+};
+
+// A viewer component: what it was made for, how often it loaded, and a size of `landscapeWidth` while its view is
+// wider than high (the container's full width otherwise), the container's full height.
+class TestComponent : public GXViewController, public VoruzaPublishComponent {
+public:
+    static std::shared_ptr<TestComponent> create(const VoruzaPublishScreenArguments& arguments);
+    const char* className() const override { return "TestComponent"; }
+
+    ui::Size componentSizeInContainerView(ui::View& container) override;
+    void startLoading() override { ++loads; }
+    std::shared_ptr<VoruzaPublishComponentDelegate> componentDelegate() const override;
+
+    ns::Value identifier, revisionId;
+    std::weak_ptr<VoruzaPublishDelegate> delegate;
+    double landscapeWidth = 825;
+    int loads = 0;
+
+protected:
+    friend class ui::ViewController;
+    TestComponent() = default;
+};
+
+// Registers the test component under both viewer class names; the scope's end removes them.
+class TestViewersScope {
+public:
+    TestViewersScope();
+    ~TestViewersScope();
+    TestViewersScope(const TestViewersScope&) = delete;
+    TestViewersScope& operator=(const TestViewersScope&) = delete;
+};
+
+// A photo editor that hands back what the test says.
+class FakePhotoEditor : public ui::ViewController, public VoruzaUXImageEditorViewController {
+public:
+    static std::shared_ptr<FakePhotoEditor> create();
+    void setImage(const cg::Image& image) override { image_ = image; }
+    void setDelegate(std::weak_ptr<VoruzaUXImageEditorViewControllerDelegate> delegate) override
+    {
+        delegate_ = std::move(delegate);
+    }
+    std::shared_ptr<VoruzaUXImageEditorRenderContext>
+    enqueueHighResolutionRenderWithImage(const cg::Image& image, RenderCompletion completion) override;
+    std::optional<cg::Image> renderResult;
+
+protected:
+    friend class ui::ViewController;
+    FakePhotoEditor() = default;
+
+private:
+    std::optional<cg::Image> image_;
+    std::weak_ptr<VoruzaUXImageEditorViewControllerDelegate> delegate_;
+};
+
+// Registers the fake editor and a customisation that records its settings; the scope's end removes both.
+class FakePhotoEditorScope {
+public:
+    FakePhotoEditorScope();
+    ~FakePhotoEditorScope();
+    FakePhotoEditorScope(const FakePhotoEditorScope&) = delete;
+    FakePhotoEditorScope& operator=(const FakePhotoEditorScope&) = delete;
+};
+
+} // namespace publish_testing
