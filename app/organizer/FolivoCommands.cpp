@@ -9,6 +9,7 @@
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "publish/VoruzaPublish.h"
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/people/VoruzaPublishNotification.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/assets/TWKDocumentAsset.h"
@@ -153,9 +154,10 @@ void FolivoCommands::updateWipsUnreadState()
     std::weak_ptr<TWKAnyProjectAsset> began = handle;
     for (const auto& [guid, id] : asked) {
         VoruzaPublishNotification::numUnreadCommentNotificationsForWorkInProgressWithId(
-            id, [update, began, guid = guid](const VoruzaPublishNotificationResponse& response) {
-                if (!response.error) {
-                    const std::int64_t count = response.result.integerValue();
+            id, [update, began, guid = guid](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+                // A reply without a count says nothing about the page: it joins neither set.
+                if (response->isSuccessful()) {
+                    const std::int64_t count = VoruzaPublishIntegerValue(response->result.value());
                     if (count > 0)
                         update->unread.insert(guid);
                     else if (count == 0)

@@ -745,7 +745,7 @@ void PageCollectionViewHeader::componentDidClose()
         std::static_pointer_cast<PageCollectionViewHeader>(shared_from_this());
     auto model = Model::instance();
     VoruzaPublishNotification::markCommentNotificationsReadForProjectWithId(
-        model ? model->publishedAssetId() : ns::Value(), [weak](const VoruzaPublishNotificationResponse&) {
+        model ? model->publishedAssetId() : ns::Value(), [weak](const std::shared_ptr<VoruzaPublishNetworkResponse>&) {
             if (auto header = weak.lock())
                 header->updateComments();
         });

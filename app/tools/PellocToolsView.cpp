@@ -717,7 +717,7 @@ void PellocToolsView::componentDidClose()
     const ns::Value wipId = contents ? contents->wipId() : ns::Value();
     std::weak_ptr<PellocToolsView> weak = self();
     VoruzaPublishNotification::markCommentNotificationsReadForWorkInProgressWithId(
-        wipId, [weak](const VoruzaPublishNotificationResponse&) {
+        wipId, [weak](const std::shared_ptr<VoruzaPublishNetworkResponse>&) {
             if (auto s = weak.lock())
                 s->updateComments();
         });

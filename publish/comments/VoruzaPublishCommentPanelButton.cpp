@@ -1,5 +1,6 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/Label.h"
@@ -71,20 +72,22 @@ void VoruzaPublishCommentPanelButton::refresh()
         std::static_pointer_cast<VoruzaPublishCommentPanelButton>(shared_from_this());
     const ns::Value asked = contentId_;
     VoruzaPublishNotification::numUnreadCommentNotificationsForWorkInProgressWithId(
-        asked, [weak, asked](const VoruzaPublishNotificationResponse& response) {
+        asked, [weak, asked](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
             auto self = weak.lock();
             if (!self || !self->isTracking() || self->contentId_.integerValue() != asked.integerValue())
                 return;
             auto delegate = self->delegate_.lock();
-            if (response.error) {
-                // The network no longer has the work in progress.
-                if (response.error->code() == 404 && delegate)
+            if (!response->isSuccessful()) {
+                // The network no longer has the work in progress; any other failure, or a reply without a
+                // count, leaves the count shown as it was.
+                if (response->error && response->error->code() == 404 && delegate)
                     delegate->publishedAssetDeleted(asked);
                 return;
             }
-            self->showCount(response.result.integerValue());
+            const ns::Value& count = response->result.value();
+            self->showCount(VoruzaPublishIntegerValue(count));
             if (delegate)
-                delegate->setUnreadCommentCount(response.result);
+                delegate->setUnreadCommentCount(count);
         });
 }
 

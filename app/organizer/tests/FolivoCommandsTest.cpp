@@ -15,13 +15,15 @@
 #include "publish/testing/PublishDoubles.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/testing/URLConnections.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/people/testing/RecordingNotificationService.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
 #include "kit/testing/RecordingPresenter.h"
 
 #include <algorithm>
@@ -29,8 +31,6 @@
 #include <set>
 
 namespace {
-
-using publish_testing::RecordingNotificationService;
 
 using kittest::RecordingPresenter;
 
@@ -44,7 +44,6 @@ protected:
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::testing::ConfigurationFile::use(server.writeSettings());
         (void)VoruzaPublishAPIClient::installShared();
-        notices = RecordingNotificationService::install();
         account = TWKAccountModel::create();
         account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         account->setNetworkState(1);
@@ -73,7 +72,7 @@ protected:
         model->setPageContents(nullptr);
         contents.reset();
         TWKAccountModel::setInstance(nullptr);
-        VoruzaPublishNotificationService::setShared(nullptr);
+        VoruzaUXAuthManager::setSharedManager(nullptr);
         TWKErrorPresenter::setInstance(nullptr);
         project.reset();
         other.reset();
@@ -116,7 +115,6 @@ protected:
     }
 
     publish_testing::PortfolioServer server;
-    std::shared_ptr<RecordingNotificationService> notices;
     std::shared_ptr<TWKAccountModel> account;
     std::shared_ptr<TWKProjectAsset> project, other;
     std::shared_ptr<PageContents> contents;
@@ -264,18 +262,35 @@ TEST_F(FolivoCommandsTest, APublishedWorkInProgressRenamesItsBookFromTheNetworks
 
 TEST_F(FolivoCommandsTest, UnreadCountsSortThePagesIntoUnreadAndNone)
 {
+    auto auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    auth->signIn();
+    VoruzaUXAuthManager::setSharedManager(auth);
     FolivoCommands::updateWipsUnreadState();
     ASSERT_TRUE(model->wipsWithUnreadComments());
     EXPECT_TRUE(model->wipsWithUnreadComments()->empty()) << "no page with an id: empty at once";
     for (int page = 0; page < 3; ++page)
         setWip(project, page, 10 + page);
+    // Three unread, none, and a reply without a count, which says nothing about its page.
+    server.setUnreadComments("wips/10", 3);
+    server.script("GET", "/v2/notifications/wips/12/comments/count", {200, R"({"unread":2})"});
+    const std::string last = "/v2/notifications/wips/12/comments/count";
+    server.holdPath(last);
     FolivoCommands::updateWipsUnreadState();
     FolivoCommands::updateWipsUnreadState(); // one update at a time
-    ASSERT_EQ(notices->pending.size(), 3u);
-    notices->answer(ns::Value(std::int64_t(2)));
-    notices->answer(ns::Value(std::int64_t(0)));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        return server.waitingAt(last) == 1 &&
+               server.requestsTo("/v2/notifications/wips/10/comments/count").size() +
+                       server.requestsTo("/v2/notifications/wips/11/comments/count").size() ==
+                   2;
+    }));
+    // The two answers are in once only the held request is left running.
+    const auto queue = VoruzaPublishAPIClient::sharedClient()->operationQueue();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return queue->operationCount() == 1; }));
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(model->wipsWithUnreadComments()->empty()) << "not before the last answer";
-    notices->answer(ns::Value(std::int64_t(-1)));
+    server.releasePath(last);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !model->wipsWithUnreadComments()->empty(); }));
+    EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(*model->wipsWithUnreadComments(), std::set<std::string>{project->documentAtIndex(0)->guid()});
     EXPECT_EQ(*model->wipsWithNoUnreadComments(), std::set<std::string>{project->documentAtIndex(1)->guid()});
 }

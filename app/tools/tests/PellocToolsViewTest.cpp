@@ -2,7 +2,14 @@
 
 #include "app/organizer/ShareMenuDelegate.h"
 #include "kit/account/TWKAccountModel.h"
-#include "publish/people/testing/RecordingNotificationService.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/ui/controls/Label.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
+#include "publish/comments/VoruzaPublishCommentPanelButton.h"
 #include "publish/testing/PublishDoubles.h"
 
 #include "app/drawing/ImageCommands.h"
@@ -125,8 +132,19 @@ TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileASh
 
 TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
 {
-    auto notices = publish_testing::RecordingNotificationService::install();
-    using Call = VoruzaPublishNotificationService::Call;
+    // The portfolio network on the loopback address, signed in.
+    publish_testing::PortfolioServer server;
+    auto auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    auth->signIn();
+    VoruzaUXAuthManager::setSharedManager(auth);
+    ns::testing::ConfigurationFile::use(server.writeSettings());
+    auto client = VoruzaPublishAPIClient::installShared();
+    const auto counted = [&](long id) {
+        return server.requestsTo("/v2/notifications/wips/" + std::to_string(id) + "/comments/count").size();
+    };
+    const auto marked = [&] { return server.requestsTo("/v2/notifications/wips/42/comments"); };
+    server.setUnreadComments("wips/42", 3);
+
     auto account = TWKAccountModel::create();
     TWKAccountModel::setInstance(account);
     open();
@@ -138,7 +156,10 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     EXPECT_EQ(badge->frame().origin.x, bar->closePellocButton()->frame().maxX() + 13);
     EXPECT_EQ(badge->frame().origin.y, 12);
     EXPECT_TRUE(badge->isTracking());
-    EXPECT_EQ(notices->count(Call::UnreadForWorkInProgress), 1u);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->badgeLabel()->text() == "3"; }));
+    EXPECT_EQ(counted(42), 1u);
+    runFor(0.01);
+    writeScreen("toolbar_comment_badge_3");
 
     // Without a network: the single-button alert, once.
     account->setNetworkState(0);
@@ -166,11 +187,11 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     EXPECT_EQ(kit.currentComponentActionType(), VoruzaPublishActionTypeWIPView);
     EXPECT_TRUE(presenting->presentedViewController());
     // The bar's own dismissal takes it away without telling the bar.
-    notices->pending.clear();
     bar->dismissAllPopoversAnimated(false, false);
     runFor(0.3);
     EXPECT_FALSE(presenting->presentedViewController());
-    EXPECT_TRUE(notices->pending.empty());
+    client->operationQueue()->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(marked().empty());
 
     // Opened again and closed by the person: the notices are marked read, then the badge asks again.
     tap(*badge);
@@ -180,14 +201,16 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     runFor(0.3);
     EXPECT_FALSE(kit.currentComponentController());
     EXPECT_FALSE(presenting->presentedViewController());
-    ASSERT_EQ(notices->pending.size(), 1u);
-    EXPECT_EQ(notices->pending[0].call, Call::MarkWorkInProgressRead);
-    const std::size_t asked = notices->count(Call::UnreadForWorkInProgress);
-    notices->answer(ns::Value(true));
-    EXPECT_EQ(notices->count(Call::UnreadForWorkInProgress), asked + 1) << "the badge reloads";
+    const std::size_t asked = counted(42);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return counted(42) == asked + 1; })) << "the badge reloads";
+    ASSERT_EQ(marked().size(), 1u);
+    EXPECT_EQ(marked()[0].method, "DELETE");
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->badgeLabel()->isHidden(); })) << "all read now";
+    EXPECT_EQ(badge->unreadCount(), 0);
+    runFor(0.01);
+    writeScreen("toolbar_comment_badge_none");
 
     // Gone from the network: the id goes, and the badge with it.
-    notices->pending.clear();
     bar->publishedAssetDeleted(ns::Value(std::int64_t(42)));
     EXPECT_TRUE(contents->wipId().isNull());
     EXPECT_FALSE(bar->commentButton());
@@ -201,9 +224,18 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     AppModeCommands::setAppMode(AppMode::Drawing);
     runFor(0.35);
     EXPECT_FALSE(bar->commentButton());
+
+    // A work in progress the network no longer has answers 404: the bar lets it go.
+    server.script("GET", "/v2/notifications/wips/44/comments/count", {404, R"({"valid":false,"code":0})"});
     contents->setWipId(ns::Value(std::int64_t(44)));
     EXPECT_TRUE(bar->commentButton());
-    VoruzaPublishNotificationService::setShared(nullptr);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return contents->wipId().isNull(); }));
+    EXPECT_FALSE(bar->commentButton());
+
+    client->operationQueue()->waitUntilAllOperationsAreFinished();
+    ns::RunLoop::main().runUntilIdle();
+    ns::testing::ConfigurationFile::use("");
+    VoruzaUXAuthManager::setSharedManager(nullptr);
     TWKAccountModel::setInstance(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
+#include "publish/base/testing/PortfolioNotifications.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -48,6 +49,9 @@ struct PortfolioServer::State {
     };
     std::vector<Script> scripts;
     int covers = 0;
+    // Unread comment counts by content ("wips/3", "wips/3/7", "projects/5"), and the browsing setting.
+    std::map<std::string, long> unread;
+    bool safeBrowsing = true;
     std::string folder; // of the settings file; the test's thread only
 
     void waitIfHeld(const std::string& path)
@@ -580,6 +584,97 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     s.http.server.Patch(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":91,"note_text":"Changed"}})")));
     s.http.server.Delete(R"(/v2/jobs/\d+/notes/[^/]+)", jobAnswer(fixed(R"({"note":{"id":92}})")));
     addActivityRoutes(s.http.server, scripted, base);
+    // Notifications, their unread comment counts (the mark-read DELETEs set a count back to 0), a person's
+    // projects for the cover step, and the push and browsing settings.
+    s.http.server.Get("/v2/notifications", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, notificationList(base()));
+    });
+    s.http.server.Get("/v2/notifications/count", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, R"({"count":7})");
+    });
+    const char* const commentsPath = R"(/v2/notifications/((projects|wips)/[^/]+(/[^/]+)?)/comments)";
+    s.http.server.Get(std::string(commentsPath) + "/count",
+                      [=, &s](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          long count = 0;
+                          {
+                              std::lock_guard lock(s.mutex);
+                              if (auto it = s.unread.find(req.matches[1]); it != s.unread.end())
+                                  count = it->second;
+                          }
+                          json(res, 200, R"({"count":)" + std::to_string(count) + "}");
+                      });
+    s.http.server.Get(commentsPath, [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        // The comment notifications of the list: its project and work-in-progress comments.
+        std::string list;
+        for (long id = 5; id <= 40; id += 16)
+            for (long kind : {0L, 1L})
+                list += (list.empty() ? "" : ",") + notificationRecord(id + kind, base());
+        json(res, 200, R"({"notifications":[)" + list + "]}");
+    });
+    s.http.server.Delete(commentsPath, [=, &s](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        {
+            std::lock_guard lock(s.mutex);
+            s.unread[req.matches[1]] = 0;
+        }
+        json(res, 200, R"({"valid":1})");
+    });
+    s.http.server.Get(R"(/v2/notifications/([^/]+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const std::string id = req.matches[1];
+        const std::string record = id.find_first_not_of("0123456789") == std::string::npos && id.size() < 4
+                                       ? notificationRecord(std::atol(id.c_str()), base())
+                                       : std::string();
+        record.empty() ? notFound(res) : json(res, 200, R"({"notification":)" + record + "}");
+    });
+    s.http.server.Delete(R"(/v2/notifications(/[^/]+)?)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, R"({"valid":1})");
+    });
+    s.http.server.Get(R"(/v2/users/([^/]+)/projects)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        std::string list;
+        for (long id = 1; id <= 6; ++id)
+            list += (id > 1 ? "," : "") + projectRecord(id, base());
+        json(res, 200, R"({"projects":[)" + list + "]}");
+    });
+    s.http.server.Get("/v2/settings/push", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, pushSettings());
+    });
+    s.http.server.Delete("/v2/settings/push", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, R"({"valid":1})");
+    });
+    s.http.server.Get("/v2/settings/browsing", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        bool safe;
+        {
+            std::lock_guard lock(s.mutex);
+            safe = s.safeBrowsing;
+        }
+        json(res, 200, browsingSettings(safe));
+    });
+    s.http.server.Post("/v2/settings/browsing", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        if (req.has_param("safe")) {
+            const std::string safe = req.get_param_value("safe");
+            std::lock_guard lock(s.mutex);
+            s.safeBrowsing = !(safe == "0" || safe == "false");
+        }
+        json(res, 200, R"({"valid":1})");
+    });
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
@@ -801,6 +896,19 @@ void PortfolioServer::setWip(long id, const std::string& title,
                              std::to_string(revisionTags.size()) + R"(},"revisions":{)" + revisions + "}}}";
     std::lock_guard lock(state_->mutex);
     state_->wips[id] = body;
+}
+
+void PortfolioServer::setUnreadComments(const std::string& content, long count)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->unread[content] = count;
+}
+
+long PortfolioServer::unreadComments(const std::string& content) const
+{
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->unread.find(content);
+    return it == state_->unread.end() ? 0 : it->second;
 }
 
 void PortfolioServer::holdPath(const std::string& path)

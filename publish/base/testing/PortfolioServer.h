@@ -19,8 +19,9 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // routes (their multipart bodies kept in the log), people (users, followers paged 20 at a time over 130, teams),
 // the profile editor (form and multipart kept), the location lookups (the ISO countries keyed by code, the US and
 // Canadian states, cities by prefix), the inbox and job postings (PortfolioInbox.h), the activity feed, invitations
-// and beacons (PortfolioActivity.h), answers scripted per method
-// and path, per-path holds, and a log of every request.
+// and beacons (PortfolioActivity.h), notifications, unread comment counts, a person's projects and the push and
+// browsing settings (PortfolioNotifications.h), answers scripted per method and path, per-path holds, and a log of
+// every request.
 class PortfolioServer {
 public:
     PortfolioServer();
@@ -54,6 +55,10 @@ public:
     // What "/v2/wips/<id>" answers: a work in progress of that title whose revisions, newest first, carry those
     // tags; an unknown id gets a 404.
     void setWip(long id, const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);
+    // The unread comment count of a content ("projects/<id>", "wips/<id>" or "wips/<id>/<revision>") that its
+    // count path answers (0 for any other); the content's mark-read DELETE sets it back to 0.
+    void setUnreadComments(const std::string& content, long count);
+    [[nodiscard]] long unreadComments(const std::string& content) const;
     // A held request waits in the server until released (a slow answer without a clock).
     void holdPath(const std::string& path);
     void releasePath(const std::string& path);

@@ -20,7 +20,7 @@
 #include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/people/tests/PortfolioCallsTest.h"
+#include "publish/base/testing/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>
 

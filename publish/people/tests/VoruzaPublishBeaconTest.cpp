@@ -16,7 +16,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
-#include "publish/people/tests/PortfolioCallsTest.h"
+#include "publish/base/testing/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "publish/people/VoruzaPublishTalentSearch.h"
 #include "publish/people/VoruzaPublishTalentSearchCandidate.h"
-#include "publish/people/tests/PortfolioCallsTest.h"
+#include "publish/base/testing/PortfolioCallsTest.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"

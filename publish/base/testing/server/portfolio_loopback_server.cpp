@@ -1,12 +1,14 @@
 // The loopback portfolio network for a program under test: `portfolio_loopback_server [pages] [per-page]`
 // serves that many search pages of projects (covers and owners included), prints "port <n>" and answers until
 // its standard input closes, then prints each request's path and query, one a line.
-// `--person <account id> <n>` after them makes that account's user path answer the fixture person n.
+// `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
+// `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
 // `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
-// invitation and beacon fixtures there instead, each as a reply the reply fuzzer reads (status line, header
-// lines, a blank line, the body), and ends.
+// invitation, beacon, notification and settings fixtures there instead, each as a reply the reply fuzzer reads
+// (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
+#include "publish/base/testing/PortfolioNotifications.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <cstdio>
@@ -62,6 +64,11 @@ int writeFixtures(const std::string& folder)
         {"fixture_invitations", publish_testing::invitationsList([](long) { return false; }, base)},
         {"fixture_beacon",
          R"({"beacons":[)" + publish_testing::beaconRecord(1) + "," + publish_testing::beaconRecord(6) + "]}"},
+        {"fixture_notifications", publish_testing::notificationList(base)},
+        {"fixture_notification", R"({"notification":)" + publish_testing::notificationRecord(8, base) + "}"},
+        {"fixture_count", R"({"count":"3"})"},
+        {"fixture_push_settings", publish_testing::pushSettings()},
+        {"fixture_browsing_settings", publish_testing::browsingSettings(false)},
     };
     for (const auto& [name, body] : fixtures) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
@@ -79,11 +86,15 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 ? std::atoi(argv[2]) : 12;
+    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 && std::strcmp(argv[2], "--unread") != 0
+                            ? std::atoi(argv[2])
+                            : 12;
     publish_testing::PortfolioServer server;
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--person") == 0)
             server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
+        else if (std::strcmp(argv[i], "--unread") == 0)
+            server.setUnreadComments(argv[i + 1], std::atol(argv[i + 2]));
     for (int p = 1; p <= pages; ++p) {
         server.setProjectsPage(p, (p - 1) * perPage + 1, perPage);
         for (int i = 0; i < perPage; ++i) {
