@@ -19,6 +19,8 @@
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr const char kNoCloudDetails[] = "Voruza cloud not specified.";
@@ -278,8 +280,34 @@ ns::IndexPath VoruzaAssetBrowserMenuDataSource::addItemInSection(long section, I
 
 void VoruzaAssetBrowserMenuDataSource::updateItemAtIndexPath(const ns::IndexPath& path, Item item)
 {
-    if (dictionaryForItemAtIndexPath(path))
-        sections_[std::size_t(path.section)].items[std::size_t(path.row())] = std::move(item);
+    auto& items = sections_.at(std::size_t(path.section)).items;
+    items.at(std::size_t(path.row())) = std::move(item);
+}
+
+void VoruzaAssetBrowserMenuDataSource::insertItemAtIndexPath(const ns::IndexPath& path, Item item)
+{
+    auto& items = sections_.at(std::size_t(path.section)).items;
+    if (path.row() < 0 || std::size_t(path.row()) > items.size())
+        throw std::out_of_range("menu row out of range");
+    items.insert(items.begin() + path.row(), std::move(item));
+}
+
+void VoruzaAssetBrowserMenuDataSource::removeItemAtIndexPath(const ns::IndexPath& path,
+                                                             VoruzaMenuEmptySection emptySection)
+{
+    auto& items = sections_.at(std::size_t(path.section)).items;
+    if (path.row() < 0 || std::size_t(path.row()) >= items.size())
+        throw std::out_of_range("menu row out of range");
+    items.erase(items.begin() + path.row());
+    if (items.empty() && emptySection == VoruzaMenuEmptySection::Remove)
+        removeSectionAtIndex(path.section);
+}
+
+void VoruzaAssetBrowserMenuDataSource::removeSectionAtIndex(long section)
+{
+    if (section < 0 || section >= sectionCount())
+        throw std::out_of_range("menu section out of range");
+    sections_.erase(sections_.begin() + section);
 }
 
 long VoruzaAssetBrowserMenuDataSource::numberOfItemsInSection(long section) const

@@ -108,8 +108,18 @@ private:
     std::vector<ns::Connection> notices_;
 };
 
+// The item keys a menu's readers name; each value is its own name.
+inline constexpr const char VoruzaAssetBrowserMenuDataSourceKeyItemTitle[] =
+    "VoruzaAssetBrowserMenuDataSourceKeyItemTitle";
+inline constexpr const char VoruzaAssetBrowserMenuDataSourceKeyItemUserInfo[] =
+    "VoruzaAssetBrowserMenuDataSourceKeyItemUserInfo";
+
+// Whether removing a section's last item removes the section too.
+enum class VoruzaMenuEmptySection { Keep, Remove };
+
 // A sectioned menu model. An item holds only the values it was given: a title, an icon name, a user-info
-// dictionary (whose values may be any object: texts, images, attributed texts) and an action.
+// dictionary (whose values may be any object: texts, images, attributed texts) and an action. Sections have a
+// title or none (null). Indexes outside the model throw std::out_of_range, as the arrays' range check does.
 class VoruzaAssetBrowserMenuDataSource {
 public:
     using ActionBlock = std::function<void()>;
@@ -123,16 +133,36 @@ public:
 
     long addSectionWithTitle(const std::optional<std::string>& title);
     ns::IndexPath addItemInSection(long section, Item item);
+    // At that row of that section; the rows from there move down.
+    void insertItemAtIndexPath(const ns::IndexPath& path, Item item);
+    // Replaces every field: a part not given is dropped. The section stays.
     void updateItemAtIndexPath(const ns::IndexPath& path, Item item);
+    void removeItemAtIndexPath(const ns::IndexPath& path, VoruzaMenuEmptySection emptySection);
+    void removeSectionAtIndex(long section);
     long sectionCount() const { return static_cast<long>(sections_.size()); }
     long numberOfItemsInSection(long section) const;
+    // None for a section without a title (and outside the model).
     std::optional<std::string> titleForSection(long section) const;
+    std::optional<std::string> titleForSectionAtIndex(long section) const
+    {
+        return sections_.at(std::size_t(section)).title;
+    }
+    std::optional<std::string> titleForItemAtIndexPath(const ns::IndexPath& path) const { return item(path).title; }
+    std::optional<std::string> iconNameForItemAtIndexPath(const ns::IndexPath& path) const
+    {
+        return item(path).iconName;
+    }
+    std::optional<UserInfo> userInfoForItemAtIndexPath(const ns::IndexPath& path) const { return item(path).userInfo; }
     // Null for a path outside the model.
     const Item* dictionaryForItemAtIndexPath(const ns::IndexPath& path) const;
     // Runs the item's action when it has one; whether it did.
     bool selectItemAtIndexPath(const ns::IndexPath& path);
 
 private:
+    const Item& item(const ns::IndexPath& path) const
+    {
+        return sections_.at(std::size_t(path.section)).items.at(std::size_t(path.row()));
+    }
     struct Section {
         std::optional<std::string> title;
         std::vector<Item> items;

@@ -154,16 +154,22 @@ class AssetDataSourceAnswersTest : public ::testing::Test {
 protected:
     AssetDataSourceAnswersTest()
     {
+        ns::testing::FileRoots::use(roots.path());
         source->setTargetFolder(folder);
         source->setDelegate(recorder);
     }
-    ~AssetDataSourceAnswersTest() override { ns::UserDefaults::resetStandardUserDefaults(); }
+    ~AssetDataSourceAnswersTest() override
+    {
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
+    }
     std::shared_ptr<ScriptedAssetPackage> package(const std::string& name, int dayOfMarch)
     {
         return std::make_shared<ScriptedAssetPackage>(name, day(dayOfMarch));
     }
     void turn() { ns::RunLoop::main().runUntilIdle(); }
 
+    kittest::TempDir roots;
     ns::testing::ManualClockScope clock;
     std::shared_ptr<ScriptedAssetFolder> folder = std::make_shared<ScriptedAssetFolder>();
     std::shared_ptr<VoruzaAssetDataSource> source = std::make_shared<VoruzaAssetDataSource>();

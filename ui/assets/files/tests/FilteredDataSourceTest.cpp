@@ -60,6 +60,7 @@ class FilteredDataSourceTest : public ::testing::Test {
 protected:
     FilteredDataSourceTest()
     {
+        ns::testing::FileRoots::use(roots.path());
         VoruzaCommonLearnedSettings::setLastFilesSortType(1);
         source = VoruzaAssetFilteredDataSource::create();
         source->setTargetFolder(folder);
@@ -71,6 +72,7 @@ protected:
         VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeActive(false);
         VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeSupported(false);
         ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
     }
     // Loads one page of these names; `more` says whether the folder goes on.
     void page(const Items& items, bool more)
@@ -79,6 +81,7 @@ protected:
         folder->answerOldest(items, more);
     }
 
+    kittest::TempDir roots;
     ns::testing::ManualClockScope clock;
     std::shared_ptr<ScriptedAssetFolder> folder = std::make_shared<ScriptedAssetFolder>();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
