@@ -27,6 +27,8 @@ TextAttributes TextAttributes::over(const TextAttributes& base) const
         out.paragraphStyle = paragraphStyle;
     if (link)
         out.link = link;
+    if (strikethroughStyle)
+        out.strikethroughStyle = strikethroughStyle;
     return out;
 }
 
@@ -256,6 +258,8 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
             add(pango_attr_underline_new(*a.underlineStyle == UnderlineStyle::Double  ? PANGO_UNDERLINE_DOUBLE
                                          : *a.underlineStyle == UnderlineStyle::Thick ? PANGO_UNDERLINE_SINGLE
                                                                                       : PANGO_UNDERLINE_SINGLE));
+        if (a.strikethroughStyle && *a.strikethroughStyle != UnderlineStyle::None)
+            add(pango_attr_strikethrough_new(TRUE));
         const ParagraphStyle& p = a.paragraphStyle ? *a.paragraphStyle : para;
         if (p.minimumLineHeight > 0 || p.maximumLineHeight > 0) {
             // The line's own height, scaled, then held between the limits.

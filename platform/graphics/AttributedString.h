@@ -52,6 +52,9 @@ struct TextAttributes {
     std::optional<ParagraphStyle> paragraphStyle;
     // The URL a tap on the run opens (a text view asks its delegate first); drawn like any other run.
     std::optional<std::string> link;
+    // A line through the run's middle (the platform's strike-through style takes the underline's values); any
+    // style but None draws one single line.
+    std::optional<UnderlineStyle> strikethroughStyle;
     // This one's set attributes over `base`.
     TextAttributes over(const TextAttributes& base) const;
     bool operator==(const TextAttributes&) const = default;

@@ -139,6 +139,17 @@ TEST_F(AttributedStringTest, DrawsAsPangoDoesWithEachAttribute)
              s.addAttributes(paragraph({.alignment = TextAlignment::Right}), {0, s.length()});
          },
          [](PangoLayout* layout, PangoAttrList*) { pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); }},
+        {"struck through over a word", "Brushes and colours", 24, 0,
+         [](MutableAttributedString& s) {
+             s.addAttributes({.strikethroughStyle = UnderlineStyle::Single}, {8, 3});
+             s.addAttributes({.strikethroughStyle = UnderlineStyle::None}, {12, 7});
+         },
+         [](PangoLayout*, PangoAttrList* l) {
+             PangoAttribute* a = pango_attr_strikethrough_new(TRUE);
+             a->start_index = 8; // "and"
+             a->end_index = 11;
+             pango_attr_list_insert(l, a);
+         }},
         {"colour over a pair and one after", emoji, 20, 0,
          [](MutableAttributedString& s) {
              s.addAttributes({.foregroundColor = Color{1, 0, 0, 1}}, {1, 3});
