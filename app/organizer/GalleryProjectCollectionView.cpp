@@ -30,11 +30,6 @@ const char* const kBeginFirstDataRequest = "beginFirstDataRequest";
 const char* const kBeginFirstDataRequestWithRetryCount = "beginFirstDataRequest:";
 const char* const kDidUpdateContentOffset = "didUpdateContentOffset";
 const char* const kNetworkStatePath = "instance.networkState";
-constexpr auto kRetryDelay = std::chrono::seconds(5);
-// The reply code with which the server asks to be asked again.
-constexpr long kServerRetryCode = 2;
-const char* const kAuthErrorDomain = "VoruzaAuthErrorDomain";
-constexpr long kSignInClosedCode = 1;
 
 bool online()
 {
@@ -158,26 +153,34 @@ void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retr
             self->networkRequestInProgress_ = false;
             if (self->refreshControl_->isRefreshing())
                 self->refreshControl_->endRefreshing();
-            if (!error) {
+            switch (OGQFirstPageOutcomeFor(error, retryCount, galleryEmpty())) {
+            case OGQFirstPageOutcome::Show:
                 self->askedByUser_ = false;
                 self->showFirstNewData(galleryList());
-            } else if (error->domain() == "VoruzaPublishErrorDomain" && error->code() == kServerRetryCode) {
+                break;
+            case OGQFirstPageOutcome::RetryFresh:
                 ns::RunLoop::main().performSelector(
                     ns::Selector::weak(self, kBeginFirstDataRequest,
                                        &GalleryProjectCollectionView::beginFirstDataRequest),
-                    kRetryDelay);
-            } else if ((error->domain() == kAuthErrorDomain && error->code() == kSignInClosedCode) || !galleryEmpty()) {
+                    kOGQCommunityRetryDelay);
+                break;
+            case OGQFirstPageOutcome::Quiet:
                 self->askedByUser_ = false;
-            } else if (retryCount == 0) {
+                break;
+            case OGQFirstPageOutcome::RetryOnce:
                 ns::RunLoop::main().performSelector(ns::Selector(self.get(), kBeginFirstDataRequestWithRetryCount,
                                                                  [weak, retryCount] {
                                                                      if (auto grid = weak.lock())
                                                                          grid->beginFirstDataRequestWithRetryCount(
                                                                              retryCount + 1);
                                                                  }),
-                                                    kRetryDelay);
-            } else if (std::exchange(self->askedByUser_, false)) {
-                self->showFolivoNetworkConnectivityAlert();
+                                                    kOGQCommunityRetryDelay);
+                break;
+            case OGQFirstPageOutcome::Alert:
+                // Only a pull's failure is told: the launch's own query fails without a word.
+                if (std::exchange(self->askedByUser_, false))
+                    self->showFolivoNetworkConnectivityAlert();
+                break;
             }
         });
 }
@@ -201,7 +204,7 @@ void GalleryProjectCollectionView::beginFollowUpDataRequest()
         if (error) {
             if (galleryEmpty())
                 self->showFolivoNetworkConnectivityAlert();
-            self->contentOffsetTrigger_ = self->prevContentOffsetTrigger_;
+            self->paging_.followUpFailed();
             return;
         }
         self->showNewData(galleryList());
@@ -210,15 +213,14 @@ void GalleryProjectCollectionView::beginFollowUpDataRequest()
 
 void GalleryProjectCollectionView::showFirstNewData(const std::shared_ptr<GalleryCollectionData>&)
 {
-    lastAssetCount_ = 0;
-    resetContentOffsetTrigger_ = true;
+    paging_.firstPageShown();
     reloadData();
 }
 
 void GalleryProjectCollectionView::showNewData(const std::shared_ptr<GalleryCollectionData>& data)
 {
     const std::uint64_t n = data ? std::uint64_t(data->assetCount()) : 0;
-    resetContentOffsetTrigger_ = lastAssetCount_ < n;
+    paging_.newPageArriving(n);
     const long shown = numberOfItemsInSection(0);
     if (long(n) > shown) {
         std::vector<ns::IndexPath> paths;
@@ -226,33 +228,19 @@ void GalleryProjectCollectionView::showNewData(const std::shared_ptr<GalleryColl
             paths.push_back(ns::IndexPath::indexPathForItem(i, 0));
         performBatchUpdates([this, paths] { insertItemsAtIndexPaths(paths); }, nullptr);
     }
-    lastAssetCount_ = std::uint64_t(numberOfItemsInSection(0));
+    paging_.newPageShown(std::uint64_t(numberOfItemsInSection(0)));
 }
 
 void GalleryProjectCollectionView::didUpdateContentOffset()
 {
-    if (networkRequestInProgress_)
-        return;
-    if (contentOffset().y > contentOffsetTrigger_) {
-        prevContentOffsetTrigger_ = contentOffsetTrigger_;
-        contentOffsetTrigger_ += 1.5 * frame().height();
+    if (!networkRequestInProgress_ && paging_.contentOffsetChanged(contentOffset().y, frame().height()))
         beginFollowUpDataRequest();
-    }
 }
 
 void GalleryProjectCollectionView::didUpdateContentSize()
 {
-    const double a = contentSize().height - 1.5 * frame().height();
-    double t = 0;
-    if (resetContentOffsetTrigger_) {
-        resetContentOffsetTrigger_ = false;
-        t = a;
-    } else {
-        t = std::max(contentOffsetTrigger_, a);
-    }
-    if (t == contentOffsetTrigger_)
+    if (!paging_.contentSizeChanged(contentSize().height, frame().height()))
         return;
-    contentOffsetTrigger_ = prevContentOffsetTrigger_ = t;
     ns::RunLoop::main().performSelector(
         ns::Selector::weak(std::static_pointer_cast<GalleryProjectCollectionView>(shared_from_this()),
                            kDidUpdateContentOffset, &GalleryProjectCollectionView::didUpdateContentOffset),

@@ -4,6 +4,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "sharedui/content/OGQCommunityPaging.h"
 
 #include <vector>
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
     const std::shared_ptr<ui::RefreshControl>& refreshControl() const { return refreshControl_; }
     const std::shared_ptr<MYRActivityIndicatorView>& activityIndicatorView() const { return activityIndicatorView_; }
     bool networkRequestInProgress() const { return networkRequestInProgress_; }
-    double contentOffsetTrigger() const { return contentOffsetTrigger_; }
+    double contentOffsetTrigger() const { return paging_.contentOffsetTrigger(); }
 
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
@@ -70,10 +71,8 @@ private:
     bool networkRequestInProgress_ = false;
     // Set by a pull until its query ends: the launch's own query fails without an alert over the screen.
     bool askedByUser_ = false;
-    double contentOffsetTrigger_ = 0;
-    double prevContentOffsetTrigger_ = 0;
-    std::uint64_t lastAssetCount_ = 0;
-    bool resetContentOffsetTrigger_ = false;
+    // The content browser's rules: the next page within one and a half heights of the end.
+    OGQCommunityPagingTrigger paging_;
     std::vector<ns::Connection>
         observers_; // its own offset and size, the account's network state, the foreground notice
 };
