@@ -304,8 +304,18 @@ void NavigationBar::rebuild()
     title_->setFont(titleAttributes_ && titleAttributes_->font ? *titleAttributes_->font
                                                                : cg::Font::boldSystemFont(kItemFontSize));
     title_->setTextColor(foregroundOf(titleAttributes_, Color{0, 0, 0, 1}));
+    if (titleView_) {
+        titleView_->removeFromSuperview();
+        titleView_ = nullptr;
+    }
     if (!top) {
+        title_->setHidden(false);
         return;
+    }
+    titleView_ = top->titleView();
+    title_->setHidden(static_cast<bool>(titleView_));
+    if (titleView_) {
+        addSubview(titleView_);
     }
     // Left items take the back button's place.
     auto below = backItem();
@@ -395,6 +405,13 @@ void NavigationBar::layoutSubviews()
         double x = std::round((b.width() - width) / 2);
         x = std::clamp(x, left, std::max(left, right - width));
         title_->setFrame({x, std::round((b.height() - text.height) / 2), width, text.height});
+    }
+    if (titleView_) {
+        // Its own size, centred on the bar where the items leave room.
+        const Size size = titleView_->frame().size;
+        double x = std::round((b.width() - size.width) / 2);
+        x = std::clamp(x, left, std::max(left, right - size.width));
+        titleView_->setFrame({x, std::round((b.height() - size.height) / 2), size.width, size.height});
     }
     if (backgroundView_) {
         backgroundView_->setFrame(b);

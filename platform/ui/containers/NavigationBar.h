@@ -118,6 +118,8 @@ private:
     std::vector<std::pair<BarButtonItemPtr, std::shared_ptr<View>>> leftViews_, rightViews_;
     std::shared_ptr<Button> back_;
     std::shared_ptr<Label> title_;
+    // The top item's own title view, shown centred in place of its title.
+    std::shared_ptr<View> titleView_;
     std::shared_ptr<ImageView> shadow_;
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<ImageView> hairline_;

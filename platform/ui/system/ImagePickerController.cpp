@@ -75,6 +75,20 @@ protected:
 
 } // namespace
 
+void LeastCamera::requestAccessForVideo(std::function<void(bool granted)> completion)
+{
+    // No camera to grant: refused, from a queue of its own as the platform answers.
+    ns::dispatch::async(ns::dispatch::globalQueue(), [completion = std::move(completion)] {
+        if (completion)
+            completion(false);
+    });
+}
+
+bool ImagePickerController::isCameraDeviceAvailable(CaptureDevicePosition position)
+{
+    return cameraDevice()->isCameraDeviceAvailable(position);
+}
+
 void imageWriteToSavedPhotosAlbum(const cg::Image& image)
 {
     ImagePickerController::cameraDevice()->saveToSavedPhotosAlbum(image);

@@ -3,8 +3,10 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/system/AssetsLibrary.h"
+#include "platform/ui/system/Capture.h"
 #include "platform/ui/containers/NavigationController.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,13 +33,19 @@ public:
     virtual void imagePickerControllerDidCancel(ImagePickerController&) {}
 };
 
-// The camera and the saved-photos album it saves to. The desktop has no camera: the least one is never
-// available, its authorisation is not yet asked, and what it saves is recorded in memory.
+// The cameras and the saved-photos album they save to. The desktop has no camera: the least one is never
+// available, has no camera at any position, its authorisation is not yet asked and a request is refused, and
+// what it saves is recorded in memory.
 class CameraDevice {
 public:
     virtual ~CameraDevice() = default;
     virtual bool isAvailable() = 0;
     virtual AuthorizationStatus authorizationStatusForVideo() = 0;
+    // Asks the person for the cameras; the answer comes on the camera's own queue, never the caller's.
+    virtual void requestAccessForVideo(std::function<void(bool granted)> completion) = 0;
+    virtual bool isCameraDeviceAvailable(CaptureDevicePosition position) = 0;
+    // Null where there is no camera.
+    virtual std::shared_ptr<CaptureDevice> captureDeviceAtPosition(CaptureDevicePosition position) = 0;
     virtual void saveToSavedPhotosAlbum(const cg::Image& image) = 0;
 };
 
@@ -45,6 +53,9 @@ class LeastCamera : public CameraDevice {
 public:
     bool isAvailable() override { return false; }
     AuthorizationStatus authorizationStatusForVideo() override { return AuthorizationStatus::NotDetermined; }
+    void requestAccessForVideo(std::function<void(bool granted)> completion) override;
+    bool isCameraDeviceAvailable(CaptureDevicePosition) override { return false; }
+    std::shared_ptr<CaptureDevice> captureDeviceAtPosition(CaptureDevicePosition) override { return nullptr; }
     void saveToSavedPhotosAlbum(const cg::Image& image) override { saved_.push_back(image); }
     const std::vector<cg::Image>& saved() const { return saved_; }
 
@@ -64,6 +75,7 @@ public:
     const char* className() const override { return "ImagePickerController"; }
 
     static bool isSourceTypeAvailable(ImagePickerControllerSourceType type);
+    static bool isCameraDeviceAvailable(CaptureDevicePosition position);
     // Null restores the least camera.
     static void setCameraDevice(std::shared_ptr<CameraDevice> camera);
     static std::shared_ptr<CameraDevice> cameraDevice();

@@ -4,8 +4,12 @@
 #include "platform/ui/system/AssetsLibrary.h"
 #include "platform/ui/system/ImagePickerController.h"
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <map>
+#include <set>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,21 +71,147 @@ private:
     Lookup lookup_;
 };
 
-// A camera whose presence and permission a test sets; it records what is saved to the album and delivers a
-// photo to the picker that shows it.
+// A camera at one position whose frames, flash modes, configuration lock and stills a test sets. Frames go to
+// the running source at once, on the test's thread; stills answer at once with the last frame, or wait for
+// releaseStills() while held.
+class ScriptedCaptureDevice : public CaptureDevice {
+public:
+    explicit ScriptedCaptureDevice(CaptureDevicePosition position) : position_(position) {}
+    CaptureDevicePosition position() const override { return position_; }
+    bool hasFlash() const override { return !flashModes.empty(); }
+    bool isFlashModeSupported(CaptureFlashMode mode) const override { return flashModes.count(mode) != 0; }
+    CaptureFlashMode flashMode() const override { return mode; }
+    void setFlashMode(CaptureFlashMode value) override
+    {
+        mode = value;
+        setWhileLocked.push_back(locked);
+    }
+    bool lockForConfiguration(ns::ErrorPtr* error) override
+    {
+        ++locks;
+        if (lockFails) {
+            if (error)
+                *error = ns::Error::posix(EBUSY);
+            return false;
+        }
+        locked = true;
+        return true;
+    }
+    void unlockForConfiguration() override { locked = false; }
+    void startRunning(const std::string& preset, FrameHandler frames) override
+    {
+        presets.push_back(preset);
+        handler_ = std::move(frames);
+        ++starts;
+    }
+    void stopRunning() override
+    {
+        handler_ = nullptr;
+        ++stops;
+    }
+    bool isRunning() const override { return static_cast<bool>(handler_); }
+    ns::DictionaryPtr metadata() const override { return metadataNow; }
+    void captureStillImage(StillHandler completion) override
+    {
+        ++stills;
+        if (holdStills)
+            pending_.push_back(std::move(completion));
+        else
+            completion(lastFrame, nullptr);
+    }
+
+    void deliverFrame(const cg::Image& frame)
+    {
+        lastFrame = frame;
+        if (handler_)
+            handler_(frame);
+    }
+    void releaseStills()
+    {
+        auto pending = std::move(pending_);
+        pending_.clear();
+        for (auto& completion : pending)
+            completion(lastFrame, nullptr);
+    }
+    std::size_t heldStills() const { return pending_.size(); }
+
+    std::set<CaptureFlashMode> flashModes;
+    CaptureFlashMode mode = CaptureFlashMode::Off;
+    bool lockFails = false;
+    bool locked = false;
+    bool holdStills = false;
+    int locks = 0;
+    int starts = 0;
+    int stops = 0;
+    int stills = 0;
+    std::vector<bool> setWhileLocked;
+    std::vector<std::string> presets;
+    cg::Image lastFrame;
+    ns::DictionaryPtr metadataNow = ns::Dictionary::create();
+
+private:
+    CaptureDevicePosition position_;
+    FrameHandler handler_;
+    std::vector<StillHandler> pending_;
+};
+
+// Cameras whose presence and permission a test sets: a back and a front camera unless taken away, an access
+// request answered with `grantsAccess` on the camera's own queue (the status following), what is saved to the
+// album recorded; it delivers a photo to the picker that shows it.
 class ScriptedCamera : public CameraDevice {
 public:
+    ScriptedCamera()
+        : devices{{CaptureDevicePosition::Back, std::make_shared<ScriptedCaptureDevice>(CaptureDevicePosition::Back)},
+                  {CaptureDevicePosition::Front,
+                   std::make_shared<ScriptedCaptureDevice>(CaptureDevicePosition::Front)}},
+          answers_(ns::dispatch::createSerialQueue("scripted camera answers"))
+    {
+    }
     bool isAvailable() override { return available; }
     AuthorizationStatus authorizationStatusForVideo() override { return status; }
+    void requestAccessForVideo(std::function<void(bool granted)> completion) override
+    {
+        ++requests;
+        const bool granted = grantsAccess;
+        ns::dispatch::async(answers_, [this, granted, completion = std::move(completion)] {
+            status = granted ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+            answeredOn = std::this_thread::get_id();
+            if (completion)
+                completion(granted);
+        });
+    }
+    bool isCameraDeviceAvailable(CaptureDevicePosition position) override { return devices.count(position) != 0; }
+    std::shared_ptr<CaptureDevice> captureDeviceAtPosition(CaptureDevicePosition position) override
+    {
+        auto found = devices.find(position);
+        return found == devices.end() ? nullptr : found->second;
+    }
     void saveToSavedPhotosAlbum(const cg::Image& image) override { saved.push_back(image); }
     static void deliverPhoto(ImagePickerController& picker, const cg::Image& photo)
     {
         picker.finishPicking({std::nullopt, photo});
     }
+    std::shared_ptr<ScriptedCaptureDevice> device(CaptureDevicePosition position)
+    {
+        auto found = devices.find(position);
+        return found == devices.end() ? nullptr : found->second;
+    }
+    // Waits for the answers given so far.
+    void waitForAnswers()
+    {
+        ns::dispatch::sync(answers_, [] {});
+    }
 
     bool available = true;
-    AuthorizationStatus status = AuthorizationStatus::Authorized;
+    std::atomic<AuthorizationStatus> status{AuthorizationStatus::Authorized};
+    bool grantsAccess = true;
+    std::atomic<int> requests{0};
+    std::atomic<std::thread::id> answeredOn{};
+    std::map<CaptureDevicePosition, std::shared_ptr<ScriptedCaptureDevice>> devices;
     std::vector<cg::Image> saved;
+
+private:
+    ns::dispatch::QueuePtr answers_;
 };
 
 // Installs a camera and a library for a test's lifetime, and the least ones again at its end.

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string text(const char* key)
+std::string albumText(const char* key)
 {
     return GXLocalizedStringFromBundle(key, "", GXKitBundle::bundle());
 }
@@ -29,8 +29,8 @@ void GXAlbumPickerController::viewDidLoad()
 {
     ui::TableViewController::viewDidLoad();
     navigationItem()->setBackBarButtonItem(ui::BarButtonItem::createWithTitle(
-        text("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE"), ui::BarButtonItemStyle::Plain, ns::Selector()));
-    navigationItem()->setTitle(text("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE_LOADING"));
+        albumText("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE"), ui::BarButtonItemStyle::Plain, ns::Selector()));
+    navigationItem()->setTitle(albumText("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE_LOADING"));
     std::weak_ptr<ui::AssetPickerController> parent = parent_;
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::createWithBarButtonSystemItem(
         ui::BarButtonSystemItem::Cancel, ns::Selector(parent.lock().get(), "cancelImagePicker", [parent] {
@@ -77,7 +77,7 @@ void GXAlbumPickerController::albumReported(const ui::AssetsGroupPtr& group)
 void GXAlbumPickerController::reloadTableView()
 {
     tableView()->reloadData();
-    navigationItem()->setTitle(text("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE"));
+    navigationItem()->setTitle(albumText("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_TITLE"));
 }
 
 std::shared_ptr<ui::AssetGridController> GXAlbumPickerController::gridFor(const ui::AssetsGroupPtr& group)
@@ -142,12 +142,13 @@ bool GXAlbumPickerController::shouldSelectAsset(const ui::PhotoAssetPtr&, long p
     if (previousCount < kMaximumSelections)
         return true;
     const std::string message = ns::formatLocalized(
-        text("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_MAX_SELECTIONS_REACHED_FAILURE_PROMPT_MESSAGE"),
+        albumText("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_MAX_SELECTIONS_REACHED_FAILURE_PROMPT_MESSAGE"),
         "Only %lu photos can be added at a time.", {static_cast<unsigned long>(kMaximumSelections)});
-    presentViewController(GXAlertUtilities::okButtonAlertControllerWithTitle(
-                              text("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_MAX_SELECTIONS_REACHED_FAILURE_PROMPT_TITLE"),
-                              message, ui::AlertControllerStyle::Alert),
-                          true);
+    presentViewController(
+        GXAlertUtilities::okButtonAlertControllerWithTitle(
+            albumText("IDS_FOLIVOSDK_PHOTO_LIBRARY_PICKER_MAX_SELECTIONS_REACHED_FAILURE_PROMPT_TITLE"), message,
+            ui::AlertControllerStyle::Alert),
+        true);
     return false;
 }
 

@@ -181,7 +181,7 @@ TEST_F(GXAlbumPickerControllerTest, TheEleventhPhotoIsRefusedWithTheAlertAndFini
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions()[0]->title(), "OK");
     ASSERT_TRUE(alert->alertView());
-    writeScreenPng("album_picker_limit_alert", alert->alertView()->alertWindow().get());
+    writeScreenPng("album_picker_limit_alert");
     alert->chooseAction(*alert->actions()[0]);
     scope.advance(1);
     EXPECT_FALSE(container->presentedViewController());

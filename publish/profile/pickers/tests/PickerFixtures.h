@@ -7,6 +7,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/system/AssetPickerController.h"
@@ -68,10 +69,13 @@ protected:
         ns::Device::setUserInterfaceIdiom(idiom_);
         ui::Screen::mainScreen()->setBounds(screen_);
     }
+    // A device of that kind and screen, turned to the screen's shape.
     void useDevice(ns::Device::Idiom idiom, ui::Size size)
     {
         ns::Device::setUserInterfaceIdiom(idiom);
-        ui::Screen::mainScreen()->setBounds({0, 0, size.width, size.height});
+        ui::Application::sharedApplication()->screenDidChangeSize(size, size.width < size.height
+                                                                            ? ns::Device::Orientation::Portrait
+                                                                            : ns::Device::Orientation::LandscapeLeft);
         window->setFrame({0, 0, size.width, size.height});
     }
 
@@ -82,19 +86,12 @@ protected:
         ns::dispatch::sync(grid.thumbnailQueue(), [] {});
         scope.advance(0.1);
     }
-    // The window, and an alert's window over it, into $PELLOC_TEST_PNG_DIR.
-    void writeScreenPng(const std::string& name, ui::Window* over = nullptr)
+    // The screen as the host shows it, alerts included, into $PELLOC_TEST_PNG_DIR.
+    void writeScreenPng(const std::string& name)
     {
         window->layoutIfNeeded();
-        cg::Image picture = ui::testing::render(*window);
-        if (over) {
-            auto context = cg::BitmapContext::create(picture.width(), picture.height(),
-                                                     cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft);
-            context->drawImage(picture, {0, 0, double(picture.width()), double(picture.height())});
-            context->drawImage(ui::testing::render(*over), {0, 0, double(picture.width()), double(picture.height())});
-            picture = context->makeImage();
-        }
-        ui::testing::writeTestPng(picture, name);
+        ui::testing::writeTestPng(
+            ui::Application::sharedApplication()->compositeVisibleWindows(ui::Screen::mainScreen()->bounds(), 1), name);
     }
 
     ui::testing::ApplicationScope scope;
