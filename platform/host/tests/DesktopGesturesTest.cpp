@@ -10,6 +10,7 @@
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <SDL.h>
@@ -238,6 +239,34 @@ TEST_F(DesktopGesturesTest, CtrlWithTheWheelPinchesAboutThePointerAndEndsAtRest)
         EXPECT_DOUBLE_EQ(gestures->pinch->velocity(), 0) << "no fling back to the start";
         EXPECT_EQ(pump->touches().touchCount(), 0u);
     }
+}
+
+// A zoomable scroll view's own pinch takes Ctrl with the wheel: two notches zoom it about the pointer.
+TEST_F(DesktopGesturesTest, CtrlWithTheWheelZoomsAScrollViewAboutThePointer)
+{
+    struct Zooming : ui::ScrollViewDelegate {
+        std::shared_ptr<ui::View> view = ui::View::create({0, 0, 1024, 768});
+        std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView&) override { return view; }
+    };
+    auto zooming = std::make_shared<Zooming>();
+    auto scroll = ui::ScrollView::create({0, 0, 1024, 768});
+    scroll->addSubview(zooming->view);
+    scroll->setContentSize({1024, 768});
+    scroll->setDelegate(zooming);
+    scroll->setMaximumZoomScale(4);
+    window->addSubview(scroll);
+    wheel(400, 300, 1, KMOD_LCTRL);
+    pump->pump();
+    scope.advance(0.2);
+    wheel(400, 300, 1, KMOD_LCTRL);
+    pump->pump();
+    scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.5);
+    const double expected = std::pow(desktop::DesktopGestures::kWheelZoom, 2);
+    EXPECT_NEAR(scroll->zoomScale(), expected, 1e-9);
+    // The point of the content under the pointer is still under it.
+    EXPECT_NEAR((scroll->contentOffset().x + 400) / scroll->zoomScale(), 400, 1e-6);
+    EXPECT_NEAR((scroll->contentOffset().y + 300) / scroll->zoomScale(), 300, 1e-6);
+    EXPECT_FALSE(gestures->saw("pinch began")) << "the view under the scroll view saw nothing";
 }
 
 TEST_F(DesktopGesturesTest, CtrlShiftWithTheWheelTurnsTwoFingersAboutThePointerAndEndsAtRest)

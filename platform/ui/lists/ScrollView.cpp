@@ -134,7 +134,12 @@ private:
 class ScrollView::PanGate : public GestureRecognizerDelegate {
 public:
     explicit PanGate(ScrollView& scroll) : scroll_(scroll) {}
-    bool gestureRecognizerShouldBegin(GestureRecognizer& pan) override { return scroll_.mayBeginDragging(pan); }
+    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override
+    {
+        if (&recognizer == scroll_.pinch_.get())
+            return scroll_.mayBeginZooming();
+        return scroll_.mayBeginDragging(recognizer);
+    }
 
 private:
     ScrollView& scroll_;
@@ -165,6 +170,11 @@ void ScrollView::setUp()
     panGate_ = std::make_shared<PanGate>(*this);
     pan_->setDelegate(panGate_);
     addGestureRecognizer(pan_);
+    pinch_ = PinchGestureRecognizer::create();
+    pinch_->addTarget(this, "handlePinch",
+                      [this](GestureRecognizer& g) { handlePinch(static_cast<PinchGestureRecognizer&>(g)); });
+    pinch_->setDelegate(panGate_);
+    addGestureRecognizer(pinch_);
     contentTouchDelay_ = std::shared_ptr<ContentTouchDelay>(new ContentTouchDelay(*this));
     addGestureRecognizer(contentTouchDelay_);
 }
@@ -187,6 +197,10 @@ bool ScrollView::touchesShouldCancelInContentView(View& view)
 
 bool ScrollView::mayBeginDragging(const GestureRecognizer& pan)
 {
+    // Two fingers on a view that zooms are the pinch's.
+    if (&pan == pan_.get() && pan.numberOfTouches() >= 2 && mayBeginZooming()) {
+        return false;
+    }
     // A drag mostly along an axis this view cannot scroll is not its own: it is left to a list around it, so
     // a card's vertical list does not keep a sideways flick from the horizontal list of cards.
     if (&pan == pan_.get()) {
@@ -213,6 +227,7 @@ bool ScrollView::mayBeginDragging(const GestureRecognizer& pan)
 ScrollView::~ScrollView()
 {
     stopAnimation();
+    stopZoomAnimation();
     for (const auto& timer : {wheelEnd_, indicatorFade_}) {
         if (timer) {
             timer->invalidate();
@@ -601,6 +616,215 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated)
     offset.y = std::clamp(offset.y, low.y, std::max(low.y, high.y));
     if (offset.x != contentOffset().x || offset.y != contentOffset().y)
         setContentOffset(offset, animated);
+}
+
+void ScrollView::setMinimumZoomScale(double scale)
+{
+    minimumZoomScale_ = scale;
+}
+
+void ScrollView::setMaximumZoomScale(double scale)
+{
+    maximumZoomScale_ = scale;
+}
+
+double ScrollView::clampedZoom(double scale) const
+{
+    return std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+}
+
+std::shared_ptr<View> ScrollView::zoomingView() const
+{
+    auto d = delegate();
+    return d ? d->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
+}
+
+bool ScrollView::mayBeginZooming() const
+{
+    return maximumZoomScale_ > minimumZoomScale_ && zoomingView() != nullptr;
+}
+
+void ScrollView::applyZoom(double scale, Point anchor, bool free)
+{
+    auto view = zoomingView();
+    if (!view || !std::isfinite(scale) || scale <= 0) {
+        return;
+    }
+    // The point of the zooming view under the anchor stays under it.
+    const Point offset = contentOffset();
+    const Rect was = view->frame();
+    const Point local{was.width() > 0 ? (offset.x + anchor.x - was.minX()) / zoomScale_ : 0,
+                      was.height() > 0 ? (offset.y + anchor.y - was.minY()) / zoomScale_ : 0};
+    zoomScale_ = scale;
+    const Size natural = view->bounds().size;
+    view->setTransform(AffineTransform::scale(scale, scale));
+    view->setCenter({natural.width * scale / 2, natural.height * scale / 2});
+    willChangeValueForKey("contentSize");
+    contentSize_ = {natural.width * scale, natural.height * scale};
+    didChangeValueForKey("contentSize");
+    const Point wanted{local.x * scale - anchor.x, local.y * scale - anchor.y};
+    setContentOffset(free ? wanted : clamped(wanted));
+    setNeedsLayout();
+    if (auto d = delegate()) {
+        d->scrollViewDidZoom(*this);
+    }
+}
+
+void ScrollView::setZoomScale(double scale, bool animated)
+{
+    auto view = zoomingView();
+    if (!view) {
+        return;
+    }
+    const double target = clampedZoom(scale);
+    const Point middle{bounds().width() / 2, bounds().height() / 2};
+    if (!animated) {
+        stopZoomAnimation();
+        applyZoom(target, middle, false);
+        return;
+    }
+    const Point offset = contentOffset();
+    const Rect frame = view->frame();
+    const Point local{(offset.x + middle.x - frame.minX()) / zoomScale_,
+                      (offset.y + middle.y - frame.minY()) / zoomScale_};
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginZooming(*this, view.get());
+    }
+    animateZoom(target, {local.x * target - middle.x, local.y * target - middle.y}, [this, view] {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndZooming(*this, view.get(), zoomScale_);
+        }
+    });
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated)
+{
+    auto view = zoomingView();
+    const Size b = bounds().size;
+    if (!view || rect.width() <= 0 || rect.height() <= 0 || b.width <= 0 || b.height <= 0) {
+        return;
+    }
+    const double target = clampedZoom(std::min(b.width / rect.width(), b.height / rect.height()));
+    const Point centre{rect.minX() + rect.width() / 2, rect.minY() + rect.height() / 2};
+    const Point offset{centre.x * target - b.width / 2, centre.y * target - b.height / 2};
+    if (auto d = delegate()) {
+        d->scrollViewWillBeginZooming(*this, view.get());
+    }
+    auto done = [this, view] {
+        if (auto d = delegate()) {
+            d->scrollViewDidEndZooming(*this, view.get(), zoomScale_);
+        }
+    };
+    if (!animated) {
+        stopZoomAnimation();
+        applyZoom(target, {0, 0}, false);
+        setContentOffset(clamped(offset));
+        done();
+        return;
+    }
+    animateZoom(target, offset, done);
+}
+
+void ScrollView::animateZoom(double scale, Point offset, std::function<void()> done)
+{
+    stopZoomAnimation();
+    stopAnimation();
+    const double from = zoomScale_;
+    const Point start = contentOffset();
+    const int steps = std::max(1, int(std::ceil(kAnimationSeconds * kStepsPerSecond - 1e-9)));
+    auto step = std::make_shared<int>(0);
+    std::weak_ptr<ns::Object> weak = shared_from_this();
+    zoomAnimation_ = ns::Timer::scheduledTimer(seconds(1 / kStepsPerSecond), true, [=, this](ns::Timer& timer) {
+        auto self = weak.lock();
+        if (!self) {
+            timer.invalidate();
+            return;
+        }
+        const int k = ++*step;
+        const double f = k >= steps ? 1 : easeInOut(double(k) / steps);
+        applyZoom(from + (scale - from) * f, {0, 0}, true);
+        const Point target{start.x + (offset.x - start.x) * f, start.y + (offset.y - start.y) * f};
+        setContentOffset(k >= steps ? clamped(target) : target);
+        if (k >= steps) {
+            timer.invalidate();
+            zoomAnimation_.reset();
+            zoomBouncing_ = false;
+            if (done) {
+                done();
+            }
+        }
+    });
+}
+
+void ScrollView::stopZoomAnimation()
+{
+    if (zoomAnimation_) {
+        zoomAnimation_->invalidate();
+        zoomAnimation_.reset();
+    }
+}
+
+void ScrollView::handlePinch(PinchGestureRecognizer& pinch)
+{
+    auto view = zoomingView();
+    if (!view) {
+        return;
+    }
+    const Point at = pinch.locationInView(this);
+    const Point anchor{at.x - contentOffset().x, at.y - contentOffset().y};
+    switch (pinch.state()) {
+    case GestureRecognizerState::Began:
+        stopAnimation();
+        stopZoomAnimation();
+        zooming_ = true;
+        pinchStartScale_ = zoomScale_;
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginZooming(*this, view.get());
+        }
+        break;
+    case GestureRecognizerState::Changed: {
+        double scale = pinchStartScale_ * pinch.scale();
+        const double low = minimumZoomScale_, high = std::max(minimumZoomScale_, maximumZoomScale_);
+        // Past a limit the zoom follows the fingers at half the rate, on a logarithmic scale.
+        if (bouncesZoom_ && scale > high) {
+            scale = high * std::pow(scale / high, kRubberBand);
+        } else if (bouncesZoom_ && scale < low) {
+            scale = low * std::pow(scale / low, kRubberBand);
+        } else {
+            scale = clampedZoom(scale);
+        }
+        // Bouncing, the point under the fingers stays there even past the content's edge until they lift.
+        applyZoom(scale, anchor, bouncesZoom_);
+        break;
+    }
+    case GestureRecognizerState::Ended:
+    case GestureRecognizerState::Cancelled: {
+        zooming_ = false;
+        const double settled = clampedZoom(zoomScale_);
+        auto done = [this, view] {
+            if (auto d = delegate()) {
+                d->scrollViewDidEndZooming(*this, view.get(), zoomScale_);
+            }
+        };
+        if (settled == zoomScale_) {
+            const Point offset = contentOffset();
+            if (clamped(offset) != offset) {
+                setContentOffset(clamped(offset), true);
+            }
+            done();
+            break;
+        }
+        // Back to the limit about the same point.
+        zoomBouncing_ = true;
+        const Rect frame = view->frame();
+        const Point local{(contentOffset().x + anchor.x - frame.minX()) / zoomScale_,
+                          (contentOffset().y + anchor.y - frame.minY()) / zoomScale_};
+        animateZoom(settled, {local.x * settled - anchor.x, local.y * settled - anchor.y}, done);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
 
 #include <functional>
@@ -27,12 +28,20 @@ public:
     virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
     virtual void scrollViewDidEndDecelerating(ScrollView&) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    // The view that zooms; none keeps the scroll view from zooming.
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+    virtual void scrollViewWillBeginZooming(ScrollView&, View* /*view*/) {}
+    virtual void scrollViewDidZoom(ScrollView&) {}
+    virtual void scrollViewDidEndZooming(ScrollView&, View* /*view*/, double /*scale*/) {}
 };
 
 // A view whose bounds' origin is the content offset. Dragging moves it with the finger (past an edge at half
 // the rate, springing back on release); a release decelerates at the rate to a target the delegate may move,
 // in steps at 60 Hz on the run loop's clock; paging stops on whole pages, at most one away. The desktop
 // wheel scrolls it as a drag of its own. The offset and size are key-value observable.
+// With a view for zooming from the delegate and room between the zoom limits, a two-finger pinch (the desktop's
+// Ctrl with the wheel) scales that view about the fingers' middle; the content size follows the zoomed view,
+// whose top left stays at the content's origin.
 class ScrollView : public View {
 public:
     static std::shared_ptr<ScrollView> create(const Rect& frame = {});
@@ -76,6 +85,26 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
     void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+
+    // Zooming. Limits default to 1; the current zoom is kept between them, except while a pinch bounces past
+    // them when zoom bouncing is on, springing back as the fingers lift.
+    double minimumZoomScale() const { return minimumZoomScale_; }
+    void setMinimumZoomScale(double scale);
+    double maximumZoomScale() const { return maximumZoomScale_; }
+    void setMaximumZoomScale(double scale);
+    double zoomScale() const { return zoomScale_; }
+    // About the middle of the bounds. Animated: steps over 0.3 s at 60 Hz with will-begin, did-zoom on each step
+    // and did-end.
+    void setZoomScale(double scale) { setZoomScale(scale, false); }
+    void setZoomScale(double scale, bool animated);
+    // Zooms so that the rectangle of the zooming view's own coordinates fills the bounds as far as the limits
+    // allow, centred.
+    void zoomToRect(const Rect& rect, bool animated);
+    bool bouncesZoom() const { return bouncesZoom_; }
+    void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
+    bool isZooming() const { return zooming_; }
+    bool isZoomBouncing() const { return zoomBouncing_; }
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer() const { return pinch_; }
 
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
@@ -140,6 +169,15 @@ private:
     Point clamped(Point offset) const;
     void placeIndicators();
     void showIndicators();
+    std::shared_ptr<View> zoomingView() const;
+    bool mayBeginZooming() const;
+    void handlePinch(PinchGestureRecognizer& pinch);
+    // Scales the zooming view to `scale` keeping the content under `anchor` (a point of the bounds) in place,
+    // the offset kept within the content unless `free`, and tells the delegate.
+    void applyZoom(double scale, Point anchor, bool free);
+    void animateZoom(double scale, Point offset, std::function<void()> done);
+    void stopZoomAnimation();
+    double clampedZoom(double scale) const;
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -165,6 +203,15 @@ private:
     Point dragStart_;
     ns::Clock::TimePoint lastMove_{};
     std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<PinchGestureRecognizer> pinch_;
+    double minimumZoomScale_ = 1;
+    double maximumZoomScale_ = 1;
+    double zoomScale_ = 1;
+    double pinchStartScale_ = 1;
+    bool bouncesZoom_ = true;
+    bool zooming_ = false;
+    bool zoomBouncing_ = false;
+    std::shared_ptr<ns::Timer> zoomAnimation_;
     std::shared_ptr<ns::Timer> animation_;
     std::shared_ptr<ns::Timer> wheelEnd_;
     std::shared_ptr<ns::Timer> indicatorFade_;
