@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_drawing import (PEN, Screen, Session, check, check_stroke_on_screen, click_through, drag,  # noqa: E402
                              drag_points, reaches_the_end, run,
-                             is_accent, is_white, poll, selection_bar, write_preferences)
+                             is_accent, is_white, poll, selection_bar, write_preferences, SELECTION_ROW)
 
 COLOR_BUTTON = (691, 22)  # the marking-tool menu's colour swatch
 POPOVER = (531, 63, 851, 663)  # where the 320 x 600 panel hangs under it, arrow up
@@ -23,6 +23,7 @@ INK = (552, 385)  # the second application brush in the menu, on its stroke
 PEN_MENU_BUTTON = (80, 20)  # the extra pen-menu button, shown when "prefPoorMansPenTipMenu" is on
 COLOR_NODE, TOOL_NODE = (452, 384), (571, 384)  # the pen menu's two nodes around the window's centre
 NODE_PEN = (478, 295)  # the pen in the tool node's popover above its node
+BESIDE_MENU = (760, 300)  # on the page right of the brush menu, which spans x 393 to 711
 
 
 def vivid(pixel):
@@ -124,7 +125,10 @@ def choose_a_brush(screen, session, name):
     """Two clicks on the brush tool: the card first, then the menu with "App Brushes"; a brush closes it."""
     page = Screen.pixel(screen.shot(), 552, 300)
     screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(time.monotonic() + 30, lambda r: selection_bar(r) and abs(selection_bar(r)[0] - 532) <= 4)
+    selected = screen.stable(time.monotonic() + 30,
+                             lambda r: selection_bar(r) and abs(selection_bar(r)[0] - 532) <= 4)
+    # The brush button's span, from the bar under it before the menu's veil dims the header.
+    button = selection_bar(selected)
     screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
     # The card: white across its middle, the continue link in the accent colour.
     screen.stable(time.monotonic() + 30,
@@ -135,9 +139,38 @@ def choose_a_brush(screen, session, name):
                          lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 690, 180)))
     screen.shot(f"{name}_brush_menu")
     check(accent_in(rows, (400, 125, 552, 165)) > 40, f"{name}: no accent \"App Brushes\" at the menu's left")
+    check_arrow_points_at_the_button(rows, button, name)
     screen.xdotool("mousemove", str(INK[0]), str(INK[1]), "click", "1", "mousemove", "1000", "740")
     screen.stable(time.monotonic() + 30, lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
     screen.shot(f"{name}_brush_chosen")
+    # Opened again from its button, the menu closes on a click beside it, which draws nothing there.
+    beside = Screen.pixel(screen.shot(), *BESIDE_MENU)
+    screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
+    screen.stable(time.monotonic() + 30, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 690, 180)))
+    screen.shot(f"{name}_brush_menu_again")
+    screen.xdotool("mousemove", str(BESIDE_MENU[0]), str(BESIDE_MENU[1]), "click", "1", "mousemove", "1000", "740")
+    rows = screen.stable(time.monotonic() + 30,
+                         lambda r: accent_in(r, TABS) == 0 and Screen.pixel(r, 552, 300) == page)
+    screen.shot(f"{name}_brush_menu_closed_beside")
+    check(Screen.pixel(rows, *BESIDE_MENU) == beside, f"{name}: the click beside the menu reached the page")
+
+
+def arrow_tip(rows):
+    """The topmost row of the menu's light arrow under the tool buttons, and the middle x of its pixels there."""
+    for y in range(SELECTION_ROW - 8, SELECTION_ROW + 30):
+        xs = [x for x in range(BRUSH[0] - 80, BRUSH[0] + 80) if all(c >= 235 for c in Screen.pixel(rows, x, y))]
+        if xs:
+            return y, (min(xs) + max(xs)) / 2
+    return None
+
+
+def check_arrow_points_at_the_button(rows, bar, name):
+    """The brush menu's arrow tip lies within 2 pixels of the middle of its button, which the selection bar spans."""
+    tip = arrow_tip(rows)
+    check(bar is not None and tip is not None, f"{name}: no selection bar ({bar}) or arrow tip ({tip}) to compare")
+    centre = (bar[0] + bar[1]) / 2
+    print(f"{name}: the brush menu's arrow tip is at x {tip[1]} (row {tip[0]}), its button's centre at x {centre}")
+    check(abs(tip[1] - centre) <= 2, f"{name}: the arrow tip at x {tip[1]} is not over the button's centre {centre}")
 
 
 def walk_the_pen_menu(screen, session, name):
