@@ -3,6 +3,7 @@
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioNotifications.h"
+#include "publish/base/testing/PortfolioPartners.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -675,6 +676,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         }
         json(res, 200, R"({"valid":1})");
     });
+    addPartnerRoutes(s.http.server, scripted, base);
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))

@@ -20,8 +20,8 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // the profile editor (form and multipart kept), the location lookups (the ISO countries keyed by code, the US and
 // Canadian states, cities by prefix), the inbox and job postings (PortfolioInbox.h), the activity feed, invitations
 // and beacons (PortfolioActivity.h), notifications, unread comment counts, a person's projects and the push and
-// browsing settings (PortfolioNotifications.h), answers scripted per method and path, per-path holds, and a log of
-// every request.
+// browsing settings (PortfolioNotifications.h), the partner list and the device launch (PortfolioPartners.h),
+// answers scripted per method and path, per-path holds, and a log of every request.
 class PortfolioServer {
 public:
     PortfolioServer();
