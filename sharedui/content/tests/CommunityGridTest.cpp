@@ -181,7 +181,8 @@ TEST_F(CommunityGridTest, APullWhileARequestRunsStartsNothing)
 
 TEST_F(CommunityGridTest, TheTriggerFollowsTheContentAndGoesBackWhenAFollowUpFails)
 {
-    server.setProjectsPage(1, 1, 3);
+    // More than one and a half heights: no follow-up is due before the content is set below.
+    server.setProjectsPage(1, 1, 30);
     host->insets = {0, 0, 0, 0};
     makeScreen();
     answered();
@@ -240,6 +241,8 @@ TEST_F(CommunityGridTest, AFailedFirstPageIsRetriedOnceThenTheAlertUnlessAProjec
 
 TEST_F(CommunityGridTest, ThePortfolioRetryCodeAsksAgainEveryFiveSeconds)
 {
+    // A full page after the retries, so that no follow-up is due to race the count below.
+    server.setProjectsPage(1, 1, 30);
     server.failNextSearches({200, R"({"valid":false,"code":2})"}, 3);
     makeScreen();
     for (int i = 0; i < 3; ++i) {
@@ -249,7 +252,7 @@ TEST_F(CommunityGridTest, ThePortfolioRetryCodeAsksAgainEveryFiveSeconds)
     answered();
     EXPECT_EQ(pages(), 4);
     EXPECT_EQ(alerts(), 0);
-    EXPECT_EQ(grid()->numberOfItemsInSection(0), 0) << "the standing page 1 is empty";
+    EXPECT_EQ(grid()->numberOfItemsInSection(0), 30);
 }
 
 TEST_F(CommunityGridTest, EachFirstPageAnswerHasItsOutcome)
