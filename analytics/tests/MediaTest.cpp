@@ -394,6 +394,23 @@ TEST_F(MediaHitTest, ReopeningANameOrAPlayerClosesTheOldItemWithItsLastHit)
     EXPECT_EQ(text(sent[2], "c.a.media.view"), "true");
 }
 
+TEST_F(MediaHitTest, APlayingItemIsMonitoredEachSecondOfTheClock)
+{
+    StateLog states;
+    RVQMobile::mediaOpen(RVQMobile::mediaCreateSettings("Clip", 600, "Desk", "p1"), states.callback());
+    RVQMobile::mediaPlay("Clip", 0);
+    for (int second = 1; second <= 3; ++second) {
+        // The loop waits for the next second, never longer.
+        ASSERT_TRUE(scope->clock().clock().waitForWaiterDueWithin(1s, 20s)) << second;
+        scope->clock().advance(1s);
+        // The play's own report may still be on its way: wait for the tick's.
+        for (std::size_t seen = states.count(); !states.last() || states.last()->offset < second; seen = states.count())
+            ASSERT_TRUE(states.waitForMore(seen, 20s)) << second;
+        EXPECT_EQ(states.last()->offset, second);
+    }
+    RVQMobile::mediaClose("Clip");
+}
+
 TEST_F(MediaHitTest, TwentyMonitorsRunSideBySide)
 {
     std::vector<std::unique_ptr<StateLog>> logs;
