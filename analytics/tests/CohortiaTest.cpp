@@ -167,4 +167,22 @@ TEST_F(CohortiaTest, ANewLifecycleSessionSendsASignal)
               query.end());
 }
 
+TEST_F(CohortiaTest, WithoutItsServerConfiguredTheAudienceCallsDoNothingAndSaySo)
+{
+    scope.reset();
+    scope = std::make_unique<AnalyticsTestScope>(collectionConfiguration(collection.host(), {}));
+    RVQMobile::setDebugLogging(true);
+    RVQMobile::audienceSetDpid("dp1", "user7");
+    EXPECT_FALSE(RVQMobile::audienceDpid().has_value());
+    EXPECT_FALSE(RVQMobile::audienceDpuuid().has_value());
+    EXPECT_EQ(RVQMobile::audienceVisitorProfile(), nullptr);
+    bool called = false;
+    RVQMobile::audienceSignal(ns::Dictionary::create({{"a", "b"}}), [&](const ns::DictionaryPtr&) { called = true; });
+    scope->settle();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(services.requests().empty());
+    EXPECT_TRUE(log.contains("Cohortia - Your config file is not set up to use Cohortia"));
+}
+
 } // namespace
