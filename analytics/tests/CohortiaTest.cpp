@@ -76,6 +76,14 @@ TEST_F(CohortiaTest, SignalURLsCarryTraitsAndIdentifiers)
               (Pairs{{"d_dpid", "dp1"}, {"d_dpuuid", "user7"}, {"d_ptfm", "ios"}, {"d_dst", "1"}, {"d_rtbd", "json"}}));
 }
 
+TEST_F(CohortiaTest, TheVisitorIdentifierAnEarlierRunKeptGoesOutWithTheFirstSignal)
+{
+    ns::UserDefaults::standardUserDefaults()->setObject(ns::Value("visitor-0"), "KWZUserId");
+    Pairs query = queryPairsWithPython(cohortia().signalURL(nullptr).value_or(""));
+    EXPECT_NE(std::find(query.begin(), query.end(), std::pair<std::string, std::string>{"d_uuid", "visitor-0"}),
+              query.end());
+}
+
 TEST_F(CohortiaTest, AnAnswerIsKeptAndItsSafePartnersFetchedFirst)
 {
     services.answer("/event", {.body = R"({"uuid": "visitor-1",
