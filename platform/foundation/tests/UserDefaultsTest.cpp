@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/GroupUserDefaults.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include "TestSupport.h"
@@ -207,4 +208,37 @@ TEST_F(UserDefaultsTest, PendingChangesAreWrittenWhenTheProgramEnds)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(UserDefaults::create(path)->stringForKey("atExit"), "kept");
+}
+
+TEST_F(UserDefaultsTest, AGroupsDefaultsKeepWhatAnotherProgramWroteUnderTheSameKey)
+{
+    EXPECT_FALSE(GroupUserDefaults::userDefaultsWithSuiteName("../elsewhere"));
+    EXPECT_FALSE(GroupUserDefaults::userDefaultsWithSuiteName(""));
+    auto group = GroupUserDefaults::userDefaultsWithSuiteName("group.pelloc.shared");
+    ASSERT_TRUE(group);
+    const std::string path = dir / "data/pelloc/Library/Application Groups/group.pelloc.shared/Library/Preferences/"
+                                   "group.pelloc.shared.plist";
+    EXPECT_EQ(group->path(), path);
+    const auto add = [](const std::string& name) {
+        return [name](const Value& current) {
+            auto people = current.dictionary() ? current.dictionary()->deepCopy() : Dictionary::create();
+            people->setObject(true, name);
+            return Value(people);
+        };
+    };
+    ASSERT_TRUE(GroupUserDefaults::updateObject(*group, "people", add("ours")));
+    // Another program of the group adds its own entry to the same dictionary.
+    (void)nstest::python(dir.path(), R"(
+import plistlib
+p = ')" + path + R"('
+d = plistlib.load(open(p, 'rb'))
+d['people']['theirs'] = True
+d['other'] = 1
+plistlib.dump(d, open(p, 'wb'), fmt=plistlib.FMT_BINARY)
+)");
+    ASSERT_TRUE(GroupUserDefaults::updateObject(*group, "people", add("again")));
+    EXPECT_EQ(nstest::python(dir.path(), "import plistlib\nd = plistlib.load(open('" + path +
+                                             "', 'rb'))\nprint(sorted(d['people']), d['other'])\n"),
+              "['again', 'ours', 'theirs'] 1\n");
+    EXPECT_TRUE(GroupUserDefaults::userDefaultsWithSuiteName("group.pelloc.shared")->dictionaryForKey("people"));
 }
