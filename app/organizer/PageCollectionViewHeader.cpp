@@ -175,7 +175,7 @@ void PageCollectionViewHeader::build(const ui::Rect& frame)
                                                      &PageCollectionViewHeader::duplicatePageButtonUp);
 
     commentButtonXpos_ = x4 - 8 - kButtonSize.width - 5;
-    commentButton_ = VoruzaPublishCommentPanelButton::initWithOrigin(
+    commentButton_ = VoruzaPublishCommentPanelButton::initWithOriginProjectId(
         {commentButtonXpos_, 19}, ns::Value(), std::static_pointer_cast<VoruzaPublishUnreadCommentsDelegate>(self));
     commentButton_->setAnimateLeft(true);
     commentButton_->setTintColor(ViewConstants::accentColor());

@@ -664,7 +664,7 @@ void PellocToolsView::updateComments()
     }
     if (!commentButton_) {
         const ui::Rect close = closePellocButton_->frame();
-        commentButton_ = VoruzaPublishCommentPanelButton::initWithOrigin(
+        commentButton_ = VoruzaPublishCommentPanelButton::initWithOriginWorkInProgressId(
             {close.maxX() + 13, 12}, ns::Value(),
             std::static_pointer_cast<VoruzaPublishUnreadCommentsDelegate>(self()));
         commentButton_->setAnimateLeft(false);

@@ -30,6 +30,13 @@
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/testing/ViewTree.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "platform/foundation/OperationQueue.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
+#include "publish/comments/VoruzaPublishCommentPanelButton.h"
+#include "publish/testing/PublishDoubles.h"
 
 #include <cstdlib>
 #include <set>
@@ -163,6 +170,38 @@ protected:
     std::vector<std::shared_ptr<PageCollectionView>> lists;
     std::unique_ptr<ui::testing::TouchDriver> touches;
 };
+
+TEST_F(PageListTest, APublishedProjectsHeaderPollsTheProjectsUnreadCount)
+{
+    publish_testing::PortfolioServer server;
+    auto auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    auth->signIn();
+    VoruzaUXAuthManager::setSharedManager(auth);
+    ns::testing::ConfigurationFile::use(server.writeSettings());
+    auto client = VoruzaPublishAPIClient::installShared();
+    publish_testing::setOnline(true);
+    server.setUnreadComments("projects/5", 7);
+
+    ASSERT_TRUE(model->setPublishedAssetId(ns::Value(std::int64_t(5)), model->project()));
+    auto h = header();
+    ASSERT_TRUE(h);
+    auto badge = h->commentButton();
+    EXPECT_TRUE(badge->animateLeft());
+    EXPECT_EQ(badge->contentId().integerValue(), 5);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->tracker()->unreadCommentCount().integerValue() == 7; }));
+    EXPECT_EQ(server.requestsTo("/v2/notifications/projects/5/comments/count").size(), 1u);
+    EXPECT_TRUE(server.requestsTo("/v2/notifications/wips/5/comments/count").empty()) << "a project's count";
+    app.advance(0.3);
+    EXPECT_EQ(badge->commentCountLabel()->text(), "7");
+    EXPECT_EQ(badge->frame().maxX(), h->commentButton()->origin().x + VoruzaPublishCommentPanelButton::kSize)
+        << "it grows to the left";
+
+    badge->endTrackingUnreadComments();
+    client->operationQueue()->waitUntilAllOperationsAreFinished();
+    ns::RunLoop::main().runUntilIdle();
+    ns::testing::ConfigurationFile::use("");
+    VoruzaUXAuthManager::setSharedManager(nullptr);
+}
 
 TEST_F(PageListTest, TheHeaderRestsAt40StaysPinnedAndItsButtonsStandInPlace)
 {

@@ -144,6 +144,8 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     };
     const auto marked = [&] { return server.requestsTo("/v2/notifications/wips/42/comments"); };
     server.setUnreadComments("wips/42", 3);
+    // The badge asks only while online.
+    publish_testing::setOnline(true);
 
     auto account = TWKAccountModel::create();
     TWKAccountModel::setInstance(account);
@@ -155,10 +157,14 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     EXPECT_EQ(badge->superview(), bar->headerBar().get());
     EXPECT_EQ(badge->frame().origin.x, bar->closePellocButton()->frame().maxX() + 13);
     EXPECT_EQ(badge->frame().origin.y, 12);
-    EXPECT_TRUE(badge->isTracking());
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->badgeLabel()->text() == "3"; }));
+    EXPECT_TRUE(badge->isStartPending()) << "tracking from the next turn";
+    EXPECT_FALSE(badge->animateLeft()) << "left of the other header items, it grows on both sides";
+    EXPECT_EQ(badge->tintColor(), ViewConstants::accentColor());
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->tracker()->unreadCommentCount().integerValue() == 3; }));
+    EXPECT_TRUE(badge->isPolling());
     EXPECT_EQ(counted(42), 1u);
-    runFor(0.01);
+    runFor(0.3);
+    EXPECT_EQ(badge->commentCountLabel()->text(), "3");
     writeScreen("toolbar_comment_badge_3");
 
     // Without a network: the single-button alert, once.
@@ -197,17 +203,22 @@ TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
     tap(*badge);
     runFor(0.3);
     ASSERT_TRUE(presenting->presentedViewController());
+    // Counted before the close: the mark-read's answer may come back, and the badge ask, within the close.
+    client->operationQueue()->waitUntilAllOperationsAreFinished();
+    ns::RunLoop::main().runUntilIdle();
+    const std::size_t asked = counted(42);
     kit.dismissPublishComponent();
     runFor(0.3);
     EXPECT_FALSE(kit.currentComponentController());
     EXPECT_FALSE(presenting->presentedViewController());
-    const std::size_t asked = counted(42);
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return counted(42) == asked + 1; })) << "the badge reloads";
     ASSERT_EQ(marked().size(), 1u);
     EXPECT_EQ(marked()[0].method, "DELETE");
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->badgeLabel()->isHidden(); })) << "all read now";
-    EXPECT_EQ(badge->unreadCount(), 0);
-    runFor(0.01);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->tracker()->unreadCommentCount().integerValue() == 0; }))
+        << "all read now";
+    runFor(0.3);
+    EXPECT_EQ(badge->commentCountLabel()->text(), "");
+    EXPECT_EQ(badge->frame().width(), VoruzaPublishCommentPanelButton::kSize) << "back to the outlined square";
     writeScreen("toolbar_comment_badge_none");
 
     // Gone from the network: the id goes, and the badge with it.

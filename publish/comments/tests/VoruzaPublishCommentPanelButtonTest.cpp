@@ -1,84 +1,318 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
+#include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
+#include "publish/comments/tests/CommentWidgetsFixture.h"
 
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/testing/PortfolioCallsTest.h"
+#include "publish/people/VoruzaPublishColors.h"
 
-#include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
 struct Host : VoruzaPublishUnreadCommentsDelegate {
     void publishedAssetDeleted(const ns::Value& id) override { deleted.push_back(id.integerValue()); }
+    void publishedAssetUnpublished(const ns::Value& id) override { unpublished.push_back(id.integerValue()); }
     void setUnreadCommentCount(const ns::Value& count) override { unread = count; }
-    std::vector<std::int64_t> deleted;
+    void setCommentsMarkedAsRead(std::int64_t marked) override { markedRead = marked; }
+    std::vector<std::int64_t> deleted, unpublished;
     ns::Value unread;
+    std::int64_t markedRead = 0;
 };
 
-class CommentPanelButtonTest : public PortfolioCallsTest {
+class CommentBadgeTest : public CommentWidgetsTest {
 protected:
-    // Lets every answer sent so far arrive.
+    void SetUp() override
+    {
+        CommentWidgetsTest::SetUp();
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    }
+    void TearDown() override
+    {
+        for (auto& badge : badges)
+            badge->endTrackingUnreadComments();
+        badges.clear();
+        settle();
+        CommentWidgetsTest::TearDown();
+    }
+    std::shared_ptr<VoruzaPublishCommentPanelButton> wipBadge(long id, bool animateLeft = true)
+    {
+        auto badge = VoruzaPublishCommentPanelButton::initWithOriginWorkInProgressId({100, 10},
+                                                                                     ns::Value(std::int64_t(id)), host);
+        badge->setAnimateLeft(animateLeft);
+        badges.push_back(badge);
+        return badge;
+    }
+    std::shared_ptr<VoruzaPublishCommentPanelButton> projectBadge(long id)
+    {
+        auto badge =
+            VoruzaPublishCommentPanelButton::initWithOriginProjectId({100, 10}, ns::Value(std::int64_t(id)), host);
+        badges.push_back(badge);
+        return badge;
+    }
+    static std::string countPath(const std::string& content)
+    {
+        return "/v2/notifications/" + content + "/comments/count";
+    }
+    std::size_t asked(const std::string& content) const { return server.requestsTo(countPath(content)).size(); }
+    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread.
     void settle()
     {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(ns::testing::runMainUntil([&] {
+            if (client->operationQueue()->operationCount() > 0)
+                return false;
+            for (const auto& badge : badges) {
+                auto tracker = std::dynamic_pointer_cast<VoruzaPublishUnreadCommentsTracker>(badge->tracker());
+                if (tracker && tracker->networkRequestInProgress())
+                    return false;
+            }
+            return true;
+        }));
         ns::RunLoop::main().runUntilIdle();
     }
-    std::size_t asked(long wip) const
+    // Runs the clock on and lets the polls it made come back.
+    void advance(double seconds)
     {
-        return server.requestsTo("/v2/notifications/wips/" + std::to_string(wip) + "/comments/count").size();
+        app.advance(seconds);
+        settle();
     }
+    double extraFor(const std::string& text) const
+    {
+        return std::ceil(cg::measureText(text, {VoruzaPublishViewConstants::uiNormalFontWithSize(12)}).width) + 6;
+    }
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::vector<std::shared_ptr<VoruzaPublishCommentPanelButton>> badges;
 };
 
-TEST_F(CommentPanelButtonTest, PollsEveryFifteenSecondsAndStartsAgainForAnotherId)
+TEST_F(CommentBadgeTest, ANewProjectBadgeIsTheOutlinedSquareAndAsksOncePerFifteenSecondsOnlyWhileTracking)
 {
-    ui::testing::ApplicationScope app;
-    server.setUnreadComments("wips/7", 3);
-    auto host = std::make_shared<Host>();
-    auto badge = VoruzaPublishCommentPanelButton::initWithOrigin({10, 12}, ns::Value(std::int64_t(7)), host);
-    EXPECT_EQ(badge->frame().origin, (ui::Point{10, 12}));
+    server.setUnreadComments("projects/5", 0);
+    auto badge = projectBadge(5);
+    EXPECT_EQ(badge->frame(), (ui::Rect{100, 10, 44, 44}));
+    EXPECT_EQ(badge->commentButtonBG()->frame(), (ui::Rect{8, 8, 28, 28}));
+    EXPECT_EQ(badge->accessibilityLabel(), std::optional<std::string>("CommentButton"));
+    const ui::Color green = VoruzaPublishUIColorWithHex(0x59B45B, 1);
+    EXPECT_EQ(badge->tintColor(), green);
+    EXPECT_EQ(badge->commentButtonBG()->layer()->borderWidth(), 1);
+    EXPECT_EQ(badge->commentButtonBG()->layer()->borderColor(), green);
+    EXPECT_EQ(badge->commentButtonBG()->backgroundColor()->alpha, 0) << "outlined, not filled";
+    ASSERT_TRUE(badge->iconNoComments());
+    EXPECT_EQ(badge->iconNoComments().renderingMode(), cg::ImageRenderingMode::AlwaysTemplate);
+    EXPECT_EQ(badge->commentImageView()->image().data(), badge->iconNoComments().data());
+    EXPECT_EQ(badge->commentImageView()->frame().origin, (ui::Point{0, 0}));
+    EXPECT_EQ(badge->commentCountLabel()->frame(), (ui::Rect{badge->commentImageView()->frame().maxX(), 8, 0, 12}));
+
+    advance(20);
+    EXPECT_EQ(asked("projects/5"), 0u) << "nothing until tracking begins";
     badge->beginTrackingUnreadComments();
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->unreadCount() == 3; })) << "asked at once";
-    EXPECT_EQ(asked(7), 1u);
-    EXPECT_EQ(badge->badgeLabel()->text(), "3");
-    EXPECT_FALSE(badge->badgeLabel()->isHidden());
-    EXPECT_EQ(host->unread.integerValue(), 3);
-    app.advance(14.9);
-    settle();
-    EXPECT_EQ(asked(7), 1u);
-
-    // Another id: the count goes back to 0, and a late answer for the old id is dropped.
-    server.holdPath("/v2/notifications/wips/7/comments/count");
-    app.advance(0.2);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/notifications/wips/7/comments/count"); }));
-    badge->setContentId(ns::Value(std::int64_t(8)));
-    EXPECT_EQ(badge->unreadCount(), 0);
-    EXPECT_TRUE(badge->badgeLabel()->isHidden());
-    server.releasePath("/v2/notifications/wips/7/comments/count");
-    settle();
-    EXPECT_EQ(asked(7), 2u);
-    EXPECT_EQ(badge->unreadCount(), 0);
-
-    // A reply without a count changes nothing shown.
-    server.setUnreadComments("wips/8", 2);
-    app.advance(15);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return badge->unreadCount() == 2; }));
-    server.script("GET", "/v2/notifications/wips/8/comments/count", {200, "{}"}, 1);
-    app.advance(15);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return asked(8) == 2; }));
-    settle();
-    EXPECT_EQ(badge->unreadCount(), 2);
-    EXPECT_EQ(badge->badgeLabel()->text(), "2");
-    EXPECT_TRUE(host->deleted.empty());
-
-    // Gone from the network.
-    server.script("GET", "/v2/notifications/wips/8/comments/count", {404, R"({"valid":false,"code":0})"});
-    app.advance(15);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !host->deleted.empty(); }));
-    EXPECT_EQ(host->deleted, std::vector<std::int64_t>{8});
+    badge->beginTrackingUnreadComments();
+    EXPECT_TRUE(badge->isStartPending());
+    EXPECT_EQ(asked("projects/5"), 0u) << "the start waits for the next turn";
+    advance(0);
+    EXPECT_EQ(asked("projects/5"), 1u) << "two begins in one turn poll once";
+    EXPECT_EQ(server.requestsTo("/v2/projects/5").size(), 1u) << "a project poll also looks it up";
+    advance(14.9);
+    EXPECT_EQ(asked("projects/5"), 1u);
+    advance(0.2);
+    EXPECT_EQ(asked("projects/5"), 2u);
     badge->endTrackingUnreadComments();
-    app.advance(30);
+    advance(60);
+    EXPECT_EQ(asked("projects/5"), 2u);
+}
+
+TEST_F(CommentBadgeTest, TheCountGrowsTheSquareInEitherDirectionAndShrinksBack)
+{
+    for (bool left : {true, false}) {
+        SCOPED_TRACE(left ? "animateLeft" : "both sides");
+        const long id = left ? 21 : 22;
+        const std::string content = "wips/" + std::to_string(id);
+        auto badge = wipBadge(id, left);
+        const ui::Rect anchor = badge->frame();
+        struct Step {
+            const char* count; // none: the reply has no count
+            std::string text;
+        };
+        for (const Step& step : {Step{"7", "7"}, Step{"1234", "1234"}, Step{"12", "12"}, Step{"13", "13"},
+                                 Step{"0", ""}, Step{"7", "7"}, Step{nullptr, ""}}) {
+            SCOPED_TRACE(step.count ? step.count : "none");
+            if (step.count) {
+                server.setUnreadComments(content, std::atol(step.count));
+                badge->beginTrackingUnreadComments();
+            } else {
+                badge->setContentId(ns::Value()); // no content, no count
+            }
+            advance(0);
+            const bool filled = !step.text.empty();
+            EXPECT_EQ(badge->commentButtonBG()->backgroundColor()->alpha, filled ? 1 : 0);
+            EXPECT_EQ(badge->commentButtonBG()->layer()->borderWidth(), filled ? 0 : 1);
+            EXPECT_EQ(badge->commentImageView()->image().data(),
+                      (filled ? badge->iconUnreadComments() : badge->iconNoComments()).data());
+            const double extra = filled ? extraFor(step.text) : 0;
+            const ui::Rect frame = badge->frame();
+            EXPECT_EQ(frame.width(), anchor.width() + extra);
+            if (left)
+                EXPECT_EQ(frame.maxX(), anchor.maxX()) << "the right edge stays";
+            else
+                EXPECT_EQ(frame.origin.x, anchor.origin.x - std::round(extra / 2)) << "half each side";
+            EXPECT_EQ(badge->commentButtonBG()->frame().width(), 28 + extra);
+            advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
+            EXPECT_EQ(badge->commentCountLabel()->text(), step.text) << "after the growth";
+            badge->endTrackingUnreadComments();
+        }
+        EXPECT_EQ(asked(content), 6u);
+    }
+}
+
+TEST_F(CommentBadgeTest, TheSameCountChangesNothingAndAnotherIdStartsAtZero)
+{
+    server.setUnreadComments("wips/31", 12);
+    auto badge = wipBadge(31);
+    badge->beginTrackingUnreadComments();
+    advance(0);
+    advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
+    ASSERT_EQ(badge->commentCountLabel()->text(), "12");
+    // A frame moved by hand shows whether a poll of the same count lays the badge out again.
+    badge->commentButtonBG()->setFrame({8, 8, 1, 28});
+    advance(15);
+    EXPECT_EQ(asked("wips/31"), 2u);
+    EXPECT_EQ(badge->commentButtonBG()->frame().width(), 1) << "the same text: no re-layout";
+    server.script("GET", countPath("wips/31"), {200, "{}"}, 1);
+    advance(15);
+    EXPECT_EQ(asked("wips/31"), 3u);
+    EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 12) << "a reply without a count is no answer";
+    EXPECT_EQ(badge->commentCountLabel()->text(), "12");
+
+    // A switch while a poll of the old id is out: its late answer does not undo the reset.
+    server.holdPath(countPath("wips/31"));
+    app.advance(15);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt(countPath("wips/31")) == 1; }));
+
+    badge->setContentId(ns::Value(std::int64_t(31)));
+    EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 12) << "the same id changes nothing";
+    badge->setContentId(ns::Value(std::int64_t(32)));
+    EXPECT_TRUE(badge->tracker()->unreadCommentCount().isInteger());
+    EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 0) << "another id: 0 at once";
+    EXPECT_EQ(host->unread.integerValue(), 0) << "copied to the host";
+    EXPECT_EQ(badge->frame().width(), 44);
+    server.releasePath(countPath("wips/31"));
     settle();
-    EXPECT_EQ(asked(7) + asked(8), 5u) << "no polling once it ended";
+    EXPECT_EQ(asked("wips/31"), 4u);
+    EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 0) << "the old id's late answer is dropped";
+    advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
+    EXPECT_EQ(badge->commentCountLabel()->text(), "");
+
+    badge->setContentId(ns::Value());
+    EXPECT_TRUE(badge->tracker()->unreadCommentCount().isNull());
+    const std::size_t before = server.requests().size();
+    advance(30);
+    EXPECT_EQ(server.requests().size(), before) << "no id: the ticks ask nothing";
+    EXPECT_TRUE(badge->isPolling()) << "yet the timer goes on";
+}
+
+TEST_F(CommentBadgeTest, AMarkReadPausesPollingForThirtySeconds)
+{
+    server.setUnreadComments("wips/41", 2);
+    auto badge = wipBadge(41);
+    badge->beginTrackingUnreadComments();
+    advance(0);
+    ASSERT_EQ(asked("wips/41"), 1u);
+    badge->tracker()->setCommentsMarkedAsRead(badge->tracker()->commentsMarkedAsRead() + 1);
+    EXPECT_EQ(host->markedRead, 1) << "copied to the host";
+    EXPECT_FALSE(badge->isPolling());
+    advance(29.9);
+    EXPECT_EQ(asked("wips/41"), 1u) << "paused";
+    advance(0.2);
+    EXPECT_EQ(asked("wips/41"), 2u) << "one at once when the pause ends";
+    advance(14.8);
+    EXPECT_EQ(asked("wips/41"), 2u);
+    advance(0.2);
+    EXPECT_EQ(asked("wips/41"), 3u) << "then every 15 seconds";
+}
+
+TEST_F(CommentBadgeTest, DeletedAndUnpublishedContentIsToldToTheHost)
+{
+    struct Failure {
+        int status;
+        std::vector<std::int64_t> deleted;
+    };
+    for (const Failure& f : {Failure{404, {51}}, Failure{500, {}}}) {
+        SCOPED_TRACE(f.status);
+        host->deleted.clear();
+        server.setUnreadComments("wips/51", 4);
+        auto badge = wipBadge(51);
+        badge->beginTrackingUnreadComments();
+        advance(0);
+        server.script("GET", countPath("wips/51"), {f.status, R"({"valid":false,"code":0})"}, 1);
+        advance(15);
+        EXPECT_EQ(host->deleted, f.deleted);
+        EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 4) << "a failure keeps the count";
+        badge->endTrackingUnreadComments();
+    }
+
+    // A published project answers with its date; one without it was unpublished.
+    server.setUnreadComments("projects/6", 1);
+    auto published = projectBadge(6);
+    published->beginTrackingUnreadComments();
+    advance(0);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.requestsTo("/v2/projects/6").size() == 1; }));
+    settle();
+    EXPECT_TRUE(host->unpublished.empty());
+    server.script("GET", "/v2/projects/6", {200, R"({"project":{"id":6,"name":"Draft","published_on":0}})"});
+    advance(15);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !host->unpublished.empty(); }));
+    EXPECT_EQ(host->unpublished, std::vector<std::int64_t>{6});
+    EXPECT_EQ(asked("projects/6"), 2u);
+    EXPECT_EQ(server.requestsTo("/v2/projects/6").size(), 2u) << "two requests per poll";
+}
+
+TEST_F(CommentBadgeTest, BadgesOfOneHostShareATrackerOfEachKind)
+{
+    auto first = wipBadge(61), second = wipBadge(62);
+    EXPECT_EQ(first->tracker(), second->tracker());
+    auto project = projectBadge(61);
+    EXPECT_NE(project->tracker(), first->tracker()) << "one tracker per kind";
+    auto otherHost = std::make_shared<Host>();
+    auto other =
+        VoruzaPublishCommentPanelButton::initWithOriginWorkInProgressId({0, 0}, ns::Value(std::int64_t(61)), otherHost);
+    EXPECT_NE(other->tracker(), first->tracker());
+
+    std::weak_ptr<VoruzaPublishUnreadCommentsInternalDelegate> shared = first->tracker();
+    badges.clear();
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(shared.expired()) << "the registry holds no tracker";
+    auto again = wipBadge(61);
+    EXPECT_TRUE(again->tracker());
+    EXPECT_EQ(again->tracker()->unreadCommentCount().isNull(), true) << "a new tracker";
+}
+
+TEST_F(CommentBadgeTest, NoRequestOfflineSignedOutOrWhileOneIsOut)
+{
+    server.setUnreadComments("wips/71", 3);
+    auto badge = wipBadge(71);
+    setOnline(false);
+    badge->beginTrackingUnreadComments();
+    advance(0);
+    EXPECT_EQ(asked("wips/71"), 0u) << "offline";
+    setOnline(true);
+    auth->signOut();
+    advance(15);
+    EXPECT_EQ(asked("wips/71"), 0u) << "signed out";
+    auth->signIn();
+
+    server.holdPath(countPath("wips/71"));
+    app.advance(15);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt(countPath("wips/71")) == 1; }));
+    app.advance(16);
+    EXPECT_EQ(asked("wips/71"), 1u) << "a tick skips while a request is out";
+    server.releasePath(countPath("wips/71"));
+    settle();
+    EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 3);
+    advance(15);
+    EXPECT_EQ(asked("wips/71"), 2u);
 }
 
 } // namespace
