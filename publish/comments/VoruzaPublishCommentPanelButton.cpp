@@ -223,8 +223,11 @@ void VoruzaPublishCommentPanelButton::updateUnreadCommentCountLabel(const ns::Va
     commentImageView_->setImage(n > 0 ? iconUnreadComments_ : iconNoComments_);
     commentButtonBG_->layer()->setBorderWidth(n < 1 ? 1 : 0);
     const std::string text = n > 0 ? count.description() : std::string();
-    if (text == commentCountLabel_->text())
+    // Against the text the last layout will show, not the label's: that one is set only once its growth ends, and
+    // a count that comes back meanwhile must still be laid out.
+    if (text == pendingText_)
         return;
+    pendingText_ = text;
 
     ui::Rect label = commentCountLabel_->frame();
     label.size.width = std::ceil(cg::measureText(text, {commentCountLabel_->font()}).width);

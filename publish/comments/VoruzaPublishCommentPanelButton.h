@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Button.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ns {
@@ -91,6 +92,8 @@ private:
     cg::Image iconUnreadComments_;
     cg::Image iconNoComments_;
     std::shared_ptr<ui::Label> commentCountLabel_;
+    // The text the label shows once the running growth ends.
+    std::string pendingText_;
     // End with the badge.
     std::vector<ns::Connection> observers_;
 };

@@ -2,10 +2,13 @@
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 #include "publish/comments/tests/CommentWidgetsFixture.h"
 
+#include "platform/ca/Compositor.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "publish/kit/base/GXLocalization.h"
 #include "publish/people/VoruzaPublishColors.h"
 
 #include <cmath>
@@ -163,6 +166,12 @@ TEST_F(CommentBadgeTest, TheCountGrowsTheSquareInEitherDirectionAndShrinksBack)
             badge->endTrackingUnreadComments();
         }
         EXPECT_EQ(asked(content), 6u);
+        // A count gone again before its growth ended still brings the badge back to its anchor.
+        badge->tracker()->setUnreadCommentCount(ns::Value(std::int64_t(5)));
+        badge->tracker()->setUnreadCommentCount(ns::Value(std::int64_t(0)));
+        EXPECT_EQ(badge->frame(), anchor);
+        advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
+        EXPECT_EQ(badge->commentCountLabel()->text(), "");
     }
 }
 
@@ -313,6 +322,67 @@ TEST_F(CommentBadgeTest, NoRequestOfflineSignedOutOrWhileOneIsOut)
     EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 3);
     advance(15);
     EXPECT_EQ(asked("wips/71"), 2u);
+}
+
+TEST_F(CommentBadgeTest, PicturesOfTheBadgeAtEachCountAndBothIconsThroughLibpng)
+{
+    // The two icons as built, read back by libpng: the unread one white on its own, the other a mask to tint.
+    auto bundle = GXKitBundle::bundle();
+    ASSERT_TRUE(bundle);
+    for (const char* name : {"wip_project_comment", "wip_project_no_comment", "wip_project_comment@2x"}) {
+        const auto path = bundle->pathForResource(name, "png");
+        ASSERT_TRUE(path) << name;
+        const auto png = cg::testing::PngPixels::read(*path);
+        ASSERT_GT(png.width, 0) << name;
+        int opaque = 0, white = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
+                const auto p = png.at(x, y);
+                opaque += p[3] > 200;
+                white += p[3] > 200 && p[0] > 240 && p[1] > 240 && p[2] > 240;
+            }
+        EXPECT_GT(opaque, png.width * png.height / 40) << name << " is not blank";
+        if (std::string(name).find("no_comment") == std::string::npos)
+            EXPECT_EQ(white, opaque) << name << " is white";
+    }
+
+    const ui::Color tint = VoruzaPublishUIColorWithHex(0x59B45B, 1);
+    for (bool left : {true, false}) {
+        for (long count : {0L, 7L, 1234L}) {
+            auto stage = ui::View::create({0, 0, 160, 64});
+            stage->setBackgroundColor(ui::Color{1, 1, 1, 1});
+            auto badge = wipBadge(80 + count, left);
+            badge->setFrame({90, 10, 44, 44});
+            badge->setOrigin({90, 10});
+            stage->addSubview(badge);
+            badge->tracker()->setUnreadCommentCount(ns::Value(std::int64_t(count)));
+            app.advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
+            const ui::Rect square =
+                badge->commentButtonBG()->convertRectToView(badge->commentButtonBG()->bounds(), stage.get());
+            for (double scale : {1.0, 2.0}) {
+                const std::string name = "comment_badge_" + std::to_string(count) + (left ? "_left" : "_both") + "@" +
+                                         std::to_string(int(scale)) + "x";
+                SCOPED_TRACE(name);
+                const cg::Image picture = ca::Compositor::renderImage(*stage->layer(), scale);
+                ui::testing::writeTestPng(picture, name);
+                const auto png = throughLibpng(picture, name);
+                ASSERT_EQ(png.width, int(160 * scale));
+                // Inside the square, right of the icon: filled in the tint with a count, the stage's white without.
+                const auto inside = png.at(int((square.maxX() - 3) * scale), int((square.minY() + 4) * scale));
+                if (count > 0) {
+                    EXPECT_NEAR(inside[0], tint.red * 255, 3);
+                    EXPECT_NEAR(inside[1], tint.green * 255, 3);
+                } else {
+                    EXPECT_EQ(inside[0], 255);
+                    // The outline is the tint.
+                    const auto edge = png.at(int((square.minX() + 14) * scale), int(square.minY() * scale));
+                    EXPECT_NEAR(edge[1], tint.green * 255, 40);
+                    EXPECT_LT(edge[0], 200);
+                }
+            }
+            badge->removeFromSuperview();
+        }
+    }
 }
 
 } // namespace
