@@ -42,7 +42,7 @@ std::shared_ptr<GXNavigationBar> GXNavigationBar::create(const ui::Rect& frame)
     return bar;
 }
 
-void GXNavigationBar::setUp()
+void GXNavigationBar::setUp(GXBarColors colors)
 {
     kitStyle() = KitStyle();
     // The back arrow keeps its whole width as the left cap, so it is never stretched.
@@ -57,7 +57,8 @@ void GXNavigationBar::setUp()
     title.font = cg::Font::systemFont(14);
     items.setTitleTextAttributes(title, ui::ControlStateNormal);
     items.setBackButtonTitlePositionAdjustment({-5, -1.5}, ui::BarMetrics::Default);
-    resetColors();
+    if (colors == GXBarColors::Kit)
+        resetColors();
     (void)backgroundView(); // the hairline is there from the start, for the walk below
     adjustHairlineForNavigationBar(*this);
     progressBar_ = ui::View::create();

@@ -391,6 +391,21 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return;
         json(res, 200, R"({"revision":{"id":901,"created_on":1700000900,"tags":["new"]}})");
     });
+    // A work in progress's or a revision's details changed; one revision as its own path answers it.
+    s.http.server.Put(R"(/v2/wips/(\d+)(/\d+)?)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        json(res, 200, R"({"updated":1})");
+    });
+    s.http.server.Get(R"(/v2/wips/(\d+)/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const std::string rev = req.matches[2].str();
+        json(res, 200,
+             R"({"revision":{"id":)" + rev + R"(,"description":"Revision )" + rev +
+                 R"(","created_on":1700000000,"tags":["ink"],"images":{"large":{"url":")" + base() + "/covers/" +
+                 req.matches[1].str() + R"(_808.png","width":808,"height":606}}}})");
+    });
     s.http.server.Get(R"(/v2/collections)", [=](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
             return;

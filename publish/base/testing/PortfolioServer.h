@@ -15,13 +15,14 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
 // desktop program: the project search by "vetrin" and "page", the user path, covers and avatars as PNGs, projects and
-// works in progress 1 to 60 on their own paths, comment pages, collections, fields, tags, the editor's and the uploads'
-// routes (their multipart bodies kept in the log), people (users, followers paged 20 at a time over 130, teams),
-// the profile editor (form and multipart kept), the location lookups (the ISO countries keyed by code, the US and
-// Canadian states, cities by prefix), the inbox and job postings (PortfolioInbox.h), the activity feed, invitations
-// and beacons (PortfolioActivity.h), notifications, unread comment counts, a person's projects and the push and
-// browsing settings (PortfolioNotifications.h), the partner list and the device launch (PortfolioPartners.h),
-// answers scripted per method and path, per-path holds, and a log of every request.
+// works in progress 1 to 60 and their revisions on their own paths (with their details changes), comment pages,
+// collections, fields, tags, the editor's and the uploads' routes (their multipart bodies kept in the log), people
+// (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept), the location
+// lookups (the ISO countries keyed by code, the US and Canadian states, cities by prefix), the inbox and job postings
+// (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h), notifications, unread comment
+// counts, a person's projects and the push and browsing settings (PortfolioNotifications.h), the partner list and the
+// device launch (PortfolioPartners.h), answers scripted per method and path, per-path holds, and a log of every
+// request.
 class PortfolioServer {
 public:
     PortfolioServer();
