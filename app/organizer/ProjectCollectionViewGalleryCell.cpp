@@ -10,6 +10,7 @@
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "sharedui/content/OGQCommunityCredit.h"
 
 #include <cmath>
 
@@ -18,11 +19,7 @@ namespace {
 const char* const kModelPaths[] = {"instance.project", "instance.projectsScrolling"};
 const char* const kNetworkStatePath = "instance.networkState";
 
-// Rounding as the card's metrics are given: on single-precision values, halves away from zero.
-double roundF(double v)
-{
-    return std::round(float(v));
-}
+// Rounding as the card's metrics are given: on single-precision values.
 double ceilF(double v)
 {
     return std::ceil(float(v));
@@ -79,31 +76,16 @@ void ProjectCollectionViewGalleryCell::createHeaderView(const ui::Rect& frame)
     titleLabel->setTextAlignment(cg::TextAlignment::Center);
     content->addSubview(titleLabel);
 
-    cg::TextAttributes byAttributes;
-    byAttributes.font = ViewConstants::uiLightFontWithSize(12);
-    byAttributes.foregroundColor = twk::UIColorWithHex(0x676767, 1);
-    const cg::AttributedString by(twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/PoweredBy=powered by "),
-                                  byAttributes);
-    auto byLabel = ui::Label::create();
-    byLabel->setAttributedText(by);
-    byLabel->sizeToFit();
-    const cg::Size text = byLabel->frame().size;
-    auto logo = ui::ImageView::create(ui::imageNamed("gallery_folivo_logo.png"));
-    const cg::Size l = logo->frame().size;
-    const double lineWidth = ceilF(l.width + text.width + 2);
-    byLabel->setFrame({0, l.height - ceilF(text.height), text.width, text.height});
-    logo->setFrame({ceilF(text.width) + 2, 0, l.width, l.height});
-    subtitleView_ = ui::View::create({roundF((w - lineWidth) * 0.5), 81, lineWidth, l.height});
-    subtitleView_->addSubview(byLabel);
-    subtitleView_->addSubview(logo);
+    subtitleView_ =
+        OGQCommunityCreditLine(twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/PoweredBy=powered by "),
+                               ui::imageNamed("gallery_folivo_logo.png"), w, 81);
     content->addSubview(subtitleView_);
-
-    const double x = subtitleView_->frame().minX();
-    auto left = ui::View::create({0, 89, x - 20, ViewConstants::dividerSize()});
+    const OGQCommunityCreditRules rules =
+        OGQCommunityCreditRulesFor(*subtitleView_, w, 89, ViewConstants::dividerSize());
+    auto left = ui::View::create(rules.left);
     left->setBackgroundColor(ViewConstants::dividerColor());
     content->addSubview(left);
-    auto right =
-        ui::View::create({roundF(w * 0.5) + ceilF(lineWidth * 0.5) + 20, 89, x - 20, ViewConstants::dividerSize()});
+    auto right = ui::View::create(rules.right);
     right->setBackgroundColor(OrganizerConstants::cellBorderColor());
     content->addSubview(right);
 }

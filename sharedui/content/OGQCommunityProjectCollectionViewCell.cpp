@@ -195,8 +195,18 @@ void OGQCommunityProjectCollectionViewCell::updateArtistName(const std::shared_p
     else if (asset->owners().size() == 1)
         setArtistName(asset->owners().front()->displayName);
     else
-        setArtistName(OGQLocalizeZString(
-            "$$$/OGQCommunityProjectCollectionViewCell/ArtistNameLabel/MultipleOwners=Multiple Owners"));
+        setArtistName(multipleOwnersText());
+}
+
+std::string OGQCommunityProjectCollectionViewCell::artistFormat() const
+{
+    return OGQLocalizeZString("$$$/OGQCommunityProjectCollectionViewCell/ArtistLabel/by=by %@");
+}
+
+std::string OGQCommunityProjectCollectionViewCell::multipleOwnersText() const
+{
+    return OGQLocalizeZString(
+        "$$$/OGQCommunityProjectCollectionViewCell/ArtistNameLabel/MultipleOwners=Multiple Owners");
 }
 
 void OGQCommunityProjectCollectionViewCell::setProjectName(const std::optional<std::string>& name)
@@ -230,8 +240,7 @@ void OGQCommunityProjectCollectionViewCell::setArtistName(const std::optional<st
         return;
     }
     // The by-format may come from a downloaded table: the checked formatter, with ours behind it.
-    artistLabel_->setText(ns::formatLocalized(
-        OGQLocalizeZString("$$$/OGQCommunityProjectCollectionViewCell/ArtistLabel/by=by %@"), "by %@", {*name}));
+    artistLabel_->setText(ns::formatLocalized(artistFormat(), "by %@", {*name}));
 }
 
 void OGQCommunityProjectCollectionViewCell::setLikesCount(std::uint64_t count)

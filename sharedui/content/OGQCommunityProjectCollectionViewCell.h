@@ -54,9 +54,13 @@ public:
 protected:
     friend class ui::View;
     OGQCommunityProjectCollectionViewCell() = default;
+    void build(const ui::Rect& frame);
+    // The texts of the credit: a host list with a table of its own keeps its keys.
+    virtual std::string artistFormat() const;
+    virtual std::string multipleOwnersText() const;
+    const std::shared_ptr<ui::View>& divider() const { return divider_; }
 
 private:
-    void build(const ui::Rect& frame);
     void observeAsset();
     void imageResult(const void* requested, const cg::Image& image);
 

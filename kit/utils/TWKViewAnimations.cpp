@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQViewAnimations.h"
+#include "kit/utils/TWKViewAnimations.h"
 
 #include "platform/ui/controls/ImageView.h"
 
@@ -12,7 +12,7 @@ bool sameImage(const cg::Image& a, const cg::Image& b)
 
 } // namespace
 
-void OGQViewAnimations::fadeInImageIfNeeded(const cg::Image& image, const std::shared_ptr<ui::ImageView>& imageView,
+void TWKViewAnimations::fadeInImageIfNeeded(const cg::Image& image, const std::shared_ptr<ui::ImageView>& imageView,
                                             const void* asset1, const void* asset2)
 {
     if (!imageView || asset1 != asset2 || sameImage(imageView->image(), image))
