@@ -13,7 +13,7 @@ enum class OGQContentErrorCode : long {
     // A page was asked of no collection (no id, or no feed to follow up).
     NoCollection = 1,
 };
-ns::ErrorPtr OGQNoCollectionError();
+[[nodiscard]] ns::ErrorPtr OGQNoCollectionError();
 
 // The feed of one curated collection of the portfolio network, filled page by page. Every successful answer moves
 // on to the next page, also an empty one; a failed answer leaves the page to be asked again. Main thread.

@@ -28,6 +28,7 @@ publish_testing::PortfolioServer& network()
     return server;
 }
 
+// What the readers return is dropped throughout: the reading itself is what runs under the sanitizers.
 void readPage(const ns::DictionaryPtr& reply)
 {
     auto feed = OGQCommunityCollectionData::initUsingCollectionID(7);
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ns::RunLoop::main();
     ns::testing::ConfigurationFile::use(network().writeSettings());
+    // The installed client is reached through sharedClient(); the returned one is not needed here.
     (void)VoruzaPublishAPIClient::installShared();
     // The illegal-index line would flood the fuzzer's output.
     static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});

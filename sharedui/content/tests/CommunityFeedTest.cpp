@@ -37,6 +37,7 @@ protected:
         ui::Screen::mainScreen()->setScale(2);
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::testing::ConfigurationFile::use(server.writeSettings());
+        // The records reach the installed client through sharedClient().
         (void)VoruzaPublishAPIClient::installShared();
     }
     void TearDown() override

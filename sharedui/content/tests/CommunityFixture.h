@@ -45,6 +45,7 @@ protected:
         OGQCommunityModel::instance()->setCommunityCollectionData(nullptr);
         OGQNetwork::instance()->setNetworkState(OGQNetwork::WiFi);
         ns::testing::ConfigurationFile::use(server.writeSettings());
+        // The records reach the installed client through sharedClient().
         (void)VoruzaPublishAPIClient::installShared();
         window->makeKeyAndVisible();
     }

@@ -55,6 +55,7 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
             server.setUser("owner" + std::to_string(id), "Artist " + std::to_string(id));
     }
     ns::testing::ConfigurationFile::use(server.writeSettings());
+    // The records reach the installed client through sharedClient().
     (void)VoruzaPublishAPIClient::installShared();
     OGQCommunityModel::instance()->setCommunityCollectionData(nullptr);
     OGQNetwork::instance()->setNetworkState(OGQNetwork::WiFi);
@@ -78,7 +79,7 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
     // The answers come over the loopback network in wall time; each round pumps the host's clock a little.
     const auto pumpUntil = [&](const std::function<bool()>& done) {
         for (int round = 0; round < 20 && !done(); ++round)
-            (void)desk.pumpUntil(done);
+            (void)desk.pumpUntil(done); // each round's own bound; the caller asks done() once more
         return done();
     };
     ASSERT_TRUE(pumpUntil([&] { return grid->numberOfItemsInSection(0) == 30 && coversShown(); }));
