@@ -5,6 +5,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,6 +99,24 @@ public:
     // What the navigation controller hands its first child when that child is a container.
     virtual void setCloud(std::shared_ptr<VoruzaCloud>) {}
     virtual void setAssetBrowserNavigationController(std::weak_ptr<VoruzaAssetBrowserNavigationController>) {}
+};
+
+// What the account menu tells the screen that opened it.
+class VoruzaCommonAccountViewControllerDelegate {
+public:
+    virtual ~VoruzaCommonAccountViewControllerDelegate() = default;
+    virtual void willSwitchAccount() {}
+    virtual void didSelectEditSettings() {}
+};
+
+// What the browsers set on the account menu they instantiate from the common storyboard (the menu itself lives
+// above them, with the sign-in screens). Its preferred size is the controller's own.
+class VoruzaCommonAccountMenu {
+public:
+    virtual ~VoruzaCommonAccountMenu() = default;
+    virtual void setCloud(std::shared_ptr<VoruzaCloud> cloud) = 0;
+    virtual void setDelegate(std::weak_ptr<VoruzaCommonAccountViewControllerDelegate> delegate) = 0;
+    virtual void setDismissBlock(std::function<void()> block) = 0;
 };
 
 // How the one-up viewer and its pager read their items.

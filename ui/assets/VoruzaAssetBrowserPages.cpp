@@ -2,7 +2,22 @@
 
 #include "model/assets/VoruzaAssetPackage.h"
 #include "model/assets/VoruzaAssetProductFolder.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/containers/StatusBar.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
+#include "platform/ui/kernel/Window.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
@@ -571,4 +586,321 @@ void VoruzaAssetFileViewAdapter::openAsset()
     VoruzaAssetReturnObject returned;
     returned.asset = asset_;
     returned.post(VoruzaAssetReturnAssetNotification);
+}
+
+// The base screen.
+
+namespace {
+
+std::string assetBrowserCaption(const std::string& key)
+{
+    auto bundle = VoruzaUXAssetBrowserImpl::frameworkBundle();
+    return bundle ? bundle->localizedString(key) : key;
+}
+
+} // namespace
+
+VoruzaAssetBrowserViewController::~VoruzaAssetBrowserViewController()
+{
+    if (toolbarButtonPopoverView_)
+        toolbarButtonPopoverView_->setDelegate({});
+}
+
+std::weak_ptr<VoruzaAssetBrowserViewController> VoruzaAssetBrowserViewController::weakSelf()
+{
+    return std::static_pointer_cast<VoruzaAssetBrowserViewController>(shared_from_this());
+}
+
+void VoruzaAssetBrowserViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    auto auth = VoruzaUXAuthManager::sharedManager();
+    const bool switchable = !auth || auth->accountSwitchability() == 0;
+    if (!VoruzaCommonLearnedSettings::shouldHideAllNavigationBarButtonsInAssetBrowser() && switchable) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame({0, 0, 44, 44});
+        button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Right);
+        if (auto image = VoruzaUXCommon::imageNamed("navbar-account"))
+            button->setImage(*image, ui::ControlStateNormal);
+        button->setAccessibilityLabel(
+            assetBrowserCaption("IDS_CAPTION_NAVIGATION_BAR_ACCOUNT_BUTTON_ACCESSIBILITY_LABEL"));
+        auto weak = weakSelf();
+        button->addTarget(ns::Selector(this, "accountToolbarButtonHandler:",
+                                       [weak] {
+                                           if (auto self = weak.lock())
+                                               self->accountToolbarButtonHandler();
+                                       }),
+                          ui::ControlEventTouchUpInside);
+        accountItem_ = ui::BarButtonItem::createWithCustomView(button);
+        navigationItem()->setRightBarButtonItems({accountItem_});
+    }
+    if (!offlineBanner()) {
+        ownBanner_ = ui::View::create({0, 0, view()->bounds().width(), kOfflineBannerHeight});
+        ownBanner_->setBackgroundColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 0.95});
+        auto label = ui::Label::create();
+        label->setTextColor(ui::Color{1, 1, 1, 1});
+        label->setTextAlignment(cg::TextAlignment::Center);
+        ownBanner_->addSubview(label);
+        view()->addSubview(ownBanner_);
+        offlineBanner_ = ownBanner_;
+        offlineBannerLabel_ = label;
+    }
+    if (auto label = offlineBannerLabel()) {
+        label->setFont(lightFont(14));
+        label->setText(commonText("IDS_CAPTION_NO_INTERNET_CONNECTION"));
+    }
+    if (auto banner = offlineBanner())
+        banner->setHidden(true);
+}
+
+void VoruzaAssetBrowserViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    placeOfflineBanner();
+}
+
+void VoruzaAssetBrowserViewController::placeOfflineBanner()
+{
+    auto banner = offlineBanner();
+    if (!banner || banner != ownBanner_)
+        return; // a scene's bar is laid out by its scene
+    banner->setFrame({0, offlineBannerTop_, view()->bounds().width(), kOfflineBannerHeight});
+    if (auto label = offlineBannerLabel())
+        label->setFrame(banner->bounds());
+    view()->bringSubviewToFront(banner.get());
+}
+
+void VoruzaAssetBrowserViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    auto& centre = ns::NotificationCenter::defaultCenter();
+    auto weak = weakSelf();
+    observers_.clear();
+    observers_.push_back(centre.addObserver(ui::ApplicationWillChangeStatusBarOrientationNotification, nullptr,
+                                            [weak](const ns::Notification& notice) {
+                                                if (auto self = weak.lock())
+                                                    self->willChangeStatusBarOrientationNotificationHandler(notice);
+                                            }));
+    observers_.push_back(centre.addObserver(ui::ApplicationDidChangeStatusBarOrientationNotification, nullptr,
+                                            [weak](const ns::Notification& notice) {
+                                                if (auto self = weak.lock())
+                                                    self->didChangeStatusBarOrientationNotificationHandler(notice);
+                                            }));
+    observers_.push_back(
+        centre.addObserver(VoruzaNetworkReachabilityOfflineNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto self = weak.lock())
+                self->wentOffline();
+        }));
+    observers_.push_back(
+        centre.addObserver(VoruzaNetworkReachabilityOnlineNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto self = weak.lock())
+                self->wentOnline();
+        }));
+    if (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+        hideOfflineBarWithoutAnimation();
+    else
+        showOfflineBarWithoutAnimation();
+}
+
+void VoruzaAssetBrowserViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController())
+        if (auto top = navigation->navigationBar()->topItem())
+            top->setTitle(std::string(" "));
+    observers_.clear();
+    stopLoadingSpinner();
+}
+
+void VoruzaAssetBrowserViewController::startLoadingSpinner()
+{
+    if (auto browser = assetBrowserDelegate())
+        browser->startAnimatingLoadingSpinnerFor(this);
+}
+
+void VoruzaAssetBrowserViewController::stopLoadingSpinner()
+{
+    if (auto browser = assetBrowserDelegate())
+        browser->stopAnimatingLoadingSpinnerFor(this);
+}
+
+void VoruzaAssetBrowserViewController::showOfflineBarWithoutAnimation()
+{
+    auto banner = offlineBanner();
+    if (!banner)
+        return;
+    banner->setHidden(false);
+    double top = ui::StatusBar::frame().height();
+    if (auto navigation = navigationController())
+        top += navigation->navigationBar()->frame().height();
+    offlineBannerTop_ = top;
+    placeOfflineBanner();
+}
+
+void VoruzaAssetBrowserViewController::hideOfflineBarWithoutAnimation()
+{
+    offlineBannerTop_ = 0;
+    placeOfflineBanner();
+    if (auto banner = offlineBanner())
+        banner->setHidden(true);
+}
+
+void VoruzaAssetBrowserViewController::wentOffline()
+{
+    showOfflineBarWithoutAnimation();
+    auto weak = weakSelf();
+    ui::View::animateWithDuration(kOfflineAnimationDuration, [weak] {
+        if (auto self = weak.lock())
+            self->view()->layoutIfNeeded();
+    });
+}
+
+void VoruzaAssetBrowserViewController::wentOnline()
+{
+    offlineBannerTop_ = 0;
+    view()->setNeedsLayout();
+    auto weak = weakSelf();
+    ui::View::animateWithDuration(
+        kOfflineAnimationDuration,
+        [weak] {
+            if (auto self = weak.lock())
+                self->view()->layoutIfNeeded();
+        },
+        [weak](bool finished) {
+            // An animation cut short by a later one leaves the bar to it: offline again, the bar stays.
+            auto self = weak.lock();
+            if (!self || !finished || self->offlineBannerTop_ != 0)
+                return;
+            if (auto banner = self->offlineBanner())
+                banner->setHidden(true);
+        });
+}
+
+std::shared_ptr<ui::ViewController> VoruzaAssetBrowserViewController::makeAccountMenu(bool withDelegate)
+{
+    std::shared_ptr<ui::ViewController> menu;
+    try {
+        menu = VoruzaUXCommon::instantiateViewControllerWithIdentifier(kAccountMenuScene);
+    } catch (const std::exception& error) {
+        // No account screen in this program: the button does nothing.
+        ns::log(ns::LogLevel::Warning, std::string("asset browser: no account menu: ") + error.what());
+        return nullptr;
+    }
+    if (auto face = std::dynamic_pointer_cast<VoruzaCommonAccountMenu>(menu)) {
+        if (withDelegate)
+            face->setDelegate(std::dynamic_pointer_cast<VoruzaCommonAccountViewControllerDelegate>(shared_from_this()));
+        face->setCloud(cloud_);
+    }
+    return menu;
+}
+
+void VoruzaAssetBrowserViewController::accountToolbarButtonHandler()
+{
+    const auto idiom = ns::Device::userInterfaceIdiom();
+    if (idiom == ns::Device::Idiom::Pad) {
+        auto menu = makeAccountMenu(true);
+        if (!menu || !accountItem_)
+            return;
+        myAccountMenu_ = menu;
+        toolbarPopoverController_ = ui::PopoverController::create(menu);
+        toolbarPopoverController_->setBackgroundColor(ui::Color{1, 1, 1, 1});
+        toolbarPopoverController_->setPopoverContentSize(menu->preferredContentSize());
+        toolbarPopoverController_->presentPopoverFromBarButtonItem(*accountItem_, ui::PopoverArrowDirectionUp, true);
+    } else if (idiom == ns::Device::Idiom::Phone) {
+        auto menu = makeAccountMenu(false);
+        if (menu && navigationController())
+            navigationController()->pushViewController(menu, true);
+    }
+}
+
+void VoruzaAssetBrowserViewController::displayAccountMenu()
+{
+    auto menu = makeAccountMenu(true);
+    if (!menu)
+        return;
+    myAccountMenu_ = menu;
+    showTranslucentBackgroundView(true, true);
+    auto content = menu->view();
+    content->setFrame({0, 0, 246, 196});
+    toolbarButtonPopoverView_ = ui::PopoverView::create();
+    toolbarButtonPopoverView_->setDelegate(weakSelf());
+    // Over the dimming, which covers the navigation controller's view.
+    auto navigation = navigationController();
+    auto host = navigation ? navigation->view() : view();
+    toolbarButtonPopoverView_->showPointingAtBarButtonItem(accountItem_, host, content);
+}
+
+void VoruzaAssetBrowserViewController::showTranslucentBackgroundView(bool show, bool animated)
+{
+    const double duration = animated ? kDimmingDuration : 0;
+    if (show) {
+        if (!translucentBackgroundView_)
+            translucentBackgroundView_ = ui::View::create();
+        layoutTranslucentBackgroundView();
+        translucentBackgroundView_->setBackgroundColor(ui::Color{0, 0, 0, 1});
+        translucentBackgroundView_->setAlpha(0);
+        auto dimming = translucentBackgroundView_;
+        ui::View::animateWithDuration(duration, [dimming] { dimming->setAlpha(kDimmingAlpha); });
+        if (auto navigation = navigationController())
+            navigation->view()->addSubview(translucentBackgroundView_);
+        else
+            view()->addSubview(translucentBackgroundView_);
+    } else if (translucentBackgroundView_) {
+        auto dimming = translucentBackgroundView_;
+        ui::View::animateWithDuration(
+            duration, [dimming] { dimming->setAlpha(0); }, [dimming](bool) { dimming->removeFromSuperview(); });
+    }
+}
+
+void VoruzaAssetBrowserViewController::layoutTranslucentBackgroundView()
+{
+    if (!translucentBackgroundView_)
+        return;
+    ui::Window* window = view()->window();
+    ui::Rect frame = window ? window->frame() : view()->bounds();
+    auto app = ui::Application::sharedApplicationIfMade();
+    if (app && ui::interfaceOrientationIsLandscape(app->statusBarOrientation()) &&
+        ns::Device::compareVersions(ns::Device::systemVersion(), "8.0") < 0)
+        frame = {frame.origin.x, frame.origin.y, frame.height(), frame.width()};
+    translucentBackgroundView_->setFrame(frame);
+}
+
+void VoruzaAssetBrowserViewController::popoverViewWillDismiss(ui::PopoverView&)
+{
+    if (!translucentBackgroundView_)
+        return;
+    auto dimming = translucentBackgroundView_;
+    ui::View::animateWithDuration(
+        kDimmingDuration, [dimming] { dimming->setAlpha(0); }, [dimming](bool) { dimming->removeFromSuperview(); });
+}
+
+void VoruzaAssetBrowserViewController::popoverViewDidDismiss(ui::PopoverView&)
+{
+    toolbarButtonPopoverView_.reset();
+}
+
+void VoruzaAssetBrowserViewController::willChangeStatusBarOrientationNotificationHandler(const ns::Notification&)
+{
+    if (!toolbarButtonPopoverView_ || rotatingView_)
+        return;
+    rotatingView_ = true;
+    toolbarButtonPopoverView_->setHidden(true);
+}
+
+void VoruzaAssetBrowserViewController::didChangeStatusBarOrientationNotificationHandler(const ns::Notification&)
+{
+    if (!rotatingView_ || !toolbarButtonPopoverView_)
+        return;
+    auto old = std::exchange(toolbarButtonPopoverView_, nullptr);
+    old->setDelegate({});
+    old->dismiss(true);
+    if (translucentBackgroundView_)
+        translucentBackgroundView_->removeFromSuperview();
+    auto weak = weakSelf();
+    ns::dispatch::after(std::chrono::milliseconds(150), ns::dispatch::mainQueue(), [weak] {
+        if (auto self = weak.lock()) {
+            self->displayAccountMenu();
+            self->rotatingView_ = false;
+        }
+    });
 }

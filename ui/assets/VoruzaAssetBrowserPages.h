@@ -4,6 +4,9 @@
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaSelection.h"
+#include "platform/foundation/Connection.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
@@ -17,10 +20,13 @@
 #include <vector>
 
 namespace ui {
+class BarButtonItem;
 class ImageView;
 class Label;
+class PopoverController;
 class View;
 } // namespace ui
+class VoruzaCloud;
 
 // The user default naming the page size of the browsers' listings; 0 or absent means 30.
 inline constexpr const char VoruzaAssetLoadingPageSizeKey[] = "keyAssetLoadingPageSize";
@@ -164,9 +170,21 @@ private:
     Items arraySource_;
 };
 
-// The base of every browser page.
-class VoruzaAssetBrowserViewController : public ui::ViewController {
+// The base of the browser's screens of one source: the account button and menu in the navigation bar, the dimming
+// behind the menu, the offline bar under the navigation bar, the spinner hand-off to the browser's container and
+// the menu's hiding while the interface turns. Subclasses pass the shared properties on to their grids.
+class VoruzaAssetBrowserViewController : public ui::ViewController,
+                                         public ui::PopoverViewDelegate,
+                                         public VoruzaCommonAccountViewControllerDelegate {
 public:
+    static constexpr double kOfflineAnimationDuration = 0.3;
+    static constexpr double kDimmingDuration = 0.25;
+    static constexpr double kDimmingAlpha = 0.25;
+    static constexpr double kRedisplayDelay = 0.15;
+    static constexpr double kOfflineBannerHeight = 30;
+    static constexpr const char* kAccountMenuScene = "VoruzaCommonAccountViewController";
+
+    ~VoruzaAssetBrowserViewController() override;
     std::shared_ptr<VoruzaAssetBrowserNavigationController> assetBrowserNavigationController() const
     {
         return navigation_.lock();
@@ -185,11 +203,67 @@ public:
     }
     const std::shared_ptr<VoruzaAssetDataSource>& dataSource() const { return dataSource_; }
     void setDataSource(std::shared_ptr<VoruzaAssetDataSource> source) { dataSource_ = std::move(source); }
+    const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud) { cloud_ = std::move(cloud); }
+
+    // The offline bar: a subclass's scene may set its own before the view loads, else the base makes one.
+    std::shared_ptr<ui::View> offlineBanner() const { return offlineBanner_.lock(); }
+    void setOfflineBanner(std::weak_ptr<ui::View> banner) { offlineBanner_ = std::move(banner); }
+    std::shared_ptr<ui::Label> offlineBannerLabel() const { return offlineBannerLabel_.lock(); }
+    void setOfflineBannerLabel(std::weak_ptr<ui::Label> label) { offlineBannerLabel_ = std::move(label); }
+    // The bar's distance from the top of the view.
+    double offlineBannerTop() const { return offlineBannerTop_; }
+    const std::shared_ptr<ui::BarButtonItem>& navigationBarAccountBarButtonItem() const { return accountItem_; }
+    const std::shared_ptr<ui::ViewController>& myAccountMenu() const { return myAccountMenu_; }
+    const std::shared_ptr<ui::PopoverView>& toolbarButtonPopoverView() const { return toolbarButtonPopoverView_; }
+    const std::shared_ptr<ui::PopoverController>& toolbarPopoverController() const { return toolbarPopoverController_; }
+    const std::shared_ptr<ui::View>& translucentBackgroundView() const { return translucentBackgroundView_; }
+    bool isRotatingView() const { return rotatingView_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    void startLoadingSpinner();
+    void stopLoadingSpinner();
+    // The account button's action: a popover on a tablet, a pushed screen on a phone.
+    void accountToolbarButtonHandler();
+    // The account menu in a popover view over the dimmed screen.
+    void displayAccountMenu();
+    void showTranslucentBackgroundView(bool show, bool animated);
+    void layoutTranslucentBackgroundView();
+    void wentOffline();
+    void wentOnline();
+    void showOfflineBarWithoutAnimation();
+    void hideOfflineBarWithoutAnimation();
+    void willChangeStatusBarOrientationNotificationHandler(const ns::Notification& notification);
+    void didChangeStatusBarOrientationNotificationHandler(const ns::Notification& notification);
+
+    void popoverViewWillDismiss(ui::PopoverView& popover) override;
+    void popoverViewDidDismiss(ui::PopoverView& popover) override;
 
 private:
+    // A new account menu from the common storyboard, for this screen and its cloud; none when no menu is known.
+    std::shared_ptr<ui::ViewController> makeAccountMenu(bool withDelegate);
+    void placeOfflineBanner();
+    std::weak_ptr<VoruzaAssetBrowserViewController> weakSelf();
+
     std::weak_ptr<VoruzaAssetBrowserNavigationController> navigation_;
     std::weak_ptr<VoruzaAssetBrowserContainerViewControllerDelegate> browserDelegate_;
     std::shared_ptr<VoruzaAssetDataSource> dataSource_;
+    std::shared_ptr<VoruzaCloud> cloud_;
+    std::weak_ptr<ui::View> offlineBanner_;
+    std::weak_ptr<ui::Label> offlineBannerLabel_;
+    std::shared_ptr<ui::View> ownBanner_; // the bar the base made, when no scene gave one
+    double offlineBannerTop_ = 0;
+    std::shared_ptr<ui::BarButtonItem> accountItem_;
+    std::shared_ptr<ui::ViewController> myAccountMenu_;
+    std::shared_ptr<ui::PopoverView> toolbarButtonPopoverView_;
+    std::shared_ptr<ui::PopoverController> toolbarPopoverController_;
+    std::shared_ptr<ui::View> translucentBackgroundView_;
+    bool rotatingView_ = false;
+    std::vector<ns::Connection> observers_;
 };
 
 // A grid cell of a title under a thumbnail.

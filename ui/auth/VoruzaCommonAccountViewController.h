@@ -8,6 +8,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/containers/TableViewController.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
+#include "ui/assets/VoruzaAssetBrowserContracts.h"
 
 #include <functional>
 #include <memory>
@@ -20,13 +21,6 @@ class Label;
 } // namespace ui
 class VoruzaNetworkHTTPService;
 class VoruzaNetworkHTTPResponse;
-
-class VoruzaCommonAccountViewControllerDelegate {
-public:
-    virtual ~VoruzaCommonAccountViewControllerDelegate() = default;
-    virtual void willSwitchAccount() {}
-    virtual void didSelectEditSettings() {}
-};
 
 // The account row: the user's name over the e-mail address, beside the avatar.
 class VoruzaCommonAccountInfoTableViewCell : public ui::TableViewCell {
@@ -54,7 +48,7 @@ private:
 // the storage used in the cloud, the account's settings page and switching accounts. The profile document
 // and the avatar are asked for with their entity tags and kept in the storage cache under the account's
 // hashed id, so the last known avatar shows at once.
-class VoruzaCommonAccountViewController : public ui::TableViewController {
+class VoruzaCommonAccountViewController : public ui::TableViewController, public VoruzaCommonAccountMenu {
 public:
     static constexpr const char kStoryboardID[] = "VoruzaCommonAccountViewController";
     // The portfolio network's cloud interface (production and staging) are settings.
@@ -77,10 +71,10 @@ public:
     const char* className() const override { return "VoruzaCommonAccountViewController"; }
 
     const VoruzaCloudPtr& cloud() const { return cloud_; }
-    void setCloud(VoruzaCloudPtr cloud) { cloud_ = std::move(cloud); }
-    void setDismissBlock(std::function<void()> block) { dismissBlock_ = std::move(block); }
+    void setCloud(VoruzaCloudPtr cloud) override { cloud_ = std::move(cloud); }
+    void setDismissBlock(std::function<void()> block) override { dismissBlock_ = std::move(block); }
     std::shared_ptr<VoruzaCommonAccountViewControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<VoruzaCommonAccountViewControllerDelegate> d) { delegate_ = std::move(d); }
+    void setDelegate(std::weak_ptr<VoruzaCommonAccountViewControllerDelegate> d) override { delegate_ = std::move(d); }
     const std::optional<ns::IndexPath>& usageCellPath() const { return usageCellPath_; }
     const std::optional<ns::IndexPath>& profileCellPath() const { return profileCellPath_; }
     const std::shared_ptr<VoruzaAssetBrowserMenuDataSource>& dataSource() const { return dataSource_; }

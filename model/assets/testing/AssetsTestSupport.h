@@ -99,6 +99,8 @@ protected:
         // A cache made before this test (under other roots) must not serve it.
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::testing::FileRoots::use(roots.path());
+        // The defaults an earlier test opened elsewhere are opened again here.
+        ns::UserDefaults::resetStandardUserDefaults();
         auth.signIn("user@VoruzaID", "token-1");
         auth.auth().setEndpoint(1);
         ui::Screen::mainScreen()->setScale(2);

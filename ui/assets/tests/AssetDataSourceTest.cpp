@@ -155,6 +155,7 @@ protected:
     AssetDataSourceAnswersTest()
     {
         ns::testing::FileRoots::use(roots.path());
+        ns::UserDefaults::resetStandardUserDefaults(); // opened again in this test's folder
         source->setTargetFolder(folder);
         source->setDelegate(recorder);
     }

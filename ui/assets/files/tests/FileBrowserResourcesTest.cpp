@@ -126,6 +126,7 @@ protected:
     MoreMenuTest()
     {
         ns::testing::FileRoots::use(roots.path());
+        ns::UserDefaults::resetStandardUserDefaults(); // opened again in this test's folder
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     }

@@ -61,6 +61,7 @@ protected:
     FilteredDataSourceTest()
     {
         ns::testing::FileRoots::use(roots.path());
+        ns::UserDefaults::resetStandardUserDefaults(); // opened again in this test's folder
         VoruzaCommonLearnedSettings::setLastFilesSortType(1);
         source = VoruzaAssetFilteredDataSource::create();
         source->setTargetFolder(folder);
