@@ -8,6 +8,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kThumbnailCell = 100;
 constexpr double kThumbnailSpacing = 4;
+// A column for about every 180 points of width, never fewer than three.
+constexpr double kPointsPerColumn = 180;
 
 class PictureCell : public CollectionViewCell {
 public:
@@ -29,7 +32,8 @@ public:
             imageView_->setClipsToBounds(true);
             imageView_->setFrame(contentView()->bounds());
             imageView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-            contentView()->addSubview(imageView_);
+            // Beneath the veil of a chosen picture.
+            contentView()->insertSubview(imageView_, 0);
         }
         return imageView_;
     }
@@ -150,9 +154,17 @@ void AssetGridController::viewDidLoad()
     }
 }
 
-// The bar is translucent: the grid scrolls under it, starting below it.
+// The bar is translucent: the grid scrolls under it, starting below it. Square thumbnails fill the width.
 void AssetGridController::viewDidLayoutSubviews()
 {
+    const double width = grid_->bounds().width();
+    if (auto layout = std::dynamic_pointer_cast<CollectionViewFlowLayout>(grid_->collectionViewLayout());
+        layout && width > 0) {
+        const double columns = std::max(3.0, std::round(width / kPointsPerColumn));
+        const double side = std::floor((width - (columns + 1) * kThumbnailSpacing) / columns);
+        if (side > 0 && layout->itemSize() != Size{side, side})
+            layout->setItemSize({side, side});
+    }
     const double top = grid_->contentInset().top;
     if (!offsetPlaced_ && top > 0) {
         offsetPlaced_ = true;

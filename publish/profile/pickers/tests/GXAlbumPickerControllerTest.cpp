@@ -5,6 +5,7 @@
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "publish/kit/lists/GXButton.h"
@@ -41,19 +42,25 @@ std::vector<std::string> rowTexts(GXAlbumPickerController& list)
     return out;
 }
 
+// Whether the grid's cell for the item shows the veil of a chosen picture.
+bool veiled(ui::AssetGridController& grid, long item)
+{
+    auto cell = grid.collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(item, 0));
+    if (!cell)
+        return false;
+    const auto& views = cell->contentView()->subviews();
+    return !views.empty() && !views.back()->isHidden() && views.back()->layer()->borderWidth() > 0;
+}
+
 } // namespace
 
 class GXAlbumPickerControllerTest : public pickers_testing::PickerTest {
 protected:
-    // The caller's five steps, the container as the window's root.
     void open(bool single = false)
     {
-        list = GXAlbumPickerController::create();
-        list->setSingleSelection(single);
-        container = ui::AssetPickerController::create(list);
-        list->setParent(container);
-        container->setPickerDelegate(delegate);
-        window->setRootViewController(container);
+        auto opened = pickers_testing::openPicker(*window, delegate, single);
+        list = opened.list;
+        container = opened.container;
         window->layoutIfNeeded();
     }
     std::shared_ptr<ui::AssetGridController> grid() const
@@ -170,6 +177,9 @@ TEST_F(GXAlbumPickerControllerTest, TheEleventhPhotoIsRefusedWithTheAlertAndFini
         shown->tapAssetAtIndex(n);
     EXPECT_EQ(shown->chosen().size(), 10u);
     EXPECT_FALSE(list->presentedViewController() || container->presentedViewController());
+    waitForThumbnails(*shown);
+    for (long n = 0; n < 12; ++n)
+        EXPECT_EQ(veiled(*shown, n), n < 10) << "photo " << n;
 
     shown->tapAssetAtIndex(10);
     scope.advance(1);

@@ -14,6 +14,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/PhotoDoubles.h"
+#include "publish/profile/pickers/GXAlbumPickerController.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,25 @@ public:
     std::vector<std::vector<ui::ImagePickerMediaInfo>> picked;
     int cancelled = 0;
 };
+
+// The caller's five steps: the list, the container with it as its root and its parent, the delegate, and the
+// container as the window's root.
+struct OpenedPicker {
+    std::shared_ptr<GXAlbumPickerController> list;
+    std::shared_ptr<ui::AssetPickerController> container;
+};
+inline OpenedPicker openPicker(ui::Window& window, const std::shared_ptr<RecordingPickerDelegate>& delegate,
+                               bool single)
+{
+    OpenedPicker opened;
+    opened.list = GXAlbumPickerController::create();
+    opened.list->setSingleSelection(single);
+    opened.container = ui::AssetPickerController::create(opened.list);
+    opened.list->setParent(opened.container);
+    opened.container->setPickerDelegate(delegate);
+    window.setRootViewController(opened.container);
+    return opened;
+}
 
 class PickerTest : public ::testing::Test {
 protected:
