@@ -69,6 +69,21 @@ BEACONS = {"beacons": [{"id": 4, "uuid": "B9407F30", "major": 1, "minor": 2, "pr
 SEEDS["activity"] = (200, [JSON], json.dumps(activity_page(), ensure_ascii=False))
 SEEDS["invitations"] = (200, [JSON], json.dumps(INVITATIONS, ensure_ascii=False))
 SEEDS["beacons"] = (200, [JSON], json.dumps(BEACONS))
+NOTIFICATIONS = {"notifications": [
+    {"id": i, "action_key": k, "created_on": 1400000000 + i, "read_on": "x",
+     "data": {"actor": {"id": i, "display_name": "%@ %d", "images": {"0": "a", "50": 7, "x": "b", "138": "http://a/b"}},
+              "project": {"id": i, "name": None, "covers": {"230": "file:///etc/passwd", "115": "http://c/115"}},
+              "wip": {"title": "W", "revisions": {"1": {"images": {"thumbnail": {"url": "http://c/t", "width": 1e40,
+                                                                                   "height": "-3"}}}}},
+              "revision": {"id": "7/../x", "number": 2 ** 40}, "comment": {"comment": 5},
+              "thread": {"id": "t"}, "message": {"sender": "x"}, "recommendations": {"a": {"id": 1}, "b": 2},
+              "user": {"username": ["u"]}, "note": {"note_text": None}, "job": [], "collection": {"title": 3}}}
+    for i, k in enumerate(["projectpublish", "wipcomment", "inboxthreadmessage", "jobapplicationcreated",
+                           "jobrecommendationsreceived", None, 4])]}
+SEEDS["notifications"] = (200, [JSON], json.dumps(NOTIFICATIONS, ensure_ascii=False))
+SEEDS["settings"] = (200, [JSON], json.dumps({"settings": {"following": "True", "safe": "no", "project_comment": [1],
+                                                            "wip_publish": None, "project_publish": "0x1"}}))
+SEEDS["count"] = (200, [JSON], '{"count":{"n":3}}')
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
 for name, (status, headers, body) in SEEDS.items():

@@ -24,6 +24,8 @@
 #include "publish/people/VoruzaPublishActivity.h"
 #include "publish/people/VoruzaPublishBeacon.h"
 #include "publish/people/VoruzaPublishInvitation.h"
+#include "publish/people/VoruzaPublishNotification.h"
+#include "publish/people/VoruzaPublishSettings.h"
 #include "publish/people/VoruzaPublishTalentSearch.h"
 #include "publish/people/VoruzaPublishTalentSearchCandidate.h"
 #include "publish/people/VoruzaPublishThread.h"
@@ -246,6 +248,42 @@ void exerciseActivityInvitationsAndBeacons(const ns::Value& json)
     (void)beacon->coordinate();
 }
 
+// Notifications (one, and a list's), with their push texts and archives, and the network's settings.
+void exerciseNotificationsAndSettings(const ns::Value& json)
+{
+    for (const ns::Value& one : {json, VoruzaPublishValueForKeyPath(json, "notification")}) {
+        auto notice = VoruzaPublishNotification::objectFromJson(one);
+        checkWeb(notice->userAvatarURL);
+        checkWeb(notice->contentCoverURL);
+        // The texts themselves are dropped: only a crash or a broken rule matters here.
+        (void)notice->pushNotificationTitle();
+        (void)notice->pushNotificationBody();
+        (void)notice->description();
+        auto copy = std::dynamic_pointer_cast<const VoruzaPublishNotification>(notice->copyObject());
+        // Nobody registered a routing name here, so none may come back.
+        if (!copy || copy->thread || copy->message || copy->targetClass)
+            std::abort();
+        roundTrip(notice);
+    }
+    const auto list = VoruzaPublishAPIClient::arrayOfObjects(VoruzaPublishMappingOf<VoruzaPublishNotification>(), json,
+                                                             std::string("notifications"));
+    if (const auto* models = list.models())
+        for (const auto& model : *models)
+            if (!std::dynamic_pointer_cast<VoruzaPublishNotification>(model))
+                std::abort();
+    for (const ns::Value& one : {json, VoruzaPublishValueForKeyPath(json, "settings")}) {
+        auto settings = VoruzaPublishSettings::objectFromJson(one);
+        if (!settings)
+            continue;
+        // The network's five categories are always there.
+        if (!settings->pushNotificationSettings || settings->pushNotificationSettings->count() != 5)
+            std::abort();
+        for (std::int64_t type = -1; type <= 16; ++type)
+            (void)settings->isPushNotificationSettingEnabledForType(type); // any answer will do; a crash will not
+        roundTrip(settings);
+    }
+}
+
 void exerciseModels(const ns::Value& json)
 {
     exerciseProject(VoruzaPublishProject::objectFromJson(json));
@@ -279,6 +317,7 @@ void exerciseModels(const ns::Value& json)
     exercisePeople(json);
     exerciseInboxAndJobs(json);
     exerciseActivityInvitationsAndBeacons(json);
+    exerciseNotificationsAndSettings(json);
 }
 
 } // namespace
@@ -292,6 +331,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VoruzaPublishTalentSearchCandidate::registerArchiveClass();
     VoruzaPublishActivity::registerArchiveClass();
     VoruzaPublishInvitation::registerArchiveClass();
+    VoruzaPublishNotification::registerArchiveClass();
+    VoruzaPublishSettings::registerArchiveClass();
     // The places read from a table of their own, so no country lookup goes out.
     GXLocationTables::shared()->setCountryCodes(
         ns::Dictionary::create({{"US", ns::Value("United States")}, {"JP", ns::Value("Japan")}}));
