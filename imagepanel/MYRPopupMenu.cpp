@@ -14,32 +14,6 @@
 #include <limits>
 #include <numbers>
 
-namespace {
-
-constexpr double kArrowHeight = 12;
-constexpr double kArrowBase = 20;
-constexpr double kCornerRadius = 11;
-constexpr double kApexRadius = 5;
-
-// The arrow pointing up in its 20 x 12 box, its apex rounded as a corner is.
-cg::Path arrowPath()
-{
-    cg::Path path;
-    path.moveTo(0, kArrowHeight);
-    path.lineTo(kArrowBase, kArrowHeight);
-    path.addArcToPoint(kArrowBase / 2, 0, 0, kArrowHeight, kApexRadius);
-    path.lineTo(0, kArrowHeight);
-    path.closeSubpath();
-    return path;
-}
-
-double roundHalfAway(float value)
-{
-    return double(std::round(value));
-}
-
-} // namespace
-
 // The list.
 
 std::shared_ptr<MYRPopupMenuViewController>
@@ -202,9 +176,9 @@ MYRPopupMenuRoundedNarrowBackground::initWithFrame(const ui::Rect& frame)
     view->setFrame(frame);
     view->setOpaque(false);
     view->bodyColor_ = backgroundColor();
-    view->createBackground();
-    view->createBody({0, kArrowHeight, frame.width(), frame.height() - kArrowHeight});
-    view->createArrow({0, 0, kArrowBase, kArrowHeight});
+    view->parts_.arrowHeight = arrowHeight();
+    view->parts_.arrowBase = arrowBase();
+    view->parts_.build(*view, view->bodyColor_);
     return view;
 }
 
@@ -225,47 +199,12 @@ cg::Color MYRPopupMenuRoundedNarrowBackground::backgroundColor()
     return twk::UIColorWithHexGray(241, 1);
 }
 
-void MYRPopupMenuRoundedNarrowBackground::createBackground()
+void MYRPopupMenuRoundedNarrowBackground::setBodyColor(const std::optional<cg::Color>& color)
 {
-    background_ = ui::View::create(ui::Screen::mainScreen()->bounds());
-    background_->setBackgroundColor(ui::Color{0, 0, 0, 0.2});
-    background_->setUserInteractionEnabled(false);
-    addSubview(background_);
-}
-
-void MYRPopupMenuRoundedNarrowBackground::createBody(const ui::Rect& frame)
-{
-    body_ = ui::View::create(frame);
-    body_->setBackgroundColor(bodyColor_);
-    twk::UIViewApplyRoundedCornerMask(*body_, ui::RectCornerAllCorners, kCornerRadius);
-    addSubview(body_);
-}
-
-void MYRPopupMenuRoundedNarrowBackground::createArrow(const ui::Rect& frame)
-{
-    arrow_ = ui::View::create(frame);
-    arrow_->setBackgroundColor(ui::Color{0, 0, 0, 0});
-    arrow_->setOpaque(false);
-    auto shape = ca::ShapeLayer::create();
-    shape->setFrame({0, 0, frame.width(), frame.height()});
-    shape->setPath(arrowPath());
-    shape->setFillColor(bodyColor_);
-    arrow_->layer()->addSublayer(shape);
-    addSubview(arrow_);
-}
-
-void MYRPopupMenuRoundedNarrowBackground::setBodyColor(const std::optional<cg::Color>& absentOrColor)
-{
-    if (!absentOrColor)
+    if (!color)
         return;
-    const cg::Color color = *absentOrColor;
-    bodyColor_ = color;
-    if (body_)
-        body_->setBackgroundColor(color);
-    if (arrow_)
-        for (const auto& layer : arrow_->layer()->sublayers())
-            if (auto shape = std::dynamic_pointer_cast<ca::ShapeLayer>(layer))
-                shape->setFillColor(color);
+    bodyColor_ = *color;
+    parts_.setColour(bodyColor_);
 }
 
 cg::Color MYRPopupMenuRoundedNarrowBackground::strokeColor() const
@@ -276,48 +215,7 @@ cg::Color MYRPopupMenuRoundedNarrowBackground::strokeColor() const
 void MYRPopupMenuRoundedNarrowBackground::layoutSubviews()
 {
     ui::PopoverBackgroundView::layoutSubviews();
-    const double w = bounds().width(), h = bounds().height();
-    auto along = [this](double length) {
-        const float e =
-            std::max(11.0f, std::min(float(length) - 11.0f, float(length) / 2.0f + float(arrowOffset()) - 10.0f));
-        return roundHalfAway(e) + kArrowBase / 2;
-    };
-    ui::Rect bodyFrame{0, 0, 0, 0};
-    ui::Point centre{0, 0};
-    double turn = 0;
-    switch (arrowDirection()) {
-    case ui::PopoverArrowDirectionUp:
-        bodyFrame = {0, kArrowHeight, w, h - kArrowHeight};
-        centre = {along(w), kArrowHeight / 2};
-        break;
-    case ui::PopoverArrowDirectionDown:
-        bodyFrame = {0, 0, w, h - kArrowHeight};
-        centre = {along(w), h - kArrowHeight / 2};
-        turn = 0.5;
-        break;
-    case ui::PopoverArrowDirectionLeft:
-        bodyFrame = {kArrowHeight, 0, w - kArrowHeight, h};
-        centre = {kArrowHeight / 2, along(h)};
-        turn = 0.75;
-        break;
-    case ui::PopoverArrowDirectionRight:
-        bodyFrame = {0, 0, w - kArrowHeight, h};
-        centre = {w - kArrowHeight / 2, along(h)};
-        turn = 0.25;
-        break;
-    default:
-        break;
-    }
-    body_->setFrame(bodyFrame);
-    twk::UIViewApplyRoundedCornerMask(*body_, ui::RectCornerAllCorners, kCornerRadius);
-    arrow_->setTransform(ui::AffineTransform::rotation(turn * 2 * std::numbers::pi));
-    arrow_->setCenter(centre);
-    // The dimming covers the top-most controller's view exactly, wherever this view sits in it.
-    if (auto top = twk::UIViewTopMostViewController(); top && top->isViewLoaded()) {
-        const auto& over = top->view();
-        const ui::Point origin = convertPointToView({0, 0}, over.get());
-        background_->setFrame({-origin.x, -origin.y, over->bounds().width(), over->bounds().height()});
-    }
+    parts_.layOut(*this, static_cast<unsigned long>(arrowDirection()), arrowOffset());
 }
 
 // The menu.

@@ -119,23 +119,17 @@ public:
     void setPopoverColor(const ui::Color& color) override { setBodyColor(color); }
     void layoutSubviews() override;
 
-    const std::shared_ptr<ui::View>& body() const { return body_; }
-    const std::shared_ptr<ui::View>& arrow() const { return arrow_; }
-    const std::shared_ptr<ui::View>& background() const { return background_; }
+    const std::shared_ptr<ui::View>& body() const { return parts_.body; }
+    const std::shared_ptr<ui::View>& arrow() const { return parts_.arrow; }
+    const std::shared_ptr<ui::View>& background() const { return parts_.veil; }
 
 protected:
     friend class ui::View;
     MYRPopupMenuRoundedNarrowBackground() = default;
 
 private:
-    void createBackground();
-    void createBody(const ui::Rect& frame);
-    void createArrow(const ui::Rect& frame);
-
     cg::Color bodyColor_;
-    std::shared_ptr<ui::View> body_;
-    std::shared_ptr<ui::View> arrow_;
-    std::shared_ptr<ui::View> background_;
+    VoruzaCommonPopoverBodyAndArrow parts_;
 };
 
 // A short list of entries shown in a common popover on the accent colour, next to a point of interest: one-line

@@ -237,7 +237,8 @@ TEST_F(MYRPopupMenuTest, TheNarrowBackgroundPutsItsArrowAlongItsEdgeInTheBodysCo
     const double w = 200, h = 100;
     const Case cases[] = {
         {ui::PopoverArrowDirectionUp, 0, {100, 6}, {0, 12, w, h - 12}},
-        {ui::PopoverArrowDirectionUp, 500, {w - 11 + 10, 6}, {0, 12, w, h - 12}},
+        // Far along, the arrow's far side stays 11 points from the body's end.
+        {ui::PopoverArrowDirectionUp, 500, {w - 11 - 20 + 10, 6}, {0, 12, w, h - 12}},
         {ui::PopoverArrowDirectionUp, -500, {21, 6}, {0, 12, w, h - 12}},
         {ui::PopoverArrowDirectionDown, 30, {130, h - 6}, {0, 0, w, h - 12}},
         {ui::PopoverArrowDirectionLeft, 0, {6, 50}, {12, 0, w - 12, h}},

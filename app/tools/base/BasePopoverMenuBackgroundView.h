@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/kernel/PopoverBackgroundView.h"
+#include "ui/assets/common/VoruzaCommonPopoverDefaultBackgroundView.h"
 
 #include <memory>
 
@@ -21,9 +22,9 @@ public:
     static constexpr double kCornerRadius = 11;
     static constexpr double kTipRadius = 5;
 
-    const std::shared_ptr<ui::View>& background() const { return background_; }
-    const std::shared_ptr<ui::View>& body() const { return body_; }
-    const std::shared_ptr<ui::View>& arrow() const { return arrow_; }
+    const std::shared_ptr<ui::View>& background() const { return parts_.veil; }
+    const std::shared_ptr<ui::View>& body() const { return parts_.body; }
+    const std::shared_ptr<ui::View>& arrow() const { return parts_.arrow; }
     void layoutSubviews() override;
 
 protected:
@@ -31,7 +32,5 @@ protected:
     BasePopoverMenuBackgroundView() = default;
 
 private:
-    std::shared_ptr<ui::View> background_;
-    std::shared_ptr<ui::View> body_;
-    std::shared_ptr<ui::View> arrow_;
+    VoruzaCommonPopoverBodyAndArrow parts_;
 };

@@ -39,8 +39,8 @@ TEST(BasePopoverMenuBackgroundViewTest, BodyAndArrowFollowTheDirectionAndTheOffs
     const Placement table[] = {
         {"up", 1, 0, {0, 12, 320, 468}, 0, {160, 6}},
         {"up, far left", 1, -200, {0, 12, 320, 468}, 0, {11 + 10, 6}},
-        // The far clamp holds the leading edge at W - 11, so the arrow runs past the body's end.
-        {"up, far right", 1, 400, {0, 12, 320, 468}, 0, {309 + 10, 6}},
+        // The far clamp holds the arrow's far side 11 points from the body's end: the leading edge at W - 11 - 20.
+        {"up, far right", 1, 400, {0, 12, 320, 468}, 0, {289 + 10, 6}},
         {"down", 2, 0, {0, 0, 320, 468}, std::numbers::pi, {160, 474}},
         {"left", 4, 0, {12, 0, 308, 480}, 3 * std::numbers::pi / 2, {6, 240}},
         {"right", 8, 0, {0, 0, 308, 480}, std::numbers::pi / 2, {314, 240}},

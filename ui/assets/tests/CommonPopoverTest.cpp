@@ -8,7 +8,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <optional>
 
@@ -37,15 +35,6 @@ constexpr unsigned long kLeft = ui::PopoverArrowDirectionLeft;
 constexpr unsigned long kRight = ui::PopoverArrowDirectionRight;
 constexpr unsigned long kAny = ui::PopoverArrowDirectionAny;
 constexpr unsigned long kSheet = ui::PopoverArrowDirectionUnknown;
-
-void writePng(const cg::Image& image, const std::string& name)
-{
-    const char* env = std::getenv("PELLOC_TEST_PNG_DIR");
-    if (!env || !*env)
-        return;
-    std::filesystem::create_directories(env);
-    cg::writeImageFile(image, (std::filesystem::path(env) / (name + ".png")).string(), cg::ImageType::PNG);
-}
 
 class RecordingDelegate : public VoruzaCommonPopoverControllerDelegate {
 public:
@@ -388,22 +377,6 @@ cg::Image reference(unsigned long direction, double w, double h, double start, c
     return context->makeImage();
 }
 
-int maxDifference(const cg::Image& a, const cg::Image& b)
-{
-    const cg::Image x = a.converted(cg::PixelFormat::BGRA8Premultiplied);
-    const cg::Image y = b.converted(cg::PixelFormat::BGRA8Premultiplied);
-    if (x.width() != y.width() || x.height() != y.height())
-        return 255;
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const std::uint8_t* p = x.data() + row * x.bytesPerRow();
-        const std::uint8_t* q = y.data() + row * y.bytesPerRow();
-        for (int i = 0; i < x.width() * 4; ++i)
-            worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
-    }
-    return worst;
-}
-
 TEST_F(CommonPopoverTest, TheArrowDrawsInTheBodyColourWithARoundTipAndNoGapAtEitherEndOfItsSide)
 {
     ui::Screen::mainScreen()->setBounds({0, 0, 240, 160});
@@ -434,8 +407,8 @@ TEST_F(CommonPopoverTest, TheArrowDrawsInTheBodyColourWithARoundTipAndNoGapAtEit
         view->layoutIfNeeded();
         const cg::Image drawn = ca::Compositor::renderImage(*view->layer());
         const cg::Image expected = reference(c.direction, 240, 160, c.start, blue);
-        writePng(drawn, std::string("common_popover_") + c.name);
-        EXPECT_LE(maxDifference(drawn, expected), 2);
+        ui::testing::writeTestPng(drawn, std::string("common_popover_") + c.name);
+        EXPECT_LE(ui::testing::maxDifference(drawn, expected), 2);
     }
 }
 
@@ -476,7 +449,7 @@ TEST_F(CommonPopoverTest, AnAnchoredPopoverShowsAtOnceAndFadesOutWhileASheetSlid
     EXPECT_DOUBLE_EQ(slide->duration(), 0.3);
     EXPECT_EQ(std::get<cg::Point>(slide->fromValue()).y, 1024 + 150) << "its top on the bottom edge";
     EXPECT_EQ(sheet->frame(), (ui::Rect{0, 724, 768, 300}));
-    writePng(ca::Compositor::renderImage(*window->layer()), "common_popover_sheet");
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer()), "common_popover_sheet");
     app.advance(0.5);
     popover->dismissPopoverAnimated(true);
     EXPECT_EQ(sheet->frame().minY(), 1024) << "slides down to the bottom edge";
@@ -570,6 +543,8 @@ TEST_F(CommonPopoverTest, ContentSwapsRedrawAtOnceAndPinningSlidesAPhoneSheetUp)
     ASSERT_TRUE(slide);
     EXPECT_EQ(std::get<cg::Point>(slide->fromValue()).y, 1024 + 150) << "from below the screen";
     EXPECT_DOUBLE_EQ(slide->duration(), 0.3);
+    app.advance(0.5);
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer()), "common_popover_phone_sheet");
 }
 
 TEST_F(CommonPopoverTest, BarItemsRepeatedPresentationsAndPassthroughViewsBehaveAsAUserExpects)
