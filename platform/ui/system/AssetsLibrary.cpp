@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/graphics/JPEGExif.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/system/DesktopActivities.h"
 
@@ -344,48 +345,7 @@ std::vector<PhotoAssetPtr> assetsIn(const std::string& root, const std::string& 
     return out;
 }
 
-// Exif orientation in a big-endian TIFF block: one IFD with the one tag.
-std::vector<std::uint8_t> exifOrientationSegment(int orientation)
-{
-    const std::uint8_t o = std::uint8_t(orientation);
-    return {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i', 'f', 0, 0, 'M',  'M', 0x00, 0x2A, 0, 0, 0, 8,
-            0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0,   0,   0, 1, 0x00, o,   0,    0,    0, 0, 0, 0};
-}
-
 } // namespace
-
-std::optional<ns::Data> PicturesFolderLibrary::jpegWithOrientation(const ns::Data& jpeg, int orientation)
-{
-    const auto& in = jpeg.vector();
-    if (orientation < 1 || orientation > 8 || in.size() < 4 || in[0] != 0xFF || in[1] != 0xD8)
-        return std::nullopt;
-    std::vector<std::uint8_t> out{0xFF, 0xD8};
-    std::size_t i = 2;
-    bool placed = false;
-    while (i + 4 <= in.size() && in[i] == 0xFF) {
-        const std::uint8_t marker = in[i + 1];
-        // The JFIF header stays first; the orientation goes right after it.
-        if (!placed && marker != 0xE0) {
-            const auto segment = exifOrientationSegment(orientation);
-            out.insert(out.end(), segment.begin(), segment.end());
-            placed = true;
-        }
-        if (marker == 0xDA)
-            break;
-        const std::size_t length = std::size_t(in[i + 2]) << 8 | in[i + 3];
-        if (length < 2 || i + 2 + length > in.size())
-            return std::nullopt;
-        const bool oldExif = marker == 0xE1 && length >= 8 &&
-                             std::equal(in.begin() + long(i) + 4, in.begin() + long(i) + 10, "Exif\0\0");
-        if (!oldExif)
-            out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + 2 + length));
-        i += 2 + length;
-    }
-    if (!placed || i >= in.size() || in[i] != 0xFF || in[i + 1] != 0xDA)
-        return std::nullopt;
-    out.insert(out.end(), in.begin() + long(i), in.end());
-    return ns::Data(std::move(out));
-}
 
 std::optional<std::vector<AssetsGroupPtr>> PicturesFolderLibrary::groupsWithTypes(unsigned long types,
                                                                                   ns::ErrorPtr* error)
@@ -423,7 +383,7 @@ void PicturesFolderLibrary::writeImageDataToSavedPhotosAlbum(const ns::Data& jpe
     ns::ErrorPtr error;
     auto manager = ns::FileManager::defaultManager();
     const std::string folder = manager->picturesDirectory();
-    const auto tagged = jpegWithOrientation(jpeg, int(orientation));
+    const auto tagged = cg::jpegWithExifOrientation(jpeg.vector(), int(orientation));
     bool isFolder = false;
     if (!tagged) {
         error = ns::Error::posix(EINVAL, "The photo is no JPEG that can be tagged.");
@@ -435,7 +395,7 @@ void PicturesFolderLibrary::writeImageDataToSavedPhotosAlbum(const ns::Data& jpe
         if (::localtime_r(&now, &local))
             std::strftime(name, sizeof name, "Photo %Y-%m-%d at %H.%M.%S.jpg", &local);
         const std::string path =
-            SaveToPicturesActivity::saveUnderFreeName({name, "image/jpeg", *tagged}, folder, &error);
+            SaveToPicturesActivity::saveUnderFreeName({name, "image/jpeg", ns::Data(*tagged)}, folder, &error);
         if (!path.empty())
             url = ns::path::lastComponent(path);
     }

@@ -172,8 +172,6 @@ public:
     std::optional<std::vector<AssetsGroupPtr>> groupsWithTypes(unsigned long types, ns::ErrorPtr* error) override;
     void writeImageDataToSavedPhotosAlbum(const ns::Data& jpeg, const ns::DictionaryPtr& metadata,
                                           WriteBlock completion) override;
-    // The JPEG with one Exif block holding only the orientation (1 to 8) in place of any it had.
-    [[nodiscard]] static std::optional<ns::Data> jpegWithOrientation(const ns::Data& jpeg, int orientation);
 
     // The asset of a name relative to the folder; null when it leaves the folder or is no picture file.
     static PhotoAssetPtr assetNamed(const std::string& folder, const std::string& name);
