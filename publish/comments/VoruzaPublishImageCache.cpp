@@ -124,12 +124,13 @@ void VoruzaPublishImageCache::getImage(const VoruzaPublishImageAssetPtr& asset, 
     const bool isThumb = cacheType == std::int32_t(VoruzaPublishImageCacheType::Thumbnail);
     auto parms = VoruzaPublishImageParms::initWithAsset(
         asset, url,
-        [images, url = *url, imageResult](const VoruzaPublishImageAssetPtr& a, const cg::Image& image,
-                                          const std::any& c) {
+        [this, images, url = *url, imageResult, isThumb](const VoruzaPublishImageAssetPtr& a, const cg::Image& image,
+                                                         const std::any& c) {
             if (image)
                 lockedPut(*images, image, url);
             if (imageResult)
                 imageResult(a, image, c);
+            answerDuplicates(url, isThumb, image);
         },
         std::move(context), isThumb);
     if (!isThumb && rushTimeout > 0)
@@ -299,6 +300,26 @@ void VoruzaPublishImageCache::waitForDuplicateImages()
             waitingForDuplicateImages_ = false;
             return;
         }
+    }
+}
+
+void VoruzaPublishImageCache::answerDuplicates(const std::string& url, bool isThumb, const cg::Image& image)
+{
+    std::vector<VoruzaPublishImageParmsPtr> parked;
+    {
+        std::lock_guard lock(dupLock_);
+        for (auto it = dupRequests_.begin(); it != dupRequests_.end();) {
+            if ((*it)->isThumb == isThumb && (*it)->imageUrl == url) {
+                parked.push_back(*it);
+                it = dupRequests_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& parms : parked) {
+        parms->image = image;
+        sendResult(parms);
     }
 }
 

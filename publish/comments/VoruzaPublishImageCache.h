@@ -83,6 +83,9 @@ private:
     [[nodiscard]] bool inOperationQueue(const ns::OperationQueue& queue, const std::string& imageUrl) const;
     void waitForPreviewImage(const VoruzaPublishWaitForPreviewImageParms& wait);
     void waitForDuplicateImages();
+    // The requests parked behind the load of `url` get its answer as it arrives, nil included: by the waiter's
+    // next look the cache of 100 may already have let the image go, and a failed load never fills it.
+    void answerDuplicates(const std::string& url, bool isThumb, const cg::Image& image);
     void resetOperationQueues(const VoruzaPublishWaitForPreviewImageParms& wait);
     static void sendResult(const VoruzaPublishImageParmsPtr& parms);
     LockedImages* getCache(std::int32_t cacheType);

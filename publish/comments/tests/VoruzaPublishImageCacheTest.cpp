@@ -115,10 +115,23 @@ TEST_F(ImageCacheTest, ADuplicateWaitingRequestIsAnsweredFromTheCacheAfterOneLoa
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return second->calls() == 1; }));
     EXPECT_TRUE(second->images[0]);
     EXPECT_EQ(gets(12, 12), 1u) << "one load for both";
-    EXPECT_EQ(first->calls(), 0) << "the waiter looks again 0.1 s later";
-    stepWaiter();
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return first->calls() == 1; }));
+    ASSERT_EQ(first->calls(), 1) << "answered with the load, not at the waiter's next look";
     EXPECT_TRUE(first->images[0]);
+
+    // A failed load answers its parked duplicate too, which the cache would never fill.
+    const std::string again = hold(11, 12);
+    cache.getThumbnailImage(thumb(11, 12), {}, nullptr);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt(again) == 1; }));
+    server.script("GET", "/pictures/12x11.png", publish_testing::PortfolioServer::htmlPage());
+    auto failing = thumb(12, 11);
+    auto parked = std::make_shared<Answers>(), loaded = std::make_shared<Answers>();
+    cache.getThumbnailImage(failing, {}, into(parked));
+    cache.getThumbnailImage(failing, {}, into(loaded));
+    release(again);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return loaded->calls() == 1 && parked->calls() == 1; }));
+    EXPECT_FALSE(loaded->images[0]);
+    EXPECT_FALSE(parked->images[0]);
+    EXPECT_EQ(gets(12, 11), 1u);
 }
 
 TEST_F(ImageCacheTest, ThumbnailsHoldPreviewsBackUntilTheyRunDry)
