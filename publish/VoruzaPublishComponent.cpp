@@ -1,12 +1,15 @@
 #include "publish/VoruzaPublishComponent.h"
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "publish/VoruzaPublish.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -38,6 +41,20 @@ VoruzaPublishComponentTransitionDelegate* animating(const std::shared_ptr<ui::Vi
 VoruzaPublishComponent* componentOf(const std::shared_ptr<ui::ViewController>& controller)
 {
     return dynamic_cast<VoruzaPublishComponent*>(controller.get());
+}
+
+// The transition's end: when the animation's own completion comes, or, for a controller that animates nothing of
+// its own, after the transition's duration on the run loop's clock (an animation that changes nothing ends at once).
+void completeAfter(double duration, bool animatesItself, std::function<void()> complete,
+                   const std::function<void(std::function<void(bool)>)>& animate)
+{
+    if (animatesItself) {
+        animate([complete](bool) { complete(); });
+        return;
+    }
+    animate(nullptr);
+    ns::dispatch::after(std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(duration)),
+                        ns::dispatch::mainQueue(), std::move(complete));
 }
 
 } // namespace
@@ -78,36 +95,47 @@ void VoruzaPublishComponentModalTransitionDelegate::animateTransition(ui::ViewCo
         if (ns::Device::compareVersions(ns::Device::systemVersion(), "8.0") < 0)
             parts.toView->setFrame(parts.fromView->convertRectToView(parts.fromView->bounds(), parts.container.get()));
         parts.container->addSubview(parts.toView);
-        if (auto to = animating(parts.to))
+        auto* to = animating(parts.to);
+        if (to)
             to->prepareForTransitionWithContainer(*parts.container, true);
-        ui::View::animateWithDuration(
-            duration, 0, ui::ViewAnimationOptionCurveEaseOut,
-            [parts] {
-                parts.fromView->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Dimmed);
-                if (auto to = animating(parts.to))
-                    to->animatePresentationWithContainer(*parts.container, true);
-            },
-            [parts, live](bool) {
+        completeAfter(
+            duration, to != nullptr,
+            [parts, live] {
                 live->completeTransition(!live->transitionWasCancelled());
-                if (auto to = animating(parts.to))
-                    to->animationDidCompletePresenting(true);
+                if (auto* presented = animating(parts.to))
+                    presented->animationDidCompletePresenting(true);
+            },
+            [parts, duration](std::function<void(bool)> completion) {
+                ui::View::animateWithDuration(
+                    duration, 0, ui::ViewAnimationOptionCurveEaseOut,
+                    [parts] {
+                        parts.fromView->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Dimmed);
+                        if (auto* presented = animating(parts.to))
+                            presented->animatePresentationWithContainer(*parts.container, true);
+                    },
+                    std::move(completion));
             });
         return;
     }
-    if (auto to = animating(parts.to))
-        to->prepareForTransitionWithContainer(*parts.container, false);
-    ui::View::animateWithDuration(
-        duration, 0, ui::ViewAnimationOptionCurveEaseOut,
-        [parts] {
-            parts.toView->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Normal);
-            if (auto from = animating(parts.from))
-                from->animatePresentationWithContainer(*parts.container, false);
-        },
-        [parts, live](bool) {
+    if (auto* presenter = animating(parts.to))
+        presenter->prepareForTransitionWithContainer(*parts.container, false);
+    completeAfter(
+        duration, animating(parts.from) != nullptr,
+        [parts, live] {
             parts.fromView->removeFromSuperview();
             live->completeTransition(!live->transitionWasCancelled());
-            if (auto from = animating(parts.from))
-                from->animationDidCompletePresenting(false);
+            if (auto* dismissed = animating(parts.from))
+                dismissed->animationDidCompletePresenting(false);
+        },
+        [parts, duration](std::function<void(bool)> completion) {
+            ui::View::animateWithDuration(
+                duration, 0, ui::ViewAnimationOptionCurveEaseOut,
+                [parts] {
+                    parts.toView->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Normal);
+                    if (auto* dismissed = animating(parts.from))
+                        dismissed->animatePresentationWithContainer(*parts.container, false);
+                },
+                std::move(completion));
         });
 }
 

@@ -51,14 +51,17 @@ void GXNavigationBar::setUp(GXBarColors colors)
         setBackIndicatorImage(back);
         setBackIndicatorTransitionMaskImage(back);
     }
-    auto items = ui::BarButtonItem::appearanceWhenContainedIn<GXNavigationBar>();
-    items.setBackgroundImage(ui::imageNamed("empty"), ui::ControlStateNormal, ui::BarMetrics::Default);
-    cg::TextAttributes title;
-    title.font = cg::Font::systemFont(14);
-    items.setTitleTextAttributes(title, ui::ControlStateNormal);
-    items.setBackButtonTitlePositionAdjustment({-5, -1.5}, ui::BarMetrics::Default);
-    if (colors == GXBarColors::Kit)
+    // A bar of a class with a look of its own records neither the kit's item look nor takes the kit's colours: its
+    // recording here would come after, and so win over, the look its class installed.
+    if (colors == GXBarColors::Kit) {
+        auto items = ui::BarButtonItem::appearanceWhenContainedIn<GXNavigationBar>();
+        items.setBackgroundImage(ui::imageNamed("empty"), ui::ControlStateNormal, ui::BarMetrics::Default);
+        cg::TextAttributes title;
+        title.font = cg::Font::systemFont(14);
+        items.setTitleTextAttributes(title, ui::ControlStateNormal);
+        items.setBackButtonTitlePositionAdjustment({-5, -1.5}, ui::BarMetrics::Default);
         resetColors();
+    }
     (void)backgroundView(); // the hairline is there from the start, for the walk below
     adjustHairlineForNavigationBar(*this);
     progressBar_ = ui::View::create();

@@ -11,7 +11,7 @@ class Layer;
 // The kit's bar: white with a tinted colour layer behind its content that reaches up behind the status bar,
 // a dark medium title, the kit blue, the kit's back arrow, custom item views placed by the bar itself from 5
 // points in and 8 apart, a faded hairline and a 2-point progress line along the bottom.
-// Whether a new kit bar takes the kit's colours as its own, or leaves them to its class's appearance.
+// Whether a new kit bar takes the kit's colours and item look, or leaves both to its class's appearance.
 enum class GXBarColors { Kit, Appearance };
 
 class GXNavigationBar : public ui::NavigationBar {

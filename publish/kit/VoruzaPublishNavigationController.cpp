@@ -27,9 +27,20 @@ std::shared_ptr<VoruzaPublishNavigationBar> VoruzaPublishNavigationBar::create(c
     return bar;
 }
 
+void VoruzaPublishNavigationBar::Appearance::setTitleTextAttributes(std::optional<cg::TextAttributes> attributes) const
+{
+    record("titleTextAttributes",
+           [attributes](VoruzaPublishNavigationBar& bar) { bar.setTitleTextAttributes(attributes); });
+}
+
+void VoruzaPublishNavigationBar::Appearance::setTintColor(std::optional<ui::Color> color) const
+{
+    record("tintColor", [color](VoruzaPublishNavigationBar& bar) { bar.setTintColor(color); });
+}
+
 void VoruzaPublishNavigationBar::Appearance::setBackgroundColor(ui::Color color) const
 {
-    record("backgroundColor", [color](ui::NavigationBar& bar) { bar.setBackgroundColor(color); });
+    record("backgroundColor", [color](VoruzaPublishNavigationBar& bar) { bar.setBackgroundColor(color); });
 }
 
 std::shared_ptr<VoruzaPublishNavigationController> VoruzaPublishNavigationController::create()

@@ -3,6 +3,8 @@
 #include "publish/kit/GXNavigationBar.h"
 #include "publish/kit/GXNavigationController.h"
 
+#include <optional>
+
 // The bar of the publishing screens: the kit's bar, opaque, whose title, colours and items take the look the
 // first publishing navigation controller installs for this class alone.
 class VoruzaPublishNavigationBar : public GXNavigationBar {
@@ -10,13 +12,15 @@ public:
     static std::shared_ptr<VoruzaPublishNavigationBar> create(const ui::Rect& frame = {});
     const char* className() const override { return "VoruzaPublishNavigationBar"; }
 
-    // The class's appearance, with the background colour the publishing bars take.
-    class Appearance : public ui::NavigationBar::Appearance {
+    // The appearance of this class alone (the kit's other bars keep theirs).
+    class Appearance : public ui::AppearanceProxy<VoruzaPublishNavigationBar> {
     public:
-        using ui::NavigationBar::Appearance::Appearance;
+        using AppearanceProxy::AppearanceProxy;
+        void setTitleTextAttributes(std::optional<cg::TextAttributes> attributes) const;
+        void setTintColor(std::optional<ui::Color> color) const;
         void setBackgroundColor(ui::Color color) const;
     };
-    static Appearance appearance() { return Appearance(ui::appearanceContainers<VoruzaPublishNavigationBar>()); }
+    static Appearance appearance() { return Appearance(); }
 
 protected:
     friend class ui::View;

@@ -39,6 +39,12 @@ std::shared_ptr<TestComponent> TestComponent::create(const VoruzaPublishScreenAr
     return component;
 }
 
+void TestComponent::viewDidLoad()
+{
+    GXViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color{1, 1, 1, 1});
+}
+
 ui::Size TestComponent::componentSizeInContainerView(ui::View& container)
 {
     const ui::Rect bounds = container.bounds();

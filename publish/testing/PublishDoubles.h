@@ -57,6 +57,8 @@ public:
     static std::shared_ptr<TestComponent> create(const VoruzaPublishScreenArguments& arguments);
     const char* className() const override { return "TestComponent"; }
 
+    // A white panel, so a picture shows where it stands over the backdrop.
+    void viewDidLoad() override;
     ui::Size componentSizeInContainerView(ui::View& container) override;
     void startLoading() override { ++loads; }
     std::shared_ptr<VoruzaPublishComponentDelegate> componentDelegate() const override;

@@ -98,7 +98,6 @@ protected:
         clearFacade();
         VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(analytics);
         VoruzaUXAuthManager::setSharedManager(nullptr);
-        ui::AppearanceRecorder::shared().reset();
         ns::Device::setUserInterfaceIdiom(idiom_);
         ns::testing::ConfigurationFile::use("");
         ns::UserDefaults::resetStandardUserDefaults();
