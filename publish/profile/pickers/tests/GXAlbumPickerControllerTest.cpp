@@ -93,6 +93,7 @@ TEST_F(GXAlbumPickerControllerTest, ThePicturesFolderIsListedSavedPhotosFirstAnd
     EXPECT_EQ(list->tableViewHeightForRowAtIndexPath(*list->tableView(), {}), 57);
 
     ASSERT_TRUE(grid());
+    EXPECT_FALSE(container->isTransitioning()) << "pushed without animation";
     EXPECT_EQ(grid()->assetGroup()->type(), ui::AssetsGroupSavedPhotos);
     EXPECT_EQ(grid()->assetGroup()->filter(), ui::AssetsFilter::AllPhotos);
     EXPECT_EQ(grid()->assets().size(), 40u);
@@ -106,6 +107,7 @@ TEST_F(GXAlbumPickerControllerTest, ThePicturesFolderIsListedSavedPhotosFirstAnd
     scope.advance(1);
     writeScreenPng("album_picker_list");
     list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ns::IndexPath::indexPathForRow(1, 0));
+    EXPECT_TRUE(container->isTransitioning()) << "a row's grid slides in";
     scope.advance(1);
     ASSERT_TRUE(grid());
     EXPECT_EQ(grid()->assetGroup()->name(), "Summer");

@@ -654,7 +654,8 @@ TEST_F(GXCameraControllerTest, TheOrientationFixRedrawsOnlyQuarterTurnsAsPILTurn
 import sys
 from PIL import Image
 out = sys.argv[1]
-im = Image.new('RGB', (300, 200), (128, 128, 128))
+im = Image.new('RGB', (300, 200))
+im.putdata([((x * 5) % 256, (y * 7) % 256, 128) for y in range(200) for x in range(300)])
 for (x, y, c) in ((0, 0, (255, 0, 0)), (290, 0, (0, 255, 0)), (0, 190, (0, 0, 255)), (290, 190, (255, 255, 0))):
     im.paste(c, (x, y, x + 10, y + 10))
 im.save(out + '/source.png')
@@ -662,6 +663,7 @@ im.transpose(Image.ROTATE_90).save(out + '/right.png')
 im.transpose(Image.ROTATE_270).save(out + '/left.png')
 )");
     const cg::Image source = cg::decodeImageFile((folder.pictures / "source.png").string());
+    ASSERT_TRUE(source);
     for (auto [orientation, name] :
          {std::pair{cg::ImageOrientation::Right, "right.png"}, std::pair{cg::ImageOrientation::Left, "left.png"}}) {
         const cg::Image fixed = GXCameraController::fixCameraOrientationOfImage(source.withScale(1, orientation));
