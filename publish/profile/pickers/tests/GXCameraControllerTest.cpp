@@ -9,7 +9,9 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/containers/NavigationBar.h"
 #include "publish/kit/GXNavigationController.h"
+#include "publish/kit/base/FolivoColor.h"
 #include "publish/profile/pickers/GXCameraController.h"
 #include "publish/profile/pickers/tests/PickerFixtures.h"
 
@@ -433,9 +435,15 @@ TEST_F(GXCameraControllerTest, ThePipelineLivesWhileTheCameraShowsAndFiltersAsTh
     EXPECT_EQ(back()->stops, stops + 1);
     center.postNotificationName(ui::ApplicationDidBecomeActiveNotification);
 
+    // The phone's bar is black while the camera shows, and the kit's again when it goes.
+    auto bar = navigation->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), (ui::Color{0, 0, 0, 1}));
+    EXPECT_FALSE(bar->isTranslucent());
     // Off screen, the source goes; released, the camera observes nothing.
     window->setRootViewController(nullptr);
     scope.advance(0.1);
+    EXPECT_TRUE(bar->isTranslucent());
+    EXPECT_EQ(bar->tintColor(), FolivoColor::folivoBlueColor());
     EXPECT_FALSE(camera->stillCamera());
     EXPECT_FALSE(back()->isRunning());
     std::weak_ptr<GXCameraController> gone = camera;
@@ -559,6 +567,24 @@ TEST_F(GXCameraControllerTest, APhotoInProgressFlashesWhiteAndTakesOneTapOnly)
     obscure->setAlpha(0.5);
     scope.advance(1);
     EXPECT_EQ(obscure->alpha(), 0.5);
+}
+
+TEST_F(GXCameraControllerTest, APhotoTheCameraCannotTakeIsNotHandedOver)
+{
+    auto camera = show(Idiom::Phone, {375, 667}, [](GXCameraController& c) { c.setSaveImagesToCameraRoll(false); });
+    // No frame has come: the still is empty.
+    camera->takeCameraPhoto();
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return camera->cameraShutterButton()->isEnabled(); },
+                                             std::chrono::seconds(30)))
+        << "liveness bound";
+    EXPECT_TRUE(delegate->photos.empty());
+    EXPECT_TRUE(camera->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(camera->cameraView()->isHidden());
+    EXPECT_EQ(camera->cameraCaptureObscureView()->alpha(), 0);
+    // Ready for the next, which works.
+    back()->deliverFrame(testFrame());
+    camera->takeCameraPhoto();
+    waitForPhotos(1);
 }
 
 TEST_F(GXCameraControllerTest, ASavedPhotoLandsInThePicturesFolderAndIsFoundByItsAddress)
