@@ -2,12 +2,12 @@
 #include "ui/assets/VoruzaCommonPopoverPhoneController.h"
 #include "ui/assets/VoruzaCommonPopoverUIPopoverController.h"
 #include "ui/assets/common/VoruzaCommonPopoverDefaultBackgroundView.h"
+#include "ui/assets/testing/PopoverPictures.h"
 
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
@@ -19,8 +19,6 @@
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -320,63 +318,6 @@ TEST_F(CommonPopoverTest, TheDefaultBackgroundLaysBodyAndArrowAndKeepsTheArrowOn
     EXPECT_EQ(viewClass.contentViewInsets, (ui::EdgeInsets{0, 0, 0, 0}));
 }
 
-// Cairo alone: the veil, the body rounded by 11 and the 30 x 18 arrow with its tip rounded by 5, turned onto
-// its side at `start` along it, all in `colour`.
-cg::Image reference(unsigned long direction, double w, double h, double start, const cg::Color& colour)
-{
-    auto context = cg::BitmapContext::create(int(w), int(h), cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft);
-    cairo_t* cr = context->cairo();
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
-    cairo_paint(cr);
-    const double arrowH = 18, base = 30, radius = 11;
-    double bx = 0, by = 0, bw = w, bh = h;
-    if (direction == kUp)
-        by = arrowH, bh = h - arrowH;
-    else if (direction == kDown)
-        bh = h - arrowH;
-    else if (direction == kLeft)
-        bx = arrowH, bw = w - arrowH;
-    else
-        bw = w - arrowH;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, bx + bw - radius, by + radius, radius, -std::numbers::pi / 2, 0);
-    cairo_arc(cr, bx + bw - radius, by + bh - radius, radius, 0, std::numbers::pi / 2);
-    cairo_arc(cr, bx + radius, by + bh - radius, radius, std::numbers::pi / 2, std::numbers::pi);
-    cairo_arc(cr, bx + radius, by + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, 1);
-    cairo_fill(cr);
-
-    double cx = 0, cy = 0, turn = 0;
-    if (direction == kUp)
-        cx = start + base / 2, cy = arrowH / 2;
-    else if (direction == kDown)
-        cx = start + base / 2, cy = h - arrowH / 2, turn = std::numbers::pi;
-    else if (direction == kLeft)
-        cx = arrowH / 2, cy = start + base / 2, turn = 3 * std::numbers::pi / 2;
-    else
-        cx = w - arrowH / 2, cy = start + base / 2, turn = std::numbers::pi / 2;
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, turn);
-    cairo_translate(cr, -base / 2, -arrowH / 2);
-    // The tip: a circle of radius 5 touching both sides, found from the half angle at the apex.
-    const double tip = 5, half = std::atan2(base / 2, arrowH);
-    const double centreY = tip / std::sin(half);
-    const double side = tip / std::tan(half);
-    const double ux = (base / 2) / std::hypot(base / 2, arrowH), uy = arrowH / std::hypot(base / 2, arrowH);
-    cairo_move_to(cr, 0, arrowH);
-    cairo_line_to(cr, base, arrowH);
-    cairo_line_to(cr, base / 2 + side * ux, side * uy);
-    cairo_arc_negative(cr, base / 2, centreY, tip, std::atan2(side * uy - centreY, side * ux),
-                       std::atan2(side * uy - centreY, -side * ux));
-    cairo_line_to(cr, 0, arrowH);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    return context->makeImage();
-}
-
 TEST_F(CommonPopoverTest, TheArrowDrawsInTheBodyColourWithARoundTipAndNoGapAtEitherEndOfItsSide)
 {
     ui::Screen::mainScreen()->setBounds({0, 0, 240, 160});
@@ -406,7 +347,8 @@ TEST_F(CommonPopoverTest, TheArrowDrawsInTheBodyColourWithARoundTipAndNoGapAtEit
         view->setBodyColor(blue);
         view->layoutIfNeeded();
         const cg::Image drawn = ca::Compositor::renderImage(*view->layer());
-        const cg::Image expected = reference(c.direction, 240, 160, c.start, blue);
+        const cg::Image expected =
+            ui_assets_testing::popoverBackgroundPicture(c.direction, 240, 160, c.start, blue, 18, 30);
         ui::testing::writeTestPng(drawn, std::string("common_popover_") + c.name);
         EXPECT_LE(ui::testing::maxDifference(drawn, expected), 2);
     }
