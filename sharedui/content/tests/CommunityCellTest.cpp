@@ -69,6 +69,7 @@ TEST_F(CommunityCellTest, TheCountIsAtMostFortyPointsWideAndTheIconSitsBeforeIt)
         EXPECT_EQ(shown->likesCountLabel()->text(), "1234567");
         EXPECT_EQ(count.width(), 40);
         EXPECT_EQ(icon.maxX(), count.minX() - 3);
+        EXPECT_NEAR(icon.minY() + icon.height() / 2, count.minY() + count.height() / 2, 0.5) << "centred in its row";
         const double cw = shown->attributionContainerView()->frame().width();
         if (c.idiom == ns::Device::Idiom::Pad)
             EXPECT_EQ(count.maxX(), cw) << "at the right end";
@@ -84,6 +85,8 @@ TEST_F(CommunityCellTest, APhoneCellShowsTheNameBesideItsCoverAndAPadOnlyKeepsIt
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
     auto phone = cell({0, 0, 351, 133});
     EXPECT_EQ(phone->imageView()->frame(), (ui::Rect{0, 0, 169, 133}));
+    EXPECT_TRUE(phone->imageView()->clipsToBounds());
+    EXPECT_EQ(phone->imageView()->contentMode(), ui::ViewContentMode::ScaleAspectFill) << "covers fill, cropped";
     EXPECT_EQ(phone->attributionContainerView()->frame(), (ui::Rect{169, 5, 182, 128}));
     phone->setAsset(record(R"({"id":4,"name":"Ĉiuj Ŝtonoj — 夜の街の長い名前のある絵"})"));
     ASSERT_TRUE(phone->projectLabel());

@@ -179,6 +179,9 @@ TEST_F(CommunityFeedTest, ARecordTakesItsFieldsFromTheProjectObject)
         {R"({"id":13,"covers":{"wide":"https://c.example/wide","202":"https://c.example/202"}})",
          "https://c.example/202", 0, 0, 0},
         {R"({"id":14,"covers":{"wide":"https://c.example/wide"}})", "https://c.example/wide", 0, 0, 0},
+        // Equal widths keep the key met first in the dictionary's order ("0460" sorts before "460").
+        {R"({"id":17,"covers":{"460":"https://c.example/a","0460":"https://c.example/b"}})", "https://c.example/b", 0,
+         0, 0},
         // Only web addresses leave the network.
         {R"({"id":15,"covers":{"404":"file:///etc/passwd"}})", "", 0, 0, 0},
         {R"({"id":16,"covers":{}})", "", 0, 0, 0},

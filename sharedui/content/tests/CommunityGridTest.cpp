@@ -205,6 +205,31 @@ TEST_F(CommunityGridTest, TheTriggerFollowsTheContentAndGoesBackWhenAFollowUpFai
     EXPECT_EQ(pages(), 3) << "scrolling asks again";
 }
 
+TEST(CommunityPagingTriggerTest, TheNextPageIsAskedPastOneAndAHalfHeightsFromTheEnd)
+{
+    OGQCommunityPagingTrigger paging;
+    paging.firstPageShown();
+    EXPECT_TRUE(paging.contentSizeChanged(3000, 600));
+    EXPECT_EQ(paging.contentOffsetTrigger(), 2100);
+    EXPECT_FALSE(paging.contentSizeChanged(2400, 600)) << "after the first size it only rises";
+    EXPECT_FALSE(paging.contentOffsetChanged(2100, 600)) << "at the trigger, not yet";
+    EXPECT_TRUE(paging.contentOffsetChanged(2101, 600));
+    EXPECT_EQ(paging.contentOffsetTrigger(), 3000);
+    EXPECT_EQ(paging.prevContentOffsetTrigger(), 2100);
+    paging.followUpFailed();
+    EXPECT_EQ(paging.contentOffsetTrigger(), 2100) << "put back";
+    EXPECT_TRUE(paging.contentOffsetChanged(2101, 600)) << "so further scrolling asks again";
+
+    // A follow-up page: the trigger is set outright only when the feed grew.
+    paging.newPageShown(30);
+    paging.newPageArriving(30);
+    EXPECT_FALSE(paging.resetContentOffsetTrigger());
+    paging.newPageArriving(60);
+    EXPECT_TRUE(paging.resetContentOffsetTrigger());
+    EXPECT_TRUE(paging.contentSizeChanged(2000, 600));
+    EXPECT_EQ(paging.contentOffsetTrigger(), 1100);
+}
+
 TEST_F(CommunityGridTest, AFailedFirstPageIsRetriedOnceThenTheAlertUnlessAProjectIsEdited)
 {
     for (const bool editing : {false, true}) {
