@@ -36,8 +36,8 @@ TEST_F(VoruzaPublishNotificationCallsTest, EveryCallSendsItsMethodPathAndParamet
         const char* parameters; // as python reads the query
         const char* result;     // "<n> notices", a count, or "" for none
     } rows[] = {
-        {"list", [&](auto c) { Notice::notificationsBeforeTime(1700000000.5, set, true, params, c); }, "GET",
-         "/v2/notifications", "action_set=comments,follows;clear_notifications=1;offset_ts=1700000000.5;per_page=12",
+        {"list", [&](auto c) { Notice::notificationsBeforeTime(0.5, set, true, params, c); }, "GET",
+         "/v2/notifications", "action_set=comments,follows;clear_notifications=1;offset_ts=0.5;per_page=12",
          "40 notices"},
         {"list, newest", [&](auto c) { Notice::notificationsBeforeTime(0, set, false, params, c); }, "GET",
          "/v2/notifications", "action_set=comments,follows;per_page=12", "40 notices"},
@@ -51,8 +51,8 @@ TEST_F(VoruzaPublishNotificationCallsTest, EveryCallSendsItsMethodPathAndParamet
          "/v2/notifications/8", "", ""},
         {"mark all", [&](auto c) { Notice::markAllNotificationsReadForActionSet(set, c); }, "DELETE",
          "/v2/notifications", "action_set=comments,follows", ""},
-        {"project comments", [](auto c) { Notice::commentNotificationsForProjectBeforeTime(12.25, ns::Value(5), c); },
-         "GET", "/v2/notifications/projects/5/comments", "offset_ts=12.25", "6 notices"},
+        {"project comments", [](auto c) { Notice::commentNotificationsForProjectBeforeTime(0.25, ns::Value(5), c); },
+         "GET", "/v2/notifications/projects/5/comments", "offset_ts=0.25", "6 notices"},
         {"project unread", [](auto c) { Notice::numUnreadCommentNotificationsForProjectWithId(ns::Value(5), c); },
          "GET", "/v2/notifications/projects/5/comments/count", "", "2"},
         {"project read", [](auto c) { Notice::markCommentNotificationsReadForProjectWithId(ns::Value(5), c); },
