@@ -2,8 +2,9 @@
 """Writes the portfolio reply fuzzer's seeds into corpus/: the loopback portfolio server's answers (a search page,
 a person, its error and scripted answers) with their statuses and headers, and python's json rewrites of them.
 With the path of the built portfolio_loopback_server program as its argument it also writes the server's content
-fixtures (a search page, a full project, a work in progress, comments, collections) and its people fixtures (a
-person, followers, a team, a work history, statistics, places)."""
+fixtures (a search page, a full project, a work in progress, comments, collections), its people fixtures (a
+person, followers, a team, a work history, statistics, places) and its activity, invitation, beacon and partner
+fixtures."""
 import json
 import os
 import subprocess
@@ -66,6 +67,23 @@ INVITATIONS = {"invitations": [
 BEACONS = {"beacons": [{"id": 4, "uuid": "B9407F30", "major": 1, "minor": 2, "project": {"name": "Mural"},
                         "latitude": 52.5, "longitude": 13.4, "project_id": 77, "created_on": 1400000000},
                        {"uuid": 12345, "name": "Top", "latitude": "x"}]}
+PARTNERS = {"galleries": [{"id": 3, "name": "illustration", "key": "ill", "url": "https://net.example/g/ill",
+                           "icon": "https://net.example/i.png", "is_following": "1", "type": "Network"},
+                          {"id": "5", "name": "Motion %@ %n"}, "x"],
+            "networks": [{"id": 3, "network_id": 7, "name": "Ζωγραφική", "is_following": 1}, {"network_id": [1]}]}
+STYLES = {"styles": {"text": {
+    "title": {"color": "#1A1A1A", "font_family": "Georgia,serif", "font_size": "28px", "font_weight": "bold"},
+    "subtitle": {"color": "#f80", "font_family": " helvetica", "font_size": "20pt", "font_style": "italic"},
+    "caption": {"color": "#8D9597", "font_size": "1.2em", "text_align": "CENTER", "display": "block"},
+    "paragraph": {"color": "nope", "font_family": "trebuchet,verdana", "font_size": "15px",
+                  "text": {"paragraph": {"font_size": "21px"}}, "text_decoration": "line-through"},
+    "link": {"color": "#0066CC", "font_family": "arial", "text_decoration": "UNDERLINE", "font_size": "-3px"}}},
+    "color": "#ff8800", "font_family": "timesnewroman", "font_style": "oblique", "font_size": "1e39px"}
+SEEDS["partners"] = (200, [JSON], json.dumps(PARTNERS, ensure_ascii=False))
+SEEDS["styles"] = (200, [JSON], json.dumps(STYLES))
+SEEDS["launch"] = (200, [JSON], '{"upgrade_required":"1"}')
+SEEDS["launch_missing"] = (200, [JSON], '{"valid":1}')
+SEEDS["launch_token_removed"] = (200, [JSON], '{"valid":0}')
 SEEDS["activity"] = (200, [JSON], json.dumps(activity_page(), ensure_ascii=False))
 SEEDS["invitations"] = (200, [JSON], json.dumps(INVITATIONS, ensure_ascii=False))
 SEEDS["beacons"] = (200, [JSON], json.dumps(BEACONS))

@@ -2,7 +2,7 @@
 // choice, the first error message, the reply's date, the key-path readers, every content and people model's parser
 // with what the models then derive (covers, sizes, tags, descriptions, copies, archives read back, share texts,
 // one-line places, durations), the location lookups' sort, and the inbox's threads and messages and the job
-// postings with their candidates and notes.
+// postings with their candidates and notes, the partner list, a project's text styles and the launch replies.
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Log.h"
@@ -11,9 +11,11 @@
 #include "publish/base/VoruzaPublishCollection.h"
 #include "publish/base/VoruzaPublishComment.h"
 #include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/VoruzaPublishCuratedGallery.h"
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/base/GXLocationUtilities.h"
 #include "publish/base/VoruzaPublishLocation.h"
+#include "publish/base/VoruzaPublishProjectTextModuleStyle.h"
 #include "publish/base/VoruzaPublishStats.h"
 #include "publish/base/VoruzaPublishTeam.h"
 #include "publish/base/VoruzaPublishUser.h"
@@ -107,7 +109,12 @@ const char* const kPaths[] = {"valid",
                               "jobs",
                               "candidates",
                               "notes",
-                              "note"};
+                              "note",
+                              "galleries",
+                              "networks",
+                              "upgrade_required",
+                              "styles.text.title",
+                              "text.paragraph.font_size"};
 
 // A URL the models kept from a reply is always a web address (or the mature-content marker).
 void checkWeb(const std::optional<ns::URL>& url)
@@ -284,6 +291,41 @@ void exerciseNotificationsAndSettings(const ns::Value& json)
     }
 }
 
+// The partner list with its share texts, a text style read from the reply (and from each of a project's styles),
+// and what the launch calls read.
+void exerciseGalleriesStylesAndLaunch(const ns::Value& json)
+{
+    for (const auto& gallery : VoruzaPublishCuratedGallery::wrapperObjectsFromJson(json)) {
+        if (gallery->type != (gallery->curatorType == VoruzaPublishCuratorType::Curator ? "Curator" : "Network"))
+            std::abort();
+        (void)gallery->description();
+        (void)gallery->copyObject();
+        (void)gallery->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypeMail);
+        (void)gallery->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypePostToTwitter);
+        (void)gallery->activityViewControllerPlaceholderItem(nullptr);
+    }
+    const auto exerciseStyle = [](const ns::Value& dictionary) {
+        auto style = VoruzaPublishProjectTextModuleStyle::textModuleStyleFromDictionary(dictionary);
+        for (auto names : {VoruzaPublishCSSFontNames::Web, VoruzaPublishCSSFontNames::Device})
+            for (auto defaults : {VoruzaPublishCSSDefaults::Omit, VoruzaPublishCSSDefaults::Write}) {
+                const std::string css = style->cssBlockWithName("p", names, defaults);
+                if (css.size() < 4 || css.compare(css.size() - 2, 2, "}\n") != 0)
+                    std::abort();
+            }
+        (void)style->stringAttributes();
+        style->setScaleFactor(1.5);
+        (void)style->cssBlockWithName("p", VoruzaPublishCSSFontNames::Web, VoruzaPublishCSSDefaults::Omit);
+        if (style->textColor() && (!style->hexColor || style->hexColor->size() != 6))
+            std::abort();
+    };
+    exerciseStyle(json);
+    if (auto styles = VoruzaPublishDictKeyPathNilIfNull(json, "styles.text"))
+        for (const auto& [name, style] : *styles)
+            exerciseStyle(style);
+    (void)VoruzaPublishAPIClient::responseIsValidForKeyPath(json, std::string("upgrade_required"));
+    (void)VoruzaPublishBoolKeyPathNoIfNull(json, "upgrade_required");
+}
+
 void exerciseModels(const ns::Value& json)
 {
     exerciseProject(VoruzaPublishProject::objectFromJson(json));
@@ -318,6 +360,7 @@ void exerciseModels(const ns::Value& json)
     exerciseInboxAndJobs(json);
     exerciseActivityInvitationsAndBeacons(json);
     exerciseNotificationsAndSettings(json);
+    exerciseGalleriesStylesAndLaunch(json);
 }
 
 } // namespace

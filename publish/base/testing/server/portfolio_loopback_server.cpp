@@ -4,10 +4,11 @@
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
 // `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
 // `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
-// invitation, beacon, notification and settings fixtures there instead, each as a reply the reply fuzzer reads
-// (status line, header lines, a blank line, the body), and ends.
+// invitation, beacon, notification, settings and partner fixtures there instead, each as a reply the reply
+// fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
+#include "publish/base/testing/PortfolioPartners.h"
 #include "publish/base/testing/PortfolioNotifications.h"
 #include "publish/base/testing/PortfolioServer.h"
 
@@ -61,6 +62,7 @@ int writeFixtures(const std::string& folder)
         {"fixture_notes", publish_testing::jobNotes(5, base)},
         {"fixture_activity", publish_testing::activityPage(publish_testing::ActivityFeed::All, 0, base)},
         {"fixture_activity_wips", publish_testing::activityPage(publish_testing::ActivityFeed::WIPs, 0, base)},
+        {"fixture_partners", publish_testing::partnerList(base)},
         {"fixture_invitations", publish_testing::invitationsList([](long) { return false; }, base)},
         {"fixture_beacon",
          R"({"beacons":[)" + publish_testing::beaconRecord(1) + "," + publish_testing::beaconRecord(6) + "]}"},
