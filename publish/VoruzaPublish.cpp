@@ -74,6 +74,40 @@ ns::ErrorPtr tooSmallError()
                                                      {ns::kLocalizedDescriptionKey, message}}));
 }
 
+// A publish that failed before its flow: the analytics first, then the host.
+VoruzaPublish::ErrorBlock projectPublishFailure(std::weak_ptr<VoruzaPublishProjectDelegate> delegate)
+{
+    return [delegate](const ns::ErrorPtr& error) {
+        VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
+                                                       VoruzaAnalyticsShareTargetFolivoProject);
+        if (auto host = delegate.lock())
+            host->projectPublishDidFail(error);
+    };
+}
+
+VoruzaPublish::ErrorBlock wipPublishFailure(std::weak_ptr<VoruzaPublishWIPDelegate> delegate)
+{
+    return [delegate](const ns::ErrorPtr& error) {
+        VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
+                                                       VoruzaAnalyticsShareTargetFolivoWIP);
+        if (auto host = delegate.lock())
+            host->wipPublishDidFail(error);
+    };
+}
+
+using CancelRows = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+// Cancels the client's requests of each row; a row whose identifier is unknown names no request that could run.
+void cancelRows(const CancelRows& rows)
+{
+    auto client = VoruzaPublishAPIClient::sharedClient();
+    if (!client)
+        return;
+    for (const auto& [method, path] : rows)
+        if (path)
+            client->cancelAllHTTPOperationsWithMethod(std::string(method), *path);
+}
+
 void presentOfflineAlert(const std::shared_ptr<ui::ViewController>& presenter, const char* titleKey, const char* title,
                          const char* messageKey, const char* message)
 {
@@ -222,12 +256,7 @@ void VoruzaPublish::showProjectEditorWithSpecs(const std::shared_ptr<VoruzaPubli
             VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
             sharedInstance().loadProjectAndContinue(specs, weakPresenter.lock(), weakDelegate.lock());
         },
-        [weakDelegate](const ns::ErrorPtr& error) {
-            VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
-                                                           VoruzaAnalyticsShareTargetFolivoProject);
-            if (auto host = weakDelegate.lock())
-                host->projectPublishDidFail(error);
-        });
+        projectPublishFailure(weakDelegate));
 }
 
 void VoruzaPublish::loadProjectAndContinue(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
@@ -288,12 +317,7 @@ void VoruzaPublish::showWorkInProgressEditorWithSpecs(const std::shared_ptr<Voru
         [specs, weakPresenter, weakDelegate](const std::shared_ptr<VoruzaAuthUserProfile>&) {
             sharedInstance().loadRevisionAndContinue(specs, weakPresenter.lock(), weakDelegate.lock());
         },
-        [weakDelegate](const ns::ErrorPtr& error) {
-            VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
-                                                           VoruzaAnalyticsShareTargetFolivoWIP);
-            if (auto host = weakDelegate.lock())
-                host->wipPublishDidFail(error);
-        });
+        wipPublishFailure(weakDelegate));
 }
 
 void VoruzaPublish::loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
@@ -308,10 +332,7 @@ void VoruzaPublish::loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishW
         const double width = image ? image->width() / image->scale() : 0;
         const double height = image ? image->height() / image->scale() : 0;
         if (width < 640 || height < 320) {
-            VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
-                                                           VoruzaAnalyticsShareTargetFolivoWIP);
-            if (delegate)
-                delegate->wipPublishDidFail(tooSmallError());
+            wipPublishFailure(delegate)(tooSmallError());
             return;
         }
         continueShowingWorkInProgressEditorWithSpecs(specs, presenter, delegate);
@@ -393,12 +414,7 @@ void VoruzaPublish::showLastProjectEditorWithPresentingViewController(
             sharedInstance().presentPublishNavigationController(navigation, weakPresenter.lock(),
                                                                 VoruzaPublishActionTypeProjectPublish, host);
         },
-        [weakDelegate](const ns::ErrorPtr& error) {
-            VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
-                                                           VoruzaAnalyticsShareTargetFolivoProject);
-            if (auto host = weakDelegate.lock())
-                host->projectPublishDidFail(error);
-        });
+        projectPublishFailure(weakDelegate));
 }
 
 void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
@@ -489,18 +505,13 @@ void VoruzaPublish::cancelCurrentProjectEditorTask()
     const std::string project = idText(VoruzaPublishProjectSpecs::sharedSpecs()->projectId());
     const std::string draft = operatingProject_ ? idText(operatingProject_->projectId) : std::string();
     const std::string module = idText(deletingModuleId_);
-    const std::vector<std::pair<const char*, std::optional<std::string>>> rows = {
+    cancelRows({
         {"GET", VoruzaPublishAPIClient::path(VoruzaPublishAPIProject, {project})},
         {"POST", std::string(VoruzaPublishAPIProjectEditor)},
         {"POST", VoruzaPublishAPIClient::path(VoruzaPublishAPIProjectEditProjectModules, {draft})},
         {"DELETE", VoruzaPublishAPIClient::path(VoruzaPublishAPIProjectEditProjectModule, {draft, module})},
         {"PUT", VoruzaPublishAPIClient::path(VoruzaPublishAPIProjectEditProject, {draft})},
-    };
-    auto client = VoruzaPublishAPIClient::sharedClient();
-    // A row whose identifier is unknown names no request that could be running.
-    for (const auto& [method, path] : rows)
-        if (client && path)
-            client->cancelAllHTTPOperationsWithMethod(std::string(method), *path);
+    });
 }
 
 void VoruzaPublish::cancelCurrentWorkInProgressEditorTask()
@@ -512,17 +523,13 @@ void VoruzaPublish::cancelCurrentWorkInProgressEditorTask()
     const std::string original = idText(specs->originalWIPId());
     const std::string wip = idText(specs->workInProgressId());
     const std::string revision = idText(specs->revisionId());
-    const std::vector<std::pair<const char*, std::optional<std::string>>> rows = {
+    cancelRows({
         {"POST", std::string(VoruzaPublishAPIWIPs)},
         {"POST", VoruzaPublishAPIClient::path(VoruzaPublishAPIWIP, {original})},
         {"PUT", VoruzaPublishAPIClient::path(VoruzaPublishAPIWIP, {wip})},
         {"PUT", VoruzaPublishAPIClient::path(VoruzaPublishAPIWIPRevision, {wip, revision})},
         {"GET", VoruzaPublishAPIClient::path(VoruzaPublishAPIWIPRevision, {wip, revision})},
-    };
-    auto client = VoruzaPublishAPIClient::sharedClient();
-    for (const auto& [method, path] : rows)
-        if (client && path)
-            client->cancelAllHTTPOperationsWithMethod(std::string(method), *path);
+    });
 }
 
 // Current user.

@@ -12,23 +12,6 @@
 
 namespace {
 
-// A switch starts on only when it was on at the last publish of that kind and its account is still preferred.
-template <class Specs> void resetSharing(Specs& specs, const char* facebookKey, const char* twitterKey)
-{
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    const auto& store = VoruzaPublishAccountStore::sharedAccountStore();
-    auto facebook = defaults->boolForKey(facebookKey)
-                        ? store.preferredAccountWithTypeIdentifier(VoruzaPublishAccountTypeIdentifierFacebook)
-                        : nullptr;
-    specs.setFacebookAccount(facebook);
-    specs.setSharingOnFacebook(facebook != nullptr);
-    auto twitter = defaults->boolForKey(twitterKey)
-                       ? store.preferredAccountWithTypeIdentifier(VoruzaPublishAccountTypeIdentifierTwitter)
-                       : nullptr;
-    specs.setTwitterAccount(twitter);
-    specs.setSharingOnTwitter(twitter != nullptr);
-}
-
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -41,6 +24,20 @@ bool sameText(const std::optional<std::string>& shared, const std::optional<std:
 }
 
 } // namespace
+
+void VoruzaPublishSharingSpecs::resetSharing(const char* facebookDefault, const char* twitterDefault)
+{
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    const auto& store = VoruzaPublishAccountStore::sharedAccountStore();
+    facebookAccount_ = defaults->boolForKey(facebookDefault)
+                           ? store.preferredAccountWithTypeIdentifier(VoruzaPublishAccountTypeIdentifierFacebook)
+                           : nullptr;
+    sharingOnFacebook_ = facebookAccount_ != nullptr;
+    twitterAccount_ = defaults->boolForKey(twitterDefault)
+                          ? store.preferredAccountWithTypeIdentifier(VoruzaPublishAccountTypeIdentifierTwitter)
+                          : nullptr;
+    sharingOnTwitter_ = twitterAccount_ != nullptr;
+}
 
 VoruzaPublishProjectSpecs::VoruzaPublishProjectSpecs()
 {
@@ -80,7 +77,7 @@ void VoruzaPublishProjectSpecs::resetSpecs()
     tempDirectory_.reset();
     projectImagePaths_.reset();
     projectModules_.reset();
-    resetSharing(*this, "kVoruzaPublishFacebookSharingWasEnabledForLastPublish",
+    resetSharing("kVoruzaPublishFacebookSharingWasEnabledForLastPublish",
                  "kVoruzaPublishTwitterSharingWasEnabledForLastPublish");
     coverImageChosenIndex_ = kVoruzaPublishProjectCoverNoChosenIndex;
     coverImageSpecsExist_ = false;
@@ -122,7 +119,7 @@ void VoruzaPublishWIPSpecs::resetSpecs()
     editingOptions_ = VoruzaPublishPhotoEditor::isEditorPresent()
                           ? VoruzaPublishWIPEditingOptionPreview | VoruzaPublishWIPEditingOptionDetails
                           : VoruzaPublishWIPEditingOptionDetails;
-    resetSharing(*this, "kVoruzaPublishWIPFacebookSharingWasEnabledForLastPublish",
+    resetSharing("kVoruzaPublishWIPFacebookSharingWasEnabledForLastPublish",
                  "kVoruzaPublishWIPTwitterSharingWasEnabledForLastPublish");
 }
 

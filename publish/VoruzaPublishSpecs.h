@@ -43,9 +43,33 @@ inline constexpr ui::Point kVoruzaPublishProjectCoverInvalidOffsetPoint{std::num
                                                                         std::numeric_limits<double>::max()};
 inline constexpr std::uint64_t kVoruzaPublishProjectCoverNoChosenIndex = std::numeric_limits<std::uint64_t>::max();
 
+// The social posts a publish makes at its end: whether to post to each network, and the account to post with.
+class VoruzaPublishSharingSpecs {
+public:
+    bool isSharingOnTwitter() const { return sharingOnTwitter_; }
+    void setSharingOnTwitter(bool v) { sharingOnTwitter_ = v; }
+    bool isSharingOnFacebook() const { return sharingOnFacebook_; }
+    void setSharingOnFacebook(bool v) { sharingOnFacebook_ = v; }
+    const std::shared_ptr<VoruzaPublishSocialAccount>& twitterAccount() const { return twitterAccount_; }
+    void setTwitterAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { twitterAccount_ = std::move(v); }
+    const std::shared_ptr<VoruzaPublishSocialAccount>& facebookAccount() const { return facebookAccount_; }
+    void setFacebookAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { facebookAccount_ = std::move(v); }
+
+protected:
+    VoruzaPublishSharingSpecs() = default;
+    ~VoruzaPublishSharingSpecs() = default;
+    // Each switch starts on only when it was on at the last publish of the kind (these two defaults) and its
+    // account is still the preferred one.
+    void resetSharing(const char* facebookDefault, const char* twitterDefault);
+
+private:
+    bool sharingOnTwitter_ = false, sharingOnFacebook_ = false;
+    std::shared_ptr<VoruzaPublishSocialAccount> twitterAccount_, facebookAccount_;
+};
+
 // A project to publish or edit. The host makes and fills its own record; the flows copy it into the shared one,
 // which outlives the editor's screens so the last editor can be reopened. Main thread; never copied.
-class VoruzaPublishProjectSpecs {
+class VoruzaPublishProjectSpecs : public VoruzaPublishSharingSpecs {
 public:
     using Images = std::vector<cg::Image>;
     using Strings = std::vector<std::string>;
@@ -94,14 +118,6 @@ public:
     void setProjectImagePaths(std::optional<Strings> v) { projectImagePaths_ = std::move(v); }
     const std::optional<Modules>& projectModules() const { return projectModules_; }
     void setProjectModules(std::optional<Modules> v) { projectModules_ = std::move(v); }
-    bool isSharingOnTwitter() const { return sharingOnTwitter_; }
-    void setSharingOnTwitter(bool v) { sharingOnTwitter_ = v; }
-    bool isSharingOnFacebook() const { return sharingOnFacebook_; }
-    void setSharingOnFacebook(bool v) { sharingOnFacebook_ = v; }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& twitterAccount() const { return twitterAccount_; }
-    void setTwitterAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { twitterAccount_ = std::move(v); }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& facebookAccount() const { return facebookAccount_; }
-    void setFacebookAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { facebookAccount_ = std::move(v); }
     bool coverImageSpecsExist() const { return coverImageSpecsExist_; }
     void setCoverImageSpecsExist(bool v) { coverImageSpecsExist_ = v; }
     // Shared and mutable, as the cover screen appends to it; a reset makes a new empty one.
@@ -133,8 +149,6 @@ private:
     std::optional<std::string> visibility_, tempDirectory_;
     std::optional<Strings> projectImagePaths_;
     std::optional<Modules> projectModules_;
-    bool sharingOnTwitter_ = false, sharingOnFacebook_ = false;
-    std::shared_ptr<VoruzaPublishSocialAccount> twitterAccount_, facebookAccount_;
     bool coverImageSpecsExist_ = false;
     ns::ArrayPtr coverImagePaths_;
     std::uint64_t coverImageChosenIndex_ = 0;
@@ -144,7 +158,7 @@ private:
 };
 
 // A work in progress or a revision to publish, or a revision to edit. As the project record.
-class VoruzaPublishWIPSpecs {
+class VoruzaPublishWIPSpecs : public VoruzaPublishSharingSpecs {
 public:
     using Strings = std::vector<std::string>;
 
@@ -177,14 +191,6 @@ public:
     void setRevisionId(ns::Value v) { revisionId_ = std::move(v); }
     const std::optional<cg::Image>& wipImage() const { return wipImage_; }
     void setWipImage(std::optional<cg::Image> v) { wipImage_ = std::move(v); }
-    bool isSharingOnTwitter() const { return sharingOnTwitter_; }
-    void setSharingOnTwitter(bool v) { sharingOnTwitter_ = v; }
-    bool isSharingOnFacebook() const { return sharingOnFacebook_; }
-    void setSharingOnFacebook(bool v) { sharingOnFacebook_ = v; }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& twitterAccount() const { return twitterAccount_; }
-    void setTwitterAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { twitterAccount_ = std::move(v); }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& facebookAccount() const { return facebookAccount_; }
-    void setFacebookAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { facebookAccount_ = std::move(v); }
 
 protected:
     VoruzaPublishWIPSpecs();
@@ -199,8 +205,6 @@ private:
     std::shared_ptr<VoruzaDCXMutableMetadata> metadata_;
     ns::Value workInProgressId_, revisionId_;
     std::optional<cg::Image> wipImage_;
-    bool sharingOnTwitter_ = false, sharingOnFacebook_ = false;
-    std::shared_ptr<VoruzaPublishSocialAccount> twitterAccount_, facebookAccount_;
 };
 
 // The capture preset the avatar camera starts with.

@@ -1,6 +1,7 @@
 #include "publish/tests/FacadeTest.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/containers/AlertView.h"
@@ -223,10 +224,13 @@ TEST_F(FacadeTest, TheEditorsSignInFirstAndACancelledSignInFailsThePublishAfterI
 TEST_F(FacadeTest, AnEditedProjectIsFilledFromTheNetworkWhereTheHostLeftItUnset)
 {
     const std::string base = server.baseURL();
+    // A picture on the disk that a reply names: never read.
+    const std::string local = dir + "/local.png";
+    cg::writeImageFile(pixels(7, 7), local, cg::ImageType::PNG);
     const std::string modules =
         R"([{"type":"image","src":")" + base + R"(/covers/5_202.png","sizes":{"max_1240":")" + base +
         R"(/covers/5_808.png"}},{"type":"embed","embed":"<iframe></iframe>"},{"type":"image","src":")" + base +
-        R"(/covers/6_404.png"},{"type":"image","src":"file:///etc/hostname"},{"type":"image"},)" +
+        R"(/covers/6_404.png"},{"type":"image","src":"file://)" + local + R"("},{"type":"image"},)" +
         R"({"type":"image","src":42},{"type":["image"]},"module"])";
     server.script("GET", "/v2/projects/5",
                   {200, R"({"project":{"id":5,"name":"Network title","description":"From the network",)"
@@ -262,11 +266,10 @@ TEST_F(FacadeTest, AnEditedProjectIsFilledFromTheNetworkWhereTheHostLeftItUnset)
         std::vector<int> widths;
         for (const cg::Image& image : *specs->images())
             widths.push_back(image.width());
-        EXPECT_EQ(widths, device.widths) << "the image modules in order, the pad's larger size where given";
+        EXPECT_EQ(widths, device.widths)
+            << "the image modules in order, the pad's larger size where given, no file the reply names";
         EXPECT_TRUE(VoruzaPublishProjectSpecs::sharedSpecs()->license()) << "the shared record was reset";
     }
-    for (const auto& request : server.requests())
-        EXPECT_EQ(request.path.find("hostname"), std::string::npos) << "a file address asks nothing";
 
     // Images left unset stay unset, and a host's cover is not replaced.
     clearFacade();

@@ -1,0 +1,40 @@
+// Feeds reply bodies to what the facade reads from them before an editor opens: the image modules' key paths and
+// the addresses it would download, the fields filled into a host's project record, and a work in progress's
+// revision matched by identifier with the fields filled from it.
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/Log.h"
+#include "publish/VoruzaPublishReplies.h"
+#include "publish/VoruzaPublishSpecs.h"
+#include "publish/base/VoruzaPublishContent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ns::Value reply = ns::JSONSerialization::JSONObjectWithData(text).value_or(ns::Value());
+
+    if (auto project = VoruzaPublishProject::objectFromProjectWrappedJson(reply)) {
+        for (VoruzaPublishImageSize kind : {VoruzaPublishImageSize::Full, VoruzaPublishImageSize::Pad})
+            for (const std::string& address : VoruzaPublishModuleImageAddresses(project->modules, kind))
+                (void)VoruzaPublishIsDownloadableAddress(address); // the answer only steers a download
+        auto specs = VoruzaPublishProjectSpecs::create();
+        VoruzaPublishFillProjectSpecs(*specs, *project);
+    }
+    if (auto dictionary = reply.dictionary()) {
+        (void)VoruzaPublishStringAtKeyPath(reply, "project.modules.sizes.max_1240"); // any shape reads safely
+        if (auto wip = VoruzaPublishWorkInProgress::objectFromJson(dictionary->objectForKey("wip"))) {
+            for (const ns::Value& id : {ns::Value(71), ns::Value(71.0), ns::Value("71"), ns::Value(true), ns::Value()})
+                if (auto revision = VoruzaPublishMatchingRevision(*wip, id)) {
+                    auto specs = VoruzaPublishWIPSpecs::create();
+                    VoruzaPublishFillWIPSpecs(*specs, *wip, *revision);
+                }
+            if (!wip->revisions.empty() && wip->revisions.back())
+                (void)VoruzaPublishMatchingRevision(*wip, wip->revisions.back()->revisionId);
+        }
+    }
+    return 0;
+}
