@@ -167,6 +167,9 @@ TEST_F(LibraryRenditionsTest, FilesAndImagesPutIntoTheCacheAndDroppingIt)
     EXPECT_EQ(library->getRenditionPathFromCache(id, 64, false, nullptr), mine);
     EXPECT_EQ(library->getRenditionPathFromCache(id, 96, false, nullptr), owned("96.jpg"));
     EXPECT_EQ(readFile(owned("96.jpg")), "a picture the caller keeps");
+    ns::ErrorPtr unknown;
+    EXPECT_FALSE(library->getRenditionPathFromCache("no such element", 64, false, &unknown));
+    EXPECT_EQ(unknown ? unknown->code() : 0, VoruzaLibraryErrorBadArgument) << "an unknown element says why";
     auto picture = cg::Image::create(300, 150, cg::PixelFormat::RGBA8Premultiplied);
     ASSERT_TRUE(library->setRenditionCache(id, &picture, false, nullptr));
     EXPECT_EQ(library->getRenditionPathFromCache(id, 300, false, nullptr), owned("300.png"));

@@ -135,6 +135,7 @@ TEST_F(LibrarySyncPassTest, APushFailureIsRetriedCountedReportedOrTurnedIntoACon
          true},
         {"a conflicting composite on the server is merged too", error(VoruzaDCXErrorDomain, 18), 1, {false}, -1, true},
         {"asset 8 is given back at once", error(VoruzaAssetErrorDomain, 8), 1, {false}, 8, false},
+        {"asset 10 is given back at once", error(VoruzaAssetErrorDomain, 10), 1, {false}, 10, false},
     };
     for (const auto& row : rows) {
         manager->monitorHasStartedUpdate(nullptr); // every poll counts afresh
@@ -290,6 +291,20 @@ TEST_F(LibrarySyncPassTest, PullComponentAndLeaveFailuresTable)
          {false},
          32,
          false},
+        {"a pull with asset 10 is retried five times, then given back as it came",
+         Handler::Pull,
+         error(VoruzaAssetErrorDomain, 10),
+         6,
+         {true, true, true, true, true, false},
+         10,
+         false},
+        {"a pull refused as asset 9 suspends",
+         Handler::Pull,
+         error(VoruzaAssetErrorDomain, 9),
+         1,
+         {false},
+         VoruzaLibraryErrorSyncSuspended,
+         true},
         {"offline during a download is retried like a push",
          Handler::Components,
          error(VoruzaNetworkErrorDomain, 3),

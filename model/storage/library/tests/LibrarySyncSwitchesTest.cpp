@@ -287,6 +287,9 @@ TEST_F(LibrarySyncSwitchesTest, AnalyticsEventsTable)
         EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.libraryShared"), c.shared) << c.what;
         EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.hxOffline"), "Y") << c.what << ": sync is off";
         EXPECT_EQ(events[0].data->containsKey("rvq.user.profile.attributes.libraryID"), c.error == nullptr) << c.what;
+        EXPECT_EQ(text(events[0].data, "rvq.user.profile.attributes.LibraryActionDescription"),
+                  c.error ? "(absent)" : c.action)
+            << c.what;
     }
 
     manager->setSyncEnabled(true);
