@@ -5,7 +5,8 @@ library: three pictures of different shapes and two colours, its manifest and fi
 pictures of each element drawn in its own colour for the renditions asked of them. The library manager pulls it;
 on a page the brush menu's library tab has "Browse libraries" beside Change Library, and a click opens the list
 in a popover with the library and its first picture. A click on it opens its page: the pictures in the waterfall
-grid, the colours in a section of their own. A click on a picture opens the one-up viewer with it large.
+grid, the colours in a section of their own, on the browsers' base screen without an account button (the
+application allows no switching of accounts). A click on a picture opens the one-up viewer with it large.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import base64
 import hashlib
@@ -235,6 +236,10 @@ def scenario(executable, display, png_dir, home):
         page = screen.stable(time.monotonic() + 30, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
                              all(colour_points(r, c[2]) for c in COLOURS), step="the library's page")
         screen.shot("librarybrowser_page")
+        # The page stands on the browsers' base screen: the application allows no switching of accounts, so the
+        # right of its bar has no account button (the glyph is drawn in the text grey).
+        check(not colour_points(page, (63, 76, 86), box=(760, 18, 912, 62), reach=30),
+              "no account button on the library page's bar")
         tiles = {p[0]: colour_points(page, p[4]) for p in PICTURES}
         swatches = {c[0]: colour_points(page, c[2]) for c in COLOURS}
         for name, points in list(tiles.items()) + list(swatches.items()):

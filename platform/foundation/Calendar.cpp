@@ -29,17 +29,8 @@ std::unique_ptr<icu::GregorianCalendar> systemCalendar()
 
 Calendar::YearMonth Calendar::gregorianYearMonth(Date date)
 {
-    auto calendar = systemCalendar();
-    if (!calendar)
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(date.timeIntervalSince1970() * 1000.0, status);
-    YearMonth answer;
-    answer.year = calendar->get(UCAL_EXTENDED_YEAR, status);
-    answer.month = calendar->get(UCAL_MONTH, status) + 1;
-    if (U_FAILURE(status))
-        return {};
-    return answer;
+    const YearMonthDay day = gregorianYearMonthDay(date);
+    return {day.year, day.month};
 }
 
 Calendar::YearMonthDay Calendar::gregorianYearMonthDay(Date date)

@@ -29,6 +29,7 @@
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 

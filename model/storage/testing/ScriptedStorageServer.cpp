@@ -4,6 +4,7 @@
 #include "platform/security/Digest.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <nlohmann/json.hpp>
 
@@ -605,6 +606,19 @@ std::string ScriptedStorageServer::fileEntry(const std::string& key, const Store
                             {"md5", base64MD5(file.body)}, {"size", file.body.size()}};
     if (!file.id.empty()) {
         entry["id"] = file.id;
+    }
+    // A stored picture's size, as storage lists it, read by the program's own decoders.
+    if (file.contentType == "image/png" || file.contentType == "image/jpeg") {
+        try {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.body.data());
+            const cg::Image picture = cg::decodeImage(bytes, file.body.size());
+            if (!picture.isNull()) {
+                entry["width"] = picture.width();
+                entry["height"] = picture.height();
+            }
+        } catch (const std::exception&) {
+            // Bytes that only stand for a picture list no size, as storage lists none for them.
+        }
     }
     if (!file.metadataJSON.empty()) {
         const nlohmann::json metadata = nlohmann::json::parse(file.metadataJSON);

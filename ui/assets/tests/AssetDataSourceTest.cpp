@@ -1,6 +1,7 @@
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 
 #include "model/assets/VoruzaAssetProductFolder.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/assets/testing/AssetsTestSupport.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
 #include "model/assets/testing/ScriptedAssetFolder.h"
@@ -281,7 +282,9 @@ protected:
                 cg::encodeImage(cg::Image::create(edge, edge, cg::PixelFormat::RGBA8Premultiplied), cg::ImageType::PNG);
             return std::string(bytes.begin(), bytes.end());
         });
-        storage.storeFile("/files/pic.png", "png bytes", kVoruzaMimeTypePNG, "{}");
+        auto picture =
+            cg::encodeImage(cg::Image::create(40, 30, cg::PixelFormat::RGBA8Premultiplied), cg::ImageType::PNG);
+        storage.storeFile("/files/pic.png", std::string(picture.begin(), picture.end()), kVoruzaMimeTypePNG, "{}");
         auto source = VoruzaAssetDataSource::initWithDataSourceType(VoruzaAssetDataSourceFiles);
         source->setCloud(cloud);
         auto recorder = std::make_shared<Recorder>();
@@ -318,6 +321,11 @@ TEST_F(FileAdapterTest, TheFullPictureComesFromTheCacheAtOnceOrAfterTheCachedThu
     EXPECT_EQ(adapter->mimeType(), std::optional<std::string>(kVoruzaMimeTypePNG));
     EXPECT_EQ(adapter->GUID(), file->GUID());
     EXPECT_FALSE(adapter->isAvailable());
+    // The store lists a stored picture's size, as storage does.
+    auto item = file->asrItem();
+    ASSERT_TRUE(item && item->optionalMetadata());
+    EXPECT_EQ(item->optionalMetadata()->objectForKey("width").integerValue(), 40);
+    EXPECT_EQ(item->optionalMetadata()->objectForKey("height").integerValue(), 30);
 
     cache({250, 250});
     int completions = 0;

@@ -1,0 +1,7 @@
+# The file browser's search as the user types, and a page into the time collation, against a substring scan of
+# names folded beforehand.
+add_executable(bench_browser_search ${CMAKE_CURRENT_SOURCE_DIR}/browser_search.cpp)
+target_link_libraries(bench_browser_search PRIVATE ui_assets_files model_assets_testing model_network_testing
+                                                   platform_foundation_testing)
+target_compile_definitions(bench_browser_search PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_browser_search)
