@@ -8,6 +8,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishUser.h"
+#include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -114,7 +115,10 @@ TEST(VoruzaPublishSpecsTest, RecordsStartAtTheirDefaultsAndTheProfileKeepsItsRul
 TEST_F(FacadeTest, OfflineEachEntryShowsItsAlertOrGoesOnAsTheHostAnswers)
 {
     publish_testing::TestViewersScope viewers;
-    VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
+    for (const char* name : {VoruzaPublishProjectViewControllerClass, VoruzaPublishProjectCoverViewControllerClass,
+                             VoruzaPublishProjectInfoViewControllerClass})
+        VoruzaPublishScreens::registerMaker(
+            name, [](const VoruzaPublishScreenArguments&) { return ui::ViewController::create(); });
     const std::string project = "Cannot Upload Project", wip = "Cannot Upload Work in Progress",
                       view = "Cannot View Project";
     struct Entry {
@@ -128,6 +132,15 @@ TEST_F(FacadeTest, OfflineEachEntryShowsItsAlertOrGoesOnAsTheHostAnswers)
         {"project editor", project,
          [&](auto d) { kit.showProjectEditorWithSpecs(VoruzaPublishProjectSpecs::create(), presenter, d); },
          projectHandedOver},
+        {"last project editor", project,
+         [&](auto d) {
+             VoruzaPublishProjectSpecs::sharedSpecs()->setCoverImageCropped(pixels(404, 316));
+             kit.showLastProjectEditorWithPresentingViewController(presenter, d);
+         },
+         [&] {
+             return std::dynamic_pointer_cast<VoruzaPublishNavigationController>(
+                        presenter->presentedViewController()) != nullptr;
+         }},
         {"work-in-progress editor", wip,
          [&](auto d) { kit.showWorkInProgressEditorWithSpecs(newWip(640, 320), presenter, d); }, wipHandedOver},
         {"project viewer", view, [&](auto d) { kit.showProjectWithId(ns::Value(5), presenter, d); },
@@ -176,6 +189,9 @@ TEST_F(FacadeTest, OfflineEachEntryShowsItsAlertOrGoesOnAsTheHostAnswers)
             scope.advance(0.5);
             clearFacade();
         }
+    for (const char* name : {VoruzaPublishProjectViewControllerClass, VoruzaPublishProjectCoverViewControllerClass,
+                             VoruzaPublishProjectInfoViewControllerClass})
+        VoruzaPublishScreens::registerMaker(name, nullptr);
 }
 
 TEST_F(FacadeTest, TheEditorsSignInFirstAndACancelledSignInFailsThePublishAfterItsAnalytics)

@@ -4,6 +4,8 @@
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "platform/graphics/HSB.h"
+#include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishUser.h"
@@ -341,6 +343,56 @@ TEST_F(FacadeTest, PublishingScreensCloseThroughTheFacadeWithTheCallbacksOfTheir
     EXPECT_FALSE(presenter->presentedViewController());
     EXPECT_TRUE(host->calls.empty()) << "the host's own dismissal tells no delegate";
     EXPECT_TRUE(kit.currentComponentController()) << "kept until the next presentation";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FacadeTest, TheHostsAccentGivesALighterAndADarkerOneAndItsSocialIdReachesTheAccountStore)
+{
+    auto& kit = VoruzaPublish::sharedInstance();
+    // Half-saturated blue at 0.8 brightness, given at alpha 0.3: the alpha is dropped.
+    kit.setAccentColor(cg::colorFromHSB({0.6, 0.5, 0.8, 0.3}));
+    const struct {
+        const char* name;
+        std::optional<ui::Color> color;
+        cg::HSB expected;
+    } rows[] = {{"accent", kit.accentColor(), {0.6, 0.5, 0.8, 1}},
+                {"light", kit.lightAccentColor(), {0.6, 0.375, 0.8, 1}},
+                {"dark", kit.darkAccentColor(), {0.6, 0.5, 0.6, 1}}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row.color) << row.name;
+        const cg::HSB hsb = cg::hsbFromColor(*row.color);
+        EXPECT_NEAR(hsb.hue, row.expected.hue, 1e-9) << row.name;
+        EXPECT_NEAR(hsb.saturation, row.expected.saturation, 1e-9) << row.name;
+        EXPECT_NEAR(hsb.brightness, row.expected.brightness, 1e-9) << row.name;
+        EXPECT_EQ(row.color->alpha, 1) << row.name;
+    }
+    kit.setFacebookAppId("424242");
+    EXPECT_EQ(VoruzaPublishAccountStore::sharedAccountStore().facebookAppId(), "424242");
+}
+
+TEST_F(FacadeTest, TheCustomModalScreenCrossFadesOverItsPresenterAtOnce)
+{
+    auto modal = VoruzaPublishCustomModalViewController::create();
+    EXPECT_EQ(modal->modalPresentationStyle(), ui::ModalPresentationStyle::Custom);
+    modal->setTransitioningDelegate(std::dynamic_pointer_cast<ui::ViewControllerTransitioningDelegate>(modal));
+    bool shown = false;
+    presenter->presentViewController(modal, true, [&] { shown = true; });
+    scope.advance(0.01);
+    EXPECT_TRUE(shown) << "no duration";
+    EXPECT_EQ(modal->view()->alpha(), 1);
+    EXPECT_EQ(modal->view()->frame(), presenter->view()->frame());
+    EXPECT_EQ(modal->view()->backgroundColor(), (ui::Color{0, 0, 0, 0}));
+    EXPECT_TRUE(modal->view()->isExclusiveTouch());
+    EXPECT_TRUE(presenter->view()->window()) << "the presenter stays under it";
+    bool gone = false;
+    modal->dismissViewControllerAnimated(true, [&] { gone = true; });
+    scope.advance(0.01);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(modal->view()->alpha(), 0);
+    EXPECT_FALSE(presenter->presentedViewController());
 }
 
 } // namespace
