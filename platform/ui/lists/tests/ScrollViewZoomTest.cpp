@@ -144,7 +144,22 @@ TEST(ScrollViewZoomTest, APinchZoomsAboutTheFingersAndBouncesBackFromALimitOnlyW
         EXPECT_NEAR(z.scroll->contentOffset().x, 120, 1e-9);
         EXPECT_NEAR(z.scroll->contentOffset().y, 200, 1e-9);
         EXPECT_EQ(z.delegate->log, "willBegin didZoom didEnd");
-        EXPECT_FALSE(z.scroll->isDragging()) << "two fingers are the pinch's, not a drag";
+    }
+    {
+        // Two fingers moving together and slowly apart: on a view that zooms they are the pinch's, never a drag.
+        Zoomable z;
+        z.scroll->setContentOffset({100, 100});
+        auto fingers = z.touches.downAll({{100, 200}, {140, 200}});
+        bool dragged = false;
+        for (int k = 1; k <= 8; ++k) {
+            z.touches.advance(0.02);
+            z.touches.move({{fingers[0], {100 - 15.0 * k, 200}}, {fingers[1], {140 - 13.0 * k, 200}}});
+            dragged = dragged || z.scroll->isDragging();
+        }
+        z.touches.advance(0.02);
+        z.touches.up(fingers);
+        EXPECT_FALSE(dragged);
+        EXPECT_GT(z.scroll->zoomScale(), 1);
     }
     struct Case {
         const char* name;
