@@ -18,9 +18,13 @@ namespace {
 struct Host : VoruzaPublishUnreadCommentsDelegate {
     void publishedAssetDeleted(const ns::Value& id) override { deleted.push_back(id.integerValue()); }
     void publishedAssetUnpublished(const ns::Value& id) override { unpublished.push_back(id.integerValue()); }
-    void setUnreadCommentCount(const ns::Value& count) override { unread = count; }
+    void setUnreadCommentCount(const ns::Value& count) override
+    {
+        unread = count;
+        seen.push_back(count.integerValue());
+    }
     void setCommentsMarkedAsRead(std::int64_t marked) override { markedRead = marked; }
-    std::vector<std::int64_t> deleted, unpublished;
+    std::vector<std::int64_t> deleted, unpublished, seen;
     ns::Value unread;
     std::int64_t markedRead = 0;
 };
@@ -296,6 +300,35 @@ TEST_F(CommentBadgeTest, BadgesOfOneHostShareATrackerOfEachKind)
     auto again = wipBadge(61);
     EXPECT_TRUE(again->tracker());
     EXPECT_EQ(again->tracker()->unreadCommentCount().isNull(), true) << "a new tracker";
+}
+
+TEST_F(CommentBadgeTest, AProjectAnswerAfterItsTrackerIsGoneIsDroppedAWorksIsKept)
+{
+    server.setUnreadComments("projects/91", 5);
+    server.setUnreadComments("wips/91", 4);
+    server.holdPath(countPath("projects/91"));
+    server.holdPath(countPath("wips/91"));
+    auto project = projectBadge(91);
+    auto wip = wipBadge(91);
+    project->beginTrackingUnreadComments();
+    wip->beginTrackingUnreadComments();
+    app.advance(0);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        return server.waitingAt(countPath("projects/91")) == 1 && server.waitingAt(countPath("wips/91")) == 1;
+    }));
+    for (auto& badge : badges)
+        badge->endTrackingUnreadComments();
+    badges.clear();
+    project.reset();
+    wip.reset();
+    host->seen.clear();
+    // The project's answer is posted to the main queue before the work's, which then comes after it there.
+    server.releasePath(countPath("projects/91"));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return client->operationQueue()->operationCount() == 1; }));
+    server.releasePath(countPath("wips/91"));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !host->seen.empty(); }));
+    settle();
+    EXPECT_EQ(host->seen, std::vector<std::int64_t>{4}) << "the work's request kept its tracker, the project's did not";
 }
 
 TEST_F(CommentBadgeTest, NoRequestOfflineSignedOutOrWhileOneIsOut)
