@@ -1,11 +1,13 @@
 #include "publish/tests/FacadeTest.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
+#include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
@@ -96,6 +98,41 @@ TEST(VoruzaPublishSpecsTest, RecordsStartAtTheirDefaultsAndTheProfileKeepsItsRul
     user.website = "http://other";
     EXPECT_FALSE(shared->isProfileEqualToProfileOfUser(user));
     shared->resetSpecs();
+
+    // A reset brings back every default of the other two records.
+    auto wip = newWip(700, 400);
+    wip->setTitle("t"), wip->setWipDescription("d"), wip->setTags(std::vector<std::string>{"x"});
+    wip->setMatureContent(ns::Value(1)), wip->setOriginalWIPId(ns::Value(3)), wip->setWorkInProgressId(ns::Value(4));
+    wip->setRevisionId(ns::Value(5)), wip->setWipImage(pixels(2, 2)), wip->setEditingOptions(0);
+    wip->resetSpecs();
+    EXPECT_FALSE(wip->image() || wip->title() || wip->wipDescription() || wip->tags() || wip->wipImage());
+    EXPECT_TRUE(wip->originalWIPId().isNull() && wip->workInProgressId().isNull() && wip->revisionId().isNull());
+    EXPECT_EQ(wip->matureContent(), ns::Value(std::int64_t(0)));
+    EXPECT_EQ(wip->editingOptions(), 4);
+    EXPECT_EQ(profile->cameraCaptureSessionPreset(), "AVCaptureSessionPresetMedium");
+    profile->setFirstName("a"), profile->setLastName("b"), profile->setOccupation("c"), profile->setCompany("d");
+    profile->setCountry("e"), profile->setState("f"), profile->setCity("g"), profile->setWebsite("h.com");
+    profile->setAvatar(pixels(2, 2)), profile->setAvatarURL(ns::URL::URLWithString("https://a.example/1.png"));
+    profile->setCameraCaptureSessionPreset("high");
+    profile->resetSpecs();
+    EXPECT_FALSE(profile->firstName() || profile->lastName() || profile->occupation() || profile->company() ||
+                 profile->country() || profile->state() || profile->city() || profile->website() || profile->avatar() ||
+                 profile->avatarURL());
+    EXPECT_EQ(profile->cameraCaptureSessionPreset(), "AVCaptureSessionPresetMedium");
+
+    // Key paths are read hop by hop through dictionaries only.
+    const ns::Value reply =
+        ns::JSONSerialization::JSONObjectWithData(std::string_view(R"({"a":{"bb":{"c":"x","n":3},"l":["y"]},"t":"z"})"))
+            .value_or(ns::Value());
+    const struct {
+        const char* path;
+        std::optional<std::string> text;
+    } paths[] = {{"a.bb.c", "x"},          {"t", "z"},
+                 {"a.bb.n", std::nullopt}, {"a.l.0", std::nullopt},
+                 {"t.x", std::nullopt},    {"a.bb", std::nullopt},
+                 {"", std::nullopt}};
+    for (const auto& row : paths)
+        EXPECT_EQ(VoruzaPublishStringAtKeyPath(reply, row.path), row.text) << row.path;
 
     // A reset takes the editor's folder with it.
     const auto folder = std::filesystem::temp_directory_path() / ("facade-" + ns::UUID().UUIDString());
