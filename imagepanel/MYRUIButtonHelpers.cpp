@@ -48,14 +48,20 @@ std::shared_ptr<ui::Button> MYRUIButtonHelpers::createButtonWithFrame(
 {
     auto button = createButtonWithFrame(frame, normalImageName, highlightedImageName, std::move(selector), parentView,
                                         images, bundleName);
-    const cg::Image image = button->imageForState(ui::ControlStateNormal);
+    growToHitSize(*button, hitSize);
+    return button;
+}
+
+void MYRUIButtonHelpers::growToHitSize(ui::Button& button, cg::Size hitSize)
+{
+    const cg::Image image = button.imageForState(ui::ControlStateNormal);
     if (!image)
-        return button;
+        return;
+    const cg::Rect frame = button.frame();
     const double w = std::max(image.size().width, frame.width());
     const double h = std::max(image.size().height, frame.height());
-    const double left = std::max(0.0, std::ceil((hitSize.width - w) / 2));
-    const double top = std::max(0.0, std::ceil((hitSize.height - h) / 2));
-    button->setImageEdgeInsets({top, left, top, left});
-    button->setFrame({frame.origin.x - left, frame.origin.y - top, frame.width() + 2 * left, frame.height() + 2 * top});
-    return button;
+    const double left = std::max(0.0, double(std::ceil(float((hitSize.width - w) / 2))));
+    const double top = std::max(0.0, double(std::ceil(float((hitSize.height - h) / 2))));
+    button.setImageEdgeInsets({top, left, top, left});
+    button.setFrame({frame.origin.x - left, frame.origin.y - top, frame.width() + 2 * left, frame.height() + 2 * top});
 }

@@ -33,4 +33,7 @@ public:
                           const std::optional<std::string>& highlightedImageName, ns::Selector selector,
                           const std::shared_ptr<ui::View>& parentView, MYRButtonImages images,
                           const std::optional<std::string>& bundleName);
+    // Grows a button with its normal image around that image so that it covers the hit size, the image keeping
+    // its place and size on screen; a button without an image is left alone.
+    static void growToHitSize(ui::Button& button, cg::Size hitSize);
 };

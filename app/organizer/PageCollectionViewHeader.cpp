@@ -30,6 +30,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "publish/people/VoruzaPublishNotification.h"
+#include "sharedui/content/pages/OGQViewFade.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -42,7 +43,6 @@ constexpr ui::Size kButtonSize{40, 40};
 constexpr ui::Size kButtonHitSize{46, 46};
 constexpr double kNameWidth = 260;
 constexpr std::size_t kMaximumNameLength = 200;
-constexpr double kFadeDuration = 0.25;
 const char* const kPathDocumentsChanged = "documentsChangedCount";
 const char* const kPathName = "name";
 const char* const kModelPaths[] = {"instance.appMode", "instance.publishedAssetId", "instance.publishProjectInProgress",
@@ -348,31 +348,7 @@ void PageCollectionViewHeader::updateProjectNameAndPageCountLabelFrames()
 
 void PageCollectionViewHeader::updateVisibilityOfView(const std::shared_ptr<ui::View>& view, bool show, bool animate)
 {
-    if (!view)
-        return;
-    if ((show && view->alpha() == 1) || (!show && view->alpha() == 0)) {
-        // Already there; a view made visible again keeps its alpha but must not stay hidden.
-        if (show)
-            view->setHidden(false);
-        return;
-    }
-    if (!animate) {
-        view->setAlpha(show ? 1 : 0);
-        view->setHidden(!show);
-        return;
-    }
-    view->setAlpha(show ? 0 : 1);
-    view->setHidden(false);
-    // The view's layer holds the completion until the fade ends: held weakly, a header that goes mid-fade is
-    // freed with its buttons.
-    std::weak_ptr<ui::View> weakView = view;
-    ui::View::animateWithDuration(
-        kFadeDuration, 0, 0, [view, show] { view->setAlpha(show ? 1 : 0); },
-        [weakView](bool) {
-            auto view = weakView.lock();
-            if (view && view->alpha() == 0)
-                view->setHidden(true);
-        });
+    OGQUpdateVisibilityOfView(view, show, animate);
 }
 
 void PageCollectionViewHeader::updateViewVisibilityAndInteractionWithAnimation(bool animated)
