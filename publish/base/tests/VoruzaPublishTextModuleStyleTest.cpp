@@ -106,6 +106,8 @@ TEST_F(VoruzaPublishTextModuleStyleTest, DictionariesGiveTheirValues)
          cg::TextAlignment::Left, 1.5, false, true},
         {R"({"font_size":"14px","text":{"paragraph":{"font_size":"21px"}},"text_align":"right"})", 14, "000000", true,
          "-", cg::TextAlignment::Right, 1.5, false, false},
+        {R"({"font_size":"0.5px","text":{"paragraph":{"font_size":"1px"}}})", 0.5, "000000", true, "-",
+         cg::TextAlignment::Left, 2, false, false},
         {R"({"font_size":"0px","text":{"paragraph":{"font_size":"21px"}}})", 0, "000000", true, "-",
          cg::TextAlignment::Left, double(1.4f), false, false},
         // The line height is a key path into the style; a key holding the dots is no path.
@@ -196,7 +198,12 @@ TEST_F(VoruzaPublishTextModuleStyleTest, CSSBlocksAreWrittenByteForByte)
     EXPECT_EQ(plain.cssBlockWithName("p", Names::Device, Defaults::Omit),
               "p{color:#000000;display:inline;font-family:\"Helvetica\", DejaVu Sans;text-decoration:none;}\n");
 
+    EXPECT_EQ(plain.font.font, *cg::Font::fontWithName("Helvetica", 12));
+    EXPECT_EQ(plain.textColor(), (cg::Color{0, 0, 0, 1}));
+
     auto caption = Style::defaultCaptionTextProperties();
+    EXPECT_EQ(caption->textColor(), (cg::Color{0x8D / 255.0, 0x95 / 255.0, 0x97 / 255.0, 1}));
+    EXPECT_EQ(caption->font.font, *cg::Font::fontWithName("Arial-ItalicMT", 13));
     EXPECT_EQ(caption->cssBlockWithName(".caption", Names::Web, Defaults::Omit),
               ".caption{color:#8D9597;display:inline;font-size:13.000000px;font-style:italic;text-align:center;"
               "text-decoration:none;}\n");
@@ -256,6 +263,7 @@ TEST_F(VoruzaPublishTextModuleStyleTest, TextAttributesAndHexColours)
         {{0.5, 0.5, 0.5, 1}, "7F7F7F"},     // a white level of 0.5
         {{0.999, 0.004, 1, 1}, "FE01FF"},   // truncated toward zero
         {{1.5, -0.5, 0.25, 0.3}, "7E813F"}, // out of range: the low 8 bits of the truncated value
+        {{0.788, 0, 0, 1}, "C80000"},       // 200.94: no rounding up
         {{0, 0, 0, 0}, "000000"},
     };
     Style plain;
