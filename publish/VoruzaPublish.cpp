@@ -217,28 +217,6 @@ void VoruzaPublish::showOfflineAlertForProjectViewWithPresentingViewController(
 
 // Sign-in gate.
 
-void VoruzaPublish::loginIfNecessaryForActionType(VoruzaPublishActionType,
-                                                  const std::shared_ptr<ui::ViewController>& presenter,
-                                                  ProfileBlock onSuccess, ErrorBlock onError)
-{
-    auto manager = VoruzaUXAuthManager::sharedManager();
-    if (manager->isAuthenticated()) {
-        if (onSuccess)
-            onSuccess(manager->userProfile());
-        return;
-    }
-    manager->login(
-        presenter,
-        [onSuccess](const std::shared_ptr<VoruzaAuthUserProfile>& profile) {
-            if (onSuccess)
-                onSuccess(profile);
-        },
-        [onError](const ns::ErrorPtr& error) {
-            if (onError)
-                onError(error);
-        });
-}
-
 // Editors.
 
 void VoruzaPublish::showProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,

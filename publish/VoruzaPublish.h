@@ -42,6 +42,8 @@ inline constexpr long VoruzaPublishErrorCodeImageTooSmall = 3;
 inline constexpr const char VoruzaPublishErrorTitleKey[] = "localizedErrorTitle";
 inline constexpr const char VoruzaPublishErrorMessageKey[] = "localizedErrorMessage";
 inline constexpr const char VoruzaPublishLoggedInUserTSEnabledKey[] = "VoruzaPublishLoggedInUserTSEnabledKey";
+// The standard defaults' list of account ids that chose to publish past the enterprise warning.
+inline constexpr const char VoruzaPublishEnterpriseWarningIgnored[] = "VoruzaPublishEnterpriseWarningIgnored";
 
 // Every host protocol below: each operation is optional, its default body what a host that does not implement it
 // gets. Virtual bases, so one host object may speak several of them.
@@ -277,11 +279,24 @@ public:
     // The stored flag at once (NO when none, which also starts the request that stores it).
     [[nodiscard]] static bool isCurrentUserTalentSearchEnabled();
 
-    // Sign-in gate: signs the user in when needed, then calls exactly one of the blocks (none when the caller
-    // gave no error block and the sign-in failed).
+    // Sign-in gate: signs the user in when needed and, for publishing, passes the enterprise and validation
+    // checks; then calls exactly one of the blocks (none when a gate screen was closed without an error block,
+    // or the validation screen was closed).
     static void loginIfNecessaryForActionType(VoruzaPublishActionType actionType,
                                               const std::shared_ptr<ui::ViewController>& presenter,
                                               ProfileBlock onSuccess, ErrorBlock onError);
+    // Every profile counts as verified.
+    [[nodiscard]] static bool isVerifiedProfile(const VoruzaAuthUserProfile& profile);
+    // Not an enterprise account, or the signed-in account is in the ignored-warnings list.
+    [[nodiscard]] static bool isPublishAdvisedForProfile(const VoruzaAuthUserProfile& profile);
+    // The gate screens in a publishing navigation controller: onSuccess once the user agreed and the screen is
+    // gone; closing the warning reports the gate error (code 1), closing the validation screen nothing.
+    static void askUserToValidateProfileForActionType(VoruzaPublishActionType actionType,
+                                                      const std::shared_ptr<ui::ViewController>& presenter,
+                                                      std::function<void()> onSuccess);
+    static void warnEntepriseUserBeforePublishingForActionType(VoruzaPublishActionType actionType,
+                                                               const std::shared_ptr<ui::ViewController>& presenter,
+                                                               std::function<void()> onSuccess, ErrorBlock onError);
 
     // Publishing screens in the kit's navigation controller (action types 1 to 3).
     void presentPublishNavigationController(const std::shared_ptr<ui::NavigationController>& navigation,
