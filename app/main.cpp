@@ -24,6 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
+    // The facade opens the project viewer by its class name.
+    VoruzaPublishProjectDisplayViewController::registerMaker();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
     // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.

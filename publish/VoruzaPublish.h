@@ -160,12 +160,26 @@ public:
 class VoruzaPublishProjectViewDelegate : public virtual VoruzaPublishComponentDelegate,
                                          public virtual VoruzaPublishURLDelegate {
 public:
+    // The project was fetched and its layout started.
+    virtual void projectLoadDidComplete(const std::shared_ptr<VoruzaPublishProject>& /*project*/) {}
+    // The fetch answered 404, or the project is not published.
     virtual void projectLoadDidFail(const ns::ErrorPtr& /*error*/) {}
     virtual void projectCommentPostSucceeded(const ns::Value& /*projectId*/) {}
+    virtual void projectCommentPostFailed(const ns::ErrorPtr& /*error*/) {}
+    virtual void projectCommentDeleted(const ns::Value& /*comment*/) {}
+    virtual void projectWillAppreciate() {}
     virtual void projectAppreciateSucceeded() {}
-    // After the person followed or unfollowed an owner from the viewer's header.
+    virtual void projectAppreciateFailed(const ns::ErrorPtr& /*error*/) {}
+    // Around a follow or an unfollow of an owner from the viewer's header.
+    virtual void followWillTriggerForUser(const ns::Value& /*user*/) {}
     virtual void followSucceededForUser(const ns::Value& /*user*/) {}
+    virtual void followFailedForUser(const ns::Value& /*user*/, const ns::ErrorPtr& /*error*/) {}
+    virtual void unfollowWillTriggerForUser(const ns::Value& /*user*/) {}
     virtual void unfollowSucceededForUser(const ns::Value& /*user*/) {}
+    virtual void unfollowFailedForUser(const ns::Value& /*user*/, const ns::ErrorPtr& /*error*/) {}
+    // Around the add-to-collection screen.
+    virtual void addToCollectionsWillShow() {}
+    virtual void addToCollectionsDidShow() {}
 };
 
 class VoruzaPublishWIPViewDelegate : public virtual VoruzaPublishComponentDelegate,

@@ -53,8 +53,9 @@ public:
     virtual void load();
     virtual void reload();
     [[nodiscard]] virtual bool isEmpty() const { return items_.empty(); }
-    void setViewHidden(bool hidden);
-    void setScrollingEnabled(bool enabled);
+    // Run after the hints change; a subclass may decide for itself.
+    virtual void setViewHidden(bool hidden);
+    virtual void setScrollingEnabled(bool enabled);
     [[nodiscard]] long numberOfSections() const;
     [[nodiscard]] long numberOfRowsInSection(long section) const;
     // The row object at a path, none past the rows.

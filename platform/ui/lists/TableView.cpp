@@ -156,6 +156,10 @@ void TableView::readModel()
     auto d = tableDelegate();
     const long n = source ? std::max(0L, source->numberOfSectionsInTableView(*this)) : 0;
     double top = 0;
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame({0, 0, bounds().width(), tableHeaderView_->frame().height()});
+        top = tableHeaderView_->frame().height();
+    }
     for (long s = 0; s < n; ++s) {
         counts_.push_back(std::max(0L, source->tableViewNumberOfRowsInSection(*this, s)));
         Section section;
@@ -184,6 +188,18 @@ void TableView::readModel()
     }
     setContentSize({bounds().width(), top});
     readSectionIndex();
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view)
+{
+    if (tableHeaderView_)
+        tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_)
+        addSubview(tableHeaderView_);
+    if (modelRead_)
+        readModel();
+    setNeedsLayout();
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
@@ -350,6 +366,10 @@ void TableView::layoutSubviews()
         if (tableFooterView_) {
             Rect frame = tableFooterView_->frame();
             tableFooterView_->setFrame({frame.minX(), frame.minY(), bounds().width(), frame.height()});
+        }
+        if (tableHeaderView_) {
+            Rect frame = tableHeaderView_->frame();
+            tableHeaderView_->setFrame({frame.minX(), frame.minY(), bounds().width(), frame.height()});
         }
     }
     updateVisibleViews();

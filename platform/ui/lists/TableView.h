@@ -119,6 +119,9 @@ public:
     // Shown below the last section at the table's width and its own height; an empty one ends the rows.
     const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
     void setTableFooterView(std::shared_ptr<View> view);
+    // Shown above the first section at the table's width and its own height, the rows below it.
+    const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(std::shared_ptr<View> view);
 
     // The index the data source's titles make, pinned to the right edge of the visible area; null without
     // titles. A tap or a drag on an entry scrolls the section the data source names to the top.
@@ -231,6 +234,7 @@ private:
     std::map<ns::IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::map<long, std::shared_ptr<View>> headers_, footers_;
     std::shared_ptr<View> tableFooterView_;
+    std::shared_ptr<View> tableHeaderView_;
     std::shared_ptr<TableSectionIndex> sectionIndex_;
     std::optional<Color> sectionIndexColor_;
     std::set<ns::IndexPath> selected_;

@@ -258,7 +258,10 @@ void GXNetworkTableController::didLoad()
     if (replaceFooter_ && infiniteScrollEnabled_ && hitLastPage() && !useCollectionView() && tableView()) {
         auto ordinary = footerView();
         tableView()->setTableFooterView(ordinary);
-        ordinary->setHidden(false);
+        // A list may have no ordinary footer.
+        if (ordinary) {
+            ordinary->setHidden(false);
+        }
     }
     if (firstPage) {
         endRefreshingAfterFirstPage();

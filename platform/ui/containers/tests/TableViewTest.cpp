@@ -419,6 +419,30 @@ TEST(TableViewTest, AFooterViewEndsTheRowsAndACellsOwnSeparatorInsetWins)
     EXPECT_EQ(t.table->contentSize().height, 132);
 }
 
+TEST(TableViewTest, AHeaderViewStandsAboveTheRowsWhichStartBelowIt)
+{
+    Table t(3);
+    auto header = View::create({0, 0, 10, 50});
+    t.table->setTableHeaderView(header);
+    t.table->reloadData();
+    t.window->layoutIfNeeded();
+    EXPECT_EQ(header->superview(), t.table.get());
+    EXPECT_EQ(header->frame(), Rect(0, 0, 320, 50)) << "at the top, at the table's width";
+    EXPECT_EQ(t.table->rectForRowAtIndexPath({0, 0}).minY(), 50);
+    EXPECT_EQ(t.table->cellForRowAtIndexPath({0, 2})->frame().minY(), 50 + 2 * 44);
+    EXPECT_EQ(t.table->contentSize().height, 50 + 132);
+
+    // Replaced, the old header leaves and the rows follow the new height; taken away, they start at the top.
+    auto taller = View::create({0, 0, 10, 80});
+    t.table->setTableHeaderView(taller);
+    EXPECT_EQ(header->superview(), nullptr);
+    EXPECT_EQ(t.table->rectForRowAtIndexPath({0, 0}).minY(), 80);
+    t.table->setTableHeaderView(nullptr);
+    EXPECT_EQ(taller->superview(), nullptr);
+    EXPECT_EQ(t.table->rectForRowAtIndexPath({0, 0}).minY(), 0);
+    EXPECT_EQ(t.table->contentSize().height, 132);
+}
+
 // The table's own recognisers come first in a touch's list; one of them ending used to hand the held touch to
 // the row and drop the touch's recognisers before a later one on the table heard the end.
 TEST(TableViewTest, ATapRecognizerOnTheTableHearsATapOnARowAndTheRowIsStillSelected)

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "publish/VoruzaPublish.h"
+#include "publish/VoruzaPublishComponent.h"
+#include "publish/kit/lists/GXNetworkTableController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+class ActivityViewController;
+class ScrollView;
+class View;
+class WebView;
+} // namespace ui
+class VoruzaPublishProject;
+class VoruzaPublishProjectDisplayViewDefaultDelegate;
+
+// The comment bar's height, reserved below the content by the insets.
+inline constexpr double kVoruzaPublishProjectViewAddCommentFormHeight = 60.0;
+// The error of a fetched project that is not published (in VoruzaPublishErrorDomain).
+inline constexpr long VoruzaPublishErrorCodeProjectUnpublished = 4;
+
+// What a viewer asks of the footer view its customization delegate gives.
+class VoruzaPublishProjectDisplayFooterViewProtocol {
+public:
+    virtual ~VoruzaPublishProjectDisplayFooterViewProtocol() = default;
+    virtual void setCommentHMargin(double margin) = 0;
+    virtual void setCommentCount(long count) = 0;
+};
+
+// Shapes the project viewer; every operation optional, its default body what the viewer assumes without it.
+class VoruzaPublishProjectViewCustomizationDelegate {
+public:
+    virtual ~VoruzaPublishProjectViewCustomizationDelegate() = default;
+    // The inset of the component from the top and the bottom; without it the viewer keeps its own colours.
+    virtual bool implementsComponentVerticalMargin() const { return false; }
+    virtual double componentVerticalMargin() { return 0; }
+    virtual ui::EdgeInsets additionalContentInsets() { return {}; }
+    virtual std::shared_ptr<ui::View>
+    projectHeaderView(const std::shared_ptr<VoruzaPublishProject>& /*project*/,
+                      const std::shared_ptr<VoruzaPublishProjectViewDelegate>& /*delegate*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<ui::View> projectFooterView() { return nullptr; }
+    virtual bool implementsProjectTableFooterView() const { return false; }
+    virtual std::shared_ptr<ui::View> projectTableFooterView() { return nullptr; }
+    // A lower bound of the project's height; none without one.
+    virtual std::optional<double> minimumComponentHeight() { return std::nullopt; }
+    virtual void projectViewAddedForImage(const std::shared_ptr<ui::View>& /*imageView*/) {}
+    virtual void projectDidFinishLayout(const std::shared_ptr<VoruzaPublishProject>& /*project*/) {}
+    virtual bool projectShouldShowComments() { return true; }
+    virtual bool projectShouldAllowCommenting() { return true; }
+    virtual bool projectShouldShowAppreciationButton() { return true; }
+    // The table's scroll events, forwarded.
+    virtual void scrollViewDidScroll(ui::ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ui::ScrollView&) {}
+    virtual void scrollViewWillEndDragging(ui::ScrollView&, ui::Point /*velocity*/, ui::Point& /*targetOffset*/) {}
+    virtual void scrollViewDidEndDragging(ui::ScrollView&, bool /*decelerate*/) {}
+    virtual void scrollViewWillBeginDecelerating(ui::ScrollView&) {}
+    virtual void scrollViewDidEndDecelerating(ui::ScrollView&) {}
+    virtual void scrollViewDidEndScrollingAnimation(ui::ScrollView&) {}
+    virtual bool scrollViewShouldScrollToTop(ui::ScrollView&) { return true; }
+    virtual void scrollViewDidScrollToTop(ui::ScrollView&) {}
+    virtual void projectMultipleOwnersWasTapped(const std::shared_ptr<VoruzaPublishProject>& /*project*/,
+                                                const std::shared_ptr<ui::View>& /*sender*/,
+                                                const std::shared_ptr<VoruzaPublishProjectViewDelegate>& /*delegate*/)
+    {
+    }
+    virtual void reportProject(const std::shared_ptr<VoruzaPublishProject>& /*project*/) {}
+    virtual void viewLongPressedOnLinkWithURL(ui::View& /*view*/, const ns::URL& /*url*/, ui::Rect /*frame*/) {}
+    virtual void openProjectsWithTag(const std::string& /*tag*/) {}
+    virtual void openGalleryWithKey(const std::string& /*key*/) {}
+    virtual bool implementsRequestLoginWithCompletion() const { return false; }
+    virtual void requestLoginWithCompletion(std::function<void()> /*completion*/) {}
+};
+
+// The footer's actions.
+class VoruzaPublishProjectDisplayFooterViewDelegate {
+public:
+    virtual ~VoruzaPublishProjectDisplayFooterViewDelegate() = default;
+    virtual void goViewProjectInfo(const std::shared_ptr<ui::View>& sender) = 0;
+    virtual void goShareProject(const std::shared_ptr<ui::View>& sender) = 0;
+};
+
+// One published project of the portfolio network, opened by its id: fetched under a spinner header, its layout
+// as the table's header with the comments as rows, the failures the host must hear of, a recorded view, and the
+// info, share and add-to-collection actions (popovers on a pad). The facade presents it as a component; a host
+// may push it, and then it loads from viewDidLoad. Main thread.
+class VoruzaPublishProjectDisplayViewController : public GXNetworkTableController,
+                                                  public VoruzaPublishComponent,
+                                                  public VoruzaPublishProjectDisplayFooterViewDelegate,
+                                                  public ui::PopoverControllerDelegate {
+public:
+    static constexpr double kLandscapeComponentWidth = 825;
+    static constexpr ui::Size kPopoverSize{320, 480};
+
+    static std::shared_ptr<VoruzaPublishProjectDisplayViewController> createWithProjectId(const ns::Value& projectId);
+    // Only the project's id is kept: the project is fetched anew.
+    static std::shared_ptr<VoruzaPublishProjectDisplayViewController>
+    createWithProject(const std::shared_ptr<VoruzaPublishProject>& project);
+    // The facade's maker: the id and the host's delegate of the arguments.
+    static void registerMaker();
+    ~VoruzaPublishProjectDisplayViewController() override;
+    const char* className() const override { return "VoruzaPublishProjectDisplayViewController"; }
+
+    // Delegates (weak); the default delegate until set.
+    std::shared_ptr<VoruzaPublishProjectViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<VoruzaPublishProjectViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<VoruzaPublishProjectViewCustomizationDelegate> customizationDelegate() const
+    {
+        return customizationDelegate_.lock();
+    }
+    void setCustomizationDelegate(std::weak_ptr<VoruzaPublishProjectViewCustomizationDelegate> delegate)
+    {
+        customizationDelegate_ = std::move(delegate);
+    }
+    const std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate>& defaultDelegate() const
+    {
+        return defaultDelegate_;
+    }
+
+    const ns::Value& projectId() const { return projectId_; }
+    void setProjectId(ns::Value id) { projectId_ = std::move(id); }
+    const std::shared_ptr<VoruzaPublishProject>& project() const { return project_; }
+    void setProject(std::shared_ptr<VoruzaPublishProject> project) { project_ = std::move(project); }
+    const std::shared_ptr<ui::View>& projectView() const { return projectView_; }
+    const std::shared_ptr<ui::View>& projectHeaderView() const { return projectHeaderView_; }
+    const std::shared_ptr<ui::View>& projectFooterView() const { return projectFooterView_; }
+    double projectWidth() const { return projectWidth_; }
+    bool isShuffleMode() const { return shuffleMode_; }
+    void setIsShuffleMode(bool shuffle) { shuffleMode_ = shuffle; }
+    bool needsReloadOnAppear() const { return needsReloadOnAppear_; }
+    void setNeedsReloadOnAppear(bool reload) { needsReloadOnAppear_ = reload; }
+    bool viewDidAppearHasBeenCalled() const { return viewDidAppearHasBeenCalled_; }
+    bool isAppreciated() const { return appreciated_; }
+    void setAppreciated(bool appreciated) { appreciated_ = appreciated; }
+    bool projectNeedsRedisplay() const { return projectNeedsRedisplay_; }
+    bool isLoginForMatureContent() const { return loginForMatureContent_; }
+    bool isSetupDelayed() const { return setupDelayed_; }
+    bool isProjectLayoutDelayed() const { return projectLayoutDelayed_; }
+    bool isTalentSearch() const { return talentSearch_; }
+    void setIsTalentSearch(bool talent) { talentSearch_ = talent; }
+    bool keyboardUp() const { return keyboardUp_; }
+    double keyboardHeight() const { return keyboardHeight_; }
+    // The comment bar's keyboard state, as the keyboard notifications set it.
+    void setKeyboardUp(bool up, double height);
+    bool commentFormNeedsLayout() const { return commentFormNeedsLayout_; }
+    // The popover of the secondary screens on a pad, while there is one.
+    const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
+
+    // The component.
+    ui::Size componentSizeInContainerView(ui::View& container) override;
+    void startLoading() override;
+    std::shared_ptr<VoruzaPublishComponentDelegate> componentDelegate() const override { return delegate(); }
+
+    void loadProject();
+    void reload() override;
+    void load() override;
+    void superReload();
+    void loadingDidFinish();
+    void startSetupDelay();
+    void endSetupDelay();
+    void startProjectLayoutDelay();
+    void endProjectLayoutDelay();
+    // Lays the project out as the table's header (nothing while the layout is held).
+    void rebuildProjectView();
+    void closeOrGoBack();
+    void goViewProjectInfo(const std::shared_ptr<ui::View>& sender) override;
+    void goShareProject(const std::shared_ptr<ui::View>& sender) override;
+    void goAddToCollection(const std::shared_ptr<ui::View>& sender);
+    void showPopoverWithController(const std::shared_ptr<ui::ViewController>& controller,
+                                   const std::shared_ptr<ui::View>& presenter);
+    void didLoginForMatureContent();
+    void hideKeyboardIfPresent();
+    void removeWebviewAndAnimationDelegates();
+    void updateElementColors();
+    void updateInsets();
+    void updateTableFooterView();
+    void addTransitionalHeaderView();
+    // The spinner header while the project is on its way.
+    bool showsTransitionalHeader() const;
+    // The comments: the list is built on this page fetch.
+    void fetchWithCompletion(VoruzaPublishCompletion completion) override;
+
+    // View life.
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
+
+    // The base's state hooks, replaced.
+    void showLoading(bool show) override;
+    void showEmpty(bool show) override;
+    void showError(bool show, const ns::ErrorPtr& error) override;
+    std::shared_ptr<ui::View> footerView() override;
+    void setViewHidden(bool hidden) override;
+    void setScrollingEnabled(bool enabled) override;
+    ui::Rect rectForOverlayView() override;
+    void didLoad() override;
+
+    // The popover's.
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override;
+    void popoverControllerWillRepositionPopoverToRect(ui::PopoverController&, ui::Rect& rect,
+                                                      std::shared_ptr<ui::View>& view) override;
+
+protected:
+    friend class ui::ViewController;
+    VoruzaPublishProjectDisplayViewController();
+
+private:
+    [[nodiscard]] double margin() const;
+    [[nodiscard]] bool commentingAllowed() const;
+    [[nodiscard]] std::weak_ptr<VoruzaPublishProjectDisplayViewController> weakSelf();
+    void projectDidLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
+    void projectDidFailToLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
+    void reportUnpublished();
+    void finishBuildingProjectView(const std::shared_ptr<ui::View>& layout);
+    void presentFromTopMost(const std::shared_ptr<ui::ViewController>& controller);
+    void presentInNewPopover(const std::shared_ptr<ui::ViewController>& content, std::optional<ui::Size> size,
+                             const std::shared_ptr<ui::View>& sender, unsigned long directions);
+    void squareCornersFrom(const std::shared_ptr<ui::View>& view);
+    [[nodiscard]] bool popoverVisible() const;
+    [[nodiscard]] ui::Rect senderRect(const std::shared_ptr<ui::View>& sender);
+
+    std::weak_ptr<VoruzaPublishProjectViewDelegate> delegate_;
+    std::weak_ptr<VoruzaPublishProjectViewCustomizationDelegate> customizationDelegate_;
+    std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate> defaultDelegate_;
+    ns::Value projectId_;
+    std::shared_ptr<VoruzaPublishProject> project_;
+    std::shared_ptr<ui::View> projectView_;
+    std::shared_ptr<ui::View> projectHeaderView_;
+    std::shared_ptr<ui::View> projectFooterView_;
+    std::shared_ptr<ui::View> transitionalHeader_;
+    double projectWidth_ = 0;
+    bool shuffleMode_ = false;
+    bool needsReloadOnAppear_ = false;
+    bool viewDidAppearHasBeenCalled_ = false;
+    bool appreciated_ = false;
+    bool projectNeedsRedisplay_ = false;
+    bool loginForMatureContent_ = false;
+    bool setupDelayed_ = false;
+    bool projectLayoutDelayed_ = false;
+    bool keyboardUp_ = false;
+    double keyboardHeight_ = 0;
+    bool commentFormNeedsLayout_ = true;
+    bool talentSearch_ = false;
+    // The module web views, so their delegates can be cleared before a rebuild and at teardown.
+    std::vector<std::weak_ptr<ui::WebView>> webViews_;
+    std::shared_ptr<ui::PopoverController> popover_;
+    std::weak_ptr<ui::View> popoverPresenter_;
+    std::weak_ptr<ui::ActivityViewController> shareSheet_;
+};
