@@ -25,7 +25,10 @@
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
+#include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
 
@@ -88,6 +91,11 @@ int main(int argc, char** argv)
     (void)VoruzaPublishAPIClient::installShared();
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
+    // The image sources' "My Files" opens the asset browser: its presenter, its first screen with the cloud
+    // folder screen in it, and the design libraries' list beside them.
+    VoruzaAssetBrowserContainerViewController::registerScenes();
+    VoruzaDesignLibraryCollectionViewController::registerScenes();
+    VoruzaUXAssetBrowserImpl::install();
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.
     auto application = STYStylusApplication::create();

@@ -105,6 +105,12 @@ VoruzaAssetBrowserNavigationController::create(std::shared_ptr<ui::ViewControlle
     auto navigation = make<VoruzaAssetBrowserNavigationController>();
     if (root)
         navigation->setViewControllers({root}, false);
+    // The container's view loads with this controller's, before viewDidLoad here: it knows its navigation
+    // controller (and through it the filters) from the start.
+    if (auto container = std::dynamic_pointer_cast<VoruzaAssetBrowserContainerViewControllerDelegate>(root)) {
+        navigation->root_ = container;
+        container->setAssetBrowserNavigationController(navigation);
+    }
     return navigation;
 }
 

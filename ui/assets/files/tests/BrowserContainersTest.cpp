@@ -1,0 +1,328 @@
+#include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
+
+#include "model/assets/VoruzaAssetMimeTypes.h"
+#include "model/assets/testing/AssetsTestSupport.h"
+#include "model/assets/testing/ScriptedAssetFolder.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
+#include "ui/assets/VoruzaAssetBrowserNavigationController.h"
+#include "ui/assets/VoruzaUXAssetBrowser.h"
+#include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
+#include "ui/assets/VoruzaUXNotifications.h"
+#include "ui/assets/common/VoruzaCommonErrorViewController.h"
+#include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/testing/RecordingPresentation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using voruza::testing::RecordingPresentation;
+using Selection = VoruzaFileBrowserAssetSelectionState;
+using voruza::testing::RecordedRequest;
+using voruza::testing::StorageAnswer;
+using Selections = std::vector<std::shared_ptr<VoruzaSelection>>;
+
+// The asset browser over a root screen, its cloud the fixture's scripted store: 62 pictures listed 30 a page and
+// three folders in the user's files. The folder screens' grid and list are recording presentations.
+class BrowserContainersTest : public assetstest::CloudAssetsTest {
+protected:
+    BrowserContainersTest()
+    {
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        VoruzaAssetBrowserContainerViewController::registerScenes();
+        for (const char* scene : {VoruzaUXFileBrowser::kGridScene, VoruzaUXFileBrowser::kListScene})
+            VoruzaUXFileBrowser::registerScene(scene, [this, scene] {
+                auto made = RecordingPresentation::create(scene);
+                presentations.push_back(made);
+                return made;
+            });
+        storage.setListingPageSize(30);
+        for (int i = 0; i < 62; ++i) {
+            char modified[48];
+            std::snprintf(modified, sizeof modified, R"({"modified": "2015-03-%02dT12:%02d:00Z"})", 1 + i / 10, i % 60);
+            storage.storeFile("/files/picture " + std::to_string(i) + ".png", "png", kVoruzaMimeTypePNG, modified);
+        }
+        for (const char* folder : {"/files/Shared", "/files/Empty", "/files/Ελληνικά"})
+            storage.storeDirectory(folder);
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        Selection::setIsMultiSelectModeSupported(true);
+    }
+    ~BrowserContainersTest() override
+    {
+        Selection::resetSelectedAssets();
+        Selection::setIsMultiSelectModeActive(false);
+        Selection::setIsMultiSelectModeSupported(false);
+        root->dismissViewControllerAnimated(false);
+        app.advance(1);
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    }
+
+    // Presented; the main loop turned for a second unless the test looks before any answer.
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> present(bool turn = true)
+    {
+        auto navigation = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(
+            VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier(
+                VoruzaUXAssetBrowserImpl::kNavigationControllerScene));
+        EXPECT_TRUE(navigation);
+        navigation->setCloud(cloud);
+        navigation->setHostingViewController(root);
+        navigation->setSuccessBlock(
+            [this](const Selections& picked) { steps.push_back("success " + std::to_string(picked.size())); });
+        navigation->setDismissBlock([this] {
+            steps.push_back("dismiss");
+            root->dismissViewControllerAnimated(true);
+        });
+        root->presentViewController(navigation, false);
+        if (turn)
+            app.advance(1);
+        return navigation;
+    }
+    std::shared_ptr<VoruzaAssetBrowserContainerViewController>
+    containerOf(const std::shared_ptr<VoruzaAssetBrowserNavigationController>& navigation)
+    {
+        return std::dynamic_pointer_cast<VoruzaAssetBrowserContainerViewController>(
+            navigation->viewControllers().front());
+    }
+    std::shared_ptr<VoruzaFileBrowserContainerViewController>
+    filesOf(const std::shared_ptr<VoruzaAssetBrowserContainerViewController>& container)
+    {
+        return std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(
+            container->assetBrowserComponents().at(VoruzaAssetDataSourceFiles));
+    }
+    std::vector<RecordedRequest> listings() const
+    {
+        std::vector<RecordedRequest> found;
+        for (const auto& r : storage.requests())
+            if (r.method == "GET" && (r.path == "/files" || r.path == "/files/"))
+                found.push_back(r);
+
+        return found;
+    }
+    std::shared_ptr<RecordingPresentation> grid() const
+    {
+        for (const auto& made : presentations)
+            if (made->name == VoruzaUXFileBrowser::kGridScene)
+                return made;
+        return nullptr;
+    }
+
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::vector<std::shared_ptr<RecordingPresentation>> presentations;
+    std::vector<std::string> steps;
+};
+
+TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPage)
+{
+    VoruzaCommonLearnedSettings::setLastVisualLayout(2);
+    auto navigation = present(false);
+    auto container = containerOf(navigation);
+    ASSERT_TRUE(container);
+    auto files = filesOf(container);
+    ASSERT_TRUE(files);
+    // Only the files have a scene in this binary: one component, so no assets/libraries toolbar.
+    EXPECT_EQ(container->assetBrowserComponents().size(), 1u);
+    EXPECT_TRUE(container->libraryBrowserComponents().empty());
+    EXPECT_TRUE(container->topToolbarView()->isHidden());
+    EXPECT_EQ(container->currentComponent(), files);
+    EXPECT_EQ(files->parentViewController(), container.get());
+    EXPECT_EQ(container->navigationItem()->leftBarButtonItem(), container->navigationBarCloseBarButtonItem());
+    EXPECT_EQ(container->navigationBarCloseBarButtonItem()->title(), "Close");
+    ASSERT_TRUE(container->navigationBarTitleView());
+    EXPECT_EQ(container->navigationItem()->titleView(), container->navigationBarTitleView());
+    EXPECT_EQ(files->navigationBarTitleView(), container->navigationBarTitleView());
+    EXPECT_EQ(container->availableDataSourceTitles().at(VoruzaAssetDataSourceFiles), "Files");
+
+    // The first page asks for the browser's spinner; it arrives as one refresh of the grid, without a footer.
+    EXPECT_TRUE(navigation->spinner() && navigation->spinner()->isAnimating());
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    EXPECT_FALSE(navigation->spinner()->isAnimating());
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(grid()->parentViewController(), files.get());
+    EXPECT_EQ(grid()->calls, (std::vector<std::string>{"hide footer", "refresh animated"}));
+    ASSERT_EQ(listings().size(), 1u);
+    EXPECT_EQ(listings().back().queryPairs()["limit"], "30");
+    EXPECT_TRUE(files->dataLoaded());
+    const std::size_t first = files->dataSource()->count();
+
+    // A later page shows the loading footer and is inserted; a pull meanwhile sends nothing more.
+    grid()->calls.clear();
+    files->loadItems();
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaUXBeginRefreshNotification, nullptr);
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > first; }));
+    EXPECT_EQ(listings().size(), 2u) << "the pull during a page started no request of its own";
+    ASSERT_FALSE(grid()->calls.empty());
+    EXPECT_EQ(grid()->calls.front(), "loading footer");
+    EXPECT_EQ(grid()->calls.back().rfind("insert ", 0), 0u) << grid()->calls.back();
+}
+
+TEST_F(BrowserContainersTest, ErrorsReadAsTheirMessagesThroughTheCheckedFormatter)
+{
+    auto files = VoruzaFileBrowserContainerViewController::create();
+    files->setCloud(cloud);
+    auto status = [](long code) { return ns::Dictionary::create({{VoruzaNetworkHTTPStatusKey, ns::Value(code)}}); };
+    struct Case {
+        ns::ErrorPtr error;
+        bool privateCloud;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {ns::Error::create(VoruzaNetworkErrorDomain, 3), false, "You are offline. Connect to the internet to sign in."},
+        {ns::Error::create(VoruzaNetworkErrorDomain, 10), false,
+         "The cloud cannot be reached. Check your connection and try again."},
+        {ns::Error::create(VoruzaNetworkErrorDomain, 10), true,
+         "Your organisation's cloud cannot be reached. Check your connection and try again."},
+        {ns::Error::create(VoruzaNetworkErrorDomain, 1, status(408)), false,
+         "The cloud took too long to answer. Try again. (408)"},
+        {ns::Error::create(VoruzaNetworkErrorDomain, 1, status(504)), false,
+         "The cloud took too long to answer. Try again. (504)"},
+        {ns::Error::create(VoruzaNetworkErrorDomain, 1, status(503)), false,
+         "The cloud is unavailable right now. Try again later. (503)"},
+        {ns::Error::create("VoruzaAssetErrorDomain", 2, status(418)), false, "Your files could not be loaded. (418)"},
+        {ns::Error::create("VoruzaAssetErrorDomain", 2), false, "Your files could not be loaded."},
+    };
+    for (const auto& c : cases) {
+        cloud->setPrivateCloud(c.privateCloud);
+        EXPECT_EQ(files->errorMessageForError(c.error), c.message) << c.error->domain() << " " << c.error->code();
+    }
+    cloud->setPrivateCloud(false);
+}
+
+TEST_F(BrowserContainersTest, AFailedFirstPageShowsTheErrorScreenAndRetryLoadsAgain)
+{
+    storage.failOnce("GET", "/files/", StorageAnswer{503});
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    auto files = filesOf(container);
+    ASSERT_TRUE(settle([&] { return files->errorViewController() != nullptr; }));
+    auto screen = files->errorViewController();
+    EXPECT_EQ(screen->message(), "The cloud is unavailable right now. Try again later. (503)");
+    EXPECT_EQ(screen->parentViewController(), files.get());
+    EXPECT_TRUE(container->navigationItem()->rightBarButtonItems().empty());
+    EXPECT_FALSE(navigation->spinner()->isAnimating());
+    EXPECT_FALSE(files->dataLoaded());
+
+    ASSERT_TRUE(screen->retryButtonHandler());
+    screen->retryButtonHandler()();
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    EXPECT_EQ(listings().size(), 2u);
+    EXPECT_FALSE(files->errorViewController()) << "the page took the error screen down";
+    EXPECT_FALSE(screen->parentViewController());
+
+    // A later failure keeps the items and shows only the error footer.
+    storage.failOnce("GET", "/files/", StorageAnswer{503});
+    grid()->calls.clear();
+    const std::size_t shown = files->dataSource()->count();
+    files->loadItems();
+    ASSERT_TRUE(settle([&] { return !grid()->calls.empty() && grid()->calls.back() == "error footer"; }));
+    EXPECT_EQ(files->dataSource()->count(), shown);
+    EXPECT_FALSE(files->errorViewController());
+}
+
+TEST_F(BrowserContainersTest, TheMultiSelectionToolbarFollowsTheSharedSelection)
+{
+    Selection::setIsMultiSelectModeActive(true);
+    std::vector<std::shared_ptr<VoruzaAsset>> picked;
+    for (int i = 0; i < 100; ++i)
+        picked.push_back(std::make_shared<voruza::testing::ListedAssetFile>(
+            "p" + std::to_string(i) + ".png", kVoruzaMimeTypePNG, "guid-" + std::to_string(i)));
+    Selection::addSelectedAsset(picked[0]);
+    auto navigation = present();
+    auto files = filesOf(containerOf(navigation));
+    // Appearing with a file selected shows the toolbar at once, 56 points on a tablet.
+    EXPECT_FALSE(files->bottomToolbarView()->isHidden());
+    EXPECT_EQ(files->bottomToolbarHeight(), 56);
+    EXPECT_TRUE(files->multiSelectOpenButton()->isEnabled());
+    EXPECT_EQ(files->multiSelectOpenButton()->titleForState(ui::ControlStateNormal), "Open");
+
+    struct Case {
+        std::size_t count;
+        std::string caption;
+    };
+    for (const Case& c :
+         std::vector<Case>{{2, "Open 2 Files"}, {7, "Open 7 Files"}, {99, "Open 99 Files"}, {100, "Open 99+ Files"}}) {
+        for (std::size_t i = Selection::selectedAssetCount(); i < c.count; ++i)
+            Selection::addSelectedAsset(picked[i]);
+        EXPECT_EQ(files->multiSelectOpenButton()->titleForState(ui::ControlStateNormal), c.caption) << c.count;
+        EXPECT_EQ(files->multiSelectOpenButton()->accessibilityLabel(), c.caption);
+    }
+
+    // Open hands the selection to the navigation controller.
+    int opened = 0;
+    auto seen = ns::NotificationCenter::defaultCenter().addObserver(
+        VoruzaAssetReturnMultipleAssetsNotification, nullptr, [&](const ns::Notification&) { ++opened; });
+    files->multiSelectOpenButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(BrowserContainersTest, ClearFadesTheToolbarAwayAndAPhoneToolbarIs49High)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    Selection::setIsMultiSelectModeActive(true);
+    auto navigation = present();
+    auto files = filesOf(containerOf(navigation));
+    EXPECT_TRUE(files->bottomToolbarView()->isHidden());
+    EXPECT_FALSE(files->multiSelectOpenButton()->isEnabled());
+    Selection::addSelectedAsset(
+        std::make_shared<voruza::testing::ListedAssetFile>("a.png", kVoruzaMimeTypePNG, "guid-a"));
+    EXPECT_EQ(files->bottomToolbarHeight(), 49);
+    EXPECT_FALSE(files->multiSelectOpenButton()->isEnabled()) << "enabled once the fade-in ends";
+    app.advance(0.3);
+    EXPECT_TRUE(files->multiSelectOpenButton()->isEnabled());
+
+    files->multiSelectCancelButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(Selection::selectedAssetCount(), 0u);
+    EXPECT_FALSE(files->bottomToolbarView()->isHidden()) << "still fading";
+    app.advance(0.2);
+    EXPECT_FALSE(files->bottomToolbarView()->isHidden());
+    app.advance(0.1);
+    EXPECT_TRUE(files->bottomToolbarView()->isHidden());
+    EXPECT_FALSE(files->multiSelectOpenButton()->isEnabled());
+    EXPECT_FALSE(files->multiSelectCancelButton()->isEnabled());
+}
+
+TEST_F(BrowserContainersTest, TheSpinnerCountsRequestersAndCloseDismissesBeforeTellingTheCaller)
+{
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    auto files = filesOf(container);
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    ASSERT_FALSE(navigation->spinner()->isAnimating());
+
+    int requester = 0;
+    container->startAnimatingLoadingSpinnerFor(&requester);
+    container->startAnimatingLoadingSpinnerFor(&requester);
+    EXPECT_TRUE(navigation->spinner()->isAnimating());
+    EXPECT_EQ(container->viewControllerSpinnerAnimationStartCount().size(), 2u);
+    container->stopAnimatingLoadingSpinnerFor(&requester);
+    EXPECT_FALSE(navigation->spinner()->isAnimating()) << "one stop ends all of a requester's starts";
+    EXPECT_TRUE(container->viewControllerSpinnerAnimationStartCount().empty());
+
+    container->setCloud(nullptr);
+    container->startAnimatingLoadingSpinnerFor(&requester);
+    EXPECT_FALSE(navigation->spinner()->isAnimating()) << "no cloud, no spinner";
+    container->setCloud(cloud);
+
+    container->navigationBarCloseBarButtonItem()->action()();
+    EXPECT_EQ(steps, (std::vector<std::string>{"dismiss", "success 0"}));
+}
+
+} // namespace
