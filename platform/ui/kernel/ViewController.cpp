@@ -86,6 +86,29 @@ private:
     bool cancelled_ = false;
 };
 
+// Runs a dismissal's animator through the interaction its transitioning delegate gave for it.
+class InteractiveAnimator : public ViewControllerAnimatedTransitioning {
+public:
+    InteractiveAnimator(std::shared_ptr<ViewControllerAnimatedTransitioning> animator,
+                        std::shared_ptr<ViewControllerInteractiveTransitioning> interaction)
+        : animator_(std::move(animator)), interaction_(std::move(interaction))
+    {
+    }
+    double transitionDuration(ViewControllerContextTransitioning* context) override
+    {
+        return animator_->transitionDuration(context);
+    }
+    void animateTransition(ViewControllerContextTransitioning& context) override
+    {
+        interaction_->startInteractiveTransition(context, animator_);
+    }
+    void animationEnded(bool completed) override { animator_->animationEnded(completed); }
+
+private:
+    std::shared_ptr<ViewControllerAnimatedTransitioning> animator_;
+    std::shared_ptr<ViewControllerInteractiveTransitioning> interaction_;
+};
+
 void placeToView(const ViewController::Transition& t)
 {
     auto toView = t.to->view();
@@ -117,7 +140,9 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
                 fromView->removeFromSuperview();
             }
         } else {
-            if (!toWasThere) {
+            // Only a view the transition put into the container leaves it: a presenter that stayed on screen
+            // elsewhere stays.
+            if (!toWasThere && toView->superview() == t.container.get()) {
                 toView->removeFromSuperview();
             }
             if (fromView) {
@@ -505,6 +530,11 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (animated) {
         if (auto d = controller->transitioningDelegate()) {
             t.animator = d->animationControllerForDismissedController(*controller);
+            if (t.animator) {
+                if (auto interaction = d->interactionControllerForDismissal(*t.animator)) {
+                    t.animator = std::make_shared<InteractiveAnimator>(t.animator, std::move(interaction));
+                }
+            }
         }
     }
     const bool keep = controller->presentationKeepsPresenter();

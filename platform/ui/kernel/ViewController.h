@@ -53,9 +53,24 @@ public:
     virtual void completeTransition(bool didComplete) = 0;
 };
 
+// A transition driven by the user's gesture rather than by the clock. It is given the context and the animator
+// that would otherwise have run alone, and completes the context itself.
+class ViewControllerInteractiveTransitioning {
+public:
+    virtual ~ViewControllerInteractiveTransitioning() = default;
+    virtual void startInteractiveTransition(ViewControllerContextTransitioning& context,
+                                            const std::shared_ptr<ViewControllerAnimatedTransitioning>& animator) = 0;
+};
+
 class ViewControllerTransitioningDelegate {
 public:
     virtual ~ViewControllerTransitioningDelegate() = default;
+    // The interaction that drives a dismissal's animator; none lets the animator run on the clock.
+    virtual std::shared_ptr<ViewControllerInteractiveTransitioning>
+    interactionControllerForDismissal(ViewControllerAnimatedTransitioning& /*animator*/)
+    {
+        return nullptr;
+    }
     virtual std::shared_ptr<ViewControllerAnimatedTransitioning>
     animationControllerForPresentedController(ViewController& /*presented*/, ViewController& /*presenting*/,
                                               ViewController& /*source*/)
