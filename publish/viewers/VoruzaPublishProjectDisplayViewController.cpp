@@ -220,6 +220,8 @@ void VoruzaPublishProjectDisplayViewController::projectDidFailToLoad(
         return;
     tableView()->setTableHeaderView(nullptr);
     transitionalHeader_ = nullptr;
+    // The hint reads on the content's own background, not over the host showing through the margins.
+    view()->setBackgroundColor(FolivoColor::folivoContentBackgroundColor());
     setViewHidden(true);
     showError(true, response ? response->error : nullptr);
     // Clearing the other hints on the way showed the table again; without a header it stays hidden.
@@ -241,8 +243,10 @@ void VoruzaPublishProjectDisplayViewController::reload()
     if (pullToRefreshEnabled() && pullToRefreshControl())
         pullToRefreshControl()->beginRefreshing();
     setScrollingEnabled(false);
-    if (!projectView_ && !transitionalHeader_)
+    if (!projectView_ && !transitionalHeader_) {
         addTransitionalHeaderView();
+        updateElementColors();
+    }
     loadProject();
 }
 
@@ -252,6 +256,7 @@ void VoruzaPublishProjectDisplayViewController::load()
     if (!projectView_ && !transitionalHeader_)
         addTransitionalHeaderView();
     GXNetworkTableController::showError(false, nullptr);
+    updateElementColors();
     loadProject();
 }
 
@@ -347,6 +352,7 @@ void VoruzaPublishProjectDisplayViewController::finishBuildingProjectView(const 
     transitionalHeader_ = nullptr;
     tableView()->setTableHeaderView(layout);
     GXNetworkTableController::showError(false, nullptr);
+    updateElementColors();
     setViewHidden(false);
     updateInsets();
     if (auto custom = customizationDelegate())

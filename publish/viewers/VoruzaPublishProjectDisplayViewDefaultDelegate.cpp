@@ -19,6 +19,14 @@ double VoruzaPublishProjectDisplayViewDefaultDelegate::componentVerticalMargin()
     return isLandscape(*viewer->view()) ? kLandscapeMargin : 0;
 }
 
+std::optional<double> VoruzaPublishProjectDisplayViewDefaultDelegate::minimumComponentHeight()
+{
+    auto viewer = viewer_.lock();
+    if (!viewer)
+        return std::nullopt;
+    return viewer->view()->bounds().height() - componentVerticalMargin();
+}
+
 std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectTableFooterView()
 {
     auto viewer = viewer_.lock();

@@ -6,7 +6,8 @@
 #include <memory>
 
 // What the project viewer is given when its host shapes nothing: a margin of 40 on a pad in landscape (0
-// otherwise) and, in landscape, a clear table footer of 60 points plus the margin. Made and owned by the viewer,
+// otherwise), a project at least as high as the viewer less the margin and, in landscape, a clear table footer
+// of 60 points plus the margin. Made and owned by the viewer,
 // it refers back weakly.
 class VoruzaPublishProjectDisplayViewDefaultDelegate : public VoruzaPublishProjectViewDelegate,
                                                        public VoruzaPublishProjectViewCustomizationDelegate {
@@ -21,6 +22,7 @@ public:
 
     bool implementsComponentVerticalMargin() const override { return true; }
     double componentVerticalMargin() override;
+    std::optional<double> minimumComponentHeight() override;
     bool implementsProjectTableFooterView() const override { return true; }
     std::shared_ptr<ui::View> projectTableFooterView() override;
 

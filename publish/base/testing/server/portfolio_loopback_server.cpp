@@ -3,6 +3,7 @@
 // its standard input closes, then prints each request's path and query, one a line.
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
 // `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
+// `--fail <project id> <status>` makes that project's html path answer the status.
 // `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
 // invitation, beacon, notification, settings and partner fixtures there instead, each as a reply the reply
 // fuzzer reads (status line, header lines, a blank line, the body), and ends.
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 && std::strcmp(argv[2], "--unread") != 0
+    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 && std::strcmp(argv[2], "--unread") != 0 &&
+                                std::strcmp(argv[2], "--fail") != 0
                             ? std::atoi(argv[2])
                             : 12;
     publish_testing::PortfolioServer server;
@@ -97,6 +99,9 @@ int main(int argc, char** argv)
             server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--unread") == 0)
             server.setUnreadComments(argv[i + 1], std::atol(argv[i + 2]));
+        else if (std::strcmp(argv[i], "--fail") == 0)
+            server.script("GET", std::string("/v2/projects/") + argv[i + 1] + "/html",
+                          {std::atoi(argv[i + 2]), R"({"valid":false})"});
     for (int p = 1; p <= pages; ++p) {
         server.setProjectsPage(p, (p - 1) * perPage + 1, perPage);
         for (int i = 0; i < perPage; ++i) {
