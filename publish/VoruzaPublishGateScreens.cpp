@@ -60,6 +60,7 @@ std::shared_ptr<ui::Label> makeLabel(ui::View& into, const std::string& words, c
     label->setFont(std::move(font));
     label->setTextColor(color);
     label->setNumberOfLines(0);
+    label->setLineBreakMode(cg::LineBreakMode::ByWordWrapping);
     label->setTextAlignment(cg::TextAlignment::Center);
     into.addSubview(label);
     return label;

@@ -6,6 +6,7 @@
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/VoruzaPublishGateScreens.h"
 #include "publish/kit/lists/GXButton.h"
@@ -184,6 +185,214 @@ TEST_F(FacadeTest, ContinueActsOnceAndSucceedsOnlyOnceTheWarningIsGone)
     auth->setUserProfile(nullptr);
     VoruzaPublishProfileEnterpriseWarningViewController::addVoruzaIDToIgnoredDefaults();
     EXPECT_EQ(ignoredList(), "E1\n");
+}
+
+} // namespace
+
+namespace {
+
+using facade_testing::FacadeTest;
+
+// A device of an idiom whose window and main screen take a size, put back afterwards.
+class DeviceShape {
+public:
+    DeviceShape(ui::Window& window, ns::Device::Idiom idiom, ui::Size size)
+        : window_(window), screenBounds_(ui::Screen::mainScreen()->bounds()), windowFrame_(window.frame())
+    {
+        ns::Device::setUserInterfaceIdiom(idiom);
+        turn(size);
+    }
+    ~DeviceShape()
+    {
+        ui::Screen::mainScreen()->setBounds(screenBounds_);
+        window_.setFrame(windowFrame_);
+    }
+    void turn(ui::Size size)
+    {
+        ui::Screen::mainScreen()->setBounds({0, 0, size.width, size.height});
+        window_.setFrame({0, 0, size.width, size.height});
+    }
+
+private:
+    ui::Window& window_;
+    ui::Rect screenBounds_;
+    ui::Rect windowFrame_;
+};
+
+// The gate screen's navigation controller laid out over the window.
+void layOut(ui::Window& window, ui::ViewController& presenter)
+{
+    auto navigation = presenter.presentedViewController();
+    ASSERT_TRUE(navigation);
+    navigation->view()->setFrame(window.bounds());
+    navigation->view()->layoutIfNeeded();
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(navigation.get()))
+        nav->topViewController()->view()->layoutIfNeeded();
+}
+
+TEST_F(FacadeTest, TheWarningPlacesItsIconAndGapsByTheScreensHeightAndItsButtonsCentred)
+{
+    using Warning = VoruzaPublishProfileEnterpriseWarningViewController;
+    auth->setUserProfile(account("E1", true));
+    const struct {
+        const char* name;
+        ns::Device::Idiom idiom;
+        ui::Size size;
+        double iconTop, titleGap, descriptionGap, margin;
+    } rows[] = {
+        {"phone_short", ns::Device::Idiom::Phone, {320, 480}, 25, 20, 12, 25},
+        {"phone_tall", ns::Device::Idiom::Phone, {320, 568}, 50, 31, 22, 25},
+        {"pad_portrait", ns::Device::Idiom::Pad, {768, 1024}, 142, 31, 22, 40},
+        {"pad_landscape", ns::Device::Idiom::Pad, {1024, 768}, 82, 31, 22, 40},
+        {"phone_landscape", ns::Device::Idiom::Phone, {568, 320}, 25, 20, 12, 25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceShape shape(*window, row.idiom, row.size);
+        VoruzaPublish::warnEntepriseUserBeforePublishingForActionType(VoruzaPublishActionTypeWIPPublish, presenter,
+                                                                      nullptr, nullptr);
+        scope.advance(1);
+        auto warning = presentedGate<Warning>(*presenter);
+        ASSERT_TRUE(warning);
+        layOut(*window, *presenter);
+        const double W = warning->view()->bounds().width() - 2 * row.margin;
+        EXPECT_EQ(warning->wrapperView()->frame(), (ui::Rect{row.margin, 0, W, warning->view()->bounds().height()}));
+        const ui::Rect icon = warning->warningImageView()->frame();
+        EXPECT_EQ(icon.origin.y, row.iconTop);
+        EXPECT_EQ(icon.size, warning->warningImageView()->image().size()) << "its natural size";
+        EXPECT_GT(icon.size.width, 0) << "the bundle's image";
+        EXPECT_EQ(icon.origin.x, std::floor((W - icon.size.width) / 2));
+        const ui::Rect title = warning->titleLabel()->frame();
+        EXPECT_EQ(title.origin.y, icon.maxY() + row.titleGap);
+        EXPECT_EQ(title.size.width, W);
+        EXPECT_GT(title.size.height, 40) << "two lines";
+        const ui::Rect description = warning->descriptionLabel()->frame();
+        EXPECT_EQ(description.origin.y, title.maxY() + row.descriptionGap);
+        // Every line shows: the pad's three given lines, the phone's text wrapped over at least two.
+        EXPECT_GE(description.size.height,
+                  warning->descriptionLabel()->font().size * (row.idiom == ns::Device::Idiom::Pad ? 3 : 2));
+        const ui::Rect go = warning->continueButton()->frame();
+        const ui::Rect cancel = warning->cancelButton()->frame();
+        EXPECT_EQ(go.origin.y, description.maxY() + (row.idiom == ns::Device::Idiom::Pad ? 42 : 26));
+        for (const ui::Rect& button : {go, cancel}) {
+            EXPECT_EQ(button.size, (ui::Size{280, 45}));
+            EXPECT_EQ(button.origin.x, std::floor((W - 280) / 2));
+        }
+        EXPECT_EQ(cancel.origin.y, go.maxY() + 9);
+        // The bar: Close at the left, the logo with the title.
+        auto titleView = warning->navigationItem()->titleView();
+        ASSERT_TRUE(titleView);
+        ASSERT_EQ(titleView->subviews().size(), 2u);
+        auto logo = titleView->subviews()[0];
+        auto label = std::dynamic_pointer_cast<ui::Label>(titleView->subviews()[1]);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), row.idiom == ns::Device::Idiom::Pad ? "Publish on Folivo" : "Publish");
+        EXPECT_EQ(label->frame().origin.x, logo->frame().width() + 6);
+        EXPECT_EQ(titleView->frame().width(), logo->frame().width() + 6 + label->frame().width());
+        EXPECT_EQ(warning->navigationItem()->leftBarButtonItem()->title().value_or(""), "Close");
+        ui::testing::writeTestPng(ui::testing::render(*window), std::string("gates_warning_") + row.name);
+        if (std::string(row.name) == "pad_portrait") {
+            // Turned, the screen is laid out again.
+            shape.turn({1024, 768});
+            layOut(*window, *presenter);
+            EXPECT_EQ(warning->warningImageView()->frame().origin.y, 82);
+            shape.turn({768, 1024});
+        }
+        presenter->dismissViewControllerAnimated(false);
+        scope.advance(1);
+    }
+}
+
+TEST_F(FacadeTest, TheValidationScreenNamesTheAddressWaitsThreeSecondsAndSendsNothing)
+{
+    using Validation = VoruzaPublishProfileNotValidatedViewController;
+    const auto requestsBefore = server.requests().size();
+    const struct {
+        const char* name;
+        ns::Device::Idiom idiom;
+        ui::Size size;
+        bool sideBySide;
+    } shapes[] = {
+        {"phone_portrait", ns::Device::Idiom::Phone, {320, 568}, false},
+        {"phone_landscape", ns::Device::Idiom::Phone, {568, 320}, false},
+        {"pad_portrait", ns::Device::Idiom::Pad, {768, 1024}, true},
+        {"pad_landscape", ns::Device::Idiom::Pad, {1024, 768}, true},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        DeviceShape device(*window, shape.idiom, shape.size);
+        VoruzaPublish::askUserToValidateProfileForActionType(VoruzaPublishActionTypeProjectPublish, presenter, nullptr);
+        scope.advance(1);
+        auto screen = presentedGate<Validation>(*presenter);
+        ASSERT_TRUE(screen);
+        layOut(*window, *presenter);
+        EXPECT_EQ(screen->descriptionLabel()->text(), "Before publishing, please confirm your account.\nA "
+                                                      "verification link has been emailed to ada@example.com.");
+        const double W = screen->wrapperView()->frame().width();
+        const ui::Rect first = screen->resendEmailButton()->frame();
+        const ui::Rect second = screen->reverifyButton()->frame();
+        EXPECT_EQ(first.size.height, 45);
+        EXPECT_EQ(second.size.height, 45);
+        if (shape.sideBySide) {
+            EXPECT_EQ(first.origin.y, second.origin.y);
+            EXPECT_EQ(first.size.width, second.size.width);
+            EXPECT_GE(first.size.width, 160);
+            EXPECT_GT(W, 2 * first.size.width + 9);
+            EXPECT_EQ(second.origin.x, first.maxX() + 9);
+            EXPECT_EQ(first.origin.x, std::floor((W - (2 * first.size.width + 9)) / 2));
+        } else {
+            EXPECT_EQ(first.size.width, 200);
+            EXPECT_EQ(second.size.width, 200);
+            EXPECT_EQ(first.origin.x, std::floor((W - 200) / 2));
+            EXPECT_EQ(second.origin.x, first.origin.x);
+            EXPECT_EQ(second.origin.y, first.maxY() + 9);
+        }
+        EXPECT_EQ(screen->verifyImageView()->frame().origin.y, shape.idiom == ns::Device::Idiom::Pad ? 142 : 91);
+        ui::testing::writeTestPng(ui::testing::render(*window), std::string("gates_validation_") + shape.name);
+        presenter->dismissViewControllerAnimated(false);
+        scope.advance(1);
+    }
+
+    // RESEND EMAIL waits three seconds on the clock each time; OK, I VERIFIED closes then and only then succeeds.
+    int successes = 0;
+    VoruzaPublish::askUserToValidateProfileForActionType(VoruzaPublishActionTypeWIPPublish, presenter,
+                                                         [&] { ++successes; });
+    scope.advance(1);
+    auto screen = presentedGate<Validation>(*presenter);
+    ASSERT_TRUE(screen);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        screen->resendEmailButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        EXPECT_FALSE(screen->resendEmailButton()->isEnabled());
+        EXPECT_TRUE(screen->activityView()->isAnimating());
+        scope.advance(2.99);
+        EXPECT_FALSE(screen->resendEmailButton()->isEnabled());
+        scope.advance(0.01);
+        EXPECT_TRUE(screen->resendEmailButton()->isEnabled());
+        EXPECT_FALSE(screen->activityView()->isAnimating());
+    }
+    screen->reverifyButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_FALSE(screen->reverifyButton()->isEnabled());
+    scope.advance(2.99);
+    EXPECT_TRUE(presenter->presentedViewController()) << "still up before three seconds";
+    EXPECT_EQ(successes, 0);
+    scope.advance(0.01);
+    EXPECT_EQ(successes, 0) << "only once the dismissal has finished";
+    scope.advance(1);
+    EXPECT_FALSE(presenter->presentedViewController());
+    EXPECT_EQ(successes, 1);
+
+    // Close ends the request without a block.
+    VoruzaPublish::askUserToValidateProfileForActionType(VoruzaPublishActionTypeWIPPublish, presenter,
+                                                         [&] { ++successes; });
+    scope.advance(1);
+    screen = presentedGate<Validation>(*presenter);
+    ASSERT_TRUE(screen);
+    screen->goClose();
+    scope.advance(1);
+    EXPECT_FALSE(presenter->presentedViewController());
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(server.requests().size(), requestsBefore) << "the screen asks nothing of the network";
 }
 
 } // namespace
