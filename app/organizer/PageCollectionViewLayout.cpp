@@ -2,6 +2,7 @@
 
 #include "app/model/AppDataConstants.h"
 #include "app/organizer/base/OrganizerConstants.h"
+#include "sharedui/content/pages/OGQPinnedHeader.h"
 
 #include <algorithm>
 
@@ -57,16 +58,10 @@ void PageCollectionViewLayout::adjustLayoutAttributesForHeader(ui::CollectionVie
     ui::CollectionView* view = collectionView();
     if (!view)
         return;
-    double y = view->contentOffset().y;
-    const double c = collectionViewContentSize().height;
-    const double v = view->contentSize().height;
-    const double h = view->bounds().height();
-    if (c < v && h > c - y)
-        y = std::max(0.0, y - (h - (c - y)));
-    const double top = sectionInset().top;
-    y = y > top ? y : top;
     ui::Rect frame = attributes.frame();
-    frame.origin.y += y;
+    frame.origin.y +=
+        OGQPinnedHeaderOffset(view->contentOffset().y, collectionViewContentSize().height, view->contentSize().height,
+                              view->bounds().height(), sectionInset().top, OGQPinnedHeaderRest::AtTheTopEdge);
     attributes.setFrame(frame);
 }
 

@@ -1,12 +1,52 @@
 #pragma once
 
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/controls/ImageView.h"
+#include "sharedui/content/OGQContentPageData.h"
 #include "sharedui/content/OGQContentProjectData.h"
 #include "sharedui/content/pages/OGQContentPageCollectionHeader.h"
+#include "sharedui/content/pages/OGQContentPageCollectionView.h"
 
 #include <string>
 #include <vector>
 
 namespace content_testing {
+
+// A PNG file of one colour with a darker band across it, so a page reads as a picture.
+inline void writePagePng(const std::string& path, const cg::Color& color)
+{
+    auto context = cg::BitmapContext::create(120, 90);
+    context->setFillColor(color);
+    context->fillRect({0, 0, 120, 90});
+    context->setFillColor({color.red * 0.6, color.green * 0.6, color.blue * 0.6, 1});
+    context->fillRect({0, 36, 120, 18});
+    cg::writeImageFile(context->makeImage(), path, cg::ImageType::PNG);
+}
+
+// A host's page: its view shows a PNG file read back at each ask, or nothing without a file; the sizes it was
+// asked for are kept.
+class RecordedPage : public OGQContentPageData {
+public:
+    explicit RecordedPage(std::string png = {}, std::optional<std::string> wip = std::nullopt)
+        : png(std::move(png)), wip(std::move(wip))
+    {
+    }
+    std::optional<std::string> folivoID() const override { return wip; }
+    std::shared_ptr<ui::View> contentViewForSize(cg::Size size) const override
+    {
+        asked.push_back(size);
+        if (png.empty())
+            return nullptr;
+        auto view = ui::ImageView::create(cg::decodeImageFile(png));
+        view->setFrame({0, 0, size.width, size.height});
+        return view;
+    }
+
+    std::string png;
+    std::optional<std::string> wip;
+    mutable std::vector<cg::Size> asked;
+};
 
 // A host's project whose answers are its fields.
 class RecordedProject : public OGQContentProjectData {
@@ -14,9 +54,26 @@ public:
     RecordedProject(std::optional<std::string> title, std::uint64_t pages) : title(std::move(title)), pages(pages) {}
     std::optional<std::string> name() const override { return title; }
     std::uint64_t numberOfPages() const override { return pages; }
+    std::shared_ptr<OGQContentPageData> pageAtIndex(std::uint64_t index) const override
+    {
+        return index < pageRecords.size() ? pageRecords[index] : nullptr;
+    }
+    std::optional<std::string> folivoID() const override { return published; }
 
     std::optional<std::string> title;
     std::uint64_t pages = 0;
+    std::vector<std::shared_ptr<RecordedPage>> pageRecords;
+    std::optional<std::string> published;
+};
+
+// The owner of a page collection: every request it was given, in order.
+class RecordingPageCollectionOwner : public OGQContentPageCollectionViewDelegate {
+public:
+    void addPage() override { requests.push_back("add"); }
+    void removeProject() override { requests.push_back("remove"); }
+    void renameProject(const std::string& name) override { requests.push_back("rename:" + name); }
+
+    std::vector<std::string> requests;
 };
 
 // The owner of a page collection header: every request it was given, in order.
