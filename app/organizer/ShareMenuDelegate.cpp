@@ -22,14 +22,10 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
-#include "model/assets/psd/VoruzaPSDFileWriter.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/Application.h"
-#include "platform/ui/kernel/PopoverBackgroundView.h"
-#include "platform/ui/system/ActivityViewController.h"
-#include "platform/ui/system/DesktopActivities.h"
 
 namespace {
 
@@ -81,83 +77,7 @@ std::shared_ptr<ShareMenuDelegate> ShareMenuDelegate::init()
     auto menu = VoruzaPublishShareMenu::sharedInstance();
     menu->setDelegate(delegate);
     menu->setAccentColor(ViewConstants::accentColor());
-    // The page, its package and its layers leave for this desktop through its share sheet.
-    std::weak_ptr<ShareMenuDelegate> weak = delegate;
-    for (const char* destination :
-         {kVoruzaPublishShareMenuDestinationMore, kVoruzaPublishShareMenuDestinationPushToTamsor,
-          kVoruzaPublishShareMenuDestinationPushToLinovar})
-        VoruzaPublishShareMenu::registerRunner(
-            destination,
-            [weak, destination](const VoruzaPublishShareItems& items, VoruzaPublishShareMenu::Completion completion) {
-                if (auto self = weak.lock())
-                    self->shareThroughSheet(destination, items, std::move(completion));
-                else
-                    completion(false, nullptr, nullptr);
-            });
     return delegate;
-}
-
-void ShareMenuDelegate::shareThroughSheet(const std::string& destination, const VoruzaPublishShareItems& items,
-                                          VoruzaPublishShareMenu::Completion completion)
-{
-    std::vector<std::any> activityItems;
-    std::vector<std::string> excluded = excludedActivityTypesForMore();
-    excluded.push_back("ui.activity.Print");
-    for (const VoruzaPublishShareItem& item : items) {
-        auto value = [&item](const char* key) {
-            auto found = item.find(key);
-            return found == item.end() ? std::any() : found->second;
-        };
-        const std::any name = value(kVoruzaPublishShareMenuItemKeyName);
-        if (destination == kVoruzaPublishShareMenuDestinationMore) {
-            if (std::any image = value(kVoruzaPublishShareMenuItemKeyImage); image.has_value())
-                activityItems.push_back(image);
-            if (name.has_value())
-                activityItems.push_back(name);
-            continue;
-        }
-        // A file of its own kind: named after the page, with its type.
-        auto bytes = value(kVoruzaPublishShareMenuItemKeyData);
-        auto extension = value(kVoruzaPublishShareMenuItemKeyDataExtension);
-        auto type = value(kVoruzaPublishShareMenuItemKeyDataType);
-        auto* data = std::any_cast<ns::Data>(&bytes);
-        std::optional<ns::Data> written;
-        if (auto* layered = std::any_cast<std::shared_ptr<VoruzaPSDComposite>>(&bytes); layered && *layered) {
-            ns::ErrorPtr error;
-            written = VoruzaPSDFileWriter::dataFromComposite(**layered, &error);
-            // The file holds the layers now; their pictures in the temporary folder are of no more use.
-            if (!(*layered)->removeLocalStorage(nullptr))
-                ns::logWarning("the layered picture's temporary files stay until the next start");
-            if (!written) {
-                SendToCommands::presentError(error);
-                continue;
-            }
-            data = &*written;
-        }
-        auto* ext = std::any_cast<std::string>(&extension);
-        auto* mime = std::any_cast<std::string>(&type);
-        auto* title = std::any_cast<std::string>(&name);
-        if (data && ext)
-            activityItems.push_back(ui::SharedFile{ns::path::appendingExtension(title ? *title : "Pelloc", *ext),
-                                                   mime ? *mime : std::string("application/octet-stream"), *data});
-    }
-    auto view = openInActivity_ ? openInActivity_->presentingView() : nullptr;
-    if (activityItems.empty() || !view) {
-        completion(false, nullptr, nullptr);
-        return;
-    }
-    sheet_ = ui::ActivityViewController::create(std::move(activityItems), {});
-    sheet_->setExcludedActivityTypes(std::move(excluded));
-    std::weak_ptr<ShareMenuDelegate> weak = shared_from_this();
-    sheet_->setCompletionHandler([weak, completion](const std::optional<std::string>& type, bool completed) {
-        if (auto self = weak.lock())
-            self->sheet_.reset();
-        completion(completed,
-                   type ? ns::Dictionary::create({{kVoruzaPublishShareMenuReturnedActivityType, *type}})
-                        : ns::DictionaryPtr(),
-                   nullptr);
-    });
-    sheet_->presentFromRect(openInActivity_->buttonFrame(), view, ui::PopoverArrowDirectionUp);
 }
 
 std::string ShareMenuDelegate::shareString()
@@ -180,7 +100,14 @@ void ShareMenuDelegate::showIn(const std::shared_ptr<ui::View>& view, ui::Rect f
     auto model = Model::instance();
     if (model && model->sharingInProgress())
         return;
-    VoruzaPublishShareMenu::sharedInstance()->showIn(view, fromRect, ui::PopoverArrowDirectionUp);
+    auto root = RootViewHost::current();
+    auto controller = root ? root->presentingViewController() : nullptr;
+    if (!view || !controller || !controller->view())
+        return;
+    // The button's rectangle, in the presenting controller's view.
+    const ui::Rect rect =
+        view == controller->view() ? fromRect : view->convertRectToView(fromRect, controller->view().get());
+    VoruzaPublishShareMenu::sharedInstance()->showIn(controller, rect, ui::PopoverArrowDirectionUp);
 }
 
 void ShareMenuDelegate::dismiss()
@@ -323,9 +250,11 @@ void ShareMenuDelegate::shareStarted(const std::string&)
 std::shared_ptr<ui::ViewController> ShareMenuDelegate::shareCompleted(bool completed,
                                                                       const VoruzaPublishShareItems& items,
                                                                       const ns::DictionaryPtr& returnedData,
-                                                                      const std::string& destination,
+                                                                      const std::optional<std::string>& chosen,
                                                                       const ns::ErrorPtr& error)
 {
+    // The sheet reports its chosen activity, none when it closed without one.
+    const std::string destination = chosen.value_or(std::string());
     auto root = RootViewHost::current();
     if (destination == kVoruzaPublishShareMenuDestinationFolivoWIP) {
         std::shared_ptr<ProjectPage> page;

@@ -9,7 +9,7 @@
 
 class OpenInActivity;
 namespace ui {
-class ActivityViewController;
+class Activity;
 }
 
 // The host of the share menu for the open page: one share item per destination (a flattened image, the
@@ -38,17 +38,15 @@ public:
     void shareStarted(const std::string& destination) override;
     std::shared_ptr<ui::ViewController> shareCompleted(bool completed, const VoruzaPublishShareItems& items,
                                                        const ns::DictionaryPtr& returnedData,
-                                                       const std::string& destination,
+                                                       const std::optional<std::string>& destination,
                                                        const ns::ErrorPtr& error) override;
     bool useRevisionTextInMenu() override;
     bool useSaveToPSD() override { return true; }
-    std::vector<std::string> activityTypesForMore() override { return {}; }
+    std::vector<std::shared_ptr<ui::Activity>> activityTypesForMore() override { return {}; }
     std::vector<std::string> excludedActivityTypesForMore() override;
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 
     bool continueSharing() const { return continueSharing_; }
-    // The share sheet of the running share, while it is open or its activity runs.
-    const std::shared_ptr<ui::ActivityViewController>& shareSheet() const { return sheet_; }
     const std::shared_ptr<OpenInActivity>& openInActivity() const { return openInActivity_; }
     const std::optional<std::string>& suspendClientKey() const { return suspendClientKey_; }
 
@@ -58,13 +56,8 @@ private:
     std::optional<VoruzaPublishShareItem> initializeSingleLayerImageData();
     std::optional<VoruzaPublishShareItem> initializeMultiLayerImageData();
     std::string nameForDestination(const std::string& destination) const;
-    // The desktop's share sheet for the items, pointing where the menu pointed; the share completes when the
-    // sheet's activity ends or the sheet closes.
-    void shareThroughSheet(const std::string& destination, const VoruzaPublishShareItems& items,
-                           VoruzaPublishShareMenu::Completion completion);
 
     std::shared_ptr<OpenInActivity> openInActivity_;
-    std::shared_ptr<ui::ActivityViewController> sheet_;
     bool continueSharing_ = true;
     std::optional<std::string> suspendClientKey_;
 };

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/kernel/PopoverBackgroundView.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "publish/VoruzaPublish.h"
+#include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <any>
 #include <functional>
@@ -15,11 +19,15 @@
 #include <vector>
 
 namespace ui {
-class Button;
-class PopoverController;
+class Activity;
+class ImageView;
+class Label;
 class View;
-class ViewController;
 } // namespace ui
+class VoruzaPublishShareMenuFolivoWIPAction;
+class VoruzaPublishShareMenuMoreAction;
+class VoruzaPublishShareMenuPopoverBaseViewController;
+class VoruzaPublishShareMenuPopoverStrategy;
 
 extern const char* const kVoruzaPublishShareMenuDestinationFolivoWIP;
 extern const char* const kVoruzaPublishShareMenuDestinationPushToTamsor;
@@ -37,9 +45,8 @@ extern const char* const kVoruzaPublishShareMenuItemKeyXMPMetadata;
 extern const char* const kVoruzaPublishShareMenuItemKeyName;
 extern const char* const kVoruzaPublishShareMenuItemKeyProjectTags;
 extern const char* const kVoruzaPublishShareMenuItemKeyFacebookAppId;
-// What the More destination's runner returns: the share sheet's chosen activity type, which the host then hears
-// as the destination (an empty one when the sheet closed without a choice).
-extern const char* const kVoruzaPublishShareMenuReturnedActivityType;
+// The boolean the copy command hands its responder.
+extern const char* const kVoruzaPublishShareMenuKeyCompleted;
 
 // One share item: values by the item keys above and the host's own keys. Values keep their own types
 // (images, layered documents, bytes, strings), which the host and the destination agree on.
@@ -47,16 +54,17 @@ using VoruzaPublishShareItem = std::map<std::string, std::any>;
 using VoruzaPublishShareItems = std::vector<VoruzaPublishShareItem>;
 
 // The host of the share menu: it gives the items and hears the share's start and end.
-class VoruzaPublishShareMenuDelegate : public VoruzaPublishURLDelegate {
+class VoruzaPublishShareMenuDelegate : public virtual VoruzaPublishURLDelegate {
 public:
     virtual void willPresentInView(ui::View& view, ui::Rect buttonRect) = 0;
     virtual void shareMenuDismissed() = 0;
-    // Nothing stops the share.
+    // None or empty: nothing to share.
     virtual std::optional<VoruzaPublishShareItems> shareItemsForDestination(const std::string& destination) = 0;
     virtual void shareStarted(const std::string& destination) = 0;
+    // The publish flow shows its closing screen on the answer.
     virtual std::shared_ptr<ui::ViewController> shareCompleted(bool completed, const VoruzaPublishShareItems& items,
                                                                const ns::DictionaryPtr& returnedData,
-                                                               const std::string& destination,
+                                                               const std::optional<std::string>& destination,
                                                                const ns::ErrorPtr& error) = 0;
     // Optional: by default the share goes on at once.
     virtual void shareDestinationChosen(const std::string& /*destination*/, std::function<void(bool)> continueSharing)
@@ -65,45 +73,222 @@ public:
     }
     virtual bool useRevisionTextInMenu() { return false; }
     virtual bool useSaveToPSD() { return false; }
-    virtual std::vector<std::string> activityTypesForMore() { return {}; }
+    virtual std::vector<std::shared_ptr<ui::Activity>> activityTypesForMore() { return {}; }
     virtual std::vector<std::string> excludedActivityTypesForMore() { return {}; }
 };
 
-// The portfolio network's share menu: a popover listing the destinations. A chosen destination runs through
-// its host in order: chosen (the host may cancel), items, started, the destination's runner, completed.
-class VoruzaPublishShareMenu : public ns::Object {
+// What a menu entry does when chosen.
+class VoruzaPublishShareMenuPopoverBaseActionProtocol {
 public:
-    using Completion = std::function<void(bool completed, const ns::DictionaryPtr& returnedData, const ns::ErrorPtr&)>;
-    // Sends the items and calls the completion once, on the main thread.
-    using Runner = std::function<void(const VoruzaPublishShareItems& items, Completion completion)>;
+    virtual ~VoruzaPublishShareMenuPopoverBaseActionProtocol() = default;
+    virtual void runAction() = 0;
+    virtual bool shouldShowAction() { return true; }
+};
 
+// The two entries that store the page: the copy and the pushes, each ending its share not completed, on the next
+// turn, until their uploads are built here.
+class VoruzaPublishShareMenuStoringAction : public VoruzaPublishShareMenuPopoverBaseActionProtocol {
+public:
+    explicit VoruzaPublishShareMenuStoringAction(std::string destination) : destination_(std::move(destination)) {}
+    void runAction() override;
+    bool useSaveToPSD() const { return useSaveToPSD_; }
+    void setUseSaveToPSD(bool value) { useSaveToPSD_ = value; }
+    const std::string& destination() const { return destination_; }
+    // The items of the share under way, until it ends.
+    const VoruzaPublishShareItems& shareItems() const { return items_; }
+
+private:
+    std::string destination_;
+    VoruzaPublishShareItems items_;
+    bool useSaveToPSD_ = false;
+};
+
+// One entry of the menu.
+class VoruzaPublishShareMenuPopoverBaseStrategyItem {
+public:
+    enum class Dismiss { No, Yes };
+    VoruzaPublishShareMenuPopoverBaseStrategyItem(
+        std::string text, std::string imageName,
+        std::shared_ptr<VoruzaPublishShareMenuPopoverBaseActionProtocol> action, Dismiss dismiss)
+        : text(std::move(text)), imageName(std::move(imageName)), action(std::move(action)), shouldDismiss(dismiss)
+    {
+    }
+    std::string text;
+    // A PNG of the kit's bundle, without extension.
+    std::string imageName;
+    std::shared_ptr<VoruzaPublishShareMenuPopoverBaseActionProtocol> action;
+    Dismiss shouldDismiss;
+};
+using VoruzaPublishShareMenuItemPtr = std::shared_ptr<VoruzaPublishShareMenuPopoverBaseStrategyItem>;
+
+// The entries in order and those now shown (an action may hide its own).
+class VoruzaPublishShareMenuPopoverBaseStrategy {
+public:
+    explicit VoruzaPublishShareMenuPopoverBaseStrategy(std::vector<VoruzaPublishShareMenuItemPtr> items)
+        : items_(std::move(items))
+    {
+    }
+    virtual ~VoruzaPublishShareMenuPopoverBaseStrategy() = default;
+    void updateActiveItems();
+    const std::vector<VoruzaPublishShareMenuItemPtr>& activeItems() const { return activeItems_; }
+    std::shared_ptr<VoruzaCommonPopoverController> presentingPopover() const { return presentingPopover_.lock(); }
+    virtual void setPresentingPopover(std::weak_ptr<VoruzaCommonPopoverController> popover)
+    {
+        presentingPopover_ = std::move(popover);
+    }
+
+private:
+    std::vector<VoruzaPublishShareMenuItemPtr> items_;
+    std::vector<VoruzaPublishShareMenuItemPtr> activeItems_;
+    std::weak_ptr<VoruzaCommonPopoverController> presentingPopover_;
+};
+
+// The share menu's five entries: publish, copy to the cloud, the two pushes and more.
+class VoruzaPublishShareMenuPopoverStrategy : public VoruzaPublishShareMenuPopoverBaseStrategy {
+public:
+    static std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> create();
+    VoruzaPublishShareMenuPopoverStrategy(std::vector<VoruzaPublishShareMenuItemPtr> items,
+                                          std::shared_ptr<VoruzaPublishShareMenuMoreAction> more,
+                                          std::shared_ptr<VoruzaPublishShareMenuFolivoWIPAction> wip);
+    void showRevisionMenuText(bool revision);
+    void showSaveToPSDText(bool saveToPSD);
+    const std::shared_ptr<VoruzaPublishShareMenuMoreAction>& moreAction() const { return moreAction_; }
+    const std::shared_ptr<VoruzaPublishShareMenuFolivoWIPAction>& wipAction() const { return wipAction_; }
+    // Also the more action's popover.
+    void setPresentingPopover(std::weak_ptr<VoruzaCommonPopoverController> popover) override;
+
+private:
+    std::shared_ptr<VoruzaPublishShareMenuMoreAction> moreAction_;
+    std::shared_ptr<VoruzaPublishShareMenuFolivoWIPAction> wipAction_;
+    std::string feedbackString_, revisionString_;
+    VoruzaPublishShareMenuItemPtr folivoMenuItem_, copySaveToQJMenuItem_;
+};
+
+// One row: the entry's icon tinted in the menu's accent colour, its text and a divider under both.
+class VoruzaPublishShareMenuPopoverBaseCell : public ui::CollectionViewCell {
+public:
+    static std::shared_ptr<VoruzaPublishShareMenuPopoverBaseCell> initWithFrame(const ui::Rect& frame);
+    const char* className() const override { return "VoruzaPublishShareMenuPopoverBaseCell"; }
+    static std::string identifier() { return "kVoruzaPublishShareMenuPopoverBaseCellIdentifier"; }
+
+    const VoruzaPublishShareMenuItemPtr& strategyItem() const { return strategyItem_; }
+    void setStrategyItem(VoruzaPublishShareMenuItemPtr item);
+    bool dividerHidden() const;
+    void setDividerHidden(bool hidden);
+    void setHighlighted(bool highlighted) override;
+    void prepareForReuse() override;
+
+    const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+    const std::shared_ptr<ui::Label>& menuLabel() const { return menuLabel_; }
+    const std::shared_ptr<ui::View>& divider() const { return divider_; }
+
+protected:
+    friend class ui::View;
+    VoruzaPublishShareMenuPopoverBaseCell() = default;
+
+private:
+    VoruzaPublishShareMenuItemPtr strategyItem_;
+    std::shared_ptr<ui::ImageView> imageView_;
+    std::shared_ptr<ui::Label> menuLabel_;
+    std::shared_ptr<ui::View> divider_;
+};
+
+// The list of entries: 360 x 50 rows in a collection view that is the controller's view.
+class VoruzaPublishShareMenuPopoverBaseViewController : public ui::ViewController,
+                                                        public ui::CollectionViewDataSource,
+                                                        public ui::CollectionViewDelegateFlowLayout {
+public:
+    static std::shared_ptr<VoruzaPublishShareMenuPopoverBaseViewController>
+    initWithStrategy(std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> strategy);
+    const char* className() const override { return "VoruzaPublishShareMenuPopoverBaseViewController"; }
+
+    static ui::Size cellSize() { return {360, 50}; }
+    ui::Size preferredContentSize() const;
+    void loadView() override;
+    void reloadStrategy();
+    // Dismisses the popover, animated, then tells the shared menu.
+    void dismiss();
+    const std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy>& strategy() const { return strategy_; }
+    std::shared_ptr<VoruzaCommonPopoverController> popover() const { return popover_.lock(); }
+    // Also the strategy's popover.
+    void setPopover(std::weak_ptr<VoruzaCommonPopoverController> popover);
+    std::shared_ptr<ui::CollectionView> menu() const { return menu_; }
+    void setAccentColor(const ui::Color& color);
+
+    long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
+                                                                                 const ns::IndexPath& path) override;
+    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                       const ns::IndexPath& path) override;
+    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path) override;
+
+protected:
+    friend class ui::ViewController;
+    VoruzaPublishShareMenuPopoverBaseViewController() = default;
+
+private:
+    std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> strategy_;
+    std::weak_ptr<VoruzaCommonPopoverController> popover_;
+    std::shared_ptr<ui::CollectionView> menu_;
+};
+
+// The portfolio network's share menu: a popover of five entries, each running its action against the host.
+// One menu on screen at a time. Main thread.
+class VoruzaPublishShareMenu : public VoruzaCommonPopoverControllerDelegate,
+                               public std::enable_shared_from_this<VoruzaPublishShareMenu> {
+public:
     static std::shared_ptr<VoruzaPublishShareMenu> sharedInstance();
-    // The subsystems that send register one runner per destination; a destination without one completes
-    // with completed NO and no error.
-    static void registerRunner(const std::string& destination, Runner runner);
-    // The destinations in the menu's order.
-    static const std::vector<std::string>& destinations();
+    // Whether the shared menu was made yet (it is made on first use).
+    static bool exists();
 
     std::shared_ptr<VoruzaPublishShareMenuDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<VoruzaPublishShareMenuDelegate> delegate) { delegate_ = std::move(delegate); }
     const ui::Color& accentColor() const { return accentColor_; }
-    void setAccentColor(const ui::Color& color) { accentColor_ = color; }
-
-    void showIn(const std::shared_ptr<ui::View>& view, ui::Rect fromRect, unsigned long permittedArrowDirections);
-    void dismiss();
+    // Re-tints the icons of a shown menu at once.
+    void setAccentColor(const ui::Color& color);
+    const ui::PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundClass_; }
+    void setPopoverBackgroundViewClass(ui::PopoverBackgroundViewClass c) { backgroundClass_ = std::move(c); }
+    const std::shared_ptr<VoruzaPublishShareMenuPopoverBaseViewController>& shareMenuViewController() const
+    {
+        return viewController_;
+    }
+    const std::shared_ptr<VoruzaPublishShareMenuPopoverBaseViewController>& viewController() const
+    {
+        return viewController_;
+    }
+    const std::shared_ptr<ui::ViewController>& presentingViewController() const { return presenting_; }
+    // The popover on screen; none while the menu is not shown.
+    const std::shared_ptr<VoruzaCommonPopoverController>& popover() const { return popover_; }
     bool isShown() const;
-    // The rows of the shown menu, in the destinations' order; empty when it is not shown.
-    std::vector<std::shared_ptr<ui::Button>> rows() const;
-    // What a tap on a destination's row does.
-    void chooseDestination(const std::string& destination);
-    bool isSharing() const { return sharing_; }
+
+    void showIn(const std::shared_ptr<ui::ViewController>& controller, ui::Rect fromRect,
+                unsigned long permittedArrowDirections);
+    void dismiss();
+
+    // What the actions ask, forwarded to the host.
+    void shareDestinationChosen(const std::string& destination, std::function<void(bool)> continueSharing);
+    std::optional<VoruzaPublishShareItems> shareItemsForDestination(const std::string& destination);
+    void shareStarted(const std::string& destination);
+    std::shared_ptr<ui::ViewController> shareCompleted(bool completed, const VoruzaPublishShareItems& items,
+                                                       const ns::DictionaryPtr& returnedData,
+                                                       const std::optional<std::string>& destination,
+                                                       const ns::ErrorPtr& error);
+    std::vector<std::shared_ptr<ui::Activity>> activityTypesForMore();
+    std::vector<std::string> excludedActivityTypesForMore();
+    // YES when online; otherwise an OK alert on the presenting controller.
+    [[nodiscard]] bool showAlertIfNotOnline(const std::string& title, const std::string& message);
+    void dismissedPopover();
+
+    void popoverControllerDidDismissPopover(VoruzaCommonPopoverController&) override;
+
+    VoruzaPublishShareMenu();
 
 private:
-    void share(const std::string& destination);
-
     std::weak_ptr<VoruzaPublishShareMenuDelegate> delegate_;
-    ui::Color accentColor_{0, 0, 0, 1};
-    std::shared_ptr<ui::PopoverController> popover_;
-    std::shared_ptr<ui::ViewController> content_;
-    bool sharing_ = false;
+    ui::Color accentColor_;
+    ui::PopoverBackgroundViewClass backgroundClass_;
+    std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> strategy_;
+    std::shared_ptr<VoruzaPublishShareMenuPopoverBaseViewController> viewController_;
+    std::shared_ptr<ui::ViewController> presenting_;
+    std::shared_ptr<VoruzaCommonPopoverController> popover_;
 };

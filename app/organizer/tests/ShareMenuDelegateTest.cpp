@@ -1,4 +1,10 @@
 #include "app/organizer/ShareMenuDelegate.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloud.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "platform/ui/system/ActivityViewController.h"
+#include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
+#include "publish/testing/PublishDoubles.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
@@ -46,12 +52,21 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const media = ::testing::AddGlobalTestEnvironment(new MediaEnvironment);
 
-// Each share heard by destination; completes as the test says.
+// Each share that reached its entry's work, by destination, with the items the entry holds.
 struct Runs {
     std::vector<std::string> destinations;
     std::vector<VoruzaPublishShareItems> items;
-    VoruzaPublishShareMenu::Completion pending;
 };
+
+// The menu's rows, in order.
+const std::vector<std::string>& destinations()
+{
+    static const std::vector<std::string> all = {
+        kVoruzaPublishShareMenuDestinationFolivoWIP, kVoruzaPublishShareMenuDestinationCopyQJ,
+        kVoruzaPublishShareMenuDestinationPushToTamsor, kVoruzaPublishShareMenuDestinationPushToLinovar,
+        kVoruzaPublishShareMenuDestinationMore};
+    return all;
+}
 
 class ShareMenuDelegateTest : public pagetest::PageStoreTest {
 protected:
@@ -75,25 +90,34 @@ protected:
         model->setProject(TWKProjectAssetHandle(project));
         openPage(2);
         window = ui::Window::create({0, 0, 1024, 768});
+        presenter = ui::ViewController::create();
+        window->setRootViewController(presenter);
         window->makeKeyAndVisible();
-        root->view = window;
+        root->view = presenter->view();
+        root->presenting = presenter;
         RootViewHost::setCurrent(root);
         ns::testing::SharedInstance<SuspendManager>::drop();
+        auth->signIn();
+        VoruzaUXAuthManager::setSharedManager(auth);
+        auto cloud = VoruzaCloud::create();
+        cloud->setName(std::string("Cloud One"));
+        clouds->current = cloud;
+        ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
+        publish_testing::setOnline(true);
+        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
         delegate = ShareMenuDelegate::init();
-        for (const std::string& destination : VoruzaPublishShareMenu::destinations())
-            VoruzaPublishShareMenu::registerRunner(
-                destination,
-                [this, destination](const VoruzaPublishShareItems& items, VoruzaPublishShareMenu::Completion done) {
-                    runs.destinations.push_back(destination);
-                    runs.items.push_back(items);
-                    runs.pending = std::move(done);
-                });
     }
     void TearDown() override
     {
-        for (const std::string& destination : VoruzaPublishShareMenu::destinations())
-            VoruzaPublishShareMenu::registerRunner(destination, nullptr);
+        if (auto sheet = more()->sheet())
+            sheet->cancel();
         VoruzaPublishShareMenu::sharedInstance()->dismiss();
+        app.advance(0.1);
+        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
+        if (auto running = VoruzaPublishShareMenuPublishWip::existing())
+            (void)running->publishFinishedSuccessfully(false, nullptr, nullptr);
+        VoruzaUXAuthManager::setSharedManager(nullptr);
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         delegate.reset();
         RootViewHost::setCurrent({});
         root->view.reset();
@@ -112,18 +136,73 @@ protected:
         contents->setStatus(PageContents::Status::Loaded);
         model->setPageContents(contents);
     }
-    // A person opens the menu from the share button and taps a destination.
+    static std::shared_ptr<VoruzaPublishShareMenuMoreAction> more()
+    {
+        return VoruzaPublishShareMenu::sharedInstance()->viewController()->strategy()->moreAction();
+    }
+    static std::shared_ptr<VoruzaPublishShareMenuStoringAction> storing(const std::string& destination)
+    {
+        for (const auto& item : VoruzaPublishShareMenu::sharedInstance()->viewController()->strategy()->activeItems())
+            if (auto action = std::dynamic_pointer_cast<VoruzaPublishShareMenuStoringAction>(item->action))
+                if (action->destination() == destination)
+                    return action;
+        return nullptr;
+    }
+    // A person opens the menu from the share button and taps a destination's row; the publish's upload starts.
     void share(const std::string& destination)
     {
         delegate->showIn(root->view, {774, 14, 44, 44});
-        VoruzaPublishShareMenu::sharedInstance()->chooseDestination(destination);
+        auto menu = VoruzaPublishShareMenu::sharedInstance();
+        if (!menu->isShown())
+            return;
+        const long row =
+            long(std::find(destinations().begin(), destinations().end(), destination) - destinations().begin());
+        auto list = menu->viewController()->menu();
+        menu->viewController()->collectionViewDidSelectItemAtIndexPath(*list, ns::IndexPath::indexPathForItem(row, 0));
+        collect(destination);
     }
+    // The items the destination's entry took, when its work began.
+    void collect(const std::string& destination)
+    {
+        if (destination == kVoruzaPublishShareMenuDestinationFolivoWIP) {
+            auto handed = VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
+            if (!handed)
+                return;
+            publishing = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(handed->delegate.lock());
+            ASSERT_TRUE(publishing);
+            publishing->wipPublishDidStart();
+            runs.items.push_back(publishing->shareItems());
+        } else if (destination == kVoruzaPublishShareMenuDestinationMore) {
+            if (!more()->sheet())
+                return;
+            runs.items.push_back(more()->shareItems());
+        } else {
+            auto action = storing(destination);
+            if (!action || action->shareItems().empty())
+                return;
+            runs.items.push_back(action->shareItems());
+        }
+        runs.destinations.push_back(destination);
+    }
+    // Ends the running share: the publish as the network answers, the sheet as it closes, the stores as they do
+    // (not completed, on the next turn).
     void finish(bool completed, ns::DictionaryPtr returned = nullptr)
     {
-        ASSERT_TRUE(runs.pending);
-        auto done = std::move(runs.pending);
-        runs.pending = nullptr;
-        done(completed, returned, nullptr);
+        ASSERT_FALSE(runs.destinations.empty());
+        const std::string& destination = runs.destinations.back();
+        if (destination == kVoruzaPublishShareMenuDestinationFolivoWIP) {
+            ASSERT_TRUE(publishing);
+            auto running = std::move(publishing);
+            if (completed)
+                (void)running->wipPublishDidComplete(
+                    returned ? returned->objectForKey(kVoruzaPublishShareMenuItemKeyWipId) : ns::Value(), ns::Value());
+            else
+                running->wipPublishDidFail(ns::Error::create("VoruzaPublishErrorDomain", 1));
+        } else if (destination == kVoruzaPublishShareMenuDestinationMore) {
+            ASSERT_TRUE(more()->sheet());
+            more()->sheet()->cancel();
+        }
+        app.advance(0.01);
     }
     std::vector<std::string> actions() const
     {
@@ -153,6 +232,12 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<RecordingRootViewHost> root = std::make_shared<RecordingRootViewHost>();
     std::shared_ptr<ShareMenuDelegate> delegate;
+    std::shared_ptr<ui::ViewController> presenter;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+    std::shared_ptr<VoruzaPublishShareMenuPublishWip> publishing;
+    std::shared_ptr<kittest::VoruzaCloudManagerDouble> clouds = std::make_shared<kittest::VoruzaCloudManagerDouble>(
+        kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
+        kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered);
     Runs runs;
 };
 
@@ -209,11 +294,15 @@ TEST_F(ShareMenuDelegateTest, EachDestinationGetsTheItemOfItsKind)
             EXPECT_EQ(value<std::string>(item, type), "image/vnd.voruza.tamsor");
             EXPECT_EQ(value<std::string>(item, ext), "psd");
         }
-        EXPECT_TRUE(model->sharingInProgress());
-        EXPECT_EQ(SuspendManager::instance()->clientCount(), 1u);
-        // Another tap on the share button while it runs: no menu.
-        delegate->showIn(root->view, {774, 14, 44, 44});
-        EXPECT_FALSE(VoruzaPublishShareMenu::sharedInstance()->isShown());
+        // The sheet's share starts and ends as it closes; the others run from here.
+        const bool runs_now = c.destination != kVoruzaPublishShareMenuDestinationMore;
+        EXPECT_EQ(model->sharingInProgress(), runs_now);
+        EXPECT_EQ(SuspendManager::instance()->clientCount(), runs_now ? 1u : 0u);
+        if (runs_now) {
+            // Another tap on the share button while it runs: no menu.
+            delegate->showIn(root->view, {774, 14, 44, 44});
+            EXPECT_FALSE(VoruzaPublishShareMenu::sharedInstance()->isShown());
+        }
         finish(c.destination != kVoruzaPublishShareMenuDestinationMore);
         EXPECT_FALSE(model->sharingInProgress());
         EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
@@ -226,7 +315,17 @@ TEST_F(ShareMenuDelegateTest, EachDestinationGetsTheItemOfItsKind)
     EXPECT_TRUE(runs.destinations.empty());
     EXPECT_FALSE(model->sharingInProgress());
 
-    EXPECT_EQ(actions(), (std::vector<std::string>{"publishedFolivoWIP", "sentToTamsor", "sentToQJ", "sentToLinovar"}));
+    // The stores end not completed for now: nothing tracked, no confirmation.
+    EXPECT_EQ(actions(), (std::vector<std::string>{"publishedFolivoWIP"}));
+    EXPECT_EQ(root->log, (std::vector<std::string>{}));
+
+    // A completed store is confirmed and tracked by its destination.
+    analytics->clear();
+    for (const char* destination :
+         {kVoruzaPublishShareMenuDestinationPushToTamsor, kVoruzaPublishShareMenuDestinationCopyQJ,
+          kVoruzaPublishShareMenuDestinationPushToLinovar})
+        (void)delegate->shareCompleted(true, {}, nullptr, std::string(destination), nullptr);
+    EXPECT_EQ(actions(), (std::vector<std::string>{"sentToTamsor", "sentToQJ", "sentToLinovar"}));
     EXPECT_EQ(root->log, (std::vector<std::string>{"showSendToDesktopFinishedHUD", "showSaveToQJFinishedHUD",
                                                    "showSendToDesktopFinishedHUD"}));
 }
@@ -235,17 +334,19 @@ TEST_F(ShareMenuDelegateTest, ThePackageGoesAfterTheShareWhateverItsOutcome)
 {
     for (bool completed : {true, false}) {
         SCOPED_TRACE(completed);
-        share(kVoruzaPublishShareMenuDestinationPushToLinovar);
-        ASSERT_EQ(runs.items.size(), 1u);
-        const std::string package = value<ns::URL>(runs.items[0][0], ShareMenuDelegate::kFileURLKey).path();
-        finish(completed);
+        // The host's own end of a share, as a finished upload would reach it.
+        auto items = delegate->shareItemsForDestination(kVoruzaPublishShareMenuDestinationPushToLinovar);
+        ASSERT_TRUE(items && items->size() == 1u);
+        delegate->shareStarted(kVoruzaPublishShareMenuDestinationPushToLinovar);
+        const std::string package = value<ns::URL>((*items)[0], ShareMenuDelegate::kFileURLKey).path();
+        EXPECT_TRUE(pagetest::fs::exists(package));
+        (void)delegate->shareCompleted(completed, *items, nullptr,
+                                       std::string(kVoruzaPublishShareMenuDestinationPushToLinovar), nullptr);
         EXPECT_FALSE(pagetest::fs::exists(package));
         EXPECT_FALSE(model->sharingInProgress());
         EXPECT_EQ(SuspendManager::instance()->clientCount(), 0u);
-        runs = Runs{};
     }
-    // No runner for the destination: the share ends on the next turn, not completed, with nothing left.
-    VoruzaPublishShareMenu::registerRunner(kVoruzaPublishShareMenuDestinationPushToLinovar, nullptr);
+    // Through the menu the push ends on the next turn, not completed, with nothing left.
     analytics->clear();
     share(kVoruzaPublishShareMenuDestinationPushToLinovar);
     EXPECT_TRUE(model->sharingInProgress());
@@ -281,6 +382,7 @@ TEST_F(ShareMenuDelegateTest, TheFirstWorkInProgressShareAsksThroughTheCoachingC
         cg::writeImageFile(ca::Compositor::renderImage(*card->layer(), 1),
                            (pagetest::fs::path(out) / "coaching_wip_card.png").string(), cg::ImageType::PNG);
     card->continueButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    collect(kVoruzaPublishShareMenuDestinationFolivoWIP);
     EXPECT_TRUE(state()->hasSeenWIPCoachingView());
     ASSERT_EQ(runs.destinations, std::vector<std::string>{kVoruzaPublishShareMenuDestinationFolivoWIP});
     EXPECT_EQ(keys(runs.items[0][0]).count(kVoruzaPublishShareMenuItemKeyWipId), 0u) << "no id yet";
@@ -326,20 +428,19 @@ TEST_F(ShareMenuDelegateTest, TheMenuListsTheFiveDestinationsUnderTheButton)
     EXPECT_EQ(menu->accentColor(), ViewConstants::accentColor());
     delegate->showIn(root->view, {774, 14, 44, 44});
     ASSERT_TRUE(menu->isShown());
-    const auto rows = menu->rows();
-    ASSERT_EQ(rows.size(), 5u);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i]->accessibilityLabel().value_or(""), VoruzaPublishShareMenu::destinations()[i]);
-    EXPECT_EQ(rows[0]->titleForState(ui::ControlStateNormal).value_or(""), "Publish Work in Progress");
-    const ui::Point top = rows[0]->convertPointToView({0, 0}, nullptr);
+    EXPECT_EQ(menu->presentingViewController(), presenter);
+    const auto& items = menu->viewController()->strategy()->activeItems();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0]->text, "Publish Work in Progress");
+    EXPECT_EQ(items[1]->text, "Save PSD to Cloud One") << "the host saves layered documents";
+    const ui::Point top = menu->viewController()->view()->convertPointToView({0, 0}, nullptr);
     EXPECT_GE(top.y, 58) << "below the button";
     menu->dismiss();
     EXPECT_FALSE(menu->isShown());
 
     contents->setWipId(ns::Value(std::int64_t(5)));
     delegate->showIn(root->view, {774, 14, 44, 44});
-    ASSERT_EQ(menu->rows().size(), 5u);
-    EXPECT_EQ(menu->rows()[0]->titleForState(ui::ControlStateNormal).value_or(""), "Add Revision to Work in Progress");
+    EXPECT_EQ(menu->viewController()->strategy()->activeItems()[0]->text, "Add Revision to Work in Progress");
 }
 
 TEST_F(ShareMenuDelegateTest, OpenInTakesOnlyImagesAndRemovesItsPngWhenTheMenuEnds)

@@ -3,6 +3,8 @@
 #include "app/organizer/ShareMenuDelegate.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "platform/foundation/testing/SharedInstance.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -106,6 +108,14 @@ TEST_F(PellocToolsViewTest, ShareAndImageStayInPlaceWithActiveStylusSupportAndTh
 
 TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileAShareRuns)
 {
+    auto clouds = std::make_shared<kittest::VoruzaCloudManagerDouble>(
+        kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
+        kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered);
+    ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
+    // The root controller presents over the whole window.
+    auto presenter = ui::ViewController::create();
+    presenter->setView(window);
+    root->presenting = presenter;
     auto delegate = ShareMenuDelegate::init();
     bar->removeFromSuperview();
     bar = PellocToolsView::initWithFrame({0, 0, 1024, 768}, delegate);
@@ -119,15 +129,17 @@ TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileASh
     full->setSharingInProgress(false);
     tap(*bar->shareButton());
     ASSERT_TRUE(menu->isShown());
-    const auto rows = menu->rows();
-    ASSERT_EQ(rows.size(), 5u);
-    const ui::Point top = rows[0]->convertPointToView({0, 0}, nullptr);
+    ASSERT_EQ(menu->viewController()->strategy()->activeItems().size(), 5u);
+    auto list = menu->viewController()->view();
+    const ui::Point top = list->convertPointToView({0, 0}, nullptr);
     EXPECT_GE(top.y, 58) << "under the button";
-    EXPECT_LE(std::abs(top.x + rows[0]->bounds().width() / 2 - centreInWindow(*bar->shareButton()).x), 40);
+    EXPECT_LE(std::abs(top.x + list->bounds().width() / 2 - centreInWindow(*bar->shareButton()).x), 40);
     runFor(0.5);
     writeScreen("toolbar_share_menu");
     bar->dismissAllPopoversAnimated(false, true);
     EXPECT_FALSE(menu->isShown());
+    root->presenting.reset();
+    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
 }
 
 TEST_F(PellocToolsViewTest, TheCommentBadgeFollowsTheWorkInProgress)
