@@ -156,6 +156,8 @@ public:
     bool commentFormNeedsLayout() const { return commentFormNeedsLayout_; }
     // The popover of the secondary screens on a pad, while there is one.
     const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
+    // The share sheet made last, while it is kept.
+    std::shared_ptr<ui::ActivityViewController> shareSheet() const { return shareSheet_.lock(); }
 
     // The component.
     ui::Size componentSizeInContainerView(ui::View& container) override;

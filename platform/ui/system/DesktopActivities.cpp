@@ -50,6 +50,14 @@ bool isFile(const std::any& item)
     return url && url->isFileURL();
 }
 
+std::optional<std::string> webAddressIn(const std::any& item)
+{
+    if (auto url = std::any_cast<ns::URL>(&item))
+        if (url->scheme() == "http" || url->scheme() == "https")
+            return url->absoluteString();
+    return std::nullopt;
+}
+
 bool takesFiles(const std::vector<std::any>& items)
 {
     for (const std::any& item : items)
@@ -175,6 +183,14 @@ std::vector<SharedFile> sharedFilesIn(const std::vector<std::any>& items)
     return out;
 }
 
+std::optional<std::string> sharedWebAddressIn(const std::vector<std::any>& items)
+{
+    for (const std::any& item : items)
+        if (auto address = webAddressIn(item))
+            return address;
+    return std::nullopt;
+}
+
 std::optional<ns::Data> sharedPNGIn(const std::vector<std::any>& items)
 {
     for (const std::any& item : items)
@@ -289,17 +305,22 @@ std::string OpenInApplicationActivity::activityTitle() const
 
 bool OpenInApplicationActivity::canPerformWithActivityItems(const std::vector<std::any>& items) const
 {
-    return takesFiles(items);
+    return takesFiles(items) || sharedWebAddressIn(items);
 }
 
 void OpenInApplicationActivity::prepareWithActivityItems(const std::vector<std::any>& items)
 {
     auto files = sharedFilesIn(items);
     file_ = files.empty() ? std::nullopt : std::make_optional(std::move(files.front()));
+    webAddress_ = file_ ? std::nullopt : sharedWebAddressIn(items);
 }
 
 void OpenInApplicationActivity::performActivity()
 {
+    if (!file_ && webAddress_) {
+        activityDidFinish(Application::sharedApplication()->openURL(*webAddress_));
+        return;
+    }
     if (!file_) {
         tellUser(activityTitle(), "There is no file to open.");
         activityDidFinish(false);
@@ -358,7 +379,7 @@ std::string CopyImageActivity::activityTitle() const
 bool CopyImageActivity::canPerformWithActivityItems(const std::vector<std::any>& items) const
 {
     for (const std::any& item : items)
-        if (imageIn(item))
+        if (imageIn(item) || webAddressIn(item))
             return true;
     return false;
 }
@@ -366,10 +387,16 @@ bool CopyImageActivity::canPerformWithActivityItems(const std::vector<std::any>&
 void CopyImageActivity::prepareWithActivityItems(const std::vector<std::any>& items)
 {
     png_ = sharedPNGIn(items);
+    webAddress_ = png_ ? std::nullopt : sharedWebAddressIn(items);
 }
 
 void CopyImageActivity::performActivity()
 {
+    if (!png_ && webAddress_) {
+        Pasteboard::generalPasteboard().setString(*webAddress_);
+        activityDidFinish(true);
+        return;
+    }
     if (!png_) {
         tellUser("The picture was not copied", "The picture could not be made a PNG.");
         activityDidFinish(false);

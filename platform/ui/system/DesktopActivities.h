@@ -21,6 +21,8 @@ struct SharedFile {
 std::vector<SharedFile> sharedFilesIn(const std::vector<std::any>& items);
 // The first image among the items as PNG bytes.
 std::optional<ns::Data> sharedPNGIn(const std::vector<std::any>& items);
+// The first web address (an http or https URL) among the items, as text.
+std::optional<std::string> sharedWebAddressIn(const std::vector<std::any>& items);
 
 // The desktop's activities in the sheet's order: Save to Pictures, Open In..., Copy, Mail.
 std::vector<std::shared_ptr<Activity>> desktopActivities();
@@ -59,9 +61,11 @@ public:
 
 private:
     std::optional<SharedFile> file_;
+    // Without a file, a web address opens in the system's browser.
+    std::optional<std::string> webAddress_;
 };
 
-// "Copy": the first image on the clipboard as a PNG.
+// "Copy": the first image on the clipboard as a PNG; without one, a web address as text.
 class CopyImageActivity : public Activity {
 public:
     std::string activityType() const override;
@@ -73,6 +77,7 @@ public:
 
 private:
     std::optional<ns::Data> png_;
+    std::optional<std::string> webAddress_;
 };
 
 // "Mail": the files, kept in the temporary folder, handed to the desktop's mail program through

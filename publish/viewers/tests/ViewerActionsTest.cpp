@@ -3,7 +3,10 @@
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/system/Activity.h"
 #include "platform/ui/system/ActivityViewController.h"
+#include "platform/ui/system/Pasteboard.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/project/VoruzaPublishProjectCollectionsController.h"
@@ -282,4 +285,53 @@ TEST(GXPopoverControllerBackgroundViewTest, TheArrowImageReadsBackAtBothScales)
         EXPECT_EQ(image.at(0, 0)[3], 0);
         EXPECT_EQ(image.at(width - 1, 0)[3], 0);
     }
+}
+
+TEST_F(ViewerActionsTest, TheSharedProjectCopiesItsAddressAndOpensItInTheBrowser)
+{
+    std::vector<std::string> opened;
+    ui::Application::sharedApplication()->setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto screen = shownScreen(7);
+    const std::string address = "https://net.example/gallery/7";
+    struct Case {
+        const char* type;
+        std::vector<std::string> excluded;
+    };
+    for (const Case& c : {Case{ui::kActivityTypeCopyToPasteboard, {ui::kActivityTypeOpenIn}},
+                          Case{ui::kActivityTypeOpenIn, {ui::kActivityTypeCopyToPasteboard}}}) {
+        SCOPED_TRACE(c.type);
+        ui::Pasteboard::generalPasteboard().setString(std::nullopt);
+        opened.clear();
+        screen->goShareProject(sender);
+        auto sheet = screen->shareSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isShown());
+        sheet->setExcludedActivityTypes(c.excluded);
+        std::vector<std::pair<std::optional<std::string>, bool>> completions;
+        sheet->setCompletionHandler(
+            [&](const std::optional<std::string>& type, bool done) { completions.emplace_back(type, done); });
+        std::shared_ptr<ui::Activity> chosen;
+        for (const auto& activity : sheet->activities()) {
+            EXPECT_NE(activity->activityType(), c.excluded.front()) << "an excluded type is not offered";
+            if (activity->activityType() == c.type)
+                chosen = activity;
+        }
+        ASSERT_TRUE(chosen);
+        sheet->chooseActivity(chosen);
+        scope.advance(1);
+        ASSERT_EQ(completions.size(), 1u) << "the completion comes once";
+        EXPECT_EQ(completions[0].first, std::optional<std::string>(c.type));
+        EXPECT_TRUE(completions[0].second);
+        if (std::string(c.type) == ui::kActivityTypeCopyToPasteboard) {
+            EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), address);
+            EXPECT_TRUE(opened.empty());
+        } else {
+            EXPECT_EQ(opened, std::vector<std::string>{address});
+        }
+        EXPECT_FALSE(sheet->isShown());
+    }
+    ui::Application::sharedApplication()->setURLOpener(nullptr);
 }
