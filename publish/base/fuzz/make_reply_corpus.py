@@ -33,6 +33,11 @@ SEEDS = {
     "errors": (400, [JSON], '{"errors":{"field":"y","other":["z"]}}'),
     "flag": (200, [JSON], '{"valid":1}'),
     "malformed": (200, [JSON], '{"valid":true,"user":'),
+    # The viewer's edges: a project without a publication date, and one whose owners carry display names.
+    "project_unpublished": (200, [JSON], '{"project":{"id":7,"name":"Draft","owners":[]}}'),
+    "project_owners": (200, [JSON], '{"project":{"id":7,"name":"Harbour","url":"https://net.example/gallery/7",'
+                                    '"published_on":1700000000,"owners":[{"id":1,"display_name":"Ana Lima"},'
+                                    '{"id":2,"display_name":"Rui"}]}}'),
     "html": (200, ["Content-Type: text/html"], "<html><body>Maintenance</body></html>"),
     "nested": (200, [JSON], '{"stats":{"items":{"count":3}},"a":{"b":[{"c":1}]}}'),
     "fields": (200, [JSON], '{"fields":[{"id":3,"name":"Web","n":"web"},{"id":1,"name":"Art","n":"art"},{"id":2}],"popular":[{"id":2,"name":"Drawing"}]}'),

@@ -193,8 +193,9 @@ TEST_F(ViewerActionsTest, AddToCollectionSignedOutAsksToSignInTitledWithTheFirst
         EXPECT_EQ(alert->actions()[1]->title(), "Log In");
         EXPECT_EQ(alert->actions()[1]->style(), ui::AlertActionStyle::Default);
         EXPECT_TRUE(host->calls.empty()) << "no collections screen signed out";
-        if (c.id == 7)
-            ui::testing::writeTestPng(ui::testing::render(*window), "viewer_signed_out_prompt");
+        if (c.id == 7) // the alert shows in a window of its own, above the viewer's
+            ui::testing::writeTestPng(ui::testing::render(*ui::Application::sharedApplication()->windows().back()),
+                                      "viewer_signed_out_prompt");
         EXPECT_EQ(customization->loginRequests, 0);
         alert->chooseAction(*alert->actions()[1]);
         scope.advance(1);
