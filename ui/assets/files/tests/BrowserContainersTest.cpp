@@ -9,6 +9,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Text.h"
+#include "platform/foundation/testing/SharedInstance.h"
+#include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -21,6 +23,8 @@
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/VoruzaUXNotifications.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
 #include "ui/assets/testing/RecordingPresentation.h"
@@ -323,6 +327,41 @@ TEST_F(BrowserContainersTest, TheSpinnerCountsRequestersAndCloseDismissesBeforeT
 
     container->navigationBarCloseBarButtonItem()->action()();
     EXPECT_EQ(steps, (std::vector<std::string>{"dismiss", "success 0"}));
+}
+
+TEST_F(BrowserContainersTest, TwoDisconnectNoticesShowOneAlertWhoseButtonReloadsAndLetsItShowAgain)
+{
+    ns::testing::SharedInstance<VoruzaCommonDisconnectAlert>::drop();
+    auto navigation = present();
+    auto files = filesOf(containerOf(navigation));
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    auto alertShown = [&]() -> std::shared_ptr<ui::AlertController> {
+        for (auto screen = std::static_pointer_cast<ui::ViewController>(root); screen;
+             screen = screen->presentedViewController())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen))
+                return alert;
+        return nullptr;
+    };
+    auto& centre = ns::NotificationCenter::defaultCenter();
+    centre.postNotificationName(VoruzaStorageServiceDisconnectedNotification, nullptr);
+    centre.postNotificationName(VoruzaStorageServiceDisconnectedNotification, nullptr);
+    app.advance(0.5);
+    auto alert = alertShown();
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->presentedViewController()) << "one alert for two notices";
+    ASSERT_EQ(alert->actions().size(), 1u);
+
+    const std::size_t before = listings().size();
+    alert->chooseAction(*alert->actions()[0]);
+    ASSERT_TRUE(settle([&] { return listings().size() == before + 1 && !files->dataSource()->loadingItems(); }));
+    EXPECT_FALSE(VoruzaCommonDisconnectAlert::sharedDisconnectAlert()->isShowing());
+    app.advance(0.5);
+    EXPECT_FALSE(alertShown());
+
+    centre.postNotificationName(VoruzaStorageServiceDisconnectedNotification, nullptr);
+    app.advance(0.5);
+    EXPECT_TRUE(alertShown()) << "the alert shows again after its retry";
+    ns::testing::SharedInstance<VoruzaCommonDisconnectAlert>::drop();
 }
 
 } // namespace
