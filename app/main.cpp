@@ -25,6 +25,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
+#include "publish/viewers/zoom/GXZoomableImageView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     VoruzaAssetPSDFile::registerAssetFactory();
     // Composite metadata is XMP, read from and written into component files through the metadata file framework.
     VoruzaDCXXMPMetadataFactory::registerFactory();
+    // The gallery rows' covers open full screen when tapped.
+    GXZoomableImageView::registerCoverView();
     // The facade opens the project viewer by its class name.
     VoruzaPublishProjectDisplayViewController::registerMaker();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.

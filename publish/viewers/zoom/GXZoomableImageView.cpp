@@ -1,6 +1,7 @@
 #include "publish/viewers/zoom/GXZoomableImageView.h"
 
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "publish/kit/GXGalleryTableItemCell.h"
 #include "publish/viewers/zoom/GXImagesViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageTransitionManager.h"
 
@@ -14,6 +15,12 @@ std::shared_ptr<GXZoomableImageView> GXZoomableImageView::create(const ui::Rect&
 }
 
 GXZoomableImageView::~GXZoomableImageView() = default;
+
+void GXZoomableImageView::registerCoverView()
+{
+    GXGalleryTableItemCell::registerCoverViewClass("GXZoomableImageView",
+                                                   [] { return std::shared_ptr<GXImageView>(create()); });
+}
 
 void GXZoomableImageView::setZoomable(bool zoomable)
 {

@@ -47,6 +47,8 @@ public:
 class GXZoomableImageView : public GXImageView {
 public:
     static std::shared_ptr<GXZoomableImageView> create(const ui::Rect& frame = {});
+    // Makes the gallery cells' covers zoomable image views; the application calls it once at start-up.
+    static void registerCoverView();
     ~GXZoomableImageView() override;
     const char* className() const override { return "GXZoomableImageView"; }
 

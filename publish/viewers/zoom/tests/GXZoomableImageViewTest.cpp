@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/ui/kernel/View.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "publish/kit/GXGalleryTableItemCell.h"
 
 #include <algorithm>
 
@@ -246,6 +248,59 @@ TEST_F(GXZoomableImageViewTest, APinchDrivesTheClosingAndClosesOnlyWhenLetGoBelo
             EXPECT_EQ(p->imageView()->frame(), (ui::Rect{10, 20, 30, 40}));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The window through the compositor once the full screen has opened, zoomed and half pinched closed, saved for
+// looking at; the backdrop's corner pixel pins where each picture stands.
+TEST_F(GXZoomableImageViewTest, TheCompositorShowsTheOpeningTheZoomedPageAndAHalfClosedPinch)
+{
+    root->view()->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    load(server.coverURL(15, 404));
+    touches->tap(tappedCentre());
+    ASSERT_TRUE(stepUntil([&] { return pager() != nullptr; }));
+    scope.advance(0.31);
+    const cg::Image done = ui::testing::render(*window);
+    ui::testing::writeTestPng(done, "zoom-opening-0.3s");
+    EXPECT_EQ(ui::testing::pixel(done, 2, 2)[0], 0) << "black behind the full-screen image";
+    scope.advance(0.5);
+
+    page()->zoomingScrollView()->setZoomScale(2);
+    scope.advance(0.1);
+    ui::testing::writeTestPng(ui::testing::render(*window), "zoom-page-zoomed-2x");
+    page()->zoomingScrollView()->setZoomScale(1);
+
+    const double y = screen().height() / 2, mid = screen().width() / 2;
+    auto fingers = touches->downAll({{mid - 200, y}, {mid + 200, y}});
+    for (int step = 1; step <= 10; ++step) {
+        const double half = 200 * (1 - 0.5 * step / 10.0);
+        touches->move({{fingers[0], {mid - half, y}}, {fingers[1], {mid + half, y}}});
+        scope.advance(0.02);
+    }
+    scope.advance(0.5);
+    const cg::Image half = ui::testing::render(*window);
+    ui::testing::writeTestPng(half, "zoom-pinch-half-closed");
+    const int corner = ui::testing::pixel(half, 2, 2)[0];
+    EXPECT_GT(corner, 60) << "the backdrop half faded";
+    EXPECT_LT(corner, 200);
+    touches->up(fingers);
+    scope.advance(0.5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GXZoomableImageViewTest, RegisteredGalleryCoversAreZoomableImageViews)
+{
+    GXZoomableImageView::registerCoverView();
+    auto cover = std::dynamic_pointer_cast<GXZoomableImageView>(GXGalleryTableItemCell::makeCoverView());
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->isZoomable());
+    EXPECT_EQ(GXGalleryTableItemCell::coverViewClassName(), "GXZoomableImageView");
 }
 
 } // namespace
