@@ -26,7 +26,12 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "ui/assets/testing/RecordingPresentation.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +90,7 @@ protected:
             VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier(
                 VoruzaUXAssetBrowserImpl::kNavigationControllerScene));
         EXPECT_TRUE(navigation);
+        navigation->setDataSourceFilter(filter);
         navigation->setCloud(cloud);
         navigation->setHostingViewController(root);
         navigation->setSuccessBlock(
@@ -132,6 +138,9 @@ protected:
     std::shared_ptr<ui::ViewController> root;
     std::vector<std::shared_ptr<RecordingPresentation>> presentations;
     std::vector<std::string> steps;
+    // The sources offered: the files only, whatever other scenes a test registered.
+    std::shared_ptr<VoruzaAssetDataSourceFilter> filter =
+        std::make_shared<VoruzaAssetDataSourceFilter>(VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles}, 1);
 };
 
 TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPage)
@@ -142,7 +151,7 @@ TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPag
     ASSERT_TRUE(container);
     auto files = filesOf(container);
     ASSERT_TRUE(files);
-    // Only the files have a scene in this binary: one component, so no assets/libraries toolbar.
+    // The files only: one component, so no assets/libraries toolbar.
     EXPECT_EQ(container->assetBrowserComponents().size(), 1u);
     EXPECT_TRUE(container->libraryBrowserComponents().empty());
     EXPECT_TRUE(container->topToolbarView()->isHidden());
@@ -362,6 +371,106 @@ TEST_F(BrowserContainersTest, TwoDisconnectNoticesShowOneAlertWhoseButtonReloads
     app.advance(0.5);
     EXPECT_TRUE(alertShown()) << "the alert shows again after its retry";
     ns::testing::SharedInstance<VoruzaCommonDisconnectAlert>::drop();
+}
+
+// Scripted photo and library components beside the real files one: which is shown and stored, for a filter.
+TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourceShown)
+{
+    auto photos = ui::Storyboard::registerStoryboard(
+        VoruzaAssetBrowserContainerViewController::kPhotoStoryboardPad,
+        ns::Bundle::bundleWithPath(VoruzaUXCommon::sdkResourcesBundle()->resourcePath() + "/PhotoBrowser.bundle"));
+    photos->addScene(VoruzaAssetBrowserContainerViewController::kPhotoCollectionsScene,
+                     [](ui::Storyboard&) { return RecordingPresentation::create("photos"); });
+    VoruzaUXDesignLibraryBrowser::registerScene("VoruzaDesignLibraryCollectionViewController",
+                                                [] { return RecordingPresentation::create("libraries"); });
+    using Filter = VoruzaAssetDataSourceFilter;
+    struct Case {
+        std::shared_ptr<Filter> filter;
+        std::string stored;
+        std::string shown;
+        bool toolbar;
+        std::string title;
+    };
+    const std::vector<std::string> five = Filter::allSupportedDataSources();
+    const std::vector<Case> cases = {
+        {std::make_shared<Filter>(Filter::List{VoruzaAssetDataSourceLibrary}, 1), VoruzaAssetDataSourceFiles,
+         "libraries", false, "My Libraries"},
+        {std::make_shared<Filter>(Filter::List{VoruzaAssetDataSourcePhotos}, 1), VoruzaAssetDataSourceFiles, "photos",
+         false, "My Assets"},
+        {std::make_shared<Filter>(Filter::List(five.begin(), five.end()), 2), VoruzaAssetDataSourceFiles, "libraries",
+         false, "My Libraries"},
+        {std::make_shared<Filter>(Filter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceLibrary}, 1),
+         VoruzaAssetDataSourceFiles, "files", false, "My Assets"},
+        {nullptr, VoruzaAssetDataSourcePhotos, "photos", true, "My Assets"},
+    };
+    for (const auto& c : cases) {
+        VoruzaCommonLearnedSettings::setIsShowingDesignLibrary(false);
+        VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(c.stored);
+        auto navigation = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(
+            VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier(
+                VoruzaUXAssetBrowserImpl::kNavigationControllerScene));
+        navigation->setDataSourceFilter(c.filter);
+        navigation->setCloud(cloud);
+        root->presentViewController(navigation, false);
+        app.advance(0.1);
+        auto container = containerOf(navigation);
+        auto current = container->currentComponent();
+        auto recorded = std::dynamic_pointer_cast<RecordingPresentation>(current);
+        const std::string shown = recorded ? recorded->name : (current ? "files" : "none");
+        EXPECT_EQ(shown, c.shown) << c.title << " " << c.stored;
+        EXPECT_EQ(!container->topToolbarView()->isHidden(), c.toolbar) << c.shown;
+        auto label = std::dynamic_pointer_cast<ui::Label>(container->navigationBarTitleView()->subviews().back());
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.title);
+        if (c.shown == "photos") {
+            EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourcePhotos);
+        }
+        if (c.filter && !c.filter->isInclusive()) {
+            // Under the exclusive five a pick of the files falls back on them, and there is no such component.
+            container->didSelectSourceType(VoruzaAssetDataSourcePhotos);
+            EXPECT_EQ(container->currentComponent(), current);
+            EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourceFiles);
+        }
+        if (c.toolbar) {
+            // The title view: the logo, 6 points, the label rounded up; the underline 2 device pixels above the
+            // separator, under the side shown.
+            auto logo = container->navigationBarTitleView()->subviews().front();
+            EXPECT_EQ(label->frame().origin.x, logo->frame().width() + 6);
+            EXPECT_EQ(container->navigationBarTitleView()->frame().width(),
+                      logo->frame().width() + 6 + label->frame().width());
+            EXPECT_EQ(label->frame().width(), std::ceil(label->frame().width()));
+            container->view()->layoutIfNeeded();
+            const auto underline = container->topToolbarSelectionUnderlineView()->frame();
+            EXPECT_EQ(underline.height(), 1.0) << "2 pixels at scale 2";
+            EXPECT_EQ(underline.origin.y, container->topToolbarView()->bounds().height() - (1.0 + 0.5));
+            EXPECT_EQ(underline.origin.x, container->myAssetsToolbarButton()->frame().origin.x);
+
+            // Two quick taps on the libraries: one switch, the underline under their button once it ends.
+            container->handleMyLibrariesBarButton();
+            container->handleMyAssetsBarButton();
+            container->handleMyLibrariesBarButton();
+            EXPECT_EQ(std::dynamic_pointer_cast<RecordingPresentation>(container->currentComponent())->name,
+                      "libraries");
+            EXPECT_FALSE(VoruzaCommonLearnedSettings::IsShowingDesignLibrary()) << "stored when the spring ends";
+            app.advance(0.3);
+            EXPECT_TRUE(VoruzaCommonLearnedSettings::IsShowingDesignLibrary());
+            EXPECT_EQ(container->topToolbarSelectionUnderlineView()->frame().origin.x,
+                      container->myLibrariesToolbarButton()->frame().origin.x);
+
+            // Offline under the one-up viewer's tagged view: no banner of the container's.
+            auto oneUp = ui::View::create();
+            oneUp->setTag(kVoruzaAssetBrowserOneUpViewTag);
+            window->addSubview(oneUp);
+            container->showOfflineBannerAnimated(true);
+            EXPECT_TRUE(container->offlineBanner()->isHidden());
+            oneUp->removeFromSuperview();
+            container->showOfflineBannerAnimated(true);
+            EXPECT_FALSE(container->offlineBanner()->isHidden());
+        }
+        root->dismissViewControllerAnimated(false);
+        app.advance(0.1);
+    }
+    VoruzaCommonLearnedSettings::setIsShowingDesignLibrary(false);
 }
 
 } // namespace
