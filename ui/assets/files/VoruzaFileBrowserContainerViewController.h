@@ -65,7 +65,7 @@ public:
     // The first child that is a presentation; none before one is placed.
     std::shared_ptr<VoruzaCommonCollectionDisplayProtocol> currentEmbeddedViewController() const;
 
-    // The page-size-independent message an empty folder's failure shows.
+    // What the error screen says when a folder's first page fails: offline, cloud unreachable, or by HTTP status.
     std::string errorMessageForError(const ns::ErrorPtr& error) const;
 
     void loadView() override;
