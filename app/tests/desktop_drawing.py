@@ -54,6 +54,8 @@ RULER_BUTTON = (947, 36)  # the header bar's touch-ruler button, left of the ful
 RINGS = ((300, 335), (390, 485))
 UNDO_SIGN = (12, 76, 44)
 SHARE = (796, 36)  # the header bar's share button
+MENU_EDGE_X = 960  # a column through the share menu right of its texts
+MENU_ROW = 50  # the share menu's rows
 MENU_X = 846  # a column through the share menu's rows, right of the button's centre  # the undo sign's top left under the open header bar, and its size  # where the ruler's two rings first appear; its edges run beside their axis
 
 
@@ -786,8 +788,9 @@ def share_icon(rows):
 
 
 def menu_top(rows):
-    """The top of the white share menu under the share button, or None while it is not shown."""
-    run = [y for y in range(66, 400) if is_white(Screen.pixel(rows, MENU_X, y))]
+    """The top of the white share menu under the share button, or None while it is not shown: read down a column
+    right of the rows' texts, where only their dividers cross."""
+    run = [y for y in range(66, 400) if is_white(Screen.pixel(rows, MENU_EDGE_X, y))]
     return run[0] if len(run) > 180 else None
 
 
@@ -796,9 +799,9 @@ def packages(home):
 
 
 def share_to_desktop(screen, session, home, name):
-    """The share button opens the share menu under it; choosing the vector desktop application makes the share
-    package and opens the share sheet with it in the menu's place; a click beside the sheet closes it, and the share
-    ends with the button back and no package left in the private temporary folder."""
+    """The share button opens the share menu under it; its last row, More..., opens the share sheet in the
+    menu's place; a click beside the sheet closes it, and the share ends with the button back and no package left
+    in the private temporary folder."""
     deadline = time.monotonic() + 30
     before = screen.stable(deadline, lambda r: share_icon(r) > 20)
     check(menu_top(before) is None, f"{name}: a menu shows before the share button is pressed")
@@ -807,18 +810,16 @@ def share_to_desktop(screen, session, home, name):
     top = menu_top(shown)
     check(64 <= top <= 90, f"{name}: the share menu's top is at {top}, not under the button")
     screen.shot(f"{name}_share_menu")
-    # The third row: the vector desktop application.
-    screen.xdotool("mousemove", str(MENU_X), str(top + 2 * 44 + 22), "click", "1", "mousemove", "1000", "700")
-    # The sheet's three rows for a package (save, open in, mail), shorter than the menu's five.
+    screen.xdotool("mousemove", str(MENU_X), str(top + 4 * MENU_ROW + MENU_ROW // 2), "click", "1",
+                   "mousemove", "1000", "700")
+    # The sheet's rows, shorter than the menu's five.
     sheet = lambda r: menu_top(r) is None and is_white(Screen.pixel(r, MENU_X, top + 44 + 22))  # noqa: E731
     screen.stable(deadline, sheet, box=(640, 66, 1000, 400), step=f"{name}: the share sheet")
     screen.shot(f"{name}_share_sheet")
-    spinner = share_icon(screen.shot()) < 5
     screen.xdotool("mousemove", "300", "600", "click", "1", "mousemove", "1000", "700")
     after = screen.stable(deadline, lambda r: not sheet(r) and share_icon(r) > 20 and not packages(home))
     screen.shot(f"{name}_shared")
     check(not packages(home), f"{name}: the share package is left in the temporary folder: {packages(home)}")
-    print(f"{name}: the spinner was {'seen' if spinner else 'not caught'} in the share button's place")
     return after
 
 

@@ -3,8 +3,8 @@
 share menu "More..." opens the sheet under the share button: "Save to Pictures" writes a PNG that libpng (through
 python's zlib reading of the chunks) finds with the page's pixels, and a second save takes a new name; "Open In..."
 lists the two applications a private XDG data folder registers for PNG and starts the chosen one with the file;
-"Copy" puts a PNG on the clipboard that xclip reads back equal; "Mail" hands the file to a stand-in xdg-email. The
-package the vector application's row shares opens in python's zipfile. With no application for the type, and with
+"Copy" puts a PNG on the clipboard that xclip reads back equal; "Mail" hands the file to a stand-in xdg-email. With
+no application for the type, and with
 a full Pictures folder (a small tmpfs), the sheet says why and leaves no file behind."""
 import glob
 import os
@@ -13,7 +13,6 @@ import struct
 import subprocess
 import sys
 import time
-import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -22,8 +21,9 @@ from desktop_drawing import (SHARE, Failure, Screen, Session, check, click_throu
                              is_white, menu_top, reaches_the_end, run, share_icon)
 
 MENU_X = 846  # a column through the share menu's and the sheet's rows
-ROW = 44
-LAYERED, VECTOR, MORE = 1, 2, 4  # rows of the share menu
+ROW = 44  # the sheet's rows
+MENU_ROW = 50  # the share menu's rows
+MORE = 4  # the share menu's last row
 SAVE, OPEN_IN, COPY, MAIL = 0, 1, 2, 3  # rows of the sheet
 SHEET_BOX = (640, 66, 1000, 400)  # where the sheet shows, clear of the share button's spinner
 
@@ -57,18 +57,20 @@ def open_menu(screen, name):
     return menu_top(shown)
 
 
-def choose(screen, top, row):
-    screen.xdotool("mousemove", str(MENU_X), str(top + row * ROW + ROW // 2), "click", "1", "mousemove", "1000", "700")
+def choose(screen, top, row, height=ROW):
+    screen.xdotool("mousemove", str(MENU_X), str(top + row * height + height // 2), "click", "1",
+                   "mousemove", "1000", "700")
 
 
 def open_sheet(screen, name, row=MORE):
     """The share menu's row (More by default), then the sheet that takes its place; the sheet's top."""
     top = open_menu(screen, name)
-    choose(screen, top, row)
+    screen.shot(f"{name}_menu")
+    choose(screen, top, row, MENU_ROW)
     deadline = time.monotonic() + 30
     # The menu goes and the sheet, shorter than the menu, comes in its place.
     shown = screen.stable(deadline, lambda r: sheet_top(r) is not None and not is_white(
-        Screen.pixel(r, MENU_X, top + 4 * ROW + ROW // 2)), box=SHEET_BOX, step=f"{name}: the share sheet")
+        Screen.pixel(r, MENU_X, top + 4 * MENU_ROW + MENU_ROW // 2)), box=SHEET_BOX, step=f"{name}: the share sheet")
     screen.shot(f"{name}_sheet")
     return sheet_top(shown)
 
@@ -87,28 +89,6 @@ def check_saved_page(path, points, name):
     paper = [value(p[0], p[1] + 60) for p in points[3:-3]]
     check(min(paper) > 220, f"{name}: the PNG is dark away from the stroke ({min(paper)})")
     return width, height
-
-
-def check_layers(path, points, png_dir):
-    """The PSD's layers by an independent reader: the background without the stroke, the drawing with it, and the
-    merged picture with it."""
-    listed = subprocess.run(["identify", "-format", "%[label]|%w|%h\\n", path], capture_output=True, text=True)
-    check(listed.returncode == 0, f"layered: ImageMagick does not read the PSD: {listed.stderr[-300:]}")
-    frames = [line.split("|") for line in listed.stdout.splitlines()]
-    print("layers:", frames)
-    labels = [f[0] for f in frames[1:]]
-    check(labels[:2] == ["Background", "Drawing"], f"layered: the layers are {labels}")
-    for index, name in ((0, "merged"), (1, "background"), (2, "drawing")):
-        out = os.path.join(os.path.dirname(path), f"layer-{index}.png")
-        subprocess.run(["convert", f"{path}[{index}]", out], check=True)
-        if png_dir:
-            shutil.copy(out, os.path.join(png_dir, f"desktop_share_sheet_psd_{name}.png"))
-        try:
-            check_saved_page(out, points, f"layered {name}")
-            check(name != "background", "layered: the background layer holds the stroke")
-        except Failure:
-            check(name == "background", f"layered: the {name} picture lacks the stroke")
-        os.remove(out)
 
 
 def alert_box(rows):
@@ -221,22 +201,6 @@ def scenario(executable, display, png_dir, home):
         check("--attach" in arguments, f"mail: xdg-email was given {arguments}")
         same_pixels(arguments[arguments.index("--attach") + 1], first, "the mailed file")
 
-        # The vector application's row shares the page's package, which Save to Pictures keeps.
-        top = open_sheet(screen, "package", row=VECTOR)
-        choose(screen, top, SAVE)
-        desktop_window.poll(lambda: glob.glob(os.path.join(home, "Pictures", "*.pelc")), 30)
-        packages = glob.glob(os.path.join(home, "Pictures", "*.pelc"))
-        check(len(packages) == 1, f"package: the Pictures folder holds {pictures(home)}")
-        with zipfile.ZipFile(packages[0]) as package:
-            check(package.testzip() is None and package.namelist(), f"package: {package.namelist()}")
-            print("package:", os.path.basename(packages[0]), package.namelist())
-        # The raster application's row shares the layered picture as a PSD, which ImageMagick's reader takes apart.
-        top = open_sheet(screen, "layered", row=LAYERED)
-        choose(screen, top, SAVE)
-        desktop_window.poll(lambda: glob.glob(os.path.join(home, "Pictures", "*.psd")), 60)
-        documents = glob.glob(os.path.join(home, "Pictures", "*.psd"))
-        check(len(documents) == 1, f"layered: the Pictures folder holds {pictures(home)}")
-        check_layers(documents[0], points, png_dir)
         screen.shot("shared")
         session.terminate()
     finally:

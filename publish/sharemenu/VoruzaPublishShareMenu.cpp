@@ -290,9 +290,11 @@ std::optional<ui::Size> VoruzaPublishShareMenuPopoverBaseViewController::collect
     return ui::Size{view.bounds().width(), cellSize().height};
 }
 
-void VoruzaPublishShareMenuPopoverBaseViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
+void VoruzaPublishShareMenuPopoverBaseViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view,
                                                                                              const ns::IndexPath& path)
 {
+    // A row stays choosable: a selected row would not report the next click on it.
+    view.deselectItemAtIndexPath(path, false);
     const auto& items = strategy_->activeItems();
     const auto row = std::size_t(path.item);
     if (row >= items.size())
