@@ -30,6 +30,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "publish/people/VoruzaPublishNotification.h"
+#include "sharedui/content/pages/OGQPinnedHeader.h"
 #include "sharedui/content/pages/OGQViewFade.h"
 
 #include <algorithm>
@@ -401,12 +402,7 @@ void PageCollectionViewHeader::showProgressIndicator()
         activityIndicatorView_ = MYRActivityIndicatorView::init();
         activityIndicatorView_->setAccentColor(ViewConstants::accentColor());
         activityIndicatorView_->setSpinnerSize({20, 20});
-        const ui::Rect share = shareProjectButton_->frame();
-        activityIndicatorView_->setCenter(ui::Point{std::round(float(share.minX() + share.width() / 2)),
-                                                    std::round(float(share.minY() + share.height() / 2))});
-        activityIndicatorView_->setAutoresizingMask(
-            ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
-            ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
+        OGQPlaceSpinnerOverButton(*activityIndicatorView_, shareProjectButton_->frame());
         addSubview(activityIndicatorView_);
     }
     activityIndicatorView_->startAnimating();

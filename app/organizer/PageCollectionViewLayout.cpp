@@ -23,20 +23,14 @@ std::vector<ui::CollectionViewLayoutAttributesPtr>
 PageCollectionViewLayout::layoutAttributesForElementsInRect(const ui::Rect& rect) const
 {
     auto all = QVReorderableCollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
-    bool header = false;
-    for (auto& attributes : all) {
-        if (attributes && attributes->representedElementKind() == ui::CollectionElementKindSectionHeader) {
-            // A copy: the flow layout hands out the attributes it keeps.
-            attributes = attributes->copy();
-            adjustLayoutAttributesForHeader(*attributes);
-            header = true;
-        }
-    }
-    // The header is laid out even when the rectangle holds none of it.
-    if (!header && collectionView() && collectionView()->numberOfSections() > 0)
-        if (auto attributes = layoutAttributesForSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader,
-                                                                         ns::IndexPath::indexPathForItem(0, 0)))
-            all.push_back(attributes);
+    OGQPinHeaderAttributes(
+        all, [this](ui::CollectionViewLayoutAttributes& attributes) { adjustLayoutAttributesForHeader(attributes); },
+        [this]() -> ui::CollectionViewLayoutAttributesPtr {
+            if (!collectionView() || collectionView()->numberOfSections() == 0)
+                return nullptr;
+            return layoutAttributesForSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader,
+                                                              ns::IndexPath::indexPathForItem(0, 0));
+        });
     return all;
 }
 

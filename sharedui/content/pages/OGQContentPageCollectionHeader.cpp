@@ -18,6 +18,7 @@
 #include "sharedui/content/OGQContentProjectData.h"
 #include "sharedui/content/OGQContentViewConstants.h"
 #include "sharedui/content/pages/OGQUITextFieldHelpers.h"
+#include "sharedui/content/pages/OGQPinnedHeader.h"
 #include "sharedui/content/pages/OGQViewFade.h"
 
 #include <algorithm>
@@ -310,12 +311,7 @@ void OGQContentPageCollectionHeader::showProgressIndicator()
         activityIndicatorView_ = OGQActivityIndicatorView::init();
         activityIndicatorView_->setAccentColor(accentColor_);
         activityIndicatorView_->setSpinnerSize({20, 20});
-        const ui::Rect share = shareProjectButton_->frame();
-        activityIndicatorView_->setCenter(ui::Point{std::round(float(share.minX() + share.width() / 2)),
-                                                    std::round(float(share.minY() + share.height() / 2))});
-        activityIndicatorView_->setAutoresizingMask(
-            ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
-            ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
+        OGQPlaceSpinnerOverButton(*activityIndicatorView_, shareProjectButton_->frame());
         addSubview(activityIndicatorView_);
     }
     activityIndicatorView_->startAnimating();
