@@ -1,3 +1,4 @@
+#include "sharedui/content/pages/OGQPageCountText.h"
 #include "sharedui/content/pages/OGQContentProjectGridCollectionCell.h"
 
 #include "platform/foundation/Format.h"
@@ -150,12 +151,7 @@ void OGQContentProjectGridCollectionCell::updateRenditions()
 void OGQContentProjectGridCollectionCell::updatePageCountLabel()
 {
     const std::uint64_t count = projectData_ ? projectData_->numberOfPages() : 0;
-    ns::NumberFormatter formatter;
-    formatter.setNumberStyle(ns::NumberFormatter::Style::Decimal);
-    const std::string number = formatter.stringFromNumber(double(count));
-    const std::string& format =
-        count == 1 ? OGQContentViewConstants::onePageString() : OGQContentViewConstants::multiplePagesString();
-    pageCountLabel_->setText(ns::formatLocalized(format, count == 1 ? "%@ Drawing" : "%@ Drawings", {number}));
+    pageCountLabel_->setText(OGQGroupedPageCountText(count));
     if (!OGQUIDeviceCurrentDeviceIsPad())
         return;
     const double t = OGQSizeForString(pageCountLabel_->text(), pageCountLabel_->font()).width;
