@@ -1,4 +1,3 @@
-#include "sharedui/content/pages/OGQPageCountText.h"
 #include "sharedui/content/pages/OGQContentPageCollectionHeader.h"
 
 #include "imagepanel/MYRUIButtonHelpers.h"
@@ -18,6 +17,7 @@
 #include "sharedui/content/OGQContentNotifications.h"
 #include "sharedui/content/OGQContentProjectData.h"
 #include "sharedui/content/OGQContentViewConstants.h"
+#include "sharedui/content/pages/OGQPageCountText.h"
 #include "sharedui/content/pages/OGQUITextFieldHelpers.h"
 #include "sharedui/content/pages/OGQPinnedHeader.h"
 #include "sharedui/content/pages/OGQViewFade.h"

@@ -1,4 +1,3 @@
-#include "sharedui/content/pages/OGQPageCountText.h"
 #include "sharedui/content/pages/OGQContentProjectGridCollectionCell.h"
 
 #include "platform/foundation/Format.h"
@@ -11,6 +10,7 @@
 #include "sharedui/content/OGQContentPageData.h"
 #include "sharedui/content/OGQContentProjectData.h"
 #include "sharedui/content/OGQContentViewConstants.h"
+#include "sharedui/content/pages/OGQPageCountText.h"
 
 #include <algorithm>
 #include <cmath>
