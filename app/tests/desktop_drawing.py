@@ -317,6 +317,14 @@ def is_home(rows, left=0, top=0):
     return all(is_accent(Screen.pixel(rows, left + x, top + y)) for x, y in SETTINGS_CORNERS)
 
 
+def is_veiled_home(rows, left=0, top=0):
+    """The home screen under a popover's veil (black at a fifth over the whole view), as while the one-time
+    Add a Project tooltip shows."""
+    veiled = tuple(round(c * 0.8) for c in ACCENT)
+    return all(all(abs(a - b) <= 12 for a, b in zip(Screen.pixel(rows, left + x, top + y), veiled))
+               for x, y in SETTINGS_CORNERS)
+
+
 def is_page_list(rows, left=0, top=0):
     """The home screen with a project's card: its page list's white header strip right of the tool strip."""
     return is_home(rows, left, top) and is_white(Screen.pixel(rows, left + HEADER_PROBE[0], top + HEADER_PROBE[1]))

@@ -138,9 +138,17 @@ def scenario(executable, display, png_dir, home):
         secrets = [CODE, ACCESS_TOKEN, DEVICE_TOKEN, REFRESH_TOKEN, authorize.get("state"), token.get("code_verifier")]
         check(not secrets_in(session.log, secrets), f"the log shows {secrets_in(session.log, secrets)}")
 
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
-                         "the organizer did not follow the sign-in" + session.ending())
-        screen.stable(time.monotonic() + 30, drawing.is_home)
+        drawing.wait_for(lambda: (lambda shot: drawing.is_home(shot) or drawing.is_veiled_home(shot))(screen.shot()),
+                         90, "the organizer did not follow the sign-in" + session.ending())
+
+        def home_without_tooltip(shot):
+            # The one-time Add a Project tooltip veils the home screen; a click beside it puts it away.
+            if drawing.is_veiled_home(shot):
+                screen.xdotool("mousemove", "600", "700", "click", "1", "mousemove", "1000", "760")
+                return False
+            return drawing.is_home(shot)
+
+        screen.stable(time.monotonic() + 30, home_without_tooltip)
         screen.shot("signin_signed_in")
         check(not drawing.tour_shown(screen.shot()), "the tour went once the account and its one cloud were known")
         check(service.seen("/api/v2/profile"), "the profile with the account's clouds was read")
