@@ -381,7 +381,7 @@ void VoruzaPublishShareMenu::showIn(const std::shared_ptr<ui::ViewController>& c
     } else {
         size.width = ui::Screen::mainScreen()->bounds().width();
         popover_->setPopoverContentSize(size, false);
-        permittedArrowDirections = ui::PopoverArrowDirectionAny;
+        permittedArrowDirections = ui::PopoverArrowDirectionUnknown; // every bit: no settled direction
     }
     viewController_->view()->setFrame({0, 0, size.width, size.height});
     popover_->presentPopoverFromRect(fromRect, controller->view(), permittedArrowDirections, true);

@@ -230,7 +230,8 @@ TEST_F(ShareMenuTest, TheMenuShowsItsFiveRowsByIdiomAndTheHostsAnswers)
         const bool phone = c.idiom == ns::Device::Idiom::Phone;
         const double width = phone ? ui::Screen::mainScreen()->bounds().width() : 360;
         EXPECT_EQ(popover->popoverContentSize(), (ui::Size{width, 250}));
-        EXPECT_EQ(popover->popoverArrowDirection(), phone ? ui::PopoverArrowDirectionAny : ui::PopoverArrowDirectionUp);
+        EXPECT_EQ(popover->popoverArrowDirection(),
+                  phone ? ui::PopoverArrowDirectionUnknown : ui::PopoverArrowDirectionUp);
         EXPECT_EQ(popover->presentedRect(), (ui::Rect{774, 14, 44, 44}));
         app.advance(1);
         if (phone)
