@@ -320,13 +320,12 @@ TEST_F(MYRBrowserActionsTest, ABrowserErrorOrNoBrowserAtAllEndsThePick)
     files->fail(ns::Error::create("test", 1));
     EXPECT_EQ(host->done, 1);
 
+    // The market always has its own screens; only the file browser can be missing.
     VoruzaUXAssetBrowser::sharedBrowser()->setPresenter(nullptr);
-    VoruzaUXMarketAssetBrowser::sharedBrowser()->setPresenter(nullptr);
     make<MYRFileBrowserAction>()->runAction();
-    make<MYRMarketBrowserAction>()->runAction();
     EXPECT_EQ(host->done, 1) << "the error comes on the main queue's next turn";
     app.advance(0.01);
-    EXPECT_EQ(host->done, 3);
+    EXPECT_EQ(host->done, 2);
     EXPECT_TRUE(receiver->responders.empty());
 }
 

@@ -1,7 +1,224 @@
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 
+#include "model/auth/base/VoruzaAuthKeychain.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "model/network/base/VoruzaNetworkError.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "ui/assets/VoruzaUXNotifications.h"
+#include "ui/assets/VoruzaUXStoryboards.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/market/VoruzaMarketAssetContainerViewController.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
+
+namespace {
+
+using Impl = VoruzaUXMarketAssetBrowserImpl;
+
+constexpr const char kNoCloudDetails[] = "Voruza cloud not specified.";
+constexpr VoruzaCloudServiceType kMarketService = 2;
+
+VoruzaUXStoryboards& marketStoryboards()
+{
+    static VoruzaUXStoryboards* shared = [] {
+        auto* made = new VoruzaUXStoryboards(Impl::kPadStoryboard, Impl::kPhoneStoryboard,
+                                             [] { return Impl::frameworkBundle(); });
+        made->registerScene(VoruzaMarketAssetMainViewController::kSceneIdentifier, [](ui::Storyboard& storyboard) {
+            return VoruzaMarketAssetMainViewController::createFromStoryboard(storyboard);
+        });
+        made->registerScene(VoruzaMarketAssetContainerViewController::kSceneIdentifier,
+                            [](ui::Storyboard&) { return VoruzaMarketAssetContainerViewController::create(); });
+        return made;
+    }(); // kept for the process, as the storyboard registry is
+    return *shared;
+}
+
+} // namespace
+
+std::shared_ptr<Impl>
+VoruzaUXMarketAssetBrowserImpl::initWithConfiguration(const VoruzaUXMarketAssetBrowserConfiguration& configuration,
+                                                      const std::shared_ptr<ui::ViewController>& parentController)
+{
+    auto self = std::make_shared<Impl>(Token{});
+    self->parent_ = parentController;
+    VoruzaUXAuthManager::sharedManager()->setParentViewController(parentController);
+    self->cloud_ = configuration.cloud();
+    if (!self->cloud_)
+        self->cloud_ = VoruzaCloudManager::sharedManager()->defaultCloud();
+    self->main_ = self->makeMainController();
+    self->main_->setInitialCategory(configuration.initialCategory());
+    self->main_->setFilter(configuration.categories());
+    self->main_->setFilterIsInclusive(configuration.categoryFilterType() != 2);
+    self->main_->setCloud(self->cloud_);
+    self->registerNotifications();
+    return self;
+}
+
+std::shared_ptr<VoruzaMarketAssetMainViewController> VoruzaUXMarketAssetBrowserImpl::makeMainController()
+{
+    auto main = std::dynamic_pointer_cast<VoruzaMarketAssetMainViewController>(
+        instantiateViewControllerWithIdentifier(VoruzaMarketAssetMainViewController::kSceneIdentifier));
+    main->setHostingViewController(parent_);
+    return main;
+}
+
+void VoruzaUXMarketAssetBrowserImpl::registerNotifications()
+{
+    notices_.clear();
+    std::weak_ptr<Impl> weak = weak_from_this();
+    auto observe = [&](const char* name, void (Impl::*handler)(const ns::Notification&)) {
+        notices_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [weak, handler](const ns::Notification& notification) {
+                if (auto self = weak.lock())
+                    ((*self).*handler)(notification);
+            }));
+    };
+    observe(kVoruzaStorageWillSwitchAccountNotification, &Impl::logoutMarketAssetBrowser);
+    observe(VoruzaAuthManagerLoggedOutNotification, &Impl::logout);
+    observe(VoruzaCloudManagerCloudsUpdatedNotification, &Impl::cloudsUpdated);
+}
+
+void VoruzaUXMarketAssetBrowserImpl::unregisterNotifications()
+{
+    notices_.clear();
+}
+
+void VoruzaUXMarketAssetBrowserImpl::fail(const ns::ErrorPtr& error)
+{
+    unregisterNotifications();
+    if (auto onError = errorBlock_)
+        onError(error);
+}
+
+void VoruzaUXMarketAssetBrowserImpl::installDismissBlock(Close form)
+{
+    std::weak_ptr<Impl> weak = weak_from_this();
+    main_->setDismissBlock([weak, form] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->unregisterNotifications();
+        if (auto parent = self->parent_)
+            parent->dismissViewControllerAnimated(form == Close::Standard);
+        if (auto success = self->successBlock_)
+            success(nullptr);
+    });
+}
+
+void VoruzaUXMarketAssetBrowserImpl::marketAssetFromCloud(SuccessBlock onSuccess, ErrorBlock onError)
+{
+    // One result per opening: the none a closing sends after an opened asset is swallowed.
+    auto delivered = std::make_shared<bool>(false);
+    successBlock_ = [onSuccess = std::move(onSuccess), delivered](const std::shared_ptr<VoruzaMarketAsset>& asset) {
+        if (!onSuccess || *delivered)
+            return;
+        *delivered = true;
+        onSuccess(asset);
+    };
+    errorBlock_ = std::move(onError);
+    main_->setSuccessBlock(successBlock_);
+    main_->setErrorBlock(errorBlock_);
+    const auto account = VoruzaAuthKeychain::sharedKeychain()->voruzaID();
+    const bool signedInBefore = account && !account->empty();
+    std::weak_ptr<Impl> weak = weak_from_this();
+    VoruzaUXAuthManager::sharedManager()->login(
+        parent_, true, false,
+        [weak, signedInBefore](const std::shared_ptr<VoruzaAuthUserProfile>&) {
+            auto self = weak.lock();
+            if (!self || !self->main_)
+                return;
+            self->installDismissBlock(Close::Standard);
+            if (self->cloud_) {
+                if (auto parent = self->parent_)
+                    parent->presentViewController(self->main_, signedInBefore);
+                return;
+            }
+            // Nothing is shown, so nothing may be closed later.
+            auto info = ns::Dictionary::create({{VoruzaErrorDetailsStringKey, ns::Value(kNoCloudDetails)}});
+            self->fail(ns::Error::create(VoruzaNetworkErrorDomain, 9, info));
+        },
+        [weak](const ns::ErrorPtr& error) {
+            if (auto self = weak.lock())
+                self->fail(error);
+        });
+}
+
+void VoruzaUXMarketAssetBrowserImpl::logoutMarketAssetBrowser(const ns::Notification&)
+{
+    VoruzaUXAuthManager::sharedManager()->logout(nullptr, nullptr);
+}
+
+void VoruzaUXMarketAssetBrowserImpl::logout(const ns::Notification&)
+{
+    auto old = main_;
+    // Already given up after a failed sign-in: nothing is shown.
+    if (!old)
+        return;
+    old->setDismissBlock(nullptr);
+    if (parent_)
+        parent_->dismissViewControllerAnimated(false);
+    main_ = makeMainController();
+    main_->setFilter(old->filter());
+    main_->setFilterIsInclusive(old->filterIsInclusive());
+    main_->setSuccessBlock(successBlock_);
+    main_->setErrorBlock(errorBlock_);
+    main_->setCloud(cloud_);
+    std::weak_ptr<Impl> weak = weak_from_this();
+    VoruzaUXAuthManager::sharedManager()->login(
+        parent_, false, false,
+        [weak](const std::shared_ptr<VoruzaAuthUserProfile>&) {
+            auto self = weak.lock();
+            if (!self || !self->main_)
+                return;
+            if (self->cloud_)
+                self->cloud_->setUpService(kMarketService);
+            self->installDismissBlock(Close::AfterSignInAgain);
+            if (auto parent = self->parent_)
+                parent->presentViewController(self->main_, false);
+        },
+        [weak](const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->main_ = nullptr;
+            self->fail(error);
+        });
+}
+
+void VoruzaUXMarketAssetBrowserImpl::cloudsUpdated(const ns::Notification&)
+{
+    auto manager = VoruzaCloudManager::sharedManager();
+    const auto clouds = manager->clouds();
+    std::shared_ptr<VoruzaCloud> fresh;
+    if (cloud_)
+        for (const auto& cloud : clouds)
+            if (cloud && cloud->isEqual(*cloud_)) {
+                fresh = cloud;
+                break;
+            }
+    if (!fresh)
+        fresh = manager->defaultCloud();
+    if (!fresh && !clouds.empty())
+        fresh = clouds.front();
+    cloud_ = fresh;
+    if (main_)
+        main_->setCloud(cloud_);
+}
+
+std::string VoruzaUXMarketAssetBrowserImpl::storyboardName()
+{
+    return marketStoryboards().storyboardName();
+}
+
+std::shared_ptr<ui::ViewController>
+VoruzaUXMarketAssetBrowserImpl::instantiateViewControllerWithIdentifier(const std::string& identifier)
+{
+    return marketStoryboards().instantiateViewControllerWithIdentifier(identifier);
+}
 
 std::shared_ptr<ns::Bundle> VoruzaUXMarketAssetBrowserImpl::frameworkBundle()
 {

@@ -1,0 +1,98 @@
+#include "ui/market/VoruzaMarketAssetContainerViewController.h"
+
+#include "model/network/VoruzaCloud.h"
+#include "platform/foundation/Selector.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaMarketDataSource.h"
+#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+
+namespace {
+
+using Container = VoruzaMarketAssetContainerViewController;
+
+std::string text(const char* key, const char* fallback)
+{
+    auto value = VoruzaUXMarketAssetBrowserImpl::localizedString(key);
+    return value.empty() || value == key ? fallback : value;
+}
+
+} // namespace
+
+std::shared_ptr<Container> VoruzaMarketAssetContainerViewController::create()
+{
+    return make<Container>();
+}
+
+void VoruzaMarketAssetContainerViewController::setCloud(std::shared_ptr<VoruzaCloud> cloud)
+{
+    cloud_ = std::move(cloud);
+    if (dataSource_)
+        dataSource_->setCloud(cloud_);
+    if (grid_)
+        grid_->setCloud(cloud_);
+}
+
+long VoruzaMarketAssetContainerViewController::columnsForSize(const ui::Size& size) const
+{
+    if (cloud_ && cloud_->isPrivateCloud())
+        return 1;
+    return size.width > size.height ? 3 : 2;
+}
+
+void VoruzaMarketAssetContainerViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setTitle(text("MARKET_ASSETS_TITLE", "Market"));
+    std::weak_ptr<Container> weak = std::static_pointer_cast<Container>(shared_from_this());
+    close_ = ui::BarButtonItem::createWithTitle(text("MARKET_ASSETS_CLOSE_BUTTON_TITLE", "Close"),
+                                                ui::BarButtonItemStyle::Plain,
+                                                ns::Selector(this, "closeButtonTapped", [weak] {
+                                                    if (auto self = weak.lock())
+                                                        self->closeButtonTapped();
+                                                }));
+    navigationItem()->setLeftBarButtonItem(close_);
+
+    auto main = mainViewController();
+    dataSource_ = VoruzaMarketDataSource::create();
+    dataSource_->setCloud(cloud_);
+    if (main) {
+        dataSource_->setCategoryFilter(main->filter());
+        dataSource_->setCategoryFilterInclusive(main->filterIsInclusive());
+    }
+    grid_ = VoruzaMarketAssetCollectionViewController::create();
+    grid_->setParent(std::static_pointer_cast<VoruzaMarketAssetContainerChildViewController>(
+        std::static_pointer_cast<Container>(shared_from_this())));
+    grid_->setCloud(cloud_);
+    if (main) {
+        grid_->setCategoryFilter(main->filter());
+        grid_->setFilterInclusive(main->filterIsInclusive());
+    }
+    grid_->setColumnCount(columnsForSize(view()->bounds().size));
+    grid_->setDataSource(dataSource_);
+    addChildViewController(grid_);
+    grid_->view()->setFrame(view()->bounds());
+    view()->addSubview(grid_->view());
+    grid_->didMoveToParentViewController(this);
+    // The first page of featured assets of every category; the data source answers later on the main queue.
+    (void)dataSource_->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                            initialCategory_, std::nullopt);
+}
+
+void VoruzaMarketAssetContainerViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    if (!grid_)
+        return;
+    grid_->view()->setFrame(view()->bounds());
+    const long columns = columnsForSize(view()->bounds().size);
+    if (columns != grid_->columnCount())
+        grid_->setColumnCount(columns);
+}
+
+void VoruzaMarketAssetContainerViewController::closeButtonTapped()
+{
+    if (auto main = mainViewController())
+        main->dismissBrowserAnimated(true);
+}

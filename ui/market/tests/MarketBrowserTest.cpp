@@ -1,0 +1,236 @@
+#include "model/network/VoruzaCloudManager.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetContainerViewController.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaUXMarketAssetBrowser.h"
+#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/testing/ScriptedMarketBrowser.h"
+
+#include "MarketTestSupport.h"
+
+namespace {
+
+using markettest::detailsOf;
+using Auth = voruza::testing::VoruzaAuthDouble;
+using Main = VoruzaMarketAssetMainViewController;
+
+// The market's own presenter over a window's root controller, the auth double answering sign-ins when told,
+// and the server's cloud as the default one.
+class MarketBrowserTest : public markettest::MarketRecordTest {
+protected:
+    MarketBrowserTest()
+    {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        manager->list = {cloud};
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        auth.auth().setSignInAnswer(Auth::SignInAnswer::WhenAnswered);
+    }
+    ~MarketBrowserTest() override
+    {
+        root->dismissViewControllerAnimated(false);
+        app.advance(1);
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    }
+
+    void open(VoruzaUXMarketAssetBrowserConfiguration configuration = {},
+              std::shared_ptr<ui::ViewController> parent = nullptr, bool useRoot = true)
+    {
+        VoruzaUXMarketAssetBrowser::sharedBrowser()->popupMarketAssetBrowserWithParent(
+            useRoot && !parent ? root : parent, configuration,
+            [this](const std::shared_ptr<VoruzaMarketAsset>& asset) { picks.push_back(asset); },
+            [this](const ns::ErrorPtr& error) { errors.push_back(error); });
+    }
+    void answerSignIn()
+    {
+        auth.auth().answer(true);
+        app.advance(1);
+    }
+    std::shared_ptr<Main> shown() const { return std::dynamic_pointer_cast<Main>(root->presentedViewController()); }
+    std::shared_ptr<VoruzaMarketAssetContainerViewController> containerOf(const std::shared_ptr<Main>& main) const
+    {
+        return main ? main->rootViewController() : nullptr;
+    }
+
+    ui::testing::ApplicationScope app;
+    voruza::testing::MarketBrowserScope scope;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::vector<std::shared_ptr<VoruzaMarketAsset>> picks;
+    std::vector<ns::ErrorPtr> errors;
+};
+
+TEST_F(MarketBrowserTest, AnOpenedAssetReachesTheHostOnceAndTheBrowserCloses)
+{
+    open();
+    answerSignIn();
+    auto main = shown();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(containerOf(main));
+    auto asset = servedAsset(3);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaMarketAssetDidOpenAssetNotification,
+                                                                 asset.get());
+    app.advance(1);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0], asset);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(errors.empty());
+    // A notice without an asset chooses nothing.
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaMarketAssetDidOpenAssetNotification);
+    app.advance(1);
+    EXPECT_EQ(picks.size(), 1u);
+}
+
+TEST_F(MarketBrowserTest, CloseAndADetailsScreensDismissGiveNoneOnce)
+{
+    open();
+    answerSignIn();
+    auto container = containerOf(shown());
+    ASSERT_TRUE(container);
+    container->closeButtonTapped();
+    app.advance(1);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_FALSE(picks[0]);
+    EXPECT_FALSE(root->presentedViewController());
+    container->closeButtonTapped();
+    app.advance(1);
+    EXPECT_EQ(picks.size(), 1u);
+
+    picks.clear();
+    open();
+    answerSignIn();
+    ASSERT_TRUE(shown());
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaMarketAssetDidDismissNotification);
+    app.advance(1);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_FALSE(picks[0]);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(MarketBrowserTest, TheFilterTypeSetsInclusiveness)
+{
+    for (const auto& [type, inclusive] : std::vector<std::pair<int, bool>>{{2, false}, {0, true}, {1, true}}) {
+        VoruzaUXMarketAssetBrowserConfiguration configuration;
+        configuration.setCategories({"brushes"});
+        configuration.setCategoryFilterType(type);
+        open(configuration);
+        auto presenter = VoruzaUXMarketAssetBrowser::sharedBrowser()->marketAssetBrowser();
+        ASSERT_TRUE(presenter);
+        EXPECT_EQ(presenter->mainController()->filterIsInclusive(), inclusive) << type;
+        EXPECT_EQ(presenter->mainController()->filter(), std::vector<std::string>{"brushes"});
+        auth.auth().answer(false);
+        app.advance(1);
+    }
+}
+
+TEST_F(MarketBrowserTest, ParentsAndErrorsBeforePresenting)
+{
+    // No parent: the controller of the key window's first view.
+    open({}, nullptr, false);
+    auto presenter = VoruzaUXMarketAssetBrowser::sharedBrowser()->marketAssetBrowser();
+    ASSERT_TRUE(presenter);
+    EXPECT_EQ(presenter->parentController(), root);
+    auth.auth().answer(false, 7);
+    app.advance(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->code(), 7);
+    EXPECT_FALSE(root->presentedViewController());
+
+    // A parent that is no controller: asset error 2, on the next turn.
+    errors.clear();
+    VoruzaUXMarketAssetBrowser::sharedBrowser()->internalPopupMarketAssetBrowserWithParent(
+        ui::View::create(), {}, [this](const std::shared_ptr<VoruzaMarketAsset>& a) { picks.push_back(a); },
+        [this](const ns::ErrorPtr& error) { errors.push_back(error); });
+    EXPECT_TRUE(errors.empty());
+    app.advance(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->domain(), "VoruzaAssetErrorDomain");
+    EXPECT_EQ(errors[0]->code(), 2);
+    EXPECT_EQ(detailsOf(errors[0]), "Could not get parent View Controller.");
+
+    // No cloud anywhere with a valid token: the clouds are refreshed first, and their error is the host's.
+    errors.clear();
+    manager->current = nullptr;
+    manager->list = {};
+    const auto loginsBefore = auth.auth().animatedLogins().size();
+    open();
+    EXPECT_EQ(manager->refreshes.size(), 1u);
+    EXPECT_EQ(auth.auth().animatedLogins().size(), loginsBefore);
+    manager->answerRefresh(false);
+    app.advance(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->domain(), "VoruzaNetworkErrorDomain");
+    EXPECT_EQ(errors[0]->code(), 1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(picks.empty());
+}
+
+TEST_F(MarketBrowserTest, ASignOutWhileOpenClosesAtOnceAndSignsInAgain)
+{
+    VoruzaUXMarketAssetBrowserConfiguration configuration;
+    configuration.setCategories({"brushes"});
+    configuration.setCategoryFilterType(2);
+    configuration.setInitialCategory(std::string("icons"));
+    open(configuration);
+    answerSignIn();
+    auto first = shown();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->initialCategory(), std::optional<std::string>("icons"));
+    auth.auth().postLoggedOut();
+    EXPECT_FALSE(root->presentedViewController());
+    ASSERT_EQ(auth.auth().animatedLogins().size(), 2u);
+    EXPECT_FALSE(auth.auth().animatedLogins()[1].animateOnStart);
+    EXPECT_FALSE(auth.auth().animatedLogins()[1].animateOnComplete);
+    answerSignIn();
+    auto second = shown();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second->initialCategory());
+    EXPECT_EQ(second->filter(), std::vector<std::string>{"brushes"});
+    EXPECT_FALSE(second->filterIsInclusive());
+    containerOf(second)->closeButtonTapped();
+    app.advance(1);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_FALSE(picks[0]);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(MarketBrowserTest, ACloudsUpdatedNoticeKeepsAListedCloudElseTakesTheDefaultElseTheFirst)
+{
+    cloud->setGUID(std::string("cloud-1"));
+    open();
+    answerSignIn();
+    auto presenter = VoruzaUXMarketAssetBrowser::sharedBrowser()->marketAssetBrowser();
+    auto refreshed = VoruzaCloud::create();
+    refreshed->setGUID(std::string("cloud-1"));
+    auto other = VoruzaCloud::create();
+    other->setGUID(std::string("other"));
+    auto third = VoruzaCloud::create();
+    third->setGUID(std::string("third"));
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<VoruzaCloud>> list;
+        std::shared_ptr<VoruzaCloud> current, expected;
+    };
+    // Each case starts from the cloud the one before left.
+    for (const auto& c : std::vector<Case>{{"still listed: the list's instance", {other, refreshed}, other, refreshed},
+                                           {"gone: the default", {third, other}, other, other},
+                                           {"gone, no default: the first", {third}, nullptr, third}}) {
+        manager->list = c.list;
+        manager->current = c.current;
+        ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaCloudManagerCloudsUpdatedNotification);
+        EXPECT_EQ(presenter->cloud(), c.expected) << c.what;
+        EXPECT_EQ(presenter->mainController()->cloud(), c.expected) << c.what;
+        EXPECT_EQ(containerOf(shown())->cloud(), c.expected) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaMarketDataSource.h"
+
+#include "MarketTestSupport.h"
+
+namespace {
+
+using Grid = VoruzaMarketAssetCollectionViewController;
+using Cell = VoruzaMarketAssetCollectionViewCell;
+
+// An asset of the given own size, thumbnail size and category, as the service describes one.
+VoruzaMarketAsset::Ptr assetOf(cg::Size own, cg::Size thumb, const std::string& category = "icons")
+{
+    auto number = [](double value) { return std::to_string(int(value)); };
+    const std::string json =
+        R"({"id": "a-)" + category + R"(", "title": "A", "width": )" + number(own.width) + R"(, "height": )" +
+        number(own.height) +
+        R"(, "_links": {"renditions": [{"name": "thumb", "href": "http://127.0.0.1:9/thumb", "width": )" +
+        number(thumb.width) + R"(, "height": )" + number(thumb.height) + R"(}]}, "_embedded": {"category": {"id": ")" +
+        category + R"(", "name": ")" + category + R"("}}})";
+    auto parsed = ns::JSONSerialization::JSONObjectWithData(json);
+    EXPECT_TRUE(parsed && parsed->dictionary()) << json;
+    return VoruzaMarketAsset::initWithData(parsed ? parsed->dictionary() : nullptr, nullptr);
+}
+
+TEST(MarketGridSizes, ItemsFollowTheirThumbnails)
+{
+    struct Case {
+        const char* what;
+        cg::Size own, thumb;
+        ui::Size expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"wide thumbnail, scaled to the inner width, halves away from zero", {1000, 800}, {400, 300}, {160, 171}},
+             {"narrow thumbnail keeps its height", {1000, 800}, {100, 80}, {160, 132}},
+             {"asset smaller than its thumbnail both ways: square", {50, 40}, {400, 300}, {160, 210}},
+             {"smaller one way only: scaled", {50, 400}, {400, 300}, {160, 171}},
+         }) {
+        auto asset = assetOf(c.own, c.thumb);
+        const auto size = Grid::itemSizeForAsset(*asset, 160);
+        EXPECT_EQ(size.width, c.expected.width) << c.what;
+        EXPECT_EQ(size.height, c.expected.height) << c.what;
+    }
+}
+
+TEST(MarketGridSizes, TheHostFilterDimsTheOutsiders)
+{
+    auto grid = Grid::create();
+    auto brush = assetOf({10, 10}, {10, 10}, "brushes");
+    auto icon = assetOf({10, 10}, {10, 10}, "icons");
+    struct Case {
+        const char* what;
+        std::vector<std::string> filter;
+        bool inclusive;
+        bool brushDimmed, iconDimmed;
+    };
+    for (const auto& c : std::vector<Case>{{"exclusive brushes", {"brushes"}, false, true, false},
+                                           {"inclusive icons", {"icons"}, true, true, false},
+                                           {"empty inclusive", {}, true, false, false},
+                                           {"empty exclusive", {}, false, false, false}}) {
+        grid->setCategoryFilter(c.filter);
+        grid->setFilterInclusive(c.inclusive);
+        EXPECT_EQ(grid->isAssetDimmed(*brush), c.brushDimmed) << c.what;
+        EXPECT_EQ(grid->isAssetDimmed(*icon), c.iconDimmed) << c.what;
+    }
+}
+
+// The grid in a window over a data source of the loopback market.
+class MarketGridTest : public markettest::MarketRecordTest {
+protected:
+    MarketGridTest()
+    {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        source->setCloud(cloud);
+        grid->setDataSource(source);
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        auto root = ui::ViewController::create();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->addChildViewController(grid);
+        grid->view()->setFrame(root->view()->bounds());
+        root->view()->addSubview(grid->view());
+        grid->didMoveToParentViewController(root.get());
+    }
+    ~MarketGridTest() override { ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone); }
+
+    std::size_t assetRequests() const
+    {
+        std::size_t count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == "/api/v1/market/assets";
+        return count;
+    }
+    [[nodiscard]] bool loadedCount(std::size_t count)
+    {
+        return ns::testing::runMainUntil([&] {
+            grid->collectionView()->layoutIfNeeded();
+            return source->count() == count && !source->loadingItems() &&
+                   grid->collectionView()->numberOfItemsInSection(0) == long(count);
+        });
+    }
+    void scrollTo(double progress)
+    {
+        auto& view = *grid->collectionView();
+        view.layoutIfNeeded();
+        const double scrollable = view.contentSize().height - view.bounds().size.height;
+        view.setContentOffset({0, progress * scrollable});
+    }
+
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<VoruzaMarketDataSource> source = VoruzaMarketDataSource::create();
+    std::shared_ptr<Grid> grid = Grid::create();
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(MarketGridTest, PagesComeAsTheScrollPassesEightyPercent)
+{
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(20));
+    EXPECT_FALSE(grid->collectionView()->visibleCells().empty()) << "the first page reloads the grid";
+    EXPECT_EQ(assetRequests(), 1u);
+
+    scrollTo(0.8);
+    grid->scrollViewDidScroll(*grid->collectionView());
+    EXPECT_EQ(assetRequests(), 1u) << "exactly 80 % asks nothing";
+    EXPECT_FALSE(source->loadingItems());
+
+    scrollTo(0.85);
+    for (int event = 0; event < 5; ++event)
+        grid->scrollViewDidScroll(*grid->collectionView());
+    ASSERT_TRUE(loadedCount(40));
+    EXPECT_EQ(assetRequests(), 2u) << "one page however many scroll events";
+    EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(0), 40);
+}
+
+TEST_F(MarketGridTest, CellsShowTheFilterAndTheFirstTapAsksForTheFirstUseDialogOnce)
+{
+    grid->setCategoryFilter({"brushes"});
+    grid->setFilterInclusive(false);
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(20));
+    std::shared_ptr<Cell> brush, other;
+    for (const auto& visible : grid->collectionView()->visibleCells()) {
+        auto cell = std::dynamic_pointer_cast<Cell>(visible);
+        auto asset = cell ? cell->asset() : nullptr;
+        if (!asset || !asset->category())
+            continue;
+        (asset->category()->categoryID() == std::optional<std::string>("brushes") ? brush : other) = cell;
+    }
+    ASSERT_TRUE(brush && other);
+    const auto brushPath = grid->collectionView()->indexPathForCell(*brush);
+    ASSERT_TRUE(brushPath);
+    EXPECT_TRUE(brush->downloadOpenButton->isHidden());
+    EXPECT_FALSE(grid->collectionViewShouldSelectItemAtIndexPath(*grid->collectionView(), *brushPath));
+    EXPECT_FALSE(other->downloadOpenButton->isHidden());
+    // The thumbnails arrive with their alpha.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return bool(brush->thumbnail()) && bool(other->thumbnail()); }));
+    EXPECT_DOUBLE_EQ(brush->thumbnailImageView->alpha(), 0.1);
+    EXPECT_DOUBLE_EQ(other->thumbnailImageView->alpha(), 1.0);
+
+    std::vector<std::string> heard;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (const char* name : {ShowVoruzaMarketDesignLibraryFirstUseDialog, ShowVoruzaMarketDesignLibraryPopover})
+        center.addObserver(this, name, nullptr, [&heard](const ns::Notification& n) { heard.push_back(n.name); });
+    EXPECT_FALSE(VoruzaCommonLearnedSettings::suppressAddMarketAssetToDesignLibraryInstructions());
+    other->downloadOpenButtonTouchUpInside();
+    EXPECT_TRUE(VoruzaCommonLearnedSettings::suppressAddMarketAssetToDesignLibraryInstructions());
+    other->downloadOpenButtonTouchUpInside();
+    other->downloadOpenButtonTouchUpInside();
+    center.removeObserver(this, "");
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{ShowVoruzaMarketDesignLibraryFirstUseDialog,
+                                        ShowVoruzaMarketDesignLibraryPopover, ShowVoruzaMarketDesignLibraryPopover}));
+}
+
+TEST_F(MarketGridTest, TheSpinOpensOnlyAfterTwoSecondsAndASuccessfulSave)
+{
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(20));
+    auto cell = std::dynamic_pointer_cast<Cell>(
+        grid->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
+    ASSERT_TRUE(cell && cell->asset());
+    auto asset = cell->asset();
+
+    // Saved early: the spin still runs its two seconds.
+    cell->animateDownloadAssetButton();
+    cell->downloadDidFinish(true);
+    app.advance(1.9);
+    EXPECT_TRUE(cell->isSpinning());
+    EXPECT_FALSE(cell->isDownloaded());
+    app.advance(0.2);
+    EXPECT_FALSE(cell->isSpinning());
+    EXPECT_TRUE(cell->isDownloaded());
+    EXPECT_TRUE(asset->isDownloaded());
+
+    // Spun out, then failed: the download look comes back and nothing is marked.
+    asset->setDownloaded(false);
+    cell->setDownloaded(false);
+    cell->animateDownloadAssetButton();
+    app.advance(3);
+    EXPECT_TRUE(cell->isSpinning()) << "waits for the save's answer";
+    EXPECT_FALSE(cell->isDownloaded());
+    cell->downloadDidFinish(false);
+    EXPECT_FALSE(cell->isSpinning());
+    EXPECT_FALSE(cell->isDownloaded());
+    EXPECT_FALSE(asset->isDownloaded());
+
+    // Downloaded: a tap opens the asset.
+    cell->setDownloaded(true);
+    const void* opened = nullptr;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.addObserver(this, VoruzaMarketAssetDidOpenAssetNotification, nullptr,
+                       [&opened](const ns::Notification& n) { opened = n.object; });
+    cell->downloadOpenButtonTouchUpInside();
+    center.removeObserver(this, VoruzaMarketAssetDidOpenAssetNotification);
+    EXPECT_EQ(opened, asset.get());
+}
+
+} // namespace
