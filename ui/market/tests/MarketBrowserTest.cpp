@@ -36,6 +36,10 @@ protected:
     }
     ~MarketBrowserTest() override
     {
+        // A page still on its way when the server goes would wait out its time-out.
+        for (const auto& container : containers)
+            if (auto source = container->dataSource())
+                (void)ns::testing::runMainUntil([&] { return !source->loadingItems(); });
         root->dismissViewControllerAnimated(false);
         app.advance(1);
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
@@ -55,9 +59,12 @@ protected:
         app.advance(1);
     }
     std::shared_ptr<Main> shown() const { return std::dynamic_pointer_cast<Main>(root->presentedViewController()); }
-    std::shared_ptr<VoruzaMarketAssetContainerViewController> containerOf(const std::shared_ptr<Main>& main) const
+    std::shared_ptr<VoruzaMarketAssetContainerViewController> containerOf(const std::shared_ptr<Main>& main)
     {
-        return main ? main->rootViewController() : nullptr;
+        auto container = main ? main->rootViewController() : nullptr;
+        if (container)
+            containers.push_back(container);
+        return container;
     }
 
     ui::testing::ApplicationScope app;
@@ -66,6 +73,7 @@ protected:
     std::shared_ptr<ui::ViewController> root;
     std::vector<std::shared_ptr<VoruzaMarketAsset>> picks;
     std::vector<ns::ErrorPtr> errors;
+    std::vector<std::shared_ptr<VoruzaMarketAssetContainerViewController>> containers;
 };
 
 TEST_F(MarketBrowserTest, AnOpenedAssetReachesTheHostOnceAndTheBrowserCloses)
