@@ -346,15 +346,6 @@ void VoruzaPublish::loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishW
         });
 }
 
-void VoruzaPublish::showProfileEditorWithSpecs(const std::shared_ptr<VoruzaPublishProfileSpecs>& specs,
-                                               const std::shared_ptr<ui::ViewController>& presenter,
-                                               const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate)
-{
-    // Copied first: the editor may install another while it runs.
-    if (auto editor = profileEditor_)
-        editor->showProfileEditor(specs, presenter, delegate);
-}
-
 void VoruzaPublish::showLastProjectEditorWithPresentingViewController(
     const std::shared_ptr<ui::ViewController>& presenter, const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
 {

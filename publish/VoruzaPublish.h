@@ -152,6 +152,8 @@ public:
     {
     }
     virtual void profileEditDidStart() {}
+    // A save with no change refreshes and reports the user only for a host that implements this.
+    virtual bool implementsProfileEditDidComplete() const { return false; }
     virtual void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& /*user*/) {}
     virtual void profileEditDidFail(const ns::ErrorPtr& /*error*/) {}
 };
@@ -187,16 +189,6 @@ class VoruzaPublishWIPViewDelegate : public virtual VoruzaPublishComponentDelega
 public:
     virtual void wipCommentPostSucceeded(const ns::Value& /*wipId*/) {}
     virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
-};
-
-// The profile editor behind the facade's profile entries, installed by the portfolio client (or a test). Without
-// one the entry presents nothing and calls nothing back.
-class VoruzaPublishProfileEditor {
-public:
-    virtual ~VoruzaPublishProfileEditor() = default;
-    virtual void showProfileEditor(const std::shared_ptr<VoruzaPublishProfileSpecs>& specs,
-                                   const std::shared_ptr<ui::ViewController>& presenter,
-                                   const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) = 0;
 };
 
 // An editor request the facade has loaded and handed to its publish flow, kept until the flow takes it up.
@@ -252,7 +244,20 @@ public:
     void showProfileEditorWithSpecs(const std::shared_ptr<VoruzaPublishProfileSpecs>& specs,
                                     const std::shared_ptr<ui::ViewController>& presenter,
                                     const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
-    void setProfileEditor(std::shared_ptr<VoruzaPublishProfileEditor> editor) { profileEditor_ = std::move(editor); }
+    // The profile editor over the shared profile specs as they are.
+    void
+    showLastProfileEditorWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                      const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
+    // After the sign-in: the registered "VoruzaPublishProfileEditController" in a publishing navigation controller.
+    void continueShowingProfileEditorWithPresentingViewController(
+        const std::shared_ptr<ui::ViewController>& presenter,
+        const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
+    // The network user of the signed-in account, fetched when none is kept for that account; the completion runs
+    // either way (a failed fetch leaves none).
+    void retrieveOperatingProfileWithCompletion(std::function<void()> completion);
+    // Saves what the editor left in the shared profile specs: the avatar, then the changed fields, then the
+    // refreshed user is stored and kept as the operating profile.
+    void editProfileWithDelegate(const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
     // Reopens the last project editor over the shared specs; nothing unless they hold a cropped cover.
     void
     showLastProjectEditorWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
@@ -349,8 +354,9 @@ public:
     void setPublishDidReachUploadBeforeDismissal(bool value) { reachedUpload_ = value; }
     const std::shared_ptr<VoruzaPublishProject>& operatingProject() const { return operatingProject_; }
     void setOperatingProject(std::shared_ptr<VoruzaPublishProject> p) { operatingProject_ = std::move(p); }
+    // The network user the saves compare with, kept for the account it was fetched for.
     const std::shared_ptr<VoruzaPublishUser>& operatingProfile() const { return operatingProfile_; }
-    void setOperatingProfile(std::shared_ptr<VoruzaPublishUser> u) { operatingProfile_ = std::move(u); }
+    void setOperatingProfile(std::shared_ptr<VoruzaPublishUser> u);
     const ns::Value& deletingModuleId() const { return deletingModuleId_; }
     void setDeletingModuleId(ns::Value id) { deletingModuleId_ = std::move(id); }
     bool isCancellingProjectEditorTask() const { return cancellingProject_; }
@@ -383,6 +389,10 @@ private:
                     const std::shared_ptr<ui::ViewController>& presenter,
                     const std::shared_ptr<VoruzaPublishComponentDelegate>& delegate, VoruzaPublishActionType type);
     void dismissViewer(VoruzaPublishActionType type, bool animated, std::function<void()> completion);
+    void openProfileEditor(const std::shared_ptr<ui::ViewController>& presenter,
+                           const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
+    void saveProfileFields(const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate, ns::DictionaryPtr fields);
+    void refreshSavedProfile(const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
 
     std::string facebookAppId_;
     std::optional<ui::Color> accentColor_, lightAccentColor_, darkAccentColor_;
@@ -393,11 +403,12 @@ private:
     bool reachedUpload_ = false;
     std::shared_ptr<VoruzaPublishProject> operatingProject_;
     std::shared_ptr<VoruzaPublishUser> operatingProfile_;
+    // The signed-in account operatingProfile_ belongs to; another (or none) drops it.
+    std::optional<std::string> operatingProfileAccount_;
     ns::Value deletingModuleId_;
     bool cancellingProject_ = false;
     bool cancellingWIP_ = false;
     std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate> transitionDelegate_;
-    std::shared_ptr<VoruzaPublishProfileEditor> profileEditor_;
     std::optional<ProjectHandOver> pendingProjectEditor_;
     std::optional<WIPHandOver> pendingWIPEditor_;
 };

@@ -1,6 +1,7 @@
 #include "sharedui/OGQSettingsMenuHeader.h"
 
 #include "platform/ui/containers/AlertView.h"
+#include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -159,8 +160,10 @@ void OGQSettingsMenuFolivoHeader::didTapEdit()
     auto self = std::static_pointer_cast<OGQSettingsMenuFolivoHeader>(shared_from_this());
     auto top = OGQUIViewTopMostViewController();
     VoruzaPublish::sharedInstance().showProfileEditorWithSpecs(nullptr, top, self);
-    // Offline the kit shows its own alert and tells nothing: with no editor on screen, the next tap asks again.
-    if (isProfileEditorOpen_ && OGQUIViewTopMostViewController() == top)
+    // Offline the kit shows its own alert and tells nothing: unless the editor's navigation controller came up,
+    // the next tap asks again.
+    auto presented = top ? top->presentedViewController() : nullptr;
+    if (isProfileEditorOpen_ && !std::dynamic_pointer_cast<ui::NavigationController>(presented))
         isProfileEditorOpen_ = false;
 }
 

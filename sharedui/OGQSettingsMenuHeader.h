@@ -107,6 +107,7 @@ public:
     bool isProfileEditorOpen() const { return isProfileEditorOpen_; }
 
     void profileEditDidClose() override;
+    bool implementsProfileEditDidComplete() const override { return true; }
     void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& user) override;
     // Says "Cannot Edit Profile" with the error's description.
     void profileEditDidFail(const ns::ErrorPtr& error) override;

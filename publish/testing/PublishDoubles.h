@@ -8,6 +8,7 @@
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/kit/GXViewController.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ public:
     void profileEditWillClose() override { calls.push_back("profileEditWillClose"); }
     void profileEditDidClose() override { calls.push_back("profileEditDidClose"); }
     void profileEditDidFail(const ns::ErrorPtr& error) override { record("profileEditDidFail", error); }
+    bool implementsProfileEditDidComplete() const override { return answersProfileEditDidComplete; }
+    void profileEditDidComplete(const std::shared_ptr<VoruzaPublishUser>& user) override
+    {
+        calls.push_back("profileEditDidComplete");
+        completedUsers.push_back(user);
+    }
+    void profileEditImageUploadBytesWritten(std::uint64_t written, std::int64_t total, std::int64_t expected) override
+    {
+        progress.push_back({static_cast<std::int64_t>(written), total, expected});
+    }
+    bool answersProfileEditDidComplete = true;
+    std::vector<std::shared_ptr<VoruzaPublishUser>> completedUsers;
+    // (bytes written, total written, total expected) per report.
+    std::vector<std::array<std::int64_t, 3>> progress;
 
 private:
     void record(const char* call, const ns::ErrorPtr& error);

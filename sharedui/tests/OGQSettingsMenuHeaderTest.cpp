@@ -13,7 +13,10 @@
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/lists/TableView.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishUser.h"
+#include "publish/testing/PublishDoubles.h"
 #include "sharedui/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/testing/RecordingSettingsData.h"
@@ -41,30 +44,40 @@ public:
     std::vector<std::shared_ptr<OGQFolivoUser>> edited;
 };
 
-// A profile editor that puts a screen over its presenter and keeps the delegate to answer for it.
-class PresentingProfileEditor : public VoruzaPublishProfileEditor {
+// The profile editor registered where the facade looks for it: counts the screens made and keeps the last one
+// with its delegate and dismiss block, to end it as the user would.
+class TestProfileEditor : public ui::ViewController, public VoruzaPublishDismissable {
 public:
-    void showProfileEditor(const std::shared_ptr<VoruzaPublishProfileSpecs>&,
-                           const std::shared_ptr<ui::ViewController>& presenter,
-                           const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate) override
+    void setDismissBlock(std::function<void()> block) override { dismiss = std::move(block); }
+    std::function<void()> dismiss;
+    std::weak_ptr<VoruzaPublishProfileDelegate> delegate;
+};
+
+class PresentingProfileEditor {
+public:
+    PresentingProfileEditor()
     {
-        ++shown;
-        delegate_ = delegate;
-        screen = ui::ViewController::create();
-        presenter->presentViewController(screen, false, nullptr);
+        VoruzaPublishScreens::registerMaker(
+            VoruzaPublishProfileEditControllerClass, [this](const VoruzaPublishScreenArguments& arguments) {
+                ++shown;
+                screen = std::make_shared<TestProfileEditor>();
+                screen->delegate = std::dynamic_pointer_cast<VoruzaPublishProfileDelegate>(arguments.delegate);
+                return screen;
+            });
     }
-    // The editor goes away and says how it ended.
+    ~PresentingProfileEditor() { VoruzaPublishScreens::registerMaker(VoruzaPublishProfileEditControllerClass, {}); }
+    // The editor goes away through its dismiss block and says how it ended.
     template <class Tell> void end(Tell tell)
     {
-        screen->dismissViewControllerAnimated(false, nullptr);
-        if (auto d = delegate_.lock())
+        auto d = screen->delegate.lock();
+        screen->dismiss();
+        if (d)
             tell(*d);
     }
+    // The navigation controller the facade presented the editor in.
+    ui::ViewController* presented() const { return screen ? screen->parentViewController() : nullptr; }
     int shown = 0;
-    std::shared_ptr<ui::ViewController> screen;
-
-private:
-    std::weak_ptr<VoruzaPublishProfileDelegate> delegate_;
+    std::shared_ptr<TestProfileEditor> screen;
 };
 
 class OGQSettingsMenuHeaderTest : public ::testing::Test {
@@ -78,10 +91,13 @@ protected:
         window->makeKeyAndVisible();
         root->view()->setBackgroundColor(OGQSettingsConstants::backgroundColor());
         touches = std::make_unique<ui::testing::TouchDriver>(window);
+        auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
+        auth->signIn();
+        VoruzaUXAuthManager::setSharedManager(auth);
     }
     void TearDown() override
     {
-        VoruzaPublish::sharedInstance().setProfileEditor(nullptr);
+        VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::Bundle::setMainBundlePath("");
     }
@@ -95,6 +111,7 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> root;
     std::unique_ptr<ui::testing::TouchDriver> touches;
+    std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth;
 };
 
 TEST_F(OGQSettingsMenuHeaderTest, HeadersTitleTheirSectionsAndShowChangeLocationWhileThereIsAChoice)
@@ -206,15 +223,23 @@ TEST_F(OGQSettingsMenuHeaderTest, EditOpensOneProfileEditorAndTakesTapsAgainWhen
     header->setDelegate(delegate);
     root->view()->addSubview(header);
 
-    // Offline: the kit presents nothing and tells nothing, so the next tap asks again.
-    tapOn(*header->editLabel());
-    EXPECT_FALSE(header->isProfileEditorOpen());
+    // Offline: the kit shows its alert and opens no editor.
     auto editor = std::make_shared<PresentingProfileEditor>();
-    VoruzaPublish::sharedInstance().setProfileEditor(editor);
+    publish_testing::setOnline(false);
     tapOn(*header->editLabel());
+    EXPECT_EQ(editor->shown, 0);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(), "Cannot Edit Profile");
+    EXPECT_FALSE(header->isProfileEditorOpen()) << "the next tap asks again";
+    ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
+    app.advance(1);
+    publish_testing::setOnline(true);
+    tapOn(*header->editLabel());
+    app.advance(1);
     EXPECT_EQ(editor->shown, 1);
     EXPECT_TRUE(header->isProfileEditorOpen());
-    EXPECT_EQ(root->presentedViewController(), editor->screen);
+    ASSERT_TRUE(editor->presented());
+    EXPECT_EQ(root->presentedViewController().get(), editor->presented());
     // A second tap while it is up opens none.
     header->didTapEdit();
     EXPECT_EQ(editor->shown, 1);
