@@ -343,8 +343,8 @@ void VoruzaMarketAssetCollectionViewController::viewDidLoad()
     if (isPad()) {
         layout_->setMinimumInteritemSpacing(17);
         layout_->setMinimumColumnSpacing(17);
-        auto inset = layout_->sectionInset();
-        layout_->setSectionInset({35, inset.left, 35, 35});
+        // The tablet storyboard's left inset is 35, as the other sides.
+        layout_->setSectionInset({35, 35, 35, 35});
     } else {
         layout_->setSectionInset({15, 15, 15, 15});
     }

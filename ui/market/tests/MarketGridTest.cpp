@@ -1,4 +1,6 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "platform/ca/Compositor.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
@@ -168,6 +170,8 @@ TEST_F(MarketGridTest, CellsShowTheFilterAndTheFirstTapAsksForTheFirstUseDialogO
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return bool(brush->thumbnail()) && bool(other->thumbnail()); }));
     EXPECT_DOUBLE_EQ(brush->thumbnailImageView->alpha(), 0.1);
     EXPECT_DOUBLE_EQ(other->thumbnailImageView->alpha(), 1.0);
+    window->layoutIfNeeded();
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_grid_brushes_dimmed");
 
     std::vector<std::string> heard;
     auto& center = ns::NotificationCenter::defaultCenter();
