@@ -107,6 +107,13 @@ const std::set<std::string> kOwnColours = {
     "tutorial_export",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonCheckLight",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonXLight",
+    // The publishing gates' pictures and the bar's logo.
+    "VoruzaCirraneKitFolivoResources.bundle/icon_warning",
+    "VoruzaCirraneKitFolivoResources.bundle/icon_verify",
+    "VoruzaCirraneKitFolivoResources.bundle/navigation-bar-logo",
+    // The multi-selection bar's buttons: whole stretchable backgrounds.
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-open-background-stretchable",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
