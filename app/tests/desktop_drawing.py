@@ -374,13 +374,17 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
                  f"{name}: no page list of the stored project")
         check(process_alive(), f"{name}: the program ended")
         return
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + 120
     while not is_page_list(shot(), left, top):
         check(time.monotonic() < deadline and process_alive(), f"{name}: the add button made no project")
-        # The window takes clicks only once the launch has made it interactive: until then, try again.
+        # A click on the home under the one-time tooltip's veil only puts the tooltip away. One on the bare home
+        # makes the project, whose page list a busy program may show only a while later: a second click then would
+        # make a second project. The window takes clicks only once the launch has made it interactive: until then,
+        # try again.
+        veiled = is_veiled_home(shot(), left, top)
         screen.xdotool("mousemove", str(left + ADD_PROJECT[0]), str(top + ADD_PROJECT[1]), "click", "1",
                        "mousemove", str(left + 1000), str(top + 20))
-        poll(lambda: is_page_list(shot(), left, top), 3)
+        poll(lambda: is_page_list(shot(), left, top), 3 if veiled else 20)
 
 
 def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
