@@ -190,6 +190,38 @@ TEST_F(LibraryDownloadsTest, AFailedRenditionSizeIsReportedOnceAndTheElementIsTo
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibraryDownloadsTest, AComponentThatFailsToComeDownIsReportedAndItsElementIsNotToldItChanged)
+{
+    forget(png);
+    std::string pngPath;
+    for (const auto& request : server.requests())
+        if (request.method == "PUT" && request.path.find(*png->component()->componentId()) != std::string::npos)
+            pngPath = request.path;
+    ASSERT_FALSE(pngPath.empty()) << "the push stored the component";
+    voruza::testing::StorageAnswer broken;
+    broken.status = 404;
+    // Pushed once, so the download asks for its first version.
+    server.failOnce("GET", pngPath + ";version=1", broken);
+    auto asks = std::make_shared<RecordingDelegate>();
+    VoruzaLibraryDelegateStartupOptions options;
+    options.setAutoDownloadPolicy(2);
+    manager->registerDelegate(asks, options);
+    delegate->clear();
+    ASSERT_TRUE(manager->determineComponentsToPullForComposite(library->dcxComposite(), nullptr));
+    manager->downloadUpdatedComponents(library->dcxComposite(), false);
+    const auto heard = delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        return std::find(lines.begin(), lines.end(), "finished") != lines.end() && !manager->hasActivePulls();
+    });
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(heard);
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "changed " + element->elementId()), heard.end())
+        << "an element whose file never came is not announced: " << ::testing::PrintToString(heard);
+    EXPECT_FALSE(localFile(png));
+    manager->deregisterDelegate(asks.get());
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibraryDownloadsTest, OnDemandDownloadsHandOnTheFileOrTheReasonSyncCannotRun)
 {
     forget(png);

@@ -162,6 +162,24 @@ TEST_F(LibrarySyncSwitchesTest, TheNetworkLeavingTheMaskStopsSyncAndComingBackWi
     manager->deregisterDelegate(delegate.get());
 }
 
+TEST_F(LibrarySyncSwitchesTest, AMonitorSetUpOnANetworkOutsideTheMaskWaitsForOneInsideIt)
+{
+    reachability->setFlags(kCellular); // already on cellular when the first listener comes
+    ASSERT_TRUE(startSyncing());
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    EXPECT_EQ(delegate->waitFor(1), std::vector<std::string>{"unavailable 4"});
+    EXPECT_FALSE(manager->isMonitorStarted());
+    EXPECT_EQ(reason(), VoruzaLibraryErrorNetworkStatus);
+    EXPECT_EQ(polls(), 0u) << "nothing goes out over cellular";
+    delegate->clear();
+    network(kWiFi);
+    EXPECT_TRUE(manager->isMonitorStarted());
+    ASSERT_TRUE(delegate->waitForFinished(1));
+    EXPECT_EQ(polls(), 1u);
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibrarySyncSwitchesTest, SwitchingSyncOffCancelsRunningTransfers)
 {
     // Shared with the server's thread, which may still be answering when the test ends.
