@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The asset browser in the real window under Xvfb. A user signs in from the first-run tour against the scripted
-services the signed-in scripts share (desktop_account.py), whose storage lists the user's files: 62 pictures with
-long and non-Latin names, three folders (one shared, one empty), a video and a PSD, 30 to a page. On a page the
-image button's "My Files" opens the browser over the page: the bar's logo and title and Close, and no account
-button (the application allows no switching of accounts). The first root listing is scripted 503: the error
-screen shows, and its retry sends a second listing. Close removes the browser and places nothing. Screenshots
-are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+services the signed-in scripts share (desktop_account.py); the profile names the storage loopback program as the
+user's files, seeded with 62 pictures with long and non-Latin names, three folders (one shared, one empty), a
+video and a PSD, 30 to a page. On a page the image button's "My Files" opens the browser over the page: the bar's
+logo and title and Close, and no account button (the application allows no switching of accounts). Every root
+listing is scripted 503 (the server's answers file): the error screen shows, and its retry sends a listing the
+store answers (the server's log). Close removes the browser and places nothing. Screenshots are kept in
+$PELLOC_TEST_PNG_DIR for a person to look at."""
 import json
 import os
+import struct
+import subprocess
 import sys
 import time
-import urllib.parse
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
@@ -19,66 +22,86 @@ import desktop_image_sources as images  # noqa: E402
 
 check = drawing.check
 FILES = "/storage/files"
-DIRECTORY = "application/vnd.voruza.directory+json"
 PAGE = 30
 
 
-def entries():
-    """The root's children, newest first, as the storage lists them."""
-    names = [f"Ελληνικό τοπίο με πολύ μεγάλο όνομα {i:02d}.png" if i % 3 == 0 else
-             f"日本の写真 {i:02d}.png" if i % 3 == 1 else
-             f"A rather long picture name that keeps going and going {i:02d}.png" for i in range(62)]
-    children = [{"name": name, "type": "image/png", "etag": f'"p{i}"', "md5": "AAAA", "size": 100,
-                 "modified": f"2026-01-{1 + i // 3:02d}T12:{i % 60:02d}:00Z"} for i, name in enumerate(names)]
-    children += [{"name": "Clip.mov", "type": "video/quicktime", "etag": '"v"', "md5": "AAAA", "size": 100,
-                  "modified": "2026-02-01T12:00:00Z"},
-                 {"name": "Layers.psd", "type": "image/vnd.adobe.photoshop", "etag": '"s"', "md5": "AAAA",
-                  "size": 100, "modified": "2026-02-02T12:00:00Z"}]
-    for name, shared in (("Shared with me", "incoming"), ("Empty", None), ("Φάκελος", None)):
-        folder = {"name": name, "type": DIRECTORY, "etag": f'"d-{name}"', "modified": "2026-02-03T12:00:00Z"}
-        if shared:
-            folder["collaboration"] = shared
-        children.append(folder)
-    return sorted(children, key=lambda c: c["modified"], reverse=True)
+def png(width, height, colour):
+    """A small flat picture, so the listing gives its width and height."""
+    row = b"\0" + bytes(colour) * width
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +  # noqa: E731
+                                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
-class BrowserHandler(account.Handler):
-    """The signed-in scripts' services; the user's files listed page by page, the first root listing 503."""
+def seed(home):
+    """The user's files as a folder tree: 62 pictures with long and non-Latin names, three folders (one shared,
+    one empty), a video and a PSD. Answers the tree and the folder to name as shared."""
+    tree = os.path.join(home, "storage-tree")
+    files = os.path.join(tree, FILES.lstrip("/"))
+    for folder in ("Shared with me", "Empty", "Φάκελος"):
+        os.makedirs(os.path.join(files, folder))
+    with open(os.path.join(files, "Φάκελος", "Μέσα.png"), "wb") as f:
+        f.write(png(8, 6, (40, 90, 200)))
+    for i in range(62):
+        name = (f"Ελληνικό τοπίο με πολύ μεγάλο όνομα {i:02d}.png" if i % 3 == 0 else
+                f"日本の写真 {i:02d}.png" if i % 3 == 1 else
+                f"A rather long picture name that keeps going and going {i:02d}.png")
+        with open(os.path.join(files, name), "wb") as f:
+            f.write(png(16 + i, 12, (200, 4 * i, 60)))
+    for name in ("Clip.mov", "Layers.psd"):
+        with open(os.path.join(files, name), "wb") as f:
+            f.write(b"\0" * 64)
+    return tree, FILES.lstrip("/") + "/Shared with me"
 
-    def files(self, entry):
-        server = self.server
-        with server.lock:
-            server.listings += 1
-            failing = server.listings <= server.failures
-        if failing:
-            self.answer(503, b"{}")
-            return
-        children = entries()
-        start = int(entry["query"].get("start", "0") or 0)
-        limit = int(entry["query"].get("limit", str(PAGE)) or PAGE)
-        page = children[start:start + min(limit, PAGE)]
-        headers = [("ETag", '"root-1"')]
-        if start + len(page) < len(children):
-            headers.append(("x-children-next-start", str(start + len(page))))
-        body = json.dumps({"name": "files", "etag": '"root-1"', "modified": "2026-02-03T12:00:00Z",
-                           "children": page}).encode()
-        self.answer(200, body, DIRECTORY, headers=headers)
 
-    def do_GET(self):
-        path = urllib.parse.urlsplit(self.path).path
-        if path.rstrip("/") == FILES:
-            self.files(self.record())
-        else:
-            account.Handler.do_GET(self)
+class Storage:
+    """The storage loopback program over the seeded tree, its answers file and its JSON log."""
+
+    def __init__(self, executable, home):
+        tree, shared = seed(home)
+        self.answers = os.path.join(home, "storage-answers")
+        self.log = os.path.join(home, "storage-log.jsonl")
+        self.process = subprocess.Popen([executable, tree, str(PAGE), "--answers", self.answers, "--log", self.log,
+                                         "--shared", shared, "incoming"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().split()
+        check(len(line) == 2 and line[0] == "port", f"the storage server said {line}")
+        self.port = int(line[1])
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def answer(self, rules):
+        """Rewrites the answers file in one step: the server reads it at every request."""
+        with open(self.answers + ".new", "w") as f:
+            f.write("".join(rule + "\n" for rule in rules))
+        os.replace(self.answers + ".new", self.answers)
+
+    def requests(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [json.loads(line) for line in f if line.endswith("\n")]
+
+    def listings(self):
+        """The root listings the server was sent."""
+        return [r for r in self.requests() if r["method"] == "GET" and r["path"].rstrip("/") == FILES]
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
 
 
 class BrowserService(account.Service):
-    handler = BrowserHandler
+    """The signed-in scripts' services, whose profile names the loopback storage as the user's files."""
 
-    def __init__(self):
-        self.listings = 0  # root listings answered, under the lock
-        self.failures = 10 ** 9  # listings up to this number answer 503 (the client retries a 503 itself)
-        super().__init__()
+    storage = None
+
+    def profile(self):
+        profile = super().profile()
+        profile["endpoints"][0]["features"]["files"]["storage"]["uri"] = self.storage.url("/storage/")
+        return profile
 
 
 def where(rows, box, test, step=1):
@@ -100,8 +123,12 @@ def centre(found):
     return sum(p[0] for p in found) // len(found), sum(p[1] for p in found) // len(found)
 
 
-def scenario(executable, display, png_dir, home):
+def scenario(executable, storage_executable, display, png_dir, home):
     account.start_keyring(home)
+    storage = Storage(storage_executable, home)
+    BrowserService.storage = storage
+    # Every root listing fails until the retry (the client retries a 503 itself).
+    storage.answer([f"GET {FILES} 503"])
     service = BrowserService()
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
@@ -122,14 +149,14 @@ def scenario(executable, display, png_dir, home):
         images.click(screen, rows[2])
 
         # The browser over the page: every root listing fails with 503, so the error screen shows in it.
-        drawing.wait_for(lambda: service.listings >= 1, 60, "no root listing was sent" + session.ending())
+        drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
         shown = screen.stable(time.monotonic() + 60, lambda r: len(ink(r, (0, 0, 1024, 44))) > 40 and
                               len(ink(r, (0, 60, 1024, 768), step=2)) > 40 and blue(r, (0, 60, 1024, 768), step=2),
                               step="the error screen")
         screen.shot("assetbrowser_error")
-        with service.lock:
-            before = service.listings
-            service.failures = 0
+        before = len(storage.listings())
+        check(all(r["status"] == 503 for r in storage.listings()), "a root listing not answered 503")
+        storage.answer([])
         print("the root listings before the retry:", before)
         # No account button: the bar's right end stays clear of the text grey.
         check(not ink(shown, (930, 0, 1024, 44)), "an account button on the browser's bar")
@@ -142,7 +169,9 @@ def scenario(executable, display, png_dir, home):
         retry = blue(shown, (0, 60, 1024, 768))
         check(retry, "no retry button on the error screen")
         images.click(screen, centre(retry))
-        drawing.wait_for(lambda: service.listings > before, 60, "the retry sent no listing" + session.ending())
+        drawing.wait_for(lambda: any(r["status"] == 200 for r in storage.listings()), 60,
+                         "the retry sent no listing" + session.ending())
+        print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
         # The listed page takes the error screen down (the folder's grid is not drawn yet: its area stays white).
         listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 60, 1024, 768), step=2),
                                step="the error screen going")
@@ -162,6 +191,7 @@ def scenario(executable, display, png_dir, home):
     finally:
         session.close()
         service.stop()
+        storage.stop()
 
 
 if __name__ == "__main__":

@@ -136,7 +136,14 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
             std::lock_guard lock(mutex_);
             maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
         }
-        StorageAnswer answer = this->answer(recorded);
+        FirstAnswer first;
+        {
+            std::lock_guard lock(mutex_);
+            first = first_;
+        }
+        std::optional<StorageAnswer> early = first ? first(recorded) : std::nullopt;
+        StorageAnswer answer = early ? std::move(*early) : this->answer(recorded);
+        Observer observer;
         {
             std::lock_guard lock(mutex_);
             --inFlight_;
@@ -144,8 +151,13 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
                 recorded.body.clear();
             }
             recorded.status = answer.status;
+            recorded.dropped = answer.dropsConnection;
             requests_.push_back(recorded);
+            observer = observer_;
             arrived_.notify_all();
+        }
+        if (observer) {
+            observer(recorded);
         }
         res.status = answer.status;
         for (const auto& [name, value] : answer.headers) {
@@ -231,6 +243,18 @@ void ScriptedStorageServer::route(const std::string& method, const std::string& 
 {
     std::lock_guard lock(mutex_);
     routes_[{method, path}] = std::move(handler);
+}
+
+void ScriptedStorageServer::answerFirst(FirstAnswer first)
+{
+    std::lock_guard lock(mutex_);
+    first_ = std::move(first);
+}
+
+void ScriptedStorageServer::observeRequests(Observer observer)
+{
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 void ScriptedStorageServer::serveFile(const std::string& path, const std::string& body, const std::string& etag,

@@ -26,7 +26,8 @@ struct RecordedRequest {
     std::map<std::string, std::string> headers; // names lower-cased
     std::string body;
     ns::Clock::TimePoint time;
-    int status = 0; // of the answer it was given
+    int status = 0;       // of the answer it was given
+    bool dropped = false; // the answer's connection closed after its first bytes
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
     // The query's name=value pairs, as sent (not decoded).
@@ -87,6 +88,13 @@ public:
     void on(const std::string& method, const std::string& path, std::vector<StorageAnswer> answers);
     // A route of its own for a method and path; it takes the place of queued answers there.
     void route(const std::string& method, const std::string& path, Route handler);
+    // Asked before anything scripted or stored: an answer it gives is the request's (a program's per-path
+    // answers that change while it serves). Called outside the server's lock.
+    using FirstAnswer = std::function<std::optional<StorageAnswer>(const RecordedRequest&)>;
+    void answerFirst(FirstAnswer first);
+    // Told of every request once it is answered and recorded (its status set), outside the server's lock.
+    using Observer = std::function<void(const RecordedRequest&)>;
+    void observeRequests(Observer observer);
     // A file: GET and HEAD answer its body and etag.
     void serveFile(const std::string& path, const std::string& body, const std::string& etag,
                    const std::string& contentType = "application/octet-stream");
@@ -191,6 +199,8 @@ private:
     std::vector<RecordedRequest> requests_;
     std::map<std::pair<std::string, std::string>, std::vector<StorageAnswer>> queued_;
     std::map<std::pair<std::string, std::string>, Route> routes_;
+    FirstAnswer first_;
+    Observer observer_;
     bool storeEnabled_ = false;
     bool recordsBodies_ = true;
     bool copiesAccepted_ = false;

@@ -1,0 +1,205 @@
+// The scripted storage service for a program under test:
+//   storage_loopback_server <tree> <page size> [--answers <file>] [--log <file>] [--shared <folder> incoming|outgoing]
+// stores the folder tree's folders and files under "/" (a file's type from its extension, in the order of their
+// paths, so later names list as newer), lists a directory <page size> children to a page (0: all; a "limit" the
+// client sends wins), prints "port <n>" once it listens and serves until its standard input closes.
+// The answers file is read again at every request, so a script can rewrite it while the server runs; one rule a
+// line, "<method or *> <path, or a prefix ending in *> <status or drop>" (the path with its escapes decoded), and the
+// first rule that matches answers the request in place of the store ("drop": the status line and the first bytes, then
+// the connection closes). Lines beginning "#" are skipped. The log gets one JSON line per answered request: method,
+// path (as sent), query, status, dropped and the lower-cased headers. "--shared" names a folder of the tree (by its
+// path in the tree) whose listing entry tells it is shared.
+#include "model/storage/testing/ScriptedStorageServer.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/MimeTypes.h"
+#include "platform/foundation/URL.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using voruza::testing::RecordedRequest;
+using voruza::testing::ScriptedStorageServer;
+using voruza::testing::StorageAnswer;
+
+// A path of the tree as the service's clients send it: each component percent-encoded.
+std::string storePath(const fs::path& relative)
+{
+    std::string path;
+    for (const auto& component : relative)
+        path += "/" + ns::percentEncode(component.string(), ns::URLAllowed::PathSegment);
+    return path;
+}
+
+bool seed(ScriptedStorageServer& server, const fs::path& tree)
+{
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::recursive_directory_iterator it(tree, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (error) {
+        std::fprintf(stderr, "cannot read %s: %s\n", tree.c_str(), error.message().c_str());
+        return false;
+    }
+    // Sorted paths put every folder before what it holds.
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+        const std::string path = storePath(entry.lexically_relative(tree));
+        if (fs::is_directory(entry)) {
+            server.storeDirectory(path);
+            continue;
+        }
+        const auto contents = ns::Data::dataWithContentsOfFile(entry.string());
+        if (!contents) {
+            std::fprintf(stderr, "cannot read %s\n", entry.c_str());
+            return false;
+        }
+        std::string extension = entry.extension().string();
+        if (!extension.empty())
+            extension.erase(0, 1);
+        server.storeFile(path, std::string(contents->view()),
+                         ns::mimeTypeForExtension(extension).value_or("application/octet-stream"), {});
+    }
+    return true;
+}
+
+bool matches(const std::string& pattern, const std::string& text)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return text.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    return pattern == text;
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The first rule of the answers file that matches the request; none when the file is missing or no rule does.
+std::optional<StorageAnswer> scriptedAnswer(const std::string& file, const RecordedRequest& request)
+{
+    const auto contents = ns::Data::dataWithContentsOfFile(file);
+    if (!contents)
+        return std::nullopt;
+    const std::string requestPath = withoutTrailingSlash(ns::percentDecode(request.path).value_or(request.path));
+    std::istringstream lines{std::string(contents->view())};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string method, path, outcome;
+        if (!(words >> method >> path >> outcome) || method.front() == '#')
+            continue;
+        if ((method != "*" && method != request.method) || !matches(withoutTrailingSlash(path), requestPath))
+            continue;
+        if (outcome == "drop")
+            return StorageAnswer::dropped();
+        StorageAnswer answer;
+        answer.status = std::atoi(outcome.c_str());
+        if (answer.status < 100 || answer.status > 599) {
+            std::fprintf(stderr, "answers: no status in \"%s\"\n", line.c_str());
+            continue;
+        }
+        answer.body = R"({"reason":"scripted"})";
+        return answer;
+    }
+    return std::nullopt;
+}
+
+// One JSON line per request, flushed at once so a script reads it while the server runs.
+class RequestLog {
+public:
+    explicit RequestLog(const std::string& path) : out_(path, std::ios::app) {}
+    bool good() const { return bool(out_); }
+
+    void write(const RecordedRequest& request)
+    {
+        const nlohmann::json line = {{"method", request.method},   {"path", request.path},
+                                     {"query", request.query},     {"status", request.status},
+                                     {"dropped", request.dropped}, {"headers", request.headers}};
+        std::lock_guard lock(mutex_);
+        out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out_.flush();
+    }
+
+private:
+    std::mutex mutex_; // guards out_: the server answers on several threads
+    std::ofstream out_;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: storage_loopback_server <tree> <page size> [--answers <file>] [--log <file>] "
+                         "[--shared <path> incoming|outgoing]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const fs::path tree = argv[1];
+    char* end = nullptr;
+    const long pageSize = std::strtol(argv[2], &end, 10);
+    if (*end != '\0' || pageSize < 0)
+        return usage();
+    std::string answers;
+    std::unique_ptr<RequestLog> log;
+    std::vector<std::pair<std::string, int>> shared;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--answers") == 0 && i + 1 < argc) {
+            answers = argv[++i];
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            log = std::make_unique<RequestLog>(argv[++i]);
+            if (!log->good()) {
+                std::fprintf(stderr, "cannot write the log %s\n", argv[i]);
+                return 1;
+            }
+        } else if (std::strcmp(argv[i], "--shared") == 0 && i + 2 < argc) {
+            const std::string direction = argv[i + 2];
+            if (direction != "incoming" && direction != "outgoing")
+                return usage();
+            shared.emplace_back(argv[i + 1], direction == "outgoing" ? 1 : 2);
+            i += 2;
+        } else {
+            return usage();
+        }
+    }
+
+    ScriptedStorageServer server;
+    server.enableStore();
+    server.setListingPageSize(std::size_t(pageSize));
+    if (!seed(server, tree))
+        return 1;
+    for (const auto& [path, collaboration] : shared)
+        server.setCollaboration(storePath(fs::path(path).relative_path()), collaboration);
+    if (!answers.empty())
+        server.answerFirst([answers](const RecordedRequest& request) { return scriptedAnswer(answers, request); });
+    if (log)
+        server.observeRequests([&log = *log](const RecordedRequest& request) { log.write(request); });
+
+    std::printf("port %d\n", server.port());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The storage loopback program as a window script runs it: seeded from a folder tree, listed in pages, answers
+taken from a file the script rewrites, every request a JSON line in the log."""
+import http.client
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+PROGRAM = sys.argv[1]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def get(port, path, query=""):
+    """(status, headers, body) of a GET; status None when the connection broke mid-answer."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    target = urllib.parse.quote(path) + ("?" + query if query else "")
+    try:
+        connection.request("GET", target)
+        answer = connection.getresponse()
+        return answer.status, dict((k.lower(), v) for k, v in answer.getheaders()), answer.read()
+    except (http.client.IncompleteRead, ConnectionError):
+        return None, {}, b""
+    finally:
+        connection.close()
+
+
+def rewrite(path, text):
+    with open(path + ".new", "w") as f:
+        f.write(text)
+    os.replace(path + ".new", path)
+
+
+def names(body):
+    return [child["name"] for child in json.loads(body)["children"]]
+
+
+with tempfile.TemporaryDirectory() as home:
+    tree = os.path.join(home, "tree")
+    files = os.path.join(tree, "storage", "files")
+    for folder in ("Φάκελος", "Shared", "Empty"):
+        os.makedirs(os.path.join(files, folder))
+    for name in ("a.png", "b.psd", "日本 1.mov"):
+        with open(os.path.join(files, name), "wb") as f:
+            f.write(b"x" * 3)
+    with open(os.path.join(files, "Φάκελος", "inside.txt"), "w") as f:
+        f.write("inside")
+    answers, log = os.path.join(home, "answers"), os.path.join(home, "log.jsonl")
+    server = subprocess.Popen([PROGRAM, tree, "2", "--answers", answers, "--log", log, "--shared",
+                               "storage/files/Shared", "incoming"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True)
+    try:
+        port = int(server.stdout.readline().split()[1])
+
+        # Pages of two by name, the next start in the header; the folders and files with their types.
+        listed, start = [], None
+        for _ in range(5):
+            status, headers, body = get(port, "/storage/files", f"orderby=name&start={start}" if start else "")
+            check(status == 200, f"listing status {status}")
+            listed += json.loads(body)["children"]
+            start = headers.get("x-children-next-start")
+            if not start:
+                break
+        check([c["name"] for c in listed] == ["Empty", "Shared", "a.png", "b.psd", "Φάκελος", "日本 1.mov"],
+              f"listed {[c['name'] for c in listed]}")
+        types = {c["name"]: c["type"] for c in listed}
+        check(types["b.psd"] == "image/vnd.adobe.photoshop" and types["日本 1.mov"] == "video/quicktime",
+              f"types {types}")
+        check(types["Empty"] == "application/vnd.voruza.directory+json", "a folder's type")
+        shared = [c.get("collaboration") for c in listed if c["name"] in ("Shared", "Empty")]
+        check(shared == [None, "incoming"], f"collaboration {shared}")
+        # A client's limit wins over the page size.
+        status, headers, body = get(port, "/storage/files", "limit=10")
+        check(len(names(body)) == 6 and "x-children-next-start" not in headers, "the limit")
+        # A non-Latin folder under its encoded path; a file's body.
+        status, _, body = get(port, "/storage/files/Φάκελος")
+        check(status == 200 and names(body) == ["inside.txt"], f"the non-Latin folder {status}")
+        status, _, body = get(port, "/storage/files/Φάκελος/inside.txt")
+        check((status, body) == (200, b"inside"), "a stored file's body")
+
+        # Answers from the file, first match wins, a prefix rule; rewritten while serving.
+        rewrite(answers, "# the root fails\nGET /storage/files/ 503\n* /storage/files/Φάκελος* drop\n* * 404\n")
+        check(get(port, "/storage/files")[0] == 503, "the scripted 503")
+        check(get(port, "/storage/files/Φάκελος/inside.txt")[0] is None, "the dropped connection")
+        check(get(port, "/storage/other")[0] == 404, "the catch-all rule")
+        rewrite(answers, "PUT /storage/files 500\n")
+        check(get(port, "/storage/files")[0] == 200, "a rule of another method answers nothing")
+        os.remove(answers)
+        check(get(port, "/storage/files/a.png")[0] == 200, "no answers file")
+    finally:
+        server.stdin.close()
+        check(server.wait(timeout=30) == 0, "the program's exit")
+
+    with open(log) as f:
+        lines = [json.loads(line) for line in f]
+    check(len(lines) == 11, f"{len(lines)} log lines")
+    scripted = [(entry["status"], entry["dropped"]) for entry in lines[6:9]]
+    check(scripted == [(503, False), (200, True), (404, False)], f"logged {scripted}")
+    check(lines[6]["method"] == "GET" and lines[6]["path"] == "/storage/files" and lines[0]["query"] == "",
+          f"logged {lines[6]}")
+    check(lines[1]["query"] == "orderby=name&start=2" and "host" in lines[1]["headers"], f"logged {lines[1]}")
+
+    # A tree that is not there: the program says so and ends.
+    missing = subprocess.run([PROGRAM, os.path.join(home, "none"), "30"], stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=30)
+    check(missing.returncode == 1 and "cannot read" in missing.stderr, f"missing tree: {missing.returncode}")
+
+sys.exit(1 if failures else 0)
