@@ -27,6 +27,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "ui/assets/VoruzaCommonAssetViewArrayDataSource.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
@@ -246,11 +247,13 @@ std::string VoruzaCommonAssetOneUpViewController::shownName() const
 
 void VoruzaCommonAssetOneUpViewController::show(long index)
 {
-    const long count = source_ ? long(source_->arraySource().size()) : 0;
+    const long count = source_ ? long(source_->numberOfAssetsInAssetBrowserView()) : 0;
     if (count == 0 || index < 0 || index >= count)
         return;
+    const auto item = source_->elementAtIndex(std::size_t(index));
+    if (!item)
+        return;
     current_ = index;
-    const auto& item = source_->arraySource()[std::size_t(index)];
     (void)view();
     name_->setText(item->nameOrIdForDisplay());
     picture_->setImage(cg::Image());

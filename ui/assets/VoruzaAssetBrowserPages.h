@@ -27,6 +27,7 @@ class PopoverController;
 class View;
 } // namespace ui
 class VoruzaCloud;
+class VoruzaAssetBrowserDesignLibraryDataSource;
 
 // The user default naming the page size of the browsers' listings; 0 or absent means 30.
 inline constexpr const char VoruzaAssetLoadingPageSizeKey[] = "keyAssetLoadingPageSize";
@@ -157,17 +158,6 @@ private:
     Items data_;
     bool loadingItems_ = false;
     bool loadingItemsFromScratch_ = false;
-};
-
-// The list the one-up viewer pages through.
-class VoruzaAssetBrowserDesignLibraryDataSource {
-public:
-    using Items = std::vector<std::shared_ptr<VoruzaAssetLibraryItem>>;
-    const Items& arraySource() const { return arraySource_; }
-    void setArraySource(Items items) { arraySource_ = std::move(items); }
-
-private:
-    Items arraySource_;
 };
 
 // The base of the browser's screens of one source: the account button and menu in the navigation bar, the dimming

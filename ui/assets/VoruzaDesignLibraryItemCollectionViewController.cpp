@@ -473,9 +473,8 @@ void VoruzaDesignLibraryItemCollectionViewController::collectionViewDidSelectIte
     oneUp_ = buildOneUpDataSource();
     viewer->setOneUpDataSource(oneUp_);
     const auto chosen = getItemAtIndexPath(path);
-    const auto& list = oneUp_->arraySource();
-    const auto at = std::find(list.begin(), list.end(), chosen);
-    viewer->setStartingIndex(at == list.end() ? 0 : long(at - list.begin()));
+    const std::size_t at = chosen ? oneUp_->indexOfAssetFile(chosen) : VoruzaCommonAssetViewArrayDataSource::kNotFound;
+    viewer->setStartingIndex(at == VoruzaCommonAssetViewArrayDataSource::kNotFound ? 0 : long(at));
     if (navigation)
         navigation->pushViewController(viewer, true);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
+#include "ui/assets/VoruzaCommonAssetViewArrayDataSource.h"
 
 #include <memory>
 #include <vector>

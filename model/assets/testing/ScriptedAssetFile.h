@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/assets/VoruzaAssetFile.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/foundation/Dispatch.h"
 
 #include <optional>
@@ -34,6 +37,8 @@ public:
     }
 
     std::string name() const override { return name_; }
+    // A test names the file's kind, as a listing would.
+    using VoruzaAssetFile::setType;
     void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                               CompletionBlock onCompletion, CancellationBlock onCancellation,
                               ErrorBlock onError) override
@@ -56,5 +61,22 @@ private:
     std::string name_;
     DownloadOutcome outcome_;
 };
+
+// Puts a PNG of the picture into the storage cache as the file's page-0 rendition of that size, as a fetch would
+// have left it; registers the cache (usable signed out) when nobody has. The cache lives under the test's roots.
+inline void cacheRendition(VoruzaAssetFile& file, cg::Size size, const cg::Image& picture, int type = 1)
+{
+    auto cache = VoruzaCommonCache::sharedCache();
+    if (!cache->doesCacheExist(VoruzaStorageSessionCacheID)) {
+        ns::ErrorPtr error;
+        if (!cache->configureCache(VoruzaStorageSessionCacheID, 1 << 24, 1 << 26, 8, &error))
+            throw std::runtime_error("the storage cache could not be registered");
+    }
+    const auto bytes = cg::encodeImage(picture, cg::ImageType::PNG);
+    if (!cache->addData(ns::Data(bytes.data(), bytes.size()), file.cacheGUID(),
+                        VoruzaAssetFile::cacheKey(type, size, 0), VoruzaCommonCacheOptionMemory,
+                        VoruzaStorageSessionCacheID))
+        throw std::runtime_error("the rendition could not be cached");
+}
 
 } // namespace voruza::testing
