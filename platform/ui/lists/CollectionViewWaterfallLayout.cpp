@@ -58,6 +58,12 @@ double CollectionViewDelegateWaterfallLayout::collectionViewLayoutHeightForHeade
     return layout.headerHeight();
 }
 
+double CollectionViewDelegateWaterfallLayout::collectionViewLayoutHeightForFooterInSection(
+    CollectionView&, CollectionViewWaterfallLayout& layout, long)
+{
+    return layout.footerHeight();
+}
+
 WaterfallItemWidthPolicy CollectionViewDelegateWaterfallLayout::collectionViewLayoutItemWidthPolicyForSectionAtIndex(
     CollectionView&, CollectionViewWaterfallLayout& layout, long)
 {
@@ -85,7 +91,7 @@ CollectionViewWaterfallLayout::valuesFor(CollectionView& view, CollectionViewDel
                                          long section) const
 {
     SectionValues values{columnCount_,  interitemSpacing_, columnSpacing_, headerHeight_,
-                         sectionInset_, headerInset_,      policy_};
+                         footerHeight_, sectionInset_,     headerInset_,   policy_};
     if (!delegate)
         return values;
     auto& self = const_cast<CollectionViewWaterfallLayout&>(*this);
@@ -95,6 +101,7 @@ CollectionViewWaterfallLayout::valuesFor(CollectionView& view, CollectionViewDel
     values.inset = delegate->collectionViewLayoutInsetForSectionAtIndex(view, self, section);
     values.headerInset = delegate->collectionViewLayoutInsetForHeaderInSection(view, self, section);
     values.headerHeight = delegate->collectionViewLayoutHeightForHeaderInSection(view, self, section);
+    values.footerHeight = delegate->collectionViewLayoutHeightForFooterInSection(view, self, section);
     values.policy = delegate->collectionViewLayoutItemWidthPolicyForSectionAtIndex(view, self, section);
     values.columns = std::max(1L, values.columns);
     return values;
@@ -122,6 +129,7 @@ void CollectionViewWaterfallLayout::prepareLayout()
     frames_.clear();
     sectionStarts_.clear();
     headers_.clear();
+    footers_.clear();
     contentSize_ = {};
     CollectionView* view = collectionView();
     if (!view)
@@ -145,6 +153,7 @@ void CollectionViewWaterfallLayout::prepareLayout()
     std::size_t placed = 0;
     sectionStarts_.reserve(std::size_t(sections));
     headers_.reserve(std::size_t(sections));
+    footers_.reserve(std::size_t(sections));
     double top = 0;
     for (long section = 0; section < sections; ++section) {
         const SectionValues values = valuesFor(*view, delegate, section);
@@ -185,6 +194,8 @@ void CollectionViewWaterfallLayout::prepareLayout()
             longest = std::max(longest, first[column]);
         }
         top = (count > 0 ? longest - values.interitem : longest) + values.inset.bottom;
+        footers_.push_back({0, top, width, std::max(0.0, values.footerHeight)});
+        top += footers_.back().height();
     }
     contentSize_ = {width, top};
     passDelegate_ = nullptr;
@@ -207,6 +218,8 @@ CollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const Rect& rec
     std::size_t shown = 0;
     for (const Rect& header : headers_)
         shown += overlaps(header, rect);
+    for (const Rect& footer : footers_)
+        shown += footer.height() > 0 && overlaps(footer, rect);
     for (const Rect& frame : frames_)
         shown += overlaps(frame, rect);
     std::vector<CollectionViewLayoutAttributesPtr> found;
@@ -215,6 +228,10 @@ CollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const Rect& rec
         if (overlaps(headers_[section], rect))
             found.push_back(
                 layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionHeader, {long(section), 0}));
+    for (std::size_t section = 0; section < footers_.size(); ++section)
+        if (footers_[section].height() > 0 && overlaps(footers_[section], rect))
+            found.push_back(
+                layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionFooter, {long(section), 0}));
     for (std::size_t section = 0; section < sectionStarts_.size(); ++section) {
         const std::size_t end = section + 1 < sectionStarts_.size() ? sectionStarts_[section + 1] : frames_.size();
         for (std::size_t at = sectionStarts_[section]; at < end; ++at)
@@ -242,11 +259,17 @@ CollectionViewLayoutAttributesPtr
 CollectionViewWaterfallLayout::layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
                                                                           const ns::IndexPath& path) const
 {
-    if (kind != CollectionElementKindSectionHeader || path.section < 0 || path.section >= long(headers_.size()))
+    const bool header = kind == CollectionElementKindSectionHeader;
+    const std::vector<Rect>& frames = header ? headers_ : footers_;
+    if ((!header && kind != CollectionElementKindSectionFooter) || path.section < 0 ||
+        path.section >= long(frames.size()))
+        return nullptr;
+    const Rect& frame = frames[std::size_t(path.section)];
+    if (!header && frame.height() <= 0)
         return nullptr;
     auto attributes = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-        CollectionElementKindSectionHeader, ns::IndexPath::indexPathForItem(0, path.section));
-    attributes->setFrame(headers_[std::size_t(path.section)]);
+        kind, ns::IndexPath::indexPathForItem(0, path.section));
+    attributes->setFrame(frame);
     return attributes;
 }
 

@@ -34,12 +34,15 @@ public:
                                                                    long section);
     virtual double collectionViewLayoutHeightForHeaderInSection(CollectionView&, CollectionViewWaterfallLayout&,
                                                                 long section);
+    virtual double collectionViewLayoutHeightForFooterInSection(CollectionView&, CollectionViewWaterfallLayout&,
+                                                                long section);
     virtual WaterfallItemWidthPolicy
     collectionViewLayoutItemWidthPolicyForSectionAtIndex(CollectionView&, CollectionViewWaterfallLayout&, long section);
 };
 
-// Sections one below the other, each with its header and its own columns: every item goes into the column
-// of its section that is shortest so far (the leftmost of equal ones). Vertical scrolling only.
+// Sections one below the other, each with its header, its own columns and its footer: every item goes into the
+// column of its section that is shortest so far (the leftmost of equal ones); the footer spans the width below the
+// section's bottom inset. A footer of no height is no element. Vertical scrolling only.
 class CollectionViewWaterfallLayout : public CollectionViewLayout {
 public:
     static std::shared_ptr<CollectionViewWaterfallLayout> create();
@@ -52,6 +55,8 @@ public:
     void setMinimumInteritemSpacing(double spacing) { set(interitemSpacing_, spacing); }
     double headerHeight() const { return headerHeight_; }
     void setHeaderHeight(double height) { set(headerHeight_, height); }
+    double footerHeight() const { return footerHeight_; }
+    void setFooterHeight(double height) { set(footerHeight_, height); }
     EdgeInsets sectionInset() const { return sectionInset_; }
     void setSectionInset(EdgeInsets inset) { set(sectionInset_, inset); }
     EdgeInsets headerInset() const { return headerInset_; }
@@ -87,7 +92,7 @@ private:
     }
     struct SectionValues {
         long columns;
-        double interitem, columnSpacing, headerHeight;
+        double interitem, columnSpacing, headerHeight, footerHeight;
         EdgeInsets inset, headerInset;
         WaterfallItemWidthPolicy policy;
     };
@@ -98,6 +103,7 @@ private:
     double columnSpacing_ = 10;
     double interitemSpacing_ = 10;
     double headerHeight_ = 0;
+    double footerHeight_ = 0;
     EdgeInsets sectionInset_;
     EdgeInsets headerInset_;
     WaterfallItemWidthPolicy policy_ = WaterfallItemWidthPolicy::ColumnWidth;
@@ -111,6 +117,7 @@ private:
     std::vector<Rect> frames_;
     std::vector<std::size_t> sectionStarts_;
     std::vector<Rect> headers_;
+    std::vector<Rect> footers_;
     // The bottom of each column of the section being laid out.
     std::vector<double> heights_;
     // The collection view's delegate while a pass lays out, found once for all its items.

@@ -18,7 +18,7 @@ public:
     struct Section {
         std::vector<Size> sizes;
         long columns = 2;
-        double interitem = 0, columnSpacing = 0, headerHeight = 0;
+        double interitem = 0, columnSpacing = 0, headerHeight = 0, footerHeight = 0;
         EdgeInsets inset, headerInset;
         WaterfallItemWidthPolicy policy = WaterfallItemWidthPolicy::ColumnWidth;
     };
@@ -38,7 +38,8 @@ public:
     collectionViewViewForSupplementaryElementOfKind(CollectionView& view, const std::string& kind,
                                                     const ns::IndexPath& path) override
     {
-        return view.dequeueReusableSupplementaryViewOfKind(kind, "Header", path);
+        return view.dequeueReusableSupplementaryViewOfKind(
+            kind, kind == CollectionElementKindSectionFooter ? "Footer" : "Header", path);
     }
     Size collectionViewLayoutSizeForItemAtIndexPath(CollectionView&, CollectionViewWaterfallLayout&,
                                                     const ns::IndexPath& path) override
@@ -74,6 +75,11 @@ public:
     {
         return at(s).headerHeight;
     }
+    double collectionViewLayoutHeightForFooterInSection(CollectionView&, CollectionViewWaterfallLayout&,
+                                                        long s) override
+    {
+        return at(s).footerHeight;
+    }
     WaterfallItemWidthPolicy collectionViewLayoutItemWidthPolicyForSectionAtIndex(CollectionView&,
                                                                                   CollectionViewWaterfallLayout&,
                                                                                   long s) override
@@ -93,6 +99,8 @@ protected:
         view->registerClass<CollectionViewCell>("Cell");
         view->registerClassForSupplementaryViewOfKind([] { return CollectionReusableView::create(); },
                                                       CollectionElementKindSectionHeader, "Header");
+        view->registerClassForSupplementaryViewOfKind([] { return CollectionReusableView::create(); },
+                                                      CollectionElementKindSectionFooter, "Footer");
         view->setDataSource(model);
         view->setDelegate(model);
         window->addSubview(view);
@@ -180,6 +188,48 @@ TEST_F(CollectionViewWaterfallLayoutTest, PoliciesHeadersAndInsetsTable)
     // A wider view lays out again.
     EXPECT_TRUE(layout->shouldInvalidateLayoutForBoundsChange({0, 0, 400, 600}));
     EXPECT_FALSE(layout->shouldInvalidateLayoutForBoundsChange({0, 0, 310, 900}));
+}
+
+TEST_F(CollectionViewWaterfallLayoutTest, EachSectionsFooterSpansTheWidthBelowItsBottomInset)
+{
+    // Section 0: items 40 and 60 high in two columns, a bottom inset of 6, a footer of 42. Section 1: no footer.
+    // Section 2: a header after an empty section, and a footer of 30.
+    Sections::Section first;
+    first.sizes = {{100, 40}, {100, 60}};
+    first.inset = {0, 10, 6, 10};
+    first.footerHeight = 42;
+    Sections::Section bare;
+    bare.sizes = {{100, 20}};
+    Sections::Section last;
+    last.headerHeight = 15;
+    last.footerHeight = 30;
+    model->sections = {first, bare, last};
+    show(220);
+
+    const auto footer = [&](long section) {
+        return layout->layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionFooter, {section, 0});
+    };
+    ASSERT_TRUE(footer(0));
+    EXPECT_EQ(footer(0)->frame(), (Rect{0, 66, 220, 42})) << "under the taller column and the bottom inset";
+    EXPECT_EQ(footer(0)->representedElementKind(), CollectionElementKindSectionFooter);
+    EXPECT_EQ(item(1, 0).minY(), 108) << "the next section starts below the footer";
+    EXPECT_FALSE(footer(1)) << "a footer of no height is no element";
+    EXPECT_EQ(header(2), (Rect{0, 108 + 22, 220, 15})) << "the bare section's one item is 22 high";
+    EXPECT_EQ(footer(2)->frame(), (Rect{0, 145, 220, 30}));
+    EXPECT_DOUBLE_EQ(layout->collectionViewContentSize().height, 175);
+
+    // The visible elements hold the two footers, and the view shows a footer view for each.
+    std::vector<long> footers;
+    for (const auto& attributes : layout->layoutAttributesForElementsInRect({0, 0, 220, 600}))
+        if (attributes->representedElementKind() == CollectionElementKindSectionFooter)
+            footers.push_back(attributes->indexPath().section);
+    EXPECT_EQ(footers, (std::vector<long>{0, 2}));
+    EXPECT_FALSE(layout->layoutAttributesForSupplementaryViewOfKind("other", {0, 0}));
+    long shown = 0;
+    for (const auto& subview : view->subviews())
+        if (auto reusable = std::dynamic_pointer_cast<CollectionReusableView>(subview))
+            shown += reusable->reuseIdentifier() == "Footer";
+    EXPECT_EQ(shown, 2);
 }
 
 } // namespace
