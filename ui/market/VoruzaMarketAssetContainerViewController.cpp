@@ -3,10 +3,14 @@
 #include "model/network/VoruzaCloud.h"
 #include "platform/foundation/Selector.h"
 #include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaMarketDataSource.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +76,7 @@ void VoruzaMarketAssetContainerViewController::viewDidLoad()
     grid_->setColumnCount(columnsForSize(view()->bounds().size));
     grid_->setDataSource(dataSource_);
     addChildViewController(grid_);
-    grid_->view()->setFrame(view()->bounds());
+    grid_->view()->setFrame(gridFrame());
     view()->addSubview(grid_->view());
     grid_->didMoveToParentViewController(this);
     // The first page of featured assets of every category; the data source answers later on the main queue.
@@ -85,10 +89,22 @@ void VoruzaMarketAssetContainerViewController::viewDidLayoutSubviews()
     ui::ViewController::viewDidLayoutSubviews();
     if (!grid_)
         return;
-    grid_->view()->setFrame(view()->bounds());
+    grid_->view()->setFrame(gridFrame());
     const long columns = columnsForSize(view()->bounds().size);
     if (columns != grid_->columnCount())
         grid_->setColumnCount(columns);
+}
+
+ui::Rect VoruzaMarketAssetContainerViewController::gridFrame()
+{
+    // The screen reaches under the navigation bar; the grid starts below it.
+    ui::Rect frame = view()->bounds();
+    if (auto navigation = navigationController(); navigation && !navigation->isNavigationBarHidden()) {
+        const double top = std::min(frame.size.height, navigation->navigationBar()->frame().maxY());
+        frame.origin.y += top;
+        frame.size.height -= top;
+    }
+    return frame;
 }
 
 void VoruzaMarketAssetContainerViewController::closeButtonTapped()

@@ -52,6 +52,7 @@ protected:
 private:
     // Two in portrait, three in landscape, one on a private cloud.
     long columnsForSize(const ui::Size& size) const;
+    ui::Rect gridFrame();
 
     std::weak_ptr<VoruzaMarketAssetMainViewController> main_; // it holds this screen in its stack
     std::shared_ptr<VoruzaCloud> cloud_;

@@ -33,9 +33,20 @@ void VoruzaMarketAssetMainViewController::setCloud(std::shared_ptr<VoruzaCloud> 
         container->setCloud(cloud_);
 }
 
+void VoruzaMarketAssetMainViewController::loadView()
+{
+    adoptContainer();
+    ui::NavigationController::loadView();
+}
+
 void VoruzaMarketAssetMainViewController::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
+    adoptContainer();
+}
+
+void VoruzaMarketAssetMainViewController::adoptContainer()
+{
     const auto& children = viewControllers();
     if (auto container = children.empty()
                              ? nullptr

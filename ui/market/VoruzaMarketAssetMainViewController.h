@@ -61,6 +61,8 @@ public:
     void handleAssetSelectionNotification(const ns::Notification& notification);
     void handleDidDismissNotification(const ns::Notification& notification);
 
+    // The container is wired before the stack's views load: loading this view loads the container's.
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
@@ -71,6 +73,8 @@ protected:
 
 private:
     void close();
+    // Hands the first child of the stack this controller, the initial category and the cloud.
+    void adoptContainer();
 
     std::weak_ptr<ui::ViewController> hosting_; // the host owns the browser while it is presented
     std::shared_ptr<VoruzaCloud> cloud_;

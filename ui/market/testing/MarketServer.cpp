@@ -147,13 +147,19 @@ MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
             recorded.params.emplace(name, value);
         recorded.body = req.body;
         std::optional<MarketAnswer> scripted;
+        Observer observer;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(recorded);
             if (auto it = answers_.find(recorded.path); it != answers_.end())
                 scripted = it->second;
+            else if (failing(recorded))
+                scripted = MarketAnswer::of(500, MarketAnswer::Body::Text, R"({"reason": "server_error"})");
+            observer = observer_;
             changed_.notify_all();
         }
+        if (observer)
+            observer(recorded);
         MarketAnswer answer = scripted.value_or(MarketAnswer{});
         Served served = serve(recorded);
         if (scripted)
@@ -241,6 +247,66 @@ std::string MarketServer::url(const std::string& path) const
 int MarketServer::port() const
 {
     return server_->port;
+}
+
+void MarketServer::setCatalogue(int assetCount, Titles titles)
+{
+    std::lock_guard lock(mutex_);
+    assetCount_ = std::max(0, assetCount);
+    titles_ = titles;
+}
+
+int MarketServer::assetCount() const
+{
+    std::lock_guard lock(mutex_);
+    return assetCount_;
+}
+
+std::string MarketServer::titleOf(int index) const
+{
+    Titles titles;
+    {
+        std::lock_guard lock(mutex_);
+        titles = titles_;
+    }
+    const std::string n = std::to_string(index);
+    if (titles == Titles::Plain)
+        return "Asset " + n;
+    switch (index % 3) {
+    case 0:
+        return "Ελληνικό μοτίβο με πολύ μακρύ όνομα " + n;
+    case 1:
+        return "Кисти и узоры для рисования " + n;
+    default:
+        return "A rather long asset title that keeps going and going " + n;
+    }
+}
+
+void MarketServer::setFailingPage(int page)
+{
+    std::lock_guard lock(mutex_);
+    failingPage_ = page;
+}
+
+void MarketServer::setFailingCopies(bool failing)
+{
+    std::lock_guard lock(mutex_);
+    failingCopies_ = failing;
+}
+
+void MarketServer::setObserver(Observer observer)
+{
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+bool MarketServer::failing(const MarketRequest& request) const
+{
+    const std::vector<std::string> s = segmentsOf(request.path);
+    const bool market = s.size() >= 4 && s[0] == "api" && s[1] == "v1" && s[2] == "market" && s[3] == "assets";
+    if (market && s.size() == 4 && failingPage_ > 0 && number(param(request, "page"), 1) == failingPage_)
+        return true;
+    return market && failingCopies_ && s.size() == 6 && s[5] == "copy";
 }
 
 void MarketServer::setAnswer(const std::string& path, MarketAnswer answer)
@@ -406,7 +472,7 @@ std::string MarketServer::assetJSON(int index) const
     const auto preview = sizeOf(id, "preview");
     json asset = {
         {"id", id},
-        {"title", "Asset " + std::to_string(index)},
+        {"title", titleOf(index)},
         {"label", "Market asset " + std::to_string(index)},
         {"type", "image/png"},
         {"tags", {"market", category.id}},
@@ -437,13 +503,14 @@ std::string MarketServer::assetsPage(int page, int size, const std::string& quer
                                      const std::vector<std::string>& categories, const std::string& creator) const
 {
     std::vector<int> matching;
-    for (int index = 1; index <= kAssetCount; ++index) {
+    const int count = assetCount();
+    for (int index = 1; index <= count; ++index) {
         const auto& category = catalogueCategories()[std::size_t(index - 1) % catalogueCategories().size()];
         if (!categories.empty() && std::find(categories.begin(), categories.end(), category.id) == categories.end())
             continue;
         if (!creator.empty() && creator != (index % 2 ? "creator-1" : "creator-2"))
             continue;
-        if (!query.empty() && lower("Asset " + std::to_string(index)).find(lower(query)) == std::string::npos)
+        if (!query.empty() && lower(titleOf(index)).find(lower(query)) == std::string::npos)
             continue;
         matching.push_back(index);
     }
@@ -494,7 +561,7 @@ MarketServer::Served MarketServer::serve(const MarketRequest& request) const
         int index = 0;
         if (id.rfind("asset-", 0) == 0)
             index = number(id.substr(6), 0);
-        const bool known = index >= 1 && index <= kAssetCount;
+        const bool known = index >= 1 && index <= assetCount();
         const std::string action = at(5);
         if (action.empty())
             return known ? Served{200, assetJSON(index)} : missing(id);

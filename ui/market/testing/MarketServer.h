@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,10 @@ struct MarketAnswer {
 class MarketServer {
 public:
     static constexpr int kAssetCount = 45;
+    // How the assets are titled: "Asset <n>", or long and non-Latin titles in turn.
+    enum class Titles { Plain, LongAndNonLatin };
+    // What the server was asked, as it arrives; called on the server's threads, outside its lock.
+    using Observer = std::function<void(const MarketRequest&)>;
     static constexpr const char* kThumbnailPath = "/renditions/thumb";
 
     MarketServer();
@@ -79,6 +84,16 @@ public:
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path = "/") const;
     int port() const;
+
+    // The catalogue's size and titles (kAssetCount plain assets until set).
+    void setCatalogue(int assetCount, Titles titles);
+    int assetCount() const;
+    std::string titleOf(int index) const;
+    // Listing pages of this number answer 500; 0 for none.
+    void setFailingPage(int page);
+    // Every copy request answers 500 while on.
+    void setFailingCopies(bool failing);
+    void setObserver(Observer observer);
 
     // The answer for requests whose percent-encoded path is exactly `path`.
     void setAnswer(const std::string& path, MarketAnswer answer);
@@ -127,6 +142,8 @@ private:
         std::string contentType = "application/json";
     };
     Served serve(const MarketRequest& request) const;
+    // A listing page or copy the switches fail; called with mutex_ held.
+    bool failing(const MarketRequest& request) const;
     static Served rendition(const std::string& id, const std::string& format, const std::string& dimension, int size);
 
     std::unique_ptr<TestServer> server_;
@@ -136,6 +153,11 @@ private:
     std::map<std::string, MarketAnswer> answers_;
     std::map<std::string, std::string> contents_;
     bool released_ = false;
+    int assetCount_ = kAssetCount;
+    Titles titles_ = Titles::Plain;
+    int failingPage_ = 0;
+    bool failingCopies_ = false;
+    Observer observer_;
     std::vector<std::string> releasedTargets_;
     int held_ = 0;
 };

@@ -134,7 +134,14 @@ TEST_F(MarketBrowserTest, TheFilterTypeSetsInclusiveness)
         ASSERT_TRUE(presenter);
         EXPECT_EQ(presenter->mainController()->filterIsInclusive(), inclusive) << type;
         EXPECT_EQ(presenter->mainController()->filter(), std::vector<std::string>{"brushes"});
-        auth.auth().answer(false);
+        // The grid of the presented browser reads the same filter, and so does the listing.
+        answerSignIn();
+        auto container = containerOf(shown());
+        ASSERT_TRUE(container && container->grid());
+        EXPECT_EQ(container->grid()->isFilterInclusive(), inclusive) << type;
+        EXPECT_EQ(container->grid()->categoryFilter(), std::vector<std::string>{"brushes"});
+        EXPECT_EQ(container->dataSource()->isCategoryFilterInclusive(), inclusive) << type;
+        root->dismissViewControllerAnimated(false);
         app.advance(1);
     }
 }

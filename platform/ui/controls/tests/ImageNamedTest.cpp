@@ -114,6 +114,8 @@ const std::set<std::string> kOwnColours = {
     // The multi-selection bar's buttons: whole stretchable backgrounds.
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-open-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
+    // The market cell's open button: a white check on the accent disc.
+    "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).
