@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageView.h"
 #include "sharedui/content/OGQContentPageData.h"
+#include "sharedui/content/OGQContentProjectCollectionData.h"
 #include "sharedui/content/OGQContentProjectData.h"
 #include "sharedui/content/pages/OGQContentPageCollectionHeader.h"
 #include "sharedui/content/pages/OGQContentPageCollectionView.h"
@@ -64,6 +65,20 @@ public:
     std::uint64_t pages = 0;
     std::vector<std::shared_ptr<RecordedPage>> pageRecords;
     std::optional<std::string> published;
+};
+
+// A host's list of projects: its answers are its fields.
+class RecordedProjectList : public OGQContentProjectCollectionData {
+public:
+    std::uint64_t numberOfProjects() const override { return projects.size(); }
+    std::shared_ptr<OGQContentProjectData> projectAtIndex(std::uint64_t index) const override
+    {
+        return index < projects.size() ? projects[index] : nullptr;
+    }
+    std::int64_t indexOfInitiallyFocusedProject() const override { return focused; }
+
+    std::vector<std::shared_ptr<RecordedProject>> projects;
+    std::int64_t focused = -1;
 };
 
 // The owner of a page collection: every request it was given, in order.

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "sharedui/content/OGQContentNotifications.h"
+#include "sharedui/content/testing/RecordingCommunityDelegate.h"
+#include "sharedui/content/testing/RecordingProjectPages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace content_testing {
+
+// The browsers in a 1024 × 768 pad window on the manual clock, over a host that records what it is asked, with
+// PNG pages on disk. Every scrolling notice and every host call lands in one log, in order: "began",
+// "ended 2", "select 2", "clear".
+class BrowserFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        ui::Screen::mainScreen()->setBounds({0, 0, 1024, 768});
+        std::string pattern = (std::filesystem::temp_directory_path() / "content-browsers-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        folder = pattern;
+        const cg::Color colours[] = {{0.95, 0.75, 0.3, 1}, {0.4, 0.7, 0.9, 1}, {0.6, 0.85, 0.5, 1}, {0.9, 0.5, 0.6, 1}};
+        for (int i = 0; i < 4; ++i)
+            writePagePng(folder + "/page" + std::to_string(i) + ".png", colours[i]);
+        host->collectionId = std::nullopt; // the feed asks nothing of the network
+        host->heading = "Community Drawings";
+        host->onCall = [this](const std::string& call) { log.push_back(call); };
+        auto& centre = ns::NotificationCenter::defaultCenter();
+        notices.push_back(centre.addObserver(kOGQProjectScrollingBeganNotification, nullptr,
+                                             [this](const ns::Notification&) { log.push_back("began"); }));
+        notices.push_back(
+            centre.addObserver(kOGQProjectScrollingEndedNotification, nullptr, [this](const ns::Notification& n) {
+                const ns::Value& index = n.userInfo ? n.userInfo->objectForKey(kOGQProjectIndexKey) : ns::Value();
+                log.push_back("ended " + (index.isNumber() ? std::to_string(index.integerValue()) : "none"));
+            }));
+        window->setBackgroundColor(ui::Color{0.9, 0.9, 0.9, 1});
+        window->makeKeyAndVisible();
+        touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    void TearDown() override
+    {
+        touches.reset();
+        notices.clear();
+        host->onCall = nullptr;
+        window->setRootViewController(nullptr);
+        const auto shown = window->subviews();
+        for (const auto& view : shown)
+            view->removeFromSuperview();
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        ui::Screen::mainScreen()->setBounds({0, 0, 1024, 768});
+        std::error_code ignored; // a folder left behind in the temp dir harms nothing
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // `count` projects of 1 to 7 PNG pages each.
+    std::shared_ptr<RecordedProjectList> projects(int count, std::int64_t focused = -1)
+    {
+        auto list = std::make_shared<RecordedProjectList>();
+        list->focused = focused;
+        for (int i = 0; i < count; ++i) {
+            const int pages = 1 + (i * 3) % 7;
+            auto project = std::make_shared<RecordedProject>("Project " + std::to_string(i + 1), pages);
+            for (int p = 0; p < pages; ++p)
+                project->pageRecords.push_back(
+                    std::make_shared<RecordedPage>(folder + "/page" + std::to_string((i + p) % 4) + ".png"));
+            list->projects.push_back(project);
+        }
+        return list;
+    }
+    void png(const std::string& name)
+    {
+        window->layoutIfNeeded();
+        if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
+            cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1),
+                               (std::filesystem::path(out) / (name + ".png")).string(), cg::ImageType::PNG);
+    }
+
+    ui::testing::ApplicationScope app;
+    std::string folder;
+    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 1024, 768});
+    std::shared_ptr<RecordingCommunityDelegate> host = std::make_shared<RecordingCommunityDelegate>();
+    std::vector<std::string> log;
+    std::vector<ns::Connection> notices;
+    std::unique_ptr<ui::testing::TouchDriver> touches;
+};
+
+} // namespace content_testing
