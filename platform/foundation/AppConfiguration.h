@@ -84,6 +84,8 @@ public:
     // The portfolio network's API gateway of the production and the staging identity environments.
     static constexpr const char* kFolivoGatewayProductionURL = "FolivoGatewayProductionURL";
     static constexpr const char* kFolivoGatewayStagingURL = "FolivoGatewayStagingURL";
+    // The network's web site: the base address of the media embedded in projects.
+    static constexpr const char* kFolivoWebSiteURL = "FolivoWebSiteURL";
     // The store page of the brush capture application.
     static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
     // The store page of the shape capture application (https).

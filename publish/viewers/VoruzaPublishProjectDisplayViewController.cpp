@@ -24,25 +24,13 @@
 #include "publish/viewers/GXPopoverControllerBackgroundView.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 #include "publish/viewers/VoruzaPublishProjectInfoController.h"
+#include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
 
 namespace {
 
-std::string text(const char* key, const char* english)
-{
-    return GXLocalizedStringFromBundle(key, english, VoruzaPublish::bundle());
-}
-
-ui::Color accentColor()
-{
-    const auto& accent = VoruzaPublish::sharedInstance().accentColor();
-    return accent ? *accent : FolivoColor::folivoBlueColor();
-}
-
-bool signedIn()
-{
-    auto auth = VoruzaUXAuthManager::sharedManager();
-    return auth && auth->isAuthenticated();
-}
+using project_viewer::accentColor;
+using project_viewer::signedIn;
+using project_viewer::text;
 
 long statusOf(const std::shared_ptr<VoruzaPublishNetworkResponse>& response)
 {
@@ -309,57 +297,6 @@ void VoruzaPublishProjectDisplayViewController::didLoginForMatureContent()
 
 // Layout.
 
-void VoruzaPublishProjectDisplayViewController::rebuildProjectView()
-{
-    if (projectLayoutDelayed_ || !project_ || !isViewLoaded())
-        return;
-    removeWebviewAndAnimationDelegates();
-    projectWidth_ = view()->bounds().width();
-    const double top = margin();
-    auto layout = ui::View::create({0, 0, projectWidth_, top});
-    layout->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    layout->setBackgroundColor(ui::Color{0, 0, 0, 0});
-    auto panel = ui::View::create({0, top, projectWidth_, 0});
-    panel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    panel->setBackgroundColor(FolivoColor::folivoContentBackgroundColor());
-    layout->addSubview(panel);
-    double height = 0;
-    auto custom = customizationDelegate();
-    projectHeaderView_ = custom ? custom->projectHeaderView(project_, delegate()) : nullptr;
-    if (projectHeaderView_) {
-        auto frame = projectHeaderView_->frame();
-        projectHeaderView_->setFrame({0, 0, projectWidth_, frame.height()});
-        panel->addSubview(projectHeaderView_);
-        height += frame.height();
-    }
-    projectFooterView_ = custom ? custom->projectFooterView() : nullptr;
-    if (projectFooterView_) {
-        auto frame = projectFooterView_->frame();
-        projectFooterView_->setFrame({0, height, projectWidth_, frame.height()});
-        panel->addSubview(projectFooterView_);
-        height += frame.height();
-    }
-    if (auto least = custom ? custom->minimumComponentHeight() : std::nullopt)
-        height = std::max(height, *least);
-    panel->setFrame({0, top, projectWidth_, height});
-    layout->setFrame({0, 0, projectWidth_, top + height});
-    finishBuildingProjectView(layout);
-}
-
-void VoruzaPublishProjectDisplayViewController::finishBuildingProjectView(const std::shared_ptr<ui::View>& layout)
-{
-    projectView_ = layout;
-    transitionalHeader_ = nullptr;
-    tableView()->setTableHeaderView(layout);
-    GXNetworkTableController::showError(false, nullptr);
-    updateElementColors();
-    setViewHidden(false);
-    updateInsets();
-    if (auto custom = customizationDelegate())
-        custom->projectDidFinishLayout(project_);
-    didLoad();
-}
-
 bool VoruzaPublishProjectDisplayViewController::showsTransitionalHeader() const
 {
     return transitionalHeader_ && tableView() && tableView()->tableHeaderView() == transitionalHeader_;
@@ -483,6 +420,8 @@ void VoruzaPublishProjectDisplayViewController::viewDidAppear(bool animated)
 {
     GXNetworkTableController::viewDidAppear(animated);
     viewDidAppearHasBeenCalled_ = true;
+    if (project_ && project_->matureContent && project_->matureAccess != 0)
+        showMatureContentAlertWithAccess(long(project_->matureAccess));
 }
 
 void VoruzaPublishProjectDisplayViewController::viewWillDisappear(bool animated)
@@ -546,6 +485,7 @@ void VoruzaPublishProjectDisplayViewController::removeWebviewAndAnimationDelegat
         if (auto web = weak.lock())
             web->setDelegate({});
     webViews_.clear();
+    modulePages_.clear();
 }
 
 // The base's state hooks.

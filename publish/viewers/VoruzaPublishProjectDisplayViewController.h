@@ -4,9 +4,14 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
+#include "platform/ui/system/WebView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishComponent.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
+#include "publish/viewers/zoom/GXZoomableImageView.h"
+
+#include <map>
 
 #include <functional>
 #include <memory>
@@ -18,8 +23,9 @@ namespace ui {
 class ActivityViewController;
 class ScrollView;
 class View;
-class WebView;
 } // namespace ui
+class GXButton;
+class GXTiledImageView;
 class VoruzaPublishProject;
 class VoruzaPublishProjectDisplayViewDefaultDelegate;
 
@@ -98,7 +104,11 @@ public:
 class VoruzaPublishProjectDisplayViewController : public GXNetworkTableController,
                                                   public VoruzaPublishComponent,
                                                   public VoruzaPublishProjectDisplayFooterViewDelegate,
-                                                  public ui::PopoverControllerDelegate {
+                                                  public ui::PopoverControllerDelegate,
+                                                  public ui::WebViewDelegate,
+                                                  public GXImageViewDelegate,
+                                                  public GXZoomableImageViewDataSource,
+                                                  public ui::GestureRecognizerDelegate {
 public:
     static constexpr double kLandscapeComponentWidth = 825;
     static constexpr ui::Size kPopoverSize{320, 480};
@@ -173,8 +183,57 @@ public:
     void endSetupDelay();
     void startProjectLayoutDelay();
     void endProjectLayoutDelay();
-    // Lays the project out as the table's header (nothing while the layout is held).
+    // Lays the project out as the table's header, module by module (nothing while the layout is held, and
+    // the adult-content gate instead while the project is gated).
     void rebuildProjectView();
+    void buildProjectHeaderView();
+    void processProjectBackgroundColor();
+    void processProjectModuleCSS();
+    void processProjectModuleTopMargin();
+    void processProjectBackgroundImage();
+    void buildNextModule();
+    // YES when the build goes on from the module's web view.
+    [[nodiscard]] bool buildImageModule(const ns::Value& module);
+    [[nodiscard]] bool buildTextModule(const ns::Value& module);
+    [[nodiscard]] bool buildEmbedModule(const ns::Value& module);
+    // Places the badge, the footer and the comment bar under the modules and shows the project.
+    void finishBuildingProjectView();
+    void textModuleLongPress(ui::GestureRecognizer& recognizer);
+    // Module links go to the host, with no application address.
+    void openWebURL(const ns::URL& url);
+    // The image addresses of the modules, in the order their views were made.
+    [[nodiscard]] std::vector<std::string> projectImageURLs() const;
+
+    // The layout as it stands.
+    const std::shared_ptr<ui::View>& tempProjectView() const { return tempProjectView_; }
+    const std::shared_ptr<ui::View>& tempProjectBackgroundView() const { return tempProjectBackgroundView_; }
+    double projectScaleFactor() const { return projectScaleFactor_; }
+    double projectHMargin() const { return projectHMargin_; }
+    double commentHMargin() const { return commentHMargin_; }
+    double moduleTop() const { return moduleTop_; }
+    long moduleIndex() const { return moduleIndex_; }
+    double moduleBottomMargin() const { return moduleBottomMargin_; }
+    const std::string& moduleCSS() const { return moduleCSS_; }
+    const std::shared_ptr<GXImageView>& backgroundImageView() const { return backgroundImageView_; }
+    const std::shared_ptr<GXTiledImageView>& tiledBackgroundImageView() const { return tiledBackgroundImageView_; }
+    bool backgroundRepeat() const { return backgroundRepeat_; }
+    const std::string& backgroundPosition() const { return backgroundPosition_; }
+    const std::vector<std::shared_ptr<GXZoomableImageView>>& projectImagesArray() const { return projectImagesArray_; }
+    bool canFinishBuildingProjectView() const { return canFinishBuildingProjectView_; }
+    // The module web views of the current build.
+    [[nodiscard]] std::vector<std::shared_ptr<ui::WebView>> moduleWebViews() const;
+    // Images open full screen only with a zoom delegate; the application sets none.
+    std::shared_ptr<GXZoomableImageViewDelegate> zoomDelegate() const { return zoomDelegate_.lock(); }
+    void setZoomDelegate(std::weak_ptr<GXZoomableImageViewDelegate> delegate) { zoomDelegate_ = std::move(delegate); }
+
+    // Appreciation.
+    const std::shared_ptr<GXButton>& appreciateButton() const { return appreciateButton_; }
+    void createAppreciateButton();
+    void updateAppreciateButton();
+    void appreciateProject();
+    // The adult-content gate: one alert that says why and offers the way out.
+    void showMatureContentAlertWithAccess(long access);
+    bool matureContentAlertDidShow() const { return matureContentAlertDidShow_; }
     void closeOrGoBack();
     void goViewProjectInfo(const std::shared_ptr<ui::View>& sender) override;
     void goShareProject(const std::shared_ptr<ui::View>& sender) override;
@@ -213,6 +272,23 @@ public:
     ui::Rect rectForOverlayView() override;
     void didLoad() override;
 
+    // The module web views'.
+    bool webViewShouldStartLoadWithRequest(ui::WebView& view, const ns::URLRequest& request,
+                                           ui::WebViewNavigationType type) override;
+    void webViewDidFinishLoad(ui::WebView& view) override;
+    void webViewDidFailLoadWithError(ui::WebView& view, const ns::ErrorPtr& error) override;
+    // The module images' and the background's.
+    void imageView(GXImageView& view, const cg::Image& image) override;
+    bool imageViewShouldDim(GXImageView& view) override;
+    std::optional<std::vector<std::string>> imageUrls() override;
+    std::optional<long> numberOfImagesInZoomableImageView(GXZoomableImageView& view) override;
+    std::optional<long> indexForCurrentImageInZoomableImageView(GXZoomableImageView& view) override;
+    // The long press on module links.
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                             ui::GestureRecognizer&) override;
+    bool gestureRecognizerShouldBeRequiredToFailByGestureRecognizer(ui::GestureRecognizer& recognizer,
+                                                                    ui::GestureRecognizer& other) override;
+
     // The popover's.
     void popoverControllerDidDismissPopover(ui::PopoverController&) override;
     void popoverControllerWillRepositionPopoverToRect(ui::PopoverController&, ui::Rect& rect,
@@ -229,7 +305,12 @@ private:
     void projectDidLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
     void projectDidFailToLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
     void reportUnpublished();
-    void finishBuildingProjectView(const std::shared_ptr<ui::View>& layout);
+    // A module web view whose page gave no height (failed, silent or answered nothing) takes none.
+    void moduleWebViewMeasured(ui::WebView& view, double height);
+    void moduleWebViewTimedOut(const std::weak_ptr<ui::WebView>& view, long build);
+    [[nodiscard]] std::shared_ptr<ui::WebView> makeModuleWebView(ui::Rect frame, bool text);
+    [[nodiscard]] double headerHeight() const;
+    void raiseMatureContentAlert(long access);
     void presentFromTopMost(const std::shared_ptr<ui::ViewController>& controller);
     void presentInNewPopover(const std::shared_ptr<ui::ViewController>& content, std::optional<ui::Size> size,
                              const std::shared_ptr<ui::View>& sender, unsigned long directions);
@@ -261,6 +342,31 @@ private:
     bool talentSearch_ = false;
     // The module web views, so their delegates can be cleared before a rebuild and at teardown.
     std::vector<std::weak_ptr<ui::WebView>> webViews_;
+    // Where each module web view of the current build stands: waiting for its first load, or measuring it.
+    enum class ModulePage { Loading, Measuring, Measured };
+    std::map<const ui::WebView*, ModulePage> modulePages_;
+    // Counts builds, so a late answer of an earlier one changes nothing.
+    long build_ = 0;
+    std::shared_ptr<ui::View> tempProjectView_;
+    std::shared_ptr<ui::View> tempProjectBackgroundView_;
+    double projectScaleFactor_ = 0;
+    double projectHMargin_ = 0;
+    double commentHMargin_ = 0;
+    double moduleTop_ = 0;
+    long moduleIndex_ = 0;
+    double moduleBottomMargin_ = 0;
+    std::string moduleCSS_;
+    std::shared_ptr<GXImageView> backgroundImageView_;
+    std::shared_ptr<GXTiledImageView> tiledBackgroundImageView_;
+    bool backgroundRepeat_ = false;
+    std::string backgroundPosition_;
+    // Module images by address, kept across builds so a rotation downloads nothing again.
+    std::map<std::string, std::shared_ptr<GXZoomableImageView>> projectImagesDict_;
+    std::vector<std::shared_ptr<GXZoomableImageView>> projectImagesArray_;
+    bool canFinishBuildingProjectView_ = false;
+    std::weak_ptr<GXZoomableImageViewDelegate> zoomDelegate_;
+    std::shared_ptr<GXButton> appreciateButton_;
+    bool matureContentAlertDidShow_ = false;
     std::shared_ptr<ui::PopoverController> popover_;
     std::weak_ptr<ui::View> popoverPresenter_;
     std::weak_ptr<ui::ActivityViewController> shareSheet_;

@@ -3,15 +3,73 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/lists/ScrollView.h"
 
 namespace ui {
+
+namespace {
+
+std::shared_ptr<WebViewEngine>& installedEngine()
+{
+    static std::shared_ptr<WebViewEngine> engine;
+    return engine;
+}
+
+} // namespace
+
+void WebViewNoScriptEvaluator::evaluateJavaScript(WebView&, const std::string&, Completion completion)
+{
+    if (!completion)
+        return;
+    ns::RunLoop::main().performBlock([completion = std::move(completion)] { completion("", nullptr); },
+                                     ns::RunLoopMode::Common);
+}
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame)
 {
     auto view = make<WebView>();
     view->setFrame(frame);
-    view->loader_ = std::make_shared<WebViewNetworkLoader>();
+    if (const auto& engine = installedEngine()) {
+        view->loader_ = engine->pageLoaderForView(*view);
+        view->evaluator_ = engine->scriptEvaluatorForView(*view);
+    }
+    if (!view->loader_)
+        view->loader_ = std::make_shared<WebViewNetworkLoader>();
+    if (!view->evaluator_)
+        view->evaluator_ = std::make_shared<WebViewNoScriptEvaluator>();
     return view;
+}
+
+void WebView::setEngine(std::shared_ptr<WebViewEngine> engine)
+{
+    installedEngine() = std::move(engine);
+}
+
+const std::shared_ptr<WebViewEngine>& WebView::engine()
+{
+    return installedEngine();
+}
+
+void WebView::setScriptEvaluator(std::shared_ptr<WebViewScriptEvaluator> evaluator)
+{
+    evaluator_ = evaluator ? std::move(evaluator) : std::make_shared<WebViewNoScriptEvaluator>();
+}
+
+void WebView::evaluateJavaScript(const std::string& script, WebViewScriptEvaluator::Completion completion)
+{
+    auto evaluator = evaluator_; // the evaluator may be replaced while it answers
+    evaluator->evaluateJavaScript(*this, script, std::move(completion));
+}
+
+const std::shared_ptr<ScrollView>& WebView::scrollView()
+{
+    if (!scrollView_) {
+        scrollView_ = ScrollView::create(bounds());
+        scrollView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+        scrollView_->setBackgroundColor(Color{0, 0, 0, 0});
+        addSubview(scrollView_);
+    }
+    return scrollView_;
 }
 
 WebView::~WebView()

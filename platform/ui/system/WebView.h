@@ -4,6 +4,7 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/kernel/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ class URLConnection;
 
 namespace ui {
 
+class ScrollView;
 class WebView;
 
 // With the platform's values.
@@ -50,6 +52,31 @@ public:
     virtual void stopLoading(WebView& view) = 0;
 };
 
+// Runs a script in a view's page. The answer always comes on a later turn of the main run loop: the script's
+// value as text, or an error.
+class WebViewScriptEvaluator {
+public:
+    using Completion = std::function<void(const std::string& answer, const ns::ErrorPtr& error)>;
+    virtual ~WebViewScriptEvaluator() = default;
+    virtual void evaluateJavaScript(WebView& view, const std::string& script, Completion completion) = 0;
+};
+
+// With no engine to run scripts every script answers "" on the next turn, the platform's answer for a script
+// that failed.
+class WebViewNoScriptEvaluator : public WebViewScriptEvaluator {
+public:
+    void evaluateJavaScript(WebView& view, const std::string& script, Completion completion) override;
+};
+
+// What stands behind each new web view: its loader and its evaluator. Without one, the network loader and no
+// script engine; a real engine or a test's scripted pages are installed here.
+class WebViewEngine {
+public:
+    virtual ~WebViewEngine() = default;
+    virtual std::shared_ptr<WebViewPageLoader> pageLoaderForView(WebView& view) = 0;
+    virtual std::shared_ptr<WebViewScriptEvaluator> scriptEvaluatorForView(WebView& view) = 0;
+};
+
 // An embedded web view: asks its delegate about every navigation and hands what it may load to its loader.
 // It draws nothing of the page itself.
 class WebView : public View {
@@ -63,6 +90,18 @@ public:
     // The network layer's loader unless replaced.
     const std::shared_ptr<WebViewPageLoader>& pageLoader() const { return loader_; }
     void setPageLoader(std::shared_ptr<WebViewPageLoader> loader);
+
+    // The engine every web view made from now on starts with; none returns to the network loader.
+    static void setEngine(std::shared_ptr<WebViewEngine> engine);
+    static const std::shared_ptr<WebViewEngine>& engine();
+    const std::shared_ptr<WebViewScriptEvaluator>& scriptEvaluator() const { return evaluator_; }
+    void setScriptEvaluator(std::shared_ptr<WebViewScriptEvaluator> evaluator);
+    // The completion runs on a later turn, never inside this call.
+    void evaluateJavaScript(const std::string& script, WebViewScriptEvaluator::Completion completion);
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    // The page's scroll view, filling the view; made on first use.
+    const std::shared_ptr<ScrollView>& scrollView();
 
     void loadRequest(const ns::URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL);
@@ -86,6 +125,9 @@ private:
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebViewPageLoader> loader_;
+    std::shared_ptr<WebViewScriptEvaluator> evaluator_;
+    std::shared_ptr<ScrollView> scrollView_;
+    bool scalesPageToFit_ = false;
     std::optional<ns::URLRequest> request_;
     std::optional<std::string> html_;
     bool loading_ = false;

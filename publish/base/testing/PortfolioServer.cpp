@@ -4,6 +4,7 @@
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioNotifications.h"
 #include "publish/base/testing/PortfolioPartners.h"
+#include "publish/base/testing/PortfolioProjects.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -53,6 +54,9 @@ struct PortfolioServer::State {
     // Unread comment counts by content ("wips/3", "wips/3/7", "projects/5"), and the browsing setting.
     std::map<std::string, long> unread;
     bool safeBrowsing = true;
+    // Projects answered as the many-module project, and mature ones by their access value.
+    std::set<long> modulesProjects;
+    std::map<long, long> matureProjects;
     std::string folder; // of the settings file; the test's thread only
 
     void waitIfHeld(const std::string& path)
@@ -370,10 +374,42 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         if (scripted(req, res))
             return;
         const long id = std::atol(req.matches[1].str().c_str());
+        long mature = 0;
+        bool modules = id == kModulesProjectId;
+        {
+            std::lock_guard lock(s.mutex);
+            modules = modules || s.modulesProjects.count(id);
+            if (auto it = s.matureProjects.find(id); it != s.matureProjects.end())
+                mature = it->second;
+        }
+        if (id >= kMatureProjectFirstId && id < kMatureProjectFirstId + 4)
+            mature = id - kMatureProjectFirstId + 1;
+        if (modules)
+            return json(res, 200, R"({"project":)" + modulesProjectRecord(id, base()) + "}");
+        if (mature)
+            return json(res, 200, R"({"project":)" + matureProjectRecord(id, mature, base()) + "}");
         if (id < 1 || id > kFixtureProjects)
             return notFound(res);
         json(res, 200, R"({"project":)" + fullProjectRecord(id, base()) + "}");
     });
+    s.http.server.Post(R"(/v2/projects/(\d+)/appreciate)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!scripted(req, res))
+            json(res, 200, R"({"valid":1})");
+    });
+    s.http.server.Get(R"(/flat/([0-9a-f]{6})_(\d+)x(\d+)\.(png|gif))",
+                      [scripted](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          const int w = std::atoi(req.matches[2].str().c_str());
+                          const int h = std::atoi(req.matches[3].str().c_str());
+                          if (w < 1 || h < 1 || w > 4096 || h > 4096) {
+                              res.status = 404;
+                              return;
+                          }
+                          const bool gif = req.matches[4].str() == "gif";
+                          const auto bytes = flatPicture(req.matches[1].str(), w, h, gif);
+                          res.set_content(std::string(bytes.begin(), bytes.end()), gif ? "image/gif" : "image/png");
+                      });
     s.http.server.Get(R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)",
                       [=](const httplib::Request& req, httplib::Response& res) {
                           if (scripted(req, res))
@@ -913,6 +949,18 @@ void PortfolioServer::setWip(long id, const std::string& title,
                              std::to_string(revisionTags.size()) + R"(},"revisions":{)" + revisions + "}}}";
     std::lock_guard lock(state_->mutex);
     state_->wips[id] = body;
+}
+
+void PortfolioServer::useModulesProject(long id)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->modulesProjects.insert(id);
+}
+
+void PortfolioServer::setMatureAccess(long id, long access)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->matureProjects[id] = access;
 }
 
 void PortfolioServer::setUnreadComments(const std::string& content, long count)

@@ -15,13 +15,14 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 
 // The portfolio network on the loopback address (platform/net/testing's server) for the client's tests and the
 // desktop program: the project search by "vetrin" and "page", the user path, covers and avatars as PNGs, projects and
-// works in progress 1 to 60 and their revisions on their own paths (with their details changes), comment pages,
-// collections, fields, tags, the editor's and the uploads' routes (their multipart bodies kept in the log), people
-// (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept), the location
-// lookups (the ISO countries keyed by code, the US and Canadian states, cities by prefix), the inbox and job postings
-// (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h), notifications, unread comment
-// counts, a person's projects and the push and browsing settings (PortfolioNotifications.h), the partner list and the
-// device launch (PortfolioPartners.h), answers scripted per method and path, per-path holds, and a log of every
+// works in progress 1 to 60 and their revisions, a project of 50 modules and mature ones (PortfolioProjects.h) with
+// the flat pictures of the modules and the appreciation, on their own paths (with their details changes), comment
+// pages, collections, fields, tags, the editor's and the uploads' routes (their multipart bodies kept in the log),
+// people (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept), the
+// location lookups (the ISO countries keyed by code, the US and Canadian states, cities by prefix), the inbox and job
+// postings (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h), notifications, unread
+// comment counts, a person's projects and the push and browsing settings (PortfolioNotifications.h), the partner list
+// and the device launch (PortfolioPartners.h), answers scripted per method and path, per-path holds, and a log of every
 // request.
 class PortfolioServer {
 public:
@@ -56,6 +57,9 @@ public:
     // What "/v2/wips/<id>" answers: a work in progress of that title whose revisions, newest first, carry those
     // tags; an unknown id gets a 404.
     void setWip(long id, const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);
+    // Project `id` answers the many-module project (PortfolioProjects.h), or a mature one of that access (1 to 4).
+    void useModulesProject(long id);
+    void setMatureAccess(long id, long access);
     // The unread comment count of a content ("projects/<id>", "wips/<id>" or "wips/<id>/<revision>") that its
     // count path answers (0 for any other); the content's mark-read DELETE sets it back to 0.
     void setUnreadComments(const std::string& content, long count);

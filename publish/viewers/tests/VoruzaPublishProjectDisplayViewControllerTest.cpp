@@ -180,7 +180,8 @@ TEST_F(ViewerTest, DelaysHoldTheFetchAndTheLayoutUntilTheirEnd)
     EXPECT_FALSE(screen->projectView()) << "the layout is held";
     EXPECT_TRUE(screen->showsTransitionalHeader());
     screen->endProjectLayoutDelay();
-    EXPECT_TRUE(screen->projectView());
+    // Module pages are measured on later turns: the layout shows once the last has answered.
+    ASSERT_TRUE(shown(*screen));
     EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->projectView());
 
     // A second release asks nothing: the next request the server sees is the reload's.

@@ -111,6 +111,9 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFolivoResources.bundle/icon_warning",
     "VoruzaCirraneKitFolivoResources.bundle/icon_verify",
     "VoruzaCirraneKitFolivoResources.bundle/navigation-bar-logo",
+    // The appreciation badges: a white glyph on a coloured disc.
+    "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg",
+    "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg_disabled",
     // The multi-selection bar's buttons: whole stretchable backgrounds.
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-open-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
