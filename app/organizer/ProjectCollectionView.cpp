@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "sharedui/content/browsers/OGQContentStripRules.h"
 
 #include <chrono>
 #include <cmath>
@@ -290,17 +291,12 @@ void ProjectCollectionView::scrollViewWillEndDragging(ui::ScrollView&, ui::Point
 {
     if (!targetContentOffset)
         return;
-    const double v = velocity.x;
-    const ui::Point t = *targetContentOffset;
-    const double x = contentOffset().x;
-    std::optional<long> index;
     // A flick always moves at least one card in its direction.
-    if (std::abs(v) > 0.1 && v > 0 && (t.x <= originalContentOffset_.x || t.x <= x))
-        index = long(indexOfItemAtContentOffset(t)) + 1;
-    else if (std::abs(v) > 0.1 && v < 0 && (t.x >= originalContentOffset_.x || t.x >= x))
-        index = long(indexOfItemAtContentOffset(t)) - 1;
-    if (index && *index >= 0 && *index <= projectCount())
-        *targetContentOffset = contentOffsetForItemIndex(*index);
+    const ui::Point t = *targetContentOffset;
+    const auto step = OGQFlickStepIndex({velocity.x, t.x, contentOffset().x, originalContentOffset_.x},
+                                        long(indexOfItemAtContentOffset(t)), projectCount());
+    if (step)
+        *targetContentOffset = contentOffsetForItemIndex(*step);
     originalContentOffset_ = *targetContentOffset;
 }
 

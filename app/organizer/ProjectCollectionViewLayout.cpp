@@ -1,9 +1,7 @@
 #include "app/organizer/ProjectCollectionViewLayout.h"
 
 #include "app/organizer/ProjectCollectionView.h"
-
-#include <cmath>
-#include <limits>
+#include "sharedui/content/browsers/OGQContentStripRules.h"
 
 std::shared_ptr<ProjectCollectionViewLayout> ProjectCollectionViewLayout::create()
 {
@@ -14,23 +12,7 @@ std::shared_ptr<ProjectCollectionViewLayout> ProjectCollectionViewLayout::create
 
 ui::Point ProjectCollectionViewLayout::targetContentOffsetForProposedContentOffset(ui::Point proposed, ui::Point) const
 {
-    ui::CollectionView* view = collectionView();
-    if (!view)
-        return proposed;
-    const double w = view->bounds().width(), h = view->bounds().height();
-    const double middle = proposed.x + w * 0.5;
-    double best = std::numeric_limits<double>::max();
-    // On a tie the earlier card wins.
-    for (const auto& attributes : layoutAttributesForElementsInRect({proposed.x, 0, w, h})) {
-        if (!attributes || attributes->representedElementCategory() != ui::CollectionElementCategory::Cell)
-            continue;
-        const double d = attributes->center().x - middle;
-        if (std::abs(d) < std::abs(best))
-            best = d;
-    }
-    if (best == std::numeric_limits<double>::max())
-        return proposed;
-    return {proposed.x + best, proposed.y};
+    return OGQOffsetCentringNearestCell(*this, proposed);
 }
 
 void ProjectCollectionViewLayout::finalizeCollectionViewUpdates()

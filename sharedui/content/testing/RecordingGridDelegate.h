@@ -2,6 +2,7 @@
 
 #include "sharedui/content/browsers/OGQContentGridViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@ public:
     {
         reports.push_back("tap " + std::to_string(path.item));
         tapped = &cell;
+        if (onTap)
+            onTap(cell, path);
     }
 
     std::vector<std::string> reports;
     const OGQContentProjectGridCollectionCell* tapped = nullptr;
+    // Runs at each tap, after it is recorded (to pass it on as the browser's owner does).
+    std::function<void(OGQContentProjectGridCollectionCell&, const ns::IndexPath&)> onTap;
 };
 
 } // namespace content_testing
