@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The enterprise warning before a first publication, in the real window under Xvfb (xdotool). The scripted
 identity service says the account is an enterprise one; the user signs in from the tour as desktop_account.py
-does and opens the first page. The share menu's "Publish Work in Progress" (past its coaching card) brings the
-warning up with its blue CONTINUE button; Cancel takes it away and leaves nothing remembered. The next publication
-warns again; CONTINUE takes the warning away and the program's defaults, which python's plistlib reads, remember
-the account, so a third publication is not warned. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+does and makes the first project. The home screen's share-project button (past its coaching card) brings the
+warning up with its blue CONTINUE button; Cancel takes it away to the organizer and leaves nothing remembered. The
+next try warns again; CONTINUE takes the warning away and the program's defaults, which python's plistlib reads,
+remember the account, so a try at the next launch is not warned. The validation screen has no road in the
+program: every profile counts as verified. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import os
 import plistlib
@@ -20,6 +21,7 @@ check = drawing.check
 Screen = drawing.Screen
 BUTTON_BLUE = (32, 152, 245)
 ICON_GREY = (154, 159, 166)  # the warning triangle's outline
+SHARE_PROJECT = (670, 79)  # the page list header's share-project button
 IGNORED_KEY = "VoruzaPublishEnterpriseWarningIgnored"
 
 
@@ -69,10 +71,19 @@ def ignored_accounts(home):
     return found
 
 
+def launch_finished(log):
+    with open(log, errors="replace") as f:
+        return any(line.strip() == "[debug] Launch finished" for line in f)
+
+
 def publish(screen, name, first):
-    """Opens the menu and chooses Publish Work in Progress, past the coaching card the first time."""
-    _, top = share.open_menu(screen, name)
-    share.click(screen, drawing.MENU_X, top + share.MENU_ROW // 2)
+    """The page list's share-project button, past the coaching card the first time. A busy program may show the
+    page list a moment before it takes clicks: the first try clicks until the card comes."""
+    screen.stable(time.monotonic() + 30, drawing.is_page_list, step=f"{name}: the project's page list")
+    for _ in range(10 if first else 1):
+        share.click(screen, *SHARE_PROJECT)
+        if not first or drawing.poll(lambda: share.dimmed(screen.shot()), 3):
+            break
     if first:
         screen.stable(time.monotonic() + 30, share.dimmed, step=f"{name}: the coaching card")
         share.click(screen, 512, share.CONTINUE_Y)
@@ -87,7 +98,13 @@ def scenario(executable, display, png_dir, home):
     try:
         session = drawing.Session(executable, display, home, "publish_gates", environment)
         try:
-            account.open_first_page(screen, session, home, log, "publish_gates")
+            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+            account.press_sign_in(screen, session, log)
+            account.let_the_browser_go(home)
+            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+                             "the sign-in did not reach the organizer" + session.ending())
+            alive = lambda: session.process.poll() is None  # noqa: E731
+            drawing.make_first_project(screen, screen.shot, alive, "publish_gates")
             check(service.seen("/api/v2/profile"), "the profile was read")
 
             # First publication: warned; Cancel goes back and remembers nothing.
@@ -97,7 +114,8 @@ def scenario(executable, display, png_dir, home):
             x0, y0, x1, y1 = blue_buttons(shown)
             gap = 9 + (y1 - y0)  # Cancel sits one button and a gap below CONTINUE
             share.click(screen, (x0 + x1) // 2, (y0 + y1) // 2 + gap)
-            screen.stable(time.monotonic() + 30, lambda r: not warning_shown(r), step="Cancel closes the warning")
+            screen.stable(time.monotonic() + 30, lambda r: not warning_shown(r) and drawing.is_page_list(r),
+                          step="Cancel goes back to the organizer")
             screen.shot("gates_warning_cancelled")
             check(account.ACCOUNT not in ignored_accounts(home), "a cancelled warning is not remembered")
 
@@ -115,11 +133,12 @@ def scenario(executable, display, png_dir, home):
             session.close()
 
         # A later launch, same account: publishing goes on without the warning.
-        session = drawing.Session(executable, display, home, "publish_gates_again", environment)
+        again = dict(environment, PELLOC_LOG_LEVEL="debug")
+        session = drawing.Session(executable, display, home, "publish_gates_again", again)
         try:
-            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer at relaunch" + session.ending())
-            drawing.open_first_page(screen, session, "gates_again", time.monotonic() + 60)
-            drawing.settled_page(screen, "gates_again", time.monotonic() + 60)
+            drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 120, "no project at relaunch" + session.ending())
+            # One click only, so it waits until the launch has made the window take clicks.
+            drawing.wait_for(lambda: launch_finished(session.log), 120, "the launch did not finish" + session.ending())
             publish(screen, "gates_third", first=False)
             # The warning would have come within seconds.
             check(not drawing.poll(lambda: warning_shown(screen.shot()), 8), "the remembered account was warned again")
