@@ -218,18 +218,20 @@ OGQContentHorizontalViewController::collectionViewCellForItemAtIndexPath(ui::Col
                                                                          const ns::IndexPath& path)
 {
     if (path.section == 0) {
-        auto cell = std::static_pointer_cast<OGQContentHorizontalProjectCell>(
-            view.dequeueReusableCellWithReuseIdentifier(kProjectCellIdentifier, path));
-        cell->setProjectData(projects_ ? projects_->projectAtIndex(std::uint64_t(path.item)) : nullptr);
-        cell->setAccentColor(accentColor_);
-        cell->setDelegate(std::static_pointer_cast<OGQContentHorizontalProjectCellDelegate>(
-            std::static_pointer_cast<OGQContentHorizontalViewController>(shared_from_this())));
+        auto cell = view.dequeueReusableCellWithReuseIdentifier(kProjectCellIdentifier, path);
+        // Only the browser's own project cells are filled; a cell registered in their place shows as it is.
+        if (auto project = std::dynamic_pointer_cast<OGQContentHorizontalProjectCell>(cell)) {
+            project->setProjectData(projects_ ? projects_->projectAtIndex(std::uint64_t(path.item)) : nullptr);
+            project->setAccentColor(accentColor_);
+            project->setDelegate(std::static_pointer_cast<OGQContentHorizontalProjectCellDelegate>(
+                std::static_pointer_cast<OGQContentHorizontalViewController>(shared_from_this())));
+        }
         return cell;
     }
     if (path.section == 1) {
-        auto cell = std::static_pointer_cast<OGQContentHorizontalCommunityCell>(
-            view.dequeueReusableCellWithReuseIdentifier(kCommunityCellIdentifier, path));
-        cell->setCommunityDelegate(communityDelegate_);
+        auto cell = view.dequeueReusableCellWithReuseIdentifier(kCommunityCellIdentifier, path);
+        if (auto community = std::dynamic_pointer_cast<OGQContentHorizontalCommunityCell>(cell))
+            community->setCommunityDelegate(communityDelegate_);
         return cell;
     }
     return nullptr;

@@ -15,36 +15,38 @@
 namespace content_testing {
 
 // A PNG file of one colour with a darker band across it, so a page reads as a picture.
-inline void writePagePng(const std::string& path, const cg::Color& color)
+inline void writePagePng(const std::string& path, const cg::Color& color, int width = 120, int height = 90)
 {
-    auto context = cg::BitmapContext::create(120, 90);
+    auto context = cg::BitmapContext::create(width, height);
     context->setFillColor(color);
-    context->fillRect({0, 0, 120, 90});
+    context->fillRect({0, 0, double(width), double(height)});
     context->setFillColor({color.red * 0.6, color.green * 0.6, color.blue * 0.6, 1});
-    context->fillRect({0, 36, 120, 18});
+    context->fillRect({0, height * 0.4, double(width), height * 0.2});
     cg::writeImageFile(context->makeImage(), path, cg::ImageType::PNG);
 }
 
-// A host's page: its view shows a PNG file read back at each ask, or nothing without a file; the sizes it was
-// asked for are kept.
+// A host's page: its view shows a PNG file read back at each ask (or a picture the host holds), or nothing
+// without one; the sizes it was asked for are kept.
 class RecordedPage : public OGQContentPageData {
 public:
     explicit RecordedPage(std::string png = {}, std::optional<std::string> wip = std::nullopt)
         : png(std::move(png)), wip(std::move(wip))
     {
     }
+    explicit RecordedPage(cg::Image picture) : picture(std::move(picture)) {}
     std::optional<std::string> folivoID() const override { return wip; }
     std::shared_ptr<ui::View> contentViewForSize(cg::Size size) const override
     {
         asked.push_back(size);
-        if (png.empty())
+        if (png.empty() && !picture.data())
             return nullptr;
-        auto view = ui::ImageView::create(cg::decodeImageFile(png));
+        auto view = ui::ImageView::create(png.empty() ? picture : cg::decodeImageFile(png));
         view->setFrame({0, 0, size.width, size.height});
         return view;
     }
 
     std::string png;
+    cg::Image picture;
     std::optional<std::string> wip;
     mutable std::vector<cg::Size> asked;
 };
