@@ -550,15 +550,22 @@ void Layer::display()
     if (!drawsInContext()) {
         return;
     }
-    int w = static_cast<int>(std::ceil(bounds_.width() * contentsScale_));
-    int h = static_cast<int>(std::ceil(bounds_.height() * contentsScale_));
+    // One bitmap holds at most 32767 pixels a side: a longer layer (a whole laid-out page) draws at the largest
+    // scale that fits rather than not at all.
+    constexpr double kLargestSide = 32767;
+    double scale = contentsScale_;
+    const double side = std::max(bounds_.width(), bounds_.height());
+    if (side * scale > kLargestSide)
+        scale = kLargestSide / side;
+    int w = static_cast<int>(std::ceil(bounds_.width() * scale));
+    int h = static_cast<int>(std::ceil(bounds_.height() * scale));
     if (w <= 0 || h <= 0) {
         contents_ = cg::Image();
         contentsDidChange();
         return;
     }
-    auto context =
-        cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, contentsScale_);
+    auto context = cg::BitmapContext::create(std::min(w, int(kLargestSide)), std::min(h, int(kLargestSide)),
+                                             cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
     context->translateCTM(-bounds_.minX(), -bounds_.minY());
     // A partial redraw keeps the contents outside the marked part.
     if (dirty && contents_ && contents_.width() == w && contents_.height() == h) {

@@ -205,7 +205,10 @@ ui::Rect GXViewController::rectForOverlayView()
 
 void GXViewController::layoutOverlayView()
 {
-    auto overlay = overlayView();
+    // Made only for a hint: an empty overlay would lie over the content and take its touches.
+    if (!overlayView_)
+        return;
+    auto overlay = overlayView_;
     overlay->setFrame(rectForOverlayView());
     const double width = overlay->bounds().width(), height = overlay->bounds().height();
     for (ui::View* state :

@@ -422,6 +422,10 @@ void VoruzaPublishProjectDisplayViewController::imageView(GXImageView& view, con
         tiledBackgroundImageView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth |
                                                        ui::ViewAutoresizingFlexibleHeight);
         tiledBackgroundImageView_->setImage(context->makeImage());
+        // The tiles lie under the background view, whose colour would hide them: the colour goes under the
+        // tiles, as a page draws a background colour under its background image.
+        tiledBackgroundImageView_->setBackgroundColor(tempProjectBackgroundView_->backgroundColor());
+        tempProjectBackgroundView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
         if (auto anchor = VoruzaPublishBackgroundAnchor(backgroundPosition_))
             tiledBackgroundImageView_->setAnchorPoint(*anchor);
         tempProjectView_->insertSubview(tiledBackgroundImageView_, 0);

@@ -53,6 +53,17 @@ public:
     void addToCollectionsDidShow() override { calls.push_back("addToCollectionsDidShow"); }
     void componentWillClose() override { calls.push_back("componentWillClose"); }
     void componentDidClose() override { calls.push_back("componentDidClose"); }
+    void projectWillAppreciate() override { calls.push_back("projectWillAppreciate"); }
+    void projectAppreciateSucceeded() override { calls.push_back("projectAppreciateSucceeded"); }
+    void projectAppreciateFailed(const ns::ErrorPtr& error) override
+    {
+        calls.push_back("projectAppreciateFailed");
+        errors.push_back(error);
+    }
+    void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override
+    {
+        calls.push_back("openAppURL " + std::string(appURL ? "app " : "") + (webURL ? webURL->absoluteString() : ""));
+    }
 };
 
 // A customization that asks for sign-in, counting the requests.
