@@ -15,6 +15,7 @@
 #include "publish/VoruzaPublishComponent.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishScreens.h"
+#include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishAPIPaths.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -346,6 +347,34 @@ void VoruzaPublish::loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishW
         });
 }
 
+void VoruzaPublish::showLastWorkInProgressEditorWithPresentingViewController(
+    const std::shared_ptr<ui::ViewController>& presenter, const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
+{
+    if (!VoruzaPublishWIPSpecs::sharedSpecs()->wipImage())
+        return;
+    if (!goesOnline(delegate.get(), &VoruzaPublish::showOfflineAlertForWIPPublishWithPresentingViewController,
+                    presenter))
+        return;
+    std::weak_ptr<VoruzaPublishWIPDelegate> weakDelegate = delegate;
+    std::weak_ptr<ui::ViewController> weakPresenter = presenter;
+    loginIfNecessaryForActionType(
+        VoruzaPublishActionTypeWIPPublish, presenter,
+        [weakPresenter, weakDelegate](const std::shared_ptr<VoruzaAuthUserProfile>&) {
+            auto host = weakDelegate.lock();
+            auto editor = VoruzaPublishWIPViewController::create();
+            editor->setDelegate(host);
+            auto navigation = VoruzaPublishNavigationController::createWithRootViewController(editor);
+            std::weak_ptr<ui::NavigationController> weakNavigation = navigation;
+            editor->setDismissBlock([weakNavigation, weakDelegate] {
+                sharedInstance().dismissPublishNavigationController(
+                    weakNavigation.lock(), VoruzaPublishActionTypeWIPPublish, weakDelegate.lock());
+            });
+            sharedInstance().presentPublishNavigationController(navigation, weakPresenter.lock(),
+                                                                VoruzaPublishActionTypeWIPPublish, host);
+        },
+        wipPublishFailure(weakDelegate));
+}
+
 void VoruzaPublish::showLastProjectEditorWithPresentingViewController(
     const std::shared_ptr<ui::ViewController>& presenter, const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
 {
@@ -395,22 +424,9 @@ void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<
     pendingProjectEditor_ = ProjectHandOver{specs, presenter, delegate};
 }
 
-void VoruzaPublish::continueShowingWorkInProgressEditorWithSpecs(
-    const std::shared_ptr<VoruzaPublishWIPSpecs>& specs, const std::shared_ptr<ui::ViewController>& presenter,
-    const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
-{
-    cancellingWIP_ = false;
-    pendingWIPEditor_ = WIPHandOver{specs, presenter, delegate};
-}
-
 std::optional<VoruzaPublish::ProjectHandOver> VoruzaPublish::takePendingProjectEditor()
 {
     return std::exchange(pendingProjectEditor_, std::nullopt);
-}
-
-std::optional<VoruzaPublish::WIPHandOver> VoruzaPublish::takePendingWorkInProgressEditor()
-{
-    return std::exchange(pendingWIPEditor_, std::nullopt);
 }
 
 // Viewers.

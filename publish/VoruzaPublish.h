@@ -21,6 +21,12 @@ class ViewController;
 } // namespace ui
 class VoruzaAuthUserProfile;
 class VoruzaPublishComponentModalTransitionDelegate;
+class VoruzaPublishNetworkResponse;
+class VoruzaPublishWIPRevision;
+class VoruzaPublishWorkInProgress;
+namespace ns {
+class URLSession;
+}
 class VoruzaPublishProject;
 class VoruzaPublishUser;
 
@@ -204,7 +210,6 @@ template <class Specs, class Delegate> struct VoruzaPublishEditorHandOver {
 class VoruzaPublish {
 public:
     using ProjectHandOver = VoruzaPublishEditorHandOver<VoruzaPublishProjectSpecs, VoruzaPublishProjectDelegate>;
-    using WIPHandOver = VoruzaPublishEditorHandOver<VoruzaPublishWIPSpecs, VoruzaPublishWIPDelegate>;
     using ProfileBlock = std::function<void(const std::shared_ptr<VoruzaAuthUserProfile>&)>;
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
 
@@ -258,6 +263,10 @@ public:
     // Saves what the editor left in the shared profile specs: the avatar, then the changed fields, then the
     // refreshed user is stored and kept as the operating profile.
     void editProfileWithDelegate(const std::shared_ptr<VoruzaPublishProfileDelegate>& delegate);
+    // Reopens the work-in-progress editor over the shared specs; nothing unless they hold the thumbnail's image.
+    void
+    showLastWorkInProgressEditorWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                             const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
     // Reopens the last project editor over the shared specs; nothing unless they hold a cropped cover.
     void
     showLastProjectEditorWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
@@ -331,19 +340,43 @@ public:
                                  VoruzaPublishActionType actionType);
     void dismissPublishComponent();
 
-    // The publish flows' continuations: they take the loaded request from here.
+    // The project flow's continuation: it takes the loaded request from here.
     void continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
                                                const std::shared_ptr<ui::ViewController>& presenter,
                                                const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // The request handed over last and not yet taken up by a flow.
+    const std::optional<ProjectHandOver>& pendingProjectEditor() const { return pendingProjectEditor_; }
+    // A flow takes its request up; none when nothing waits.
+    std::optional<ProjectHandOver> takePendingProjectEditor();
+
+    // The work-in-progress flow. The continuation copies the host's request into the shared specs and shows the
+    // editor (or uploads at once when no step is asked for).
     void continueShowingWorkInProgressEditorWithSpecs(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
                                                       const std::shared_ptr<ui::ViewController>& presenter,
                                                       const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
-    // The request handed over last and not yet taken up by a flow.
-    const std::optional<ProjectHandOver>& pendingProjectEditor() const { return pendingProjectEditor_; }
-    const std::optional<WIPHandOver>& pendingWorkInProgressEditor() const { return pendingWIPEditor_; }
-    // A flow takes its request up; none when nothing waits.
-    std::optional<ProjectHandOver> takePendingProjectEditor();
-    std::optional<WIPHandOver> takePendingWorkInProgressEditor();
+    // Uploads what the shared specs hold: a new revision with an original id, a details change with both ids, a
+    // new work in progress otherwise. With a background session the upload reports nothing back.
+    void publishWIPWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate,
+                                                const std::shared_ptr<ns::URLSession>& session);
+    static void
+    publishWIPRevisionWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                   const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate,
+                                                   const std::shared_ptr<ns::URLSession>& session);
+    // The details change: the work in progress, then the revision, then the revision reloaded, one at a time.
+    static void
+    updateWorkInProgressDetailsWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                            const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    // A failed or cancelled upload reaches the host (none: the cancel, or a failure without an answer).
+    static void handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                     const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    // The end of a successful upload: the host hears the published ids and the shared specs start afresh.
+    static void shareWIP(const std::shared_ptr<VoruzaPublishWorkInProgress>& wip,
+                         const std::shared_ptr<ui::ViewController>& presenter,
+                         const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    static void shareWIPRevision(const std::shared_ptr<VoruzaPublishWIPRevision>& revision,
+                                 const std::shared_ptr<ui::ViewController>& presenter,
+                                 const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
 
     // State the kit's screens and flows share.
     const std::shared_ptr<ui::ViewController>& currentComponentController() const { return currentComponent_; }
@@ -410,5 +443,4 @@ private:
     bool cancellingWIP_ = false;
     std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate> transitionDelegate_;
     std::optional<ProjectHandOver> pendingProjectEditor_;
-    std::optional<WIPHandOver> pendingWIPEditor_;
 };

@@ -19,6 +19,9 @@ inline constexpr const char VoruzaPublishProjectViewControllerClass[] = "VoruzaP
 inline constexpr const char VoruzaPublishProjectCoverViewControllerClass[] = "VoruzaPublishProjectCoverViewController";
 inline constexpr const char VoruzaPublishProjectInfoViewControllerClass[] = "VoruzaPublishProjectInfoViewController";
 inline constexpr const char VoruzaPublishWIPViewControllerClass[] = "VoruzaPublishWIPViewController";
+inline constexpr const char VoruzaPublishWIPPreviewControllerClass[] = "VoruzaPublishWIPPreviewController";
+// Made with the chosen work in progress's id as the identifier.
+inline constexpr const char VoruzaPublishExistingWIPsViewControllerClass[] = "VoruzaPublishExistingWIPsViewController";
 inline constexpr const char VoruzaPublishProfileEditControllerClass[] = "VoruzaPublishProfileEditController";
 
 // What a screen is made for: the content it shows and the host's delegate it reports to (the screen takes the

@@ -1,5 +1,8 @@
 #include "publish/testing/PublishDoubles.h"
 
+#include "platform/ui/containers/NavigationController.h"
+#include "publish/VoruzaPublishWIPViewController.h"
+
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/kernel/View.h"
@@ -120,6 +123,14 @@ FakePhotoEditorScope::~FakePhotoEditorScope()
 {
     VoruzaPublishScreens::registerMaker(VoruzaUXImageEditorViewControllerClass, nullptr);
     VoruzaPublishScreens::registerMaker(VoruzaImageEditorCustomizationClass, nullptr);
+}
+
+std::shared_ptr<VoruzaPublishWIPViewController> presentedWIPEditor(const ui::ViewController& presenter)
+{
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presenter.presentedViewController());
+    if (!navigation || navigation->viewControllers().empty())
+        return nullptr;
+    return std::dynamic_pointer_cast<VoruzaPublishWIPViewController>(navigation->viewControllers().front());
 }
 
 } // namespace publish_testing

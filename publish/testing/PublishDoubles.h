@@ -14,10 +14,15 @@
 #include <string>
 #include <vector>
 
+class VoruzaPublishWIPViewController;
+
 namespace publish_testing {
 
 // The network as the facade's offline check sees it: installs a settable reachability and tells the shared monitor.
 void setOnline(bool online);
+
+// The work-in-progress editor at the root of what the presenter presents, or none.
+std::shared_ptr<VoruzaPublishWIPViewController> presentedWIPEditor(const ui::ViewController& presenter);
 
 // A host of every facade protocol that records its calls, in order, by name ("projectPublishDidFail" ...), with
 // the errors it was given. The implements answers are settable: an unset offline answer is "not implemented".

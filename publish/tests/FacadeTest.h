@@ -20,6 +20,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishComponent.h"
+#include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/testing/PublishDoubles.h"
@@ -77,6 +78,7 @@ protected:
         idiom_ = ns::Device::userInterfaceIdiom();
         window = ui::Window::create({0, 0, 1024, 768});
         presenter = ui::ViewController::create();
+        current = this;
         window->setRootViewController(presenter);
         window->makeKeyAndVisible();
         ns::testing::ConfigurationFile::use(server.writeSettings());
@@ -97,17 +99,23 @@ protected:
         scope.advance(1);
         clearFacade();
         VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(analytics);
+        current = nullptr;
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::Device::setUserInterfaceIdiom(idiom_);
         ns::testing::ConfigurationFile::use("");
         ns::UserDefaults::resetStandardUserDefaults();
         (void)ns::testing::removeTree(dir); // a folder left behind only costs space
     }
-    static void clearFacade()
+    // Also takes down what the window's root presents, so the next entry can present.
+    void clearFacade()
     {
         auto& kit = VoruzaPublish::sharedInstance();
         (void)kit.takePendingProjectEditor();
-        (void)kit.takePendingWorkInProgressEditor();
+        if (presenter && presenter->presentedViewController()) {
+            scope.advance(0.5); // a presentation under way ends first
+            presenter->dismissViewControllerAnimated(false);
+            scope.advance(0.5);
+        }
         kit.setCurrentComponentController(nullptr);
         kit.setCurrentComponentActionType(VoruzaPublishActionTypeNone);
         kit.setIsCancellingProjectEditorTask(false);
@@ -120,12 +128,18 @@ protected:
     // Turns the main loop until the condition holds (network answers arrive there), a liveness bound only.
     static bool until(const std::function<bool()>& done) { return ns::testing::runMainUntil(done); }
     static bool projectHandedOver() { return VoruzaPublish::sharedInstance().pendingProjectEditor().has_value(); }
-    static bool wipHandedOver() { return VoruzaPublish::sharedInstance().pendingWorkInProgressEditor().has_value(); }
+    // The work-in-progress editor shown over the root, the end of the work-in-progress entries.
+    static bool wipHandedOver() { return current && publish_testing::presentedWIPEditor(*current->presenter); }
+    std::shared_ptr<VoruzaPublishWIPViewController> wipEditor() const
+    {
+        return publish_testing::presentedWIPEditor(*presenter);
+    }
     // Waits for the delegate's calls or the hand-over, whichever comes.
     bool settled(bool (*handedOver)()) const
     {
         return until([&] { return handedOver() || !host->calls.empty(); });
     }
+    static inline FacadeTest* current = nullptr;
     std::vector<std::pair<std::string, std::string>> sharingActions()
     {
         scope.advance(0.01);

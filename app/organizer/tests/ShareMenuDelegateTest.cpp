@@ -4,6 +4,7 @@
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/ui/system/ActivityViewController.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
+#include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/testing/PublishDoubles.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
@@ -104,7 +105,6 @@ protected:
         clouds->current = cloud;
         ns::testing::SharedInstance<VoruzaCloudManager>::set(clouds);
         publish_testing::setOnline(true);
-        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
         delegate = ShareMenuDelegate::init();
     }
     void TearDown() override
@@ -113,7 +113,6 @@ protected:
             sheet->cancel();
         VoruzaPublishShareMenu::sharedInstance()->dismiss();
         app.advance(0.1);
-        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
         if (auto running = VoruzaPublishShareMenuPublishWip::existing())
             (void)running->publishFinishedSuccessfully(false, nullptr, nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
@@ -165,11 +164,15 @@ protected:
     void collect(const std::string& destination)
     {
         if (destination == kVoruzaPublishShareMenuDestinationFolivoWIP) {
-            auto handed = VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
-            if (!handed)
+            // The editor the facade opened for it is taken down again, as the upload would have it.
+            app.advance(1);
+            auto editor = publish_testing::presentedWIPEditor(*presenter);
+            if (!editor)
                 return;
-            publishing = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(handed->delegate.lock());
+            publishing = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(editor->delegate());
             ASSERT_TRUE(publishing);
+            presenter->dismissViewControllerAnimated(false);
+            app.advance(1);
             publishing->wipPublishDidStart();
             runs.items.push_back(publishing->shareItems());
         } else if (destination == kVoruzaPublishShareMenuDestinationMore) {

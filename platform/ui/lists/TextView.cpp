@@ -284,6 +284,13 @@ bool TextView::replace(cg::TextRange range, const std::string& replacement, std:
     if (!editable_ || range.end() > text_.length()) {
         return false;
     }
+    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, replacement)) {
+        return false;
+    }
+    // The delegate may have set the text again; a range that no longer fits is dropped.
+    if (range.end() > text_.length()) {
+        return false;
+    }
     // New text takes the attributes of the character before it, or the view's own in an empty text.
     cg::TextAttributes attributes = typingAttributes();
     if (text_.length() > 0) {
@@ -320,7 +327,7 @@ void TextView::scrollToCaret()
 
 void TextView::insertText(const std::string& text)
 {
-    (void)replace(marked_ ? *marked_ : selection_, text, std::nullopt); // refused only when not editable
+    (void)replace(marked_ ? *marked_ : selection_, text, std::nullopt); // a refused change leaves the text as it was
 }
 
 void TextView::setMarkedText(const std::string& text, cg::TextRange selectedWithin)
@@ -380,7 +387,7 @@ void TextView::pressKey(EditingKey key, bool extendSelection)
     switch (key) {
     case EditingKey::Backspace:
         if (selection_.length > 0) {
-            (void)replace(selection_, "", std::nullopt); // refused only when not editable
+            (void)replace(selection_, "", std::nullopt); // a refused change leaves the text as it was
         } else if (selection_.location > 0) {
             const std::size_t from = previousBoundary(s, selection_.location);
             (void)replace({from, selection_.location - from}, "", std::nullopt); // as above
@@ -388,7 +395,7 @@ void TextView::pressKey(EditingKey key, bool extendSelection)
         break;
     case EditingKey::Delete:
         if (selection_.length > 0) {
-            (void)replace(selection_, "", std::nullopt); // refused only when not editable
+            (void)replace(selection_, "", std::nullopt); // a refused change leaves the text as it was
         } else if (selection_.location < n) {
             const std::size_t to = nextBoundary(s, selection_.location);
             (void)replace({selection_.location, to - selection_.location}, "", std::nullopt); // as above
@@ -489,7 +496,8 @@ void TextView::paste()
 {
     const auto text = TextPasteboard::general().string();
     if (text && !text->empty()) {
-        (void)replace(marked_ ? *marked_ : selection_, *text, std::nullopt); // refused only when not editable
+        (void)replace(marked_ ? *marked_ : selection_, *text,
+                      std::nullopt); // a refused change leaves the text as it was
     }
 }
 

@@ -30,6 +30,8 @@ public:
         return true;
     }
     virtual void textViewDidBeginEditing(TextView&) {}
+    // Every change, with its UTF-16 range and replacement; NO refuses it whole.
+    virtual bool textViewShouldChangeTextInRange(TextView&, cg::TextRange, const std::string&) { return true; }
     virtual void textViewDidChange(TextView&) {}
     virtual void textViewDidEndEditing(TextView&) {}
 };

@@ -22,6 +22,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/VoruzaPublishComponent.h"
+#include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/people/VoruzaPublishColors.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuCommands.h"
@@ -138,7 +139,6 @@ protected:
         menu->setDelegate(host);
         menu->setAccentColor(VoruzaPublishUIColorWithHex(0xFF321D, 1));
         VoruzaPublishShareMenuErrorPresenter::setInstance(VoruzaPublishShareMenuErrorPresenter::alertPresenter());
-        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
     }
     void TearDown() override
     {
@@ -150,7 +150,6 @@ protected:
         }
         menu->setDelegate({});
         app.advance(1);
-        (void)VoruzaPublish::sharedInstance().takePendingWorkInProgressEditor();
         if (auto running = VoruzaPublishShareMenuPublishWip::existing())
             (void)running->publishFinishedSuccessfully(false, nullptr, nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);
@@ -159,6 +158,20 @@ protected:
         (void)ns::testing::removeTree(dir); // a folder left behind only costs space
     }
     void show() { menu->showIn(presenter, {774, 14, 44, 44}, ui::PopoverArrowDirectionUp); }
+    // The publish whose editor the facade presented over the root; the editor is taken down again without a
+    // close, as a publish under way would have it.
+    std::shared_ptr<VoruzaPublishShareMenuPublishWip> takeEditor()
+    {
+        app.advance(1);
+        auto editor = publish_testing::presentedWIPEditor(*presenter);
+        if (!editor)
+            return nullptr;
+        auto publish = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(editor->delegate());
+        presenter->dismissViewControllerAnimated(false);
+        app.advance(1);
+        return publish;
+    }
+    bool editorShown() const { return publish_testing::presentedWIPEditor(*presenter) != nullptr; }
     std::vector<std::shared_ptr<VoruzaPublishShareMenuPopoverBaseCell>> cells()
     {
         std::vector<std::shared_ptr<VoruzaPublishShareMenuPopoverBaseCell>> out;
@@ -418,7 +431,7 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
     choose(0);
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), "Publishing needs a network connection.");
-    EXPECT_FALSE(kit.pendingWorkInProgressEditor());
+    EXPECT_FALSE(editorShown());
     app.advance(1);
     savePicture("share_menu_offline_alert.png");
     presenter->dismissViewControllerAnimated(false);
@@ -442,18 +455,22 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
         host->items = VoruzaPublishShareItems{item};
         show();
         choose(0);
-        auto handed = kit.takePendingWorkInProgressEditor();
-        ASSERT_TRUE(handed);
-        EXPECT_EQ(handed->specs->originalWIPId().isNull(), !c.wipId);
-        if (c.wipId)
-            EXPECT_EQ(handed->specs->originalWIPId().integerValue(), 5);
-        EXPECT_EQ(handed->specs->tags(), c.tags.value_or(std::vector<std::string>{}));
-        EXPECT_EQ(handed->specs->title(), std::optional<std::string>("Trip"));
-        EXPECT_EQ(handed->specs->image()->width(), 800);
-        EXPECT_EQ(kit.facebookAppId(), "fb-1");
-        EXPECT_EQ(handed->presenter.lock(), presenter);
-        auto publish = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(handed->delegate.lock());
+        // The editor's record: a revision keeps its work in progress's title and collects its tags there.
+        auto publish = takeEditor();
         ASSERT_TRUE(publish);
+        auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
+        EXPECT_EQ(specs->originalWIPId().isNull(), !c.wipId);
+        if (c.wipId) {
+            EXPECT_EQ(specs->originalWIPId().integerValue(), 5);
+            EXPECT_FALSE(specs->tags());
+            EXPECT_FALSE(specs->title());
+        } else {
+            EXPECT_EQ(specs->tags(), std::vector<std::string>{});
+            EXPECT_EQ(specs->title(), std::optional<std::string>("Trip"));
+        }
+        ASSERT_TRUE(specs->wipImage());
+        EXPECT_EQ(specs->wipImage()->width(), 800);
+        EXPECT_EQ(kit.facebookAppId(), "fb-1");
         ASSERT_EQ(publish, VoruzaPublishShareMenuPublishWip::existing());
 
         host->log.clear();
@@ -465,7 +482,7 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
         choose(0);
         ASSERT_TRUE(alert());
         EXPECT_EQ(alert()->title(), "Another publish is in progress.");
-        EXPECT_FALSE(kit.pendingWorkInProgressEditor());
+        EXPECT_FALSE(editorShown());
         EXPECT_TRUE(publish->isPublishing());
         app.advance(1);
         savePicture("share_menu_publish_in_progress_alert.png");
@@ -496,9 +513,7 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
         host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, picture(800, 600)}}};
         show();
         choose(0);
-        auto handed = kit.takePendingWorkInProgressEditor();
-        ASSERT_TRUE(handed);
-        auto publish = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(handed->delegate.lock());
+        auto publish = takeEditor();
         ASSERT_TRUE(publish);
         publish->wipPublishDidStart();
         host->log.clear();
@@ -521,14 +536,14 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
     host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyName, std::string("x")}}};
     show();
     choose(0);
-    EXPECT_FALSE(kit.pendingWorkInProgressEditor());
+    app.advance(1);
+    EXPECT_FALSE(editorShown());
 
     // Closed unpublished, then chosen again: a fresh instance without the old items.
     host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, picture(800, 600)}}};
     show();
     choose(0);
-    auto first = std::dynamic_pointer_cast<VoruzaPublishShareMenuPublishWip>(
-        kit.takePendingWorkInProgressEditor()->delegate.lock());
+    auto first = takeEditor();
     ASSERT_TRUE(first);
     first->openAppURL(ns::URL::URLWithString("folivo://wip/1"), std::nullopt);
     first->wipPublishDidClose();
@@ -536,10 +551,10 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
     EXPECT_TRUE(first->shareItems().empty());
     show();
     choose(0);
-    auto again = kit.takePendingWorkInProgressEditor();
-    ASSERT_TRUE(again);
-    EXPECT_NE(again->delegate.lock(), first);
     EXPECT_EQ(wip()->presentingViewController(), presenter);
+    auto again = takeEditor();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
     EXPECT_NE(std::find(host->log.begin(), host->log.end(), "open folivo://wip/1"), host->log.end());
 }
 

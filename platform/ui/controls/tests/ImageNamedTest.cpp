@@ -114,6 +114,9 @@ const std::set<std::string> kOwnColours = {
     // The appreciation badges: a white glyph on a coloured disc.
     "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg",
     "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg_disabled",
+    // The chosen sharing badges: white glyphs on the kit's blue.
+    "VoruzaCirraneKitFolivoResources.bundle/icon_share_twitter_on",
+    "VoruzaCirraneKitFolivoResources.bundle/icon_share_facebook_on",
     // The multi-selection bar's buttons: whole stretchable backgrounds.
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-open-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
