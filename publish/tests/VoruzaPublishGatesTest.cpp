@@ -230,6 +230,65 @@ void layOut(ui::Window& window, ui::ViewController& presenter)
         nav->topViewController()->view()->layoutIfNeeded();
 }
 
+// What the warning draws, read from its picture: the icon, a dark title centred over the column, a filled
+// blue CONTINUE titled in white and a clear Cancel titled in blue.
+void expectWarningDrawn(const cg::Image& shown, VoruzaPublishProfileEnterpriseWarningViewController& warning)
+{
+    const cg::Image picture = shown.converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = picture.row(y) + 4 * x;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto inWindow = [](const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+    const auto onScreen = [&](const ui::Rect& area) {
+        return area.minX() >= 0 && area.minY() >= 0 && area.maxX() <= picture.width() &&
+               area.maxY() <= picture.height();
+    };
+    const auto count = [&](const ui::Rect& area, const auto& accept) {
+        int n = 0;
+        for (int y = int(area.minY()); y < int(area.maxY()); ++y)
+            for (int x = int(area.minX()); x < int(area.maxX()); ++x)
+                if (accept(at(x, y)))
+                    ++n;
+        return n;
+    };
+    const auto near = [](const std::array<int, 4>& p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+    };
+    const auto page = [&](const std::array<int, 4>& p) { return near(p, 245, 249, 250); };
+    const auto unlike = [&](const std::array<int, 4>& p) { return !page(p); };
+    const ui::Rect icon = inWindow(*warning.warningImageView());
+    ASSERT_TRUE(onScreen(icon));
+    EXPECT_GT(count(icon, unlike), 50) << "the warning icon";
+
+    const ui::Rect title = inWindow(*warning.titleLabel());
+    ASSERT_TRUE(onScreen(title));
+    double sum = 0;
+    int dark = 0;
+    for (int y = int(title.minY()); y < int(title.maxY()); ++y)
+        for (int x = int(title.minX()); x < int(title.maxX()); ++x)
+            if (at(x, y)[0] < 150) {
+                sum += x;
+                ++dark;
+            }
+    ASSERT_GT(dark, 100) << "the title's words";
+    EXPECT_NEAR(sum / dark, (title.minX() + title.maxX()) / 2, 12) << "centred over the column";
+
+    // A short landscape phone scrolls the buttons below the screen's edge.
+    const ui::Rect go = inWindow(*warning.continueButton());
+    if (onScreen(go)) {
+        EXPECT_TRUE(near(at(int(go.minX()) + 6, int((go.minY() + go.maxY()) / 2)), 32, 152, 245)) << "filled blue";
+        EXPECT_GT(count(go, [](const std::array<int, 4>& p) { return p[0] > 235 && p[1] > 235 && p[2] > 235; }), 30)
+            << "CONTINUE in white";
+    }
+    const ui::Rect cancel = inWindow(*warning.cancelButton());
+    if (onScreen(cancel)) {
+        EXPECT_TRUE(page(at(int(cancel.minX()) + 6, int((cancel.minY() + cancel.maxY()) / 2)))) << "a clear Cancel";
+        EXPECT_GT(count(cancel, [](const std::array<int, 4>& p) { return p[2] > 180 && p[0] < 120; }), 20)
+            << "Cancel in blue";
+    }
+}
+
 TEST_F(FacadeTest, TheWarningPlacesItsIconAndGapsByTheScreensHeightAndItsButtonsCentred)
 {
     using Warning = VoruzaPublishProfileEnterpriseWarningViewController;
@@ -274,6 +333,8 @@ TEST_F(FacadeTest, TheWarningPlacesItsIconAndGapsByTheScreensHeightAndItsButtons
         const ui::Rect go = warning->continueButton()->frame();
         const ui::Rect cancel = warning->cancelButton()->frame();
         EXPECT_EQ(go.origin.y, description.maxY() + (row.idiom == ns::Device::Idiom::Pad ? 42 : 26));
+        for (const auto& button : {warning->continueButton(), warning->cancelButton()})
+            EXPECT_EQ(button->titleLabel()->font().size, 14) << "the kit's button face";
         for (const ui::Rect& button : {go, cancel}) {
             EXPECT_EQ(button.size, (ui::Size{280, 45}));
             EXPECT_EQ(button.origin.x, std::floor((W - 280) / 2));
@@ -290,7 +351,9 @@ TEST_F(FacadeTest, TheWarningPlacesItsIconAndGapsByTheScreensHeightAndItsButtons
         EXPECT_EQ(label->frame().origin.x, logo->frame().width() + 6);
         EXPECT_EQ(titleView->frame().width(), logo->frame().width() + 6 + label->frame().width());
         EXPECT_EQ(warning->navigationItem()->leftBarButtonItem()->title().value_or(""), "Close");
-        ui::testing::writeTestPng(ui::testing::render(*window), std::string("gates_warning_") + row.name);
+        const cg::Image picture = ui::testing::render(*window);
+        ui::testing::writeTestPng(picture, std::string("gates_warning_") + row.name);
+        expectWarningDrawn(picture, *warning);
         if (std::string(row.name) == "pad_portrait") {
             // Turned, the screen is laid out again.
             shape.turn({1024, 768});

@@ -110,11 +110,14 @@ TEST_F(FacadeTest, TheProfileEditorOpensSignedInOverResetSpecsAndClosesWithoutAn
     given->setFirstName("Ada");
     given->setState("Ile-de-France");
     given->setWebsite("ada.example");
+    given->setAvatarURL(ns::URL::URLWithString("https://a.example/ada.png"));
     kit.showProfileEditorWithSpecs(given, presenter, host);
     scope.advance(1);
     EXPECT_EQ(shared->firstName().value_or(""), "Ada");
     EXPECT_EQ(shared->state().value_or(""), "Ile-de-France");
     EXPECT_EQ(shared->website().value_or(""), "http://ada.example");
+    ASSERT_TRUE(shared->avatarURL());
+    EXPECT_EQ(shared->avatarURL()->absoluteString(), "https://a.example/ada.png");
     EXPECT_FALSE(shared->occupation()) << "reset first";
     ASSERT_TRUE(editors.editor);
     EXPECT_EQ(editors.editor->delegate, std::static_pointer_cast<VoruzaPublishDelegate>(host));
