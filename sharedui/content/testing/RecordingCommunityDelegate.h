@@ -2,6 +2,7 @@
 
 #include "sharedui/content/OGQCommunityDelegate.h"
 #include "sharedui/content/browsers/OGQContentProjectCollectionDelegate.h"
+#include "sharedui/content/browsers/OGQContentViewController.h"
 
 #include <functional>
 #include <string>
@@ -9,10 +10,12 @@
 
 namespace content_testing {
 
-// The host of the browser: its community answers are its fields; every project it was asked to open is kept,
-// and every project action it was asked for, in order ("select 2", "clear", "add 0", "delete 1",
-// "rename 1 Name", "add page 0 in 3").
-class RecordingCommunityDelegate : public OGQCommunityDelegate, public OGQContentProjectCollectionDelegate {
+// The host of the browser: its answers are its fields; every project it was asked to open is kept, and every
+// project action and report it was given, in order ("select 2", "clear", "add 0", "delete 1", "rename 1 Name",
+// "add page 0 in 3", "settings", "tooltip dismissed").
+class RecordingCommunityDelegate : public OGQCommunityDelegate,
+                                   public OGQContentProjectCollectionDelegate,
+                                   public OGQContentViewDelegate {
 public:
     std::string title() const override { return heading; }
     cg::EdgeInsets viewInsets() const override { return insets; }
@@ -33,12 +36,19 @@ public:
         record("add page " + item(pagePath) + " in " + item(projectPath));
     }
 
+    bool prefersStatusBarHidden() override { return statusBarHidden; }
+    void settingsButtonTapped() override { record("settings"); }
+    bool shouldShowAddProjectTooltip() override { return tooltipWanted; }
+    void didDismissAddProjectTooltip() override { record("tooltip dismissed"); }
+
     std::string heading = "Community";
     cg::EdgeInsets insets;
     std::optional<std::int64_t> collectionId = 7;
     cg::Color accent{0.16, 0.5, 0.85, 1};
     std::vector<std::int64_t> opened;
     std::vector<std::string> calls;
+    bool statusBarHidden = false;
+    bool tooltipWanted = true;
     // Runs at each recorded call, after it is recorded (to see what else happened by then).
     std::function<void(const std::string&)> onCall;
 

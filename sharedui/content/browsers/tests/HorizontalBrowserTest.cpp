@@ -124,6 +124,7 @@ TEST_F(HorizontalBrowserTest, EveryFlickMovesOneCellAndNoFurtherThanTheEnds)
         {1, 30, 0.05, 738, "too slow to step: the natural target"},
         {2, 40, 0.5, community, "from the last project: the community cell"},
         {-1, 40, 0.5, community, "from the community cell: the natural target"},
+        {1, 40, -0.5, 0, "back from project 1: project 0"},
         {0, 40, -0.5, 0, "back from project 0: no index -1"},
     };
     for (const auto& c : cases) {
