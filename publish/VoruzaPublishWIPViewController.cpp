@@ -20,6 +20,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishTitleView.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/base/VoruzaPublishUser.h"
