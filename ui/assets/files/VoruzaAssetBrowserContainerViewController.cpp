@@ -32,6 +32,7 @@
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaBrowserScreenTexts.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,7 @@ std::shared_ptr<VoruzaAssetBrowserContainerViewController> VoruzaAssetBrowserCon
 void VoruzaAssetBrowserContainerViewController::registerScenes()
 {
     VoruzaUXAssetBrowserImpl::registerScene(kScene, [] { return create(); });
+    VoruzaAssetBrowserCollectionViewController::registerNibs();
     VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kContainerScene,
                                        [] { return VoruzaFileBrowserContainerViewController::create(); });
 }
@@ -467,7 +469,42 @@ void VoruzaAssetBrowserContainerViewController::sourceTypeChanged(const std::opt
     if (!type)
         return;
     VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(*type);
+    showSourceTypeSelectorPopover(false);
     didSelectSourceType(*type);
+}
+
+void VoruzaAssetBrowserContainerViewController::showSourceTypeSelectorPopover(bool show)
+{
+    const bool visible = sourcePopover_ && sourcePopover_->isVisible();
+    if (!show) {
+        if (visible)
+            sourcePopover_->dismiss(true);
+        sourceTypeSelectionMenu_.reset();
+        return;
+    }
+    auto navigation = assetBrowserNavigationController();
+    if (visible || !navigation)
+        return;
+    auto menu = std::dynamic_pointer_cast<VoruzaAssetBrowserSourceSelectionPopupViewController>(
+        VoruzaUXAssetBrowserImpl::instantiateViewControllerWithIdentifier(
+            VoruzaAssetBrowserSourceSelectionPopupViewController::kScene));
+    if (!menu)
+        return;
+    sourceTypeSelectionMenu_ = menu;
+    menu->setAssetBrowserDelegate(self());
+    menu->setCloud(cloud_);
+    menu->setDataSourceFilter(navigation->dataSourceFilter());
+    auto content = menu->view();
+    const double height = VoruzaAssetBrowserSourceSelectionPopupViewController::kRowHeight *
+                          double(menu->filteredAndSortedDataSources().size());
+    content->setFrame({0, 0, kPopupWidth, height});
+    showTranslucentBackgroundView(true, true);
+    sourcePopover_ = ui::PopoverView::create();
+    sourcePopover_->setTipColor(ui::Color{0, 0, 0, 0});
+    sourcePopover_->setDelegate(self());
+    const ui::Rect host = navigation->view()->bounds();
+    sourcePopover_->showAtPoint({host.origin.x + host.width() / 2, host.origin.y + (host.height() - height) / 2},
+                                navigation->view(), content);
 }
 
 void VoruzaAssetBrowserContainerViewController::showComponent(const std::string& requested, bool animated)

@@ -5,6 +5,7 @@
 #include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
+#include "ui/assets/grid/VoruzaAssetBrowserSourceSelection.h"
 
 #include <map>
 #include <memory>
@@ -17,10 +18,6 @@ class Button;
 class Label;
 } // namespace ui
 
-// The source a person picked in the source popup; the type's text is in the notice's user info under the key.
-inline constexpr const char VoruzaAssetBrowserSourceSelectionDidChangeNotification[] =
-    "VoruzaAssetBrowserSourceSelectionDidChangeNotification";
-inline constexpr const char VoruzaAssetBrowserSourceSelectionTypeKey[] = "VoruzaAssetBrowserSourceSelectionType";
 // A grid opening a one-up view asks the container to take its banner away.
 inline constexpr const char VoruzaAssetBrowserHideOfflinePopupNotification[] = "HideOfflinePopupNotification";
 // The one-up viewer's view on the key window; while it is there it shows its own offline banner.
@@ -48,7 +45,8 @@ protected:
 class VoruzaAssetBrowserContainerViewController : public ui::ViewController,
                                                   public VoruzaAssetBrowserContainerViewControllerDelegate,
                                                   public VoruzaCommonAccountViewControllerDelegate,
-                                                  public ui::PopoverControllerDelegate {
+                                                  public ui::PopoverControllerDelegate,
+                                                  public ui::PopoverViewDelegate {
 public:
     static constexpr const char* kScene = "VoruzaAssetBrowserContainerViewController";
     static constexpr const char* kPhotoStoryboardPad = "PhotoBrowser_iPad";
@@ -112,6 +110,16 @@ public:
     std::map<std::string, std::string> availableDataSourceTitles() override { return titles_; }
     std::map<std::string, std::string> availableDataSourceImageNames() override { return imageNames_; }
     void didSelectSourceType(const std::string& type) override;
+    // The phones' source popup, 230 points wide, at the centre of the navigation controller's view raised by half its
+    // height, over the dimming.
+    void presentSourceTypeSelectionPopover() override { showSourceTypeSelectorPopover(true); }
+    void showSourceTypeSelectorPopover(bool show);
+    const std::shared_ptr<ui::PopoverView>& sourcePopover() const { return sourcePopover_; }
+    const std::shared_ptr<VoruzaAssetBrowserSourceSelectionPopupViewController>& sourceTypeSelectionMenu() const
+    {
+        return sourceTypeSelectionMenu_;
+    }
+    void popoverViewWillDismiss(ui::PopoverView&) override { showTranslucentBackgroundView(false, true); }
     void startAnimatingLoadingSpinnerFor(const void* requester) override;
     void stopAnimatingLoadingSpinnerFor(const void* requester) override;
     std::shared_ptr<ui::NavigationItem> navigationItem() override { return ui::ViewController::navigationItem(); }
@@ -163,6 +171,8 @@ private:
     double offlineBannerTop_ = 0;
     std::shared_ptr<ui::View> underline_;
     std::shared_ptr<ui::View> translucentBackgroundView_;
+    std::shared_ptr<ui::PopoverView> sourcePopover_;
+    std::shared_ptr<VoruzaAssetBrowserSourceSelectionPopupViewController> sourceTypeSelectionMenu_;
     std::shared_ptr<ui::ViewController> accountMenu_;
     std::shared_ptr<ui::PopoverController> accountPopover_;
     std::vector<std::string> spinnerRequesters_;

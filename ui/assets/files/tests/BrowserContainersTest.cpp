@@ -34,7 +34,12 @@
 #include "platform/ui/controls/Label.h"
 #include "ui/assets/testing/RecordingPresentation.h"
 
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/ImageIO.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -124,6 +129,16 @@ protected:
                 found.push_back(r);
 
         return found;
+    }
+    // The window as the compositor draws it, into the test pictures' folder when one is named.
+    void picture(const std::string& name) const
+    {
+        const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
+        if (!dir)
+            return;
+        window->layoutIfNeeded();
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1), std::string(dir) + "/" + name + ".png",
+                           cg::ImageType::PNG);
     }
     std::shared_ptr<RecordingPresentation> grid() const
     {
@@ -471,6 +486,57 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         app.advance(0.1);
     }
     VoruzaCommonLearnedSettings::setIsShowingDesignLibrary(false);
+}
+
+// The phones' source popup: 230 points wide at the centre of the browser raised by half its height, over the dimming;
+// a pick of another source closes it and shows that source.
+TEST_F(BrowserContainersTest, ThePhonePopupShowsAtTheCentreAndAPickClosesIt)
+{
+    auto photos = ui::Storyboard::registerStoryboard(
+        VoruzaAssetBrowserContainerViewController::kPhotoStoryboardPhone,
+        ns::Bundle::bundleWithPath(VoruzaUXCommon::sdkResourcesBundle()->resourcePath() + "/PhotoBrowser.bundle"));
+    photos->addScene(VoruzaAssetBrowserContainerViewController::kPhotoCollectionsScene,
+                     [](ui::Storyboard&) { return RecordingPresentation::create("photos"); });
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(std::string(VoruzaAssetDataSourceFiles));
+    filter = std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourcePhotos}, 1);
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    ASSERT_TRUE(filesOf(container));
+
+    container->presentSourceTypeSelectionPopover();
+    auto popover = container->sourcePopover();
+    auto menu = container->sourceTypeSelectionMenu();
+    ASSERT_TRUE(popover && menu);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(menu->filteredAndSortedDataSources(),
+              (std::vector<std::string>{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourcePhotos}));
+    const ui::Rect host = navigation->view()->bounds();
+    const ui::Rect bubble = popover->bubbleFrame();
+    EXPECT_EQ(menu->view()->frame().width(), 230);
+    EXPECT_EQ(menu->view()->frame().height(), 88) << "two rows of 44";
+    EXPECT_NEAR(bubble.origin.x + bubble.width() / 2, host.width() / 2, 1);
+    EXPECT_NEAR(popover->tipPoint().y, (host.height() - 88) / 2, 1) << "raised by half its height";
+    app.advance(0.3);
+    ASSERT_TRUE(container->translucentBackgroundView());
+    EXPECT_GT(container->translucentBackgroundView()->alpha(), 0) << "the dimming behind it";
+    container->presentSourceTypeSelectionPopover();
+    EXPECT_EQ(container->sourcePopover(), popover) << "one popup at a time";
+    picture("browser_source_popup_phone");
+
+    // A pick of the photos: posted, the popup closes, the photos show.
+    menu->tableView()->layoutIfNeeded();
+    menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), {0, 1});
+    app.advance(0.5);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(container->sourceTypeSelectionMenu());
+    auto shown = std::dynamic_pointer_cast<RecordingPresentation>(container->currentComponent());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, "photos");
+    EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourcePhotos);
+    EXPECT_EQ(container->translucentBackgroundView()->alpha(), 0) << "the dimming went with it";
+    VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(std::string(VoruzaAssetDataSourceFiles));
 }
 
 } // namespace
