@@ -155,6 +155,13 @@ TEST_F(NavigationTest, APadTapOnACardZoomsBackToItsProjectAndPops)
     EXPECT_DOUBLE_EQ(spring->duration(), 0.5);
     EXPECT_DOUBLE_EQ(spring->damping(), double(0.8f));
     EXPECT_EQ(spring->initialVelocity(), 0);
+    // The strip springs from where progress 1 puts it: a third of its size, moved by the card's offset.
+    auto stripSpring = std::dynamic_pointer_cast<ca::SpringAnimation>(strip().layer()->animationForKey("transform"));
+    ASSERT_TRUE(stripSpring);
+    const auto* from = std::get_if<ca::Transform3D>(&stripSpring->fromValue());
+    ASSERT_TRUE(from);
+    const ui::Point f = OGQContentNavigationController::focusPoint();
+    expectNear(from->affineTransform(), zoom(1 - double(0.67f), centre.x - f.x, centre.y - f.y), "the spring's start");
     EXPECT_EQ(gridView().alpha(), 0) << "the end state at once";
     EXPECT_EQ(strip().transform(), ui::AffineTransform::identity());
 
@@ -231,6 +238,11 @@ TEST_F(NavigationTest, HostChangesReachTheStripAndTheGridReloads)
         strip().cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->pageCollectionView()->numberOfItemsInSection(0), long(project.pages));
+
+    project.pageRecords.erase(project.pageRecords.begin());
+    --project.pages;
+    navigation->deletePageCellAtIndexPath(ns::IndexPath::indexPathForItem(0, 0), ns::IndexPath::indexPathForItem(1, 0));
+    EXPECT_EQ(cell->pageCollectionView()->numberOfItemsInSection(0), long(project.pages)) << "and out again";
 }
 
 } // namespace
