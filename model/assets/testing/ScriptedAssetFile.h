@@ -5,6 +5,7 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/KeyedArchive.h"
 
 #include <optional>
 #include <variant>
@@ -39,6 +40,13 @@ public:
     std::string name() const override { return name_; }
     // A test names the file's kind, as a listing would.
     using VoruzaAssetFile::setType;
+    // Gives the file the streaming address a video answer would have brought, through the record's archive form
+    // (the only other way in). It resets the record's other archived fields, so call it first.
+    void setStreamingAddress(const std::string& address)
+    {
+        ns::KeyedUnarchiver coder(ns::Dictionary::create({{"hls-href", address}}), 0);
+        decodeFileKeys(coder);
+    }
     void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                               CompletionBlock onCompletion, CancellationBlock onCancellation,
                               ErrorBlock onError) override

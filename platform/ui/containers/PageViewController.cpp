@@ -91,6 +91,7 @@ void PageViewController::setViewControllers(const std::vector<std::shared_ptr<Vi
         if (old && old != page) {
             old->removeFromParentViewController();
         }
+        prepareNeighbours();
         if (completion) {
             completion(true);
         }
@@ -121,6 +122,7 @@ void PageViewController::setViewControllers(const std::vector<std::shared_ptr<Vi
         if (visible) {
             page->endAppearanceTransition();
         }
+        self->prepareNeighbours();
         if (completion) {
             completion(true);
         }
@@ -174,7 +176,10 @@ void PageViewController::didPan(GestureRecognizer& recognizer)
                 pending_.reset();
             }
             pendingSide_ = side;
-            if (auto source = dataSource()) {
+            if (neighboursOf_ == current.get()) {
+                pending_ = side > 0 ? after_ : before_;
+            }
+            if (auto source = dataSource(); source && !pending_) {
                 pending_ = side > 0 ? source->pageViewControllerAfter(*this, *current)
                                     : source->pageViewControllerBefore(*this, *current);
             }
@@ -218,6 +223,21 @@ void PageViewController::didPan(GestureRecognizer& recognizer)
     }
 }
 
+void PageViewController::prepareNeighbours()
+{
+    before_.reset();
+    after_.reset();
+    neighboursOf_ = nullptr;
+    auto source = dataSource();
+    if (!source || pages_.empty()) {
+        return;
+    }
+    auto current = pages_.front();
+    neighboursOf_ = current.get();
+    before_ = source->pageViewControllerBefore(*this, *current);
+    after_ = source->pageViewControllerAfter(*this, *current);
+}
+
 void PageViewController::endTurn(bool completed)
 {
     auto current = pages_.front();
@@ -257,6 +277,7 @@ void PageViewController::endTurn(bool completed)
                     current->endAppearanceTransition();
                     pending->endAppearanceTransition();
                 }
+                self->prepareNeighbours();
             }
             self->pending_.reset();
             self->pendingSide_ = 0;

@@ -42,7 +42,9 @@ public:
 };
 
 // One page at a time, filling the view, turned by a horizontal drag: a drag past a quarter of the width (or a
-// quick flick) slides the neighbour in over 0.3 s, a shorter one slides the page back.
+// quick flick) slides the neighbour in over 0.3 s, a shorter one slides the page back. As a page settles (shown
+// by setViewControllers or turned to), its two neighbours are asked for and kept ready for the next drag; a side
+// that had none is asked again when dragged, so pages that arrive later are reached.
 class PageViewController : public ViewController, public GestureRecognizerDelegate {
 public:
     static std::shared_ptr<PageViewController>
@@ -76,6 +78,7 @@ private:
     void didPan(GestureRecognizer& recognizer);
     void placePage(const std::shared_ptr<ViewController>& page, double offset);
     void endTurn(bool completed);
+    void prepareNeighbours();
 
     PageViewControllerTransitionStyle style_;
     PageViewControllerNavigationOrientation orientation_;
@@ -87,6 +90,9 @@ private:
     std::shared_ptr<ViewController> pending_;
     int pendingSide_ = 0;
     bool turning_ = false;
+    // The neighbours asked for when the current page settled.
+    std::shared_ptr<ViewController> before_, after_;
+    const ViewController* neighboursOf_ = nullptr;
 };
 
 } // namespace ui

@@ -10,6 +10,32 @@
 #include <chrono>
 #include <map>
 
+namespace {
+
+// Whether none of the touches lies in the recogniser's view or below it: it never sees them.
+bool outsideTouchPath(const ui::GestureRecognizer& other, const ui::TouchSet& touches)
+{
+    auto view = other.view();
+    if (!view || touches.empty())
+        return false;
+    for (const auto& touch : touches) {
+        auto hit = touch ? touch->view() : nullptr;
+        if (!hit || hit == view || hit->isDescendantOfView(view.get()))
+            return false;
+    }
+    return true;
+}
+
+// Per waiting recogniser, the requirements found off its touches' path while it still had them: they stay out of
+// its decision, once the touches are gone too, until it resets.
+std::map<const ui::GestureRecognizer*, std::vector<const ui::GestureRecognizer*>>& offPathRequirements()
+{
+    static std::map<const ui::GestureRecognizer*, std::vector<const ui::GestureRecognizer*>> requirements;
+    return requirements;
+}
+
+} // namespace
+
 namespace ui {
 
 using gesture::activeCount;
@@ -47,10 +73,22 @@ bool shareTouch(const TouchSet& a, const TouchSet& b)
     return false;
 }
 
+bool offTouchPath(const ui::GestureRecognizer& self, const ui::GestureRecognizer& other, const ui::TouchSet& touches)
+{
+    auto& found = offPathRequirements()[&self];
+    if (outsideTouchPath(other, touches)) {
+        if (std::find(found.begin(), found.end(), &other) == found.end())
+            found.push_back(&other);
+        return true;
+    }
+    return std::find(found.begin(), found.end(), &other) != found.end();
+}
+
 } // namespace
 
 GestureRecognizer::~GestureRecognizer()
 {
+    offPathRequirements().erase(this);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     // Those that waited for this one to fail need wait no longer.
     auto waiting = dependents_;
@@ -289,6 +327,9 @@ void GestureRecognizer::setState(GestureRecognizerState state)
         if (!other->isEnabled() || other->view_.expired()) {
             continue; // gone, off, or off its view: as good as failed
         }
+        if (offTouchPath(*this, *other, touches_)) {
+            continue; // on a view these touches never reach: it cannot recognise them
+        }
         if (other->state_ == GestureRecognizerState::Possible) {
             pending_ = state;
             return;
@@ -425,6 +466,7 @@ void GestureRecognizer::sendActions()
 void GestureRecognizer::doReset()
 {
     auto keep = shared_from_this();
+    offPathRequirements().erase(this);
     cancelTimers();
     touches_.clear();
     pending_ = GestureRecognizerState::Possible;

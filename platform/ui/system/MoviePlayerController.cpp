@@ -13,6 +13,8 @@ const char* const MediaPlaybackIsPreparedToPlayDidChangeNotification =
     "MPMediaPlaybackIsPreparedToPlayDidChangeNotification";
 const char* const MoviePlayerPlaybackStateDidChangeNotification = "MPMoviePlayerPlaybackStateDidChangeNotification";
 const char* const MoviePlayerReadyForDisplayDidChangeNotification = "MPMoviePlayerReadyForDisplayDidChangeNotification";
+const char* const MoviePlayerWillExitFullscreenNotification = "MPMoviePlayerWillExitFullscreenNotification";
+const char* const MoviePlayerPlaybackDidFinishReasonUserInfoKey = "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 
 namespace {
 std::shared_ptr<MovieEngine>& theEngine()
@@ -122,10 +124,19 @@ void MoviePlayerController::engineReportedPlaybackState(MoviePlaybackState state
     post(MoviePlayerPlaybackStateDidChangeNotification);
 }
 
-void MoviePlayerController::engineReportedPlaybackDidFinish()
+void MoviePlayerController::engineReportedPlaybackDidFinish(MovieFinishReason reason)
 {
     engineReportedPlaybackState(MoviePlaybackState::Stopped);
-    post(MoviePlayerPlaybackDidFinishNotification);
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        MoviePlayerPlaybackDidFinishNotification, this,
+        ns::Dictionary::create({{MoviePlayerPlaybackDidFinishReasonUserInfoKey, long(reason)}}));
+}
+
+void MoviePlayerController::userExited()
+{
+    stop();
+    post(MoviePlayerWillExitFullscreenNotification);
+    engineReportedPlaybackDidFinish(MovieFinishReason::UserExited);
 }
 
 } // namespace ui

@@ -17,7 +17,13 @@ extern const char* const MoviePlayerPlaybackDidFinishNotification;
 extern const char* const MediaPlaybackIsPreparedToPlayDidChangeNotification;
 extern const char* const MoviePlayerPlaybackStateDidChangeNotification;
 extern const char* const MoviePlayerReadyForDisplayDidChangeNotification;
+// Posted by a full-screen player (the object) as the person leaves it, before its end.
+extern const char* const MoviePlayerWillExitFullscreenNotification;
+// The end notice's user information: why playback ended, a MovieFinishReason as a number.
+extern const char* const MoviePlayerPlaybackDidFinishReasonUserInfoKey;
 
+// With the platform's values.
+enum class MovieFinishReason : long { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
 enum class MovieControlStyle { None, Embedded, Fullscreen };
 enum class MovieScalingMode { None, AspectFit, AspectFill, Fill };
 enum class MoviePlaybackState { Stopped, Playing, Paused, Interrupted, SeekingForward, SeekingBackward };
@@ -86,7 +92,10 @@ public:
     void engineReportedReadyForDisplay(bool ready);
     void engineReportedPlaybackState(MoviePlaybackState state);
     void engineReportedPlaybackTime(double seconds) { currentPlaybackTime_ = seconds; }
-    void engineReportedPlaybackDidFinish();
+    void engineReportedPlaybackDidFinish(MovieFinishReason reason = MovieFinishReason::PlaybackEnded);
+    // The person left the full-screen player: it stops, tells it will leave full screen, then ends with
+    // reason UserExited.
+    void userExited();
 
 private:
     MoviePlayerController() = default;

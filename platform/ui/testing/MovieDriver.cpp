@@ -50,9 +50,9 @@ void MovieDriver::setPlaybackTime(MoviePlayerController& player, double seconds)
     player.engineReportedPlaybackTime(seconds);
 }
 
-void MovieDriver::finish(MoviePlayerController& player)
+void MovieDriver::finish(MoviePlayerController& player, MovieFinishReason reason)
 {
-    player.engineReportedPlaybackDidFinish();
+    player.engineReportedPlaybackDidFinish(reason);
 }
 
 } // namespace ui::testing

@@ -26,7 +26,7 @@ public:
     void setReadyForDisplay(MoviePlayerController& player, bool ready = true);
     void setPlaybackState(MoviePlayerController& player, MoviePlaybackState state);
     void setPlaybackTime(MoviePlayerController& player, double seconds);
-    void finish(MoviePlayerController& player);
+    void finish(MoviePlayerController& player, MovieFinishReason reason = MovieFinishReason::PlaybackEnded);
 
 private:
     class Engine;

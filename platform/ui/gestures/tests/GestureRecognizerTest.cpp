@@ -390,6 +390,32 @@ TEST(GestureRecognizerTest, WaitingTapGoesAheadWhenWhatItWaitsForGoes)
     }
 }
 
+TEST(GestureRecognizerTest, ATapWaitsOnlyForRequiredRecognisersItsTouchesCanReach)
+{
+    // The single tap waits for a double tap on a view behind the touched one and for one on the touched view:
+    // only the touched view's double tap sees the touches, so the single tap goes ahead once that one fails.
+    Stage s;
+    auto behind = View::create({0, 0, 400, 400});
+    auto front = View::create({0, 0, 400, 400});
+    s.view->addSubview(behind);
+    s.view->addSubview(front);
+    auto single = s.add("single", TapGestureRecognizer::create());
+    for (const auto& [name, view] : {std::pair{"behind", behind}, std::pair{"front", front}}) {
+        auto twice = TapGestureRecognizer::create();
+        twice->setNumberOfTapsRequired(2);
+        view->addGestureRecognizer(twice);
+        s.recognizers[name] = twice;
+        single->requireGestureRecognizerToFail(twice);
+    }
+    s.touches.tap({100, 100});
+    EXPECT_TRUE(s.states["single"].empty()) << "the front double tap may still come";
+    s.touches.advance(1);
+    EXPECT_EQ(s.states["single"], (Strings{"ended", "possible"}));
+    s.touches.tap({100, 100}, 2);
+    s.touches.advance(1);
+    EXPECT_EQ(s.states["single"], (Strings{"ended", "possible", "failed", "possible"})) << "a double tap still wins";
+}
+
 TEST(GestureRecognizerTest, RecognisedGestureCancelsTheViewsTouchesAndTouchesCarryTheirDetails)
 {
     struct Tracker : View {

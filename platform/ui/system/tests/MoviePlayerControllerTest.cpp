@@ -1,5 +1,11 @@
 #include "platform/ui/system/MoviePlayerController.h"
 
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/system/AudioSession.h"
+#include "platform/ui/system/MoviePlayerViewController.h"
+#include "platform/ui/testing/TouchDriver.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -57,6 +63,50 @@ TEST(MoviePlayerControllerTest, WithoutAnEngineNothingIsPreparedAndAnEnginesRepo
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_FALSE(player->isPreparedToPlay());
     ns::NotificationCenter::defaultCenter().removeObserver(&heard);
+}
+
+TEST(MoviePlayerControllerTest, DoneLeavesTheFullScreenPlayerWithReasonTwoAndAnEngineEndTellsItsOwnReason)
+{
+    ui::testing::ApplicationScope scope;
+    ui::testing::MovieDriver driver;
+    auto screen = ui::MoviePlayerViewController::create(ns::URL::URLWithString("https://example.com/clip.m3u8"));
+    EXPECT_EQ(screen->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+    auto player = screen->moviePlayer();
+    EXPECT_EQ(player->contentURL(), ns::URL::URLWithString("https://example.com/clip.m3u8"));
+    EXPECT_EQ(player->controlStyle(), ui::MovieControlStyle::Fullscreen);
+
+    std::vector<std::pair<std::string, long>> heard; // notice, reason (-1 without one)
+    ns::NotificationCenter::defaultCenter().addObserver(&heard, "", player.get(), [&](const ns::Notification& n) {
+        const bool reasoned =
+            n.userInfo && n.userInfo->objectForKey(ui::MoviePlayerPlaybackDidFinishReasonUserInfoKey).isNumber();
+        heard.emplace_back(
+            n.name,
+            reasoned ? long(n.userInfo->objectForKey(ui::MoviePlayerPlaybackDidFinishReasonUserInfoKey).integerValue())
+                     : -1L);
+    });
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(player->view()->isDescendantOfView(screen->view().get()));
+    const ui::Rect done = screen->doneButton()->convertRectToView(screen->doneButton()->bounds(), window.get());
+    ui::testing::TouchDriver touches(window);
+    touches.tap({done.minX() + done.width() / 2, done.minY() + done.height() / 2});
+    touches.advance(1);
+    driver.finish(*player, ui::MovieFinishReason::PlaybackError);
+    const std::vector<std::pair<std::string, long>> expected{{ui::MoviePlayerWillExitFullscreenNotification, -1},
+                                                             {ui::MoviePlayerPlaybackDidFinishNotification, 2},
+                                                             {ui::MoviePlayerPlaybackDidFinishNotification, 1}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(driver.calls.back(), "stop");
+    ns::NotificationCenter::defaultCenter().removeObserver(&heard);
+
+    // The session keeps the category a screen asks for.
+    auto& session = ui::AudioSession::sharedInstance();
+    const std::string before = session.category();
+    session.setCategory(ui::AudioSessionCategoryPlayback);
+    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
+    session.setCategory(before);
 }
 
 } // namespace
