@@ -47,6 +47,21 @@ public:
     void wipPublishWillClose() override { calls.push_back("wipPublishWillClose"); }
     void wipPublishDidClose() override { calls.push_back("wipPublishDidClose"); }
     void wipPublishDidFail(const ns::ErrorPtr& error) override { record("wipPublishDidFail", error); }
+    void wipPublishDidStart() override { calls.push_back("wipPublishDidStart"); }
+    void wipPublishImageUploadBytesWritten(std::uint64_t written, std::int64_t total, std::int64_t expected) override
+    {
+        progress.push_back({static_cast<std::int64_t>(written), total, expected});
+    }
+    bool implementsWipPublishDidComplete() const override { return true; }
+    std::shared_ptr<ui::ViewController> wipPublishDidComplete(const ns::Value& wipId,
+                                                              const ns::Value& revisionId) override
+    {
+        calls.push_back("wipPublishDidComplete");
+        completedWIPs.emplace_back(wipId, revisionId);
+        return nullptr;
+    }
+    // (work in progress, revision) per completed upload.
+    std::vector<std::pair<ns::Value, ns::Value>> completedWIPs;
     void wipEditDidFail(const ns::ErrorPtr& error) override { record("wipEditDidFail", error); }
     void profileEditWillClose() override { calls.push_back("profileEditWillClose"); }
     void profileEditDidClose() override { calls.push_back("profileEditDidClose"); }

@@ -125,6 +125,21 @@ protected:
         VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
         VoruzaPublishWIPSpecs::sharedSpecs()->resetSpecs();
     }
+    // Turns the main loop on the manual clock until the condition holds: animations end, and a throttled upload
+    // that waits on the clock between its packets has the clock moved on by its pause. The count bounds a
+    // failure only.
+    bool untilOnTheClock(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (done())
+                return true;
+            if (scope.clock().waitForWaiterDueWithin(std::chrono::milliseconds(250), std::chrono::milliseconds(20)))
+                scope.advance(0.2);
+            else
+                scope.advance(0.01);
+        }
+        return done();
+    }
     // Turns the main loop until the condition holds (network answers arrive there), a liveness bound only.
     static bool until(const std::function<bool()>& done) { return ns::testing::runMainUntil(done); }
     static bool projectHandedOver() { return VoruzaPublish::sharedInstance().pendingProjectEditor().has_value(); }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -57,7 +58,63 @@ struct PortfolioServer::State {
     // Projects answered as the many-module project, and mature ones by their access value.
     std::set<long> modulesProjects;
     std::map<long, long> matureProjects;
-    std::string folder; // of the settings file; the test's thread only
+    std::string folder;  // of the settings file; the test's thread only
+    std::string uploads; // where the uploads' parts go, none when empty
+    int uploadCount = 0;
+
+    // Writes the parts of a multipart body into the upload folder.
+    void keepUpload(const httplib::Request& req)
+    {
+        std::string folderNow;
+        int n = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (uploads.empty())
+                return;
+            folderNow = uploads;
+            n = ++uploadCount;
+        }
+        auto type = req.headers.find(TestServer::kOriginalContentType);
+        const std::string contentType = type == req.headers.end() ? req.get_header_value("Content-Type") : type->second;
+        const auto at = contentType.find("boundary=");
+        if (at == std::string::npos)
+            return;
+        std::string boundary = contentType.substr(at + 9);
+        if (!boundary.empty() && boundary.front() == '"')
+            boundary = boundary.substr(1, boundary.find('"', 1) - 1);
+        const std::string dashes = "--" + boundary;
+        std::size_t pos = req.body.find(dashes);
+        while (pos != std::string::npos) {
+            const std::size_t headersStart = pos + dashes.size() + 2;
+            const std::size_t headersEnd = req.body.find("\r\n\r\n", headersStart);
+            if (headersEnd == std::string::npos)
+                return;
+            const std::size_t next = req.body.find("\r\n" + dashes, headersEnd);
+            if (next == std::string::npos)
+                return;
+            const std::string headers = req.body.substr(headersStart, headersEnd - headersStart);
+            const auto nameAt = headers.find("name=\"");
+            std::string name;
+            if (nameAt != std::string::npos)
+                for (std::size_t i = nameAt + 6; i < headers.size() && headers[i] != '"'; ++i)
+                    if (std::isalnum(static_cast<unsigned char>(headers[i])) || headers[i] == '.')
+                        name += headers[i];
+            const auto fileAt = headers.find("filename=\"");
+            if (fileAt != std::string::npos) {
+                std::string file;
+                for (std::size_t i = fileAt + 10; i < headers.size() && headers[i] != '"'; ++i)
+                    if (std::isalnum(static_cast<unsigned char>(headers[i])) || headers[i] == '.')
+                        file += headers[i];
+                if (!file.empty() && file.find_first_not_of('.') != std::string::npos)
+                    name = file;
+            }
+            if (!name.empty() && name.find_first_not_of('.') != std::string::npos) {
+                std::ofstream out(folderNow + "/" + std::to_string(n) + "-" + name, std::ios::binary);
+                out.write(req.body.data() + headersEnd + 4, std::streamsize(next - headersEnd - 4));
+            }
+            pos = next + 2;
+        }
+    }
 
     void waitIfHeld(const std::string& path)
     {
@@ -319,6 +376,8 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         const long id = std::atol(req.matches[1].str().c_str());
         if (body.empty() && id >= 1 && id <= kFixtureProjects)
             body = R"({"wip":)" + wipRecord(id, "Work " + std::to_string(id), s.http.url("")) + "}";
+        if (body.empty() && id > 200 && id <= 200 + kUserWips)
+            body = R"({"wip":)" + userWipRecord(id - 200, s.http.url("")) + "}";
         if (body.empty()) {
             res.status = 404;
             res.set_content(R"({"valid":false,"code":0})", "application/json");
@@ -410,6 +469,16 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
                           const auto bytes = flatPicture(req.matches[1].str(), w, h, gif);
                           res.set_content(std::string(bytes.begin(), bytes.end()), gif ? "image/gif" : "image/png");
                       });
+    s.http.server.Get(R"(/v2/users/([^/]+)/wips)", [=](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
+        const long perPage = req.has_param("per_page") ? std::atol(req.get_param_value("per_page").c_str()) : 12;
+        std::string list;
+        for (long n = std::max(0L, page - 1) * perPage + 1; perPage > 0 && n <= page * perPage && n <= kUserWips; ++n)
+            list += (list.empty() ? "" : ",") + userWipRecord(n, base());
+        json(res, 200, R"({"wips":[)" + list + "]}");
+    });
     s.http.server.Get(R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)",
                       [=](const httplib::Request& req, httplib::Response& res) {
                           if (scripted(req, res))
@@ -417,12 +486,14 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
                           const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
                           json(res, 200, commentPage(page));
                       });
-    s.http.server.Post(R"(/v2/wips)", [=](const httplib::Request& req, httplib::Response& res) {
+    s.http.server.Post(R"(/v2/wips)", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        s.keepUpload(req);
         if (scripted(req, res))
             return;
         json(res, 200, R"({"wip":)" + wipRecord(900, "New work", base()) + "}");
     });
-    s.http.server.Post(R"(/v2/wips/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
+    s.http.server.Post(R"(/v2/wips/(\d+))", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        s.keepUpload(req);
         if (scripted(req, res))
             return;
         json(res, 200, R"({"revision":{"id":901,"created_on":1700000900,"tags":["new"]}})");
@@ -840,6 +911,39 @@ std::string PortfolioServer::wipRecord(long id, const std::string& title, const 
            R"("stats":{"views":3,"comments":2,"revisions":3},"mature_content":0,"revisions":{)" + revisions + "}}";
 }
 
+std::string PortfolioServer::userWipRecord(long n, const std::string& imageBase)
+{
+    const std::string id = std::to_string(200 + n);
+    const std::string title = n == 1 ? "Harbour studies at dawn, in ink and wash, with the long walk home over the hill"
+                              : n == 2 ? "\u6e2f\u306e\u591c\u660e\u3051 \u2014 \u58a8\u306e\u7fd2\u4f5c"
+                              : n == 3 ? "\u062f\u0631\u0627\u0633\u0627\u062a \u0628\u0627\u0644\u062d\u0628\u0631"
+                                       : "Work in progress " + std::to_string(n);
+    // Newest first; each revision has tags of its own, the work's tags are their union.
+    const std::vector<std::vector<std::string>> tags = {
+        {"ink", "harbour"}, {"ink", "\u591c\u660e\u3051"}, {"\u062d\u0628\u0631", "sketch"}};
+    std::string revisions;
+    for (int r = 0; r < 3; ++r) {
+        const std::string rev = std::to_string((200 + n) * 10 + r);
+        std::string images;
+        for (const auto& [name, width] :
+             std::vector<std::pair<std::string, int>>{{"thumbnail", 115}, {"thumbnail_large", 202}, {"large", 808}})
+            images += (images.empty() ? "" : ",") + jsonText(name) + R"(:{"url":")" + imageBase + "/covers/" +
+                      std::to_string(200 + n) + "_" + std::to_string(width) + R"(.png","width":)" +
+                      std::to_string(width) + R"(,"height":)" + std::to_string(width * 3 / 4) + "}";
+        std::string list;
+        for (const auto& tag : tags[std::size_t(r)])
+            list += (list.empty() ? "" : ",") + jsonText(tag);
+        revisions += (r ? "," : "") + jsonText(rev) + R"(:{"id":)" + rev + R"(,"description":"Step )" +
+                     std::to_string(3 - r) + R"(","created_on":)" + std::to_string(1700000000 - n * 1000 - r * 100) +
+                     R"(,"tags":[)" + list + R"(],"images":{)" + images + "}}";
+    }
+    return R"({"id":)" + id + R"(,"title":)" + jsonText(title) + R"(,"url":"https://net.example/wip/)" + id +
+           R"(","created_on":)" + std::to_string(1700000000 - n * 1000) + R"(,"privacy":"public",)" +
+           R"("owner":{"id":1,"username":"owner1","display_name":"Owner 1"},)" +
+           R"("stats":{"views":3,"comments":2,"revisions":3},"mature_content":)" + (n == 1 ? "1" : "0") +
+           R"(,"revisions":{)" + revisions + "}}";
+}
+
 std::string PortfolioServer::commentPage(long page)
 {
     if (page > 10)
@@ -961,6 +1065,12 @@ void PortfolioServer::setMatureAccess(long id, long access)
 {
     std::lock_guard lock(state_->mutex);
     state_->matureProjects[id] = access;
+}
+
+void PortfolioServer::setUploadFolder(const std::string& folder)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->uploads = folder;
 }
 
 void PortfolioServer::setUnreadComments(const std::string& content, long count)

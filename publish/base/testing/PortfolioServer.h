@@ -60,6 +60,9 @@ public:
     // Project `id` answers the many-module project (PortfolioProjects.h), or a mature one of that access (1 to 4).
     void useModulesProject(long id);
     void setMatureAccess(long id, long access);
+    // Each work-in-progress upload's parts (a new work or a revision) are written into the folder as they arrive:
+    // "<n>-<part name>" with the part's bytes, n counting uploads from 1, the name's letters, digits and dots only.
+    void setUploadFolder(const std::string& folder);
     // The unread comment count of a content ("projects/<id>", "wips/<id>" or "wips/<id>/<revision>") that its
     // count path answers (0 for any other); the content's mark-read DELETE sets it back to 0.
     void setUnreadComments(const std::string& content, long count);
@@ -116,6 +119,12 @@ public:
     // description, the three module kinds, styles, html and custom CSS, a licence, tools (one with a
     // synonym that has an address) and features.
     static std::string fullProjectRecord(long id, const std::string& coverBase);
+    // The signed-in user's works in progress, newest first: "/v2/users/<id>/wips" answers the 50 of them by "page"
+    // and "per_page" (12 unless given; "sort" is the order they have), and "/v2/wips/<id>" each one. The n-th
+    // (1 to 50) has id 200 + n, a long, a Japanese or an Arabic title among the first three, three revisions with
+    // their own tags and thumbnails served here, and the first is marked mature.
+    static std::string userWipRecord(long n, const std::string& imageBase);
+    static constexpr long kUserWips = 50;
     // A work in progress with three revisions (each with two images and two thumbnails served here), as
     // "/v2/wips/<id>" answers it under "wip" for the ids 1 to 60.
     static std::string wipRecord(long id, const std::string& title, const std::string& imageBase);

@@ -4,6 +4,9 @@
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
 // `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
 // `--fail <project id> <status>` makes that project's html path answer the status.
+// `--uploads <folder>` writes each work-in-progress upload's parts into the folder as they arrive.
+// A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
+// with a message.
 // `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
 // invitation, beacon, notification, settings and partner fixtures there instead, each as a reply the reply
 // fuzzer reads (status line, header lines, a blank line, the body), and ends.
@@ -90,10 +93,13 @@ int main(int argc, char** argv)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
     const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 && std::strcmp(argv[2], "--unread") != 0 &&
-                                std::strcmp(argv[2], "--fail") != 0
+                                std::strcmp(argv[2], "--fail") != 0 && std::strcmp(argv[2], "--uploads") != 0
                             ? std::atoi(argv[2])
                             : 12;
     publish_testing::PortfolioServer server;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--uploads") == 0)
+            server.setUploadFolder(argv[i + 1]);
     for (int i = 1; i + 2 < argc; ++i)
         if (std::strcmp(argv[i], "--person") == 0)
             server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
@@ -113,6 +119,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (line.rfind("fail-upload ", 0) == 0)
+            server.script("POST", R"(/v2/wips(/\d+)?)",
+                          {std::atoi(line.c_str() + 12), R"({"messages":[{"message":"The upload was refused."}]})"}, 1);
     }
     for (const auto& request : server.requests()) {
         std::string query;
