@@ -83,6 +83,32 @@ public:
     std::int64_t focused = -1;
 };
 
+// The four page pictures the browser's tests show, in `folder`: page0.png to page3.png.
+inline void writePagePngs(const std::string& folder)
+{
+    const cg::Color colours[] = {{0.95, 0.75, 0.3, 1}, {0.4, 0.7, 0.9, 1}, {0.6, 0.85, 0.5, 1}, {0.9, 0.5, 0.6, 1}};
+    for (int i = 0; i < 4; ++i)
+        writePagePng(folder + "/page" + std::to_string(i) + ".png", colours[i]);
+}
+
+// `count` projects "Project 1" on, project i with `pages` pages (1 + 3i mod 7 when 0), showing the pictures of
+// writePagePngs in turn.
+inline std::shared_ptr<RecordedProjectList> recordedProjects(const std::string& folder, int count, std::int64_t focused,
+                                                             int pages = 0)
+{
+    auto list = std::make_shared<RecordedProjectList>();
+    list->focused = focused;
+    for (int i = 0; i < count; ++i) {
+        const int shown = pages > 0 ? pages : 1 + (i * 3) % 7;
+        auto project = std::make_shared<RecordedProject>("Project " + std::to_string(i + 1), shown);
+        for (int p = 0; p < shown; ++p)
+            project->pageRecords.push_back(
+                std::make_shared<RecordedPage>(folder + "/page" + std::to_string((i + p) % 4) + ".png"));
+        list->projects.push_back(project);
+    }
+    return list;
+}
+
 // The owner of a page collection: every request it was given, in order.
 class RecordingPageCollectionOwner : public OGQContentPageCollectionViewDelegate {
 public:

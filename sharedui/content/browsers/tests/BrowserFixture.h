@@ -37,9 +37,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "content-browsers-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         folder = pattern;
-        const cg::Color colours[] = {{0.95, 0.75, 0.3, 1}, {0.4, 0.7, 0.9, 1}, {0.6, 0.85, 0.5, 1}, {0.9, 0.5, 0.6, 1}};
-        for (int i = 0; i < 4; ++i)
-            writePagePng(folder + "/page" + std::to_string(i) + ".png", colours[i]);
+        writePagePngs(folder);
         host->collectionId = std::nullopt; // the feed asks nothing of the network
         host->heading = "Community Drawings";
         host->onCall = [this](const std::string& call) { log.push_back(call); };
@@ -72,17 +70,7 @@ protected:
     // `count` projects of 1 to 7 PNG pages each.
     std::shared_ptr<RecordedProjectList> projects(int count, std::int64_t focused = -1)
     {
-        auto list = std::make_shared<RecordedProjectList>();
-        list->focused = focused;
-        for (int i = 0; i < count; ++i) {
-            const int pages = 1 + (i * 3) % 7;
-            auto project = std::make_shared<RecordedProject>("Project " + std::to_string(i + 1), pages);
-            for (int p = 0; p < pages; ++p)
-                project->pageRecords.push_back(
-                    std::make_shared<RecordedPage>(folder + "/page" + std::to_string((i + p) % 4) + ".png"));
-            list->projects.push_back(project);
-        }
-        return list;
+        return recordedProjects(folder, count, focused);
     }
     void png(const std::string& name)
     {

@@ -45,19 +45,8 @@ TEST(BrowsersInTheWindowTest, ADragMovesOneProjectTheWheelRestsCentredAndACardZo
     std::string pattern = (std::filesystem::temp_directory_path() / "browsers-window-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     const std::string folder = pattern;
-    const cg::Color colours[] = {{0.95, 0.75, 0.3, 1}, {0.4, 0.7, 0.9, 1}, {0.6, 0.85, 0.5, 1}, {0.9, 0.5, 0.6, 1}};
-    for (int i = 0; i < 4; ++i)
-        content_testing::writePagePng(folder + "/page" + std::to_string(i) + ".png", colours[i]);
-    auto list = std::make_shared<content_testing::RecordedProjectList>();
-    list->focused = 0;
-    for (int i = 0; i < 60; ++i) {
-        const int pages = 1 + (i * 3) % 7;
-        auto project = std::make_shared<content_testing::RecordedProject>("Project " + std::to_string(i + 1), pages);
-        for (int p = 0; p < pages; ++p)
-            project->pageRecords.push_back(std::make_shared<content_testing::RecordedPage>(
-                folder + "/page" + std::to_string((i + p) % 4) + ".png"));
-        list->projects.push_back(project);
-    }
+    content_testing::writePagePngs(folder);
+    auto list = content_testing::recordedProjects(folder, 60, 0);
     auto host = std::make_shared<content_testing::RecordingCommunityDelegate>();
     host->collectionId = std::nullopt;
     host->heading = "Community Drawings";

@@ -74,18 +74,8 @@ TEST(ContentBrowserInTheWindowTest, ATooltipAnAddFromTheCommunityAZoomBackAndSet
     std::string pattern = (std::filesystem::temp_directory_path() / "content-window-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     const std::string folder = pattern;
-    const cg::Color colours[] = {{0.95, 0.75, 0.3, 1}, {0.4, 0.7, 0.9, 1}, {0.6, 0.85, 0.5, 1}, {0.9, 0.5, 0.6, 1}};
-    for (int i = 0; i < 4; ++i)
-        content_testing::writePagePng(folder + "/page" + std::to_string(i) + ".png", colours[i]);
-    auto list = std::make_shared<content_testing::RecordedProjectList>();
-    list->focused = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto project = std::make_shared<content_testing::RecordedProject>("Project " + std::to_string(i + 1), 3);
-        for (int p = 0; p < 3; ++p)
-            project->pageRecords.push_back(std::make_shared<content_testing::RecordedPage>(
-                folder + "/page" + std::to_string((i + p) % 4) + ".png"));
-        list->projects.push_back(project);
-    }
+    content_testing::writePagePngs(folder);
+    auto list = content_testing::recordedProjects(folder, 3, 0, 3);
     auto host = std::make_shared<content_testing::RecordingCommunityDelegate>();
     host->heading = "Community Drawings";
     host->insets = {60, 40, 40, 40};
