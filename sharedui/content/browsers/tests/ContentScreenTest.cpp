@@ -385,3 +385,31 @@ TEST_F(ContentScreenTest, ThePadBrowserDrawsWithItsToolColumnTooltipAndGrid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentScreenTest, TheNarrowBackgroundKeepsItsArrowOnTheBodyAndItsColourWithoutANewOne)
+{
+    device(ns::Device::Idiom::Phone, {320, 568});
+    const cg::Color body{0.2, 0.6, 0.3, 1};
+    const struct {
+        double offset;
+        double arrowLeft;
+    } cases[] = {{-500, 11}, {0, 90}, {500, 169}};
+    for (const auto& c : cases) {
+        auto view = OGQPopupMenuRoundedNarrowBackground::initWithFrame({20, 100, 200, 100});
+        view->setBodyColor(body);
+        view->setBodyColor(std::nullopt);
+        EXPECT_EQ(view->bodyColor(), body) << "an absent colour keeps the shown one";
+        EXPECT_EQ(view->body()->backgroundColor(), body);
+        view->setArrowDirection(ui::PopoverArrowDirectionUp);
+        view->setArrowOffset(c.offset);
+        root->view()->addSubview(view);
+        view->layoutSubviews();
+        EXPECT_EQ(view->arrow()->frame().minX(), c.arrowLeft) << c.offset;
+        EXPECT_LE(view->arrow()->frame().maxX(), 200 - 11) << "on the body";
+        view->removeFromSuperview();
+    }
+}
+
+} // namespace
