@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The market in the real window under Xvfb. A user signs in from the first-run tour against the scripted
-services the signed-in scripts share (desktop_account.py); the market's hosts are set to market_loopback_server,
+services the signed-in scripts share, with the design library of desktop_library_browser.py in its storage; the
+market's hosts are set to market_loopback_server,
 which serves 60 assets with long and non-Latin titles, twenty to a page. On a page the image button's
 "From Market" opens the market's grid over the page, and the wheel brings pages 2 and 3 (the server's log). A
-download click shows the first-use dialog, whose Continue sends the copy and the add to a library; the button
+download click shows the first-use dialog with that library chosen, whose Continue sends the copy and the add to
+it; the button
 spins, then opens, and Open closes the market and places the asset's picture on the page. A copy answered 500
-shows the error alert and the button returns to download. Close places nothing. Screenshots are kept in
+(the chooser's library this time) shows the error alert and the button returns to download. Close places nothing
+more. Screenshots are kept in
 $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import plistlib
@@ -18,12 +21,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
+import desktop_library_browser as library  # noqa: E402
 import desktop_window  # noqa: E402
 
 check = drawing.check
 Screen = drawing.Screen
 ACCENT = (32, 152, 245)  # the cells' download and open buttons
 CLOSE = (30, 22)  # the bar's Close
+CONTINUE = (624, 537)  # the first-use dialog's Continue
+ACCENT_ALERT = (0, 122, 255)  # the alert's button titles
+PLACED = (470, 350)  # on the page, inside a placed picture, clear of the move sign at the centre
 
 
 class Market:
@@ -90,13 +97,90 @@ def cells(rows):
     return found
 
 
+def buttons(rows):
+    """The centres of the cells' buttons: the accent's bounding boxes about 32 points wide."""
+    seen, found = set(), []
+    for y in range(50, 768, 2):
+        for x in range(300, 1024, 2):
+            if (x, y) in seen or not near(Screen.pixel(rows, x, y), ACCENT, 30):
+                continue
+            box, todo = [x, y, x, y], [(x, y)]
+            seen.add((x, y))
+            while todo:
+                px, py = todo.pop()
+                for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1), (px + 1, py + 1),
+                               (px - 1, py - 1), (px + 1, py - 1), (px - 1, py + 1)):
+                    if 0 <= nx < 1024 and 50 <= ny < 768 and (nx, ny) not in seen and \
+                            near(Screen.pixel(rows, nx, ny), ACCENT, 60):
+                        seen.add((nx, ny))
+                        todo.append((nx, ny))
+                        box = [min(box[0], nx), min(box[1], ny), max(box[2], nx), max(box[3], ny)]
+            if 22 <= box[2] - box[0] <= 34 and 22 <= box[3] - box[1] <= 34:
+                found.append(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2))
+    return found
+
+
+def is_open_look(rows, button):
+    """The open button is a filled disc: beside its centre it is the accent, where the download ring is clear."""
+    return near(Screen.pixel(rows, button[0] + 7, button[1] - 7), ACCENT, 40)
+
+
+def download_look(rows, button):
+    ring = any(near(Screen.pixel(rows, button[0], button[1] + dy), ACCENT, 90) for dy in range(-15, -10))
+    return ring and not is_open_look(rows, button)
+
+
+def dialog_open(rows):
+    """The first-use dialog: a white panel about the screen's centre over the dimmed grid."""
+    return all(drawing.is_white(Screen.pixel(rows, x, y)) for x, y in ((300, 230), (720, 230), (300, 540)))
+
+
+def continue_enabled(rows):
+    """Its title in the accent (thin strokes: bluish), not the disabled grey."""
+    return any(Screen.pixel(rows, x, y)[2] - Screen.pixel(rows, x, y)[0] > 90 for x in range(560, 700)
+               for y in range(528, 548))
+
+
+def chooser_rows(rows, button):
+    """The chooser's rows below (or above) the button: the library's row and the new-library row, as the white
+    bubble's points at their heights; none while no bubble shows there."""
+    for top, step in ((button[1] + 30, 1), (button[1] - 30, -1)):
+        column = [y for y in range(top, top + step * 200, step) if 0 < y < 768 and
+                  drawing.is_white(Screen.pixel(rows, button[0] - 60, y)) and
+                  drawing.is_white(Screen.pixel(rows, button[0] + 60, y))]
+        if len(column) > 120:
+            first = min(column) if step > 0 else max(column) - 130
+            return [(button[0], first + 39 + 22), (button[0], first + 39 + 66)]
+    return None
+
+
+def alert_open(rows):
+    """The alert: its accent OK title in a light box about the centre."""
+    return any(near(Screen.pixel(rows, x, y), ACCENT_ALERT, 50) for x in range(420, 600, 2) for y in range(380, 480, 2))
+
+
+def alert_button(rows):
+    points = [(x, y) for x in range(420, 600, 2) for y in range(380, 480, 2)
+              if near(Screen.pixel(rows, x, y), ACCENT_ALERT, 50)]
+    return sum(p[0] for p in points) // len(points), sum(p[1] for p in points) // len(points)
+
+
+def colour_of(asset):
+    """The colour the loopback market draws an asset's pictures in (a 32-bit FNV-1a hash of its id)."""
+    value = 2166136261
+    for byte in asset.encode():
+        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
+    return value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF
+
+
 def near(pixel, colour, slack):
     return all(abs(a - b) <= slack for a, b in zip(pixel, colour))
 
 
-def open_market(screen, session, market):
-    """The image button, then "From Market", the menu's fourth row: the grid of the first page shows."""
-    images.click(screen, images.IMAGE_BUTTON)
+def open_market(screen, session, market, entry=images.IMAGE_BUTTON):
+    """The image button (or the image strip's add button), then "From Market", the menu's fourth row: the grid of
+    the first page shows."""
+    images.click(screen, entry)
     rows = images.wait_rows(screen, 4, "market_image_menu")
     images.click(screen, rows[3])
     drawing.wait_for(lambda: pages(market), 60, "the market listed nothing" + session.ending())
@@ -114,7 +198,7 @@ def close_market(screen, page):
 
 def scenario(executable, market_program, display, png_dir, home):
     account.start_keyring(home)
-    service = account.Service()
+    service = library.LibraryService()
     market = Market(market_program)
     screen = Screen(display, png_dir)
     folder, log = account.install_browser(home)
@@ -149,8 +233,57 @@ def scenario(executable, market_program, display, png_dir, home):
         screen.shot("market_grid_end")
         check(pages(market) == [1, 2, 3], f"the listing pages asked: {pages(market)}")
 
-        # Close: the page comes back with nothing placed.
-        close_market(screen, page)
+        # A download click, the first ever: the first-use dialog, the user's library chosen in it; Continue sends
+        # the copy and the add to that library.
+        end = screen.shot()
+        target = buttons(end)[0]
+        images.click(screen, target)
+        dialog = screen.stable(time.monotonic() + 60, lambda r: dialog_open(r) and continue_enabled(r),
+                               step="the first-use dialog with its library")
+        screen.shot("market_first_use")
+        images.click(screen, CONTINUE)
+        drawing.wait_for(lambda: market.requests("/addtolibrary/" + library.LIBRARY), 60,
+                         "Continue sent no add to the library" + session.ending())
+        copies = [t for t in market.requests("/copy") if "/status" not in t]
+        check(len(copies) == 1, f"the copies sent: {copies}")
+        asset = copies[0].split("/assets/", 1)[1].split("/", 1)[0]
+        print("saved", asset, "into", library.LIBRARY)
+
+        # The button spins, then opens; Open closes the market and places the asset's picture on the page.
+        opened = screen.stable(time.monotonic() + 30, lambda r: not dialog_open(r) and is_open_look(r, target),
+                               box=(target[0] - 20, target[1] - 20, target[0] + 20, target[1] + 20),
+                               step="the open look after the spin")
+        screen.shot("market_open_look")
+        images.click(screen, target)
+        colour = colour_of(asset)
+        placed = screen.stable(time.monotonic() + 60,
+                               lambda r: not buttons(r) and near(Screen.pixel(r, *PLACED), colour, 12),
+                               step="the asset on the page")
+        screen.shot("market_placed")
+        fetched = [t for t in market.requests(f"/assets/{asset}/") if "/copy" not in t and "/addtolibrary/" not in t]
+        print("the asset's pictures asked:", fetched[-2:])
+
+        # Again the market: a copy answered 500 shows the error alert, and the button returns to download.
+        market.say("fail-copies on")
+        strip = [x for x in range(0, 1024) if drawing.is_white(Screen.pixel(placed, x, images.STRIP_ROW))]
+        check(strip, "no image strip at the bottom")
+        open_market(screen, session, market, (min(strip) + 34, images.STRIP_ROW))
+        grid = screen.shot()
+        target = [b for b in buttons(grid) if not is_open_look(grid, b)][0]
+        images.click(screen, target)
+        chooser = screen.stable(time.monotonic() + 60, lambda r: chooser_rows(r, target), step="the chooser")
+        screen.shot("market_chooser")
+        images.click(screen, chooser_rows(chooser, target)[0])
+        alert = screen.stable(time.monotonic() + 60, alert_open, step="the error alert")
+        screen.shot("market_alert")
+        check(not is_open_look(alert, target), "the failed save shows the open look")
+        images.click(screen, alert_button(alert))
+        back = screen.stable(time.monotonic() + 30, lambda r: not alert_open(r) and download_look(r, target),
+                             step="the download look again")
+        screen.shot("market_download_again")
+
+        # Close places nothing more: the page is as the placing left it.
+        close_market(screen, placed)
         session.terminate()
     finally:
         session.close()

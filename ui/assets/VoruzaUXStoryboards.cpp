@@ -21,6 +21,8 @@ void VoruzaUXStoryboards::registerStoryboards()
         // Captured by a copy of its own: the fuzz build's clang cannot capture a structured binding.
         for (const auto& [identifier, scene] : scenes_)
             storyboard->addScene(identifier, scene);
+        for (const auto& entry : segues_)
+            storyboard->addSegue(entry.first, entry.second);
     }
 }
 
@@ -38,4 +40,12 @@ void VoruzaUXStoryboards::registerScene(const std::string& identifier, Scene sce
     scenes_[identifier] = scene;
     for (const std::string* name : {&padName_, &phoneName_})
         ui::Storyboard::storyboardWithName(*name, bundle_())->addScene(identifier, scene);
+}
+
+void VoruzaUXStoryboards::registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue)
+{
+    registerStoryboards();
+    segues_.emplace_back(sceneIdentifier, segue);
+    for (const std::string* name : {&padName_, &phoneName_})
+        ui::Storyboard::storyboardWithName(*name, bundle_())->addSegue(sceneIdentifier, segue);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/ui/containers/Storyboard.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ns {
 class Bundle;
 }
-namespace ui {
-class Storyboard;
-class ViewController;
-} // namespace ui
 
 // A screen family's tablet and phone storyboards as code: a registered scene joins both, and both are registered
 // again when the family's bundle moves (tests move the main bundle). Main thread only, as every storyboard is.
@@ -29,6 +29,8 @@ public:
     // does.
     std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
     void registerScene(const std::string& identifier, Scene scene);
+    // A segue of a scene in both storyboards.
+    void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
 
 private:
     void registerStoryboards();
@@ -37,4 +39,5 @@ private:
     const std::function<std::shared_ptr<ns::Bundle>()> bundle_;
     std::string bundlePath_; // where the storyboards were last registered
     std::map<std::string, Scene> scenes_;
+    std::vector<std::pair<std::string, ui::Storyboard::Segue>> segues_;
 };

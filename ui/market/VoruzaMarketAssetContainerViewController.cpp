@@ -31,23 +31,23 @@ std::shared_ptr<Container> VoruzaMarketAssetContainerViewController::create()
 
 void VoruzaMarketAssetContainerViewController::setCloud(std::shared_ptr<VoruzaCloud> cloud)
 {
-    cloud_ = std::move(cloud);
+    VoruzaMarketDownloadContainerViewController::setCloud(std::move(cloud));
     if (dataSource_)
-        dataSource_->setCloud(cloud_);
+        dataSource_->setCloud(this->cloud());
     if (grid_)
-        grid_->setCloud(cloud_);
+        grid_->setCloud(this->cloud());
 }
 
 long VoruzaMarketAssetContainerViewController::columnsForSize(const ui::Size& size) const
 {
-    if (cloud_ && cloud_->isPrivateCloud())
+    if (cloud() && cloud()->isPrivateCloud())
         return 1;
     return size.width > size.height ? 3 : 2;
 }
 
 void VoruzaMarketAssetContainerViewController::viewDidLoad()
 {
-    ui::ViewController::viewDidLoad();
+    VoruzaMarketDownloadContainerViewController::viewDidLoad();
     setTitle(text("MARKET_ASSETS_TITLE", "Market"));
     std::weak_ptr<Container> weak = std::static_pointer_cast<Container>(shared_from_this());
     close_ = ui::BarButtonItem::createWithTitle(text("MARKET_ASSETS_CLOSE_BUTTON_TITLE", "Close"),
@@ -60,7 +60,7 @@ void VoruzaMarketAssetContainerViewController::viewDidLoad()
 
     auto main = mainViewController();
     dataSource_ = VoruzaMarketDataSource::create();
-    dataSource_->setCloud(cloud_);
+    dataSource_->setCloud(cloud());
     if (main) {
         dataSource_->setCategoryFilter(main->filter());
         dataSource_->setCategoryFilterInclusive(main->filterIsInclusive());
@@ -68,13 +68,14 @@ void VoruzaMarketAssetContainerViewController::viewDidLoad()
     grid_ = VoruzaMarketAssetCollectionViewController::create();
     grid_->setParent(std::static_pointer_cast<VoruzaMarketAssetContainerChildViewController>(
         std::static_pointer_cast<Container>(shared_from_this())));
-    grid_->setCloud(cloud_);
+    grid_->setCloud(cloud());
     if (main) {
         grid_->setCategoryFilter(main->filter());
         grid_->setFilterInclusive(main->filterIsInclusive());
     }
     grid_->setColumnCount(columnsForSize(view()->bounds().size));
     grid_->setDataSource(dataSource_);
+    setCollectionViewController(grid_);
     addChildViewController(grid_);
     grid_->view()->setFrame(gridFrame());
     view()->addSubview(grid_->view());
@@ -86,7 +87,7 @@ void VoruzaMarketAssetContainerViewController::viewDidLoad()
 
 void VoruzaMarketAssetContainerViewController::viewDidLayoutSubviews()
 {
-    ui::ViewController::viewDidLayoutSubviews();
+    VoruzaMarketDownloadContainerViewController::viewDidLayoutSubviews();
     if (!grid_)
         return;
     grid_->view()->setFrame(gridFrame());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/kernel/ViewController.h"
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketDownloadContainerViewController.h"
 
 #include <memory>
 #include <optional>
@@ -15,8 +15,8 @@ class BarButtonItem;
 }
 
 // The browser's first screen: the grid of featured assets of every category under the host's filter, with
-// Close.
-class VoruzaMarketAssetContainerViewController : public ui::ViewController,
+// Close; a download button's save goes through the download container it is.
+class VoruzaMarketAssetContainerViewController : public VoruzaMarketDownloadContainerViewController,
                                                  public VoruzaMarketAssetContainerChildViewController {
 public:
     static constexpr const char* kSceneIdentifier = "VoruzaMarketAssetContainerViewController";
@@ -25,8 +25,7 @@ public:
 
     std::shared_ptr<VoruzaMarketAssetMainViewController> mainViewController() const { return main_.lock(); }
     void setMainViewController(const std::shared_ptr<VoruzaMarketAssetMainViewController>& main) { main_ = main; }
-    const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
-    void setCloud(std::shared_ptr<VoruzaCloud> cloud);
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud) override;
     const std::optional<std::string>& initialCategory() const { return initialCategory_; }
     void setInitialCategory(std::optional<std::string> category) { initialCategory_ = std::move(category); }
     const std::shared_ptr<VoruzaMarketDataSource>& dataSource() const { return dataSource_; }
@@ -55,7 +54,6 @@ private:
     ui::Rect gridFrame();
 
     std::weak_ptr<VoruzaMarketAssetMainViewController> main_; // it holds this screen in its stack
-    std::shared_ptr<VoruzaCloud> cloud_;
     std::optional<std::string> initialCategory_;
     std::shared_ptr<VoruzaMarketDataSource> dataSource_;
     std::shared_ptr<VoruzaMarketAssetCollectionViewController> grid_;

@@ -14,6 +14,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ VoruzaUXStoryboards& marketStoryboards()
         });
         made->registerScene(VoruzaMarketAssetContainerViewController::kSceneIdentifier,
                             [](ui::Storyboard&) { return VoruzaMarketAssetContainerViewController::create(); });
+        made->registerScene(VoruzaMarketDesignLibraryPopoverViewController::kSceneIdentifier,
+                            [](ui::Storyboard&) { return VoruzaMarketDesignLibraryPopoverViewController::create(); });
+        made->registerScene(VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier,
+                            [](ui::Storyboard&) { return VoruzaMarketDesignLibraryFirstUseViewController::create(); });
+        ui::Storyboard::Segue firstUse;
+        firstUse.identifier = VoruzaMarketDownloadContainerViewController::kFirstUseSegue;
+        firstUse.kind = ui::StoryboardSegueKind::Modal;
+        firstUse.destination = VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier;
+        made->registerSegue(VoruzaMarketAssetContainerViewController::kSceneIdentifier, firstUse);
         return made;
     }(); // kept for the process, as the storyboard registry is
     return *shared;

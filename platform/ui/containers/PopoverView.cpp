@@ -73,9 +73,10 @@ void PopoverView::place()
 {
     const Size size = content_ ? content_->frame().size : Size{};
     const Rect host = bounds();
-    below_ = tip_.y + kTipHeight + size.height <= host.height() || tip_.y < host.height() / 2;
+    const double tipHeight = tipStyle_ == PopoverViewTip::Pointing ? kTipHeight : 0;
+    below_ = tip_.y + tipHeight + size.height <= host.height() || tip_.y < host.height() / 2;
     double x = std::clamp(tip_.x - size.width / 2, kMargin, std::max(kMargin, host.width() - size.width - kMargin));
-    const double y = below_ ? tip_.y + kTipHeight : tip_.y - kTipHeight - size.height;
+    const double y = below_ ? tip_.y + tipHeight : tip_.y - tipHeight - size.height;
     bubble_->setFrame({x, y, size.width, size.height});
     if (content_)
         content_->setFrame({0, 0, size.width, size.height});
@@ -84,6 +85,14 @@ void PopoverView::place()
     tipView_->setFrame(
         {tip_.x - side / 2, below_ ? tip_.y + kTipHeight - side / 2 : tip_.y - kTipHeight - side / 2, side, side});
     tipView_->setTransform(AffineTransform::rotation(0.785398163397448));
+    tipView_->setHidden(tipStyle_ == PopoverViewTip::None);
+}
+
+void PopoverView::setTip(PopoverViewTip tip)
+{
+    tipStyle_ = tip;
+    if (visible_)
+        place();
 }
 
 Rect PopoverView::bubbleFrame() const

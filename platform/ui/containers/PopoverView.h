@@ -17,6 +17,10 @@ public:
     virtual void popoverViewDidDismiss(PopoverView& /*popover*/) {}
 };
 
+// Whether the bubble points at its anchor with a tip, or sits at the anchor without one (a dialog centred by its
+// anchor).
+enum class PopoverViewTip { Pointing, None };
+
 // A bubble holding a content view, its tip pointing at a point in a host view or at a bar button item, over a
 // clear catcher that covers the host: a tap on the catcher dismisses it. Main thread only.
 class PopoverView : public View {
@@ -39,6 +43,8 @@ public:
 
     std::shared_ptr<PopoverViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<PopoverViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    PopoverViewTip tip() const { return tipStyle_; }
+    void setTip(PopoverViewTip tip);
     Color tipColor() const { return tipColor_; }
     void setTipColor(Color color);
     const std::shared_ptr<View>& contentView() const { return content_; }
@@ -64,6 +70,7 @@ private:
     bool below_ = true;
     bool visible_ = false;
     Color tipColor_{1, 1, 1, 1};
+    PopoverViewTip tipStyle_ = PopoverViewTip::Pointing;
 };
 
 } // namespace ui
