@@ -139,6 +139,10 @@ TEST_F(ContentScreenTest, APhoneBandHasItsTitleOverThePageControlBetweenTheButto
     EXPECT_EQ(tools->addProjectButton()->frame().minX(), 262);
     EXPECT_EQ(tools->addProjectButton()->tintColor(), (ui::Color{1, 1, 1, 1}));
     EXPECT_EQ(tools->titleLabel()->frame(), (ui::Rect{63, 0, 194, 31}));
+    EXPECT_EQ(tools->titleLabel()->textColor(), (ui::Color{1, 1, 1, 1}));
+    EXPECT_EQ(tools->titleLabel()->font().size, 19);
+    EXPECT_EQ(tools->titleLabel()->font().weight, OGQViewConstants::uiLightFontWithSize(19).weight);
+    EXPECT_EQ(tools->titleLabel()->textAlignment(), cg::TextAlignment::Center);
     EXPECT_EQ(tools->pageControl()->frame(), (ui::Rect{63, 31, 194, 24}));
     EXPECT_EQ(tools->pageControl()->numberOfPages(), 2);
     EXPECT_EQ(tools->pageControl()->currentPage(), 1);
