@@ -58,6 +58,7 @@ TEST_F(DesignerTest, PickerTypesChooseTheToolbarAndThePicker)
                                                                designer->cmykSliderVC()};
         EXPECT_EQ(designer->currentPickerVC(), pickers[c.picker]);
         EXPECT_TRUE(pickers[c.picker]->view()->isDescendantOfView(designer->pickerContentView().get()));
+        EXPECT_TRUE(designer->themeSavedLabel()->isHidden()) << "no saved message before a save";
     }
 }
 

@@ -144,6 +144,16 @@ TEST_F(PanelRootTest, TheLibraryTabFollowsTheSignInWhateverTheLibraryIsCalled)
     }
 }
 
+TEST_F(PanelRootTest, AHostHandingOverItsCloudEnablesTheLibraryTabOfTheSignedInUser)
+{
+    open(ns::Device::Idiom::Phone, 7);
+    app.advance(0.1);
+    EXPECT_FALSE(panel->myThemesButton->isEnabled());
+    auth.signIn("user-1");
+    panel->setCloud(panel->cloud());
+    EXPECT_TRUE(panel->myThemesButton->isEnabled());
+}
+
 TEST_F(PanelRootTest, TheColourReachesTheHostAsTheDeviceSays)
 {
     auto red = VoruzaColor::initWithHex(0xff0000);
@@ -224,6 +234,20 @@ TEST_F(PanelRootTest, HostThemesAreNamedAndFilledWithBlack)
     EXPECT_EQ(colors[2]->hex(), 0xffu);
     EXPECT_EQ(colors[3]->hex(), 0u);
     EXPECT_EQ(colors[4]->hex(), 0u);
+}
+
+TEST_F(PanelRootTest, EditingAListedThemeOpensTheWheelOnItsChosenSwatch)
+{
+    open(ns::Device::Idiom::Pad, 7);
+    auto listed = VoruzaColorAppTheme::create();
+    listed->swatchColors = {ui::Color{1, 0, 0, 1}, ui::Color{0, 1, 0, 1}, ui::Color{0, 0, 1, 1}};
+    panel->setAppThemes({listed});
+    panel->viewWillAppear(false);
+    auto theme = VoruzaColorAppModel::sharedModel().appThemeCollection->objects().at(0);
+    theme->setSelectedIndex(1);
+    panel->editMyTheme(theme);
+    ASSERT_TRUE(panel->colorPickerVC()->currentColor());
+    EXPECT_EQ(panel->colorPickerVC()->currentColor()->hex(), 0x00ff00u) << "the theme's chosen swatch, green";
 }
 
 TEST_F(PanelRootTest, TabsFadeInAndTheShownOneOnlyResizes)

@@ -264,6 +264,23 @@ TEST_F(WheelTest, HarmonyOptionsAndRulesChooseTheMode)
     EXPECT_FALSE(near(rgba255(themeColor(1)->uicolor()), {26, 230, 77, 255}));
 }
 
+TEST_F(WheelTest, TheChosenSwatchAloneWearsTheWhiteBorder)
+{
+    open(320, 568, 1, 0);
+    const auto bordered = [&] {
+        std::vector<std::size_t> found;
+        const auto& swatches = wheel->themeView()->mSwatchs();
+        for (std::size_t i = 0; i < swatches.size(); ++i)
+            if (swatches[i]->layer()->borderWidth() > 0)
+                found.push_back(i);
+        return found;
+    };
+    EXPECT_EQ(bordered(), std::vector<std::size_t>{wheel->mTheme()->selectedIndex()}) << "as the theme loads";
+    const std::size_t other = wheel->mTheme()->selectedIndex() == 3 ? 1 : 3;
+    wheel->setSelectedMarker(other);
+    EXPECT_EQ(bordered(), std::vector<std::size_t>{other}) << "the earlier swatch gives its border up";
+}
+
 TEST_F(WheelTest, RendersInThemeAndSingleColourModes)
 {
     for (auto [w, h] : {std::pair{320.0, 480.0}, std::pair{375.0, 667.0}, std::pair{414.0, 736.0}}) {
