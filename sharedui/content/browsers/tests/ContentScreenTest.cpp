@@ -136,7 +136,7 @@ TEST_F(ContentScreenTest, APhoneBandHasItsTitleOverThePageControlBetweenTheButto
     makeTools(ns::Device::Idiom::Phone, {320, 568});
     EXPECT_EQ(tools->backgroundColor(), host->accent) << "the band in the accent colour";
     EXPECT_EQ(tools->settingsButton()->frame(), (ui::Rect{-5, 0, 63, 55}));
-    EXPECT_EQ(tools->addProjectButton()->frame().minX(), 262);
+    EXPECT_EQ(tools->addProjectButton()->frame(), (ui::Rect{262, 0, 63, 55}));
     EXPECT_EQ(tools->addProjectButton()->tintColor(), (ui::Color{1, 1, 1, 1}));
     EXPECT_EQ(tools->titleLabel()->frame(), (ui::Rect{63, 0, 194, 31}));
     EXPECT_EQ(tools->titleLabel()->textColor(), (ui::Color{1, 1, 1, 1}));
@@ -253,6 +253,9 @@ TEST_F(ContentScreenTest, OnAPhoneTheTooltipHangsBelowTheButtonOnTheNarrowBackgr
     ASSERT_TRUE(tooltip()->popoverBackgroundViewClass());
     EXPECT_EQ(tooltip()->popoverBackgroundViewClass()->name, "MYRPopupMenuRoundedNarrowBackground");
     EXPECT_EQ(tooltip()->descriptors().at(0).width, 160);
+    const ui::Size entry = tooltip()->sizeForMenuItem(tooltip()->descriptors().at(0));
+    EXPECT_EQ(tooltip()->menuSize(), (ui::Size{std::ceil(entry.width + 40), std::ceil(entry.height + 60)}))
+        << "padded 20 across and 30 down";
     png("content_tooltip_phone");
 }
 
@@ -414,6 +417,26 @@ TEST_F(ContentScreenTest, TheNarrowBackgroundKeepsItsArrowOnTheBodyAndItsColourW
         EXPECT_LE(view->arrow()->frame().maxX(), 200 - 11) << "on the body";
         view->removeFromSuperview();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContentScreenTest, WithoutAnOwnerTheToolBarIsClearShowsNoTooltipAndItsTapsDoNothing)
+{
+    device(ns::Device::Idiom::Phone, {320, 568});
+    tools = OGQContentToolsView::initWithFrame({0, 20, 320, 55}, {});
+    root->view()->addSubview(tools);
+    window->layoutIfNeeded();
+    EXPECT_EQ(tools->backgroundColor(), (ui::Color{0, 0, 0, 0}));
+    EXPECT_EQ(tools->settingsButton()->backgroundColor(), (ui::Color{0, 0, 0, 0}));
+    tools->isShowingProjectsCollection();
+    app.advance(0.5);
+    EXPECT_FALSE(tooltip());
+    tools->settingsButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    tools->pageControlTappedAt(10);
+    EXPECT_EQ(tools->pageControl()->currentPage(), 0) << "the page still turns; nobody hears it";
 }
 
 } // namespace
