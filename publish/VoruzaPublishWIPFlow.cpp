@@ -49,9 +49,10 @@ ns::Data encodedImage(const VoruzaPublishWIPSpecs& specs)
     return data;
 }
 
+// An empty text counts as none: the editor stores its empty description as "".
 void putText(const ns::DictionaryPtr& params, const char* key, const std::optional<std::string>& value)
 {
-    if (value)
+    if (value && !value->empty())
         params->setObject(ns::Value(*value), key);
 }
 

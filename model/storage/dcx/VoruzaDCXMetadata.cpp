@@ -339,13 +339,34 @@ bool VoruzaDCXFileMetadata::addMetadata(const std::shared_ptr<VoruzaDCXMetadata>
     return factory && factory->updateMetadataInFile(*metadata, toFile, withError);
 }
 
+namespace {
+
+// The file name extension of the image format the bytes begin with: the file framework picks a format's handler
+// by it, and without one only the packet scanner is tried, which cannot add a packet to an image that has none.
+std::string imageExtension(const ns::Data& data)
+{
+    const std::string_view bytes = data.view();
+    const auto startsWith = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
+    if (startsWith("\xFF\xD8\xFF"))
+        return ".jpg";
+    if (startsWith("\x89PNG\r\n\x1A\n"))
+        return ".png";
+    if (startsWith("II*\0") || startsWith("MM\0*"))
+        return ".tif";
+    if (startsWith("GIF87a") || startsWith("GIF89a"))
+        return ".gif";
+    return {};
+}
+
+} // namespace
+
 ns::Data VoruzaDCXFileMetadata::addMetadata(const std::shared_ptr<VoruzaDCXMetadata>& metadata,
                                             const ns::Data& toDataObject)
 {
     // Created exclusively, readable only by us, in the program's own temporary folder: no other process can
     // plant or read the file under this name.
-    const std::string path =
-        ns::FileManager::defaultManager()->temporaryDirectory() + "/" + ns::UUID::create().UUIDString();
+    const std::string path = ns::FileManager::defaultManager()->temporaryDirectory() + "/" +
+                             ns::UUID::create().UUIDString() + imageExtension(toDataObject);
     const int fd = createExclusively(path);
     if (fd < 0)
         return toDataObject;
