@@ -146,7 +146,8 @@ void PageViewController::setViewControllers(const std::vector<std::shared_ptr<Vi
 void PageViewController::didPan(GestureRecognizer& recognizer)
 {
     auto& pan = static_cast<PanGestureRecognizer&>(recognizer);
-    if (pages_.empty() || (turning_ && !pending_ && pan.state() != GestureRecognizerState::Began)) {
+    // While a turn slides to its end, drags wait for it; a drag with no neighbour is still followed to its end.
+    if (pages_.empty() || ending_) {
         return;
     }
     auto current = pages_.front();
@@ -240,6 +241,7 @@ void PageViewController::prepareNeighbours()
 
 void PageViewController::endTurn(bool completed)
 {
+    ending_ = true;
     auto current = pages_.front();
     auto pending = pending_;
     const int side = pendingSide_;
@@ -282,6 +284,7 @@ void PageViewController::endTurn(bool completed)
             self->pending_.reset();
             self->pendingSide_ = 0;
             self->turning_ = false;
+            self->ending_ = false;
             if (auto d = self->delegate(); d && pending) {
                 d->pageViewControllerDidFinishAnimating(*self, finished, {current}, completed);
             }

@@ -90,6 +90,7 @@ private:
     std::shared_ptr<ViewController> pending_;
     int pendingSide_ = 0;
     bool turning_ = false;
+    bool ending_ = false; // a turn slides to its end
     // The neighbours asked for when the current page settled.
     std::shared_ptr<ViewController> before_, after_;
     const ViewController* neighboursOf_ = nullptr;

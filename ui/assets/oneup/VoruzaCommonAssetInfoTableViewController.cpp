@@ -199,10 +199,11 @@ VoruzaCommonAssetInfoTableViewController::tableViewCellForRowAtIndexPath(ui::Tab
     return cell;
 }
 
-void VoruzaCommonAssetInfoTableViewController::tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+void VoruzaCommonAssetInfoTableViewController::tableViewWillDisplayCell(ui::TableView& table, ui::TableViewCell& cell,
                                                                         const ns::IndexPath& path)
 {
     // The last row's separator would run along the popover's edge.
-    if (path.row() == kRows - 1)
-        cell.setSeparatorInset({0, 0, 0, cell.bounds().width()});
+    // A reused cell may come from the last row: the others get the table's inset back.
+    cell.setSeparatorInset(path.row() == kRows - 1 ? ui::EdgeInsets{0, 0, 0, cell.bounds().width()}
+                                                   : table.separatorInset());
 }

@@ -104,12 +104,14 @@ VoruzaCommonAssetOpenFileMenuViewController::tableViewCellForRowAtIndexPath(ui::
     return rows_[path.row() == 0 ? 0 : 1];
 }
 
-void VoruzaCommonAssetOpenFileMenuViewController::tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+void VoruzaCommonAssetOpenFileMenuViewController::tableViewWillDisplayCell(ui::TableView& table,
+                                                                           ui::TableViewCell& cell,
                                                                            const ns::IndexPath& path)
 {
     // The last row's separator would run along the popover's edge.
-    if (path.section == 0 && path.row() == 1)
-        cell.setSeparatorInset({0, 0, 0, cell.bounds().width()});
+    // A reused cell may come from the last row: the others get the table's inset back.
+    cell.setSeparatorInset(path.section == 0 && path.row() == 1 ? ui::EdgeInsets{0, 0, 0, cell.bounds().width()}
+                                                                : table.separatorInset());
 }
 
 void VoruzaCommonAssetOpenFileMenuViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&,

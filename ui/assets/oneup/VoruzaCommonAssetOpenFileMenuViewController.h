@@ -20,7 +20,7 @@ class VoruzaCommonAssetOpenFileMenuViewController : public ui::TableViewControll
 public:
     static constexpr const char* kStoryboardIdentifier = "VoruzaCommonAssetOpenFilesMenuViewController";
     static constexpr double kRowHeight = 54;
-    static constexpr double kSceneWidth = 260;
+    static constexpr double kSceneWidth = 360;
     static constexpr double kLabelLeading = 56;
     static constexpr double kTextMargin = 20;
 

@@ -32,6 +32,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "model/storage/library/VoruzaColorTheme.h"
 #include "ui/assets/VoruzaAssetViewAdapters.h"
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
 #include "ui/assets/oneup/testing/RecordingPageNumberDelegate.h"
@@ -138,6 +139,7 @@ protected:
         chromeTap->addTarget(this, "toggleChrome:", [this](ui::GestureRecognizer&) { ++chromeToggles; });
         page->setHideChromeTapGesture(chromeTap);
         window = ui::Window::create({0, 0, 768, 1024});
+        window->setBackgroundColor(ui::Color{246 / 255.0, 249 / 255.0, 250 / 255.0, 1}); // the viewer's ground
         window->setRootViewController(navigation);
         navigation->view()->addGestureRecognizer(chromeTap);
         window->makeKeyAndVisible();
@@ -441,6 +443,35 @@ TEST_F(OneUpPageTest, AVideoThatCannotStreamIsPreparedAndOneThatCanPlaysUntilThe
     ui::testing::send(ui::testing::LifecycleEvent::EnterBackground);
     EXPECT_FALSE(navigation->presentedViewController()) << "the background takes it down at once";
     ui::AudioSession::sharedInstance().setCategory(category);
+}
+
+TEST_F(OneUpPageTest, ColoursAndThemesShowCentredInTheFixedViewAtTheirOwnSize)
+{
+    auto colour = std::make_shared<VoruzaAssetLibraryItemColor>();
+    colour->setColorMode(VoruzaAssetLibraryColorModeRGB);
+    colour->setColorComponents(ns::Value(ns::Dictionary::create({{"r", 32.0}, {"g", 152.0}, {"b", 245.0}})));
+    colour->setName(std::string("Accent"));
+    auto swatch = std::make_shared<VoruzaAssetLibraryItemViewAdapter>();
+    swatch->setAsset(colour);
+    show(swatch);
+    EXPECT_FALSE(page->fixedView()->isHidden()) << "a swatch is not zoomable";
+    EXPECT_TRUE(page->thumbnailLoaded());
+    window->layoutIfNeeded();
+    const ui::Rect shown = page->fixedView()->convertRectToView(page->fixedView()->bounds(), window.get());
+    EXPECT_EQ(shown, (ui::Rect{284, 412, 200, 200})) << "its own size, centred";
+    EXPECT_EQ(host->openEnabled, std::optional<bool>(true));
+    render("one_up_page_swatch");
+
+    auto theme = std::make_shared<VoruzaAssetLibraryItemColorTheme>();
+    theme->setColorTheme(VoruzaColorTheme::initWithUIColors(
+        {{0.12, 0.2, 0.3, 1}, {0.2, 0.45, 0.6, 1}, {0.45, 0.7, 0.8, 1}, {0.95, 0.8, 0.5, 1}, {0.85, 0.35, 0.25, 1}}));
+    auto strip = std::make_shared<VoruzaAssetLibraryItemViewAdapter>();
+    strip->setAsset(theme);
+    show(strip);
+    window->layoutIfNeeded();
+    const ui::Rect placed = page->fixedView()->convertRectToView(page->fixedView()->bounds(), window.get());
+    EXPECT_EQ(placed.size, (ui::Size{295, 59}));
+    render("one_up_page_theme_strip");
 }
 
 } // namespace
