@@ -30,7 +30,7 @@
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/OGQSettingsMenuDescriptionCell.h"
 #include "sharedui/OGQZoomTransitions.h"
-#include "ui/assets/VoruzaUXAppLibrary.h"
+#include "ui/assets/applibrary/VoruzaUXAppLibrary.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
-#include "ui/assets/VoruzaUXAppLibraryImpl.h"
+#include "ui/assets/applibrary/VoruzaUXAppLibraryImpl.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketCategory.h"

@@ -1,6 +1,8 @@
 #include "app/organizer/SettingsDelegate.h"
 
 #include "app/analytics/AnalyticService.h"
+#include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "platform/foundation/RunLoop.h"
 #include "app/core/base/testing/RecordingRootViewHost.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
@@ -232,16 +234,17 @@ TEST_F(SettingsTest, TheAppsCatalogueComesUpOnceAtATime)
     delegate->downloadApps();
     delegate->downloadApps();
     ASSERT_EQ(catalogue->requests.size(), 1u) << "a second tap while it comes up does nothing";
-    catalogue->requests[0].onError(ns::Error::create(VoruzaUXAppLibraryErrorDomain, 1));
+    catalogue->requests[0].onError(ns::Error::create(VoruzaAssetErrorDomain, 2));
     delegate->downloadApps();
     ASSERT_EQ(catalogue->requests.size(), 2u) << "the error freed the next tap";
     catalogue->requests[1].completion();
     EXPECT_FALSE(delegate->isPresentingAppLibrary());
     ns::testing::SharedInstance<VoruzaUXAppLibrary>::drop();
 
-    // The desktop's own catalogue is not available: its error ends each request at once.
+    // The real catalogue with no window to show over: its error on the next turn frees the tap.
     delegate->downloadApps();
-    delegate->downloadApps();
+    EXPECT_TRUE(delegate->isPresentingAppLibrary());
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(delegate->isPresentingAppLibrary());
 }
 

@@ -1,8 +1,13 @@
 #include "model/assets/testing/CatalogueServer.h"
 
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,6 +64,33 @@ std::vector<std::string> idsOf(const std::string& query)
     return ids;
 }
 
+// A square icon of one colour, picked from the id, under a white disc: each application's icon tells itself apart.
+std::string iconPNG(const std::string& appId, int side)
+{
+    auto image = cg::Image::create(side, side, cg::PixelFormat::RGBA8Premultiplied);
+    const auto seed = std::hash<std::string>{}(appId);
+    const std::uint8_t red = 40 + seed % 180, green = 40 + (seed / 180) % 180, blue = 40 + (seed / 32400) % 180;
+    auto* pixels = image.mutableData();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            auto* p = pixels + std::size_t(y) * image.bytesPerRow() + std::size_t(x) * 4;
+            const int dx = x - side / 2, dy = y - side / 2;
+            const bool disc = dx * dx + dy * dy < side * side / 16;
+            p[0] = disc ? 255 : red;
+            p[1] = disc ? 255 : green;
+            p[2] = disc ? 255 : blue;
+            p[3] = 255;
+        }
+    const auto bytes = cg::encodeImage(image, cg::ImageType::PNG);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool isIconPath(const std::string& path)
+{
+    return path.rfind(CatalogueServer::kIconPrefix, 0) == 0 && path.size() > 4 &&
+           path.compare(path.size() - 4, 4, ".png") == 0;
+}
+
 } // namespace
 
 CatalogueServer::CatalogueServer() : server_(std::make_unique<TestServer>())
@@ -95,10 +127,15 @@ CatalogueServer::CatalogueServer() : server_(std::make_unique<TestServer>())
             body = catalogueJSON();
         else if (recorded.path == "/lookup")
             body = lookupJSON(recorded.query);
-        else
+        else if (isIconPath(recorded.path)) {
+            const std::string id =
+                recorded.path.substr(std::strlen(kIconPrefix), recorded.path.size() - std::strlen(kIconPrefix) - 4);
+            body = iconPNG(id, 180);
+            answer.contentType = "image/png";
+        } else
             answer.status = answer.status == 200 ? 404 : answer.status;
         res.status = answer.status;
-        if (recorded.path == kCataloguePath && stamp)
+        if ((recorded.path == kCataloguePath || isIconPath(recorded.path)) && stamp)
             res.set_header("Last-Modified", *stamp);
         if (!body.empty())
             res.set_content(body, answer.contentType);

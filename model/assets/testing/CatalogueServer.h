@@ -42,12 +42,16 @@ struct CatalogueAnswer {
     bool held = false;    // the answer waits until release()
 };
 
-// The maker's catalogue document ("/resources/appLibrary.json", GET and HEAD, with its "last-modified") and the
+// The maker's catalogue document ("/resources/appLibrary.json", GET and HEAD, with its "last-modified"), the
+// applications' icons, and the
 // store's lookup ("/lookup?id=…", answering the known applications among the ids, in the order asked) on the
 // loopback address. Every request is recorded.
 class CatalogueServer {
 public:
     static constexpr const char* kCataloguePath = "/resources/appLibrary.json";
+    // "/icons/<appId>.png" serves a PNG icon of 180 pixels a side (GET and HEAD, with the same "last-modified").
+    static constexpr const char* kIconPrefix = "/icons/";
+    std::string iconURL(const std::string& appId) const { return url(kIconPrefix + appId + ".png"); }
 
     CatalogueServer();
     ~CatalogueServer();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/assets/VoruzaUXAppLibrary.h"
+#include "ui/assets/applibrary/VoruzaUXAppLibrary.h"
 
 #include <vector>
 

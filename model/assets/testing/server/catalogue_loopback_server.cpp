@@ -1,6 +1,7 @@
 // The loopback app catalogue for a program under test: `catalogue_loopback_server [apps]` serves a catalogue of
-// that many applications (six by default) and the store's lookup of them, prints "port <n>" and answers until
-// its standard input closes, then prints each request's method, path and query, one a line.
+// that many applications (six by default), the store's lookup of them and their icons, prints "port <n>" and
+// answers until its standard input closes, then prints each request's method, path and query, one a line. Every
+// few titles are long, accented or in a non-Latin script.
 #include "model/assets/testing/CatalogueServer.h"
 
 #include <cstdio>
@@ -19,11 +20,17 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         voruza::testing::CatalogueApp app;
         app.appId = std::to_string(100000 + i);
-        app.title = "App " + std::to_string(i + 1);
+        static const char* const kinds[] = {"",
+                                            " Studio — Édition Spéciale pour Tablettes et Écrans Larges",
+                                            " Ñandú Crème Brûlée",
+                                            " Ζωγραφική Τέχνη",
+                                            " Рисование",
+                                            " فنان"};
+        app.title = "App " + std::to_string(i + 1) + kinds[i % 6];
         app.bundleId = "com.voruza.app" + std::to_string(i + 1);
         app.categoryId = categories[i % 4];
         app.urlScheme = "voruzaapp" + std::to_string(i + 1);
-        app.artwork = server.url("/icons/" + app.appId + ".png");
+        app.artwork = server.iconURL(app.appId);
         apps.push_back(app);
     }
     server.setApps(apps);

@@ -123,6 +123,10 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-source-selection-background-stretchable",
     // The market cell's open button: a white check on the accent disc.
     "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
+    // The app catalogue's button backgrounds and its failed state's picture.
+    "VoruzaCirraneKitFoundationResources.bundle/AppLibrary.bundle/learn-more",
+    "VoruzaCirraneKitFoundationResources.bundle/AppLibrary.bundle/open",
+    "VoruzaCirraneKitFoundationResources.bundle/AppLibrary.bundle/empty-collection-no-assets",
 };
 
 // Shown untinted: own colours, and white glyphs (on an accent disc here, as the screens show them).

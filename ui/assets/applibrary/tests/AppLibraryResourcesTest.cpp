@@ -1,4 +1,4 @@
-#include "ui/assets/VoruzaUXAppLibraryImpl.h"
+#include "ui/assets/applibrary/VoruzaUXAppLibraryImpl.h"
 
 #include "model/network/base/VoruzaKitResources.h"
 #include "platform/foundation/Bundle.h"
