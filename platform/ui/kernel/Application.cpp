@@ -7,6 +7,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -393,16 +394,30 @@ void Application::windowBecameKey(Window* window)
 std::vector<std::shared_ptr<Window>> Application::visibleWindows() const
 {
     std::vector<std::shared_ptr<Window>> out = windows();
-    std::erase_if(out, [](const auto& w) { return w->isHidden(); });
+    // A window placed on a second screen is no part of this screen's picture or touches.
+    std::erase_if(out, [](const auto& w) { return w->isHidden() || !Screen::showsOnMainScreen(*w); });
     return out;
 }
 
 cg::Image Application::compositeVisibleWindows(const Rect& area, double scale) const
 {
+    return compositeWindows(visibleWindows(), area, scale);
+}
+
+cg::Image Application::compositeVisibleWindowsOnScreen(const Screen& screen, double scale) const
+{
+    std::vector<std::shared_ptr<Window>> shown = windows();
+    std::erase_if(shown, [&](const auto& w) { return w->isHidden() || !screen.shows(*w); });
+    return compositeWindows(shown, screen.bounds(), scale);
+}
+
+cg::Image Application::compositeWindows(const std::vector<std::shared_ptr<Window>>& windows, const Rect& area,
+                                        double scale)
+{
     const int w = std::max(1, int(std::ceil(area.width() * scale)));
     const int h = std::max(1, int(std::ceil(area.height() * scale)));
     auto ctx = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
-    for (const auto& window : visibleWindows()) {
+    for (const auto& window : windows) {
         ctx->saveGState();
         ctx->translateCTM(window->frame().minX() - area.minX(), window->frame().minY() - area.minY());
         ca::Compositor::renderInContext(*window->layer(), *ctx);

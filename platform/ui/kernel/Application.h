@@ -23,6 +23,7 @@ class Timer;
 namespace ui {
 
 class Application;
+class Screen;
 class Window;
 class Event;
 
@@ -136,6 +137,8 @@ public:
     // in windows of their own included, at `scale` pixels a point. The desktop host presents this picture and the
     // screen tests write it, so the two cannot draw apart.
     cg::Image compositeVisibleWindows(const Rect& area, double scale) const;
+    // The same for a second screen: the visible windows placed on it, over its bounds.
+    cg::Image compositeVisibleWindowsOnScreen(const Screen& screen, double scale) const;
     // The topmost visible window holding a point of the screen: where a new touch there goes.
     std::shared_ptr<Window> windowAtScreenPoint(Point point) const;
     // Subclasses may look at every event before and after the interface does.
@@ -166,6 +169,8 @@ public:
     ~Application() override;
 
 private:
+    static cg::Image compositeWindows(const std::vector<std::shared_ptr<Window>>& windows, const Rect& area,
+                                      double scale);
     template <class> friend struct ns::testing::SharedInstance;
     static ns::SharedSlot<Application>& sharedSlot();
     // What the shared instance stops once it has left its slot.

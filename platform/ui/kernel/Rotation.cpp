@@ -164,7 +164,7 @@ void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceO
     // The windows that fill the screen follow it.
     std::vector<std::shared_ptr<Window>> filling;
     for (const auto& w : windows()) {
-        if (w->frame() == oldBounds) {
+        if (w->frame() == oldBounds && Screen::showsOnMainScreen(*w)) {
             filling.push_back(w);
         }
     }

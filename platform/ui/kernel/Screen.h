@@ -4,13 +4,38 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ui {
+
+class Window;
+
+// Posted on the default centre with the screen as the object, when a second screen comes and when it goes.
+inline constexpr char ScreenDidConnectNotification[] = "UIScreenDidConnectNotification";
+inline constexpr char ScreenDidDisconnectNotification[] = "UIScreenDidDisconnectNotification";
+
+// How a screen makes room for a display that cuts its edges off, with the platform's values.
+enum class ScreenOverscanCompensation : long { Scale = 0, InsetBounds = 1, None = 2 };
 
 // The device's screen. Its bounds and scale are settings that the host and tests set.
 class Screen {
 public:
     static std::shared_ptr<Screen> mainScreen();
+
+    // The screens the platform reports: the main screen, then every second screen attached, in the order they
+    // came. A device's cabled or wireless displays have no counterpart here: a screen is attached only by a host
+    // that stands something of its own in for one, or by a test's double. Main thread.
+    [[nodiscard]] static std::vector<std::shared_ptr<Screen>> screens();
+    // Lists the screen and posts the did-connect notice; a screen listed already changes nothing.
+    static void attach(const std::shared_ptr<Screen>& screen);
+    // Takes the screen off the list and posts the did-disconnect notice; the windows placed on it show nowhere.
+    static void detach(const std::shared_ptr<Screen>& screen);
+    // The screen a window shows on: the main screen unless placed on another. What the main screen shows and the
+    // touches it takes leave out the windows placed elsewhere.
+    static void placeWindow(const std::shared_ptr<Window>& window, const std::shared_ptr<Screen>& screen);
+    [[nodiscard]] static bool showsOnMainScreen(const Window& window);
+    // The window is placed here (or nowhere else, for the main screen) and this screen is listed.
+    [[nodiscard]] bool shows(const Window& window) const;
 
     Rect bounds() const { return bounds_; }
     // The screen fills the host's window again.
@@ -26,6 +51,8 @@ public:
     void setPlacementInHost(Size hostSize, const Rect& rect) { placement_ = Placement{hostSize, rect}; }
     double scale() const { return scale_; }
     void setScale(double scale) { scale_ = scale > 0 ? scale : 1; }
+    ScreenOverscanCompensation overscanCompensation() const { return overscan_; }
+    void setOverscanCompensation(ScreenOverscanCompensation compensation) { overscan_ = compensation; }
 
 private:
     struct Placement {
@@ -35,6 +62,7 @@ private:
     Rect bounds_{0, 0, 1024, 768};
     std::optional<Placement> placement_;
     double scale_ = 2;
+    ScreenOverscanCompensation overscan_ = ScreenOverscanCompensation::Scale;
 };
 
 } // namespace ui
