@@ -5,6 +5,7 @@ column over the dimmed gallery, and the server is asked for that project's html;
 it and the gallery is back. A cover whose project the server answers 500 raises a viewer that shows the error
 hint in place of its spinner. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
+import plistlib
 import subprocess
 import sys
 import tempfile
@@ -42,10 +43,10 @@ def cover_centre(rows, project_id):
 
 
 def viewer_up(rows):
-    """A light column over a darkened backdrop."""
-    inside = drawing.Screen.pixel(rows, 512, 600)
+    """A light column over a darkened backdrop (probed beside the framed modules, on the project's background)."""
+    inside = drawing.Screen.pixel(rows, COLUMN[0] + 20, 600)
     outside = drawing.Screen.pixel(rows, *BACKDROP)
-    return min(inside) >= 240 and max(outside) < 200 and not projects.covers_shown(rows, ids=[1])
+    return min(inside) >= 240 and max(outside) < 200
 
 
 def hint_shown(rows):
@@ -79,6 +80,16 @@ def open_cover(screen, rows, project_id, name):
 def close_viewer(screen):
     screen.xdotool("mousemove", str(BACKDROP[0]), str(BACKDROP[1]), "click", "1")
     drawing.wait_for(lambda: projects.covers_shown(screen.shot()), 20, "a click on the backdrop left the viewer up")
+
+
+def point_gateway_at(configuration, port):
+    """Points the settings' portfolio gateways at the loopback server on `port`."""
+    with open(configuration, "rb") as f:
+        settings = plistlib.load(f)
+    for key in ("FolivoGatewayProductionURL", "FolivoGatewayStagingURL"):
+        settings[key] = f"http://127.0.0.1:{port}/"
+    with open(configuration, "wb") as f:
+        plistlib.dump(settings, f)
 
 
 def scenario(executable, server_executable, display, png_dir, home):

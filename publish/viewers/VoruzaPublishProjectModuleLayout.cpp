@@ -118,7 +118,9 @@ void VoruzaPublishProjectDisplayViewController::processProjectModuleTopMargin()
     moduleBottomMargin_ = std::floor(
         projectScaleFactor_ *
         VoruzaPublishDoubleValue(VoruzaPublishNumberKeyPathZeroIfNull(styles, "spacing.modules.bottom_margin")));
-    moduleTop_ = first + headerHeight();
+    // Without a header the modules start below the component's margin, on the background, not in the margin
+    // the host shows through.
+    moduleTop_ = first + (projectHeaderView_ ? headerHeight() : margin());
 }
 
 void VoruzaPublishProjectDisplayViewController::processProjectBackgroundImage()

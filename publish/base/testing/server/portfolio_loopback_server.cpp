@@ -7,6 +7,8 @@
 // `--uploads <folder>` writes each work-in-progress upload's parts into the folder as they arrive.
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
 // with a message.
+// `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
+// mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space.
 // `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
 // invitation, beacon, notification, settings and partner fixtures there instead, each as a reply the reply
 // fuzzer reads (status line, header lines, a blank line, the body), and ends.
@@ -92,16 +94,21 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-fixtures") == 0)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
-    const int perPage = argc > 2 && std::strcmp(argv[2], "--person") != 0 && std::strcmp(argv[2], "--unread") != 0 &&
-                                std::strcmp(argv[2], "--fail") != 0 && std::strcmp(argv[2], "--uploads") != 0
-                            ? std::atoi(argv[2])
-                            : 12;
+    const int perPage = argc > 2 && std::strncmp(argv[2], "--", 2) != 0 ? std::atoi(argv[2]) : 12;
     publish_testing::PortfolioServer server;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--uploads") == 0)
+    bool methods = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--methods") == 0)
+            methods = true;
+        else if (std::strcmp(argv[i], "--modules") == 0 && i + 1 < argc)
+            server.useModulesProject(std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--uploads") == 0 && i + 1 < argc)
             server.setUploadFolder(argv[i + 1]);
+    }
     for (int i = 1; i + 2 < argc; ++i)
-        if (std::strcmp(argv[i], "--person") == 0)
+        if (std::strcmp(argv[i], "--mature") == 0)
+            server.setMatureAccess(std::atol(argv[i + 1]), std::atol(argv[i + 2]));
+        else if (std::strcmp(argv[i], "--person") == 0)
             server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--unread") == 0)
             server.setUnreadComments(argv[i + 1], std::atol(argv[i + 2]));
@@ -127,7 +134,8 @@ int main(int argc, char** argv)
         std::string query;
         for (const auto& [key, value] : request.query)
             query += (query.empty() ? "?" : "&") + key + "=" + value;
-        std::printf("%s%s\n", request.path.c_str(), query.c_str());
+        std::printf("%s%s%s%s\n", methods ? request.method.c_str() : "", methods ? " " : "", request.path.c_str(),
+                    query.c_str());
     }
     return 0;
 }
