@@ -57,15 +57,23 @@ void AirplayExternalController::showImageWithURL(const std::optional<std::string
     imageViews_.push_back(layer);
     std::weak_ptr<AirplayExternalController> weak =
         std::static_pointer_cast<AirplayExternalController>(shared_from_this());
+    // Once the new layer is in, the oldest goes.
+    auto dropOldest = [weak](bool) {
+        auto self = weak.lock();
+        if (!self || self->imageViews_.size() <= 1)
+            return;
+        // Off the list first: a fade cut short by the removal ends here again.
+        auto oldest = self->imageViews_.front();
+        self->imageViews_.erase(self->imageViews_.begin());
+        oldest->removeFromSuperview();
+    };
+    if (animation == AirplayAnimation::Immediate) {
+        layer->setAlpha(1);
+        dropOldest(true);
+        return;
+    }
     ui::View::animateWithDuration(
-        animation == AirplayAnimation::Animated ? 1.0 : 0.0, [&] { layer->setAlpha(1); },
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self || self->imageViews_.size() <= 1)
-                return;
-            self->imageViews_.front()->removeFromSuperview();
-            self->imageViews_.erase(self->imageViews_.begin());
-        });
+        1.0, [&] { layer->setAlpha(1); }, dropOldest);
 }
 
 void AirplayExternalController::reset()

@@ -128,7 +128,10 @@ TEST_F(AirplayTest, AGalleryAsksForTheNextPageAtItsLastObject)
     const auto loadingShows = [&] {
         return control->nextButton()->isHidden() && control->loadingActivityIndicatorView()->isAnimating();
     };
+    auto spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::Gray);
+    m->setSpinner(spinner);
     m->setDataSource(pages);
+    EXPECT_TRUE(spinner->isAnimating()) << "the host's spinner turns while the first page is out";
     EXPECT_TRUE(m->isLoadingAirplayContent());
     EXPECT_TRUE(loadingShows()) << "the first page is out and there is nothing next";
     std::vector<std::any> first;
@@ -306,6 +309,15 @@ TEST_F(AirplayTest, TheShowFollowsTheSecondScreen)
     EXPECT_TRUE(m->slideshowStarted());
     ASSERT_TRUE(m->externalWindow());
     EXPECT_EQ(keyByPython(GXAirplayIsInProgressKey), "date\n");
+
+    // Cancelling ends the show and lets the second screen go, though it stays attached.
+    window = m->externalWindow();
+    m->cancel();
+    EXPECT_TRUE(m->slideshowEnded());
+    EXPECT_FALSE(m->externalWindow());
+    EXPECT_TRUE(window.expired());
+    app.advance(10);
+    EXPECT_EQ(m->currentIndex(), 0u);
 }
 
 // Stored addresses of an earlier installation point into today's Documents folder; nothing reaches the screen

@@ -55,9 +55,12 @@ TEST_F(AirplayTest, TheSecondScreenStacksItsImagesAndFadesEachIn)
     EXPECT_EQ(controller->imageViews().front(), top);
     EXPECT_EQ(top->superview(), controller->view().get());
 
+    // Without animation the new layer is in at once, and the one below goes with it.
     controller->showImageWithURL(std::nullopt, AirplayAnimation::Immediate);
-    ASSERT_EQ(controller->imageViews().size(), 2u);
-    EXPECT_TRUE(controller->imageViews().back()->subviews().empty()) << "no address, no image";
+    ASSERT_EQ(controller->imageViews().size(), 1u);
+    EXPECT_NE(controller->imageViews().front(), top);
+    EXPECT_EQ(controller->imageViews().front()->alpha(), 1);
+    EXPECT_TRUE(controller->imageViews().front()->subviews().empty()) << "no address, no image";
     controller->reset();
     EXPECT_TRUE(controller->imageViews().empty());
     app.advance(2);
@@ -76,11 +79,13 @@ TEST_F(AirplayTest, TheSecondScreenShowsTheImageOnItsBackground)
     auto pages = std::make_shared<PagesDouble>();
     m->setDataSource(pages);
     pages->answer(std::vector<std::any>{p, wip(22, {revision(1, image("e02020", 200, 100), 700)})}, false);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+    // The newest layer's picture has come, and its fade has ended.
+    const auto topImageLoaded = [&] {
         const auto& layers = m->externalController()->imageViews();
         auto view = std::dynamic_pointer_cast<GXImageView>(layers.back()->subviews().front());
         return view && view->isLoaded();
-    }));
+    };
+    ASSERT_TRUE(ns::testing::runMainUntil(topImageLoaded));
     app.advance(1.1);
     const cg::Image projectPicture = screens.picture(tv);
     ui::testing::writeTestPng(projectPicture, "airplay_screen_project");
@@ -90,11 +95,7 @@ TEST_F(AirplayTest, TheSecondScreenShowsTheImageOnItsBackground)
 
     app.advance(5);
     ASSERT_EQ(m->currentIndex(), 1u);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] {
-        const auto& layers = m->externalController()->imageViews();
-        auto view = std::dynamic_pointer_cast<GXImageView>(layers.back()->subviews().front());
-        return view && view->isLoaded();
-    }));
+    ASSERT_TRUE(ns::testing::runMainUntil(topImageLoaded));
     app.advance(1.1);
     const cg::Image workPicture = screens.picture(tv);
     ui::testing::writeTestPng(workPicture, "airplay_screen_work");
