@@ -164,10 +164,16 @@ void VoruzaMarketDownloadContainerViewController::showDesignLibraryFirstTimeDial
 
 void VoruzaMarketDownloadContainerViewController::firstUseAppearance(bool willAppear)
 {
-    if (willAppear)
+    auto picker = firstUse_->designLibTableViewController();
+    if (willAppear) {
         firstUse_->viewWillAppear(false);
-    else
+        if (picker)
+            picker->viewWillAppear(false);
+    } else {
+        if (picker)
+            picker->viewDidAppear(false);
         firstUse_->viewDidAppear(false);
+    }
 }
 
 void VoruzaMarketDownloadContainerViewController::showDesignLibraryPopover(const ns::Notification& notification)
@@ -217,7 +223,10 @@ void VoruzaMarketDownloadContainerViewController::showDesignLibraryPopoverForCel
     designLibPopoverView_ = ui::PopoverView::create();
     designLibPopoverView_->setDelegate(std::static_pointer_cast<ui::PopoverViewDelegate>(self()));
     designLibPopoverView_->setTip(ui::PopoverViewTip::None);
+    // A view shown in a popover view is no presented controller: its appearance is told by hand.
     designLibController_->viewWillAppear(false);
+    if (auto picker = designLibController_->designLibTableViewController())
+        picker->viewWillAppear(false);
     designLibPopoverView_->showAtPoint(
         {(area.minX() + area.width() / 2), (area.minY() + area.height() / 2) - height / 2}, hostView(), content);
 }

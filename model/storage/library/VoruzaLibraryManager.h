@@ -276,7 +276,7 @@ public:
     // Synchronises now when sync is allowed; otherwise the delegates hear a sync error and the answer is false.
     virtual bool sync();
     void checkSyncComplete(bool lookForMoreWork);
-    VoruzaLibrarySyncStatus getSyncStatus();
+    virtual VoruzaLibrarySyncStatus getSyncStatus();
     double autoSyncInterval();
     void setAutoSyncInterval(double seconds);
     std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor();

@@ -407,6 +407,20 @@ std::vector<std::string> LibraryManagerDouble::createdNames()
     return createdNames_;
 }
 
+VoruzaLibrarySyncStatus LibraryManagerDouble::getSyncStatus()
+{
+    std::lock_guard lock(mutex_);
+    VoruzaLibrarySyncStatus status;
+    status.syncing = syncing_;
+    return status;
+}
+
+void LibraryManagerDouble::setSyncing(bool syncing)
+{
+    std::lock_guard lock(mutex_);
+    syncing_ = syncing;
+}
+
 int LibraryManagerDouble::syncCount()
 {
     std::lock_guard lock(mutex_);

@@ -120,6 +120,9 @@ public:
     std::shared_ptr<VoruzaLibraryComposite> getDefaultLibrary() override;
     std::shared_ptr<VoruzaLibraryComposite> newLibraryWithName(const std::string& name, ns::ErrorPtr* error) override;
     bool sync() override;
+    // Whether a sync runs, as the test sets it.
+    VoruzaLibrarySyncStatus getSyncStatus() override;
+    void setSyncing(bool syncing);
     void shutdown() override;
     void reportElementUsed(const std::shared_ptr<VoruzaLibraryComposite>& library,
                            const std::shared_ptr<VoruzaLibraryElement>& element,
@@ -175,6 +178,7 @@ private:
     std::vector<std::string> changed_;
     std::vector<std::string> createdNames_;
     int syncs_ = 0;
+    bool syncing_ = false;
     int shutdowns_ = 0;
     std::vector<Report> reports_;
     std::vector<std::pair<std::weak_ptr<VoruzaLibraryDelegate>, VoruzaLibraryDelegateStartupOptions>> delegates_;
