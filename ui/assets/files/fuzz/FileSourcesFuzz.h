@@ -7,6 +7,7 @@
 #include "platform/foundation/DiacriticFolding.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
+#include "ui/assets/oneup/fuzz/InfoRowsFuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +65,8 @@ inline std::string checkCollation(const VoruzaFileBrowserSortIndexCollation& col
 }
 
 // Feeds the bytes as a folder listing through the records' builder, both collations (built from the first half
-// and extended by the rest), the filtered source's search (with a needle cut from the bytes) and its one-up list.
+// and extended by the rest), the filtered source's search (with a needle cut from the bytes), its one-up list
+// and the one-up info rows of every listed file.
 // Returns a description of the first broken promise, or the empty string.
 inline std::string readListingIntoSources(const std::uint8_t* bytes, std::size_t size)
 {
@@ -77,6 +79,10 @@ inline std::string readListingIntoSources(const std::uint8_t* bytes, std::size_t
         for (const auto& child : *children)
             if (auto record = VoruzaAssetFolder::recordForChild(child, listing))
                 records.push_back(record);
+    for (const auto& record : records)
+        if (auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(record))
+            if (auto problem = voruzaoneup::fuzz::checkInfoRows(file, bytes, size); !problem.empty())
+                return problem;
 
     const std::size_t half = records.size() / 2;
     const VoruzaFileBrowserSortIndexCollation::Items first(records.begin(), records.begin() + long(half));
