@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Publishing a page as a work in progress in the real window under Xvfb (xdotool). A user signs in as
+desktop_account.py does, with the portfolio gateway at the loopback server whose user has 50 works in progress,
+opens the first page and draws on it. The tool bar's share button and "Publish Work in Progress" (past its
+coaching card) open the work-in-progress editor, which proposes the latest work in progress: its title row ends in
+the chevron. The user types a description and a tag and publishes: the server's upload folder then holds the image
+part, a JPEG whose XMP packet python reads. A 500 scripted on the next upload reaches the share menu's error alert.
+Opened once more, the editor's thumbnail opens the page full screen on a click. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
+import glob
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_cloud_picker as picker  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_share_menu as menu  # noqa: E402
+
+check = drawing.check
+Screen = drawing.Screen
+BACKGROUND = (0xF5, 0xF9, 0xFA)
+CARD_X = (1024 - 525) // 2  # the cards' left edge on the 1024-point screen
+CHEVRON = (0xB4, 0xBC, 0xC1)
+PUBLISH = (985, 22)  # the bar's Publish item
+
+
+def near(pixel, colour, reach=12):
+    return all(abs(a - b) <= reach for a, b in zip(pixel, colour))
+
+
+def card_top(rows):
+    """The top of the editor's first card: white at the middle column under the bar, the kit's background beside
+    it; None while the editor is not shown."""
+    if not near(Screen.pixel(rows, 120, 300), BACKGROUND):
+        return None
+    for y in range(50, 140):
+        if drawing.is_white(Screen.pixel(rows, 512, y)) and near(Screen.pixel(rows, 512, y - 3), BACKGROUND):
+            return y
+    return None
+
+
+def chevron_shown(rows):
+    top = card_top(rows)
+    if top is None:
+        return False
+    right = CARD_X + 525 - 15
+    return sum(1 for x in range(right - 12, right + 1) for y in range(top + 10, top + 40)
+               if near(Screen.pixel(rows, x, y), CHEVRON, 20)) > 6
+
+
+def full_screen(rows):
+    """The zoomed page: the cards are gone under the full-screen pager, which shows the page as wide as the
+    screen, so the stroke lies where it was drawn."""
+    return card_top(rows) is None and sum(1 for x in range(380, 500, 2) for y in range(420, 480)
+                                          if all(c < 180 for c in Screen.pixel(rows, x, y))) > 5
+
+
+def click(screen, x, y):
+    screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "1000", "700")
+
+
+def open_editor(screen, name, with_card):
+    shown, top = menu.open_menu(screen, name)
+    click(screen, drawing.MENU_X, top + menu.MENU_ROW // 2)
+    if with_card:
+        screen.stable(time.monotonic() + 30, menu.dimmed, step=f"{name}: the coaching card")
+        click(screen, 512, menu.CONTINUE_Y)
+    return screen.stable(time.monotonic() + 60, chevron_shown, step=f"{name}: the editor's proposed work")
+
+
+def xmp_of(path):
+    """dc:format and xmp:CreatorTool of the JPEG's XMP packet (APP1 segments), as python's XML parser reads them."""
+    import xml.etree.ElementTree as ET
+    with open(path, "rb") as f:
+        b = f.read()
+    found, p = {}, 2
+    while p + 4 < len(b) and b[p] == 0xFF and b[p + 1] != 0xDA:
+        n = int.from_bytes(b[p + 2:p + 4], "big")
+        seg = b[p + 4:p + 2 + n]
+        if b[p + 1] == 0xE1 and b"<x:xmpmeta" in seg:
+            root = ET.fromstring(seg[seg.index(b"<x:xmpmeta"):seg.rindex(b"</x:xmpmeta>") + 12])
+            for e in root.iter():
+                for k, v in e.attrib.items():
+                    found[k.split("}")[-1]] = v
+        p += 2 + n
+    return found
+
+
+def scenario(executable, server_executable, display, png_dir, home):
+    account.start_keyring(home)
+    service = account.Service()
+    screen = Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    environment = account.environment(home, service, folder)
+    uploads = os.path.join(home, "uploads")
+    os.makedirs(uploads)
+    portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--uploads", uploads)
+    served = ""
+    try:
+        session = drawing.Session(executable, display, home, "publish_wip", environment)
+        try:
+            blank = account.open_first_page(screen, session, home, log, "publish_wip")
+            drawing.drag(screen, [(300 + 10 * i, 400 + 4 * i) for i in range(30)])
+            screen.stable(time.monotonic() + 30, lambda r: drawing.difference(blank, r) != "nowhere", step="the stroke")
+            editor = open_editor(screen, "publish", True)
+            screen.shot("publish_wip_editor")
+            top = card_top(editor)
+
+            # A description and one more tag, then Publish.
+            click(screen, 512, top + 48 + 30)
+            screen.xdotool("type", "--delay", "40", "Bonjour \u2014 \u4f60\u597d \u2014 \u0645\u0631\u062d\u0628\u0627")
+            click(screen, CARD_X + 525 - 40, top + 48 + 72 + 26)
+            screen.xdotool("key", "End")
+            screen.xdotool("type", "--delay", "40", ", tested")
+            time.sleep(0.5)
+            screen.shot("publish_wip_filled")
+            click(screen, *PUBLISH)
+            drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "1-image.jpeg")), 60,
+                             "the server kept no image part" + session.ending())
+            time.sleep(1)
+            parts = sorted(os.listdir(uploads))
+            print("upload parts:", parts)
+            with open(os.path.join(uploads, "1-description"), encoding="utf-8") as f:
+                description = f.read()
+            print("description:", description)
+            check("Bonjour" in description, f"the description sent is {description!r}")
+            xmp = xmp_of(os.path.join(uploads, "1-image.jpeg"))
+            print("xmp:", xmp)
+            check(xmp.get("format") == "image/jpeg", f"the image part's XMP holds {xmp}")
+            check("DocumentID" in xmp, f"the image part carries no page XMP: {xmp}")
+            screen.stable(time.monotonic() + 30, lambda r: drawing.share_icon(r) > 20, step="the editor goes")
+            screen.shot("publish_wip_published")
+
+            # The next upload fails with a 500: the share menu's error alert.
+            portfolio.stdin.write("fail-upload 500\n")
+            portfolio.stdin.flush()
+            open_editor(screen, "publish_again", False)
+            click(screen, *PUBLISH)
+            alert = screen.stable(time.monotonic() + 60,
+                                  lambda r: drawing.is_white(Screen.pixel(r, 512, 384)) and menu.dimmed(r),
+                                  step="the error alert")
+            screen.shot("publish_wip_error_alert")
+            check(alert is not None, "no error alert")
+            drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "2-image.jpeg")), 10,
+                             "the second upload never reached the server")
+            click(screen, 512, 384 + 60)  # the alert's OK
+            screen.stable(time.monotonic() + 30, lambda r: drawing.share_icon(r) > 20, step="the alert goes")
+
+            # The thumbnail opens full screen over the editor.
+            editor = open_editor(screen, "zoom", False)
+            top = card_top(editor)
+            click(screen, CARD_X + 15 + 10, top + 6 + 17)
+            screen.stable(time.monotonic() + 30, full_screen, step="the zoomed thumbnail")
+            screen.shot("publish_wip_zoomed")
+            session.terminate()
+        finally:
+            session.close()
+    finally:
+        service.stop()
+        served, _ = portfolio.communicate("", timeout=30)
+    lines = served.splitlines()
+    lookups = [line for line in lines if line.startswith("/v2/users/") and "/wips?" in line]
+    print("work-in-progress lookups:", lookups[:2])
+    check(lookups and "sort=published_date" in lookups[0], "the editor did not look up the latest work:\n" + served)
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-publish-wip-"))
