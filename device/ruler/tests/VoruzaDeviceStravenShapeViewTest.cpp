@@ -7,6 +7,7 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/ca/Transform3D.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,8 @@ TEST_F(ShapeViewTest, ResizingSnapsToEvenProportions)
     EXPECT_EQ(unsnapped->toolDragConstrainedDirection(), 2);
     unsnapped->dragToolForNewPoint({100, 205}, VoruzaDeviceStravenShapeView::Snapped::No);
     EXPECT_EQ(unsnapped->bounds().size, (ui::Size{200, 210})) << "held ruler body: no snapping";
+    EXPECT_FALSE(unsnapped->vertSnapLine()->isHidden()) << "a drag up or down shows the vertical guide";
+    EXPECT_TRUE(unsnapped->horizSnapLine()->isHidden());
     EXPECT_EQ(unsnapped->lineColor(), drag());
 
     // The square's corner lies at (195, 195) of a 200-point view.
@@ -150,6 +153,25 @@ TEST_F(ShapeViewTest, ResizingSnapsToEvenProportions)
 
 // A placing transform near a snap angle turns the layer onto it and shows the snapped colour; farther off,
 // the layer keeps the identity the activation gave it and the outline its line colour.
+// A line of the straight edge: a quarter of white at half strength above and below a coloured half.
+TEST_F(ShapeViewTest, ALineIsItsColourBetweenTwoHalfWhiteQuarters)
+{
+    auto line = VoruzaDeviceStravenShapeViewLineView::create({0, 0, 40, 8});
+    line->setColor(ui::Color{1, 0, 0, 1});
+    const cg::Image picture = ui::testing::render(*line);
+    ui::testing::writeTestPng(picture, "ruler_line_bands");
+    for (int y = 0; y < 8; ++y) {
+        const auto p = ui::testing::pixel(picture, 20, y);
+        if (y < 2 || y >= 6) {
+            EXPECT_NEAR(p[3], 128, 2) << "row " << y << ": half-strength white";
+            EXPECT_NEAR(p[1], p[3], 2) << "row " << y;
+        } else {
+            EXPECT_EQ(p[3], 255) << "row " << y << ": the colour";
+            EXPECT_EQ(p[1], 0) << "row " << y;
+        }
+    }
+}
+
 TEST_F(ShapeViewTest, AngleSnappingTurnsTheLayer)
 {
     auto view = VoruzaDeviceStravenShapeViewCircle::circleToolWithFrame({0, 0, 150, 150}, std::nullopt, Traceable::Yes);
