@@ -3,6 +3,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -486,6 +487,10 @@ void VoruzaPublishProjectDisplayViewController::removeWebviewAndAnimationDelegat
             web->setDelegate({});
     webViews_.clear();
     modulePages_.clear();
+    if (pageTimeout_) {
+        pageTimeout_->invalidate();
+        pageTimeout_ = nullptr;
+    }
 }
 
 // The base's state hooks.

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace ns {
+class Timer;
+}
 namespace ui {
 class ActivityViewController;
 class ScrollView;
@@ -345,6 +348,8 @@ private:
     // Where each module web view of the current build stands: waiting for its first load, or measuring it.
     enum class ModulePage { Loading, Measuring, Measured };
     std::map<const ui::WebView*, ModulePage> modulePages_;
+    // Ends the wait for the module page on its way.
+    std::shared_ptr<ns::Timer> pageTimeout_;
     // Counts builds, so a late answer of an earlier one changes nothing.
     long build_ = 0;
     std::shared_ptr<ui::View> tempProjectView_;

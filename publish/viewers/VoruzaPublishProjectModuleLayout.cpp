@@ -3,6 +3,7 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -201,17 +202,20 @@ std::shared_ptr<ui::WebView> VoruzaPublishProjectDisplayViewController::makeModu
         press->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self));
         web->addGestureRecognizer(press);
     }
-    // A page that never finishes, or never answers, must not hold the rest of the project back.
+    // A page that never finishes, or never answers, must not hold the rest of the project back. Pages load one
+    // at a time, so one timer covers the page on its way.
     std::weak_ptr<VoruzaPublishProjectDisplayViewController> weak = self;
     std::weak_ptr<ui::WebView> weakWeb = web;
     const long build = build_;
-    ns::RunLoop::main().performBlock(
-        [weak, weakWeb, build] {
+    if (pageTimeout_)
+        pageTimeout_->invalidate();
+    pageTimeout_ = ns::Timer::create(
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kModulePageTimeout)), false,
+        [weak, weakWeb, build](ns::Timer&) {
             if (auto screen = weak.lock())
                 screen->moduleWebViewTimedOut(weakWeb, build);
-        },
-        ns::RunLoopMode::Common,
-        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kModulePageTimeout)));
+        });
+    ns::RunLoop::main().addTimer(pageTimeout_, ns::RunLoopMode::Common);
     ++moduleIndex_;
     return web;
 }
@@ -326,6 +330,10 @@ void VoruzaPublishProjectDisplayViewController::moduleWebViewTimedOut(const std:
 void VoruzaPublishProjectDisplayViewController::moduleWebViewMeasured(ui::WebView& view, double height)
 {
     modulePages_[&view] = ModulePage::Measured;
+    if (pageTimeout_) {
+        pageTimeout_->invalidate();
+        pageTimeout_ = nullptr;
+    }
     if (!std::isfinite(height) || height < 0)
         height = 0;
     if (view.scalesPageToFit())
