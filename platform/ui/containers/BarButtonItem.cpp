@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Responder.h"
 #include "platform/ui/kernel/View.h"
 
@@ -37,9 +39,88 @@ std::shared_ptr<BarButtonItem> BarButtonItem::createWithCustomView(std::shared_p
 std::shared_ptr<BarButtonItem> BarButtonItem::createWithBarButtonSystemItem(BarButtonSystemItem systemItem,
                                                                             ns::Selector action)
 {
-    return systemItem == BarButtonSystemItem::Done
-               ? createWithTitle("Done", BarButtonItemStyle::Done, std::move(action))
-               : createWithTitle("Cancel", BarButtonItemStyle::Plain, std::move(action));
+    std::shared_ptr<BarButtonItem> item;
+    switch (systemItem) {
+    case BarButtonSystemItem::Done:
+        item = createWithTitle("Done", BarButtonItemStyle::Done, std::move(action));
+        break;
+    case BarButtonSystemItem::Cancel:
+        item = createWithTitle("Cancel", BarButtonItemStyle::Plain, std::move(action));
+        break;
+    case BarButtonSystemItem::FlexibleSpace:
+    case BarButtonSystemItem::FixedSpace:
+        item.reset(new BarButtonItem);
+        item->action_ = std::move(action);
+        item->enabled_ = false;
+        break;
+    }
+    item->systemItem_ = systemItem;
+    return item;
+}
+
+namespace {
+
+constexpr double kBarItemFontSize = 17;
+
+Color barItemForeground(const std::optional<cg::TextAttributes>& attributes, Color fallback)
+{
+    return attributes && attributes->foregroundColor ? *attributes->foregroundColor : fallback;
+}
+
+} // namespace
+
+std::shared_ptr<View> BarButtonItem::makeView(const std::shared_ptr<BarButtonItem>& item, Color tint,
+                                              std::weak_ptr<View> sender)
+{
+    if (item->customView()) {
+        item->view_ = item->customView();
+        return item->customView();
+    }
+    if (item->isSpace()) {
+        const double width = item->systemItem_ == BarButtonSystemItem::FixedSpace ? item->width() : 0;
+        auto space = View::create({0, 0, width, 1});
+        space->setUserInteractionEnabled(false);
+        item->view_ = space;
+        return space;
+    }
+    tint = item->tintColor().value_or(tint);
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    auto attributes = item->titleTextAttributesForState(ControlStateNormal);
+    if (item->image()) {
+        // Bar images are templates in the tint, unless the image says it keeps its own colours.
+        const bool own = item->image().renderingMode() == ImageRenderingMode::AlwaysOriginal;
+        button->setImage(item->image(), ControlStateNormal,
+                         own ? ImageRenderingMode::AlwaysOriginal : ImageRenderingMode::AlwaysTemplate);
+        button->setTintColor(tint);
+        button->setImageEdgeInsets(item->imageInsets());
+        button->setAdjustsImageWhenHighlighted(false);
+    } else {
+        button->setTitle(item->title().value_or(""), ControlStateNormal);
+        button->setTitleColor(barItemForeground(attributes, tint), ControlStateNormal);
+        const cg::Font fallback = item->style() == BarButtonItemStyle::Done ? cg::Font::boldSystemFont(kBarItemFontSize)
+                                                                            : cg::Font::systemFont(kBarItemFontSize);
+        button->titleLabel()->setFont(attributes && attributes->font ? *attributes->font : fallback);
+    }
+    if (auto background = item->backgroundImageForState(ControlStateNormal, BarMetrics::Default)) {
+        button->setBackgroundImage(background, ControlStateNormal);
+    }
+    button->setEnabled(item->isEnabled());
+    button->sizeToFit();
+    if (item->width() > 0) {
+        button->setFrame({0, 0, item->width(), button->frame().height()});
+    }
+    std::weak_ptr<BarButtonItem> weakItem = item;
+    button->addTarget(ns::Selector(item.get(), "barItemTapped",
+                                   [weakItem, sender] {
+                                       auto i = weakItem.lock();
+                                       auto from = sender.lock();
+                                       if (i && from) {
+                                           i->sendAction(from.get());
+                                       }
+                                   }),
+                      ControlEventTouchUpInside);
+    item->view_ = button;
+    return button;
 }
 
 void BarButtonItem::changed()

@@ -16,7 +16,7 @@ class View;
 
 // With the platform's values.
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
-enum class BarButtonSystemItem { Done = 0, Cancel = 1 };
+enum class BarButtonSystemItem { Done = 0, Cancel = 1, FlexibleSpace = 5, FixedSpace = 6 };
 enum class BarMetrics { Default = 0, Compact = 1 };
 
 // A button of a bar: a title, an image or a view of the caller's own, and what a tap sends: the action to its
@@ -28,8 +28,14 @@ public:
     static std::shared_ptr<BarButtonItem> createWithImage(cg::Image image, BarButtonItemStyle style,
                                                           ns::Selector action);
     static std::shared_ptr<BarButtonItem> createWithCustomView(std::shared_ptr<View> view);
-    // "Done" in the done style, "Cancel" plain.
+    // "Done" in the done style, "Cancel" plain; the spaces show nothing: a fixed one is as wide as its width, a
+    // flexible one in a toolbar shares what the other items leave (in a navigation bar it takes no room).
     static std::shared_ptr<BarButtonItem> createWithBarButtonSystemItem(BarButtonSystemItem item, ns::Selector action);
+    const std::optional<BarButtonSystemItem>& systemItem() const { return systemItem_; }
+    bool isSpace() const
+    {
+        return systemItem_ == BarButtonSystemItem::FlexibleSpace || systemItem_ == BarButtonSystemItem::FixedSpace;
+    }
 
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> title);
@@ -83,6 +89,10 @@ public:
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
     // The view that shows the item in its bar now; null while it is in none.
     std::shared_ptr<View> view() const { return view_.lock(); }
+    // What a bar shows for the item: its custom view, an empty view for a space, else a button in `tint` whose tap
+    // sends the action from `sender`. The item's view from now on.
+    static std::shared_ptr<View> makeView(const std::shared_ptr<BarButtonItem>& item, Color tint,
+                                          std::weak_ptr<View> sender);
 
 protected:
     friend class NavigationBar;
@@ -103,6 +113,7 @@ private:
     std::map<std::pair<unsigned long, BarMetrics>, cg::Image> backgrounds_;
     std::map<BarMetrics, Offset> backTitleAdjustments_;
     double width_ = 0;
+    std::optional<BarButtonSystemItem> systemItem_;
     std::function<void()> changed_;
     std::weak_ptr<View> view_;
 };

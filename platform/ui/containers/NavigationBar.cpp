@@ -223,49 +223,7 @@ std::shared_ptr<ImageView> NavigationBar::hairlineView()
 
 std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
 {
-    if (item->customView()) {
-        item->view_ = item->customView();
-        return item->customView();
-    }
-    auto button = Button::buttonWithType(ButtonType::Custom);
-    const Color tint = item->tintColor().value_or(tintColor());
-    auto attributes = item->titleTextAttributesForState(ControlStateNormal);
-    if (item->image()) {
-        // Bar images are templates in the tint, unless the image says it keeps its own colours.
-        const bool own = item->image().renderingMode() == ImageRenderingMode::AlwaysOriginal;
-        button->setImage(item->image(), ControlStateNormal,
-                         own ? ImageRenderingMode::AlwaysOriginal : ImageRenderingMode::AlwaysTemplate);
-        button->setTintColor(tint);
-        button->setImageEdgeInsets(item->imageInsets());
-        button->setAdjustsImageWhenHighlighted(false);
-    } else {
-        button->setTitle(item->title().value_or(""), ControlStateNormal);
-        button->setTitleColor(foregroundOf(attributes, tint), ControlStateNormal);
-        const cg::Font fallback = item->style() == BarButtonItemStyle::Done ? cg::Font::boldSystemFont(kItemFontSize)
-                                                                            : cg::Font::systemFont(kItemFontSize);
-        button->titleLabel()->setFont(attributes && attributes->font ? *attributes->font : fallback);
-    }
-    if (auto background = item->backgroundImageForState(ControlStateNormal, BarMetrics::Default)) {
-        button->setBackgroundImage(background, ControlStateNormal);
-    }
-    button->setEnabled(item->isEnabled());
-    button->sizeToFit();
-    if (item->width() > 0) {
-        button->setFrame({0, 0, item->width(), button->frame().height()});
-    }
-    std::weak_ptr<BarButtonItem> weakItem = item;
-    std::weak_ptr<NavigationBar> weakBar = std::static_pointer_cast<NavigationBar>(shared_from_this());
-    button->addTarget(ns::Selector(item.get(), "barItemTapped",
-                                   [weakItem, weakBar] {
-                                       auto i = weakItem.lock();
-                                       auto bar = weakBar.lock();
-                                       if (i && bar) {
-                                           i->sendAction(bar.get());
-                                       }
-                                   }),
-                      ControlEventTouchUpInside);
-    item->view_ = button;
-    return button;
+    return BarButtonItem::makeView(item, tintColor(), std::static_pointer_cast<View>(shared_from_this()));
 }
 
 void NavigationBar::rebuild()

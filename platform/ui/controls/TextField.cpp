@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/TextBoundaries.h"
 #include "platform/ui/kernel/Touch.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,16 @@ const Color kSelection{0.26, 0.45, 0.96, 0.25};
 
 // Set while one field takes over from another, so the keyboard stays up between them.
 bool gHandingOver = false;
+// The accessory view above the keyboard; one for every field, as there is one keyboard.
+std::weak_ptr<View> gShownAccessory;
+
+void hideInputAccessory()
+{
+    if (auto shown = gShownAccessory.lock()) {
+        shown->removeFromSuperview();
+    }
+    gShownAccessory.reset();
+}
 
 std::size_t utf16Length(const std::string& text)
 {
@@ -551,8 +562,43 @@ bool TextField::becomeFirstResponder()
     }
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     ns::NotificationCenter::defaultCenter().postNotificationName(TextFieldTextDidBeginEditingNotification, this);
+    showInputAccessory();
     keyboard::show();
     return true;
+}
+
+std::shared_ptr<View> TextField::shownInputAccessoryView()
+{
+    return gShownAccessory.lock();
+}
+
+void TextField::showInputAccessory()
+{
+    Window* shownIn = window();
+    if (!inputAccessoryView_ || !shownIn) {
+        return; // a field without one keeps the accessory of the field that handed it focus
+    }
+    if (auto shown = gShownAccessory.lock(); shown && shown != inputAccessoryView_) {
+        shown->removeFromSuperview();
+    }
+    const Rect area = shownIn->bounds();
+    const double height = inputAccessoryView_->frame().height();
+    inputAccessoryView_->setFrame({area.minX(), area.maxY() - keyboard::height() - height, area.width(), height});
+    shownIn->addSubview(inputAccessoryView_);
+    gShownAccessory = inputAccessoryView_;
+}
+
+void TextField::setTintColor(std::optional<Color> color)
+{
+    noteSet("tintColor");
+    caretTinted_ = color.has_value();
+    Control::setTintColor(color);
+    setNeedsDisplay();
+}
+
+void TextField::Appearance::setTintColor(std::optional<Color> color) const
+{
+    record("tintColor", [color](TextField& field) { field.setTintColor(color); });
 }
 
 bool TextField::resignFirstResponder()
@@ -586,6 +632,7 @@ bool TextField::finishEditing(bool ask)
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     ns::NotificationCenter::defaultCenter().postNotificationName(TextFieldTextDidEndEditingNotification, this);
     if (!gHandingOver) {
+        hideInputAccessory();
         keyboard::hide();
     }
     return true;
@@ -687,7 +734,7 @@ void TextField::drawRect(const Rect&)
         }
     }
     if (isCaretVisible()) {
-        context->setFillColor(kCaret);
+        context->setFillColor(caretTinted_ ? tintColor() : kCaret);
         context->fillRect(caretRect());
     }
     context->restoreGState();

@@ -5,6 +5,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/TextInputClient.h"
+#include "platform/ui/kernel/Appearance.h"
 
 #include <memory>
 #include <optional>
@@ -63,7 +64,7 @@ public:
 
 // One line of editable text. A tap begins editing with the caret where it falls; typed text, composition and
 // editing keys come from the host while the field is first responder. Ranges are UTF-16, as on the platform.
-class TextField : public Control, public TextInputClient {
+class TextField : public Control, public TextInputClient, public AppearanceTarget {
 public:
     static std::shared_ptr<TextField> create(const Rect& frame = {});
     ~TextField() override;
@@ -105,6 +106,22 @@ public:
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalization_ = type; }
+
+    // Shown above the keyboard while this field, or a field it hands focus to, is first responder; on the window's
+    // bottom edge with the desktop's hardware keyboard (height 0). Placed before the keyboard's did-show notice.
+    const std::shared_ptr<View>& inputAccessoryView() const { return inputAccessoryView_; }
+    void setInputAccessoryView(std::shared_ptr<View> view) { inputAccessoryView_ = std::move(view); }
+    // The accessory view on screen now, if any.
+    static std::shared_ptr<View> shownInputAccessoryView();
+    // Also the caret's colour; without one the caret is the platform's blue.
+    void setTintColor(std::optional<Color> color);
+
+    class Appearance : public AppearanceProxy<TextField> {
+    public:
+        using AppearanceProxy::AppearanceProxy;
+        void setTintColor(std::optional<Color> color) const;
+    };
+    static Appearance appearance() { return Appearance(); }
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -157,6 +174,10 @@ protected:
     TextField() = default;
 
 private:
+    void showInputAccessory();
+    std::shared_ptr<View> inputAccessoryView_;
+    bool caretTinted_ = false;
+
     // The text with the field's attributes (bullets when secure), as laid out.
     cg::AttributedString shownText() const;
     bool replace(cg::TextRange range, const std::string& replacement, std::optional<cg::TextRange> marked);

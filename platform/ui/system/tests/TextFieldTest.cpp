@@ -387,3 +387,68 @@ TEST(TextFieldTest, EditingPostsKeyboardNoticesWithTheirFrames)
         center.removeObserver(&seen);
     }
 }
+
+// The accessory view sits on the window's bottom edge with the hardware keyboard and above a software one, before
+// the did-show notice; it stays while the field hands focus on, and goes when editing ends.
+TEST(TextFieldTest, TheInputAccessoryViewSitsAboveTheKeyboardWhileItsFieldOrTheNextOneEdits)
+{
+    for (double height : {0.0, 352.0}) {
+        SCOPED_TRACE(height);
+        Harness h;
+        ui::testing::SoftwareKeyboard keyboard(height);
+        auto accessory = View::create({0, 0, 100, 44});
+        h.field->setInputAccessoryView(accessory);
+        auto other = TextField::create({10, 44, 300, 30});
+        h.window->addSubview(other);
+        std::vector<bool> placedAtDidShow;
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &placedAtDidShow, KeyboardDidShowNotification, nullptr,
+            [&](const ns::Notification&) { placedAtDidShow.push_back(accessory->superview() == h.window.get()); });
+        h.tapToEdit();
+        EXPECT_EQ(accessory->superview(), h.window.get());
+        EXPECT_EQ(accessory->frame(), Rect(0, 120 - height - 44, 320, 44)) << "the window's width, on the keyboard";
+        EXPECT_EQ(TextField::shownInputAccessoryView(), accessory);
+        h.touches.advance(0.25);
+        EXPECT_EQ(placedAtDidShow, std::vector<bool>{true});
+
+        h.touches.tap({100, 58}); // above the accessory on the window's bottom edge
+        ASSERT_TRUE(other->isEditing());
+        EXPECT_EQ(accessory->superview(), h.window.get()) << "kept for the field it handed focus to";
+        h.window->endEditing(false);
+        EXPECT_FALSE(accessory->superview());
+        EXPECT_FALSE(TextField::shownInputAccessoryView());
+        ns::NotificationCenter::defaultCenter().removeObserver(&placedAtDidShow);
+        h.touches.advance(0.3);
+    }
+}
+
+// The appearance proxy's tint reaches fields as they enter a window and colours their caret; a field's own tint
+// wins over it.
+TEST(TextFieldTest, TheAppearanceTintColoursTheCaret)
+{
+    Harness h;
+    const Color orange{1, 0.5, 0, 1};
+    TextField::appearance().setTintColor(orange);
+    auto tinted = TextField::create({10, 60, 300, 32});
+    auto own = TextField::create({10, 60, 300, 32});
+    own->setTintColor(Color{0, 0.8, 0, 1});
+    h.window->addSubview(tinted);
+    h.window->addSubview(own);
+    const auto caret = [](TextField& field) {
+        field.becomeFirstResponder();
+        const cg::Image picture = ui::testing::render(field, 2);
+        const Rect c = field.caretRect();
+        return ui::testing::pixel(picture, int(2 * (c.minX() + 1)), int(2 * (c.minY() + c.height() / 2)));
+    };
+    const auto t = caret(*tinted);
+    EXPECT_GT(t[0], 200);
+    EXPECT_NEAR(t[1], 128, 30);
+    EXPECT_LT(t[2], 60) << "the proxy's orange";
+    const auto o = caret(*own);
+    EXPECT_LT(o[0], 60);
+    EXPECT_GT(o[1], 160) << "the field's own green";
+    const auto plain = caret(*h.field);
+    EXPECT_GT(plain[2], 200);
+    EXPECT_LT(plain[0], 120) << "no proxy reached a field already in its window: the platform's blue";
+    AppearanceRecorder::shared().reset();
+}
