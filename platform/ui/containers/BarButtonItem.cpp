@@ -105,6 +105,7 @@ std::shared_ptr<View> BarButtonItem::makeView(const std::shared_ptr<BarButtonIte
         button->setBackgroundImage(background, ControlStateNormal);
     }
     button->setEnabled(item->isEnabled());
+    button->setAccessibilityLabel(item->accessibilityLabel());
     button->sizeToFit();
     if (item->width() > 0) {
         button->setFrame({0, 0, item->width(), button->frame().height()});

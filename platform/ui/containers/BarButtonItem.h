@@ -64,6 +64,9 @@ public:
     // How far a back button's title moves from its place, for the metrics.
     void setBackButtonTitlePositionAdjustment(Offset adjustment, BarMetrics metrics);
     Offset backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics metrics) const;
+    // Given to the view the item shows in.
+    const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
     // A fixed width; 0 sizes the item to its content.
     double width() const { return width_; }
     void setWidth(double width);
@@ -114,6 +117,7 @@ private:
     std::map<BarMetrics, Offset> backTitleAdjustments_;
     double width_ = 0;
     std::optional<BarButtonSystemItem> systemItem_;
+    std::optional<std::string> accessibilityLabel_;
     std::function<void()> changed_;
     std::weak_ptr<View> view_;
 };

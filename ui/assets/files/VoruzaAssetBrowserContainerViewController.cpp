@@ -32,6 +32,7 @@
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaBrowserScreenTexts.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/files/VoruzaFileBrowserMoreMenu.h"
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
 #include <algorithm>
@@ -114,6 +115,7 @@ void VoruzaAssetBrowserContainerViewController::registerScenes()
 {
     VoruzaUXAssetBrowserImpl::registerScene(kScene, [] { return create(); });
     VoruzaAssetBrowserCollectionViewController::registerNibs();
+    VoruzaFileBrowserMoreToolbarButtonViewController::registerScene();
     VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kContainerScene,
                                        [] { return VoruzaFileBrowserContainerViewController::create(); });
 }

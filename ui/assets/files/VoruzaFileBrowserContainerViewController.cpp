@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
@@ -99,6 +100,18 @@ void VoruzaFileBrowserContainerViewController::loadView()
     bottomToolbar_->addSubview(openButton_);
     bottomToolbar_->addSubview(clearButton_);
     root->addSubview(bottomToolbar_);
+    // Over the folder while the search field is empty; a tap on it ends the search.
+    translucentSearchView_ = ui::View::create(root->bounds());
+    translucentSearchView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    translucentSearchView_->setHidden(true);
+    auto tap = ui::TapGestureRecognizer::create();
+    std::weak_ptr<VoruzaFileBrowserContainerViewController> weak = self();
+    tap->addTarget(this, "handleTranslucentSearchViewGesture:", [weak](ui::GestureRecognizer&) {
+        if (auto me = weak.lock())
+            me->handleTranslucentSearchViewGesture();
+    });
+    translucentSearchView_->addGestureRecognizer(tap);
+    root->addSubview(translucentSearchView_);
     setView(root);
 }
 
@@ -223,29 +236,6 @@ void VoruzaFileBrowserContainerViewController::viewDidDisappear(bool animated)
 {
     ui::ViewController::viewDidDisappear(animated);
     viewVisible_ = false;
-}
-
-void VoruzaFileBrowserContainerViewController::setupNavigationBar()
-{
-    auto item = navigationItem();
-    auto browser = assetBrowserDelegate();
-    if (rootCollection_) {
-        // The root sits in the browser container, whose bar it fills.
-        if (browser)
-            if (auto containerItem = browser->navigationItem())
-                item = containerItem;
-        if (browser && browser->navigationBarCloseBarButtonItem())
-            item->setLeftBarButtonItem(browser->navigationBarCloseBarButtonItem());
-        item->setTitleView(titleView_ ? titleView_ : (browser ? browser->navigationBarTitleView() : nullptr));
-    } else {
-        setTitle(targetFolder_->name());
-        item->setTitle(targetFolder_->name());
-    }
-    std::vector<std::shared_ptr<ui::BarButtonItem>> right;
-    if (browser)
-        if (auto account = browser->navigationBarAccountBarButtonItem())
-            right.push_back(account);
-    item->setRightBarButtonItems(right);
 }
 
 std::optional<std::string> VoruzaFileBrowserContainerViewController::localizedDataSourceName()
@@ -424,6 +414,7 @@ void VoruzaFileBrowserContainerViewController::transition(const std::shared_ptr<
 
 void VoruzaFileBrowserContainerViewController::didSelectChangeVisualStyle()
 {
+    showMoreMenu(false);
     const bool toGrid = VoruzaCommonLearnedSettings::lastVisualLayout() == long(VoruzaFileBrowserLayout::List);
     auto target = toGrid ? grid_ : list_;
     if (auto display = std::dynamic_pointer_cast<VoruzaCommonCollectionDisplayProtocol>(target))
@@ -436,6 +427,7 @@ void VoruzaFileBrowserContainerViewController::didSelectChangeVisualStyle()
 
 void VoruzaFileBrowserContainerViewController::didSelectChangeSortType()
 {
+    showMoreMenu(false);
     if (VoruzaCommonLearnedSettings::lastFilesSortType() == 1) {
         dataSource_->sortFolderByType(0, 1);
         VoruzaCommonLearnedSettings::setLastFilesSortType(0);

@@ -4,6 +4,10 @@
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
+#include "ui/assets/files/VoruzaFileBrowserMoreMenu.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/containers/PopoverView.h"
+#include "platform/ui/controls/TextField.h"
 
 #include "platform/ui/kernel/ViewController.h"
 
@@ -15,8 +19,10 @@
 class VoruzaAssetFolder;
 class VoruzaCommonErrorViewController;
 namespace ui {
+class BarButtonItem;
 class Button;
 class Label;
+class NavigationItem;
 } // namespace ui
 
 // Which of the two presentations a folder shows.
@@ -31,7 +37,12 @@ class VoruzaFileBrowserContainerViewController : public ui::ViewController,
                                                  public VoruzaCommonCollectionDisplayProtocol,
                                                  public VoruzaAssetFilteredDataSourceDelegate,
                                                  public VoruzaFileBrowserSortProtocol,
-                                                 public VoruzaCommonDisconnectAlertDelegate {
+                                                 public VoruzaCommonDisconnectAlertDelegate,
+                                                 public VoruzaFileBrowserMoreToolbarButtonDelegate,
+                                                 public VoruzaCommonAccountViewControllerDelegate,
+                                                 public ui::TextFieldDelegate,
+                                                 public ui::PopoverControllerDelegate,
+                                                 public ui::PopoverViewDelegate {
 public:
     static std::shared_ptr<VoruzaFileBrowserContainerViewController> create();
     const char* className() const override { return "VoruzaFileBrowserContainerViewController"; }
@@ -108,8 +119,60 @@ public:
         collator_ = std::move(collation);
     }
     // The more menu's two items: the other layout (faded over 0.2 s) and the other sort, each remembered.
-    void didSelectChangeVisualStyle();
-    void didSelectChangeSortType();
+    bool supportsVisualStyleChanges() override { return true; }
+    bool supportsSorting() override { return true; }
+    void didSelectChangeVisualStyle() override;
+    void didSelectChangeSortType() override;
+
+    // The bar: in the root the browser container's navigation item, in a folder its own. Right items from the
+    // outside in: account (tablets, when accounts may switch), search, more; only search while the learned setting
+    // hides the bar's buttons.
+    std::shared_ptr<ui::NavigationItem> navItem();
+    void resetNavigationBar();
+    const std::shared_ptr<ui::BarButtonItem>& navigationBarAccountBarButtonItem() const { return accountItem_; }
+    const std::shared_ptr<ui::BarButtonItem>& navigationBarSearchBarButtonItem() const { return searchItem_; }
+    const std::shared_ptr<ui::BarButtonItem>& navigationBarMoreBarButtonItem() const { return moreItem_; }
+    const std::shared_ptr<ui::TextField>& navigationBarSearchField() const { return searchField_; }
+    const std::shared_ptr<ui::View>& translucentSearchView() const { return translucentSearchView_; }
+    const std::shared_ptr<ui::View>& translucentBackgroundView() const { return translucentBackgroundView_; }
+    const std::shared_ptr<ui::PopoverView>& toolbarButtonPopover() const { return toolbarButtonPopover_; }
+    const std::shared_ptr<ui::PopoverController>& toolbarPopoverController() const { return toolbarPopoverController_; }
+    const std::shared_ptr<VoruzaFileBrowserMoreToolbarButtonViewController>& moreToolbarPopoverMenu() const
+    {
+        return moreMenu_;
+    }
+    const std::shared_ptr<ui::ViewController>& myAccountMenu() const { return accountMenu_; }
+    bool searching() const { return searching_; }
+    const std::optional<std::string>& searchText() const { return searchText_; }
+    // Search: the bar becomes a field and Cancel; every change of the text filters the folder at once.
+    void searchToolbarButtonHandler();
+    void dismissKeyboardHandler();
+    void handleTranslucentSearchViewGesture() { resetNavigationBar(); }
+    void enteredSearchMode() override;
+    void updatedSearch(const std::string& text) override { applySearch(text); }
+    void exitedSearchMode() override;
+    void updateTranslucentSearchViewToShow(bool show, bool force);
+    void showTranslucentBackgroundView(bool show, bool animated);
+    // The more menu: a platform popover from its item on a tablet, a popover view at the centre over the dimming on
+    // a phone.
+    void moreToolbarButtonHandler() { showMoreMenu(true); }
+    void showMoreMenu(bool show);
+    void accountToolbarButtonHandler();
+    void dismissAccountPopover();
+    void didSelectMyAccount() override;
+    void enableNavigationItems(bool enable);
+    void willSwitchAccount() override { dismissAccountPopover(); }
+    void didSelectEditSettings() override { dismissAccountPopover(); }
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override { enableNavigationItems(true); }
+    void popoverViewWillDismiss(ui::PopoverView&) override { showTranslucentBackgroundView(false, true); }
+    void popoverViewDidDismiss(ui::PopoverView&) override;
+    // The search field's delegate.
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    bool textFieldShouldEndEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& field, cg::TextRange range,
+                                                const std::string& replacement) override;
+    bool textFieldShouldClear(ui::TextField& field) override;
     void showFilesDataSource();
     void showAssetsAsListAnimated(bool animated);
     void showAssetsAsGridAnimated(bool animated);
@@ -154,10 +217,25 @@ private:
     void removeErrorScreen();
     void reconnectFiles(const std::shared_ptr<VoruzaCloud>& cloud);
     void layoutToolbar();
+    void applySearch(const std::optional<std::string>& text);
+    void layoutTranslucentBackgroundView();
+    std::shared_ptr<ui::ViewController> makeAccountMenu();
 
     std::shared_ptr<VoruzaAssetFolder> targetFolder_;
     std::shared_ptr<VoruzaFileBrowserSortIndexCollation> collator_;
     std::shared_ptr<ui::View> titleView_;
+    std::shared_ptr<ui::BarButtonItem> accountItem_;
+    std::shared_ptr<ui::BarButtonItem> searchItem_;
+    std::shared_ptr<ui::BarButtonItem> moreItem_;
+    std::shared_ptr<ui::TextField> searchField_;
+    std::shared_ptr<ui::View> translucentSearchView_;
+    std::shared_ptr<ui::View> translucentBackgroundView_;
+    std::shared_ptr<ui::PopoverView> toolbarButtonPopover_;
+    std::shared_ptr<ui::PopoverController> toolbarPopoverController_;
+    std::shared_ptr<VoruzaFileBrowserMoreToolbarButtonViewController> moreMenu_;
+    std::shared_ptr<ui::ViewController> accountMenu_;
+    bool searching_ = false;
+    std::optional<std::string> searchText_;
     std::string dataSourceType_;
     std::shared_ptr<VoruzaCloud> cloud_;
     std::weak_ptr<VoruzaAssetBrowserContainerViewControllerDelegate> browserDelegate_;

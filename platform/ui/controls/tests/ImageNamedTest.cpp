@@ -117,10 +117,12 @@ const std::set<std::string> kOwnColours = {
     // The chosen sharing badges: white glyphs on the kit's blue.
     "VoruzaCirraneKitFolivoResources.bundle/icon_share_twitter_on",
     "VoruzaCirraneKitFolivoResources.bundle/icon_share_facebook_on",
-    // The multi-selection bar's buttons and the selected source's background: whole stretchable backgrounds.
+    // The multi-selection bar's buttons, the selected source's and the search field's backgrounds: whole stretchable
+    // backgrounds.
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-open-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-source-selection-background-stretchable",
+    "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-search-background-stretchable",
     // The market cell's open button: a white check on the accent disc.
     "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
     // The app catalogue's button backgrounds and its failed state's picture.

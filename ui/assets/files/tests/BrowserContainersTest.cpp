@@ -18,6 +18,10 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/controls/TextField.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
@@ -537,6 +541,157 @@ TEST_F(BrowserContainersTest, ThePhonePopupShowsAtTheCentreAndAPickClosesIt)
     EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourcePhotos);
     EXPECT_EQ(container->translucentBackgroundView()->alpha(), 0) << "the dimming went with it";
     VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(std::string(VoruzaAssetDataSourceFiles));
+}
+
+// The folder's bar: its right items per device kind, search in the bar with the dimming, Cancel, and the more menu.
+TEST_F(BrowserContainersTest, TheBarOffersAccountSearchAndMoreAndSearchFiltersAtOnce)
+{
+    using Kind = ns::Device::Idiom;
+    struct Case {
+        Kind kind;
+        bool hideAll;
+        std::vector<std::string> right; // outermost first
+    };
+    const Case cases[] = {
+        {Kind::Pad, false, {"account", "search", "more"}},
+        {Kind::Phone, false, {"search", "more"}},
+        {Kind::Pad, true, {"search"}},
+    };
+    for (const Case& c : cases) {
+        ns::Device::setUserInterfaceIdiom(c.kind);
+        VoruzaCommonLearnedSettings::setShouldHideAllNavigationBarButtonsInAssetBrowser(c.hideAll);
+        auto navigation = present();
+        auto container = containerOf(navigation);
+        auto files = filesOf(container);
+        ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+        std::vector<std::string> right;
+        for (const auto& item : container->navigationItem()->rightBarButtonItems())
+            right.push_back(item == files->navigationBarAccountBarButtonItem()  ? "account"
+                            : item == files->navigationBarSearchBarButtonItem() ? "search"
+                            : item == files->navigationBarMoreBarButtonItem()   ? "more"
+                                                                                : "other");
+        EXPECT_EQ(right, c.right) << int(c.kind) << c.hideAll;
+        root->dismissViewControllerAnimated(false);
+        app.advance(0.1);
+    }
+    VoruzaCommonLearnedSettings::setShouldHideAllNavigationBarButtonsInAssetBrowser(false);
+
+    // A phone's search: the field is the bar's width less Cancel and 35 points.
+    ns::Device::setUserInterfaceIdiom(Kind::Phone);
+    {
+        auto navigation = present();
+        auto files = filesOf(containerOf(navigation));
+        ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+        files->searchToolbarButtonHandler();
+        auto field = files->navigationBarSearchField();
+        ASSERT_TRUE(field);
+        cg::TextStyle cancel;
+        cancel.font = cg::Font::fontWithName("VoruzaClean-Light", 18).value_or(cg::Font::systemFont(18));
+        const double cancelWidth = std::ceil(float(cg::measureText("Cancel", cancel).width));
+        EXPECT_EQ(field->frame().width(), navigation->navigationBar()->frame().width() - cancelWidth - 35);
+        EXPECT_EQ(field->frame().height(), 35);
+        ASSERT_TRUE(field->inputAccessoryView());
+        EXPECT_EQ(field->inputAccessoryView()->frame().height(), 44) << "the keyboard's Done bar";
+        files->resetNavigationBar();
+        root->dismissViewControllerAnimated(false);
+        app.advance(0.1);
+    }
+
+    // A tablet's search: one letter filters at once, an empty field dims the folder, so does the clear button;
+    // Cancel brings the close item and the title view back.
+    ns::Device::setUserInterfaceIdiom(Kind::Pad);
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    auto files = filesOf(container);
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    auto item = container->navigationItem();
+    const auto titleView = item->titleView();
+    ASSERT_TRUE(titleView);
+    files->searchToolbarButtonHandler();
+    auto field = files->navigationBarSearchField();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_TRUE(files->searching());
+    EXPECT_FALSE(item->titleView());
+    EXPECT_TRUE(item->leftBarButtonItems().empty());
+    const auto dimming = files->translucentSearchView();
+    app.advance(0.3);
+    EXPECT_FALSE(dimming->isHidden());
+    EXPECT_DOUBLE_EQ(dimming->alpha(), 0.25) << "an empty field dims the folder";
+    field->insertText("9");
+    EXPECT_EQ(files->searchText(), std::optional<std::string>("9"));
+    EXPECT_EQ(files->dataSource()->filterString(), std::optional<std::string>("9")) << "at once, no delay";
+    app.advance(0.3);
+    EXPECT_TRUE(dimming->isHidden());
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() == 6; })) << "9, 19, 29, 39, 49 and 59";
+    field->pressKey(ui::EditingKey::Backspace);
+    EXPECT_EQ(files->searchText(), std::optional<std::string>(""));
+    EXPECT_FALSE(dimming->isHidden()) << "emptied: dimmed again";
+    app.advance(0.3);
+    field->insertText("Ελ");
+    app.advance(0.2);
+    EXPECT_FALSE(dimming->isHidden()) << "fading out over 0.25 s";
+    app.advance(0.1);
+    EXPECT_TRUE(dimming->isHidden());
+    picture("browser_search_bar_tablet");
+    ui::testing::TouchDriver touches(window);
+    const ui::Rect clear = field->convertRectToView(field->clearButtonRect(), window.get());
+    touches.tap({clear.origin.x + clear.width() / 2, clear.origin.y + clear.height() / 2});
+    EXPECT_FALSE(files->searchText());
+    EXPECT_FALSE(files->dataSource()->filterString()) << "the clear button clears the filter";
+    app.advance(0.3);
+    EXPECT_FALSE(dimming->isHidden());
+
+    files->resetNavigationBar();
+    EXPECT_FALSE(files->searching());
+    EXPECT_EQ(item->titleView(), titleView);
+    EXPECT_EQ(item->leftBarButtonItem(), container->navigationBarCloseBarButtonItem());
+    EXPECT_FALSE(files->navigationBarSearchField());
+
+    // The more menu in a popover from its item: every bar item disabled until a tap outside it.
+    window->layoutIfNeeded();
+    files->moreToolbarButtonHandler();
+    ASSERT_TRUE(files->toolbarPopoverController());
+    EXPECT_TRUE(files->toolbarPopoverController()->isPopoverVisible());
+    for (const auto& barItem : item->rightBarButtonItems())
+        EXPECT_FALSE(barItem->isEnabled());
+    EXPECT_FALSE(item->leftBarButtonItem()->isEnabled());
+    app.advance(0.3);
+    picture("browser_more_menu_tablet");
+    touches.tap({20, 700});
+    app.advance(0.5);
+    EXPECT_FALSE(files->toolbarPopoverController()->isPopoverVisible());
+    for (const auto& barItem : item->rightBarButtonItems())
+        EXPECT_TRUE(barItem->isEnabled());
+}
+
+// A phone's more menu: a popover view at the centre of the browser's content, over the dimming.
+TEST_F(BrowserContainersTest, APhonesMoreMenuShowsAtTheCentreOverTheDimming)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    auto files = filesOf(container);
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    files->moreToolbarButtonHandler();
+    auto popover = files->toolbarButtonPopover();
+    ASSERT_TRUE(popover && files->moreToolbarPopoverMenu());
+    EXPECT_TRUE(popover->isVisible());
+    const ui::Rect content = container->containerView()->bounds();
+    const ui::Point centre = container->containerView()->convertPointToView({content.width() / 2, content.height() / 2},
+                                                                            navigation->view().get());
+    const ui::Rect bubble = popover->bubbleFrame();
+    EXPECT_NEAR(bubble.origin.x + bubble.width() / 2, centre.x, 1);
+    const double menuHeight = files->moreToolbarPopoverMenu()->view()->frame().height();
+    EXPECT_NEAR(popover->tipPoint().y, centre.y - menuHeight / 2, 1);
+    app.advance(0.3);
+    ASSERT_TRUE(container->translucentBackgroundView());
+    EXPECT_GT(container->translucentBackgroundView()->alpha(), 0);
+    picture("browser_more_menu_phone");
+    files->showMoreMenu(false);
+    app.advance(0.5);
+    EXPECT_FALSE(files->toolbarButtonPopover());
+    EXPECT_EQ(container->translucentBackgroundView()->alpha(), 0);
 }
 
 } // namespace
