@@ -6,7 +6,8 @@ video and a PSD, 30 to a page. On a page the image button's "My Files" opens the
 logo and title and Close, and no account button (the application allows no switching of accounts). Every root
 listing is scripted 503 (the server's answers file): the error screen shows, and its retry sends a listing the
 store answers (the server's log). Close removes the browser and places nothing. Screenshots are kept in
-$PELLOC_TEST_PNG_DIR for a person to look at."""
+$PELLOC_TEST_PNG_DIR for a person to look at. On the listed folder's bar, More opens its menu under its button,
+and search takes a typed "Ελ" (the store's log shows it paging through the folder); Cancel brings the title back."""
 import json
 import os
 import struct
@@ -176,6 +177,48 @@ def scenario(executable, storage_executable, display, png_dir, home):
         listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 60, 1024, 768), step=2),
                                step="the error screen going")
         screen.shot("assetbrowser_listed")
+
+        # The listed folder's bar: search at the right end, more beside it, no account button.
+        bar = screen.stable(time.monotonic() + 30, lambda r: ink(r, (960, 0, 1024, 44)) and ink(r, (880, 0, 960, 44)),
+                            step="the search and more items")
+        more = centre(ink(bar, (880, 0, 960, 44)))
+        search = centre(ink(bar, (960, 0, 1024, 44)))
+        print("the bar's more item at", more, "and search item at", search)
+
+        # More opens its menu under its button: text-grey rows below the bar around the item.
+        images.click(screen, more)
+        menu = screen.stable(time.monotonic() + 30,
+                             lambda r: len(ink(r, (more[0] - 200, 50, min(1024, more[0] + 200), 200))) > 40,
+                             step="the more menu")
+        screen.shot("assetbrowser_more_menu")
+        rows = ink(menu, (more[0] - 200, 50, min(1024, more[0] + 200), 200))
+        print("the more menu's ink:", len(rows), "points from", min(rows), "to", max(rows))
+        check(min(p[1] for p in rows) > 44, "the more menu is not under the bar")
+        # A click beside it closes it.
+        images.click(screen, (300, 600))
+        screen.stable(time.monotonic() + 30,
+                      lambda r: not ink(r, (more[0] - 200, 50, min(1024, more[0] + 200), 200)),
+                      step="the more menu closing")
+
+        # Search: the field takes typed "Ελ", which filters the folder through all its pages (the log shows the
+        # second page asked for); Cancel brings the title back.
+        before_search = len(storage.listings())
+        images.click(screen, search)
+        screen.stable(time.monotonic() + 30, lambda r: not ink(r, (430, 0, 600, 44)), step="the search field")
+        screen.xdotool("type", "--delay", "80", "Ελ")
+        typed = screen.stable(time.monotonic() + 30, lambda r: len(ink(r, (0, 0, 1024, 44))) > 40,
+                              step="the typed search")
+        screen.shot("assetbrowser_search")
+        drawing.wait_for(lambda: any("start=" in r["query"] for r in storage.listings()[before_search:]), 60,
+                         "the search asked for no further page" + session.ending())
+        print("the listings the search sent:", [r["query"] for r in storage.listings()[before_search:]])
+        cancel = ink(typed, (955, 0, 1024, 44))
+        check(cancel, "no Cancel at the bar's right")
+        images.click(screen, centre(cancel))
+        listed = screen.stable(time.monotonic() + 30,
+                               lambda r: ink(r, (400, 0, 624, 44)) and ink(r, (0, 0, 120, 44)),
+                               step="the title after Cancel")
+        screen.shot("assetbrowser_after_search")
 
         # Close, at the bar's left: the page comes back, nothing placed.
         close = ink(listed, (0, 0, 120, 44))
