@@ -363,14 +363,7 @@ void VoruzaPublish::showLastWorkInProgressEditorWithPresentingViewController(
             auto host = weakDelegate.lock();
             auto editor = VoruzaPublishWIPViewController::create();
             editor->setDelegate(host);
-            auto navigation = VoruzaPublishNavigationController::createWithRootViewController(editor);
-            std::weak_ptr<ui::NavigationController> weakNavigation = navigation;
-            editor->setDismissBlock([weakNavigation, weakDelegate] {
-                sharedInstance().dismissPublishNavigationController(
-                    weakNavigation.lock(), VoruzaPublishActionTypeWIPPublish, weakDelegate.lock());
-            });
-            sharedInstance().presentPublishNavigationController(navigation, weakPresenter.lock(),
-                                                                VoruzaPublishActionTypeWIPPublish, host);
+            sharedInstance().presentWorkInProgressScreen(editor, weakPresenter.lock(), host);
         },
         wipPublishFailure(weakDelegate));
 }

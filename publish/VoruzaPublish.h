@@ -415,6 +415,10 @@ private:
     void loadProjectAndContinue(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
                                 const std::shared_ptr<ui::ViewController>& presenter,
                                 const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // The screen as the root of a publishing navigation controller that its Close takes down, presented.
+    void presentWorkInProgressScreen(const std::shared_ptr<ui::ViewController>& screen,
+                                     const std::shared_ptr<ui::ViewController>& presenter,
+                                     const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
     void loadRevisionAndContinue(const std::shared_ptr<VoruzaPublishWIPSpecs>& specs,
                                  const std::shared_ptr<ui::ViewController>& presenter,
                                  const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);

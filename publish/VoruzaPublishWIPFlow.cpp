@@ -136,6 +136,13 @@ void VoruzaPublish::continueShowingWorkInProgressEditorWithSpecs(
             publishWIPWithPresentingViewController(presenter, delegate, nullptr);
         return;
     }
+    presentWorkInProgressScreen(screen, presenter, delegate);
+}
+
+void VoruzaPublish::presentWorkInProgressScreen(const std::shared_ptr<ui::ViewController>& screen,
+                                                const std::shared_ptr<ui::ViewController>& presenter,
+                                                const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
+{
     auto navigation = VoruzaPublishNavigationController::createWithRootViewController(screen);
     std::weak_ptr<ui::NavigationController> weakNavigation = navigation;
     if (auto dismissable = std::dynamic_pointer_cast<VoruzaPublishDismissable>(screen))

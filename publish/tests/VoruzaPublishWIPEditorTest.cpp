@@ -424,3 +424,32 @@ TEST_F(WIPEditorTest, TheCardsAndRowsSitByTheDeviceAndTheImage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WIPEditorTest, TheLastEditorReopensOverWhatTheSpecsKeptOnlyWhenTheyHoldTheImage)
+{
+    auto& kit = VoruzaPublish::sharedInstance();
+    kit.showLastWorkInProgressEditorWithPresentingViewController(presenter, host);
+    scope.advance(1);
+    EXPECT_FALSE(presenter->presentedViewController()) << "nothing kept, nothing shown";
+
+    // A closed editor's record: the editor shows it again, signed in, and the shared record is not reset.
+    auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
+    specs->setWipImage(page(800, 600));
+    specs->setTitle(std::string("Kept title"));
+    specs->setWipDescription(std::string("Kept notes"));
+    kit.showLastWorkInProgressEditorWithPresentingViewController(presenter, host);
+    scope.advance(1);
+    auto editor = wipEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->titleField()->text(), "Kept title");
+    EXPECT_EQ(editor->descriptionText(), "Kept notes");
+    EXPECT_EQ(editor->delegate(), host);
+    editor->goClose();
+    scope.advance(1);
+    EXPECT_FALSE(presenter->presentedViewController());
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"wipPublishWillClose", "wipPublishDidClose"}));
+}
+
+} // namespace
