@@ -78,9 +78,12 @@ void AirplayExternalController::showImageWithURL(const std::optional<std::string
 
 void AirplayExternalController::reset()
 {
-    for (const auto& layer : imageViews_)
+    // A layer still fading in ends its fade as it goes, and that fade's end looks at the list: it finds it empty.
+    std::vector<std::shared_ptr<ui::View>> layers;
+    layers.swap(imageViews_);
+    for (const auto& layer : layers)
         layer->removeFromSuperview();
-    imageViews_.clear();
+    layers.clear();
     if (spinner_)
         spinner_->stopAnimating();
 }

@@ -262,9 +262,11 @@ void AirplayManager::loadNextPageIfNeeded()
     setLoadingAirplayContent(true);
     std::weak_ptr<AirplayManager> weak = std::static_pointer_cast<AirplayManager>(shared_from_this());
     dataSource_->loadAirplayContentAtPage(
-        page_, [weak](std::optional<std::vector<std::any>> contentObjects, bool morePages) {
+        page_,
+        [weak, generation = contentGeneration_](std::optional<std::vector<std::any>> contentObjects, bool morePages) {
             auto self = weak.lock();
-            if (!self)
+            // A page of a source that was replaced or reset since has no place in today's show.
+            if (!self || self->contentGeneration_ != generation)
                 return;
             if (contentObjects)
                 self->hitLastPage_ = !morePages;
@@ -540,6 +542,9 @@ void AirplayManager::reset()
         externalController_->showImageWithURL(std::nullopt, AirplayAnimation::Immediate);
         externalController_->reset();
     }
+    // A page still out is given up: its answer will be ignored.
+    ++contentGeneration_;
+    setLoadingAirplayContent(false);
     content_.clear();
     page_ = 1;
     indexPaths_.clear();

@@ -8,6 +8,7 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,5 +213,7 @@ private:
     std::shared_ptr<ui::Window> externalWindow_;
     std::shared_ptr<AirplayExternalController> externalController_;
     std::mt19937 random_;
+    // Raised by each reset, so a page asked for before it is recognised when it comes.
+    std::uint64_t contentGeneration_ = 0;
     ns::Connection connected_, disconnected_;
 };

@@ -246,6 +246,7 @@ TEST_F(AirplayTest, PauseHoldsTheShowAndResumeWaitsAWholeInterval)
     EXPECT_EQ(m->currentIndex(), 2u);
     m->playbackControl()->prevButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(m->currentIndex(), 1u);
+    EXPECT_EQ(shown(*m), *m->imageUrlForIndex(1));
     app.advance(20);
     EXPECT_EQ(m->currentIndex(), 1u);
 }
@@ -255,13 +256,29 @@ TEST_F(AirplayTest, AReadyListShowsItsFirstImageAndStays)
 {
     attachScreen();
     auto m = manager();
+    // Over a show from a data source, which the list replaces.
+    auto pages = std::make_shared<PagesDouble>();
+    m->setDataSource(pages);
+    pages->answer(std::vector<std::any>{projectOf(1, 3)}, true);
+    app.advance(5);
+    ASSERT_EQ(m->currentIndex(), 1u);
     auto p = projectOf(4, 3);
     m->setContentObjects({std::any(p)});
     EXPECT_TRUE(m->slideshowStarted());
+    EXPECT_FALSE(m->dataSource());
+    EXPECT_EQ(m->currentIndex(), 0u);
     EXPECT_EQ(shown(*m), *p->modules->objectAtIndex(0).dictionary()->objectForKey("src").string());
     app.advance(30);
     EXPECT_EQ(m->currentIndex(), 0u);
     EXPECT_FALSE(m->canGoNext());
+    // The replaced source's page that was still out is given up, and its late answer changes nothing.
+    EXPECT_EQ(pages->asked, (std::vector<long>{1, 2}));
+    EXPECT_FALSE(m->isLoadingAirplayContent());
+    EXPECT_FALSE(m->playbackControl()->nextButton()->isHidden());
+    pages->answer(std::vector<std::any>{projectOf(9, 2)}, false);
+    EXPECT_EQ(m->airplayContentObjects().size(), 1u);
+    EXPECT_EQ(m->indexPaths().size(), 3u);
+    EXPECT_FALSE(m->isLoadingAirplayContent());
 }
 
 // Attaching a screen puts the show on it and tells everyone; detaching ends it; attaching again begins again.
@@ -355,4 +372,31 @@ TEST_F(AirplayTest, LocalImagesStayInsideTheDocumentsFolder)
     m->setContentObjects({std::any(std::string("file:///var/mobile/Applications/X/Documents/c.png"))});
     m->setLoadLocalImages(true);
     EXPECT_EQ(m->imageFileUrlForIndex(0), std::nullopt);
+}
+
+// Stepping over a page: one place per image of a lone object, one per object (its first image) in a gallery, and
+// back again.
+TEST_F(AirplayTest, StepsThroughAPageByItsMode)
+{
+    attachScreen();
+    auto m = manager();
+    const std::vector<AirplayContent> lone{projectOf(1, 3)};
+    m->setContentObjects({std::any(std::get<VoruzaPublishProjectPtr>(lone[0]))});
+    using Path = std::optional<AirplayIndexPath>;
+    EXPECT_EQ(m->nextIndexPathForContentObjects(lone, {0, 0}), (Path{{1, 0}}));
+    EXPECT_EQ(m->nextIndexPathForContentObjects(lone, {2, 0}), std::nullopt);
+    EXPECT_EQ(m->prevIndexPathForContentObjects(lone, {2, 0}), (Path{{1, 0}}));
+    EXPECT_EQ(m->prevIndexPathForContentObjects(lone, {1, 0}), (Path{{0, 0}}));
+    EXPECT_EQ(m->prevIndexPathForContentObjects(lone, {0, 0}), std::nullopt);
+
+    const std::vector<AirplayContent> two{projectOf(1, 3), wip(2, {revision(1, image("e02020"), 500),
+                                                                   revision(2, image("20a040"), 500)})};
+    m->setContentObjects({std::any(std::get<VoruzaPublishProjectPtr>(two[0])),
+                          std::any(std::get<VoruzaPublishWorkInProgressPtr>(two[1]))});
+    ASSERT_TRUE(m->isGalleryMode());
+    EXPECT_EQ(sections(m->indexPaths()), (std::vector<std::size_t>{0, 1})) << "two objects: one place each";
+    EXPECT_EQ(m->nextIndexPathForContentObjects(two, {0, 0}), (Path{{0, 1}}));
+    EXPECT_EQ(m->nextIndexPathForContentObjects(two, {0, 1}), std::nullopt);
+    EXPECT_EQ(m->prevIndexPathForContentObjects(two, {0, 1}), (Path{{0, 0}}));
+    EXPECT_EQ(m->prevIndexPathForContentObjects(two, {1, 1}), (Path{{0, 1}}));
 }

@@ -111,7 +111,19 @@ TEST_F(AirplayTest, ThePlaybackControlOpensFoldsAndShowsLoading)
     EXPECT_EQ(control->frame(), (ui::Rect{8, 0, 768 - 16, 48})) << "the main screen is 1024 x 768";
     EXPECT_EQ(control->controlsContainer()->frame(), (ui::Rect{302, 0, 148, 48}));
     EXPECT_EQ(control->airplayButton()->frame(), (ui::Rect{768 - 16 - 52, 0, 44, 48}));
-    EXPECT_EQ(control->nextButton()->frame(), control->loadingActivityIndicatorView()->frame());
+    const struct {
+        const char* name;
+        ui::View* view;
+        ui::Rect frame;
+    } parts[] = {
+        {"cover", control->coverImageView().get(), {16, 7, 44, 34}},
+        {"previous", control->prevButton().get(), {0, 0, 44, 48}},
+        {"play/pause", control->playPauseButton().get(), {52, 0, 44, 48}},
+        {"next", control->nextButton().get(), {104, 0, 44, 48}},
+        {"loading", control->loadingActivityIndicatorView().get(), {104, 0, 44, 48}},
+    };
+    for (const auto& part : parts)
+        EXPECT_EQ(part.view->frame(), part.frame) << part.name;
     EXPECT_FALSE(control->isControlVisible());
 
     auto host = ui::Window::create({0, 0, 600, 120});
@@ -142,6 +154,14 @@ TEST_F(AirplayTest, ThePlaybackControlOpensFoldsAndShowsLoading)
     EXPECT_TRUE(near(ui::testing::pixel(folded, 2 * 100, 2 * 24), ui::testing::pixel(folded, 2 * 100, 2 * 100)))
         << "the host shows where the strip was";
 
+    // Without animation it opens at once.
+    control->setControlVisible(true);
+    EXPECT_TRUE(control->isControlVisible());
+    EXPECT_EQ(control->frame(), (ui::Rect{8, 0, 584, 48}));
+    EXPECT_EQ(control->controlsContainer()->alpha(), 1);
+    control->toggleControlVisibility();
+    app.advance(0.31);
+    EXPECT_FALSE(control->isControlVisible());
     control->toggleControlVisibility();
     app.advance(0.31);
     EXPECT_TRUE(control->isControlVisible());
