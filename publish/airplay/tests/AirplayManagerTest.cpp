@@ -389,8 +389,8 @@ TEST_F(AirplayTest, StepsThroughAPageByItsMode)
     EXPECT_EQ(m->prevIndexPathForContentObjects(lone, {1, 0}), (Path{{0, 0}}));
     EXPECT_EQ(m->prevIndexPathForContentObjects(lone, {0, 0}), std::nullopt);
 
-    const std::vector<AirplayContent> two{projectOf(1, 3), wip(2, {revision(1, image("e02020"), 500),
-                                                                   revision(2, image("20a040"), 500)})};
+    const std::vector<AirplayContent> two{
+        projectOf(1, 3), wip(2, {revision(1, image("e02020"), 500), revision(2, image("20a040"), 500)})};
     m->setContentObjects({std::any(std::get<VoruzaPublishProjectPtr>(two[0])),
                           std::any(std::get<VoruzaPublishWorkInProgressPtr>(two[1]))});
     ASSERT_TRUE(m->isGalleryMode());
