@@ -1,6 +1,7 @@
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
 
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -296,6 +297,89 @@ void VoruzaMarketAssetCollectionViewCell::endSpin()
         downloadOpenButton->imageView()->layer()->removeAnimationForKey(kSpinKey);
 }
 
+// The search header.
+
+std::shared_ptr<VoruzaMarketAssetCollectionViewSearchHeaderCell>
+VoruzaMarketAssetCollectionViewSearchHeaderCell::create(const ui::Rect& frame)
+{
+    auto header = make<VoruzaMarketAssetCollectionViewSearchHeaderCell>();
+    header->setFrame(frame);
+    header->setBackgroundColor(cg::Color{246 / 255.0, 249 / 255.0, 250 / 255.0, 1});
+    header->textLabel = ui::Label::create();
+    const bool pad = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
+    header->textLabel->setFrame({pad ? 0.0 : 15.0, 35, 0, 0});
+    header->textLabel->setTextColor(kTitleColour);
+    header->textLabel->setFont(lightFont(23));
+    header->textLabel->setMinimumScaleFactor(0.5);
+    header->textLabel->setLineBreakMode(cg::LineBreakMode::ByTruncatingTail);
+    header->addSubview(header->textLabel);
+    return header;
+}
+
+void VoruzaMarketAssetCollectionViewSearchHeaderCell::setSearchTerm(const std::string& term)
+{
+    searchTerm_ = term;
+    const std::string format = VoruzaUXMarketAssetBrowserImpl::localizedString("MARKET_ASSET_SEARCH_HEADER");
+    textLabel->setText(ns::formatLocalized(format, "Results for \u201c%@\u201d", {term}));
+    const ui::Size measured = textLabel->sizeThatFits({0, 0});
+    const ui::Rect bounds = this->bounds();
+    const double height = std::min(std::ceil(measured.height), std::max(0.0, bounds.size.height - 35));
+    const double width = std::min(std::ceil(measured.width), bounds.size.width);
+    textLabel->setFrame({textLabel->frame().origin.x, 35, width, height});
+}
+
+// The one-up viewer's adapter.
+
+bool VoruzaMarketAssetViewAdapter::isAvailable()
+{
+    return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline();
+}
+
+void VoruzaMarketAssetViewAdapter::escalateDownload()
+{
+    if (asset_)
+        asset_->changeRenditionRequestPriority(4);
+}
+
+void VoruzaMarketAssetViewAdapter::deEscalateDownload()
+{
+    if (asset_)
+        asset_->changeRenditionRequestPriority(-4);
+}
+
+std::optional<std::string> VoruzaMarketAssetViewAdapter::name()
+{
+    return asset_ ? std::optional<std::string>(asset_->title()) : std::nullopt;
+}
+
+std::optional<std::string> VoruzaMarketAssetViewAdapter::GUID()
+{
+    return asset_ ? asset_->assetID() : std::nullopt;
+}
+
+std::shared_ptr<ui::View> VoruzaMarketAssetViewAdapter::loadAssetIntoView(LoadCompletion completion,
+                                                                          LoadError errorBlock)
+{
+    if (!asset_)
+        return nullptr;
+    // The handle is not kept: the asset's rendition slot answers to the priority changes above.
+    (void)asset_->downloadRenditionWithDimension(
+        VoruzaMarketRenditionDimension::Width, 1024, VoruzaMarketRenditionType::PNG, 4, nullptr,
+        [completion](const ns::Data& data, bool fromCache) {
+            if (!completion)
+                return;
+            auto view = ui::ImageView::create();
+            view->setImage(cg::decodeImage(data.vector()));
+            completion(view, fromCache, true);
+        },
+        nullptr,
+        [errorBlock](const ns::ErrorPtr& error) {
+            if (errorBlock)
+                errorBlock(error, false);
+        });
+    return nullptr;
+}
+
 // The grid.
 
 std::shared_ptr<Grid> VoruzaMarketAssetCollectionViewController::create()
@@ -350,6 +434,9 @@ void VoruzaMarketAssetCollectionViewController::viewDidLoad()
     }
     if (auto source = dataSource())
         source->setDelegate(std::dynamic_pointer_cast<VoruzaMarketDataSourceDelegate>(shared_from_this()));
+    collectionView_->registerClassForSupplementaryViewOfKind(
+        [] { return VoruzaMarketAssetCollectionViewSearchHeaderCell::create(); },
+        ui::CollectionElementKindSectionHeader, VoruzaMarketAssetCollectionViewSearchHeaderCell::kReuseIdentifier);
 }
 
 void VoruzaMarketAssetCollectionViewController::viewWillAppear(bool animated)
@@ -473,6 +560,20 @@ ui::Size VoruzaMarketAssetCollectionViewController::collectionViewLayoutSizeForI
     const double width = layout.itemWidthInSectionAtIndex(0);
     auto asset = assetAt(path);
     return asset ? itemSizeForAsset(*asset, width) : ui::Size{width, kTextRows};
+}
+
+std::shared_ptr<ui::CollectionReusableView>
+VoruzaMarketAssetCollectionViewController::collectionViewViewForSupplementaryElementOfKind(ui::CollectionView& view,
+                                                                                           const std::string& kind,
+                                                                                           const ns::IndexPath& path)
+{
+    auto header = std::dynamic_pointer_cast<VoruzaMarketAssetCollectionViewSearchHeaderCell>(
+        view.dequeueReusableSupplementaryViewOfKind(
+            kind, VoruzaMarketAssetCollectionViewSearchHeaderCell::kReuseIdentifier, path));
+    if (header)
+        if (auto owner = parent())
+            header->setSearchTerm(owner->searchTerm());
+    return header;
 }
 
 double VoruzaMarketAssetCollectionViewController::collectionViewLayoutHeightForHeaderInSection(

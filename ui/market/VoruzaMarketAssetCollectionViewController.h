@@ -4,6 +4,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewWaterfallLayout.h"
+#include "ui/assets/VoruzaAssetBrowserPages.h"
 #include "ui/market/VoruzaMarketDataSource.h"
 
 #include <memory>
@@ -99,6 +100,44 @@ private:
     std::optional<bool> saveResult_;
 };
 
+// The band over the grid while a search is active: "Results for" the term.
+class VoruzaMarketAssetCollectionViewSearchHeaderCell : public ui::CollectionReusableView {
+public:
+    static constexpr const char* kReuseIdentifier = "kCollectionViewHeaderCellIdentifier";
+    static std::shared_ptr<VoruzaMarketAssetCollectionViewSearchHeaderCell> create(const ui::Rect& frame = {});
+    const char* className() const override { return "VoruzaMarketAssetCollectionViewSearchHeaderCell"; }
+    const std::string& searchTerm() const { return searchTerm_; }
+    // The label takes the measured text, below 35 points of space and within the header.
+    void setSearchTerm(const std::string& term);
+
+    std::shared_ptr<ui::Label> textLabel;
+
+protected:
+    friend class ui::View;
+    VoruzaMarketAssetCollectionViewSearchHeaderCell() = default;
+
+private:
+    std::string searchTerm_;
+};
+
+// What the kit's one-up viewer shows of a market asset: its 1024-point PNG rendition, zoomable.
+class VoruzaMarketAssetViewAdapter : public VoruzaAssetViewAdapter {
+public:
+    explicit VoruzaMarketAssetViewAdapter(std::shared_ptr<VoruzaMarketAsset> asset) : asset_(std::move(asset)) {}
+    const std::shared_ptr<VoruzaMarketAsset>& asset() const { return asset_; }
+
+    // While the network is online.
+    bool isAvailable() override;
+    void escalateDownload() override;
+    void deEscalateDownload() override;
+    std::optional<std::string> name() override;
+    std::optional<std::string> GUID() override;
+    std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion completion, LoadError errorBlock) override;
+
+private:
+    std::shared_ptr<VoruzaMarketAsset> asset_;
+};
+
 // The scrolling wall of market assets over a paged data source, on a waterfall layout: items sized to their
 // thumbnails, the host filter's outsiders dimmed and closed, the next page asked for past 80 % of the scroll.
 class VoruzaMarketAssetCollectionViewController : public ui::ViewController,
@@ -145,6 +184,9 @@ public:
                                                         const ns::IndexPath&) override;
     double collectionViewLayoutHeightForHeaderInSection(ui::CollectionView&, ui::CollectionViewWaterfallLayout&,
                                                         long section) override;
+    std::shared_ptr<ui::CollectionReusableView>
+    collectionViewViewForSupplementaryElementOfKind(ui::CollectionView& view, const std::string& kind,
+                                                    const ns::IndexPath& path) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
 
     void willLoadDataFromScratch() override;

@@ -15,6 +15,7 @@
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
+#include "ui/market/VoruzaMarketUnsupportedOverlayViewController.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ VoruzaUXStoryboards& marketStoryboards()
                             [](ui::Storyboard&) { return VoruzaMarketDesignLibraryPopoverViewController::create(); });
         made->registerScene(VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier,
                             [](ui::Storyboard&) { return VoruzaMarketDesignLibraryFirstUseViewController::create(); });
+        made->registerScene(VoruzaMarketUnsupportedOverlayViewController::kSceneIdentifier,
+                            [](ui::Storyboard&) { return VoruzaMarketUnsupportedOverlayViewController::create(); });
         ui::Storyboard::Segue firstUse;
         firstUse.identifier = VoruzaMarketDownloadContainerViewController::kFirstUseSegue;
         firstUse.kind = ui::StoryboardSegueKind::Modal;

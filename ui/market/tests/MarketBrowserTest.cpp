@@ -1,4 +1,9 @@
 #include "model/network/VoruzaCloudManager.h"
+#include "platform/ca/Compositor.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "ui/market/VoruzaMarketUnsupportedOverlayViewController.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
@@ -246,6 +251,72 @@ TEST_F(MarketBrowserTest, ACloudsUpdatedNoticeKeepsAListedCloudElseTakesTheDefau
         EXPECT_EQ(presenter->mainController()->cloud(), c.expected) << c.what;
         EXPECT_EQ(containerOf(shown())->cloud(), c.expected) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MarketBrowserTest, APrivateCloudShowsTheOverlayWhoseCloseEndsTheBrowserWithNone)
+{
+    cloud->setPrivateCloud(true);
+    open();
+    answerSignIn();
+    auto container = containerOf(shown());
+    ASSERT_TRUE(container);
+    app.advance(1);
+    auto overlay = std::dynamic_pointer_cast<VoruzaMarketUnsupportedOverlayViewController>(
+        container->presentedViewController() ? container->presentedViewController()
+                                             : shown()->presentedViewController());
+    ASSERT_TRUE(overlay) << "the overlay covers the market";
+    EXPECT_EQ(container->grid()->columnCount(), 1);
+    EXPECT_FALSE(container->dataSource()) << "nothing is listed on a private cloud";
+    EXPECT_FALSE(overlay->mainDescriptionLabel->text().empty());
+    window->layoutIfNeeded();
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_unsupported_overlay");
+    overlay->closeButtonTouchUpInside();
+    app.advance(1);
+    EXPECT_EQ(picks, (std::vector<std::shared_ptr<VoruzaMarketAsset>>{nullptr})) << "none, once";
+    EXPECT_FALSE(shown());
+    cloud->setPrivateCloud(false);
+}
+
+TEST_F(MarketBrowserTest, TheAccountButtonShowsOnlyWhereAccountsMaySwitch)
+{
+    for (std::int64_t switchability : {0, 1}) {
+        SCOPED_TRACE(switchability);
+        auth.auth().setAccountSwitchability(switchability);
+        open();
+        answerSignIn();
+        auto container = containerOf(shown());
+        ASSERT_TRUE(container);
+        EXPECT_EQ(bool(container->accountButton()), switchability == 0);
+        EXPECT_EQ(container->navigationItem()->rightBarButtonItems().size(), switchability == 0 ? 1u : 0u);
+        EXPECT_TRUE(container->closeButton());
+        root->dismissViewControllerAnimated(false);
+        app.advance(1);
+    }
+}
+
+TEST(MarketSearchHeaderTest, TheTermStandsBelowThirtyFivePointsWithinTheHeader)
+{
+    ui::testing::ApplicationScope app;
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    for (auto idiom : {ns::Device::Idiom::Pad, ns::Device::Idiom::Phone}) {
+        ns::Device::setUserInterfaceIdiom(idiom);
+        auto header = VoruzaMarketAssetCollectionViewSearchHeaderCell::create({0, 0, 300, 77});
+        header->setSearchTerm("кисти");
+        EXPECT_EQ(header->textLabel->text(), "Results for \u201c\u043a\u0438\u0441\u0442\u0438\u201d");
+        const auto frame = header->textLabel->frame();
+        EXPECT_EQ(frame.origin.x, idiom == ns::Device::Idiom::Pad ? 0 : 15);
+        EXPECT_EQ(frame.origin.y, 35);
+        EXPECT_LE(frame.size.height, 77 - 35);
+        EXPECT_GT(frame.size.width, 0);
+        header->setSearchTerm(std::string(200, 'w'));
+        EXPECT_EQ(header->textLabel->frame().size.width, 300) << "no wider than the header";
+    }
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    ns::Bundle::setMainBundlePath("");
 }
 
 } // namespace

@@ -232,4 +232,39 @@ TEST_F(MarketGridTest, TheSpinOpensOnlyAfterTwoSecondsAndASuccessfulSave)
     EXPECT_EQ(opened, asset.get());
 }
 
+TEST_F(MarketGridTest, TheOneUpAdapterShowsTheLargeRenditionZoomableAndTellsAFailure)
+{
+    VoruzaMarketAssetViewAdapter adapter(servedAsset(3));
+    EXPECT_EQ(adapter.name(), std::optional<std::string>("Asset 3"));
+    EXPECT_EQ(adapter.GUID(), std::optional<std::string>("asset-3"));
+    EXPECT_FALSE(adapter.href());
+    EXPECT_FALSE(adapter.mimeType());
+    std::shared_ptr<ui::View> shown;
+    bool fullSize = false;
+    EXPECT_FALSE(adapter.loadAssetIntoView(
+        [&](const std::shared_ptr<ui::View>& view, bool, bool full) {
+            shown = view;
+            fullSize = full;
+        },
+        nullptr));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return shown != nullptr; }));
+    auto image = std::dynamic_pointer_cast<ui::ImageView>(shown);
+    ASSERT_TRUE(image && image->image());
+    EXPECT_TRUE(fullSize);
+    const auto asked = server.lastRequest("/api/v1/market/assets/asset-3/rendition");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->params.find("size")->second, "1024");
+
+    server.setAnswer("/api/v1/market/assets/asset-4/rendition", voruza::testing::MarketAnswer::of(404));
+    VoruzaMarketAssetViewAdapter failing(servedAsset(4));
+    ns::ErrorPtr error;
+    bool thumbnail = true;
+    (void)failing.loadAssetIntoView(nullptr, [&](const ns::ErrorPtr& e, bool available) {
+        error = e;
+        thumbnail = available;
+    });
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return error != nullptr; }));
+    EXPECT_FALSE(thumbnail);
+}
+
 } // namespace
