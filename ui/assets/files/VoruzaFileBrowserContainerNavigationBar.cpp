@@ -4,6 +4,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -402,6 +403,8 @@ void VoruzaFileBrowserContainerViewController::showMoreMenu(bool show)
     const bool visible = toolbarButtonPopover_ && toolbarButtonPopover_->isVisible();
     if (!show) {
         if (visible) {
+            // The menu's view stays on screen through the fade: its controller is kept until the popover is gone.
+            closing_.emplace_back(toolbarButtonPopover_, moreMenu_);
             toolbarButtonPopover_->dismiss(true);
             toolbarButtonPopover_.reset();
             moreMenu_.reset();
@@ -436,11 +439,32 @@ void VoruzaFileBrowserContainerViewController::showMoreMenu(bool show)
     toolbarButtonPopover_->showAtPoint({centre.x, centre.y - content->frame().height() / 2}, host, content);
 }
 
-void VoruzaFileBrowserContainerViewController::popoverViewDidDismiss(ui::PopoverView&)
+void VoruzaFileBrowserContainerViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                                double duration)
+{
+    ui::ViewController::willRotateToInterfaceOrientation(orientation, duration);
+    if (toolbarButtonPopover_ && toolbarButtonPopover_->isVisible())
+        showMoreMenu(false);
+}
+
+void VoruzaFileBrowserContainerViewController::popoverViewDidDismiss(ui::PopoverView& popover)
 {
     accountMenu_.reset();
-    moreMenu_.reset();
-    toolbarButtonPopover_.reset();
+    if (toolbarButtonPopover_.get() == &popover) {
+        moreMenu_.reset();
+        toolbarButtonPopover_.reset();
+    }
+    // Let go of a closed menu on the next turn: the popover is still telling of its dismissal.
+    std::vector<std::pair<std::shared_ptr<ui::PopoverView>, std::shared_ptr<ui::ViewController>>> done;
+    for (auto it = closing_.begin(); it != closing_.end();)
+        if (it->first.get() == &popover) {
+            done.push_back(*it);
+            it = closing_.erase(it);
+        } else {
+            ++it;
+        }
+    if (!done.empty())
+        ns::dispatch::async(ns::dispatch::mainQueue(), [done] {});
 }
 
 std::shared_ptr<ui::ViewController> VoruzaFileBrowserContainerViewController::makeAccountMenu()
@@ -484,8 +508,10 @@ void VoruzaFileBrowserContainerViewController::accountToolbarButtonHandler()
 
 void VoruzaFileBrowserContainerViewController::didSelectMyAccount()
 {
-    if (toolbarButtonPopover_)
+    if (toolbarButtonPopover_) {
+        closing_.emplace_back(toolbarButtonPopover_, moreMenu_);
         toolbarButtonPopover_->dismiss(true);
+    }
     toolbarButtonPopover_.reset();
     moreMenu_.reset();
     if (auto navigation = navigationController())

@@ -156,6 +156,8 @@ public:
     // The more menu: a platform popover from its item on a tablet, a popover view at the centre over the dimming on
     // a phone.
     void moreToolbarButtonHandler() { showMoreMenu(true); }
+    // A turn closes a phone's more menu, which would otherwise stay where the old bounds put it; More opens it again.
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
     void showMoreMenu(bool show);
     void accountToolbarButtonHandler();
     void dismissAccountPopover();
@@ -234,6 +236,8 @@ private:
     std::shared_ptr<ui::PopoverController> toolbarPopoverController_;
     std::shared_ptr<VoruzaFileBrowserMoreToolbarButtonViewController> moreMenu_;
     std::shared_ptr<ui::ViewController> accountMenu_;
+    // Closed menus whose popover still fades out, each with its controller.
+    std::vector<std::pair<std::shared_ptr<ui::PopoverView>, std::shared_ptr<ui::ViewController>>> closing_;
     bool searching_ = false;
     std::optional<std::string> searchText_;
     std::string dataSourceType_;

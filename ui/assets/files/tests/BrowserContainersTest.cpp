@@ -692,6 +692,16 @@ TEST_F(BrowserContainersTest, APhonesMoreMenuShowsAtTheCentreOverTheDimming)
     app.advance(0.5);
     EXPECT_FALSE(files->toolbarButtonPopover());
     EXPECT_EQ(container->translucentBackgroundView()->alpha(), 0);
+
+    // A turn closes the menu; More opens it again (a closed menu is let go only once its popover is gone).
+    files->moreToolbarButtonHandler();
+    ASSERT_TRUE(files->toolbarButtonPopover() && files->toolbarButtonPopover()->isVisible());
+    files->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0.3);
+    app.advance(0.5);
+    EXPECT_FALSE(files->toolbarButtonPopover());
+    files->moreToolbarButtonHandler();
+    ASSERT_TRUE(files->toolbarButtonPopover());
+    EXPECT_TRUE(files->toolbarButtonPopover()->isVisible());
 }
 
 } // namespace
