@@ -377,3 +377,30 @@ TEST(CompositorTest, ARasterizedSubtreeIsDrawnOnceAndAgainOnlyWhenItChanges)
         cg::writeImageFile(first, std::string(dir) + "/ca_rasterize_picture.png", cg::ImageType::PNG);
     }
 }
+
+TEST(CompositorTest, ALayerLongerThanOneBitmapDrawsAtTheLargestScaleThatFits)
+{
+    // A laid-out page can be taller than the 32767 pixels one bitmap holds at the screen's scale.
+    struct Drawer : LayerDelegate {
+        bool implementsDrawLayer() const override { return true; }
+        void drawLayer(Layer& layer, cg::BitmapContext& ctx) override
+        {
+            ctx.setFillColor(kGreen);
+            ctx.fillRect({0, layer.bounds().height() - 100, 20, 100}); // the last 100 points
+        }
+    };
+    auto drawer = std::make_shared<Drawer>();
+    auto tall = Layer::create();
+    tall->setFrame({0, 0, 20, 20000});
+    tall->setDelegate(drawer);
+    tall->setContentsScale(2);
+    tall->setNeedsDisplay();
+    tall->displayIfNeeded();
+    ASSERT_TRUE(tall->contents());
+    EXPECT_LE(tall->contents().height(), 32767);
+    EXPECT_GE(tall->contents().height(), 32000);
+    const cg::Image image = tall->contents().converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto* bottom = image.row(image.height() - 2);
+    EXPECT_EQ(bottom[3], 255) << "the end of the page is drawn";
+    EXPECT_EQ(image.row(0)[3], 0);
+}

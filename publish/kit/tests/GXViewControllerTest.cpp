@@ -54,6 +54,9 @@ TEST_F(GXViewControllerTest, OneStateShowsAtATimeAndTheLastOneHiddenTakesTheOver
     show(plain);
     plain->showEmpty(false); // hiding what was never made does nothing
     EXPECT_FALSE(plain->isAnyOverlayViewVisible());
+    // Laying out hints that never showed puts no empty overlay over the content to take its touches.
+    plain->layoutOverlayView();
+    EXPECT_EQ(plain->view()->hitTest({100, 300}, nullptr), plain->view());
     auto navigation = GXNavigationController::createWithRootViewController(screen);
     show(navigation);
     screen->showLoading(true);

@@ -7,6 +7,7 @@
 #include "publish/base/testing/PortfolioProjects.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/GXMatureContentGate.h"
+#include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 #include "publish/viewers/zoom/GXTiledImageView.h"
 #include "publish/viewers/tests/ViewerTest.h"
 
@@ -302,6 +303,17 @@ TEST_F(ProjectModulesTest, TheBackgroundTheBadgeTheFooterAndTheLeastHeightFollow
     EXPECT_EQ(plain->footer->frame().minY(), image.maxY());
     EXPECT_EQ(footed->projectView()->frame().height(), image.maxY() + 40);
     EXPECT_FALSE(footed->appreciateButton());
+
+    // In a landscape component without a header the modules start below its margin, on the background.
+    setScreen({0, 0, 1024, 768});
+    serve(id, projectWith(id, R"([{"type":"image","src":")" + server.pictureURL(600, 400) +
+                                  R"(","width":600,"height":400}])"));
+    auto framed = pushed(ns::Value(id++));
+    ASSERT_TRUE(until([&] { return framed->projectView() != nullptr; }));
+    EXPECT_EQ(framed->projectImagesArray().front()->frame().minY(),
+              VoruzaPublishProjectDisplayViewDefaultDelegate::kLandscapeMargin);
+    EXPECT_EQ(framed->tempProjectBackgroundView()->frame().minY(),
+              VoruzaPublishProjectDisplayViewDefaultDelegate::kLandscapeMargin);
 }
 
 TEST_F(ProjectModulesTest, AClickedLinkGoesToTheHostAndAHalfSecondPressAsksThePageForTheLinkUnderIt)
