@@ -39,6 +39,7 @@
 #include "ui/assets/testing/RecordingPresentation.h"
 
 #include "platform/ca/Compositor.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <gtest/gtest.h>
@@ -137,12 +138,8 @@ protected:
     // The window as the compositor draws it, into the test pictures' folder when one is named.
     void picture(const std::string& name) const
     {
-        const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
-        if (!dir)
-            return;
         window->layoutIfNeeded();
-        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1), std::string(dir) + "/" + name + ".png",
-                           cg::ImageType::PNG);
+        ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), name);
     }
     std::shared_ptr<RecordingPresentation> grid() const
     {

@@ -5,6 +5,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "model/network/testing/KitTestSupport.h"
 #include "platform/ca/Compositor.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -94,12 +95,8 @@ protected:
     }
     void picture(const std::string& name)
     {
-        const char* dir = std::getenv("PELLOC_TEST_PNG_DIR");
-        if (!dir)
-            return;
         window->layoutIfNeeded();
-        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 1), std::string(dir) + "/" + name + ".png",
-                           cg::ImageType::PNG);
+        ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), name);
     }
 
     kittest::TempDir roots;
