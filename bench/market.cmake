@@ -3,3 +3,12 @@ add_executable(bench_market_page_parse ${CMAKE_CURRENT_SOURCE_DIR}/market_page_p
 target_link_libraries(bench_market_page_parse PRIVATE ui_market benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_market_page_parse PRIVATE nlohmann_json)
 pelloc_warnings(bench_market_page_parse)
+# The market grid of 1,000 loopback assets scrolled top to bottom with its thumbnails cached; the median frame
+# against 16.7 ms.
+add_executable(bench_market_grid_scroll ${CMAKE_CURRENT_SOURCE_DIR}/market_grid_scroll.cpp)
+target_link_libraries(bench_market_grid_scroll PRIVATE ui_market ui_market_testing model_auth_testing
+                                                       model_network_testing platform_foundation_testing
+                                                       platform_ui_testing benchmark::benchmark
+                                                       benchmark::benchmark_main)
+target_compile_definitions(bench_market_grid_scroll PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pelloc_warnings(bench_market_grid_scroll)
