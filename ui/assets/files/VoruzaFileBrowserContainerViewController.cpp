@@ -136,6 +136,8 @@ void VoruzaFileBrowserContainerViewController::viewDidLoad()
         openButton_->setBackgroundImage(image->resizableImageWithCapInsets(caps), ui::ControlStateNormal);
     clearButton_->titleLabel()->setFont(lightFont(15));
     clearButton_->setTitle(browserText("IDS_CAPTION_CLEAR"), ui::ControlStateNormal);
+    // Its background is white: the title takes the text grey, as the open button's white shows on its blue.
+    clearButton_->setTitleColor(ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}, ui::ControlStateNormal);
     clearButton_->setAccessibilityLabel(browserText("IDS_CAPTION_CLEAR"));
     if (auto image = VoruzaUXAssetBrowserImpl::imageNamed("button-multi-select-cancel-background-stretchable"))
         clearButton_->setBackgroundImage(image->resizableImageWithCapInsets(caps), ui::ControlStateNormal);

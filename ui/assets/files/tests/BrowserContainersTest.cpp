@@ -248,6 +248,14 @@ TEST_F(BrowserContainersTest, AFailedFirstPageShowsTheErrorScreenAndRetryLoadsAg
     EXPECT_TRUE(container->navigationItem()->rightBarButtonItems().empty());
     EXPECT_FALSE(navigation->spinner()->isAnimating());
     EXPECT_FALSE(files->dataLoaded());
+    picture("browser_error_screen_503");
+    // A long message in another script wraps inside the screen (the picture shows it).
+    const std::string message = screen->message();
+    screen->setMessage("Το νέφος δεν είναι διαθέσιμο αυτή τη στιγμή και τα αρχεία σας δεν μπόρεσαν να φορτωθούν· "
+                       "δοκιμάστε ξανά σε λίγο ή ελέγξτε τη σύνδεσή σας με το δίκτυο. (503)");
+    app.advance(0.1);
+    picture("browser_error_screen_long_greek");
+    screen->setMessage(message);
 
     ASSERT_TRUE(screen->retryButtonHandler());
     screen->retryButtonHandler()();
@@ -281,6 +289,11 @@ TEST_F(BrowserContainersTest, TheMultiSelectionToolbarFollowsTheSharedSelection)
     EXPECT_EQ(files->bottomToolbarHeight(), 56);
     EXPECT_TRUE(files->multiSelectOpenButton()->isEnabled());
     EXPECT_EQ(files->multiSelectOpenButton()->titleForState(ui::ControlStateNormal), "Open");
+    EXPECT_EQ(files->multiSelectCancelButton()->titleColorForState(ui::ControlStateNormal),
+              (ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}))
+        << "Clear's title shows on its white background";
+    app.advance(0.3);
+    picture("browser_multiselect_1");
 
     struct Case {
         std::size_t count;
@@ -292,6 +305,8 @@ TEST_F(BrowserContainersTest, TheMultiSelectionToolbarFollowsTheSharedSelection)
             Selection::addSelectedAsset(picked[i]);
         EXPECT_EQ(files->multiSelectOpenButton()->titleForState(ui::ControlStateNormal), c.caption) << c.count;
         EXPECT_EQ(files->multiSelectOpenButton()->accessibilityLabel(), c.caption);
+        if (c.count == 7 || c.count == 100)
+            picture("browser_multiselect_" + std::to_string(c.count));
     }
 
     // Open hands the selection to the navigation controller.
