@@ -15,6 +15,7 @@
 #include "publish/people/VoruzaPublishColors.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuCommands.h"
+#include "publish/sharemenu/VoruzaPublishShareMenuSendToCirrane.h"
 
 const char* const kVoruzaPublishShareMenuDestinationFolivoWIP = "VoruzaPublishShareMenuDestinationFolivoWIP";
 const char* const kVoruzaPublishShareMenuDestinationPushToTamsor = "VoruzaPublishShareMenuDestinationPushToTM";
@@ -73,7 +74,7 @@ std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> VoruzaPublishShareMenuPop
     using Item = VoruzaPublishShareMenuPopoverBaseStrategyItem;
     auto more = std::make_shared<VoruzaPublishShareMenuMoreAction>();
     auto wip = std::make_shared<VoruzaPublishShareMenuFolivoWIPAction>();
-    auto copy = std::make_shared<VoruzaPublishShareMenuStoringAction>(kVoruzaPublishShareMenuDestinationCopyQJ);
+    auto copy = std::make_shared<VoruzaPublishShareMenuSendToCirraneAction>();
     auto tamsor = std::make_shared<VoruzaPublishShareMenuStoringAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
     auto linovar =
         std::make_shared<VoruzaPublishShareMenuStoringAction>(kVoruzaPublishShareMenuDestinationPushToLinovar);

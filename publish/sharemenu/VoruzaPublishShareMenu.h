@@ -85,8 +85,8 @@ public:
     virtual bool shouldShowAction() { return true; }
 };
 
-// The two entries that store the page: the copy and the pushes, each ending its share not completed, on the next
-// turn, until their uploads are built here.
+// The entries that store the page: the copy (which derives from this) and the pushes, which end their share not
+// completed, on the next turn.
 class VoruzaPublishShareMenuStoringAction : public VoruzaPublishShareMenuPopoverBaseActionProtocol {
 public:
     explicit VoruzaPublishShareMenuStoringAction(std::string destination) : destination_(std::move(destination)) {}
@@ -95,7 +95,7 @@ public:
     void setUseSaveToPSD(bool value) { useSaveToPSD_ = value; }
     const std::string& destination() const { return destination_; }
     // The items of the share under way, until it ends.
-    const VoruzaPublishShareItems& shareItems() const { return items_; }
+    virtual const VoruzaPublishShareItems& shareItems() const { return items_; }
 
 private:
     std::string destination_;

@@ -14,36 +14,12 @@
 
 #include "publish/sharemenu/VoruzaPublishShareMenuSupport.h"
 
+using voruzapublishsharemenu::imageOf;
 using voruzapublishsharemenu::kitText;
 using voruzapublishsharemenu::reportsPadIdiom;
+using voruzapublishsharemenu::valueOf;
 
 namespace {
-
-const std::any* find(const VoruzaPublishShareItem& item, const char* key)
-{
-    auto found = item.find(key);
-    return found == item.end() || !found->second.has_value() ? nullptr : &found->second;
-}
-
-std::optional<cg::Image> imageOf(const VoruzaPublishShareItem& item)
-{
-    const std::any* value = find(item, kVoruzaPublishShareMenuItemKeyImage);
-    if (!value)
-        return std::nullopt;
-    if (auto* shared = std::any_cast<std::shared_ptr<const cg::Image>>(value); shared && *shared)
-        return **shared;
-    if (auto* plain = std::any_cast<cg::Image>(value); plain && *plain)
-        return *plain;
-    return std::nullopt;
-}
-
-template <class T> std::optional<T> valueOf(const VoruzaPublishShareItem& item, const char* key)
-{
-    if (const std::any* value = find(item, key))
-        if (auto* typed = std::any_cast<T>(value))
-            return *typed;
-    return std::nullopt;
-}
 
 // Set only by the main thread.
 std::shared_ptr<VoruzaPublishShareMenuPublishWip>& heldPublish()

@@ -187,8 +187,8 @@ protected:
         }
         runs.destinations.push_back(destination);
     }
-    // Ends the running share: the publish as the network answers, the sheet as it closes, the stores as they do
-    // (not completed, on the next turn).
+    // Ends the running share: the publish as the network answers, the sheet as it closes, the pushes as they do
+    // (not completed, on the next turn), the copy on its failed listing (this cloud has no storage).
     void finish(bool completed, ns::DictionaryPtr returned = nullptr)
     {
         ASSERT_FALSE(runs.destinations.empty());

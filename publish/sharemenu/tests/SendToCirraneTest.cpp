@@ -1,0 +1,334 @@
+#include "publish/sharemenu/VoruzaPublishShareMenuSendToCirrane.h"
+
+#include "model/assets/VoruzaAssetMimeTypes.h"
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/assets/testing/AssetsTestSupport.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/containers/AlertController.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "publish/testing/PublishDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sendtocirrane {
+
+using Commands = VoruzaPublishShareMenuSendToCommands;
+using voruza::testing::ImageServiceTestServer;
+using voruza::testing::ScriptedStorageServer;
+using voruza::testing::StorageAnswer;
+
+// Writes down what the copy tells its host.
+class CopyHost : public VoruzaPublishShareMenuDelegate {
+public:
+    std::optional<VoruzaPublishShareItems> shareItemsForDestination(const std::string&) override { return items; }
+    void shareStarted(const std::string& d) override { log.push_back("started " + d); }
+    std::shared_ptr<ui::ViewController> shareCompleted(bool completed, const VoruzaPublishShareItems& got,
+                                                       const ns::DictionaryPtr&, const std::optional<std::string>& d,
+                                                       const ns::ErrorPtr& e) override
+    {
+        log.push_back("completed " + d.value_or("<none>") + (completed ? " YES " : " NO ") +
+                      std::to_string(got.size()));
+        error = e;
+        ++ends;
+        return nullptr;
+    }
+    void openAppURL(const std::optional<ns::URL>&, const std::optional<ns::URL>&) override {}
+    void willPresentInView(ui::View&, ui::Rect) override {}
+    void shareMenuDismissed() override {}
+    std::optional<VoruzaPublishShareItems> items;
+    std::vector<std::string> log;
+    ns::ErrorPtr error;
+    int ends = 0;
+};
+
+// Keeps each presented error's title and message.
+class RecordingPresenter : public IVoruzaPublishShareMenuErrorPresenter {
+public:
+    void presentError(const ns::ErrorPtr& error) override
+    {
+        shown.push_back(voruzapublishsharemenu::NSErrorLocalizedTitle(error).value_or("") + " | " +
+                        error->localizedDescription());
+    }
+    std::vector<std::string> shown;
+};
+
+std::shared_ptr<const cg::Image> copyPicture(int width, int height)
+{
+    auto image = cg::Image::create(width, height, cg::PixelFormat::RGBA8Premultiplied);
+    return std::make_shared<const cg::Image>(image);
+}
+
+class SendToCirraneTest : public assetstest::CloudAssetsTest {
+protected:
+    SendToCirraneTest()
+    {
+        publish_testing::setOnline(true);
+        storage.storeDirectory("/assets/psd");
+        VoruzaImageSession::registerSessionClass();
+        service.start();
+        auto config =
+            ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
+                                    {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
+                                    {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
+        ns::testing::ConfigurationFile::use(roots / "Configuration.plist");
+        window->setRootViewController(presenter);
+        window->makeKeyAndVisible();
+        menu = VoruzaPublishShareMenu::sharedInstance();
+        menu->setDelegate(host);
+        // The menu presents its alerts on the controller it was last shown over.
+        menu->showIn(presenter, {774, 14, 44, 44}, ui::PopoverArrowDirectionUp);
+        menu->popover()->dismissPopoverAnimated(false);
+        menu->dismissedPopover();
+        VoruzaPublishShareMenuErrorPresenter::setInstance(presented);
+    }
+    ~SendToCirraneTest() override
+    {
+        if (presenter->presentedViewController())
+            presenter->dismissViewControllerAnimated(false);
+        menu->setDelegate({});
+        VoruzaPublishShareMenuErrorPresenter::setInstance(nullptr);
+        app.advance(1);
+        ns::testing::SharedInstance<VoruzaImageSession>::drop();
+        service.stop();
+        ns::testing::ConfigurationFile::use("");
+    }
+    // Runs the entry and waits until the copy has told the host its end.
+    void copy(bool psd = false)
+    {
+        action->setUseSaveToPSD(psd);
+        action->runAction();
+        ASSERT_TRUE(settle([&] { return host->ends > 0; })) << ::testing::PrintToString(host->log) << seen();
+    }
+    std::string seen() const
+    {
+        std::string out;
+        for (const auto& r : storage.requests())
+            out += "\n" + r.method + " " + r.path + "?" + r.query + " " + std::to_string(r.status);
+        return out;
+    }
+    // What the copy left in the temporary folder: its files and folders begin with the item's name.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("P", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+    // python3 running the script on a file holding `input`; its output.
+    std::string python(const std::string& script, const std::string& input) const
+    {
+        const std::string inputPath = dir / "input", scriptPath = dir / "script.py";
+        std::ofstream(inputPath, std::ios::binary) << input;
+        std::ofstream(scriptPath) << script;
+        return ns::testing::run(ns::testing::python3() + " " + ns::testing::shellQuoted(scriptPath) + " " +
+                                ns::testing::shellQuoted(inputPath));
+    }
+    std::size_t pageRequests() const
+    {
+        std::size_t count = 0;
+        for (const auto& r : storage.requestsTo("/files/"))
+            count += r.method == "GET";
+        return count;
+    }
+
+    ui::testing::ApplicationScope app;
+    ImageServiceTestServer service{storage};
+    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 1024, 768});
+    std::shared_ptr<ui::ViewController> presenter = ui::ViewController::create();
+    std::shared_ptr<VoruzaPublishShareMenu> menu;
+    std::shared_ptr<CopyHost> host = std::make_shared<CopyHost>();
+    std::shared_ptr<RecordingPresenter> presented = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<VoruzaPublishShareMenuSendToCirraneAction> action =
+        std::make_shared<VoruzaPublishShareMenuSendToCirraneAction>();
+};
+
+TEST(SendToCirraneNames, TheFreeNameSkipsEveryTakenNumberAndReadsTheDotLiterally)
+{
+    struct Case {
+        std::vector<std::string> listing;
+        std::string name, extension, expected;
+    };
+    const std::vector<Case> cases = {
+        {{"Poster.psd", "Poster_1.psd", "poster_3.psd"}, "Poster", "psd", "Poster_2.psd"},
+        {{"Poster.psd", "POSTER.psd", "Poster_1.psd"}, "Poster", "psd", "Poster_2.psd"},
+        {{"Poster_1.psd"}, "Poster", "psd", "Poster.psd"},
+        {{}, "Poster", "psd", "Poster.psd"},
+        {{"Poster (1).psd", "Poster (1)_2.psd", "Poster 1.psd"}, "Poster (1)", "psd", "Poster (1)_1.psd"},
+        {{"Poster 1.psd"}, "Poster (1)", "psd", "Poster (1).psd"},
+        // The dot is a dot, and the name's own pattern characters are plain text.
+        {{"Poster_1xpsd", "Posterxpsd"}, "Poster", "psd", "Poster.psd"},
+        {{"a.b.png", "aXb.png"}, "a.b", "png", "a.b_1.png"},
+        {{"P.psd", "P_.psd", "P_x.psd", "P_1.psd.bak", "xP.psd"}, "P", "psd", "P_1.psd"},
+        // Numbers past the 32-bit range take nothing; a leading zero is the number.
+        {{"P.psd", "P_99999999999999999999.psd", "P_01.psd"}, "P", "psd", "P_2.psd"},
+        // Each line of a name is matched on its own.
+        {{"junk\nP.psd"}, "P", "psd", "P_1.psd"},
+    };
+    for (const Case& c : cases) {
+        const auto numbers = Commands::numberedConflicts(c.listing, c.name, c.extension);
+        EXPECT_EQ(Commands::resolveConflicts(numbers, c.name, c.extension), c.expected)
+            << ::testing::PrintToString(c.listing);
+    }
+    // A name never brings a folder into the path.
+    const VoruzaPublishShareItem item{{kVoruzaPublishShareMenuItemKeyName, std::string("../a/b")}};
+    EXPECT_EQ(Commands::itemName(item), ".._a_b");
+    EXPECT_EQ(Commands::tempImageFilename("../x", "png").find('/'), std::string::npos);
+    EXPECT_EQ(Commands::itemName({}), "Untitled");
+}
+
+// The root holds 250 entries, read in pages of 100, among them the item's name and its first number.
+TEST_F(SendToCirraneTest, ItemsAreStoredInTurnUnderFreeNamesInTheirOwnFormat)
+{
+    storage.setListingPageSize(100);
+    for (int i = 0; i < 248; ++i)
+        storage.storeFile("/files/other" + std::to_string(i) + ".txt", "x", "e" + std::to_string(i));
+    storage.storeFile("/files/Poster.png", "mine", "p0");
+    storage.storeFile("/files/poster_1.PNG", "mine", "p1");
+    const std::string bytes = "%PDF-1.4 not a picture";
+    host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(64, 48)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("Poster")}},
+                                          // Data beside an image goes in its own type and extension.
+                                          {{kVoruzaPublishShareMenuItemKeyImage, copyPicture(8, 8)},
+                                           {kVoruzaPublishShareMenuItemKeyData, ns::Data::fromString(bytes)},
+                                           {kVoruzaPublishShareMenuItemKeyDataType, std::string("application/pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyDataExtension, std::string("pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("Poster")}}};
+    copy();
+    EXPECT_EQ(host->log, (std::vector<std::string>{
+                             "started " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ),
+                             "completed " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ) + " YES 2"}));
+    EXPECT_FALSE(host->error) << assetstest::detailsOf(host->error);
+    EXPECT_TRUE(presented->shown.empty());
+    EXPECT_FALSE(action->isUploading());
+    // Two searches of three pages each.
+    EXPECT_EQ(pageRequests(), 6u);
+    auto png = storage.storedFile("/files/Poster_2.png");
+    ASSERT_TRUE(png);
+    const auto image = cg::decodeImage(std::vector<std::uint8_t>(png->begin(), png->end()));
+    EXPECT_EQ(image.width(), 64);
+    EXPECT_EQ(image.height(), 48);
+    EXPECT_TRUE(storage.storedFile("/files/Poster.pdf") == std::optional<std::string>(bytes));
+    EXPECT_TRUE(storage.storedFile("/files/Poster.png") == std::optional<std::string>("mine"));
+    for (const auto& r : storage.requestsTo("/files/Poster.pdf"))
+        if (r.method == "PUT")
+            EXPECT_EQ(r.header("content-type"), "application/pdf");
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+}
+
+TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
+{
+    const std::string failed = "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | "
+                               "IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED";
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedStorageServer&)> script;
+        VoruzaPublishShareItem item;
+        std::string shown;
+        bool error;
+    };
+    const VoruzaPublishShareItem image{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                       {kVoruzaPublishShareMenuItemKeyName, std::string("P")}};
+    const std::vector<Case> cases = {
+        {"listing fails", [](ScriptedStorageServer& s) { s.failOnce("GET", "/files/", StorageAnswer{500}); }, image,
+         failed, true},
+        {"storage full",
+         [](ScriptedStorageServer& s) {
+             s.answerFirst([](const voruza::testing::RecordedRequest& r) -> std::optional<StorageAnswer> {
+                 if (r.method == "PUT" && r.path.rfind("/files/P", 0) == 0)
+                     return StorageAnswer{507};
+                 return std::nullopt;
+             });
+         },
+         image, "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | IDS_SHARE_MENU_ERROR_MESSAGE_INSUFFICIENT_STORAGE",
+         true},
+        {"nothing to send", [](ScriptedStorageServer&) {},
+         VoruzaPublishShareItem{{kVoruzaPublishShareMenuItemKeyName, std::string("P")}}, failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(storage);
+        host->items = VoruzaPublishShareItems{c.item, image};
+        host->ends = 0;
+        host->log.clear();
+        presented->shown.clear();
+        copy();
+        EXPECT_EQ(host->log.back(), "completed " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ) + " NO 2");
+        EXPECT_EQ(bool(host->error), c.error) << assetstest::detailsOf(host->error);
+        EXPECT_EQ(presented->shown, std::vector<std::string>{c.shown});
+        EXPECT_FALSE(action->isUploading());
+        EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+        storage.answerFirst(nullptr);
+    }
+    // The later item was never sent.
+    EXPECT_FALSE(storage.storedFile("/files/P.png"));
+}
+
+TEST_F(SendToCirraneTest, TheEntryAgainWhileCopyingShowsTheRunningCopyAlertAndSendsNothingTwice)
+{
+    host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("P")}}};
+    storage.holdPuts("/files/*");
+    action->runAction();
+    ASSERT_TRUE(settle([&] { return storage.waitForHeld(1, std::chrono::milliseconds(0)); }));
+    action->runAction();
+    ns::RunLoop::main().runUntilIdle();
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(presenter->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "IDS_SHARE_MENU_SEND_TO_CIRRANE_MULTIPLE_COPY_ERROR_MESSAGE");
+    storage.releaseHeld();
+    ASSERT_TRUE(settle([&] { return host->ends > 0; }));
+    EXPECT_EQ(host->ends, 1);
+    std::size_t puts = 0;
+    for (const auto& r : storage.requests())
+        puts += r.method == "PUT" && r.path == "/files/P.png";
+    EXPECT_EQ(puts, 1u);
+}
+
+// An image becomes a layered document of one pixel layer named "Background", the image's size, under the free name.
+TEST_F(SendToCirraneTest, APSDCopyIsOneBackgroundLayerOfTheImagesSize)
+{
+    storage.storeFile("/files/Poster.psd", "theirs", "t1");
+    host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(30, 20)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("Poster")}}};
+    copy(true);
+    EXPECT_FALSE(host->error) << assetstest::detailsOf(host->error) << seen();
+    EXPECT_EQ(host->log.back(), "completed " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ) + " YES 1");
+    EXPECT_TRUE(storage.storedFile("/files/Poster.psd") == std::optional<std::string>("theirs"));
+    EXPECT_TRUE(storage.storedFile("/files/Poster_1.psd"));
+    auto manifests = service.requestsTo("manifest");
+    ASSERT_EQ(manifests.size(), 1u);
+    EXPECT_NE(manifests[0].target.find("/files/Poster_1.psd/manifest"), std::string::npos) << manifests[0].target;
+    const std::string layers = python(R"(import json, sys
+doc = json.load(open(sys.argv[1]))
+def walk(node):
+    for child in node.get("children", []):
+        if child.get("psd#type") == "layer":
+            yield child
+        yield from walk(child)
+found = list(walk(doc))
+b = found[0]["psd#pixelLayer"]["psd#bounds"]
+print(len(found), found[0]["name"], int(b["right"] - b["left"]), int(b["bottom"] - b["top"]))
+)",
+                                      manifests[0].body);
+    EXPECT_EQ(layers, "1 Background 30 20\n") << manifests[0].body.substr(0, 2000);
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+}
+
+} // namespace sendtocirrane
