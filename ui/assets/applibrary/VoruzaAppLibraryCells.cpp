@@ -39,7 +39,11 @@ cg::Font regularFont(double size)
 PublisherLine publisherLine(const std::string& artistName)
 {
     auto bundle = VoruzaUXAppLibraryImpl::frameworkBundle();
-    const std::string format = bundle ? bundle->localizedString("IDS_APPLIBRARY_BY_ARTIST", "") : std::string();
+    return publisherLine(bundle ? bundle->localizedString("IDS_APPLIBRARY_BY_ARTIST", "") : std::string(), artistName);
+}
+
+PublisherLine publisherLine(const std::string& format, const std::string& artistName)
+{
     const auto at = format.find("%@");
     if (at == std::string::npos)
         return {artistName, 0};

@@ -35,6 +35,7 @@ struct PublisherLine {
     std::size_t nameStart = 0;
 };
 PublisherLine publisherLine(const std::string& artistName);
+PublisherLine publisherLine(const std::string& format, const std::string& artistName);
 } // namespace voruza::applibrary
 
 // What a tile and a row have in common: the record shown, the labels, the icon, the button and the icon tap.

@@ -62,6 +62,8 @@ void VoruzaAppLibraryMainViewController::viewDidLoad()
         root->setCloud(cloud_);
         root->setMainViewController(std::static_pointer_cast<Main>(shared_from_this()));
     }
+    // The catalogue fills the screen as it turns.
+    view()->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     VoruzaCommonToolBarViewController::loadVoruzaFonts();
     // The content starts under the bar, so the banner and the list are not covered by it.
     navigationBar()->setTranslucent(false);

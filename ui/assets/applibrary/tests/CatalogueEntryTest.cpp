@@ -108,11 +108,16 @@ TEST_F(CatalogueTest, CloseRunsTheSuccessBlockOnceAfterTheParentWasAskedAndResto
 
 TEST_F(CatalogueTest, TheContainerShowsLoadingThenTheListOrTheFailedState)
 {
+    voruza::testing::CatalogueAnswer held;
+    held.held = true;
+    server.setAnswer("GET", CatalogueServer::kCataloguePath, held);
     open();
     auto loading = container();
     ASSERT_TRUE(loading);
     EXPECT_TRUE(loading->spinner->isAnimating());
     EXPECT_FALSE(loading->spinner->isHidden());
+    server.clearAnswers();
+    server.release();
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return !loading->spinner->isAnimating(); }));
     app.advance(1);
     EXPECT_TRUE(loading->spinner->isHidden());

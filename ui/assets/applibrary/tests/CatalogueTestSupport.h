@@ -78,7 +78,8 @@ public:
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
-        setOnline(true, false);
+        (void)VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier(); // as the network client does
+        setOnline(true); // its notice comes before the catalogue is up
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         ns::testing::FileRoots::use(roots.path());
         auto config = ns::Dictionary::create({{VoruzaAppLibraryProductionURLSetting, ns::Value(server.catalogueURL())},
@@ -158,14 +159,12 @@ public:
                                     shownContainer->currentEmbeddedViewController())
                               : nullptr;
     }
-    // The network as the reachability monitor says it, with its notice when `notice` is set.
-    void setOnline(bool online, bool notice = true)
+    // The network as the reachability monitor hears it; the monitor tells of the change on the main queue.
+    void setOnline(bool online)
     {
         reachability->setFlags(online ? ns::kReachabilityFlagsReachable : 0);
         VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
-        if (notice)
-            ns::NotificationCenter::defaultCenter().postNotificationName(
-                online ? VoruzaNetworkReachabilityOnlineNotification : VoruzaNetworkReachabilityOfflineNotification);
+        ns::RunLoop::main().runUntilIdle();
     }
 
     // What the screen shows, into $PELLOC_TEST_PNG_DIR.
