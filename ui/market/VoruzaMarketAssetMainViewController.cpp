@@ -3,7 +3,11 @@
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/Storyboard.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
 
@@ -43,6 +47,34 @@ void VoruzaMarketAssetMainViewController::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
     adoptContainer();
+    styleBars();
+}
+
+void VoruzaMarketAssetMainViewController::styleBars()
+{
+    VoruzaCommonToolBarViewController::loadVoruzaFonts();
+    auto light = [](double size) {
+        return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
+    };
+    const cg::Color slate{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
+    auto bars = ui::NavigationBar::appearanceWhenContainedIn<VoruzaMarketAssetMainViewController>();
+    if (auto image = VoruzaUXCommon::imageNamed("navbar-background"))
+        bars.setBackgroundImage(*image, ui::BarMetrics::Default);
+    if (auto image = VoruzaUXCommon::imageNamed("navbar-shadow"))
+        bars.setShadowImage(*image);
+    if (auto image = VoruzaUXCommon::imageNamed("navbar-back-arrow")) {
+        bars.setBackIndicatorImage(*image);
+        bars.setBackIndicatorTransitionMaskImage(*image);
+    }
+    cg::TextAttributes title;
+    title.font = light(23);
+    title.foregroundColor = slate;
+    bars.setTitleTextAttributes(title);
+    bars.setBarTintColor(slate);
+    cg::TextAttributes items;
+    items.font = light(18);
+    ui::BarButtonItem::appearanceWhenContainedIn<VoruzaMarketAssetMainViewController>().setTitleTextAttributes(
+        items, ui::ControlStateNormal);
 }
 
 void VoruzaMarketAssetMainViewController::adoptContainer()

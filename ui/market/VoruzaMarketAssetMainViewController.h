@@ -75,6 +75,8 @@ private:
     void close();
     // Hands the first child of the stack this controller, the initial category and the cloud.
     void adoptContainer();
+    // The market's bars and bar items: its fonts, images and slate colour.
+    static void styleBars();
 
     std::weak_ptr<ui::ViewController> hosting_; // the host owns the browser while it is presented
     std::shared_ptr<VoruzaCloud> cloud_;

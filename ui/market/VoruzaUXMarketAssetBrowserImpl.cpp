@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "ui/assets/VoruzaUXNotifications.h"
@@ -68,6 +69,15 @@ VoruzaUXMarketAssetBrowserImpl::initWithConfiguration(const VoruzaUXMarketAssetB
     self->main_->setFilterIsInclusive(configuration.categoryFilterType() != 2);
     self->main_->setCloud(self->cloud_);
     self->registerNotifications();
+    std::weak_ptr<Impl> weak = self;
+    self->orientationNotice_ = ns::NotificationCenter::defaultCenter().addObserver(
+        ns::DeviceOrientationDidChangeNotification, nullptr, [weak](const ns::Notification&) {
+            auto self = weak.lock();
+            if (!self || !self->main_ || !self->main_->isViewLoaded())
+                return;
+            self->main_->view()->setNeedsLayout();
+            self->main_->view()->layoutIfNeeded();
+        });
     return self;
 }
 

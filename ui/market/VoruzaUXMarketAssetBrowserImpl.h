@@ -72,4 +72,5 @@ private:
     SuccessBlock successBlock_;
     ErrorBlock errorBlock_;
     std::vector<ns::Connection> notices_;
+    ns::Connection orientationNotice_; // lays the browser out again as the device turns, for the presenter's life
 };

@@ -320,3 +320,49 @@ TEST(MarketSearchHeaderTest, TheTermStandsBelowThirtyFivePointsWithinTheHeader)
 }
 
 } // namespace
+
+TEST_F(MarketBrowserTest, TheBarsTakeTheMarketsFontsImagesAndSlate)
+{
+    open();
+    answerSignIn();
+    auto main = shown();
+    ASSERT_TRUE(main);
+    // The application registers the kit fonts; a test process may name the face without having it.
+    const auto light = cg::Font::fontWithName("VoruzaClean-Light", 23).value_or(cg::Font::systemFont(23));
+    const cg::Color slate{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
+    auto bar = main->navigationBar();
+    ASSERT_TRUE(bar->titleTextAttributes());
+    EXPECT_EQ(bar->titleTextAttributes()->font, light);
+    EXPECT_EQ(bar->titleTextAttributes()->foregroundColor, slate);
+    EXPECT_EQ(bar->barTintColor(), slate);
+    EXPECT_TRUE(bar->shadowImage());
+    EXPECT_TRUE(bar->backIndicatorImage());
+    EXPECT_TRUE(bar->backIndicatorTransitionMaskImage());
+    auto close = containerOf(main)->closeButton();
+    ASSERT_TRUE(close);
+    const auto items = close->titleTextAttributesForState(ui::ControlStateNormal);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->font, light.fontWithSize(18));
+
+    // Bars elsewhere keep their own look.
+    auto other = ui::NavigationController::create(ui::ViewController::create());
+    EXPECT_FALSE(other->navigationBar()->titleTextAttributes());
+}
+
+TEST_F(MarketBrowserTest, ATurnOfTheDeviceLaysTheBrowserOutAtOnce)
+{
+    open();
+    answerSignIn();
+    auto main = shown();
+    auto container = containerOf(main);
+    ASSERT_TRUE(container && container->grid());
+    main->view()->setFrame({0, 0, 768, 1024});
+    main->view()->layoutIfNeeded();
+    ASSERT_EQ(container->grid()->columnCount(), 2);
+
+    // The turned frame alone waits for the next pass; the device's notice lays it out now.
+    main->view()->setFrame({0, 0, 1024, 768});
+    EXPECT_EQ(container->grid()->columnCount(), 2);
+    ns::NotificationCenter::defaultCenter().postNotificationName(ns::DeviceOrientationDidChangeNotification, nullptr);
+    EXPECT_EQ(container->grid()->columnCount(), 3);
+}
