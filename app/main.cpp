@@ -30,6 +30,7 @@
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
+#include "ui/assets/oneup/VoruzaCommonAssetOneUpViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
 
@@ -95,9 +96,10 @@ int main(int argc, char** argv)
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
     // The image sources' "My Files" opens the asset browser: its presenter, its first screen with the cloud
-    // folder screen in it, and the design libraries' list beside them.
+    // folder screen in it, the design libraries' list beside them, and the one-up viewer they open items in.
     VoruzaAssetBrowserContainerViewController::registerScenes();
     VoruzaDesignLibraryCollectionViewController::registerScenes();
+    VoruzaCommonAssetOneUpViewController::registerScenes();
     VoruzaUXAssetBrowserImpl::install();
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.

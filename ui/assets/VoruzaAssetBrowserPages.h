@@ -24,6 +24,7 @@ class BarButtonItem;
 class ImageView;
 class Label;
 class PopoverController;
+class NavigationController;
 class View;
 } // namespace ui
 class VoruzaCloud;
@@ -297,32 +298,16 @@ protected:
     VoruzaDesignLibraryEmptyCollectionCell() = default;
 };
 
-// The one-up viewer: one item large with its name; swipes page left and right through the list.
-class VoruzaCommonAssetOneUpViewController : public VoruzaAssetBrowserViewController {
+// How a browser opens the one-up viewer, which lives above the browsers: it instantiates the common scene under
+// this identifier, configures it through this face before its view loads, keeps the data source alive (the viewer
+// holds it weakly) and pushes it.
+class VoruzaCommonAssetOneUpViewerConfiguration {
 public:
     static constexpr const char* kStoryboardIdentifier = "VoruzaCommonAssetOneUpViewControllerStoryboardID";
-    static std::shared_ptr<VoruzaCommonAssetOneUpViewController> create();
-    static void registerScene();
-    void setShowInfoButton(bool show) { showInfoButton_ = show; }
-    void setShowMultiSelect(bool show) { showMultiSelect_ = show; }
-    void setOneUpDataSource(std::shared_ptr<VoruzaAssetBrowserDesignLibraryDataSource> source);
-    const std::shared_ptr<VoruzaAssetBrowserDesignLibraryDataSource>& oneUpDataSource() const { return source_; }
-    long startingIndex() const { return startingIndex_; }
-    void setStartingIndex(long index) { startingIndex_ = index; }
-    long currentIndex() const { return current_; }
-    void showNext();
-    void showPrevious();
-    std::string shownName() const;
-
-    void loadView() override;
-    void viewWillAppear(bool animated) override;
-
-private:
-    void show(long index);
-    std::shared_ptr<VoruzaAssetBrowserDesignLibraryDataSource> source_;
-    long startingIndex_ = 0, current_ = 0;
-    bool showInfoButton_ = true, showMultiSelect_ = true;
-    std::shared_ptr<ui::ImageView> picture_;
-    std::shared_ptr<ui::View> swatch_;
-    std::shared_ptr<ui::Label> name_;
+    virtual ~VoruzaCommonAssetOneUpViewerConfiguration() = default;
+    virtual void setDataSource(std::weak_ptr<VoruzaAssetBrowserViewDataSource> source) = 0;
+    virtual void setStartingIndex(std::size_t index) = 0;
+    virtual void setShowInfoButton(bool show) = 0;
+    virtual void setShowMultiSelect(bool show) = 0;
+    virtual void setAssetBrowserNavigationController(std::weak_ptr<ui::NavigationController> navigation) = 0;
 };

@@ -104,7 +104,6 @@ void VoruzaDesignLibraryCollectionViewController::registerScenes()
         return VoruzaDesignLibraryItemsContainerViewController::create();
     });
     VoruzaDesignLibraryItemCollectionViewController::registerScene();
-    VoruzaCommonAssetOneUpViewController::registerScene();
 }
 
 void VoruzaDesignLibraryCollectionViewController::loadView()

@@ -461,9 +461,9 @@ bool VoruzaDesignLibraryItemCollectionViewController::collectionViewShouldSelect
 void VoruzaDesignLibraryItemCollectionViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                                              const ns::IndexPath& path)
 {
-    auto viewer = std::dynamic_pointer_cast<VoruzaCommonAssetOneUpViewController>(
-        VoruzaUXCommon::instantiateViewControllerWithIdentifier(
-            VoruzaCommonAssetOneUpViewController::kStoryboardIdentifier));
+    auto scene = VoruzaUXCommon::instantiateViewControllerWithIdentifier(
+        VoruzaCommonAssetOneUpViewerConfiguration::kStoryboardIdentifier);
+    auto* viewer = dynamic_cast<VoruzaCommonAssetOneUpViewerConfiguration*>(scene.get());
     if (!viewer)
         return;
     auto navigation = assetBrowserNavigationController();
@@ -471,12 +471,12 @@ void VoruzaDesignLibraryItemCollectionViewController::collectionViewDidSelectIte
     viewer->setShowInfoButton(false);
     viewer->setShowMultiSelect(false);
     oneUp_ = buildOneUpDataSource();
-    viewer->setOneUpDataSource(oneUp_);
+    viewer->setDataSource(oneUp_);
     const auto chosen = getItemAtIndexPath(path);
     const std::size_t at = chosen ? oneUp_->indexOfAssetFile(chosen) : VoruzaCommonAssetViewArrayDataSource::kNotFound;
-    viewer->setStartingIndex(at == VoruzaCommonAssetViewArrayDataSource::kNotFound ? 0 : long(at));
+    viewer->setStartingIndex(at == VoruzaCommonAssetViewArrayDataSource::kNotFound ? 0 : at);
     if (navigation)
-        navigation->pushViewController(viewer, true);
+        navigation->pushViewController(scene, true);
 }
 
 // Layout values.

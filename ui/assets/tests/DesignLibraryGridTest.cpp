@@ -30,6 +30,7 @@
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/VoruzaDesignLibraryCells.h"
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,24 @@ using Utils = VoruzaDesignLibraryUtils;
 namespace fs = std::filesystem;
 
 // A picture file whose service answers only when the test lets it.
+// What the grid configures on the viewer it opens.
+class OpenedViewer : public ui::ViewController, public VoruzaCommonAssetOneUpViewerConfiguration {
+public:
+    void setDataSource(std::weak_ptr<VoruzaAssetBrowserViewDataSource> s) override { source = std::move(s); }
+    void setStartingIndex(std::size_t index) override { starting = index; }
+    void setShowInfoButton(bool show) override { info = show; }
+    void setShowMultiSelect(bool show) override { multiSelect = show; }
+    void setAssetBrowserNavigationController(std::weak_ptr<ui::NavigationController> n) override
+    {
+        navigation = std::move(n);
+    }
+
+    std::weak_ptr<VoruzaAssetBrowserViewDataSource> source;
+    std::size_t starting = 99;
+    bool info = true, multiSelect = true;
+    std::weak_ptr<ui::NavigationController> navigation;
+};
+
 class HeldRenditionFile : public VoruzaAssetFile {
 public:
     void getRenditionWithType(int, cg::Size size, int, ProgressBlock, CompletionBlock onCompletion, CancellationBlock,
@@ -118,7 +137,8 @@ protected:
         VoruzaLibraryManager::setSharedInstance(manager);
         manager->setSyncEnabled(false);
         EXPECT_TRUE(manager->startWithFolder(root.string(), nullptr, nullptr));
-        VoruzaCommonAssetOneUpViewController::registerScene();
+        VoruzaUXCommon::registerCommonScene(VoruzaCommonAssetOneUpViewerConfiguration::kStoryboardIdentifier,
+                                            [] { return std::make_shared<OpenedViewer>(); });
         Grid::registerScene();
     }
     ~DesignLibraryGridTest() override
@@ -358,21 +378,18 @@ TEST_F(DesignLibraryGridTest, TheOneUpViewerSkipsDimmedKindsAndStartsAtTheTapped
     const ui::Rect frame = third->convertRectToView(third->bounds(), window.get());
     touches.tap({frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
     touches.advance(1);
-    auto viewer = std::dynamic_pointer_cast<VoruzaCommonAssetOneUpViewController>(navigation->topViewController());
+    auto viewer = std::dynamic_pointer_cast<OpenedViewer>(navigation->topViewController());
     ASSERT_TRUE(viewer) << "the viewer is pushed";
-    EXPECT_EQ(viewer->startingIndex(), 2);
-    EXPECT_EQ(viewer->shownName(), "Photo C");
-    window->layoutIfNeeded();
-    const ui::Rect page = viewer->view()->bounds();
-    EXPECT_EQ(page.width(), 560);
-    for (const auto& part : viewer->view()->subviews()) {
-        const ui::Rect at = part->frame();
-        EXPECT_TRUE(at.minX() >= 0 && at.minY() >= 0 && at.maxX() <= page.maxX() && at.maxY() <= page.maxY())
-            << "the picture and the name lie inside the viewer: " << at.minX() << ", " << at.minY() << " to "
-            << at.maxX() << ", " << at.maxY();
-    }
-    viewer->showPrevious();
-    EXPECT_EQ(viewer->shownName(), "Photo B");
+    EXPECT_EQ(viewer->starting, 2u);
+    EXPECT_FALSE(viewer->info) << "no info button for library items";
+    EXPECT_FALSE(viewer->multiSelect) << "no multi-select for library items";
+    auto source = viewer->source.lock();
+    ASSERT_TRUE(source) << "the grid keeps the viewer's items alive";
+    ASSERT_EQ(source->numberOfAssetsInAssetBrowserView(), 3u);
+    auto adapter = source->assetAdapterForItemAtIndex(2);
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(adapter->name().value_or(""), "Photo C");
+    EXPECT_EQ(viewer->navigation.lock(), navigation);
     EXPECT_EQ(grid->oneUpDataSource()->arraySource().size(), 3u);
 }
 
