@@ -322,6 +322,12 @@ void GestureRecognizer::setState(GestureRecognizerState state)
         commitState(state);
         return;
     }
+    // Which requirements lie off the path is noted for all of them now, while the touches still tell it: the loop
+    // below stops at the first undecided one, and once the touches are gone the others could not be placed.
+    for (const auto& other : failureRequirements()) {
+        if (other->isEnabled() && !other->view_.expired())
+            (void)offTouchPath(*this, *other, touches_); // the answer is read again in the loop; here it is only noted
+    }
     // A required recogniser that recognised makes this one fail; an undecided one holds it back.
     for (const auto& other : failureRequirements()) {
         if (!other->isEnabled() || other->view_.expired()) {
