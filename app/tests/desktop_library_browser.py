@@ -6,7 +6,9 @@ pictures of each element drawn in its own colour for the renditions asked of the
 on a page the brush menu's library tab has "Browse libraries" beside Change Library, and a click opens the list
 in a popover with the library and its first picture. A click on it opens its page: the pictures in the waterfall
 grid, the colours in a section of their own, on the browsers' base screen without an account button (the
-application allows no switching of accounts). A click on a picture opens the one-up viewer with it large.
+application allows no switching of accounts). A click on a picture opens the one-up viewer with it large, its
+page number and Open below it and no info button; a click hides the chrome (black around the picture) and another
+shows it; drags page to the item before and back.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import base64
 import hashlib
@@ -266,6 +268,51 @@ def scenario(executable, display, png_dir, home):
                               step="the one-up viewer")
         screen.shot("librarybrowser_one_up")
         check(len(colour_points(large, colour)) > 2 * len(tower), "the one-up viewer shows the picture large")
+        # Its bottom bar under the picture: the page number in the text grey, and Open in blue at the right.
+        shown = colour_points(large, colour)
+        bar_top = max(y for _, y in shown) + 4
+        bar = (352, bar_top, 912, min(bar_top + 80, 500))
+        number = colour_points(large, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60)
+        check(number, "the viewer's bar shows the page number")
+        check(colour_points(large, (0, 120, 214), box=(760, bar_top, 912, bar[3]), reach=30), "Open at the bar's right")
+        # No info button on the bar for library items: the bar's right holds nothing drawn.
+        check(not colour_points(large, (63, 76, 86), box=(760, 18, 912, 62), reach=40) and
+              not colour_points(large, (0, 122, 255), box=(760, 18, 912, 62), reach=40),
+              "no info button in the viewer's bar")
+
+        # A click on the picture hides the chrome: black around the picture, no bar; another brings it back.
+        px, py = centre_of(shown)
+        box = (356, 24, 908, 486)
+        screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
+        hidden = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) >
+                               len(colour_points(r, colour, box=box)), step="the chrome hidden")
+        screen.shot("librarybrowser_one_up_chrome_hidden")
+        check(not colour_points(hidden, (0, 120, 214), box=(760, 380, 912, 490), reach=30), "the bar went with it")
+        screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
+        back = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) <
+                             100, step="the chrome shown again")
+        screen.shot("librarybrowser_one_up_chrome_shown")
+        check(colour_points(back, (246, 249, 250), box=box, reach=4), "the light ground is back")
+
+        # A drag to the right pages to the item before it (the tall picture is the last): another picture, another
+        # number; one to the left comes back to it.
+        others = [p for p in PICTURES if p[0] != "Tower"] + [(c[0], None, None, None, c[2]) for c in COLOURS]
+        before = number
+
+        def another(rows):
+            return (len(colour_points(rows, colour, box=box)) < 20 and
+                    any(len(colour_points(rows, o[4], box=box)) > 200 for o in others))
+        drawing.drag(screen, [(px - 150 + 30 * i, py) for i in range(11)])
+        previous = screen.stable(time.monotonic() + 30, another, step="the item before")
+        screen.shot("librarybrowser_one_up_previous")
+        number = colour_points(previous, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60)
+        check(number and number != before, "the page number changed with the page")
+        drawing.drag(screen, [(px + 150 - 30 * i, py) for i in range(11)])
+        again = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, colour, box=box)) > len(tower),
+                              step="the next item")
+        screen.shot("librarybrowser_one_up_next")
+        check(colour_points(again, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60) == before,
+              "paging on shows the tall picture's number again")
         session.terminate()
     finally:
         session.close()
