@@ -1,3 +1,5 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/controls/Label.h"
@@ -543,6 +545,35 @@ TEST_F(ProjectModulesTest, ASignInThatEndsWithoutLiftingTheGateBringsTheAlertBac
     auto again = std::dynamic_pointer_cast<ui::AlertController>(other->presentedViewController());
     ASSERT_TRUE(again);
     EXPECT_NE(again, alert);
+}
+
+TEST(ProjectBadgeImagesTest, TheThreeBadgesReadBackAtBothScalesAsDiscsInTheirColours)
+{
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    auto bundle = VoruzaPublish::bundle();
+    ASSERT_TRUE(bundle);
+    struct Badge {
+        const char* name;
+        std::array<int, 3> disc;
+    };
+    for (const Badge& b : {Badge{"general_badge_appreciate_lg", {0x00, 0x5C, 0xFF}},
+                           Badge{"general_badge_appreciate_lg_disabled", {0xB3, 0xB3, 0xB3}},
+                           Badge{"general_badge_thank_you_lg", {0x00, 0x4A, 0xCC}}}) {
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(scale));
+            auto path = bundle->pathForResource(std::string(b.name) + (scale == 2 ? "@2x" : ""), "png");
+            ASSERT_TRUE(path);
+            const auto image = cg::testing::PngPixels::read(*path);
+            ASSERT_EQ(image.width, 91 * scale);
+            ASSERT_EQ(image.height, 91 * scale);
+            // The disc's colour low in the middle, under the glyph; clear outside it, in the corners.
+            const auto inside = image.at(45 * scale, 80 * scale);
+            EXPECT_EQ((std::array<int, 3>{inside[0], inside[1], inside[2]}), b.disc);
+            EXPECT_EQ(inside[3], 255);
+            EXPECT_EQ(image.at(0, 0)[3], 0);
+            EXPECT_EQ(image.at(91 * scale - 1, 91 * scale - 1)[3], 0);
+        }
+    }
 }
 
 } // namespace
