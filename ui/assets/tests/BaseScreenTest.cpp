@@ -24,6 +24,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/testing/AccountMenuDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -47,38 +48,7 @@ protected:
     PlainScreen() = default;
 };
 
-// The account menu as the browsers see it: what they set, and a face to look at.
-class AccountMenuDouble : public ui::ViewController, public VoruzaCommonAccountMenu {
-public:
-    static std::shared_ptr<AccountMenuDouble> create() { return make<AccountMenuDouble>(); }
-    void setCloud(std::shared_ptr<VoruzaCloud> cloud) override { cloud_ = std::move(cloud); }
-    void setDelegate(std::weak_ptr<VoruzaCommonAccountViewControllerDelegate> delegate) override
-    {
-        delegate_ = std::move(delegate);
-        delegated = true;
-    }
-    void setDismissBlock(std::function<void()>) override {}
-    void loadView() override
-    {
-        auto made = ui::View::create({0, 0, 246, 196});
-        made->setBackgroundColor(ui::Color{1, 1, 1, 1});
-        auto label = ui::Label::create();
-        label->setText("My Account");
-        label->setFrame({16, 16, 200, 24});
-        made->addSubview(label);
-        setView(made);
-        setPreferredContentSize({246, 196});
-    }
-    bool delegated = false;
-
-protected:
-    friend class ui::ViewController;
-    AccountMenuDouble() = default;
-
-private:
-    std::shared_ptr<VoruzaCloud> cloud_;
-    std::weak_ptr<VoruzaCommonAccountViewControllerDelegate> delegate_;
-};
+using voruza::testing::AccountMenuDouble;
 
 class BaseScreenTest : public ::testing::Test {
 protected:
