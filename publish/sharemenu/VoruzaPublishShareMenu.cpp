@@ -15,6 +15,7 @@
 #include "publish/people/VoruzaPublishColors.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuCommands.h"
+#include "publish/sharemenu/VoruzaPublishShareMenuP2D.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuSendToCirrane.h"
 
 const char* const kVoruzaPublishShareMenuDestinationFolivoWIP = "VoruzaPublishShareMenuDestinationFolivoWIP";
@@ -75,9 +76,8 @@ std::shared_ptr<VoruzaPublishShareMenuPopoverStrategy> VoruzaPublishShareMenuPop
     auto more = std::make_shared<VoruzaPublishShareMenuMoreAction>();
     auto wip = std::make_shared<VoruzaPublishShareMenuFolivoWIPAction>();
     auto copy = std::make_shared<VoruzaPublishShareMenuSendToCirraneAction>();
-    auto tamsor = std::make_shared<VoruzaPublishShareMenuStoringAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
-    auto linovar =
-        std::make_shared<VoruzaPublishShareMenuStoringAction>(kVoruzaPublishShareMenuDestinationPushToLinovar);
+    auto tamsor = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
+    auto linovar = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToLinovar);
     std::vector<VoruzaPublishShareMenuItemPtr> items = {
         std::make_shared<Item>(kitText("IDS_SHARE_MENU_ITEM_FOLIVO_WIP_FEEDBACK", "Publish a work in progress"),
                                "shareFolivo", wip, Item::Dismiss::Yes),

@@ -9,6 +9,7 @@
 #include "model/assets/psd/VoruzaPSDConstants.h"
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
+#include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "platform/foundation/FileManager.h"
@@ -39,9 +40,6 @@ using Commands = VoruzaPublishShareMenuSendToCommands;
 const char* const kCopyFailedMessage = "IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED";
 const char* const kCopyFailedTitle = "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED";
 const char* const kFullStorageMessage = "IDS_SHARE_MENU_ERROR_MESSAGE_INSUFFICIENT_STORAGE";
-// The composite model's "already exists in storage" and the asset domain's "no space left".
-constexpr long kCompositeExistsCode = 18;
-constexpr long kStorageFullCode = 10;
 
 ns::ErrorPtr copyFailed(const char* messageKey)
 {
@@ -106,20 +104,21 @@ bool insideTemporaryFolder(const std::string& path)
 
 // The action.
 
-VoruzaPublishShareMenuSendToCirraneAction::VoruzaPublishShareMenuSendToCirraneAction()
-    : VoruzaPublishShareMenuStoringAction(kVoruzaPublishShareMenuDestinationCopyQJ)
+VoruzaPublishShareMenuSendingAction::VoruzaPublishShareMenuSendingAction(std::string destination,
+                                                                         std::string offlineTitleKey,
+                                                                         std::string runningMessageKey)
+    : VoruzaPublishShareMenuStoringAction(std::move(destination)), offlineTitleKey_(std::move(offlineTitleKey)),
+      runningMessageKey_(std::move(runningMessageKey))
 {
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::runAction()
+void VoruzaPublishShareMenuSendingAction::runAction()
 {
     auto menu = VoruzaPublishShareMenu::sharedInstance();
-    if (!menu->showAlertIfNotOnline(
-            kitText("IDS_SHARE_MENU_ERROR_TITLE_NO_NETWORK_FOR_CIRRANE_COPY", "No network connection to copy"),
-            std::string()))
+    if (!menu->showAlertIfNotOnline(kitText(offlineTitleKey_, "No network connection"), std::string()))
         return;
-    std::weak_ptr<VoruzaPublishShareMenuSendToCirraneAction> weak = shared_from_this();
-    menu->shareDestinationChosen(kVoruzaPublishShareMenuDestinationCopyQJ, [weak](bool goOn) {
+    std::weak_ptr<VoruzaPublishShareMenuSendingAction> weak = shared_from_this();
+    menu->shareDestinationChosen(destination(), [weak](bool goOn) {
         auto self = weak.lock();
         if (!self || !goOn)
             return;
@@ -131,7 +130,7 @@ void VoruzaPublishShareMenuSendToCirraneAction::runAction()
     });
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::signIn()
+void VoruzaPublishShareMenuSendingAction::signIn()
 {
     createWindow();
     auto auth = VoruzaUXAuthManager::sharedManager();
@@ -139,8 +138,8 @@ void VoruzaPublishShareMenuSendToCirraneAction::signIn()
         signInFailure();
         return;
     }
-    std::weak_ptr<VoruzaPublishShareMenuSendToCirraneAction> weak = shared_from_this();
-    auto later = [weak](void (VoruzaPublishShareMenuSendToCirraneAction::*step)()) {
+    std::weak_ptr<VoruzaPublishShareMenuSendingAction> weak = shared_from_this();
+    auto later = [weak](void (VoruzaPublishShareMenuSendingAction::*step)()) {
         ns::RunLoop::main().performBlock(
             [weak, step] {
                 if (auto self = weak.lock())
@@ -151,23 +150,23 @@ void VoruzaPublishShareMenuSendToCirraneAction::signIn()
     auth->login(
         window_->rootViewController(),
         [later](const std::shared_ptr<VoruzaAuthUserProfile>&) {
-            later(&VoruzaPublishShareMenuSendToCirraneAction::signInSuccess);
+            later(&VoruzaPublishShareMenuSendingAction::signInSuccess);
         },
-        [later](const ns::ErrorPtr&) { later(&VoruzaPublishShareMenuSendToCirraneAction::signInFailure); });
+        [later](const ns::ErrorPtr&) { later(&VoruzaPublishShareMenuSendingAction::signInFailure); });
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::signInSuccess()
+void VoruzaPublishShareMenuSendingAction::signInSuccess()
 {
     destroyWindow();
     runActionInternal();
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::signInFailure()
+void VoruzaPublishShareMenuSendingAction::signInFailure()
 {
     destroyWindow();
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::createWindow()
+void VoruzaPublishShareMenuSendingAction::createWindow()
 {
     if (window_)
         return;
@@ -179,7 +178,7 @@ void VoruzaPublishShareMenuSendToCirraneAction::createWindow()
     window_->makeKeyAndVisible();
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::destroyWindow()
+void VoruzaPublishShareMenuSendingAction::destroyWindow()
 {
     if (!window_)
         return;
@@ -187,39 +186,69 @@ void VoruzaPublishShareMenuSendToCirraneAction::destroyWindow()
     window_.reset();
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::runActionInternal()
+void VoruzaPublishShareMenuSendingAction::runActionInternal()
 {
     auto menu = VoruzaPublishShareMenu::sharedInstance();
     if (uploading_) {
         if (auto presenter = menu->presentingViewController())
-            presenter->presentViewController(
-                GXAlertUtilities::okButtonAlertControllerWithTitle(
-                    std::string(),
-                    kitText("IDS_SHARE_MENU_SEND_TO_CIRRANE_MULTIPLE_COPY_ERROR_MESSAGE", "A copy is already running"),
-                    ui::AlertControllerStyle::Alert),
-                true);
+            presenter->presentViewController(GXAlertUtilities::okButtonAlertControllerWithTitle(
+                                                 std::string(),
+                                                 kitText(runningMessageKey_, "A share of this kind is already running"),
+                                                 ui::AlertControllerStyle::Alert),
+                                             true);
         return;
     }
-    auto items = menu->shareItemsForDestination(kVoruzaPublishShareMenuDestinationCopyQJ);
+    auto items = menu->shareItemsForDestination(destination());
     if (!items || items->empty())
         return;
     items_ = std::move(*items);
-    menu->shareStarted(kVoruzaPublishShareMenuDestinationCopyQJ);
+    menu->shareStarted(destination());
     uploading_ = true;
     index_ = 0;
     sendNextFile();
 }
 
-void VoruzaPublishShareMenuSendToCirraneAction::sendNextFile()
+void VoruzaPublishShareMenuSendingAction::sendNextFile()
 {
     if (index_ >= items_.size()) {
         finishSuccessfully(true, nullptr);
         return;
     }
     auto responder = VoruzaPublishShareMenuCommandResponder::withTarget(
-        shared_from_this(), &VoruzaPublishShareMenuSendToCirraneAction::result,
-        &VoruzaPublishShareMenuSendToCirraneAction::fault);
+        shared_from_this(), &VoruzaPublishShareMenuSendingAction::result, &VoruzaPublishShareMenuSendingAction::fault);
     const VoruzaPublishShareItem item = items_[index_++];
+    sendItem(item, responder);
+}
+
+void VoruzaPublishShareMenuSendingAction::result(const std::any&)
+{
+    sendNextFile();
+}
+
+void VoruzaPublishShareMenuSendingAction::fault(const ns::ErrorPtr& error)
+{
+    finishSuccessfully(false, error);
+}
+
+void VoruzaPublishShareMenuSendingAction::finishSuccessfully(bool success, const ns::ErrorPtr& error)
+{
+    const VoruzaPublishShareItems items = std::move(items_);
+    items_.clear();
+    uploading_ = false;
+    (void)VoruzaPublishShareMenu::sharedInstance()->shareCompleted(
+        success, items, nullptr, destination(), error); // these shares show no closing screen of the host's
+}
+
+VoruzaPublishShareMenuSendToCirraneAction::VoruzaPublishShareMenuSendToCirraneAction()
+    : VoruzaPublishShareMenuSendingAction(kVoruzaPublishShareMenuDestinationCopyQJ,
+                                          "IDS_SHARE_MENU_ERROR_TITLE_NO_NETWORK_FOR_CIRRANE_COPY",
+                                          "IDS_SHARE_MENU_SEND_TO_CIRRANE_MULTIPLE_COPY_ERROR_MESSAGE")
+{
+}
+
+void VoruzaPublishShareMenuSendToCirraneAction::sendItem(const VoruzaPublishShareItem& item,
+                                                         const VoruzaPublishShareMenuResponderPtr& responder)
+{
     if (useSaveToPSD())
         VoruzaPublishShareMenuSendToCommands::sendPSDToCirrane(item, responder);
     else
@@ -240,21 +269,6 @@ void VoruzaPublishShareMenuSendToCirraneAction::result(const std::any& object)
         }
     }
     finishSuccessfully(false, nullptr);
-}
-
-void VoruzaPublishShareMenuSendToCirraneAction::fault(const ns::ErrorPtr& error)
-{
-    result(std::any(error));
-}
-
-void VoruzaPublishShareMenuSendToCirraneAction::finishSuccessfully(bool success, const ns::ErrorPtr& error)
-{
-    const VoruzaPublishShareItems items = std::move(items_);
-    items_.clear();
-    uploading_ = false;
-    (void)VoruzaPublishShareMenu::sharedInstance()->shareCompleted(
-        success, items, nullptr, std::string(kVoruzaPublishShareMenuDestinationCopyQJ),
-        error); // the copy shows no closing screen of the host's
 }
 
 // The commands.
@@ -537,8 +551,8 @@ void VoruzaPublishShareMenuSendToCommands::pushPSDComposite(const CompositePtr& 
         [=] { onMain([=] { cleanup(url, composite, responder, false, nullptr); }); },
         [=](const ns::ErrorPtr& error) {
             onMain([=] {
-                if (error && error->domain() == VoruzaDCXErrorDomain && error->code() == kCompositeExistsCode &&
-                    conflict == Conflict::First) {
+                if (error && error->domain() == VoruzaDCXErrorDomain &&
+                    error->code() == VoruzaDCXErrorCompositeAlreadyExists && conflict == Conflict::First) {
                     // A file took the name after the search: search again and send under the new free name,
                     // never over what is there now.
                     obtainFilenameAsyncForFolder(VoruzaAssetFolder::getRootOrderedByField(0, 0), {}, url, item, "psd",
@@ -548,6 +562,22 @@ void VoruzaPublishShareMenuSendToCommands::pushPSDComposite(const CompositePtr& 
                 cleanup(url, composite, responder, false, error);
             });
         }); // the outcome arrives through the blocks
+}
+
+void VoruzaPublishShareMenuSendToCommands::removeLocalStorage(const CompositePtr& comp)
+{
+    if (!comp)
+        return;
+    const auto dcx = comp->dcxComposite();
+    const auto folder = dcx ? dcx->path() : std::nullopt;
+    if (folder && !insideTemporaryFolder(*folder)) {
+        ns::logWarning("share: kept the composite at " + *folder + ", which lies outside the temporary folder");
+        return;
+    }
+    ns::ErrorPtr removeError;
+    if (!comp->removeLocalStorage(&removeError))
+        ns::logWarning("share: the composite's local folder stays: " +
+                       (removeError ? removeError->description() : std::string()));
 }
 
 void VoruzaPublishShareMenuSendToCommands::cleanup(const OptPath& url, const CompositePtr& comp,
@@ -561,21 +591,9 @@ void VoruzaPublishShareMenuSendToCommands::cleanup(const OptPath& url, const Com
         else
             ns::logWarning("share copy: kept " + *url + ", which lies outside the temporary folder");
     }
-    if (comp) {
-        const auto dcx = comp->dcxComposite();
-        const auto folder = dcx ? dcx->path() : std::nullopt;
-        if (folder && !insideTemporaryFolder(*folder)) {
-            ns::logWarning("share copy: kept the composite at " + *folder +
-                           ", which lies outside the temporary folder");
-        } else {
-            ns::ErrorPtr removeError;
-            if (!comp->removeLocalStorage(&removeError))
-                ns::logWarning("share copy: the composite's local folder stays: " +
-                               (removeError ? removeError->description() : std::string()));
-        }
-    }
+    removeLocalStorage(comp);
     if (error) {
-        const bool full = error->domain() == VoruzaAssetErrorDomain && error->code() == kStorageFullCode;
+        const bool full = error->domain() == VoruzaAssetErrorDomain && error->code() == VoruzaAssetErrorExceedsQuota;
         presentError(copyFailed(full ? kFullStorageMessage : kCopyFailedMessage));
         if (responder)
             responder->fault(error);

@@ -16,13 +16,14 @@ class Window;
 class VoruzaAssetFolder;
 class VoruzaPSDComposite;
 
-// The copy entry: checks the network, asks the host, signs in when needed, then stores the host's items one
-// after the other in the root folder of the user's cloud files, each under a name not yet taken there.
-class VoruzaPublishShareMenuSendToCirraneAction
-    : public VoruzaPublishShareMenuStoringAction,
-      public std::enable_shared_from_this<VoruzaPublishShareMenuSendToCirraneAction> {
+// An entry that checks the network, asks the host, signs in when needed (in a window of its own over the main
+// screen), then sends the host's items one after the other; the first failure ends the share. One share at a time
+// per entry.
+class VoruzaPublishShareMenuSendingAction : public VoruzaPublishShareMenuStoringAction,
+                                            public std::enable_shared_from_this<VoruzaPublishShareMenuSendingAction> {
 public:
-    VoruzaPublishShareMenuSendToCirraneAction();
+    VoruzaPublishShareMenuSendingAction(std::string destination, std::string offlineTitleKey,
+                                        std::string runningMessageKey);
     void runAction() override;
     void runActionInternal();
     void signIn();
@@ -31,8 +32,8 @@ public:
     void createWindow();
     void destroyWindow();
     void sendNextFile();
-    // Every item's outcome: an error, or a dictionary with its completed flag.
-    void result(const std::any& object);
+    // Every item's outcome.
+    virtual void result(const std::any& object);
     void fault(const ns::ErrorPtr& error);
     void finishSuccessfully(bool success, const ns::ErrorPtr& error);
 
@@ -41,11 +42,27 @@ public:
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const VoruzaPublishShareItems& shareItems() const override { return items_; }
 
+protected:
+    virtual void sendItem(const VoruzaPublishShareItem& item, const VoruzaPublishShareMenuResponderPtr& responder) = 0;
+
 private:
+    std::string offlineTitleKey_, runningMessageKey_;
     bool uploading_ = false;
     VoruzaPublishShareItems items_;
     std::size_t index_ = 0;
     std::shared_ptr<ui::Window> window_;
+};
+
+// The copy entry: stores the items in the root folder of the user's cloud files, each under a name not yet taken
+// there.
+class VoruzaPublishShareMenuSendToCirraneAction : public VoruzaPublishShareMenuSendingAction {
+public:
+    VoruzaPublishShareMenuSendToCirraneAction();
+    // A dictionary whose completed flag is set sends the next item; anything else ends the copy.
+    void result(const std::any& object) override;
+
+protected:
+    void sendItem(const VoruzaPublishShareItem& item, const VoruzaPublishShareMenuResponderPtr& responder) override;
 };
 
 // The copy's steps; the values of a running copy travel as arguments.
@@ -96,6 +113,9 @@ public:
                                  const OptPath& fromImageFileAtURL, const Responder& responder, Conflict conflict);
     // Removes the temporary file and the composite's local folder when they lie in the private temporary folder
     // (a host's composite elsewhere is kept, and that is logged), then answers the responder.
+    // Removes the composite's local folder when it lies in the private temporary folder; one elsewhere is kept
+    // and that is logged.
+    static void removeLocalStorage(const CompositePtr& comp);
     static void cleanup(const OptPath& url, const CompositePtr& comp, const Responder& responder, bool completed,
                         const ns::ErrorPtr& error);
 };

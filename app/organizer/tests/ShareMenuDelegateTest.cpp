@@ -26,6 +26,7 @@
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/ca/Compositor.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
@@ -187,8 +188,8 @@ protected:
         }
         runs.destinations.push_back(destination);
     }
-    // Ends the running share: the publish as the network answers, the sheet as it closes, the pushes as they do
-    // (not completed, on the next turn), the copy on its failed listing (this cloud has no storage).
+    // Ends the running share: the publish as the network answers, the sheet as it closes, the pushes and the copy
+    // on their failed uploads and listing (this cloud has no storage).
     void finish(bool completed, ns::DictionaryPtr returned = nullptr)
     {
         ASSERT_FALSE(runs.destinations.empty());
@@ -204,6 +205,13 @@ protected:
         } else if (destination == kVoruzaPublishShareMenuDestinationMore) {
             ASSERT_TRUE(more()->sheet());
             more()->sheet()->cancel();
+        } else {
+            // A push or copy with no storage behind this cloud fails on a worker's answer, handed back to the main
+            // loop; real time only bounds a failure.
+            EXPECT_TRUE(ns::testing::runMainUntil([this] { return !model->sharingInProgress(); }));
+            // Its failure alert goes, as a person would close it.
+            if (presenter->presentedViewController())
+                presenter->dismissViewControllerAnimated(false);
         }
         app.advance(0.01);
     }

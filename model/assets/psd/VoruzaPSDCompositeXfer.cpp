@@ -6,6 +6,7 @@
 #include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
+#include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaDCXTransferSessionProtocol.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
@@ -68,6 +69,12 @@ bool VoruzaPSDCompositeXfer::internalPushPSDComposite(const CompositePtr& compos
                                                       const RequestPtr& compositeRequest, ns::ErrorPtr* error)
 {
     requireDCXComposite(composite);
+    // Without a cloud there is no service to push through: a failure, never a call on nothing.
+    if (!imageSession || !storageSession) {
+        if (error)
+            *error = ns::Error::create(VoruzaNetworkErrorDomain, VoruzaNetworkErrorNoCloudSpecified);
+        return false;
+    }
     auto dcx = composite->dcxComposite();
     const long priority = compositeRequest ? compositeRequest->priority() : 0;
     auto update = [composite, dcx, imageSession, storageSession,

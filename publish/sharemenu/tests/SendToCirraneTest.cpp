@@ -1,5 +1,8 @@
 #include "publish/sharemenu/VoruzaPublishShareMenuSendToCirrane.h"
 
+#include "model/storage/VoruzaNotificationSession.h"
+#include "publish/sharemenu/VoruzaPublishShareMenuP2D.h"
+
 #include "model/assets/VoruzaAssetMimeTypes.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
@@ -80,7 +83,9 @@ protected:
         auto config =
             ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
                                     {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
-                                    {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
+                                    {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")},
+                                    {"NotificationServiceProductionHost", ns::Value(storage.baseURL())},
+                                    {"NotificationServiceStagingHost", ns::Value("https://stage.invalid")}});
         EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
                                                                      ns::PropertyListFormat::XML));
         ns::testing::ConfigurationFile::use(roots / "Configuration.plist");
@@ -329,6 +334,129 @@ print(len(found), found[0]["name"], int(b["right"] - b["left"]), int(b["bottom"]
                                       manifests[0].body);
     EXPECT_EQ(layers, "1 Background 30 20\n") << manifests[0].body.substr(0, 2000);
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+}
+
+// The push: each item goes to "temp/<uuid>", then one notice names it; the next upload waits for that answer.
+TEST_F(SendToCirraneTest, APushUploadsEachItemThenAnnouncesItBeforeTheNext)
+{
+    ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+    storage.storeDirectory("/temp");
+    storage.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
+    const std::string pdf = "%PDF-1.4 bytes";
+    host->items = VoruzaPublishShareItems{// An image goes as PNG even with data beside it.
+                                          {{kVoruzaPublishShareMenuItemKeyImage, copyPicture(16, 12)},
+                                           {kVoruzaPublishShareMenuItemKeyData, ns::Data::fromString(pdf)},
+                                           {kVoruzaPublishShareMenuItemKeyDataType, std::string("application/pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyDataExtension, std::string("pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("One")}},
+                                          {{kVoruzaPublishShareMenuItemKeyData, ns::Data::fromString(pdf)},
+                                           {kVoruzaPublishShareMenuItemKeyDataType, std::string("application/pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyDataExtension, std::string("pdf")},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("Two")}},
+                                          {{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("Three")}}};
+    auto push = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToLinovar);
+    push->runAction();
+    ASSERT_TRUE(settle([&] { return host->ends > 0; })) << seen();
+    const std::string destination = kVoruzaPublishShareMenuDestinationPushToLinovar;
+    EXPECT_EQ(host->log, (std::vector<std::string>{"started " + destination, "completed " + destination + " YES 3"}));
+    EXPECT_TRUE(presented->shown.empty()) << ::testing::PrintToString(presented->shown);
+    std::vector<voruza::testing::RecordedRequest> sent;
+    for (const auto& r : storage.requests())
+        if (r.method == "POST" || (r.method == "PUT" && r.path.rfind("/temp/", 0) == 0))
+            sent.push_back(r);
+    ASSERT_EQ(sent.size(), 6u) << seen();
+    const std::vector<std::string> names = {"One.png", "Two.pdf", "Three.png"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& upload = sent[2 * i];
+        const auto& notice = sent[2 * i + 1];
+        ASSERT_EQ(upload.method, "PUT");
+        ASSERT_EQ(notice.method, "POST");
+        EXPECT_EQ(notice.header("authorization"), "Bearer token-1");
+        EXPECT_EQ(notice.header("accept"), "application/json");
+        EXPECT_EQ(notice.header("content-type"), "application/json");
+        EXPECT_EQ(notice.header("content-length"), std::to_string(notice.body.size()));
+        const std::string read = python(R"(import json, sys
+note = json.load(open(sys.argv[1]))["notifications"]["notification"]
+assert len(note) == 1
+note = note[0]
+p = json.loads(note["payload"])
+t = p["targets"][0]
+print(note["user-id"], note["type"], note["sub-type"], note["state"], p["asset"]["cloudId"], p["asset"]["uri"],
+      p["asset"]["name"], p["asset"]["type"], t["type"], t["target"]["identifier"], t["target"]["context"]["args"],
+      len(p["id"]) == 36 and p["id"] not in p["asset"]["uri"], len(p["source"]["id"]) == 36)
+)",
+                                        notice.body);
+        const std::string uri = upload.path.substr(std::string("/temp").size());
+        EXPECT_EQ(read, "user@VoruzaID com.voruza.push.desktop.v1 asset.desktop.push NEW cloud-1 " + uri + " " +
+                            names[i] + (i == 1 ? " application/pdf" : " image/png") +
+                            " appLaunch LNVR ['[ASSET_PATH]'] True True\n");
+    }
+    EXPECT_EQ(sent[2].body, pdf);
+    const auto first = cg::decodeImage(std::vector<std::uint8_t>(sent[0].body.begin(), sent[0].body.end()));
+    EXPECT_EQ(first.width(), 16);
+}
+
+TEST_F(SendToCirraneTest, APushEndsAtItsFirstFailureWithThePushFailedAlert)
+{
+    const auto pushFailed = VoruzaPublishShareMenuP2DCommand::pushNotificationError();
+    const std::string failedAlert =
+        *voruzapublishsharemenu::NSErrorLocalizedTitle(pushFailed) + " | " + pushFailed->localizedDescription();
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        std::size_t uploads, notices;
+    };
+    int noticeStatus = 201;
+    storage.route("POST", "/vqn/v1/notifications",
+                  [&noticeStatus](const voruza::testing::RecordedRequest&) { return StorageAnswer{noticeStatus}; });
+    const std::vector<Case> cases = {
+        // Mended: an answer outside 200-299 is no delivered notice.
+        {"notice answered 500", [&] { noticeStatus = 500; }, 1, 1},
+        {"notice answered 401", [&] { noticeStatus = 401; }, 1, 1},
+        {"second upload 500",
+         [this] {
+             auto puts = std::make_shared<int>(0);
+             storage.answerFirst([puts](const voruza::testing::RecordedRequest& r) -> std::optional<StorageAnswer> {
+                 if (r.method == "PUT" && r.path.rfind("/temp/", 0) == 0 && ++*puts == 2)
+                     return StorageAnswer{500};
+                 return std::nullopt;
+             });
+         },
+         2, 1},
+        {"no notification host", [this] { auth.auth().setEndpoint(4); }, 1, 0},
+    };
+    storage.storeDirectory("/temp");
+    const VoruzaPublishShareItem item{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                      {kVoruzaPublishShareMenuItemKeyName, std::string("P")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+        auth.auth().setEndpoint(1);
+        noticeStatus = 201;
+        c.script();
+        const std::size_t before = storage.count();
+        host->items = VoruzaPublishShareItems{item, item, item};
+        host->ends = 0;
+        host->log.clear();
+        presented->shown.clear();
+        auto push = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
+        push->runAction();
+        ASSERT_TRUE(settle([&] { return host->ends > 0; })) << seen();
+        EXPECT_EQ(host->log.back(),
+                  "completed " + std::string(kVoruzaPublishShareMenuDestinationPushToTamsor) + " NO 3");
+        EXPECT_TRUE(host->error);
+        EXPECT_EQ(presented->shown, std::vector<std::string>{failedAlert});
+        std::size_t uploads = 0, notices = 0;
+        const auto all = storage.requests();
+        for (std::size_t i = before; i < all.size(); ++i) {
+            uploads += all[i].method == "PUT" && all[i].path.rfind("/temp/", 0) == 0;
+            notices += all[i].method == "POST";
+        }
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(notices, c.notices);
+        storage.answerFirst(nullptr);
+    }
 }
 
 } // namespace sendtocirrane
