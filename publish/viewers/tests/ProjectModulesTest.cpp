@@ -306,6 +306,15 @@ TEST_F(ProjectModulesTest, TheBackgroundTheBadgeTheFooterAndTheLeastHeightFollow
     EXPECT_EQ(footed->projectView()->frame().height(), image.maxY() + 40);
     EXPECT_FALSE(footed->appreciateButton());
 
+    // One address twice: one view, at the later module's place.
+    const std::string twice =
+        R"({"type":"image","src":")" + server.pictureURL(600, 400) + R"(","width":600,"height":400})";
+    serve(id, projectWith(id, "[" + twice + "," + twice + "]"));
+    auto shared = pushed(ns::Value(id++), [&](Screen& s) { s.setCustomizationDelegate(plain); });
+    ASSERT_TRUE(until([&] { return shared->projectView() != nullptr; }));
+    ASSERT_EQ(shared->projectImagesArray().size(), 1u);
+    EXPECT_EQ(shared->projectImagesArray().front()->frame(), (ui::Rect{65, 425, 637, 425}));
+
     // In a landscape component without a header the modules start below its margin, on the background.
     setScreen({0, 0, 1024, 768});
     serve(id, projectWith(id, R"([{"type":"image","src":")" + server.pictureURL(600, 400) +
