@@ -3,11 +3,14 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/TableView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
@@ -178,6 +181,58 @@ std::shared_ptr<Picker> VoruzaMarketDesignLibraryViewController::create()
     return make<Picker>();
 }
 
+std::shared_ptr<VoruzaMarketDesignLibraryTableView> VoruzaMarketDesignLibraryTableView::create(const ui::Rect& frame)
+{
+    auto table = make<VoruzaMarketDesignLibraryTableView>();
+    table->setUpTable(frame, ui::TableViewStyle::Plain);
+    return table;
+}
+
+void VoruzaMarketDesignLibraryTableView::setContentOffset(ui::Point offset)
+{
+    if (!suppressAutoScroll_)
+        ui::TableView::setContentOffset(offset);
+}
+
+void VoruzaMarketDesignLibraryTableView::setContentOffset(ui::Point offset, bool animated)
+{
+    if (!suppressAutoScroll_)
+        ui::TableView::setContentOffset(offset, animated);
+}
+
+void VoruzaMarketDesignLibraryViewController::loadView()
+{
+    setTableView(VoruzaMarketDesignLibraryTableView::create(ui::Screen::mainScreen()->bounds()));
+}
+
+std::shared_ptr<VoruzaMarketDesignLibraryTableView> VoruzaMarketDesignLibraryViewController::libraryTable()
+{
+    return std::dynamic_pointer_cast<VoruzaMarketDesignLibraryTableView>(tableView());
+}
+
+void VoruzaMarketDesignLibraryViewController::registerForKeyboardNotifications()
+{
+    keyboardNotices_.clear();
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Pad)
+        return;
+    std::weak_ptr<Picker> weak = self();
+    auto observe = [&](const char* name, bool suppress) {
+        keyboardNotices_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [weak, suppress](const ns::Notification&) {
+                if (auto me = weak.lock())
+                    if (auto table = me->libraryTable())
+                        table->setSuppressAutoScroll(suppress);
+            }));
+    };
+    observe(ui::KeyboardWillShowNotification, true);
+    observe(ui::KeyboardWillHideNotification, false);
+}
+
+void VoruzaMarketDesignLibraryViewController::unregisterForKeyboardNotifications()
+{
+    keyboardNotices_.clear();
+}
+
 std::shared_ptr<Picker> VoruzaMarketDesignLibraryViewController::self()
 {
     return std::static_pointer_cast<Picker>(shared_from_this());
@@ -208,6 +263,7 @@ void VoruzaMarketDesignLibraryViewController::viewWillAppear(bool animated)
                                                                               me->syncFinished();
                                                                       });
     librariesLoaded_ = VoruzaMarketDesignLibrary::sharedDesignLibrary()->librariesLoaded();
+    registerForKeyboardNotifications();
     // The rows are counted again now that the loaded state is known.
     tableView()->reloadData();
 }
@@ -215,6 +271,7 @@ void VoruzaMarketDesignLibraryViewController::viewWillAppear(bool animated)
 void VoruzaMarketDesignLibraryViewController::viewWillDisappear(bool animated)
 {
     ui::TableViewController::viewWillDisappear(animated);
+    unregisterForKeyboardNotifications();
     syncNotice_ = {};
 }
 

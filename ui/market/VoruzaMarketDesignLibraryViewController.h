@@ -91,6 +91,25 @@ private:
 
 // The user's design libraries, oldest first, then a row that makes a new one. Nothing is listed until the
 // libraries have loaded (a finished sync, or the facade loaded already when the picker appears).
+// The picker's table: while suppressAutoScroll is on, its offset stays where it is, whoever sets it, so an edited
+// field is not scrolled towards.
+class VoruzaMarketDesignLibraryTableView : public ui::TableView {
+public:
+    static std::shared_ptr<VoruzaMarketDesignLibraryTableView> create(const ui::Rect& frame);
+    const char* className() const override { return "VoruzaMarketDesignLibraryTableView"; }
+    bool suppressAutoScroll() const { return suppressAutoScroll_; }
+    void setSuppressAutoScroll(bool suppress) { suppressAutoScroll_ = suppress; }
+    void setContentOffset(ui::Point offset) override;
+    void setContentOffset(ui::Point offset, bool animated) override;
+
+protected:
+    friend class ui::View;
+    VoruzaMarketDesignLibraryTableView() = default;
+
+private:
+    bool suppressAutoScroll_ = false;
+};
+
 class VoruzaMarketDesignLibraryViewController : public ui::TableViewController,
                                                 public VoruzaMarketDesignLibraryNewCellDelegate,
                                                 public ui::TextFieldDelegate {
@@ -119,6 +138,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void loadView() override;
+    std::shared_ptr<VoruzaMarketDesignLibraryTableView> libraryTable();
 
     void reloadLibraries(const std::function<void()>& completion);
     // Selects the row as a tap would, including what the tap reports.
@@ -159,4 +180,7 @@ private:
     VoruzaMarketDefaultLibrary defaultLibrary_ = VoruzaMarketDefaultLibrary::MadeWhenChosen;
     bool defaultLibraryChosen_ = false;
     ns::Connection syncNotice_;
+    std::vector<ns::Connection> keyboardNotices_; // tablet only, from appearing to disappearing
+    void registerForKeyboardNotifications();
+    void unregisterForKeyboardNotifications();
 };

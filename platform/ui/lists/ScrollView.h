@@ -49,9 +49,10 @@ public:
     const char* className() const override { return "ScrollView"; }
 
     Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset);
+    // Every move of the offset, the scroll view's own included, passes here: a subclass may refuse one.
+    virtual void setContentOffset(Point offset);
     // Animated: steps over 0.3 s with did-scroll, then did-end-scrolling-animation.
-    void setContentOffset(Point offset, bool animated);
+    virtual void setContentOffset(Point offset, bool animated);
     // Scrolls the least that shows `rect` (content coordinates), within the content's extent; nothing when it
     // is already shown.
     void scrollRectToVisible(const Rect& rect, bool animated);

@@ -7,6 +7,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -400,3 +401,34 @@ TEST_F(MarketPickerTest, TheChooserIsTwoToFiveRowsHighAndASecondSyncNoticeDoesNo
 }
 
 } // namespace
+
+TEST_F(MarketPickerTest, OnATabletTheShownKeyboardHoldsTheTableStillUntilItHidesOrThePickerGoes)
+{
+    auto post = [](const char* name) { ns::NotificationCenter::defaultCenter().postNotificationName(name); };
+    for (auto idiom : {ns::Device::Idiom::Pad, ns::Device::Idiom::Phone}) {
+        const bool pad = idiom == ns::Device::Idiom::Pad;
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        ns::Device::setUserInterfaceIdiom(idiom);
+        auto dialog = presentDialog();
+        auto table = dialog->designLibTableViewController()->libraryTable();
+        ASSERT_TRUE(table);
+        table->setContentOffset({0, 10});
+
+        post(ui::KeyboardWillShowNotification);
+        EXPECT_EQ(table->suppressAutoScroll(), pad);
+        table->setContentOffset({0, 40});
+        table->setContentOffset({0, 50}, true);
+        app.advance(1);
+        EXPECT_EQ(table->contentOffset().y, pad ? 10 : 50) << "neither way moves a held table";
+
+        post(ui::KeyboardWillHideNotification);
+        EXPECT_FALSE(table->suppressAutoScroll());
+        table->setContentOffset({0, 20});
+        EXPECT_EQ(table->contentOffset().y, 20);
+
+        dialog->handleCancel(dialog->dialogCancelButton.get());
+        app.advance(1);
+        post(ui::KeyboardWillShowNotification);
+        EXPECT_FALSE(table->suppressAutoScroll()) << "a gone picker no longer listens";
+    }
+}
