@@ -26,7 +26,10 @@
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/oneup/VoruzaCommonAssetInfoTableViewController.h"
 #include "ui/assets/oneup/VoruzaCommonAssetOpenFileMenuViewController.h"
+#include "ui/assets/oneup/VoruzaCommonAssetViewController.h"
+#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,7 @@
 namespace {
 
 constexpr const char kHideInfoButtonKey[] = "keyStorageContainerHideOneUpInfoNavigationBarButton";
+constexpr const char kCanExtractLayersKey[] = "canExtractAssetLayers";
 constexpr const char kPerControllerStatusBarKey[] = "UIViewControllerBasedStatusBarAppearance";
 constexpr double kCheckmarkSide = 44;
 const cg::Color kBarInk{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
@@ -279,7 +283,10 @@ void VoruzaCommonAssetOneUpViewController::viewWillAppear(bool animated)
         if (!infoButtonItem_) {
             infoButtonItem_ = ui::BarButtonItem::createWithImage(
                 VoruzaUXCommon::imageNamed("button-info").value_or(cg::Image()), ui::BarButtonItemStyle::Plain,
-                ns::Selector(this, "infoButtonHandler:", [] {}));
+                ns::Selector(this, "infoButtonHandler:", [weak] {
+                    if (auto viewer = weak.lock())
+                        viewer->infoButtonHandler();
+                }));
         }
         navigationItem()->setRightBarButtonItems({infoButtonItem_});
     } else {
@@ -483,6 +490,13 @@ std::shared_ptr<VoruzaAssetFile> VoruzaCommonAssetOneUpViewController::assetFrom
 
 void VoruzaCommonAssetOneUpViewController::openFileButtonTouchUpInside()
 {
+    const bool extract = ns::UserDefaults::standardUserDefaults()->boolForKey(kCanExtractLayersKey);
+    if (extract && isAssetPSDMimeType() && assetFromAssetFileViewAdapter(current_)) {
+        // A second tap while a popover shows does nothing.
+        if (!popover_)
+            displayOpenButtonMenu();
+        return;
+    }
     openAsset();
 }
 
@@ -492,13 +506,128 @@ void VoruzaCommonAssetOneUpViewController::openAsset()
         if (auto file = assetFromAssetFileViewAdapter(current_))
             VoruzaFileBrowserAssetSelectionState::addSelectedAsset(file);
         ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAssetReturnMultipleAssetsNotification);
-        return;
-    }
-    if (current_)
+    } else if (current_)
         current_->openAsset();
+    if (popover_)
+        popover_->dismiss(true);
 }
 
 void VoruzaCommonAssetOneUpViewController::closeToolbarButtonHandler()
 {
     dismissViewControllerAnimated(true, nullptr);
+    popover_ = nullptr;
+}
+
+// Popovers.
+
+void VoruzaCommonAssetOneUpViewController::infoButtonHandler()
+{
+    displayInfoButtonMenu();
+}
+
+void VoruzaCommonAssetOneUpViewController::layoutTranslucentBackgroundView()
+{
+    auto root = view();
+    auto window = root->window();
+    const ui::Rect frame = window ? window->frame() : root->bounds();
+    if (!translucent_)
+        translucent_ = ui::View::create(frame);
+    // A square as large as the window's longer side covers it in either orientation.
+    const double side = std::max(frame.width(), frame.height());
+    translucent_->setFrame(root->convertRectFromView({frame.minX(), frame.minY(), side, side}, window));
+    translucent_->setBackgroundColor(cg::Color{0, 0, 0, 1});
+    translucent_->setAlpha(0);
+    // Under the popover, which shows in the root view: over everything it would hide the popover too.
+    root->addSubview(translucent_);
+    auto dimming = translucent_;
+    ui::View::animateWithDuration(kDimmingDuration, [dimming] { dimming->setAlpha(kDimmingAlpha); });
+}
+
+void VoruzaCommonAssetOneUpViewController::displayInfoButtonMenu()
+{
+    if (popover_)
+        return;
+    isDisplayingOpenMenu_ = false;
+    if (!infoTable_)
+        infoTable_ = std::dynamic_pointer_cast<VoruzaCommonAssetInfoTableViewController>(
+            VoruzaUXCommon::instantiateViewControllerWithIdentifier(
+                VoruzaCommonAssetInfoTableViewController::kStoryboardIdentifier));
+    if (!infoTable_)
+        return;
+    infoTable_->setFile(assetFromAssetFileViewAdapter(current_));
+    if (pager_ && !pager_->viewControllers().empty()) {
+        auto page = std::dynamic_pointer_cast<VoruzaCommonAssetViewController>(pager_->viewControllers().front());
+        if (page && page->imageScrollView() && page->imageScrollView()->assetView()) {
+            const ui::Rect shown = page->imageScrollView()->assetView()->frame();
+            infoTable_->setRenditionSize({shown.width(), shown.height()});
+        }
+    }
+    auto table = infoTable_->view();
+    table->sizeToFit();
+    infoTable_->tableView()->reloadData();
+    const double height = infoTable_->tableViewHeight();
+    auto root = view();
+    layoutTranslucentBackgroundView();
+    popover_ = ui::PopoverView::create();
+    popover_->setDelegate(std::weak_ptr<ui::PopoverViewDelegate>(
+        std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this())));
+    if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad) {
+        const ui::Size size = infoTable_->preferredContentSize().width > 0
+                                  ? infoTable_->preferredContentSize()
+                                  : ui::Size{VoruzaCommonAssetInfoTableViewController::kPopoverWidth, height};
+        table->setFrame({0, 0, size.width, size.height});
+        popover_->showPointingAtBarButtonItem(infoButtonItem_, root, table);
+        return;
+    }
+    const ui::Rect frame = table->frame();
+    table->setFrame({frame.minX(), frame.minY(), kPhoneInfoWidth, height > 0 ? height : frame.height()});
+    popover_->setTipColor(cg::Color{0, 0, 0, 0});
+    const ui::Rect bounds = root->bounds();
+    popover_->showAtPoint(
+        {bounds.minX() + bounds.width() / 2, bounds.minY() + bounds.height() / 2 - table->frame().height() / 2}, root,
+        table);
+}
+
+ui::Point VoruzaCommonAssetOneUpViewController::popUpStartPoint() const
+{
+    const ui::Rect button = openButton_->frame();
+    const ui::Point origin = bottomBar_->convertPointToView({button.minX(), button.minY()}, viewIfLoaded().get());
+    return {origin.x + std::round(button.width() / 2), origin.y};
+}
+
+void VoruzaCommonAssetOneUpViewController::displayOpenButtonMenu()
+{
+    if (popover_)
+        return;
+    isDisplayingOpenMenu_ = true;
+    if (!openMenu_)
+        openMenu_ = std::dynamic_pointer_cast<VoruzaCommonAssetOpenFileMenuViewController>(
+            VoruzaUXCommon::instantiateViewControllerWithIdentifier(
+                VoruzaCommonAssetOpenFileMenuViewController::kStoryboardIdentifier));
+    if (!openMenu_)
+        return;
+    layoutTranslucentBackgroundView();
+    popover_ = ui::PopoverView::create();
+    popover_->setDelegate(std::weak_ptr<ui::PopoverViewDelegate>(
+        std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this())));
+    popover_->showAtPoint(popUpStartPoint(), view(), openMenu_->view());
+}
+
+void VoruzaCommonAssetOneUpViewController::popoverViewWillDismiss(ui::PopoverView&)
+{
+    auto dimming = translucent_;
+    if (!dimming)
+        return;
+    ui::View::animateWithDuration(
+        kDimmingDuration, [dimming] { dimming->setAlpha(0); },
+        [dimming](bool) {
+            // Shown again meanwhile: it stays for the new popover.
+            if (dimming->alpha() == 0)
+                dimming->removeFromSuperview();
+        });
+}
+
+void VoruzaCommonAssetOneUpViewController::popoverViewDidDismiss(ui::PopoverView&)
+{
+    popover_ = nullptr;
 }

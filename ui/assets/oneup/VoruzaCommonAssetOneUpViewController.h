@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
+#include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/LayoutConstraint.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -16,6 +17,8 @@
 class VoruzaAssetBrowserViewDataSource;
 class VoruzaAssetFile;
 class VoruzaAssetViewAdapter;
+class VoruzaCommonAssetInfoTableViewController;
+class VoruzaCommonAssetOpenFileMenuViewController;
 namespace ui {
 class ActivityIndicatorView;
 class BarButtonItem;
@@ -45,9 +48,14 @@ enum class VoruzaOneUpChrome { Shown, Hidden };
 class VoruzaCommonAssetOneUpViewController : public ui::ViewController,
                                              public VoruzaCommonAssetOneUpViewerConfiguration,
                                              public VoruzaCommonAssetViewPageNumberDelegate,
-                                             public VoruzaCommonAssetOneUpViewerFace {
+                                             public VoruzaCommonAssetOneUpViewerFace,
+                                             public ui::PopoverViewDelegate {
 public:
     static constexpr double kChromeDuration = 0.2;
+    static constexpr double kDimmingDuration = 0.25;
+    static constexpr double kDimmingAlpha = 0.5;
+    // The info table's width away from tablets.
+    static constexpr double kPhoneInfoWidth = 230;
     static constexpr double kBottomBarHeight = 64;
     // The root background while the chrome shows.
     static constexpr double kShownRed = 246, kShownGreen = 249, kShownBlue = 250;
@@ -117,6 +125,23 @@ public:
     assetFromAssetFileViewAdapter(const std::shared_ptr<VoruzaAssetViewAdapter>& adapter) const;
     void closeToolbarButtonHandler();
 
+    // Popovers: one at a time, over a dimmed window.
+    void infoButtonHandler();
+    void displayInfoButtonMenu();
+    void displayOpenButtonMenu();
+    // The middle of the open button's top edge, in the root view.
+    [[nodiscard]] ui::Point popUpStartPoint() const;
+    void layoutTranslucentBackgroundView();
+    void popoverViewWillDismiss(ui::PopoverView& popover) override;
+    void popoverViewDidDismiss(ui::PopoverView& popover) override;
+    const std::shared_ptr<ui::PopoverView>& popover() const { return popover_; }
+    const std::shared_ptr<ui::View>& translucentBackgroundView() const { return translucent_; }
+    const std::shared_ptr<VoruzaCommonAssetInfoTableViewController>& infoTableViewController() const
+    {
+        return infoTable_;
+    }
+    bool isDisplayingOpenMenu() const { return isDisplayingOpenMenu_; }
+
 protected:
     friend class ui::ViewController;
     VoruzaCommonAssetOneUpViewController() = default;
@@ -153,4 +178,10 @@ private:
     bool shouldOpenButtonBeEnabled_ = false;
     bool selected_ = false;
     std::vector<ns::Connection> observing_;
+
+    std::shared_ptr<ui::PopoverView> popover_;
+    std::shared_ptr<ui::View> translucent_;
+    std::shared_ptr<VoruzaCommonAssetInfoTableViewController> infoTable_;
+    std::shared_ptr<VoruzaCommonAssetOpenFileMenuViewController> openMenu_;
+    bool isDisplayingOpenMenu_ = false;
 };

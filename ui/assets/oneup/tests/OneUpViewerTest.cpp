@@ -1,6 +1,9 @@
 #include "ui/assets/oneup/VoruzaCommonAssetOneUpViewController.h"
 
 #include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaAssetMimeTypes.h"
+#include "ui/assets/oneup/VoruzaCommonAssetInfoTableViewController.h"
+#include "ui/assets/oneup/VoruzaCommonAssetOpenFileMenuViewController.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
@@ -37,14 +40,15 @@ namespace {
 // A cloud file with a coloured picture; opening it is recorded.
 class FileAdapter : public VoruzaAssetFileViewAdapter {
 public:
-    FileAdapter(std::shared_ptr<VoruzaAssetFile> file, cg::Color colour, std::vector<std::string>& opened)
-        : colour_(colour), opened_(opened)
+    FileAdapter(std::shared_ptr<VoruzaAssetFile> file, cg::Color colour, std::vector<std::string>& opened,
+                std::string mime)
+        : colour_(colour), opened_(opened), mime_(std::move(mime))
     {
         setAsset(std::move(file));
     }
     std::optional<std::string> name() override { return asset()->GUID(); }
     std::optional<std::string> GUID() override { return asset()->GUID(); }
-    std::optional<std::string> mimeType() override { return std::string("image/png"); }
+    std::optional<std::string> mimeType() override { return mime_; }
     std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion completion, LoadError) override
     {
         auto view = ui::View::create({0, 0, 400, 300});
@@ -57,6 +61,7 @@ public:
 private:
     cg::Color colour_;
     std::vector<std::string>& opened_;
+    std::string mime_;
 };
 
 class FileSource : public VoruzaAssetBrowserViewDataSource {
@@ -75,10 +80,11 @@ public:
         if (index >= files.size())
             return nullptr;
         const double shade = double(index) / double(files.size());
-        return std::make_shared<FileAdapter>(files[index], cg::Color{0.2, shade, 0.6, 1}, opened);
+        return std::make_shared<FileAdapter>(files[index], cg::Color{0.2, shade, 0.6, 1}, opened, mime);
     }
     std::vector<std::shared_ptr<VoruzaAssetFile>> files;
     std::vector<std::string> opened;
+    std::string mime = "image/png";
 };
 
 // A named item that reports nothing by itself.
@@ -123,9 +129,10 @@ protected:
                 VoruzaCommonAssetOneUpViewerConfiguration::kStoryboardIdentifier));
     }
     // The viewer pushed over a root screen in a 1024 x 768 window, as a browser opens it.
-    void open(std::size_t count, std::size_t first, bool multiSelect = false)
+    void open(std::size_t count, std::size_t first, bool multiSelect = false, const char* mime = "image/png")
     {
         source = std::make_shared<FileSource>(count);
+        source->mime = mime;
         viewer = makeViewer();
         ASSERT_TRUE(viewer);
         navigation = ui::NavigationController::create(ui::ViewController::create());
@@ -141,6 +148,12 @@ protected:
         window->layoutIfNeeded();
         app.advance(0.5);
         touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    void tapOpen()
+    {
+        const ui::Rect button = viewer->openButton()->convertRectToView(viewer->openButton()->bounds(), window.get());
+        touches->tap({button.minX() + button.width() / 2, button.minY() + button.height() / 2});
+        app.advance(0.1);
     }
     std::string pageNumber() const { return viewer->pageNumberLabel()->text(); }
     void tapPage()
@@ -318,6 +331,79 @@ TEST_F(OneUpViewerTest, MultiSelectMarksTheCurrentFileAndOpensTheSelection)
     EXPECT_EQ(returned, 1);
     EXPECT_TRUE(VoruzaFileBrowserAssetSelectionState::containsAsset(source->files[0])) << "the current file joins";
     EXPECT_TRUE(source->opened.empty()) << "no single return in the mode";
+}
+
+TEST_F(OneUpViewerTest, ALayeredFileOpensThroughTheMenuOnlyWhenExtractionIsOn)
+{
+    open(3, 1, false, kVoruzaMimeTypeTamsor);
+    ASSERT_TRUE(viewer->openButton()->isEnabled());
+    tapOpen();
+    EXPECT_EQ(source->opened, std::vector<std::string>{"urn:file:1"}) << "extraction off: opened directly";
+    EXPECT_FALSE(viewer->popover());
+
+    ns::UserDefaults::standardUserDefaults()->setBool(true, "canExtractAssetLayers");
+    source->opened.clear();
+    tapOpen();
+    auto menu = viewer->popover();
+    ASSERT_TRUE(menu) << "the open menu";
+    EXPECT_TRUE(viewer->isDisplayingOpenMenu());
+    EXPECT_TRUE(source->opened.empty());
+    const ui::Rect button =
+        viewer->openButton()->convertRectToView(viewer->openButton()->bounds(), viewer->view().get());
+    EXPECT_EQ(menu->tipPoint().x, std::round(button.minX() + button.width() / 2));
+    EXPECT_EQ(menu->tipPoint().y, button.minY()) << "from the middle of the button's top edge";
+    app.advance(0.3);
+    render("open_menu");
+    tapOpen();
+    EXPECT_EQ(viewer->popover(), menu) << "a second tap while it shows does nothing";
+
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaCommonAssetOpenRenditionNotification);
+    EXPECT_EQ(source->opened, std::vector<std::string>{"urn:file:1"}) << "the rendition row opens the file";
+    app.advance(0.5);
+    EXPECT_FALSE(viewer->popover()) << "and the menu goes";
+}
+
+TEST_F(OneUpViewerTest, TheInfoPopoverHangsFromItsButtonOnATabletOverADimmedWindow)
+{
+    open(3, 0);
+    ASSERT_TRUE(viewer->infoButtonItem());
+    ASSERT_EQ(viewer->navigationItem()->rightBarButtonItems().size(), 1u);
+    viewer->infoButtonHandler();
+    auto info = viewer->popover();
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(viewer->isDisplayingOpenMenu());
+    EXPECT_EQ(viewer->infoTableViewController()->file(), source->files[0]);
+    auto dimming = viewer->translucentBackgroundView();
+    ASSERT_TRUE(dimming && dimming->superview());
+    auto fade = std::dynamic_pointer_cast<ca::BasicAnimation>(dimming->layer()->animationForKey("opacity"));
+    ASSERT_TRUE(fade);
+    EXPECT_DOUBLE_EQ(fade->duration(), 0.25);
+    EXPECT_DOUBLE_EQ(dimming->alpha(), 0.5);
+    EXPECT_GE(dimming->frame().width(), 1024);
+    EXPECT_GE(dimming->frame().height(), 1024) << "a square that covers either orientation";
+    EXPECT_EQ(info->bubbleFrame().width(), VoruzaCommonAssetInfoTableViewController::kPopoverWidth);
+    EXPECT_LT(info->tipPoint().y, 64) << "it hangs from the bar's info button";
+    app.advance(0.3);
+    render("info_popover");
+    info->dismiss(true);
+    app.advance(0.5);
+    EXPECT_FALSE(viewer->popover());
+    EXPECT_FALSE(dimming->superview()) << "the dimming clears on close";
+
+    // Away from tablets: 230 points wide, centred.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    viewer->infoButtonHandler();
+    ASSERT_TRUE(viewer->popover());
+    EXPECT_EQ(viewer->popover()->contentView()->frame().width(), 230);
+    const ui::Rect bubble = viewer->popover()->bubbleFrame();
+    EXPECT_NEAR(bubble.minX() + bubble.width() / 2, 512, 1);
+}
+
+TEST_F(OneUpViewerTest, TheHiddenInfoDefaultLeavesTheBarWithoutItsButton)
+{
+    ns::UserDefaults::standardUserDefaults()->setBool(true, "keyStorageContainerHideOneUpInfoNavigationBarButton");
+    open(3, 0);
+    EXPECT_TRUE(viewer->navigationItem()->rightBarButtonItems().empty());
 }
 
 } // namespace
