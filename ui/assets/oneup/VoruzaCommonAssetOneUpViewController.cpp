@@ -19,6 +19,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
@@ -277,6 +279,16 @@ void VoruzaCommonAssetOneUpViewController::viewWillAppear(bool animated)
             if (auto viewer = weak.lock())
                 viewer->openAsset();
         }));
+    observing_.push_back(center.addObserver(ui::ApplicationWillChangeStatusBarOrientationNotification, nullptr,
+                                            [weak](const ns::Notification&) {
+                                                if (auto viewer = weak.lock())
+                                                    viewer->willChangeStatusBarOrientationNotificationHandler();
+                                            }));
+    observing_.push_back(center.addObserver(ui::ApplicationDidChangeStatusBarOrientationNotification, nullptr,
+                                            [weak](const ns::Notification&) {
+                                                if (auto viewer = weak.lock())
+                                                    viewer->didChangeStatusBarOrientationNotificationHandler();
+                                            }));
 
     const bool hideInfo = ns::UserDefaults::standardUserDefaults()->boolForKey(kHideInfoButtonKey);
     if (showInfoButton_ && !hideInfo) {
@@ -630,4 +642,36 @@ void VoruzaCommonAssetOneUpViewController::popoverViewWillDismiss(ui::PopoverVie
 void VoruzaCommonAssetOneUpViewController::popoverViewDidDismiss(ui::PopoverView&)
 {
     popover_ = nullptr;
+}
+
+void VoruzaCommonAssetOneUpViewController::willChangeStatusBarOrientationNotificationHandler()
+{
+    if (popover_)
+        rotatingView_ = true;
+}
+
+void VoruzaCommonAssetOneUpViewController::didChangeStatusBarOrientationNotificationHandler()
+{
+    if (!rotatingView_ || !popover_)
+        return;
+    // Detached first, so the dimming stays for the popover shown again.
+    auto closing = popover_;
+    closing->setDelegate({});
+    closing->dismiss(true);
+    popover_ = nullptr;
+    std::weak_ptr<VoruzaCommonAssetOneUpViewController> weak =
+        std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this());
+    ns::RunLoop::main().performBlock(
+        [weak] {
+            auto viewer = weak.lock();
+            if (!viewer)
+                return;
+            if (viewer->isDisplayingOpenMenu_)
+                viewer->displayOpenButtonMenu();
+            else
+                viewer->displayInfoButtonMenu();
+            viewer->rotatingView_ = false;
+        },
+        ns::RunLoopMode::Common,
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kReshowDelay)));
 }

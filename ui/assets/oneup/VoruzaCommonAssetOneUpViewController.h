@@ -134,6 +134,10 @@ public:
     void layoutTranslucentBackgroundView();
     void popoverViewWillDismiss(ui::PopoverView& popover) override;
     void popoverViewDidDismiss(ui::PopoverView& popover) override;
+    // A popover open while the interface turns closes and shows again, laid out for the new orientation.
+    void willChangeStatusBarOrientationNotificationHandler();
+    void didChangeStatusBarOrientationNotificationHandler();
+    static constexpr double kReshowDelay = 0.15;
     const std::shared_ptr<ui::PopoverView>& popover() const { return popover_; }
     const std::shared_ptr<ui::View>& translucentBackgroundView() const { return translucent_; }
     const std::shared_ptr<VoruzaCommonAssetInfoTableViewController>& infoTableViewController() const
@@ -184,4 +188,5 @@ private:
     std::shared_ptr<VoruzaCommonAssetInfoTableViewController> infoTable_;
     std::shared_ptr<VoruzaCommonAssetOpenFileMenuViewController> openMenu_;
     bool isDisplayingOpenMenu_ = false;
+    bool rotatingView_ = false;
 };

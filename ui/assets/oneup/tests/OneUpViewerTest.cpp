@@ -20,6 +20,7 @@
 #include "platform/ui/containers/StatusBar.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -397,6 +398,26 @@ TEST_F(OneUpViewerTest, TheInfoPopoverHangsFromItsButtonOnATabletOverADimmedWind
     EXPECT_EQ(viewer->popover()->contentView()->frame().width(), 230);
     const ui::Rect bubble = viewer->popover()->bubbleFrame();
     EXPECT_NEAR(bubble.minX() + bubble.width() / 2, 512, 1);
+}
+
+TEST_F(OneUpViewerTest, TurningTheInterfaceClosesThePopoverAndShowsItAgainAMomentLater)
+{
+    open(3, 0);
+    viewer->infoButtonHandler();
+    auto before = viewer->popover();
+    ASSERT_TRUE(before);
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.postNotificationName(ui::ApplicationWillChangeStatusBarOrientationNotification);
+    center.postNotificationName(ui::ApplicationDidChangeStatusBarOrientationNotification);
+    EXPECT_FALSE(viewer->popover()) << "closed at once";
+    EXPECT_TRUE(viewer->translucentBackgroundView()->superview()) << "the dimming stays";
+    app.advance(0.1);
+    EXPECT_FALSE(viewer->popover()) << "not before 0.15 s";
+    app.advance(0.1);
+    ASSERT_TRUE(viewer->popover());
+    EXPECT_NE(viewer->popover(), before);
+    EXPECT_FALSE(viewer->isDisplayingOpenMenu()) << "the info table again, not the open menu";
+    EXPECT_TRUE(viewer->popover()->isVisible());
 }
 
 TEST_F(OneUpViewerTest, TheHiddenInfoDefaultLeavesTheBarWithoutItsButton)
