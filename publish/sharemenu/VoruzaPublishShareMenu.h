@@ -85,21 +85,18 @@ public:
     virtual bool shouldShowAction() { return true; }
 };
 
-// The entries that store the page: the copy (which derives from this) and the pushes, which end their share not
-// completed, on the next turn.
+// The entries that store the page: the copy and the two pushes.
 class VoruzaPublishShareMenuStoringAction : public VoruzaPublishShareMenuPopoverBaseActionProtocol {
 public:
     explicit VoruzaPublishShareMenuStoringAction(std::string destination) : destination_(std::move(destination)) {}
-    void runAction() override;
     bool useSaveToPSD() const { return useSaveToPSD_; }
     void setUseSaveToPSD(bool value) { useSaveToPSD_ = value; }
     const std::string& destination() const { return destination_; }
     // The items of the share under way, until it ends.
-    virtual const VoruzaPublishShareItems& shareItems() const { return items_; }
+    virtual const VoruzaPublishShareItems& shareItems() const = 0;
 
 private:
     std::string destination_;
-    VoruzaPublishShareItems items_;
     bool useSaveToPSD_ = false;
 };
 

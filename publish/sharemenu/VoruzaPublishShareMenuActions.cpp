@@ -3,7 +3,6 @@
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/system/ActivityViewController.h"
@@ -195,33 +194,6 @@ void VoruzaPublishShareMenuPublishWip::openAppURL(const std::optional<ns::URL>& 
 {
     if (auto delegate = urlDelegate_.lock())
         delegate->openAppURL(appURL, webURL);
-}
-
-// Store (copy and pushes).
-
-void VoruzaPublishShareMenuStoringAction::runAction()
-{
-    const std::string destination = destination_;
-    VoruzaPublishShareMenuStoringAction* self = this; // lives with the menu's strategy for the process
-    VoruzaPublishShareMenu::sharedInstance()->shareDestinationChosen(destination, [self, destination](bool goOn) {
-        if (!goOn)
-            return;
-        auto menu = VoruzaPublishShareMenu::sharedInstance();
-        auto items = menu->shareItemsForDestination(destination);
-        if (!items || items->empty())
-            return;
-        self->items_ = std::move(*items);
-        menu->shareStarted(destination);
-        // Nothing uploads the page from here yet: the share ends, not completed, on the next turn.
-        ns::RunLoop::main().performBlock(
-            [self, destination] {
-                const VoruzaPublishShareItems kept = std::move(self->items_);
-                self->items_.clear();
-                (void)VoruzaPublishShareMenu::sharedInstance()->shareCompleted(false, kept, nullptr, destination,
-                                                                               nullptr); // nothing to show
-            },
-            ns::RunLoopMode::Common);
-    });
 }
 
 // More.
