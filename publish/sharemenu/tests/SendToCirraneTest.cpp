@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -77,6 +78,7 @@ protected:
     SendToCirraneTest()
     {
         publish_testing::setOnline(true);
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         storage.storeDirectory("/assets/psd");
         VoruzaImageSession::registerSessionClass();
         service.start();
@@ -456,6 +458,42 @@ TEST_F(SendToCirraneTest, APushEndsAtItsFirstFailureWithThePushFailedAlert)
         EXPECT_EQ(uploads, c.uploads);
         EXPECT_EQ(notices, c.notices);
         storage.answerFirst(nullptr);
+    }
+}
+
+// The alerts a person sees: the push's and the copy's failures, with their titles and messages.
+TEST_F(SendToCirraneTest, TheFailureAlertsShowTheirTitlesAndMessages)
+{
+    VoruzaPublishShareMenuErrorPresenter::setInstance(VoruzaPublishShareMenuErrorPresenter::alertPresenter());
+    storage.storeDirectory("/temp");
+    storage.on("POST", "/vqn/v1/notifications", StorageAnswer{500});
+    storage.failOnce("GET", "/files/", StorageAnswer{500});
+    host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("P")}}};
+    struct Case {
+        const char* picture;
+        std::shared_ptr<VoruzaPublishShareMenuSendingAction> action;
+        ns::ErrorPtr shown;
+    };
+    const std::vector<Case> cases = {
+        {"share_push_failed",
+         std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToTamsor),
+         VoruzaPublishShareMenuP2DCommand::pushNotificationError()},
+        {"share_copy_failed", action,
+         voruzapublishsharemenu::NSCommandFailed("IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED", "",
+                                                 "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED", "", nullptr)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        host->ends = 0;
+        c.action->runAction();
+        ASSERT_TRUE(settle([&] { return host->ends > 0 && presenter->presentedViewController(); })) << seen();
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(presenter->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), voruzapublishsharemenu::NSErrorLocalizedTitle(c.shown).value_or(""));
+        EXPECT_EQ(alert->message(), c.shown->localizedDescription());
+        presenter->dismissViewControllerAnimated(false);
+        app.advance(1);
     }
 }
 
