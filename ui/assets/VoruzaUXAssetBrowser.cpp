@@ -11,6 +11,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <algorithm>
 
@@ -147,27 +148,12 @@ void VoruzaUXAssetBrowser::popupFileBrowserWithParentOptions(
                                                  std::move(dataSourceFilter), std::move(onSuccess), std::move(onError));
 }
 
-namespace {
-
-// The controller of the key window's first view, as the older entries take one when the caller names none.
-std::shared_ptr<ui::Responder> keyWindowResponder()
-{
-    auto application = ui::Application::sharedApplicationIfMade();
-    auto window = application ? application->keyWindow() : nullptr;
-    if (!window || window->subviews().empty())
-        return nullptr;
-    ui::Responder* next = window->subviews().front()->nextResponder();
-    return next ? std::static_pointer_cast<ui::Responder>(next->shared_from_this()) : nullptr;
-}
-
-} // namespace
-
 void VoruzaUXAssetBrowser::internalDeprecatedPopupFileBrowserWithParent(
     const std::shared_ptr<ui::Responder>& parent, std::uint64_t options,
     std::shared_ptr<VoruzaAssetMIMETypeFilter> mimeTypeFilter,
     std::shared_ptr<VoruzaAssetDataSourceFilter> dataSourceFilter, SuccessBlock onSuccess, ErrorBlock onError)
 {
-    const auto responder = parent ? parent : keyWindowResponder();
+    const auto responder = parent ? parent : VoruzaUXCommon::keyWindowFirstViewResponder();
     auto controller = std::dynamic_pointer_cast<ui::ViewController>(responder);
     if (!controller) {
         if (onError) {

@@ -8,21 +8,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
-
-namespace {
-
-// The controller of the key window's first view, when the caller names no parent.
-std::shared_ptr<ui::Responder> keyWindowResponder()
-{
-    auto application = ui::Application::sharedApplicationIfMade();
-    auto window = application ? application->keyWindow() : nullptr;
-    if (!window || window->subviews().empty())
-        return nullptr;
-    ui::Responder* next = window->subviews().front()->nextResponder();
-    return next ? std::static_pointer_cast<ui::Responder>(next->shared_from_this()) : nullptr;
-}
-
-} // namespace
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 std::shared_ptr<VoruzaUXMarketAssetBrowser> VoruzaUXMarketAssetBrowser::sharedBrowser()
 {
@@ -40,7 +26,7 @@ void VoruzaUXMarketAssetBrowser::popupMarketAssetBrowserWithParent(
     }
     std::shared_ptr<ui::Responder> responder = parent;
     if (!responder)
-        responder = keyWindowResponder();
+        responder = VoruzaUXCommon::keyWindowFirstViewResponder();
     if (!configuration.cloud() && VoruzaUXAuthManager::sharedManager()->hasValidAccessToken()) {
         auto manager = VoruzaCloudManager::sharedManager();
         if (!manager->defaultCloud()) {

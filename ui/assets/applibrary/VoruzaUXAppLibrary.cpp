@@ -9,21 +9,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "ui/assets/applibrary/VoruzaUXAppLibraryImpl.h"
-
-namespace {
-
-// The controller of the key window's first view, when the caller names no parent.
-std::shared_ptr<ui::Responder> keyWindowResponder()
-{
-    auto application = ui::Application::sharedApplicationIfMade();
-    auto window = application ? application->keyWindow() : nullptr;
-    if (!window || window->subviews().empty())
-        return nullptr;
-    ui::Responder* next = window->subviews().front()->nextResponder();
-    return next ? std::static_pointer_cast<ui::Responder>(next->shared_from_this()) : nullptr;
-}
-
-} // namespace
+#include "ui/assets/common/VoruzaUXCommon.h"
 
 std::shared_ptr<VoruzaUXAppLibrary> VoruzaUXAppLibrary::sharedLibrary()
 {
@@ -66,7 +52,7 @@ void VoruzaUXAppLibrary::popupAppLibraryWithParent(Parent parent, ns::ArrayPtr f
                                                    Completion onSuccess, ErrorHandler onError)
 {
     if (!parent)
-        parent = keyWindowResponder();
+        parent = VoruzaUXCommon::keyWindowFirstViewResponder();
     if (!cloud) {
         auto manager = VoruzaCloudManager::sharedManager();
         if (!manager->defaultCloud() && VoruzaUXAuthManager::sharedManager()->hasValidAccessToken()) {

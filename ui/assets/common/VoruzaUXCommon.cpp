@@ -12,6 +12,7 @@
 #include "platform/ui/containers/Storyboard.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
@@ -186,6 +187,16 @@ void VoruzaUXCommon::installCommonResources()
         .loadCustomFont = [](const std::string& fontName) { loadCustomFont(fontName); },
         .certificateData = [](const std::string& name) { return certificateData(name); },
     });
+}
+
+std::shared_ptr<ui::Responder> VoruzaUXCommon::keyWindowFirstViewResponder()
+{
+    auto application = ui::Application::sharedApplicationIfMade();
+    auto window = application ? application->keyWindow() : nullptr;
+    if (!window || window->subviews().empty())
+        return nullptr;
+    ui::Responder* next = window->subviews().front()->nextResponder();
+    return next ? std::static_pointer_cast<ui::Responder>(next->shared_from_this()) : nullptr;
 }
 
 std::shared_ptr<ui::ViewController> VoruzaUXCommon::topmostViewController()

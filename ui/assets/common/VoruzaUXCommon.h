@@ -13,8 +13,9 @@ namespace ns {
 class Bundle;
 }
 namespace ui {
+class Responder;
 class ViewController;
-}
+} // namespace ui
 
 // The height of the kit's navigation bars on tablets, in points.
 inline constexpr double VoruzaUXCommonNavigationBarPadHeight = 50;
@@ -57,6 +58,9 @@ public:
     // Puts these operations behind the kit's VoruzaCommonResources; the application calls it at start-up.
     static void installCommonResources();
 
+    // The responder after the key window's first view, normally the root controller: the parent the kit's entries
+    // take when their caller names none. nullptr without a key window or a view in it.
+    [[nodiscard]] static std::shared_ptr<ui::Responder> keyWindowFirstViewResponder();
     // The top-most controller under the key window: the kit's one walk (twk::UIViewTopMostViewController).
     [[nodiscard]] static std::shared_ptr<ui::ViewController> topmostViewController();
     // The same walk from the root of the window holding the controller's view; nullptr without a controller or
