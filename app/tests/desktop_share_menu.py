@@ -4,7 +4,7 @@ desktop_account.py does and opens the first page. The tool bar's share button op
 rows, each with its icon in the accent colour. "More..." opens the desktop's share sheet in the menu's place and its
 "Save to Pictures" writes a PNG of the page's proportions into the Pictures folder, which python reads. "Publish
 Work in Progress" shows the coaching card once; Continue closes it and the menu hands the page to the publishing
-facade without an alert. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+facade, whose work-in-progress editor opens over the page and closes with Close. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import os
 import struct
@@ -21,6 +21,7 @@ MENU_ROW = 50
 SHEET_ROW = 44
 CONTINUE_Y = (768 - 680) // 2 + 642  # the middle of the 680-point card's Continue band
 ACCENT = (0x22, 0x87, 0xB9)
+BAR_BLUE = (0x52, 0xAE, 0xF5)  # the publishing bar's item titles
 
 
 def near(pixel, colour, reach=40):
@@ -54,6 +55,23 @@ def open_menu(screen, name):
 
 def click(screen, x, y):
     screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "1000", "700")
+
+
+def editor_shown(rows):
+    """The work-in-progress editor the facade shows over the page: its bar's Publish at the top right, and no tool
+    bar with its share button."""
+    publish = sum(1 for y in range(12, 32) for x in range(950, 1018)
+                  if near(Screen.pixel(rows, x, y), BAR_BLUE, 30))
+    return publish > 20 and drawing.share_icon(rows) < 20
+
+
+def close_editor(screen, name):
+    """The page handed over opens the editor; its Close goes back to the page."""
+    screen.stable(time.monotonic() + 30, editor_shown, step=f"{name}: the work-in-progress editor")
+    screen.shot(name)
+    click(screen, 28, 21)
+    screen.stable(time.monotonic() + 30, lambda r: drawing.share_icon(r) > 20 and not editor_shown(r),
+                  step=f"{name}: Close goes back to the page")
 
 
 def png_size(path):
@@ -102,12 +120,12 @@ def scenario(executable, display, png_dir, home):
             screen.shot("share_menu_coaching_card")
             click(screen, 512, CONTINUE_Y)
             screen.stable(time.monotonic() + 30, lambda r: not dimmed(r), step="the card goes")
-            screen.shot("share_menu_handed_over")
+            close_editor(screen, "share_menu_handed_over")
             shown, top = open_menu(screen, "publish_again")
             click(screen, drawing.MENU_X, top + MENU_ROW // 2)
             # A card would have come within seconds.
             check(not drawing.poll(lambda: dimmed(screen.shot()), 5), "the coaching card came a second time")
-            screen.shot("share_menu_no_second_card")
+            close_editor(screen, "share_menu_no_second_card")
             session.terminate()
         finally:
             session.close()
