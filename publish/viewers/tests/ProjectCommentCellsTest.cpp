@@ -137,10 +137,8 @@ TEST_F(ProjectCommentCellsTest, EditingKeepsTheTextNoTallerAndCutsItAtTheTailUnt
     };
     EXPECT_EQ(mode(), cg::LineBreakMode::ByWordWrapping);
 
-    cell->setEditing(true, false);
-    // The delete button narrows the row: the text must not grow taller than before.
-    cell->setFrame({0, 0, 240, cell->frame().size.height});
-    cell->layoutIfNeeded();
+    // The edit control narrows the content while the row lays out again: the text must not grow taller.
+    cell->setEditingStyle(ui::TableViewCellEditingStyle::Delete);
     cell->setEditing(true, false);
     EXPECT_EQ(mode(), cg::LineBreakMode::ByTruncatingTail);
     EXPECT_LE(cell->commentLabel()->frame().size.height, before);
