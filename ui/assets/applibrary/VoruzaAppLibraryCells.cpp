@@ -373,6 +373,13 @@ void VoruzaAppLibraryTableViewCell::setArtistNameTextColor(const cg::Color& colo
     artistNameLabel->setAttributedText(text);
 }
 
+void VoruzaAppLibraryTableViewCell::iconTapHandler()
+{
+    if (!cellsAreOnline())
+        return;
+    VoruzaAppLibraryCellParts::iconTapHandler();
+}
+
 void VoruzaAppLibraryTableViewCell::configureDownloadOpenButton()
 {
     downloadOpenButton->setEnabled(cellsAreOnline());

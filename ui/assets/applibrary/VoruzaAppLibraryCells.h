@@ -120,6 +120,8 @@ public:
     // Colours the words before the name; the name keeps the label's colour.
     void setArtistNameTextColor(const cg::Color& color, cg::TextRange range);
     void configureDownloadOpenButton() override;
+    // Offline, a row's icon and button do nothing; a tile still asks for the store page.
+    void iconTapHandler() override;
     // A tap on the publisher line, taken so it does not reach the row: nothing happens.
     void developerLabelTapHandler() {}
 

@@ -183,7 +183,17 @@ TEST_F(CatalogueGridTest, LearnMoreShowsOneStoreCardWithItsSpinnerAndClosingRelo
     EXPECT_EQ(store->loads.size(), 2u);
 }
 
-TEST_F(CatalogueGridTest, OfflineLearnMoreIsDimmedYetATilesTapStillAsksForTheCard)
+// Asks for nothing but records each store page asked of it.
+class RecordingStoreAsks : public VoruzaAppLibraryCellDelegate {
+public:
+    void presentStoreKitProductDetailsForAppId(const std::string& appId, const std::string&) override
+    {
+        asked.push_back(appId);
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(CatalogueGridTest, OfflineLearnMoreIsDimmedYetATilesTapStillAsksForTheCardAndARowsDoesNot)
 {
     ui::Application::sharedApplication()->registerURLScheme("voruzaapp2");
     auto list = openGrid();
@@ -196,9 +206,21 @@ TEST_F(CatalogueGridTest, OfflineLearnMoreIsDimmedYetATilesTapStillAsksForTheCar
     auto open = tile(2);
     EXPECT_TRUE(open->downloadOpenButton->isEnabled()) << "open needs no network";
     EXPECT_DOUBLE_EQ(open->downloadOpenButton->titleLabel()->alpha(), 1);
+    // The phone's row: offline its icon and button do nothing; online it asks for the store page.
+    auto row = VoruzaAppLibraryTableViewCell::create();
+    auto asks = std::make_shared<RecordingStoreAsks>();
+    row->setAppLibItem(learnMore->appLibItem());
+    row->setActionDelegate(asks);
+    row->iconTapHandler();
+    row->downloadOpenButtonTouchUpInside();
+    EXPECT_TRUE(asks->asked.empty()) << "offline, a row's taps do nothing";
     learnMore->iconTapHandler();
     app.advance(1);
     EXPECT_EQ(store->loads.size(), 1u);
+    setOnline(true);
+    app.advance(1);
+    row->iconTapHandler();
+    EXPECT_EQ(asks->asked.size(), 1u) << "online, the row asks for the store page";
 }
 
 TEST_F(CatalogueGridTest, ADismissingPresenterGetsNoCard)
