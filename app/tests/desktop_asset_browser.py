@@ -120,6 +120,11 @@ def blue(rows, box, step=1):
     return where(rows, box, lambda p: p[2] - p[0] > 60 and p[2] > 200, step)
 
 
+def pictures(rows, step=2):
+    """The seeded pictures' thumbnails in the folder area: red 200, blue 60, each its own green."""
+    return where(rows, (0, 60, 1024, 768), lambda p: abs(p[0] - 200) < 16 and abs(p[2] - 60) < 16, step)
+
+
 def centre(found):
     return sum(p[0] for p in found) // len(found), sum(p[1] for p in found) // len(found)
 
@@ -173,10 +178,20 @@ def scenario(executable, storage_executable, display, png_dir, home):
         drawing.wait_for(lambda: any(r["status"] == 200 for r in storage.listings()), 60,
                          "the retry sent no listing" + session.ending())
         print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
-        # The listed page takes the error screen down (the folder's grid is not drawn yet: its area stays white).
+        # The listed page takes the error screen down.
         listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 60, 1024, 768), step=2),
                                step="the error screen going")
         screen.shot("assetbrowser_listed")
+
+        # The folder's grid: each file's thumbnail, drawn from its own picture, so the tiles differ in colour.
+        grid = screen.stable(time.monotonic() + 60, lambda r: len(pictures(r)) > 200, step="the grid's thumbnails")
+        screen.shot("assetbrowser_grid")
+        greens = {drawing.Screen.pixel(grid, x, y)[1] // 8 for x, y in pictures(grid)}
+        print("the grid's thumbnail points:", len(pictures(grid)), "in", len(greens), "greens")
+        check(len(greens) >= 8, "the grid's thumbnails are not each in their own colour")
+        renditions = [r for r in storage.requests() if ":rendition" in r.get("path", "")]
+        print("renditions asked:", len(renditions))
+        check(renditions, "the grid asked for no rendition")
 
         # The listed folder's bar: search at the right end, more beside it, no account button.
         bar = screen.stable(time.monotonic() + 30, lambda r: ink(r, (960, 0, 1024, 44)) and ink(r, (880, 0, 960, 44)),
@@ -186,9 +201,11 @@ def scenario(executable, storage_executable, display, png_dir, home):
         print("the bar's more item at", more, "and search item at", search)
 
         # More opens its menu under its button: text-grey rows below the bar around the item.
+        # The grid's titles are text grey too: the menu is what it adds to them.
+        around = (more[0] - 200, 50, min(1024, more[0] + 200), 200)
+        titles = len(ink(grid, around))
         images.click(screen, more)
-        menu = screen.stable(time.monotonic() + 30,
-                             lambda r: len(ink(r, (more[0] - 200, 50, min(1024, more[0] + 200), 200))) > 40,
+        menu = screen.stable(time.monotonic() + 30, lambda r: len(ink(r, around)) > titles + 40,
                              step="the more menu")
         screen.shot("assetbrowser_more_menu")
         rows = ink(menu, (more[0] - 200, 50, min(1024, more[0] + 200), 200))
@@ -196,8 +213,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         check(min(p[1] for p in rows) > 44, "the more menu is not under the bar")
         # A click beside it closes it.
         images.click(screen, (300, 600))
-        screen.stable(time.monotonic() + 30,
-                      lambda r: not ink(r, (more[0] - 200, 50, min(1024, more[0] + 200), 200)),
+        screen.stable(time.monotonic() + 30, lambda r: len(ink(r, around)) <= titles + 10,
                       step="the more menu closing")
 
         # Search: the field takes typed "Ελ", which filters the folder through all its pages (the log shows the

@@ -348,6 +348,12 @@ void ScriptedStorageServer::serveRenditions(RenditionDrawer draw)
     renditionDrawer_ = std::move(draw);
 }
 
+void ScriptedStorageServer::serveStoredRenditions(StoredRenditionDrawer draw)
+{
+    std::lock_guard lock(mutex_);
+    storedRenditionDrawer_ = std::move(draw);
+}
+
 void ScriptedStorageServer::failRenditions(std::uint64_t longestSide, int status)
 {
     std::lock_guard lock(mutex_);
@@ -379,7 +385,7 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
             }
         }
     }
-    if (renditionDrawer_ && request.method == "GET") {
+    if ((renditionDrawer_ || storedRenditionDrawer_) && request.method == "GET") {
         const std::string path = percentDecoded(request.path);
         if (const auto at = path.find("/:rendition"); at != std::string::npos) {
             RenditionRequest asked{path.substr(0, at), 0, request.header("accept").value_or(std::string())};
@@ -392,9 +398,24 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
                 refused.body = R"({"reason":"cannot render"})";
                 return refused;
             }
+            StorageAnswer answer;
+            if (!renditionDrawer_) {
+                // Stored under the path as sent, still percent-encoded.
+                const auto raw = request.path.find("/:rendition");
+                const auto stored = files_.find(storeKey(request.path.substr(0, raw)));
+                if (stored == files_.end()) {
+                    answer.status = 404;
+                    return answer;
+                }
+                const std::string body = stored->second.body;
+                StoredRenditionDrawer draw = storedRenditionDrawer_;
+                lock.unlock();
+                answer.body = draw(body, asked.longestSide, asked.type);
+                answer.contentType = asked.type;
+                return answer;
+            }
             RenditionDrawer draw = renditionDrawer_;
             lock.unlock();
-            StorageAnswer answer;
             answer.body = draw(asked.longestSide, asked.type);
             answer.contentType = asked.type;
             return answer;

@@ -120,6 +120,11 @@ public:
     // makes of the longest side and the accepted type, and recorded; an empty body answers without data.
     using RenditionDrawer = std::function<std::string(std::uint64_t longestSide, const std::string& type)>;
     void serveRenditions(RenditionDrawer draw);
+    // The same from the stored file itself: `draw` gets its bytes besides the longest side and the type. A
+    // rendition of a file the store lacks answers 404.
+    using StoredRenditionDrawer =
+        std::function<std::string(const std::string& stored, std::uint64_t longestSide, const std::string& type)>;
+    void serveStoredRenditions(StoredRenditionDrawer draw);
     std::vector<RenditionRequest> renditionRequests() const;
     // Renditions of that longest side answer `status` instead, with no picture.
     void failRenditions(std::uint64_t longestSide, int status);
@@ -215,6 +220,7 @@ private:
     std::size_t pageSize_ = 0;
     long changes_ = 0;
     RenditionDrawer renditionDrawer_;
+    StoredRenditionDrawer storedRenditionDrawer_;
     std::map<std::uint64_t, int> failedRenditions_;
     std::vector<RenditionRequest> renditionRequests_;
     std::map<std::string, std::string> directoryIds_;

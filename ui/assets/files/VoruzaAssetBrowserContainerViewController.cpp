@@ -1,4 +1,5 @@
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
@@ -116,6 +117,7 @@ void VoruzaAssetBrowserContainerViewController::registerScenes()
     VoruzaUXAssetBrowserImpl::registerScene(kScene, [] { return create(); });
     VoruzaAssetBrowserCollectionViewController::registerNibs();
     VoruzaFileBrowserMoreToolbarButtonViewController::registerScene();
+    VoruzaFileBrowserGridViewController::registerScene();
     VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kContainerScene,
                                        [] { return VoruzaFileBrowserContainerViewController::create(); });
 }

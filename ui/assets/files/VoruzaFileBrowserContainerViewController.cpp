@@ -1,4 +1,5 @@
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
 
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/network/VoruzaCloud.h"
@@ -174,6 +175,10 @@ void VoruzaFileBrowserContainerViewController::viewDidLoad()
         }
         if (auto source = std::dynamic_pointer_cast<VoruzaAssetBrowserViewController>(controller))
             source->setDataSource(dataSource_);
+        if (auto grid = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewController>(controller)) {
+            grid->setDataSource(dataSource_);
+            grid->setRootCollection(rootCollection_);
+        }
         fileViews_.push_back(controller);
     }
 

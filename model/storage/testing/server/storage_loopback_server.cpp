@@ -14,10 +14,13 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/MimeTypes.h"
 #include "platform/foundation/URL.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,36 @@ std::string storePath(const fs::path& relative)
     return path;
 }
 
+// A stored picture as a PNG no longer on its longest side than asked (0: full size), so a tile shows its own file;
+// bytes that are no picture give no rendition.
+std::optional<cg::Image> pictureOf(const std::uint8_t* bytes, std::size_t size)
+{
+    try {
+        cg::Image picture = cg::decodeImage(bytes, size);
+        if (picture.width() > 0 && picture.height() > 0)
+            return picture;
+    } catch (const cg::ImageError&) {
+        // Not a picture (a PSD, a video): such a file has no rendition and no pixel size.
+    }
+    return std::nullopt;
+}
+
+std::string renditionOf(const std::string& stored, std::uint64_t longestSide)
+{
+    const auto decoded = pictureOf(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    if (!decoded)
+        return {};
+    const cg::Image& picture = *decoded;
+    const double longest = double(std::max(picture.width(), picture.height()));
+    const double scale = longestSide == 0 ? 1.0 : std::min(1.0, double(longestSide) / longest);
+    const int width = std::max(1, int(std::lround(picture.width() * scale)));
+    const int height = std::max(1, int(std::lround(picture.height() * scale)));
+    auto context = cg::BitmapContext::create(width, height);
+    context->drawImage(picture, {0, 0, double(width), double(height)});
+    const auto png = cg::encodeImage(context->makeImage(), cg::ImageType::PNG);
+    return std::string(png.begin(), png.end());
+}
+
 bool seed(ScriptedStorageServer& server, const fs::path& tree)
 {
     std::error_code error;
@@ -72,8 +105,13 @@ bool seed(ScriptedStorageServer& server, const fs::path& tree)
         std::string extension = entry.extension().string();
         if (!extension.empty())
             extension.erase(0, 1);
+        // A picture is listed as the service lists one: renderable, with its pixel size.
+        std::string metadata;
+        if (const auto picture = pictureOf(contents->bytes(), contents->length()))
+            metadata = R"({"renderable": true, "width": )" + std::to_string(picture->width()) + R"(, "height": )" +
+                       std::to_string(picture->height()) + "}";
         server.storeFile(path, std::string(contents->view()),
-                         ns::mimeTypeForExtension(extension).value_or("application/octet-stream"), {});
+                         ns::mimeTypeForExtension(extension).value_or("application/octet-stream"), metadata);
     }
     return true;
 }
@@ -186,6 +224,9 @@ int main(int argc, char** argv)
 
     ScriptedStorageServer server;
     server.enableStore();
+    server.serveStoredRenditions([](const std::string& stored, std::uint64_t longestSide, const std::string&) {
+        return renditionOf(stored, longestSide);
+    });
     server.setListingPageSize(std::size_t(pageSize));
     if (!seed(server, tree))
         return 1;

@@ -1,0 +1,481 @@
+#include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+
+#include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaAssetFilters.h"
+#include "model/assets/VoruzaAssetFolder.h"
+#include "model/network/VoruzaNetworkReachability.h"
+#include "platform/foundation/Device.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "ui/assets/VoruzaAssetBrowserNavigationController.h"
+#include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
+#include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
+#include "ui/assets/files/VoruzaFileBrowserCollations.h"
+#include "ui/assets/files/VoruzaFileBrowserGridCells.h"
+#include "ui/assets/files/VoruzaUXFileBrowser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPadHeaderHeight = 86, kPhoneHeaderHeight = 75;
+constexpr double kFolderTabletWidth = 175, kFolderTabletHeight = 122;
+constexpr double kFolderPhoneWidth = 141, kFolderPhoneHeight = 105;
+constexpr double kNoDimensionsSide = 250;
+constexpr double kPageAt = 0.8;
+constexpr double kRefreshFade = 0.2;
+constexpr double kExcludedAlpha = 0.1;
+
+bool gridOnTablet()
+{
+    return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
+}
+
+ui::InterfaceOrientation gridOrientation()
+{
+    auto application = ui::Application::sharedApplicationIfMade();
+    return application ? application->statusBarOrientation() : ui::InterfaceOrientation::Portrait;
+}
+
+bool gridLandscape(ui::InterfaceOrientation orientation)
+{
+    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
+           orientation == ui::InterfaceOrientation::LandscapeRight;
+}
+
+long pixelDimension(const VoruzaAssetFile& file, const char* key)
+{
+    const auto& metadata = file.optionalMetadata();
+    if (!metadata)
+        return 0;
+    const ns::Value value = metadata->objectForKey(key);
+    return value.isNumber() ? long(value.integerValue()) : 0;
+}
+
+} // namespace
+
+std::shared_ptr<VoruzaFileBrowserGridViewController> VoruzaFileBrowserGridViewController::create()
+{
+    return make<VoruzaFileBrowserGridViewController>();
+}
+
+void VoruzaFileBrowserGridViewController::registerScene()
+{
+    VoruzaUXFileBrowser::registerScene(kScene, [] { return create(); });
+}
+
+void VoruzaFileBrowserGridViewController::viewDidLoad()
+{
+    VoruzaAssetBrowserCollectionViewController::viewDidLoad();
+    auto& grid = *collectionView();
+    grid.registerClass<VoruzaFileBrowserGridViewEmptyViewCell>(
+        VoruzaFileBrowserGridViewEmptyViewCell::kReuseIdentifier);
+    grid.registerClass<VoruzaFileBrowserGridViewFolderViewCell>(
+        VoruzaFileBrowserGridViewFolderViewCell::kReuseIdentifier);
+    grid.registerClass<VoruzaFileBrowserGridViewAssetViewCell>(
+        VoruzaFileBrowserGridViewAssetViewCell::kReuseIdentifier);
+    grid.setAllowsMultipleSelection(true);
+    grid.setAccessibilityIdentifier(std::string(kAccessibilityIdentifier));
+    grid.setAccessibilityLabel(VoruzaUXFileBrowser::localizedString("IDS_CAPTION_FILE_GRID_BROWSER"));
+    interfaceOrientation_ = gridOrientation();
+}
+
+void VoruzaFileBrowserGridViewController::viewWillAppear(bool animated)
+{
+    VoruzaAssetBrowserCollectionViewController::viewWillAppear(animated);
+    refreshAnimated(false);
+}
+
+void VoruzaFileBrowserGridViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                           double duration)
+{
+    VoruzaAssetBrowserCollectionViewController::willRotateToInterfaceOrientation(orientation, duration);
+    resetLayoutForOrientation(orientation, emptyCollection_);
+}
+
+ui::CollectionViewWaterfallLayout* VoruzaFileBrowserGridViewController::waterfall() const
+{
+    return collectionView()
+               ? dynamic_cast<ui::CollectionViewWaterfallLayout*>(collectionView()->collectionViewLayout().get())
+               : nullptr;
+}
+
+bool VoruzaFileBrowserGridViewController::headerShown() const
+{
+    return rootCollection_ && !hideSourceSelectionHeader();
+}
+
+void VoruzaFileBrowserGridViewController::resetLayoutForOrientation(ui::InterfaceOrientation orientation,
+                                                                    bool emptyCheck)
+{
+    auto* layout = waterfall();
+    if (!layout)
+        return;
+    if (emptyCheck && emptyCollection_) {
+        layout->setColumnCount(1);
+    } else if (gridOnTablet() && gridLandscape(orientation)) {
+        layout->setColumnCount(5);
+        layout->setSectionInset({headerShown() ? 0.0 : 30.0, 44, 15, 44});
+        layout->setMinimumColumnSpacing(15);
+        layout->setMinimumInteritemSpacing(15);
+    } else if (gridOnTablet()) {
+        layout->setColumnCount(4);
+        layout->setSectionInset({headerShown() ? 0.0 : 19.0, 19, 19, 19});
+        layout->setMinimumColumnSpacing(10);
+        layout->setMinimumInteritemSpacing(15);
+    } else {
+        layout->setColumnCount(2);
+        layout->setSectionInset({rootCollection_ ? 0.0 : 17.0, 12, 17, 12});
+        // The phone's spacing between tiles.
+        layout->setMinimumColumnSpacing(10);
+        layout->setMinimumInteritemSpacing(10);
+    }
+    didLayoutCollectionView_ = true;
+}
+
+std::vector<std::shared_ptr<VoruzaAsset>> VoruzaFileBrowserGridViewController::items() const
+{
+    auto source = dataSource();
+    auto collation = source ? source->sortIndexCollator() : nullptr;
+    return collation ? collation->flattenedItems() : std::vector<std::shared_ptr<VoruzaAsset>>{};
+}
+
+std::shared_ptr<VoruzaAsset> VoruzaFileBrowserGridViewController::itemAt(const ns::IndexPath& path) const
+{
+    const auto all = items();
+    return path.item >= 0 && std::size_t(path.item) < all.size() ? all[std::size_t(path.item)] : nullptr;
+}
+
+bool VoruzaFileBrowserGridViewController::excluded(const VoruzaAssetFile& file) const
+{
+    auto navigation = assetBrowserNavigationController();
+    auto filter = navigation ? navigation->mimeTypeFilter() : nullptr;
+    if (!filter)
+        return false;
+    const auto& types = filter->MIMETypes();
+    const bool listed = file.type() && std::find(types.begin(), types.end(), *file.type()) != types.end();
+    if (filter->isInclusive())
+        return !types.empty() && !listed;
+    return filter->filterType() == VoruzaAssetFilterTypeExclusive && listed;
+}
+
+void VoruzaFileBrowserGridViewController::refreshAnimated(bool animated)
+{
+    auto source = dataSource();
+    if (source && source->sortIndexCollator())
+        (void)source->sortIndexCollator()->createSectionDataFromMaster(
+            source->assetsToDisplay()); // whether it
+                                        // changed: reloaded either way
+    const auto orientation = gridOrientation();
+    if (didLayoutCollectionView_) {
+        const bool wasEmpty = emptyCollection_;
+        auto collation = source ? source->sortIndexCollator() : nullptr;
+        emptyCollection_ = !collation || collation->numberOfSections() == 0 || items().empty();
+        if (wasEmpty != emptyCollection_ || orientation != interfaceOrientation_)
+            resetLayoutForOrientation(orientation, true);
+    } else {
+        resetLayoutForOrientation(orientation, false);
+    }
+    interfaceOrientation_ = orientation;
+    if (!collectionView())
+        return;
+    if (!animated) {
+        collectionView()->reloadData();
+        return;
+    }
+    auto grid = collectionView();
+    grid->setAlpha(0);
+    grid->reloadData();
+    ui::View::animateWithDuration(kRefreshFade, [grid] { grid->setAlpha(1); });
+}
+
+void VoruzaFileBrowserGridViewController::loadItems()
+{
+    if (auto source = dataSource())
+        (void)source->loadItems(); // a page already loading brings the one asked for
+}
+
+void VoruzaFileBrowserGridViewController::insertSections(const std::set<std::size_t>&,
+                                                         const std::vector<ns::IndexPath>& rows)
+{
+    if (rows.empty() || !collectionView())
+        return;
+    if (items().empty()) {
+        refreshAnimated(false);
+        return;
+    }
+    auto source = dataSource();
+    if (!source || source->assetsToDisplay().empty())
+        return;
+    auto& grid = *collectionView();
+    const long first = grid.numberOfItemsInSection(0);
+    std::vector<ns::IndexPath> added;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        added.push_back(ns::IndexPath::indexPathForItem(first + long(i), 0));
+    grid.performBatchUpdates([&grid, added] { grid.insertItemsAtIndexPaths(added); });
+}
+
+long VoruzaFileBrowserGridViewController::collectionViewNumberOfItemsInSection(ui::CollectionView&, long)
+{
+    if (!cloud())
+        return 0;
+    if (emptyCollection_)
+        return 1;
+    return long(items().size());
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+VoruzaFileBrowserGridViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                          const ns::IndexPath& path)
+{
+    if (emptyCollection_) {
+        auto cell =
+            view.dequeueReusableCellWithReuseIdentifier(VoruzaFileBrowserGridViewEmptyViewCell::kReuseIdentifier, path);
+        if (auto empty = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewEmptyViewCell>(cell)) {
+            if (searchModeActive_)
+                empty->setSearching(true);
+            else
+                empty->setRootCollection(rootCollection_);
+        }
+        return cell;
+    }
+    auto asset = itemAt(path);
+    std::shared_ptr<ui::CollectionViewCell> cell;
+    if (auto folder = std::dynamic_pointer_cast<VoruzaAssetFolder>(asset)) {
+        cell = view.dequeueReusableCellWithReuseIdentifier(VoruzaFileBrowserGridViewFolderViewCell::kReuseIdentifier,
+                                                           path);
+        if (auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewFolderViewCell>(cell)) {
+            tile->setTitle(folder->name());
+            tile->setGuid(folder->GUID().value_or(""));
+            tile->setSharedFolder(folder->isShared());
+        }
+    } else if (auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(asset)) {
+        cell = fileCell(file, path);
+    } else {
+        return ui::CollectionViewCell::create(); // neither folder nor file: an empty place keeps the indexes
+    }
+    cell->layer()->setShouldRasterize(true);
+    cell->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
+    cell->setAccessibilityIdentifier(asset->name());
+    return cell;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+VoruzaFileBrowserGridViewController::fileCell(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path)
+{
+    auto cell = collectionView()->dequeueReusableCellWithReuseIdentifier(
+        VoruzaFileBrowserGridViewAssetViewCell::kReuseIdentifier, path);
+    auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell);
+    if (!tile)
+        return cell;
+    const std::string guid = file->GUID().value_or("");
+    tile->setTitle(file->name());
+    tile->setGuid(guid);
+    tile->setSelectionStyle(VoruzaFileBrowserCellSelectionStyle::Selectable);
+    tile->setEditing(VoruzaFileBrowserAssetSelectionState::isMultiSelectModeActive());
+    const bool out = excluded(*file);
+    if (out) {
+        tile->setEditing(false);
+        tile->setSelectionStyle(VoruzaFileBrowserCellSelectionStyle::None);
+        collectionView()->deselectItemAtIndexPath(path, false);
+    }
+    if (VoruzaFileBrowserAssetSelectionState::containsAsset(file)) {
+        collectionView()->selectItemAtIndexPath(path, false, ui::CollectionViewScrollPositionNone);
+        tile->setSelected(true);
+    }
+    if (requestedThumbnails_.count(guid))
+        file->cancelRenditionRequest();
+    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
+        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    std::weak_ptr<VoruzaFileBrowserGridViewAssetViewCell> weakTile = tile;
+    const double alpha = out ? kExcludedAlpha : 1.0;
+    loadThumbnail(file, path, kVisiblePriority,
+                  [weak, weakTile, path, alpha, guid](const std::shared_ptr<VoruzaAssetFile>& done,
+                                                      const std::optional<cg::Image>& image, bool fromCache) {
+                      auto me = weak.lock();
+                      if (!me)
+                          return;
+                      const bool video = done->type() && done->type()->find("video/") != std::string::npos;
+                      if (fromCache) {
+                          auto own = weakTile.lock();
+                          if (!own)
+                              return;
+                          own->setVideoAsset(video);
+                          if (!(own->image() && own->guid() == guid))
+                              own->displayThumbnail(image, alpha, false);
+                          return;
+                      }
+                      auto grid = me->collectionView();
+                      if (!grid || path.section >= grid->numberOfSections())
+                          return;
+                      auto now = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
+                          grid->cellForItemAtIndexPath(path));
+                      if (!now || (now->image() && now->guid() == guid))
+                          return;
+                      now->setVideoAsset(video);
+                      now->displayThumbnail(image, alpha, true);
+                  });
+    return cell;
+}
+
+ui::Size VoruzaFileBrowserGridViewController::thumbnailSizeForAssetWithDimensions(long w, long h, long section) const
+{
+    if (w <= 0 || h <= 0)
+        return {kNoDimensionsSide, kNoDimensionsSide};
+    double cap = 150;
+    switch (ns::Device::userInterfaceIdiom()) {
+    case ns::Device::Idiom::Pad:
+        cap = gridLandscape(gridOrientation()) ? 500 : 750;
+        break;
+    case ns::Device::Idiom::Phone:
+    case ns::Device::Idiom::Unspecified:
+        cap = 150;
+        break;
+    default:
+        cap = 250;
+    }
+    auto* layout = waterfall();
+    const double column = layout ? layout->itemWidthInSectionAtIndex(section) : 0;
+    double height = cap;
+    if (double(w) > column && double(h) != column)
+        height = std::min(cap, std::ceil(column * double(h) / double(w)));
+    else if (double(w) <= column && double(h) <= column)
+        height = double(h);
+    return {column, height};
+}
+
+ui::Size VoruzaFileBrowserGridViewController::collectionViewLayoutSizeForItemAtIndexPath(
+    ui::CollectionView& view, ui::CollectionViewWaterfallLayout& layout, const ns::IndexPath& path)
+{
+    if (emptyCollection_)
+        return {this->view()->bounds().width(), view.bounds().height() - (rootCollection_ ? 180.0 : 70.0)};
+    auto asset = itemAt(path);
+    if (std::dynamic_pointer_cast<VoruzaAssetFolder>(asset))
+        return gridOnTablet() ? ui::Size{kFolderTabletWidth, kFolderTabletHeight}
+                              : ui::Size{kFolderPhoneWidth, kFolderPhoneHeight};
+    auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(asset);
+    const double column = layout.itemWidthInSectionAtIndex(path.section);
+    if (!file)
+        return {column, column};
+    if (!file->isRenderable())
+        return {column, column - 30};
+    const double t = std::trunc(thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
+                                                                    pixelDimension(*file, "height"), path.section)
+                                    .height);
+    return {column, t >= 46 ? t + VoruzaFileBrowserGridViewAssetViewCell::kTitleHeight : 76.0};
+}
+
+double VoruzaFileBrowserGridViewController::collectionViewLayoutHeightForHeaderInSection(
+    ui::CollectionView&, ui::CollectionViewWaterfallLayout&, long section)
+{
+    if (section != 0 || !headerShown())
+        return 0;
+    switch (ns::Device::userInterfaceIdiom()) {
+    case ns::Device::Idiom::Pad:
+        return kPadHeaderHeight;
+    case ns::Device::Idiom::Phone:
+    case ns::Device::Idiom::Unspecified:
+        return kPhoneHeaderHeight;
+    default:
+        return 0;
+    }
+}
+
+void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file,
+                                                        const ns::IndexPath& path, int priority, ThumbnailDone done)
+{
+    const std::string guid = file->GUID().value_or("");
+    requestedThumbnails_[guid] = file;
+    const ui::Size size = thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
+                                                              pixelDimension(*file, "height"), path.section);
+    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
+        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    std::weak_ptr<VoruzaAssetFile> weakFile = file;
+    file->getRenditionWithType(
+        VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
+        [weak, weakFile, guid, done](const std::optional<ns::Data>& data, bool fromCache) {
+            auto me = weak.lock();
+            auto file = weakFile.lock();
+            if (me)
+                me->requestedThumbnails_.erase(guid);
+            if (!me || !file)
+                return;
+            std::optional<cg::Image> image;
+            if (data) {
+                try {
+                    cg::Image decoded = cg::decodeImage(data->bytes(), data->length());
+                    if (decoded.width() > 0 && decoded.height() > 0)
+                        image = decoded;
+                } catch (const std::exception&) {
+                    // A rendition that does not decode shows as a missing one does.
+                    image.reset();
+                }
+            }
+            if (image)
+                file->setThumbnailDimensions({double(image->width()), double(image->height())});
+            if (done)
+                done(file, image, fromCache);
+        },
+        [weak, guid] {
+            if (auto me = weak.lock())
+                me->requestedThumbnails_.erase(guid);
+        },
+        [weak, weakFile, guid, done](const ns::ErrorPtr&) {
+            auto me = weak.lock();
+            auto file = weakFile.lock();
+            if (file)
+                file->setRenderable(false);
+            if (file && done)
+                done(file, std::nullopt, true);
+            if (me)
+                me->requestedThumbnails_.erase(guid);
+        });
+}
+
+void VoruzaFileBrowserGridViewController::requeue(const std::shared_ptr<VoruzaAssetFile>& file, int priority)
+{
+    file->cancelRenditionRequest();
+    // Asked again without a completion, so the rendition still reaches the cache for the tile's return.
+    const std::string guid = file->GUID().value_or("");
+    const ui::Size size =
+        thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"), pixelDimension(*file, "height"), 0);
+    requestedThumbnails_[guid] = file;
+    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
+        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    const auto forget = [weak, guid] {
+        if (auto me = weak.lock())
+            me->requestedThumbnails_.erase(guid);
+    };
+    file->getRenditionWithType(
+        VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
+        [forget](const std::optional<ns::Data>&, bool) { forget(); }, forget,
+        [forget](const ns::ErrorPtr&) { forget(); });
+}
+
+void VoruzaFileBrowserGridViewController::collectionViewDidEndDisplayingCell(ui::CollectionView&,
+                                                                             ui::CollectionViewCell& cell,
+                                                                             const ns::IndexPath&)
+{
+    auto* tile = dynamic_cast<VoruzaFileBrowserGridViewAssetViewCell*>(&cell);
+    if (!tile)
+        return;
+    auto found = requestedThumbnails_.find(tile->guid());
+    if (found == requestedThumbnails_.end())
+        return;
+    auto file = found->second;
+    requeue(file, kScrolledAwayPriority);
+}
+
+void VoruzaFileBrowserGridViewController::scrollViewDidScroll(ui::ScrollView& view)
+{
+    const double scrollable = view.contentSize().height - view.bounds().height();
+    if (scrollable <= 0)
+        return;
+    const double reached = std::min(1.0, view.contentOffset().y / scrollable);
+    if (reached <= kPageAt || !VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+        return;
+    if (auto source = dataSource())
+        (void)source->loadNextPage(); // ignored while a page loads or when none is left
+}
