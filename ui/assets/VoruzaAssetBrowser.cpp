@@ -216,22 +216,22 @@ void VoruzaUXAssetBrowserImpl::logout(const ns::Notification&)
         });
 }
 
-void VoruzaUXAssetBrowserImpl::cloudsUpdated(const ns::Notification&)
+std::shared_ptr<VoruzaCloud> VoruzaUXCloudAfterCloudsUpdated(const std::shared_ptr<VoruzaCloud>& current)
 {
     auto manager = VoruzaCloudManager::sharedManager();
     const auto clouds = manager->clouds();
-    std::shared_ptr<VoruzaCloud> fresh;
-    if (cloud_)
+    if (current)
         for (const auto& cloud : clouds)
-            if (cloud && cloud->isEqual(*cloud_)) {
-                fresh = cloud;
-                break;
-            }
-    if (!fresh)
-        fresh = manager->defaultCloud();
-    if (!fresh && !clouds.empty())
-        fresh = clouds.front();
-    cloud_ = fresh;
+            if (cloud && cloud->isEqual(*current))
+                return cloud;
+    if (auto fallback = manager->defaultCloud())
+        return fallback;
+    return clouds.empty() ? nullptr : clouds.front();
+}
+
+void VoruzaUXAssetBrowserImpl::cloudsUpdated(const ns::Notification&)
+{
+    cloud_ = VoruzaUXCloudAfterCloudsUpdated(cloud_);
     if (navigation_)
         navigation_->setCloud(cloud_);
 }

@@ -30,6 +30,10 @@ class ViewController;
 // over the caller's controller, rebuilds it when the user signs out or switches accounts while it is open, and
 // follows the cloud list. Its class side owns "AssetBrowser.bundle", the browser's storyboards (code on
 // ui::Storyboard), images and texts. Main thread only.
+// The cloud an open browser keeps when the clouds change: the listed one equal to `current`, else the default,
+// else the first listed; none when there are none.
+std::shared_ptr<VoruzaCloud> VoruzaUXCloudAfterCloudsUpdated(const std::shared_ptr<VoruzaCloud>& current);
+
 class VoruzaUXAssetBrowserImpl : public std::enable_shared_from_this<VoruzaUXAssetBrowserImpl> {
 public:
     using Selections = std::vector<std::shared_ptr<VoruzaSelection>>;

@@ -10,6 +10,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/containers/Storyboard.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
@@ -214,20 +215,7 @@ void VoruzaUXMarketAssetBrowserImpl::logout(const ns::Notification&)
 
 void VoruzaUXMarketAssetBrowserImpl::cloudsUpdated(const ns::Notification&)
 {
-    auto manager = VoruzaCloudManager::sharedManager();
-    const auto clouds = manager->clouds();
-    std::shared_ptr<VoruzaCloud> fresh;
-    if (cloud_)
-        for (const auto& cloud : clouds)
-            if (cloud && cloud->isEqual(*cloud_)) {
-                fresh = cloud;
-                break;
-            }
-    if (!fresh)
-        fresh = manager->defaultCloud();
-    if (!fresh && !clouds.empty())
-        fresh = clouds.front();
-    cloud_ = fresh;
+    cloud_ = VoruzaUXCloudAfterCloudsUpdated(cloud_);
     if (main_)
         main_->setCloud(cloud_);
 }

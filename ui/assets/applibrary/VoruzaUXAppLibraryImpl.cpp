@@ -10,6 +10,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/Storyboard.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 #include "ui/assets/applibrary/VoruzaAppLibraryContainerViewController.h"
@@ -151,20 +152,7 @@ void VoruzaUXAppLibraryImpl::logout(const ns::Notification&)
 
 void VoruzaUXAppLibraryImpl::cloudsUpdated(const ns::Notification&)
 {
-    auto manager = VoruzaCloudManager::sharedManager();
-    const auto clouds = manager->clouds();
-    std::shared_ptr<VoruzaCloud> fresh;
-    if (cloud_)
-        for (const auto& cloud : clouds)
-            if (cloud && cloud->isEqual(*cloud_)) {
-                fresh = cloud;
-                break;
-            }
-    if (!fresh)
-        fresh = manager->defaultCloud();
-    if (!fresh && !clouds.empty())
-        fresh = clouds.front();
-    cloud_ = fresh;
+    cloud_ = VoruzaUXCloudAfterCloudsUpdated(cloud_);
     if (main_)
         main_->setCloud(cloud_);
 }
