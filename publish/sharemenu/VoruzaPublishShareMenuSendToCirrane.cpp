@@ -277,7 +277,8 @@ std::string VoruzaPublishShareMenuSendToCommands::itemName(const VoruzaPublishSh
 {
     std::string name = valueOf<std::string>(item, kVoruzaPublishShareMenuItemKeyName).value_or("Untitled");
     for (char& c : name)
-        if (c == '/' || c == '\0')
+        // A line break too: the free-name search matches line by line, so a name across lines never finds itself.
+        if (c == '/' || c == '\0' || c == '\n' || c == '\r')
             c = '_';
     return name;
 }
@@ -292,7 +293,8 @@ std::string VoruzaPublishShareMenuSendToCommands::tempDirectoryName(const std::s
 {
     std::string part = name;
     for (char& c : part)
-        if (c == '/' || c == '\0')
+        // A line break too: the free-name search matches line by line, so a name across lines never finds itself.
+        if (c == '/' || c == '\0' || c == '\n' || c == '\r')
             c = '_';
     return part + std::to_string(randomPart());
 }

@@ -77,7 +77,7 @@ public:
     static void sendToCirrane(const VoruzaPublishShareItem& item, const Responder& responder);
     static void sendPSDToCirrane(const VoruzaPublishShareItem& item, const Responder& responder);
 
-    // The item's name as a single file-name part: "/" and NUL become "_", none is "Untitled".
+    // The item's name as a single file-name part: "/", NUL and line breaks become "_", none is "Untitled".
     static std::string itemName(const VoruzaPublishShareItem& item);
     // "<name><random 0-99999>.<extension>" and "<name><random>"; the name is made a single part first.
     static std::string tempImageFilename(const std::string& name, const std::string& extension);

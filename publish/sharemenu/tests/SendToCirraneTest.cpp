@@ -198,6 +198,8 @@ TEST(SendToCirraneNames, TheFreeNameSkipsEveryTakenNumberAndReadsTheDotLiterally
     EXPECT_EQ(Commands::itemName(item), ".._a_b");
     EXPECT_EQ(Commands::tempImageFilename("../x", "png").find('/'), std::string::npos);
     EXPECT_EQ(Commands::itemName({}), "Untitled");
+    // A name across lines would never match itself, and the search would miss the file it is already stored as.
+    EXPECT_EQ(Commands::itemName({{kVoruzaPublishShareMenuItemKeyName, std::string("a\nb\rc")}}), "a_b_c");
 }
 
 // The root holds 250 entries, read in pages of 100, among them the item's name and its first number.
