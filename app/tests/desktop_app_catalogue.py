@@ -130,9 +130,11 @@ def last_row_shown(rows):
 
 
 def store_card_shown(rows):
-    """The card's white sheet over the dimmed catalogue."""
-    return is_white(Screen.pixel(rows, 512, 400)) and dark(Screen.pixel(rows, 120, 400), 200) and \
-        not is_white(Screen.pixel(rows, 120, 400))
+    """The card's white sheet over the dimmed catalogue: the grid's white left margin, left of every icon, turned
+    grey at three heights, so an icon under a probe counts not."""
+    def dimmed(pixel):
+        return not is_white(pixel) and dark(pixel, 200) and max(pixel) - min(pixel) < 16
+    return is_white(Screen.pixel(rows, 512, 400)) and all(dimmed(Screen.pixel(rows, 30, y)) for y in (200, 400, 600))
 
 
 def failed_state(rows):
