@@ -145,7 +145,8 @@ def scenario(executable, server_executable, display, png_dir, home):
                 if step == 40:
                     screen.shot("project_modules_scrolled")
                 wheel_down(screen, 8)
-                time.sleep(0.3)
+                # The wheel's scroll comes to rest before the next look.
+                screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled project")
             print("image modules seen in order:", order)
             check(order == sorted(order) and len(order) >= IMAGES - 4 and order[-1] == IMAGES - 1,
                   f"the wheel did not bring the images down in module order: {order}")

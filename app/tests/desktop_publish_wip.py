@@ -61,6 +61,12 @@ def click(screen, x, y):
     screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "1000", "700")
 
 
+def inked(rows, box):
+    """How many dark text pixels the box holds, every second one in each direction."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1, 2) for x in range(x0, x1, 2) if sum(Screen.pixel(rows, x, y)) < 400)
+
+
 def open_editor(screen, name, with_card):
     shown, top = menu.open_menu(screen, name)
     click(screen, drawing.MENU_X, top + menu.MENU_ROW // 2)
@@ -114,12 +120,18 @@ def scenario(executable, server_executable, display, png_dir, home):
             click(screen, CARD_X + 525 - 40, top + 48 + 72 + 26)
             screen.xdotool("key", "End")
             screen.xdotool("type", "--delay", "40", ", tested")
-            time.sleep(0.5)
+            # The description's words show before the picture is kept.
+            description_row = (CARD_X + 10, top + 48 + 18, CARD_X + 300, top + 48 + 44)
+            screen.stable(time.monotonic() + 30, lambda r: inked(r, description_row) > 30, description_row,
+                          step="the typed description")
             screen.shot("publish_wip_filled")
             click(screen, *PUBLISH)
             drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "1-image.jpeg")), 60,
                              "the server kept no image part" + session.ending())
-            time.sleep(1)
+            # The form's text parts are kept with it; the editor goes once the upload has been answered.
+            screen.stable(time.monotonic() + 60, lambda r: drawing.share_icon(r) > 20, step="the editor goes")
+            drawing.wait_for(lambda: os.path.exists(os.path.join(uploads, "1-description")), 30,
+                             "the server kept no description part" + session.ending())
             parts = sorted(os.listdir(uploads))
             print("upload parts:", parts)
             with open(os.path.join(uploads, "1-description"), encoding="utf-8") as f:
