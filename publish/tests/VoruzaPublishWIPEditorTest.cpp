@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "publish/kit/GXTextView.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
@@ -450,6 +451,30 @@ TEST_F(WIPEditorTest, TheLastEditorReopensOverWhatTheSpecsKeptOnlyWhenTheyHoldTh
     scope.advance(1);
     EXPECT_FALSE(presenter->presentedViewController());
     EXPECT_EQ(host->calls, (std::vector<std::string>{"wipPublishWillClose", "wipPublishDidClose"}));
+}
+
+TEST_F(WIPEditorTest, ATapOnTheThumbnailOpensItFullScreenAndATapThereClosesIt)
+{
+    auto editor = open(request("Trip"));
+    ASSERT_TRUE(editor);
+    scope.advance(1);
+    auto image = editor->wipImageView();
+    const ui::Rect frame = image->convertRectToView(image->bounds(), nullptr);
+    // The screens presented over the window's root: the editor's, then the full screen over it.
+    const auto depth = [&] {
+        int n = 0;
+        for (auto vc = presenter->presentedViewController(); vc; vc = vc->presentedViewController())
+            ++n;
+        return n;
+    };
+    const int editorOnly = depth();
+    ui::testing::TouchDriver touches(window);
+    touches.tap({frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2});
+    ASSERT_TRUE(untilOnTheClock([&] { return depth() == editorOnly + 1; })) << "the tap opens the full screen";
+    scope.advance(1);
+    touches.tap({200, 200});
+    EXPECT_TRUE(untilOnTheClock([&] { return depth() == editorOnly; })) << "a tap there closes it";
+    EXPECT_EQ(image->gestureRecognizers().size(), 1u) << "one opening tap";
 }
 
 } // namespace

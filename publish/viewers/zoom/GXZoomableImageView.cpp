@@ -25,14 +25,16 @@ void GXZoomableImageView::registerCoverView()
 void GXZoomableImageView::setZoomable(bool zoomable)
 {
     zoomable_ = zoomable;
-    if (zoomable) {
+    // One tap only: a second would open again, replacing the transition the open full screen closes through.
+    if (zoomable && !tap_) {
         auto tap = ui::TapGestureRecognizer::create();
         tap->addAction(std::static_pointer_cast<GXZoomableImageView>(shared_from_this()),
                        &GXZoomableImageView::showZoomedImage);
         addGestureRecognizer(tap);
         tap_ = tap;
-    } else if (tap_) {
+    } else if (!zoomable && tap_) {
         removeGestureRecognizer(tap_.get());
+        tap_ = nullptr;
     }
 }
 
