@@ -612,7 +612,9 @@ TEST_F(LibraryTwoDevicesTest, ADeletionAgreedAfterThePassEndedStillTakesTheLibra
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "deleted " + id), 1) << ::testing::PrintToString(lines);
     EXPECT_FALSE(managerB->libraryWithId(id));
     ASSERT_TRUE(settled(*delegateB, *managerB));
-    EXPECT_EQ(slow->drained().front(), "asked " + id);
+    // Its queue also holds the passes' ends, in whichever order they reached it.
+    const auto asked = slow->drained();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "asked " + id), asked.end()) << ::testing::PrintToString(asked);
     managerB->deregisterDelegate(slow.get());
     managerB->deregisterDelegate(delegateB.get());
     manager->deregisterDelegate(delegateA.get());

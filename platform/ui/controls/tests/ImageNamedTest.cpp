@@ -123,6 +123,10 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-multi-select-cancel-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/button-source-selection-background-stretchable",
     "VoruzaCirraneKitFoundationResources.bundle/Common.bundle/navbar-search-background-stretchable",
+    // The one-up viewer's Open background (a whole stretchable button) and its checkmarks with their white outline.
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/1-up-open-button-background-stretchable",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/blue-checkmark-white-outline-grid-view",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/grey-checkmark-white-outline-grid-view",
     // The market cell's open button: a white check on the accent disc.
     "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
     // The app catalogue's button backgrounds and its failed state's picture.
