@@ -92,20 +92,31 @@ std::shared_ptr<VoruzaAssetBrowserNavigationController> VoruzaUXAssetBrowserImpl
     return navigation;
 }
 
+std::vector<ns::Connection> VoruzaUXObserveBrowserNotices(const std::weak_ptr<void>& owner,
+                                                          VoruzaUXBrowserNoticeHandler accountSwitching,
+                                                          VoruzaUXBrowserNoticeHandler loggedOut,
+                                                          VoruzaUXBrowserNoticeHandler cloudsUpdated)
+{
+    std::vector<ns::Connection> notices;
+    auto observe = [&](const char* name, VoruzaUXBrowserNoticeHandler handler) {
+        notices.push_back(ns::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [owner, handler = std::move(handler)](const ns::Notification& notification) {
+                if (auto alive = owner.lock())
+                    handler(notification);
+            }));
+    };
+    observe(kVoruzaStorageWillSwitchAccountNotification, std::move(accountSwitching));
+    observe(VoruzaAuthManagerLoggedOutNotification, std::move(loggedOut));
+    observe(VoruzaCloudManagerCloudsUpdatedNotification, std::move(cloudsUpdated));
+    return notices;
+}
+
 void VoruzaUXAssetBrowserImpl::registerNotifications()
 {
     notices_.clear();
-    std::weak_ptr<VoruzaUXAssetBrowserImpl> weak = weak_from_this();
-    auto observe = [&](const char* name, void (VoruzaUXAssetBrowserImpl::*handler)(const ns::Notification&)) {
-        notices_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
-            name, nullptr, [weak, handler](const ns::Notification& notification) {
-                if (auto self = weak.lock())
-                    ((*self).*handler)(notification);
-            }));
-    };
-    observe(kVoruzaStorageWillSwitchAccountNotification, &VoruzaUXAssetBrowserImpl::logoutFileBrowser);
-    observe(VoruzaAuthManagerLoggedOutNotification, &VoruzaUXAssetBrowserImpl::logout);
-    observe(VoruzaCloudManagerCloudsUpdatedNotification, &VoruzaUXAssetBrowserImpl::cloudsUpdated);
+    notices_ = VoruzaUXObserveBrowserNotices(
+        weak_from_this(), [this](const ns::Notification& n) { logoutFileBrowser(n); },
+        [this](const ns::Notification& n) { logout(n); }, [this](const ns::Notification& n) { cloudsUpdated(n); });
 }
 
 void VoruzaUXAssetBrowserImpl::unregisterNotifications()

@@ -34,6 +34,14 @@ class ViewController;
 // else the first listed; none when there are none.
 std::shared_ptr<VoruzaCloud> VoruzaUXCloudAfterCloudsUpdated(const std::shared_ptr<VoruzaCloud>& current);
 
+// What an open browser hears: the storage switching accounts, the sign-out and a clouds change. Each handler runs
+// only while `owner` lives, so handlers may use the owner they were made for.
+using VoruzaUXBrowserNoticeHandler = std::function<void(const ns::Notification&)>;
+std::vector<ns::Connection> VoruzaUXObserveBrowserNotices(const std::weak_ptr<void>& owner,
+                                                          VoruzaUXBrowserNoticeHandler accountSwitching,
+                                                          VoruzaUXBrowserNoticeHandler loggedOut,
+                                                          VoruzaUXBrowserNoticeHandler cloudsUpdated);
+
 class VoruzaUXAssetBrowserImpl : public std::enable_shared_from_this<VoruzaUXAssetBrowserImpl> {
 public:
     using Selections = std::vector<std::shared_ptr<VoruzaSelection>>;

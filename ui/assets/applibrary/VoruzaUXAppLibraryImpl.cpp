@@ -106,17 +106,9 @@ void VoruzaUXAppLibraryImpl::appLibraryItemsFromCloud(Block onSuccess, ErrorBloc
 void VoruzaUXAppLibraryImpl::registerNotifications()
 {
     notices_.clear();
-    std::weak_ptr<Impl> weak = weak_from_this();
-    auto observe = [&](const char* name, void (Impl::*handler)(const ns::Notification&)) {
-        notices_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
-            name, nullptr, [weak, handler](const ns::Notification& notification) {
-                if (auto self = weak.lock())
-                    ((*self).*handler)(notification);
-            }));
-    };
-    observe(kVoruzaStorageWillSwitchAccountNotification, &Impl::logoutStorage);
-    observe(VoruzaAuthManagerLoggedOutNotification, &Impl::logout);
-    observe(VoruzaCloudManagerCloudsUpdatedNotification, &Impl::cloudsUpdated);
+    notices_ = VoruzaUXObserveBrowserNotices(
+        weak_from_this(), [this](const ns::Notification& n) { logoutStorage(n); },
+        [this](const ns::Notification& n) { logout(n); }, [this](const ns::Notification& n) { cloudsUpdated(n); });
 }
 
 void VoruzaUXAppLibraryImpl::unregisterNotifications()
