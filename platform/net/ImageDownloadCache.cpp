@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageIO.h"
@@ -12,6 +13,7 @@
 #include "platform/security/Digest.h"
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <mutex>
@@ -399,6 +401,29 @@ void ImageDownloadCache::purgeMemory()
     state_->memory.clear();
 }
 
+void ImageDownloadCache::removeImageForKey(const std::string& key)
+{
+    {
+        std::lock_guard lock(state_->memoryMutex);
+        state_->memory.erase(key);
+    }
+    if (key.rfind("file:", 0) != 0) {
+        const std::string path = state_->pathForKey(key);
+        std::error_code ignored; // no copy on disk is what was asked for
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+    std::weak_ptr<State> weak = state_;
+    auto forget = [weak, key] {
+        if (auto state = weak.lock())
+            state->failed.erase(key);
+    };
+    if (RunLoop::isMainThread())
+        forget();
+    else
+        dispatch::async(dispatch::mainQueue(), forget);
+}
+
 std::string ImageDownloadCache::diskPathForKey(const std::string& key) const
 {
     return state_->pathForKey(key);
@@ -420,6 +445,11 @@ void ImageDownloadCache::storeImageInMemory(const std::string& url, cg::Image im
 cg::Image ImageDownloadCache::imageFromMemoryCache(const std::string& url)
 {
     return shared().memoryImageForKey(url);
+}
+
+void ImageDownloadCache::removeImage(const std::string& url)
+{
+    shared().removeImageForKey(url);
 }
 
 void ImageDownloadCache::clearMemory()

@@ -79,6 +79,9 @@ public:
     [[nodiscard]] cg::Image memoryImageForKey(const std::string& key) const;
     void storeImageInMemoryForKey(const std::string& key, cg::Image image);
     void purgeMemory();
+    // Forgets one key everywhere: its memory image, its disk copy (never a file URL's own file) and an earlier
+    // failure, so the next load reads it afresh. From any thread; the failure is forgotten on the main thread.
+    void removeImageForKey(const std::string& key);
     // Where the disk store keeps the image of that key (the URL's absolute text).
     [[nodiscard]] std::string diskPathForKey(const std::string& key) const;
 
@@ -97,6 +100,8 @@ public:
     // A null image when none is kept.
     [[nodiscard]] static cg::Image imageFromMemoryCache(const std::string& url);
     static void clearMemory();
+    // The shared cache's removeImageForKey.
+    static void removeImage(const std::string& url);
 
     struct State;
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/lists/TableSectionIndex.h"
@@ -395,6 +396,12 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const ns::IndexPath& path)
             deleteTapped(c);
         }
     });
+    cell->setOnReorder([weak, this](TableViewCell& c, GestureRecognizer& grab) {
+        if (weak.lock()) {
+            reorderStep(c, grab);
+        }
+    });
+    cell->setShowsReorderControl(source->tableViewCanMoveRowAtIndexPath(*this, path));
     cell->setSeparator(separatorStyle_ != TableViewCellSeparatorStyle::None, separatorInset_, separatorColor_);
     if (auto d = tableDelegate()) {
         cell->setEditingStyle(d->tableViewEditingStyleForRowAtIndexPath(*this, path));
@@ -656,8 +663,79 @@ void TableView::setEditing(bool editing, bool animated)
     editing_ = editing;
     auto source = dataSource();
     for (const auto& [path, cell] : cells_) {
+        cell->setShowsReorderControl(source && source->tableViewCanMoveRowAtIndexPath(*this, path));
         cell->setEditing(editing && source && source->tableViewCanEditRowAtIndexPath(*this, path), animated);
     }
+}
+
+void TableView::reorderStep(TableViewCell& cell, GestureRecognizer& grab)
+{
+    const GestureRecognizerState state = grab.state();
+    if (state == GestureRecognizerState::Began) {
+        auto path = indexPathForCell(cell);
+        if (!path || !editing_) {
+            return;
+        }
+        lifted_ = Lifted{*path, std::static_pointer_cast<TableViewCell>(cell.shared_from_this()), cell.frame(),
+                         grab.locationInView(this)};
+        bringSubviewToFront(&cell);
+        return;
+    }
+    if (!lifted_ || lifted_->cell.lock().get() != &cell) {
+        return;
+    }
+    const Lifted lifted = *lifted_;
+    const long section = lifted.from.section;
+    const long rows = numberOfRowsInSection(section);
+    if (state == GestureRecognizerState::Changed) {
+        // The row follows the finger up and down, within its section.
+        const Rect first = rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, section));
+        const Rect last = rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(std::max(0L, rows - 1), section));
+        Rect frame = lifted.frame;
+        frame.origin.y = std::clamp(lifted.frame.minY() + grab.locationInView(this).y - lifted.start.y, first.minY(),
+                                    std::max(first.minY(), last.maxY() - lifted.frame.height()));
+        cell.setFrame(frame);
+        return;
+    }
+    lifted_.reset();
+    // Dropped: on the row under the lifted row's middle.
+    long to = lifted.from.row();
+    if (state == GestureRecognizerState::Ended) {
+        const double middle = cell.frame().minY() + cell.frame().height() / 2;
+        for (long row = 0; row < rows; ++row) {
+            const Rect r = rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(row, section));
+            if (middle >= r.minY() && middle < r.maxY()) {
+                to = row;
+                break;
+            }
+        }
+    }
+    auto source = dataSource();
+    if (to == lifted.from.row() || !source) {
+        cell.setFrame(lifted.frame);
+        return;
+    }
+    const ns::IndexPath destination = ns::IndexPath::indexPathForRow(to, section);
+    source->tableViewMoveRowAtIndexPathToIndexPath(*this, lifted.from, destination);
+    // The selection moves with its rows.
+    std::set<ns::IndexPath> moved;
+    for (const ns::IndexPath& p : selected_) {
+        if (p.section != section) {
+            moved.insert(p);
+            continue;
+        }
+        long row = p.row();
+        if (row == lifted.from.row()) {
+            row = to;
+        } else if (lifted.from.row() < row && row <= to) {
+            --row;
+        } else if (to <= row && row < lifted.from.row()) {
+            ++row;
+        }
+        moved.insert(ns::IndexPath::indexPathForRow(row, section));
+    }
+    selected_ = std::move(moved);
+    reloadData();
 }
 
 void TableView::deleteTapped(TableViewCell& cell)

@@ -16,6 +16,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class Nib;
 class TableSectionIndex;
 class TableView;
@@ -57,6 +58,13 @@ public:
     }
     virtual bool tableViewCanEditRowAtIndexPath(TableView&, const ns::IndexPath&) { return true; }
     virtual void tableViewCommitEditingStyle(TableView&, TableViewCellEditingStyle, const ns::IndexPath&) {}
+    // Rows that may move show the reorder control while the table edits; a drag on it that ends on another
+    // row of the same section moves the row there and tells the data source, which moves its own entry.
+    virtual bool tableViewCanMoveRowAtIndexPath(TableView&, const ns::IndexPath&) { return false; }
+    virtual void tableViewMoveRowAtIndexPathToIndexPath(TableView&, const ns::IndexPath& /*from*/,
+                                                        const ns::IndexPath& /*to*/)
+    {
+    }
 };
 
 // Optional answers return nothing where the delegate does not implement them.
@@ -165,7 +173,8 @@ public:
                               TableViewScrollPosition position);
     void deselectRowAtIndexPath(const ns::IndexPath& path, bool animated);
 
-    // Editing: rows show the delete control; its confirmation button commits the delete.
+    // Editing: rows show the delete control (its confirmation button commits the delete) and, where they may
+    // move, the reorder control.
     bool isEditing() const { return editing_; }
     void setEditing(bool editing, bool animated);
 
@@ -215,6 +224,7 @@ private:
     void record(const std::function<void(ListUpdates&)>& change, TableViewRowAnimation animation);
     void runUpdates(const ListUpdates& updates, TableViewRowAnimation animation);
     void deleteTapped(TableViewCell& cell);
+    void reorderStep(TableViewCell& cell, GestureRecognizer& grab);
     void readSectionIndex();
     void placeSectionIndex();
 
@@ -242,6 +252,14 @@ private:
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
     bool editing_ = false;
+    // The row lifted by its grabber: where it was, its frame then and where the finger started.
+    struct Lifted {
+        ns::IndexPath from;
+        std::weak_ptr<TableViewCell> cell;
+        Rect frame;
+        Point start;
+    };
+    std::optional<Lifted> lifted_;
     int updateDepth_ = 0;
     std::optional<ListUpdates> batch_;
     TableViewRowAnimation batchAnimation_ = TableViewRowAnimation::Automatic;

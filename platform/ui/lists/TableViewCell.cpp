@@ -4,18 +4,50 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
+// Holds a finger on the grabber from its first touch: it begins at once, so the table's scrolling never takes a
+// drag that starts there, and it follows the finger until it lifts.
+class ReorderGrab : public GestureRecognizer {
+public:
+    const char* className() const override { return "TableViewCellReorderGrab"; }
+
+protected:
+    void touchesBegan(const TouchSet&, Event*) override
+    {
+        if (state() == GestureRecognizerState::Possible)
+            setState(GestureRecognizerState::Began);
+    }
+    void touchesMoved(const TouchSet&, Event*) override
+    {
+        if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed)
+            setState(GestureRecognizerState::Changed);
+    }
+    void touchesEnded(const TouchSet&, Event*) override
+    {
+        if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed)
+            setState(GestureRecognizerState::Ended);
+    }
+    void touchesCancelled(const TouchSet&, Event*) override
+    {
+        if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed)
+            setState(GestureRecognizerState::Cancelled);
+    }
+};
+
 constexpr double kMargin = 15;
 constexpr double kAccessoryWidth = 20;
 constexpr double kEditingInset = 38;
 constexpr double kDeleteWidth = 82;
+constexpr double kReorderWidth = 38;
 const Color kSelectedGray{0.85, 0.85, 0.85, 1};
 const Color kAccessoryGray{0.78, 0.78, 0.8, 1};
 const Color kDeleteRed{1, 0.23, 0.19, 1};
@@ -138,6 +170,25 @@ void TableViewCell::setUpCell(TableViewCellStyle style, const std::string& ident
                                           }),
                              ControlEventTouchUpInside);
     addSubview(deleteButton_);
+
+    // Three grey bars, the grabber's look.
+    reorderControl_ = View::create();
+    reorderControl_->setAccessibilityLabel(std::string("Reorder"));
+    reorderControl_->setHidden(true);
+    for (int bar = 0; bar < 3; ++bar) {
+        auto line = View::create({9, 0, 20, 2});
+        line->setUserInteractionEnabled(false);
+        line->setBackgroundColor(Color{0.73, 0.73, 0.75, 1});
+        line->setAutoresizingMask(ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
+        reorderControl_->addSubview(line);
+    }
+    auto grab = std::make_shared<ReorderGrab>();
+    grab->addTarget(this, "reorderGrab", [this](GestureRecognizer& recognizer) {
+        if (onReorder_)
+            onReorder_(*this, recognizer);
+    });
+    reorderControl_->addGestureRecognizer(grab);
+    addSubview(reorderControl_);
 }
 
 void TableViewCell::layoutSubviews()
@@ -152,6 +203,16 @@ void TableViewCell::layoutSubviews()
     if (confirming_) {
         right -= kDeleteWidth;
         deleteButton_->setFrame({w - kDeleteWidth, 0, kDeleteWidth, h - hairline});
+    }
+    const bool grabber = editing_ && showsReorderControl_;
+    reorderControl_->setHidden(!grabber);
+    if (grabber) {
+        right -= kReorderWidth;
+        reorderControl_->setFrame({right, 0, kReorderWidth, h - hairline});
+        const auto& bars = reorderControl_->subviews();
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            bars[i]->setFrame({9, std::floor((h - hairline) / 2) - 6 + 5 * double(i), 20, 2});
+        bringSubviewToFront(reorderControl_.get());
     }
     if (accessory && !editing_) {
         Size s = accessory == drawnAccessory_ ? Size{kAccessoryWidth, 24} : accessory->bounds().size;
@@ -283,6 +344,12 @@ void TableViewCell::setDeleteConfirmationShown(bool shown)
     if (after != before) {
         didTransitionToState(after);
     }
+}
+
+void TableViewCell::setShowsReorderControl(bool shows)
+{
+    showsReorderControl_ = shows;
+    setNeedsLayout();
 }
 
 void TableViewCell::setSeparator(bool shown, EdgeInsets inset, Color color)

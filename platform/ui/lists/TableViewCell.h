@@ -10,6 +10,7 @@
 namespace ui {
 
 class Button;
+class GestureRecognizer;
 class ImageView;
 class Label;
 
@@ -32,7 +33,8 @@ enum TableViewCellStateMask : unsigned long {
 };
 
 // A row of a table: a content view with the style's text label and image view, an accessory at the right
-// edge, a separator along the bottom and, while editing, the delete control at the left.
+// edge, a separator along the bottom and, while editing, the delete control at the left and, on a row that may
+// move, the reorder control (its grabber) at the right.
 class TableViewCell : public View {
 public:
     static std::shared_ptr<TableViewCell> create(TableViewCellStyle style, const std::string& reuseIdentifier);
@@ -80,6 +82,16 @@ public:
     const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteButton_; }
     void setDeleteConfirmationShown(bool shown);
     void setOnDelete(std::function<void(TableViewCell&)> onDelete) { onDelete_ = std::move(onDelete); }
+    // Set by the table: whether the row may move; the grabber shows while editing.
+    bool showsReorderControl() const { return showsReorderControl_; }
+    void setShowsReorderControl(bool shows);
+    const std::shared_ptr<View>& reorderControl() const { return reorderControl_; }
+    // Every step of a drag on the grabber (its recogniser began, changed, ended or was cancelled); the table
+    // answers them.
+    void setOnReorder(std::function<void(TableViewCell&, GestureRecognizer&)> onReorder)
+    {
+        onReorder_ = std::move(onReorder);
+    }
 
     void layoutSubviews() override;
 
@@ -108,6 +120,9 @@ private:
     std::shared_ptr<Button> editingControl_;
     std::shared_ptr<Button> deleteButton_;
     std::function<void(TableViewCell&)> onDelete_;
+    std::shared_ptr<View> reorderControl_;
+    std::function<void(TableViewCell&, GestureRecognizer&)> onReorder_;
+    bool showsReorderControl_ = false;
     TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::Delete;
     bool selected_ = false;
     bool highlighted_ = false;

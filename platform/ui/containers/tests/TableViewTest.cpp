@@ -31,6 +31,7 @@ public:
     std::vector<std::string> log;
     std::function<std::optional<ns::IndexPath>(const ns::IndexPath&)> willSelect;
     std::function<void(TableViewCell&, const ns::IndexPath&)> decorate;
+    std::function<bool(const ns::IndexPath&)> canMove;
 
     long numberOfSectionsInTableView(TableView&) override { return long(sections.size()); }
     long tableViewNumberOfRowsInSection(TableView&, long s) override { return long(sections[s].size()); }
@@ -56,6 +57,15 @@ public:
         log.push_back("commit " + std::to_string(int(style)) + " " + p.description());
         sections[p.section].erase(sections[p.section].begin() + p.row());
         table.deleteRowsAtIndexPaths({p}, TableViewRowAnimation::Fade);
+    }
+    bool tableViewCanMoveRowAtIndexPath(TableView&, const ns::IndexPath& p) override { return canMove && canMove(p); }
+    void tableViewMoveRowAtIndexPathToIndexPath(TableView&, const ns::IndexPath& from, const ns::IndexPath& to) override
+    {
+        log.push_back("move " + from.description() + " " + to.description());
+        auto& rows = sections[from.section];
+        const std::string row = rows[from.row()];
+        rows.erase(rows.begin() + from.row());
+        rows.insert(rows.begin() + to.row(), row);
     }
     std::optional<ns::IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, const ns::IndexPath& p) override
     {
@@ -180,6 +190,49 @@ TEST(TableViewTest, EditingShowsTheDeleteControlAndItsButtonCommits)
     EXPECT_EQ(t.shown(), (std::vector<std::string>{"Row 0", "Row 1", "Row 3", "Row 4"}));
     t.touches.advance(0.31);
     EXPECT_FALSE(cell->superview()) << "the deleted row's cell left after its fade";
+}
+
+// The grabber of a row that may move shows beside the delete control while editing; dragging it moves the row
+// and tells the data source, where a drag elsewhere on the rows scrolls the table.
+TEST(TableViewTest, ADragOnTheGrabberMovesTheRowAndTellsTheDataSource)
+{
+    Table t(30);
+    t.rows->canMove = [](const ns::IndexPath& p) { return p.row() != 4; };
+    auto grabberOf = [&](long row) { return t.table->cellForRowAtIndexPath({0, row})->reorderControl(); };
+    EXPECT_TRUE(grabberOf(1)->isHidden()) << "only while editing";
+    t.table->setEditing(true, false);
+    t.window->layoutIfNeeded();
+    ASSERT_FALSE(grabberOf(1)->isHidden());
+    EXPECT_TRUE(grabberOf(4)->isHidden()) << "a row that may not move";
+    auto cell = t.table->cellForRowAtIndexPath({0, 1});
+    EXPECT_FALSE(cell->editingControl()->isHidden()) << "both controls at once";
+    const Rect grab = grabberOf(1)->convertRectToView(grabberOf(1)->bounds(), nullptr);
+    EXPECT_EQ(grab.maxX(), 320);
+    EXPECT_LE(cell->contentView()->frame().maxX(), grab.minX() - cell->frame().minX());
+
+    // Row 1 (44 to 88) dropped with its middle on row 3 (132 to 176).
+    const Point from{grab.minX() + grab.width() / 2, grab.minY() + grab.height() / 2};
+    t.touches.drag(from, {from.x, from.y + 2 * 44 + 10}, 8, 0.4);
+    EXPECT_EQ(t.rows->log, (std::vector<std::string>{"move {0, 1} {0, 3}"}));
+    const std::vector<std::string> shown = t.shown();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"Row 0", "Row 2", "Row 3", "Row 1"}));
+    EXPECT_EQ(t.table->contentOffset().y, 0) << "the grabber's drag is not a scroll";
+
+    // Back where it came from: nothing is told.
+    t.rows->log.clear();
+    const Rect again = grabberOf(0)->convertRectToView(grabberOf(0)->bounds(), nullptr);
+    const Point start{again.minX() + 19, again.minY() + 22};
+    t.touches.drag(start, {start.x, start.y + 15}, 4, 0.2);
+    EXPECT_TRUE(t.rows->log.empty());
+    EXPECT_EQ(t.table->cellForRowAtIndexPath({0, 0})->frame().minY(), 0) << "it settles back in its place";
+
+    // A drag on a row's text scrolls, and moves nothing.
+    t.touches.drag({100, 300}, {100, 150}, 8, 0.2);
+    t.touches.advance(2);
+    EXPECT_TRUE(t.rows->log.empty());
+    EXPECT_GT(t.table->contentOffset().y, 0);
 }
 
 namespace {

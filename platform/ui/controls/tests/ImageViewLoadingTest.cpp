@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ns::testing::runMainUntil;
@@ -352,3 +353,43 @@ TEST(ImageDownloadCacheRetries, ThreeWaitsThatDoubleThenNone)
 }
 
 } // namespace
+
+// A rewritten file shows once its key is removed, also when removed from a worker; a removed address leaves
+// no copy on disk, so it is asked for again.
+TEST_F(ImageViewLoadingTest, ARemovedKeyIsReadAfresh)
+{
+    const std::string path = folder + "/turned.png";
+    cg::writeImageFile(flat(5, 3, 0, 255, 0), path, cg::ImageType::PNG);
+    const ns::URL file = ns::URL::fileURLWithPath(path);
+    Outcome first;
+    load(file, first);
+    ASSERT_TRUE(runMainUntil([&] { return first.called; }));
+    cg::writeImageFile(flat(3, 5, 0, 255, 0), path, cg::ImageType::PNG);
+    Outcome kept;
+    load(file, kept);
+    ASSERT_TRUE(runMainUntil([&] { return kept.called; }));
+    ASSERT_EQ(kept.origin, ns::ImageOrigin::Memory) << "what the key removal is for";
+    EXPECT_EQ(kept.image.width(), 5);
+
+    std::thread worker([&] { cache->removeImageForKey(file.absoluteString()); });
+    worker.join();
+    Outcome fresh;
+    load(file, fresh);
+    ASSERT_TRUE(runMainUntil([&] { return fresh.called; }));
+    EXPECT_EQ(fresh.origin, ns::ImageOrigin::Disk);
+    EXPECT_EQ(fresh.image.width(), 3);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "a file URL's own file is never the cache's to remove";
+
+    Outcome network;
+    load(url("/red.png"), network);
+    ASSERT_TRUE(runMainUntil([&] { return network.called; }));
+    const std::string key = url("/red.png").absoluteString();
+    ASSERT_TRUE(runMainUntil([&] { return std::filesystem::exists(cache->diskPathForKey(key)); }));
+    cache->removeImageForKey(key);
+    EXPECT_FALSE(std::filesystem::exists(cache->diskPathForKey(key)));
+    Outcome again;
+    load(url("/red.png"), again);
+    ASSERT_TRUE(runMainUntil([&] { return again.called; }));
+    EXPECT_EQ(again.origin, ns::ImageOrigin::Network);
+    EXPECT_EQ(askedFor("/red.png"), 2);
+}
