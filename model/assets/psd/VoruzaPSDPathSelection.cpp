@@ -1,6 +1,12 @@
 #include "model/assets/psd/VoruzaPSDPathSelection.h"
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 
@@ -153,4 +159,28 @@ VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect&
 bool intersectsPSDLayer(const cg::Path& path, const VoruzaPSDPreviewLayerNode& layer, VoruzaPSDPathSelection selection)
 {
     return intersectsPSDLayer(path, layer.bounds(), selection);
+}
+
+std::string pathForCachedImageWithName(const std::string& name)
+{
+    auto files = ns::FileManager::defaultManager();
+    const std::string folder =
+        files->cachesDirectory() + "/" + VoruzaStorageSessionCacheID + "/temporary-selection-testing-files";
+    ns::ErrorPtr error;
+    if (!files->fileExistsAtPath(folder) && !files->createDirectoryAtPath(folder, true, &error)) {
+        ns::logWarning("selection testing folder not made: " + (error ? error->description() : folder));
+        return {};
+    }
+    return folder + "/" + name;
+}
+
+void saveToPNGFile(const std::string& path, const cg::Image& image)
+{
+    if (path.empty() || image.isNull())
+        return;
+    const std::vector<std::uint8_t> bytes = cg::encodeImage(image, cg::ImageType::PNG);
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager()->writeData(
+            ns::Data(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, true, &error))
+        ns::logWarning("selection testing image not written to " + path + ": " + (error ? error->description() : ""));
 }

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cg {
+class Image;
 class Path;
-}
+} // namespace cg
 class VoruzaPSDPreviewLayerNode;
 
 // What of a drawn path selects: the area it encloses, or only its outline (stroked one pixel wide).
@@ -35,3 +37,10 @@ struct VoruzaPSDLayerBitmap {
 VoruzaPSDLayerBitmap rasterizePSDSelection(const cg::Path& path, const cg::Rect& layerBounds,
                                            VoruzaPSDPathSelection selection);
 bool intersectsPSDLayer(const cg::Path& path, const VoruzaPSDPreviewLayerNode& layer, VoruzaPSDPathSelection selection);
+
+// Files for looking at what a hit test drew: "<caches>/com.voruza.qj.storage/temporary-selection-testing-files/<name>",
+// the folder made when missing (none when it cannot be made).
+std::string pathForCachedImageWithName(const std::string& name);
+// Writes the image there as a PNG through the atomic writer; a failed write is only logged, as the files are for
+// looking at and nothing reads them back.
+void saveToPNGFile(const std::string& path, const cg::Image& image);

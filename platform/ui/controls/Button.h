@@ -44,10 +44,11 @@ public:
     void setTitleEdgeInsets(const EdgeInsets& insets);
     const EdgeInsets& imageEdgeInsets() const { return imageEdgeInsets_; }
     void setImageEdgeInsets(const EdgeInsets& insets);
-    // Where the parts go for the given bounds (the platform's contentRectForBounds: and kin).
+    // Where the parts go for the given bounds (the platform's contentRectForBounds: and kin); subclasses may
+    // place the image and the title elsewhere.
     Rect contentRectForBounds(const Rect& bounds) const;
-    Rect imageRectForContentRect(const Rect& contentRect) const;
-    Rect titleRectForContentRect(const Rect& contentRect) const;
+    virtual Rect imageRectForContentRect(const Rect& contentRect) const;
+    virtual Rect titleRectForContentRect(const Rect& contentRect) const;
     // Custom buttons dim their image while pressed or disabled unless told not to.
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
     void setAdjustsImageWhenHighlighted(bool v);

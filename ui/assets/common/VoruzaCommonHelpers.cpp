@@ -4,10 +4,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Blur.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -169,4 +171,35 @@ cg::Image VoruzaCommonScreenShot::captureScreenShot(ui::View& view)
     ca::Compositor::renderInContext(*view.layer(), *context);
     // Through its PNG form, as the picture would be kept or sent.
     return cg::decodeImage(cg::encodeImage(context->makeImage(), cg::ImageType::PNG));
+}
+
+cg::Image VoruzaStorageImageEffects::applyDarkEffect(const cg::Image& image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return {};
+    constexpr double kBlurPoints = 20, kSaturation = 1.8, kTintGrey = 0.11, kTintAlpha = 0.73;
+    const double scale = image.scale() > 0 ? image.scale() : 1;
+    cg::Image dark = cg::gaussianBlur(image.converted(cg::PixelFormat::RGBA8Premultiplied), kBlurPoints * scale / 3)
+                         .converted(cg::PixelFormat::RGBA8Premultiplied);
+    std::uint8_t* pixels = dark.mutableData();
+    // Rec. 601 luma weights, as the saturation matrix of the platform's effect uses.
+    const double lr = 0.299, lg = 0.587, lb = 0.114;
+    for (int y = 0; y < dark.height(); ++y) {
+        std::uint8_t* p = pixels + std::size_t(y) * dark.bytesPerRow();
+        for (int x = 0; x < dark.width(); ++x, p += 4) {
+            const double a = p[3] / 255.0;
+            double rgb[3] = {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+            const double luma = lr * rgb[0] + lg * rgb[1] + lb * rgb[2];
+            for (double& c : rgb) {
+                c = std::clamp(luma + (c - luma) * kSaturation, 0.0, a);
+                // The tint over the blurred picture, source-over, premultiplied.
+                c = kTintGrey * kTintAlpha + c * (1 - kTintAlpha);
+            }
+            const double outA = kTintAlpha + a * (1 - kTintAlpha);
+            for (int i = 0; i < 3; ++i)
+                p[i] = std::uint8_t(std::lround(std::clamp(rgb[i], 0.0, outA) * 255));
+            p[3] = std::uint8_t(std::lround(outA * 255));
+        }
+    }
+    return dark.withScale(scale, image.orientation());
 }

@@ -64,3 +64,9 @@ struct VoruzaActivityIndicator {
 struct VoruzaCommonScreenShot {
     [[nodiscard]] static cg::Image captureScreenShot(ui::View& view);
 };
+
+// The darkened, blurred copy of a picture that sits under an overlay: blurred by 20 points, its colours
+// strengthened 1.8 times, then covered with grey 0.11 at alpha 0.73. Premultiplied RGBA, at the picture's scale.
+struct VoruzaStorageImageEffects {
+    [[nodiscard]] static cg::Image applyDarkEffect(const cg::Image& image);
+};

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/TableView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"

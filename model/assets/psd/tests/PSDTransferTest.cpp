@@ -32,6 +32,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/AppConfiguration.h"

@@ -1,4 +1,6 @@
 #include "model/assets/psd/VoruzaPSDPathSelection.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/Path.h"
 
 #include "PSDTestSupport.h"
@@ -129,4 +131,23 @@ TEST(PSDPathSelection, NamedCases)
         EXPECT_EQ(straddlesPSDLayer(c.path, c.layer), c.straddles);
         EXPECT_EQ(intersectsPSDLayer(c.path, c.layer, c.selection), c.hit);
     }
+}
+
+TEST(PSDPathSelection, LookingFilesGoUnderTheStorageCachesAndReadBackAsPNG)
+{
+    psdtest::TempDir roots;
+    ns::testing::FileRoots::use(roots.path());
+    const std::string path = pathForCachedImageWithName("hit.png");
+    EXPECT_EQ(path, ns::FileManager::defaultManager()->cachesDirectory() +
+                        "/com.voruza.qj.storage/temporary-selection-testing-files/hit.png");
+    cg::Image image = cg::Image::create(3, 2, cg::PixelFormat::RGBA8Premultiplied);
+    image.mutableData()[3] = 255;
+    saveToPNGFile(path, image);
+    const cg::Image back = cg::decodeImageFile(path);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.width(), 3);
+    EXPECT_EQ(back.converted(cg::PixelFormat::RGBA8Premultiplied).data()[3], 255);
+    // A write to no path does nothing.
+    saveToPNGFile("", image);
+    ns::testing::FileRoots::use("");
 }

@@ -1,0 +1,131 @@
+#include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
+
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "platform/ca/Layer.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
+#include "platform/ui/kernel/Window.h"
+#include "ui/assets/VoruzaAssetBrowserNavigationController.h"
+#include "ui/assets/common/VoruzaCommonPopupViewController.h"
+#include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPanelWidth = VoruzaStoragePSDContainerViewController::kPanelWidth;
+constexpr double kPanelHeight = VoruzaStoragePSDContainerViewController::kPanelHeight;
+constexpr double kPanelCornerRadius = 3;
+
+} // namespace
+
+std::shared_ptr<VoruzaStoragePSDMainViewController>
+VoruzaStoragePSDMainViewController::create(std::shared_ptr<ui::ViewController> root)
+{
+    auto navigation = make<VoruzaStoragePSDMainViewController>();
+    if (root)
+        navigation->setViewControllers({root}, false);
+    return navigation;
+}
+
+ui::Rect VoruzaStoragePSDMainViewController::panelFrameInWindowOfSize(ui::Size window)
+{
+    return {std::round(std::abs(window.width - kPanelWidth) / 2),
+            std::round(std::abs(window.height - kPanelHeight) / 2), kPanelWidth, kPanelHeight};
+}
+
+void VoruzaStoragePSDMainViewController::viewDidLoad()
+{
+    ui::NavigationController::viewDidLoad();
+    const auto& children = viewControllers();
+    if (auto container = children.empty()
+                             ? nullptr
+                             : std::dynamic_pointer_cast<VoruzaStoragePSDContainerViewController>(children.front())) {
+        root_ = container;
+        container->setMainViewController(
+            std::static_pointer_cast<VoruzaStoragePSDMainViewController>(shared_from_this()));
+        container->setPsdPreview(preview_);
+        container->setCurrentAsset(asset_);
+    }
+    VoruzaCommonToolBarViewController::loadVoruzaFonts();
+    cg::TextAttributes title;
+    title.font = cg::Font::fontWithName("VoruzaClean-Light", 20).value_or(cg::Font::systemFont(20));
+    title.foregroundColor = cg::Color{1, 1, 1, 1};
+    ui::NavigationBar::appearanceWhenContainedIn<VoruzaStoragePSDMainViewController>().setTitleTextAttributes(title);
+}
+
+void VoruzaStoragePSDMainViewController::viewWillAppear(bool animated)
+{
+    ui::NavigationController::viewWillAppear(animated);
+    if (auto top = topViewController())
+        top->beginAppearanceTransition(true, animated);
+}
+
+void VoruzaStoragePSDMainViewController::viewDidAppear(bool animated)
+{
+    ui::NavigationController::viewDidAppear(animated);
+    if (auto top = topViewController(); top && !top->isVisible())
+        top->beginAppearanceTransition(true, animated);
+    if (auto top = topViewController())
+        top->endAppearanceTransition();
+}
+
+void VoruzaStoragePSDMainViewController::viewWillLayoutSubviews()
+{
+    ui::NavigationController::viewWillLayoutSubviews();
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Pad)
+        return;
+    auto app = ui::Application::sharedApplication();
+    auto key = app ? app->keyWindow() : nullptr;
+    if (!key)
+        return;
+    ui::Size size = key->frame().size;
+    // Before 8.0 the window's frame does not turn with the interface.
+    if (ns::Device::compareVersions(ns::Device::systemVersion(), "8.0") < 0 &&
+        ui::interfaceOrientationIsLandscape(app->statusBarOrientation()))
+        size = {size.height, size.width};
+    auto root = view();
+    root->setFrame(panelFrameInWindowOfSize(size));
+    root->layer()->setCornerRadius(kPanelCornerRadius);
+    root->layer()->setMasksToBounds(true);
+}
+
+void VoruzaStoragePSDMainViewController::didReceiveMemoryWarning()
+{
+    ui::NavigationController::didReceiveMemoryWarning();
+    ns::ErrorPtr error;
+    if (!VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID, &error))
+        ns::logWarning("the storage cache was not cleared: " + (error ? error->description() : std::string()));
+}
+
+void VoruzaStoragePSDMainViewController::dismissPSD()
+{
+    if (dismissDisabled_)
+        return;
+    if (auto browser = browser_.lock())
+        VoruzaCommonPopupViewController::dismissPopupViewController(*browser);
+}
+
+void VoruzaStoragePSDMainViewController::dismissViewControllerAnimated(bool, std::function<void()> completion)
+{
+    if (dismissBlock_) {
+        auto block = dismissBlock_;
+        block();
+        if (completion)
+            completion();
+        return;
+    }
+    auto browser = browser_.lock();
+    if (!browser)
+        return;
+    if (auto success = browser->successBlock())
+        success({});
+    browser->dismissViewControllerAnimated(false, std::move(completion));
+}
