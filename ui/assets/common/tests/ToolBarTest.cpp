@@ -6,6 +6,7 @@
 #include "platform/foundation/testing/FreshProcess.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
