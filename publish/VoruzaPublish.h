@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,10 +107,12 @@ public:
     virtual void projectPublishDidFail(const ns::ErrorPtr& /*error*/) {}
     // The existing project the specs name could not be loaded.
     virtual void projectEditDidFail(const ns::ErrorPtr& /*error*/) {}
+    // The tweet in the host's own words (account type 4 is Twitter), given the address and the shortened text;
+    // none posts no tweet.
     virtual bool implementsProjectPublishStringForExternalAccount() const { return false; }
-    virtual std::string projectPublishStringForExternalAccount(std::int64_t /*accountType*/,
-                                                               const std::optional<ns::URL>& /*url*/,
-                                                               const std::string& projectText)
+    virtual std::optional<std::string> projectPublishStringForExternalAccount(std::int64_t /*accountType*/,
+                                                                              const std::optional<ns::URL>& /*url*/,
+                                                                              const std::string& projectText)
     {
         return projectText;
     }
@@ -140,9 +143,9 @@ public:
     // The revision the specs name could not be loaded (no error when it is simply missing).
     virtual void wipEditDidFail(const ns::ErrorPtr& /*error*/) {}
     virtual bool implementsWipPublishStringForExternalAccount() const { return false; }
-    virtual std::string wipPublishStringForExternalAccount(std::int64_t /*accountType*/,
-                                                           const std::optional<ns::URL>& /*url*/,
-                                                           const std::string& wipText)
+    virtual std::optional<std::string> wipPublishStringForExternalAccount(std::int64_t /*accountType*/,
+                                                                          const std::optional<ns::URL>& /*url*/,
+                                                                          const std::string& wipText)
     {
         return wipText;
     }
@@ -370,13 +373,30 @@ public:
     // A failed or cancelled upload reaches the host (none: the cancel, or a failure without an answer).
     static void handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
                                      const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
-    // The end of a successful upload: the host hears the published ids and the shared specs start afresh.
+    // The completion step of a successful publish: a cancel that came too late deletes what was made; otherwise
+    // the social posts the user switched on, the success report, the host's did-complete, the success screen and
+    // the reset of the shared specs, as the host's answers allow.
+    static void shareProjectIfNecessary(const std::shared_ptr<VoruzaPublishProject>& project,
+                                        const std::shared_ptr<ui::ViewController>& presenter,
+                                        const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
     static void shareWIP(const std::shared_ptr<VoruzaPublishWorkInProgress>& wip,
                          const std::shared_ptr<ui::ViewController>& presenter,
                          const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
     static void shareWIPRevision(const std::shared_ptr<VoruzaPublishWIPRevision>& revision,
                                  const std::shared_ptr<ui::ViewController>& presenter,
                                  const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate);
+    // A failed or cancelled project upload: deletes a project this flow made (the id, with no project id in the
+    // shared specs) and reaches the host.
+    static void handleProjectUploadError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                         const ns::Value& projectId,
+                                         const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // The social posts; fire and forget, nobody hears the outcome.
+    static void postToTwitterWithParameters(const std::map<std::string, std::string>& parameters,
+                                            const ui::AccountPtr& account);
+    static void postToFacebookWithParameters(const std::map<std::string, std::string>& parameters,
+                                             const ui::AccountPtr& account);
+    // Forgets the preferred social accounts: 1 both, 2 Facebook, 4 Twitter, anything else none.
+    static void removePreferredAccountWithType(std::int64_t type);
 
     // State the kit's screens and flows share.
     const std::shared_ptr<ui::ViewController>& currentComponentController() const { return currentComponent_; }

@@ -3,6 +3,7 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "publish/VoruzaPublishComponent.h"
+#include "publish/VoruzaPublishSuccessViewController.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ void VoruzaPublish::dismissPublishNavigationController(const std::shared_ptr<ui:
                                                        const std::shared_ptr<VoruzaPublishDelegate>& delegate)
 {
     sendWillClose(actionType, delegate.get());
-    auto closed = [actionType, delegate] {
+    // Closing the success screen ends a publish that succeeded: no cancel to report.
+    const bool succeeded =
+        navigation && !navigation->viewControllers().empty() &&
+        dynamic_cast<VoruzaPublishSuccessViewController*>(navigation->viewControllers().front().get());
+    auto closed = [actionType, delegate, succeeded] {
         auto& kit = sharedInstance();
         const bool publishing =
             actionType == VoruzaPublishActionTypeProjectPublish || actionType == VoruzaPublishActionTypeWIPPublish;
@@ -69,9 +74,10 @@ void VoruzaPublish::dismissPublishNavigationController(const std::shared_ptr<ui:
                 VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
             else
                 VoruzaPublishWIPSpecs::sharedSpecs()->resetSpecs();
-            VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishUXCancel,
-                                                           project ? VoruzaAnalyticsShareTargetFolivoProject
-                                                                   : VoruzaAnalyticsShareTargetFolivoWIP);
+            if (!succeeded)
+                VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishUXCancel,
+                                                               project ? VoruzaAnalyticsShareTargetFolivoProject
+                                                                       : VoruzaAnalyticsShareTargetFolivoWIP);
         }
         sendDidClose(actionType, delegate.get());
     };

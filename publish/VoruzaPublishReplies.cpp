@@ -1,5 +1,6 @@
 #include "publish/VoruzaPublishReplies.h"
 
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -114,4 +115,42 @@ void VoruzaPublishFillWIPSpecs(VoruzaPublishWIPSpecs& specs, const VoruzaPublish
         specs.setWipDescription(revision.revisionDescription);
     if (!specs.tags())
         specs.setTags(revision.tags);
+}
+
+std::optional<std::string> VoruzaPublishFacebookReplyErrorMessage(std::string_view body)
+{
+    // Read only as JSON, and only a reply of a sensible size; what it says is never shown or logged.
+    if (body.empty() || body.size() > kVoruzaPublishFacebookReplyMaximumLength)
+        return std::nullopt;
+    const auto reply = ns::JSONSerialization::JSONObjectWithData(body);
+    if (!reply)
+        return std::nullopt;
+    return VoruzaPublishStringAtKeyPath(*reply, "error.message");
+}
+
+std::string VoruzaPublishShortenedShareText(const std::string& text)
+{
+    constexpr std::size_t kLongestWhole = 50;
+    constexpr std::size_t kKept = 49;
+    // Byte length and UTF-16 units of each code point, walked once.
+    std::size_t units = 0, cut = std::string::npos, i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t bytes = 1;
+        if (lead >= 0xF0 && lead < 0xF8)
+            bytes = 4;
+        else if (lead >= 0xE0)
+            bytes = lead < 0xF0 ? 3 : 1;
+        else if (lead >= 0xC0)
+            bytes = 2;
+        bytes = std::min(bytes, text.size() - i);
+        const std::size_t width = bytes == 4 ? 2 : 1;
+        if (cut == std::string::npos && units + width > kKept)
+            cut = i;
+        units += width;
+        i += bytes;
+    }
+    if (units <= kLongestWhole)
+        return text;
+    return text.substr(0, cut) + "\u2026";
 }

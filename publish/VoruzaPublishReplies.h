@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VoruzaPublishProject;
@@ -35,3 +36,11 @@ void VoruzaPublishFillProjectSpecs(VoruzaPublishProjectSpecs& specs, const Voruz
 // Fills the unset fields of the specs from the work in progress and its revision (the image comes apart).
 void VoruzaPublishFillWIPSpecs(VoruzaPublishWIPSpecs& specs, const VoruzaPublishWorkInProgress& wip,
                                const VoruzaPublishWIPRevision& revision);
+
+// The longest reply of the social network that is read at all.
+inline constexpr std::size_t kVoruzaPublishFacebookReplyMaximumLength = 64 * 1024;
+// The "error.message" of the social network's reply to a post; none for a reply too long, not JSON or without it.
+[[nodiscard]] std::optional<std::string> VoruzaPublishFacebookReplyErrorMessage(std::string_view body);
+// The text of a tweet: a text over 50 UTF-16 units keeps at most its first 49, never half of a surrogate pair,
+// and ends in "…"; a shorter one stays whole.
+[[nodiscard]] std::string VoruzaPublishShortenedShareText(const std::string& text);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
+#include "platform/ui/system/Accounts.h"
 
 #include <cstdint>
 #include <limits>
@@ -14,7 +15,6 @@
 
 class VoruzaDCXMutableMetadata;
 class VoruzaPublishProjectTableItem;
-class VoruzaPublishSocialAccount;
 class VoruzaPublishUser;
 
 // Sources the module list offers (bits of resourceOptions).
@@ -50,10 +50,10 @@ public:
     void setSharingOnTwitter(bool v) { sharingOnTwitter_ = v; }
     bool isSharingOnFacebook() const { return sharingOnFacebook_; }
     void setSharingOnFacebook(bool v) { sharingOnFacebook_ = v; }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& twitterAccount() const { return twitterAccount_; }
-    void setTwitterAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { twitterAccount_ = std::move(v); }
-    const std::shared_ptr<VoruzaPublishSocialAccount>& facebookAccount() const { return facebookAccount_; }
-    void setFacebookAccount(std::shared_ptr<VoruzaPublishSocialAccount> v) { facebookAccount_ = std::move(v); }
+    const ui::AccountPtr& twitterAccount() const { return twitterAccount_; }
+    void setTwitterAccount(ui::AccountPtr v) { twitterAccount_ = std::move(v); }
+    const ui::AccountPtr& facebookAccount() const { return facebookAccount_; }
+    void setFacebookAccount(ui::AccountPtr v) { facebookAccount_ = std::move(v); }
 
 protected:
     VoruzaPublishSharingSpecs() = default;
@@ -64,7 +64,7 @@ protected:
 
 private:
     bool sharingOnTwitter_ = false, sharingOnFacebook_ = false;
-    std::shared_ptr<VoruzaPublishSocialAccount> twitterAccount_, facebookAccount_;
+    ui::AccountPtr twitterAccount_, facebookAccount_;
 };
 
 // A project to publish or edit. The host makes and fills its own record; the flows copy it into the shared one,

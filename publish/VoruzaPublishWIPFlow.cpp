@@ -302,30 +302,3 @@ void VoruzaPublish::handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetw
     if (delegate)
         delegate->wipPublishDidFail(error);
 }
-
-// The posts to the social networks and the success screen come with the sharing step; until then the road ends
-// here for the host.
-
-void VoruzaPublish::shareWIP(const std::shared_ptr<VoruzaPublishWorkInProgress>& wip,
-                             const std::shared_ptr<ui::ViewController>&,
-                             const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
-{
-    const ns::Value wipId = wip ? wip->workInProgressId : ns::Value();
-    auto latest = wip ? wip->latestRevision() : nullptr;
-    const ns::Value revisionId = latest ? latest->revisionId : ns::Value();
-    if (delegate)
-        (void)delegate->wipPublishDidComplete(wipId, revisionId); // no closing screen is shown yet
-    VoruzaPublishWIPSpecs::sharedSpecs()->resetSpecs();
-}
-
-void VoruzaPublish::shareWIPRevision(const std::shared_ptr<VoruzaPublishWIPRevision>& revision,
-                                     const std::shared_ptr<ui::ViewController>&,
-                                     const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
-{
-    auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
-    const ns::Value wipId = !specs->originalWIPId().isNull() ? specs->originalWIPId() : specs->workInProgressId();
-    const ns::Value revisionId = revision ? revision->revisionId : ns::Value();
-    if (delegate)
-        (void)delegate->wipPublishDidComplete(wipId, revisionId); // no closing screen is shown yet
-    specs->resetSpecs();
-}

@@ -81,6 +81,10 @@ public:
     // works in progress are shared with.
     static constexpr const char* kShareStoreShortLink = "ShareStoreShortLink";
     static constexpr const char* kFolivoFacebookAppID = "FolivoFacebookAppID";
+    // The two social networks' web services that a social request posts to (scheme and host, no trailing slash);
+    // an account's token goes to its own network's host only.
+    static constexpr const char* kTwitterServiceHost = "TwitterServiceHost";
+    static constexpr const char* kFacebookGraphServiceHost = "FacebookGraphServiceHost";
     // The portfolio network's API gateway of the production and the staging identity environments.
     static constexpr const char* kFolivoGatewayProductionURL = "FolivoGatewayProductionURL";
     static constexpr const char* kFolivoGatewayStagingURL = "FolivoGatewayStagingURL";

@@ -1,6 +1,7 @@
 #include "publish/kit/GXSegmentedControl.h"
 
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Touch.h"
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/system/Accounts.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Dispatch.h"
 
 namespace ui {
 
@@ -10,16 +10,28 @@ AccountStore::accountTypeWithAccountTypeIdentifier(const std::string& identifier
     return std::make_shared<const AccountType>(identifier);
 }
 
-std::vector<std::shared_ptr<const Account>> AccountStore::accountsWithAccountType(const AccountType&) const
+std::vector<AccountPtr> AccountStore::accountsWithAccountType(const AccountType&) const
 {
     return {};
 }
 
-void AccountStore::requestAccessToAccountsWithType(const AccountType&, AccessCompletion completion) const
+AccountPtr AccountStore::accountWithIdentifier(const std::string& identifier) const
+{
+    for (const char* type : {kAccountTypeIdentifierTwitter, kAccountTypeIdentifierFacebook})
+        for (const AccountPtr& account : accountsWithAccountType(AccountType(type)))
+            if (account && account->identifier() == identifier)
+                return account;
+    return nullptr;
+}
+
+void AccountStore::requestAccessToAccountsWithType(const AccountType&, const ns::DictionaryPtr&,
+                                                   AccessCompletion completion)
 {
     if (!completion)
         return;
-    ns::RunLoop::performOnMainThread([completion] { completion(false, nullptr); }, false);
+    ns::dispatch::async(ns::dispatch::globalQueue(), [completion] {
+        completion(false, ns::Error::create(kAccountsErrorDomain, kAccountsErrorAccountNotFound));
+    });
 }
 
 } // namespace ui
