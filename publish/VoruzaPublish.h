@@ -28,6 +28,7 @@ class VoruzaPublishWorkInProgress;
 namespace ns {
 class URLSession;
 }
+class VoruzaPublishComment;
 class VoruzaPublishProject;
 class VoruzaPublishUser;
 
@@ -177,7 +178,7 @@ public:
     virtual void projectLoadDidFail(const ns::ErrorPtr& /*error*/) {}
     virtual void projectCommentPostSucceeded(const ns::Value& /*projectId*/) {}
     virtual void projectCommentPostFailed(const ns::ErrorPtr& /*error*/) {}
-    virtual void projectCommentDeleted(const ns::Value& /*comment*/) {}
+    virtual void projectCommentDeleted(const std::shared_ptr<VoruzaPublishComment>& /*comment*/) {}
     virtual void projectWillAppreciate() {}
     virtual void projectAppreciateSucceeded() {}
     virtual void projectAppreciateFailed(const ns::ErrorPtr& /*error*/) {}

@@ -3,6 +3,8 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/Keyboard.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -17,6 +19,7 @@
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/kit/GXNavigationController.h"
+#include "publish/kit/GXTextField.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXKitConstants.h"
 #include "publish/kit/base/GXLocalization.h"
@@ -58,6 +61,8 @@ VoruzaPublishProjectDisplayViewController::VoruzaPublishProjectDisplayViewContro
 
 VoruzaPublishProjectDisplayViewController::~VoruzaPublishProjectDisplayViewController()
 {
+    if (commentTextField_ && commentTextField_->isFirstResponder())
+        (void)commentTextField_->resignFirstResponder(); // the screen is going: whatever it answers, editing ends
     removeWebviewAndAnimationDelegates();
 }
 
@@ -70,6 +75,13 @@ VoruzaPublishProjectDisplayViewController::createWithProjectId(const ns::Value& 
     screen->delegate_ = screen->defaultDelegate_;
     screen->customizationDelegate_ = screen->defaultDelegate_;
     screen->projectId_ = projectId;
+    std::weak_ptr<VoruzaPublishProjectDisplayViewController> weak = screen;
+    for (const char* name : {ui::KeyboardWillShowNotification, ui::KeyboardWillHideNotification})
+        screen->keyboardNotices_.push_back(
+            ns::NotificationCenter::defaultCenter().addObserver(name, nullptr, [weak](const ns::Notification& notice) {
+                if (auto self = weak.lock())
+                    self->keyboardWillShowOrHide(notice);
+            }));
     return screen;
 }
 
@@ -99,19 +111,6 @@ double VoruzaPublishProjectDisplayViewController::margin() const
 {
     auto custom = customizationDelegate();
     return custom && custom->implementsComponentVerticalMargin() ? custom->componentVerticalMargin() : 0;
-}
-
-bool VoruzaPublishProjectDisplayViewController::commentingAllowed() const
-{
-    auto custom = customizationDelegate();
-    return !custom || custom->projectShouldAllowCommenting();
-}
-
-void VoruzaPublishProjectDisplayViewController::setKeyboardUp(bool up, double height)
-{
-    keyboardUp_ = up;
-    keyboardHeight_ = height;
-    updateInsets();
 }
 
 // The component.
@@ -252,15 +251,6 @@ void VoruzaPublishProjectDisplayViewController::load()
 void VoruzaPublishProjectDisplayViewController::superReload()
 {
     GXNetworkTableController::reload();
-}
-
-void VoruzaPublishProjectDisplayViewController::fetchWithCompletion(VoruzaPublishCompletion completion)
-{
-    // The comment rows come with the comment list; until then the first page is the last and holds none.
-    completion(VoruzaPublishNetworkResponse::responseWithSuccess(true, VoruzaPublishResult(ns::Value(true)), nullptr,
-                                                                 ns::Value(), nullptr));
-    setHitLastPage(true);
-    didLoad();
 }
 
 void VoruzaPublishProjectDisplayViewController::startSetupDelay()
@@ -420,9 +410,11 @@ void VoruzaPublishProjectDisplayViewController::viewWillAppear(bool animated)
 void VoruzaPublishProjectDisplayViewController::viewDidAppear(bool animated)
 {
     GXNetworkTableController::viewDidAppear(animated);
-    viewDidAppearHasBeenCalled_ = true;
     if (project_ && project_->matureContent && project_->matureAccess != 0)
         showMatureContentAlertWithAccess(long(project_->matureAccess));
+    if (commentBarLockedToBottom_)
+        showCommentBarAfterAppearance();
+    viewDidAppearHasBeenCalled_ = true;
 }
 
 void VoruzaPublishProjectDisplayViewController::viewWillDisappear(bool animated)
@@ -473,11 +465,11 @@ void VoruzaPublishProjectDisplayViewController::didRotateFromInterfaceOrientatio
 
 void VoruzaPublishProjectDisplayViewController::hideKeyboardIfPresent()
 {
-    auto responder = GXViewUtilities::findFirstResponderInView(*view());
-    if (!responder)
+    if (!commentTextField_ || !commentTextField_->isFirstResponder())
         return;
-    (void)responder->resignFirstResponder(); // refused only by a field that keeps its text; the view still ends
-    (void)view()->endEditing(true);          // editing below, and what it answers changes nothing here
+    (void)commentTextField_->resignFirstResponder(); // refused only by a field that keeps its text; the view
+    (void)view()->endEditing(true);                  // still ends editing below, and its answer changes nothing
+    updateCommentBarForScrollPosition();
 }
 
 void VoruzaPublishProjectDisplayViewController::removeWebviewAndAnimationDelegates()
@@ -544,8 +536,12 @@ ui::Rect VoruzaPublishProjectDisplayViewController::rectForOverlayView()
 void VoruzaPublishProjectDisplayViewController::didLoad()
 {
     GXNetworkTableController::didLoad();
-    if (auto* footer = dynamic_cast<VoruzaPublishProjectDisplayFooterViewProtocol*>(projectFooterView_.get()))
-        footer->setCommentCount(long(currentItems().size()));
+    if (auto* footer = dynamic_cast<VoruzaPublishProjectDisplayFooterViewProtocol*>(projectFooterView_.get())) {
+        const auto rows = currentItems();
+        const bool placeholders =
+            !rows.empty() && std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(rows.front()) != nullptr;
+        footer->setCommentCount(placeholders ? 0 : long(rows.size()));
+    }
     updateTableFooterView();
     auto table = tableView();
     if (isEmpty() && !isLoading() && table && table->tableFooterView()) {

@@ -8,7 +8,11 @@
 #include "platform/ui/system/WebView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishComponent.h"
+#include "platform/foundation/Connection.h"
+#include "platform/ui/controls/TextField.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
+#include "publish/viewers/GXProjectCommentsTableItem.h"
+#include "publish/viewers/GXViewerCommentBar.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
 
 #include <map>
@@ -28,12 +32,13 @@ class ScrollView;
 class View;
 } // namespace ui
 class GXButton;
+class GXTextField;
 class GXTiledImageView;
 class VoruzaPublishProject;
 class VoruzaPublishProjectDisplayViewDefaultDelegate;
 
 // The comment bar's height, reserved below the content by the insets.
-inline constexpr double kVoruzaPublishProjectViewAddCommentFormHeight = 60.0;
+inline constexpr double kVoruzaPublishProjectViewAddCommentFormHeight = kGXViewerCommentBarHeight;
 // The error of a fetched project that is not published (in VoruzaPublishErrorDomain).
 inline constexpr long VoruzaPublishErrorCodeProjectUnpublished = 4;
 
@@ -111,7 +116,9 @@ class VoruzaPublishProjectDisplayViewController : public GXNetworkTableControlle
                                                   public ui::WebViewDelegate,
                                                   public GXImageViewDelegate,
                                                   public GXZoomableImageViewDataSource,
-                                                  public ui::GestureRecognizerDelegate {
+                                                  public ui::GestureRecognizerDelegate,
+                                                  public GXProjectCommentsCellDelegate,
+                                                  public ui::TextFieldDelegate {
 public:
     static constexpr double kLandscapeComponentWidth = 825;
     static constexpr ui::Size kPopoverSize{320, 480};
@@ -164,9 +171,65 @@ public:
     void setIsTalentSearch(bool talent) { talentSearch_ = talent; }
     bool keyboardUp() const { return keyboardUp_; }
     double keyboardHeight() const { return keyboardHeight_; }
-    // The comment bar's keyboard state, as the keyboard notifications set it.
-    void setKeyboardUp(bool up, double height);
     bool commentFormNeedsLayout() const { return commentFormNeedsLayout_; }
+
+    // The comment list: pages of 12, newest first, owners marked; the whole thread while a comment is to be
+    // scrolled to, which stays set after the jump.
+    const ns::Value& jumpToCommentOnLoadId() const { return jumpToCommentOnLoadId_; }
+    void setJumpToCommentOnLoadId(ns::Value id) { jumpToCommentOnLoadId_ = std::move(id); }
+    bool isScrolling() const { return scrolling_; }
+    // Scrolls, animated, until the row sits above the comment bar and the tab area; nothing for none.
+    void jumpToCommentAtIndexPath(const std::optional<ns::IndexPath>& path);
+    long tableViewNumberOfRowsInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                      const ns::IndexPath& path) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ns::IndexPath& path) override;
+    // Authors delete their own comments, owners every comment; nobody signed out.
+    bool tableViewCanEditRowAtIndexPath(ui::TableView& table, const ns::IndexPath& path) override;
+    ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(ui::TableView& table,
+                                                                         const ns::IndexPath& path) override;
+    // The row goes at once; the host hears of the deletion once the server accepted it, and a refused one comes
+    // back at its place with the server's reason.
+    void tableViewCommitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                     const ns::IndexPath& path) override;
+    // The table's scrolling: paging, the comment bar, `scrolling`, and the customization delegate hears it all.
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point velocity, ui::Point* target) override;
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) override;
+    // The comment rows' taps: links and profiles go to the host.
+    bool implementsOpenWebURL() const override { return true; }
+    void openWebURL(const std::string& url) override;
+    void didTapAvatarView(GXAvatarView& view) override;
+
+    // The comment bar: in the project view after the content until the content's end shows, then pinned to the
+    // bottom above the tab area or the keyboard.
+    const std::shared_ptr<ui::View>& addCommentFormView() const { return addCommentFormView_; }
+    const std::shared_ptr<ui::View>& addCommentFormViewHairline() const { return addCommentFormViewHairline_; }
+    const std::shared_ptr<GXTextField>& commentTextField() const { return commentTextField_; }
+    const std::shared_ptr<GXButton>& commentPostButton() const { return commentPostButton_; }
+    const std::shared_ptr<ui::View>& commentSeparatorView() const { return commentSeparatorView_; }
+    bool isCommentBarLockedToBottom() const { return commentBarLockedToBottom_; }
+    bool isCommentBarAlwaysLockedToBottom() const { return commentBarAlwaysLockedToBottom_; }
+    [[nodiscard]] bool shouldAllowCommenting() const;
+    void createAddCommentForm();
+    void layoutAddCommentFormView();
+    [[nodiscard]] bool shouldCommentBarLockWithProjectHeight(double height);
+    void updateCommentBarForScrollPosition();
+    void updateLockedCommentBarPosition();
+    void lockCommentInputToBottom();
+    void unlockCommentInputFromBottom();
+    void showCommentBarAfterAppearance();
+    void keyboardWillShowOrHide(const ns::Notification& notice);
+    void dismissKeyboard(ui::GestureRecognizer& recognizer);
+    void postComment();
+    bool textFieldShouldBeginEditing(ui::TextField& field) override;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& field, cg::TextRange range,
+                                                const std::string& replacement) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
     // The popover of the secondary screens on a pad, while there is one.
     const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
     // The share sheet made last, while it is kept.
@@ -303,7 +366,11 @@ protected:
 
 private:
     [[nodiscard]] double margin() const;
-    [[nodiscard]] bool commentingAllowed() const;
+    [[nodiscard]] bool commentingAllowed() const { return shouldAllowCommenting(); }
+    [[nodiscard]] bool commentsShown() const;
+    [[nodiscard]] GXViewerCommentBarState commentBarState();
+    void commentDeleteFailed(const std::shared_ptr<GXProjectCommentsTableItem>& item, long row,
+                             const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
     [[nodiscard]] std::weak_ptr<VoruzaPublishProjectDisplayViewController> weakSelf();
     void projectDidLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
     void projectDidFailToLoad(const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
@@ -342,6 +409,16 @@ private:
     bool keyboardUp_ = false;
     double keyboardHeight_ = 0;
     bool commentFormNeedsLayout_ = true;
+    ns::Value jumpToCommentOnLoadId_;
+    bool scrolling_ = false;
+    std::shared_ptr<ui::View> addCommentFormView_;
+    std::shared_ptr<ui::View> addCommentFormViewHairline_;
+    std::shared_ptr<GXTextField> commentTextField_;
+    std::shared_ptr<GXButton> commentPostButton_;
+    std::shared_ptr<ui::View> commentSeparatorView_;
+    bool commentBarLockedToBottom_ = false;
+    bool commentBarAlwaysLockedToBottom_ = false;
+    std::vector<ns::Connection> keyboardNotices_;
     bool talentSearch_ = false;
     // The module web views, so their delegates can be cleared before a rebuild and at teardown.
     std::vector<std::weak_ptr<ui::WebView>> webViews_;

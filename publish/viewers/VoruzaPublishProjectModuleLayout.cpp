@@ -12,6 +12,7 @@
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishFunctions.h"
 #include "publish/kit/base/GXKitConstants.h"
+#include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 #include "publish/viewers/VoruzaPublishProjectModules.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
@@ -392,6 +393,23 @@ void VoruzaPublishProjectDisplayViewController::finishBuildingProjectView()
         projectFooterView_->setFrame(frame);
         tempProjectView_->addSubview(projectFooterView_);
         y = projectFooterView_->frame().maxY();
+    }
+    if (shouldAllowCommenting()) {
+        createAddCommentForm();
+        if (shouldCommentBarLockWithProjectHeight(y)) {
+            commentBarAlwaysLockedToBottom_ = true;
+            lockCommentInputToBottom();
+        } else {
+            commentBarAlwaysLockedToBottom_ = false;
+            unlockCommentInputFromBottom();
+            auto bar = addCommentFormView_->frame();
+            bar.origin.y = y;
+            addCommentFormView_->setFrame(bar);
+            y = bar.maxY();
+        }
+        addCommentFormView_->setHidden(false);
+    } else if (addCommentFormView_) {
+        addCommentFormView_->setHidden(true);
     }
     updateInsets();
     auto table = tableView();

@@ -3,6 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Touch.h"
@@ -52,6 +53,19 @@ std::shared_ptr<TableView> TableView::create(const Rect& frame, TableViewStyle s
     return view;
 }
 
+// The table's say on a swipe to delete: a drag to the left, mostly sideways, from a row that may be deleted.
+class TableView::SwipeGate : public GestureRecognizerDelegate {
+public:
+    explicit SwipeGate(TableView& table) : table_(table) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override
+    {
+        return table_.maySwipeToDelete(recognizer);
+    }
+
+private:
+    TableView& table_;
+};
+
 void TableView::setUpTable(const Rect& frame, TableViewStyle style)
 {
     style_ = style;
@@ -59,6 +73,64 @@ void TableView::setUpTable(const Rect& frame, TableViewStyle style)
     setFrame(frame);
     setAlwaysBounceVertical(true);
     setBackgroundColor(Color{1, 1, 1, 1});
+    auto swipe = PanGestureRecognizer::create();
+    swipe->setMaximumNumberOfTouches(1);
+    swipe->addTarget(this, "handleSwipeToDelete", [this](GestureRecognizer& g) { handleSwipeToDelete(g); });
+    swipeGate_ = std::make_shared<SwipeGate>(*this);
+    swipe->setDelegate(swipeGate_);
+    swipeToDelete_ = swipe;
+    addGestureRecognizer(swipeToDelete_);
+}
+
+bool TableView::maySwipeToDelete(const GestureRecognizer& recognizer) const
+{
+    const auto* swipe = dynamic_cast<const PanGestureRecognizer*>(&recognizer);
+    if (!swipe || editing_ || lifted_) {
+        return false;
+    }
+    const Point moved = swipe->translationInView(this);
+    if (moved.x >= 0 || std::abs(moved.x) <= std::abs(moved.y)) {
+        return false;
+    }
+    const Point now = swipe->locationInView(this);
+    auto path = indexPathForRowAtPoint({now.x - moved.x, now.y - moved.y});
+    auto source = dataSource();
+    // The data source and the delegate take the table as theirs to change; asking changes nothing here.
+    auto& table = const_cast<TableView&>(*this);
+    if (!path || !source || !source->tableViewCanEditRowAtIndexPath(table, *path)) {
+        return false;
+    }
+    auto d = tableDelegate();
+    return !d || d->tableViewEditingStyleForRowAtIndexPath(table, *path) == TableViewCellEditingStyle::Delete;
+}
+
+void TableView::handleSwipeToDelete(GestureRecognizer& recognizer)
+{
+    auto& swipe = static_cast<PanGestureRecognizer&>(recognizer);
+    if (swipe.state() != GestureRecognizerState::Ended) {
+        return;
+    }
+    const Point moved = swipe.translationInView(this);
+    const Point now = swipe.locationInView(this);
+    hideDeleteConfirmation();
+    auto path = indexPathForRowAtPoint({now.x - moved.x, now.y - moved.y});
+    if (!path || moved.x > -kSwipeToDeleteDistance) {
+        return;
+    }
+    if (auto cell = cellForRowAtIndexPath(*path)) {
+        cell->setHighlighted(false, false);
+        cell->setDeleteConfirmationShown(true);
+        swiped_ = path;
+    }
+}
+
+void TableView::hideDeleteConfirmation()
+{
+    if (auto path = std::exchange(swiped_, std::nullopt)) {
+        if (auto cell = cellForRowAtIndexPath(*path)) {
+            cell->setDeleteConfirmationShown(false);
+        }
+    }
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> source)
@@ -378,6 +450,9 @@ void TableView::layoutSubviews()
 
 void TableView::contentOffsetDidChange()
 {
+    if (swiped_ && isDragging()) {
+        hideDeleteConfirmation();
+    }
     updateVisibleViews();
 }
 
@@ -426,6 +501,12 @@ std::shared_ptr<TableViewCell> TableView::makeCell(const ns::IndexPath& path)
 
 void TableView::hideCell(const ns::IndexPath& path, const std::shared_ptr<TableViewCell>& cell)
 {
+    if (cell->showingDeleteConfirmation() && !cell->isEditing()) {
+        cell->setDeleteConfirmationShown(false);
+    }
+    if (swiped_ == path) {
+        swiped_.reset();
+    }
     cell->removeFromSuperview();
     if (auto d = tableDelegate()) {
         d->tableViewDidEndDisplayingCell(*this, *cell, path);
@@ -745,6 +826,9 @@ void TableView::deleteTapped(TableViewCell& cell)
     if (!path || !source) {
         return;
     }
+    if (swiped_ == path) {
+        swiped_.reset();
+    }
     cell.setDeleteConfirmationShown(false);
     source->tableViewCommitEditingStyle(*this, TableViewCellEditingStyle::Delete, *path);
 }
@@ -753,6 +837,12 @@ void TableView::deleteTapped(TableViewCell& cell)
 
 void TableView::touchesBegan(const TouchSet& touches, Event*)
 {
+    // A tap while a delete button shows only hides it.
+    tapHidConfirmation_ = swiped_.has_value();
+    if (tapHidConfirmation_) {
+        hideDeleteConfirmation();
+        return;
+    }
     if (!allowsSelection_ || touches.empty() || highlighted_ || editing_) {
         return;
     }
@@ -784,6 +874,9 @@ void TableView::touchesCancelled(const TouchSet&, Event*)
 
 void TableView::touchesEnded(const TouchSet& touches, Event* event)
 {
+    if (std::exchange(tapHidConfirmation_, false)) {
+        return;
+    }
     auto path = highlighted_;
     touchesCancelled(touches, event);
     if (!path || touches.empty() || indexPathForRowAtPoint(touches.front()->locationInView(this)) != path) {
@@ -906,6 +999,8 @@ void TableView::reloadSections(const std::vector<long>& sections, TableViewRowAn
 
 void TableView::runUpdates(const ListUpdates& updates, TableViewRowAnimation animation)
 {
+    // The rows move: a delete button shown stays with none of them.
+    hideDeleteConfirmation();
     const std::vector<long> before = counts_;
     const auto oldSections = sections_;
     readModel();

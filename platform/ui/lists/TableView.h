@@ -177,6 +177,12 @@ public:
     // move, the reorder control.
     bool isEditing() const { return editing_; }
     void setEditing(bool editing, bool animated);
+    // Swipe to delete, outside editing: a drag to the left of `kSwipeToDeleteDistance` on a row the data source
+    // may edit and the delegate gives the delete style shows the row's delete button; a tap on it commits the
+    // delete; a tap elsewhere in the table, a drag or another swipe hides it.
+    static constexpr double kSwipeToDeleteDistance = 30;
+    std::optional<ns::IndexPath> indexPathForRowShowingDeleteConfirmation() const { return swiped_; }
+    void hideDeleteConfirmation();
 
     // Updates: between beginUpdates and endUpdates (or alone) the changes and the data source's counts are
     // final at once; the rows animate over 0.3 s. Counts that do not add up raise
@@ -225,6 +231,9 @@ private:
     void runUpdates(const ListUpdates& updates, TableViewRowAnimation animation);
     void deleteTapped(TableViewCell& cell);
     void reorderStep(TableViewCell& cell, GestureRecognizer& grab);
+    class SwipeGate;
+    [[nodiscard]] bool maySwipeToDelete(const GestureRecognizer& swipe) const;
+    void handleSwipeToDelete(GestureRecognizer& swipe);
     void readSectionIndex();
     void placeSectionIndex();
 
@@ -260,6 +269,12 @@ private:
         Point start;
     };
     std::optional<Lifted> lifted_;
+    // Swipe to delete: the drag, its gate, the row whose delete button shows, and the tap that hid it, which
+    // selects nothing.
+    std::shared_ptr<GestureRecognizer> swipeToDelete_;
+    std::shared_ptr<GestureRecognizerDelegate> swipeGate_;
+    std::optional<ns::IndexPath> swiped_;
+    bool tapHidConfirmation_ = false;
     int updateDepth_ = 0;
     std::optional<ListUpdates> batch_;
     TableViewRowAnimation batchAnimation_ = TableViewRowAnimation::Automatic;

@@ -30,6 +30,15 @@
 
 namespace publish_testing {
 
+namespace {
+std::string jsonText(const std::string& text);
+// Who wrote the n-th comment of a thread: owner 1, owner 2, the reader or one of four others.
+long threadAuthor(long n)
+{
+    return n % 5 == 0 ? 1 : n % 7 == 0 ? 2 : n % 3 == 0 ? PortfolioServer::kThreadReader : 10 + n % 4;
+}
+} // namespace
+
 struct PortfolioServer::State {
     TestServer http;
     // Guards everything below; handlers run on the server's threads.
@@ -58,6 +67,15 @@ struct PortfolioServer::State {
     // Projects answered as the many-module project, and mature ones by their access value.
     std::set<long> modulesProjects;
     std::map<long, long> matureProjects;
+    // The comment threads by project: each comment's id, text and author, oldest first.
+    struct ThreadComment {
+        long id;
+        std::string text;
+        long author;
+        long created;
+    };
+    std::map<long, std::vector<ThreadComment>> threads;
+    long nextCommentId = 1;
     std::string folder;  // of the settings file; the test's thread only
     std::string uploads; // where the uploads' parts go, none when empty
     int uploadCount = 0;
@@ -177,6 +195,31 @@ struct PortfolioServer::State {
         res.set_content(answer->body, answer->contentType.c_str());
         return true;
     }
+
+    // A page of a project's own thread, newest first; none for a project without one.
+    std::optional<std::string> threadPage(long project, long page, const httplib::Request& req,
+                                          const std::string& imageBase)
+    {
+        const long perPage = req.has_param("per_page") ? std::atol(req.get_param_value("per_page").c_str()) : 12;
+        std::vector<ThreadComment> shown;
+        {
+            std::lock_guard lock(mutex);
+            auto thread = threads.find(project);
+            if (thread == threads.end())
+                return std::nullopt;
+            // Newest first, as the network lists them.
+            const auto& list = thread->second;
+            const long count = long(list.size());
+            for (long i = std::max(0L, page - 1) * perPage; perPage > 0 && i < count && i < page * perPage; ++i)
+                shown.push_back(list[std::size_t(count - 1 - i)]);
+        }
+        std::string out;
+        for (const auto& comment : shown)
+            out += std::string(out.empty() ? "" : ",") + R"({"id":)" + std::to_string(comment.id) + R"(,"comment":)" +
+                   jsonText(comment.text) + R"(,"created_on":)" + std::to_string(comment.created) + R"(,"user":)" +
+                   userRecord(comment.author, imageBase) + "}";
+        return R"({"comments":[)" + out + "]}";
+    }
 };
 
 std::string formByPython(const std::string& text)
@@ -244,6 +287,12 @@ std::string jsonText(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            // A posted comment may hold line breaks.
+            static const char* const kHex = "0123456789abcdef";
+            out += std::string("\\u00") + kHex[(c >> 4) & 0xf] + kHex[c & 0xf];
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -312,6 +361,14 @@ std::string lower(std::string text)
 PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
 {
     State& s = *state_;
+    for (const auto& [project, count] :
+         {std::pair{kLongThreadProject, kLongThreadComments}, std::pair{kShortThreadProject, kShortThreadComments},
+          std::pair{kEmptyThreadProject, 0L}}) {
+        auto& thread = s.threads[project];
+        for (long n = 1; n <= count; ++n) {
+            thread.push_back({project * 1000 + n, threadCommentText(project, n), threadAuthor(n), 1700000000 + n * 60});
+        }
+    }
     // Every request is logged, may be held, and gets a scripted answer before its route's.
     const auto scripted = [&s](const httplib::Request& req, httplib::Response& res) {
         s.record(req);
@@ -449,7 +506,16 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return json(res, 200, R"({"project":)" + matureProjectRecord(id, mature, base()) + "}");
         if (id < 1 || id > kFixtureProjects)
             return notFound(res);
-        json(res, 200, R"({"project":)" + fullProjectRecord(id, base()) + "}");
+        std::string record = fullProjectRecord(id, base());
+        if (id == kLongThreadProject || id == kShortThreadProject || id == kEmptyThreadProject) {
+            // The threads' projects name their owners by id, so their comments can be marked.
+            const std::string plain = R"("owners":[{"username":"owner)" + std::to_string(id) + R"("}])";
+            if (const auto at = record.find(plain); at != std::string::npos)
+                record.replace(at, plain.size(),
+                               std::string(R"("owners":[)") + userRecord(1, base()) +
+                                   (id == kLongThreadProject ? "," + userRecord(2, base()) : std::string()) + "]");
+        }
+        json(res, 200, R"({"project":)" + record + "}");
     });
     s.http.server.Post(R"(/v2/projects/(\d+)/appreciate)", [=](const httplib::Request& req, httplib::Response& res) {
         if (!scripted(req, res))
@@ -480,12 +546,52 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         json(res, 200, R"({"wips":[)" + list + "]}");
     });
     s.http.server.Get(R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)",
-                      [=](const httplib::Request& req, httplib::Response& res) {
+                      [=, &s](const httplib::Request& req, httplib::Response& res) {
                           if (scripted(req, res))
                               return;
                           const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
+                          const std::string content = req.matches[1].str();
+                          if (content.rfind("projects/", 0) == 0) {
+                              const long project = std::atol(content.c_str() + 9);
+                              if (auto thread = s.threadPage(project, page, req, base()))
+                                  return json(res, 200, *thread);
+                          }
                           json(res, 200, commentPage(page));
                       });
+    s.http.server.Post(R"(/v2/projects/(\d+)/comments)", [=, &s](const httplib::Request& req, httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        const long project = std::atol(req.matches[1].str().c_str());
+        httplib::Params form;
+        httplib::detail::parse_query_text(req.body, form);
+        const auto text = form.find("comment");
+        std::lock_guard lock(s.mutex);
+        auto thread = s.threads.find(project);
+        if (thread == s.threads.end() || text == form.end())
+            return json(res, 404, R"({"valid":false,"code":0})");
+        const long id = project * 1000 + 900 + s.nextCommentId++;
+        const long created = thread->second.empty() ? 1700000000 : thread->second.back().created + 60;
+        thread->second.push_back({id, text->second, kThreadReader, created});
+        json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
+    });
+    s.http.server.Delete(
+        R"(/v2/projects/(\d+)/comments/(\d+))", [=, &s](const httplib::Request& req, httplib::Response& res) {
+            if (scripted(req, res))
+                return;
+            const long project = std::atol(req.matches[1].str().c_str());
+            const long id = std::atol(req.matches[2].str().c_str());
+            std::lock_guard lock(s.mutex);
+            auto thread = s.threads.find(project);
+            if (thread == s.threads.end())
+                return json(res, 404, R"({"valid":false,"code":0})");
+            auto& list = thread->second;
+            const auto gone =
+                std::remove_if(list.begin(), list.end(), [id](const auto& comment) { return comment.id == id; });
+            if (gone == list.end())
+                return json(res, 404, R"({"valid":false,"code":0})");
+            list.erase(gone, list.end());
+            json(res, 200, R"({"valid":1})");
+        });
     s.http.server.Post(R"(/v2/wips)", [=, &s](const httplib::Request& req, httplib::Response& res) {
         s.keepUpload(req);
         if (scripted(req, res))
@@ -964,6 +1070,48 @@ std::string PortfolioServer::commentPage(long page)
                 R"(,"username":"reader)" + std::to_string(i + 1) + R"("}})";
     }
     return R"({"comments":[)" + list + "]}";
+}
+
+std::string PortfolioServer::threadCommentText(long project, long n)
+{
+    const std::string id = std::to_string(project * 1000 + n);
+    switch (n % 10) {
+    case 1: {
+        std::string text = "A long note " + id + ":";
+        for (int i = 0; i < 40; ++i)
+            text += " the washes settle into the paper grain";
+        return text;
+    }
+    case 2:
+        return "\u7d20\u6674\u3089\u3057\u3044\u4f5c\u54c1\u3067\u3059\u3002\u8272\u306e\u91cd\u306d\u65b9\u304c"
+               "\u7f8e\u3057\u3044 " +
+               id;
+    case 3:
+        return "\u0639\u0645\u0644 \u0631\u0627\u0626\u0639\u060c \u0627\u0644\u0623\u0644\u0648\u0627\u0646 "
+               "\u062c\u0645\u064a\u0644\u0629 " +
+               id;
+    case 4:
+        return "See https://portfolio.example.net/gallery/" + id + " and www.example.org/ink for the steps";
+    default:
+        return "Comment " + id + " on project " + std::to_string(project);
+    }
+}
+
+std::string PortfolioServer::threadComment(long project, long n, const std::string& imageBase)
+{
+    return R"({"id":)" + std::to_string(project * 1000 + n) + R"(,"comment":)" +
+           jsonText(threadCommentText(project, n)) + R"(,"created_on":)" + std::to_string(1700000000 + n * 60) +
+           R"(,"user":)" + userRecord(threadAuthor(n), imageBase) + "}";
+}
+
+std::vector<long> PortfolioServer::threadCommentIds(long project) const
+{
+    std::lock_guard lock(state_->mutex);
+    std::vector<long> ids;
+    if (auto thread = state_->threads.find(project); thread != state_->threads.end())
+        for (const auto& comment : thread->second)
+            ids.push_back(comment.id);
+    return ids;
 }
 
 std::string PortfolioServer::collectionRecord(long id, const std::string& coverBase)

@@ -131,6 +131,25 @@ public:
     // A page of comments (five; long, Japanese and Arabic texts among them, two with links, one long enough to
     // wrap); pages after 10 are empty.
     static std::string commentPage(long page);
+    // Projects whose comments are a thread of their own, kept here: 60 comments (long, Japanese and Arabic texts,
+    // links; owners 1 and 2 and the reader among the authors), 11, and none. Their owners are people 1 and 2 (the
+    // long thread) or 1. The thread's GET answers it newest first by "page" and "per_page" (12 unless given); a
+    // POST adds its "comment" as the reader's and answers {"valid":1,"comment_id":<id>}; a DELETE of one of its
+    // comments removes it and answers {"valid":1} (404 for one it does not hold). Scripts win, as everywhere.
+    static constexpr long kLongThreadProject = 40;
+    static constexpr long kShortThreadProject = 41;
+    static constexpr long kEmptyThreadProject = 42;
+    static constexpr long kLongThreadComments = 60;
+    static constexpr long kShortThreadComments = 11;
+    // The person who posts to the threads.
+    static constexpr long kThreadReader = 7;
+    // The n-th comment (from 1) of a thread as the route answers it: id project x 1000 + n, a minute after the one
+    // before.
+    static std::string threadComment(long project, long n, const std::string& imageBase);
+    // The texts of the threads' comments (every tenth long, then Japanese, Arabic, a link).
+    static std::string threadCommentText(long project, long n);
+    // The comments a thread holds now, by id, oldest first.
+    [[nodiscard]] std::vector<long> threadCommentIds(long project) const;
     // A collection with its three latest projects.
     static std::string collectionRecord(long id, const std::string& coverBase);
     // A person as the user paths answer them: "user<id>" with a display name of its own (Greek, Japanese,

@@ -19,6 +19,7 @@
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishComment.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/testing/PublishDoubles.h"
@@ -48,6 +49,19 @@ public:
     {
         calls.push_back("projectLoadDidFail");
         errors.push_back(error);
+    }
+    void projectCommentPostSucceeded(const ns::Value& text) override
+    {
+        calls.push_back("projectCommentPostSucceeded " + (text.string() ? *text.string() : std::string()));
+    }
+    void projectCommentPostFailed(const ns::ErrorPtr& error) override
+    {
+        calls.push_back("projectCommentPostFailed");
+        errors.push_back(error);
+    }
+    void projectCommentDeleted(const std::shared_ptr<VoruzaPublishComment>& comment) override
+    {
+        calls.push_back("projectCommentDeleted " + std::to_string(comment ? comment->commentId.integerValue() : 0));
     }
     void addToCollectionsWillShow() override { calls.push_back("addToCollectionsWillShow"); }
     void addToCollectionsDidShow() override { calls.push_back("addToCollectionsDidShow"); }

@@ -3,6 +3,8 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
+#include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/testing/SoftwareKeyboard.h"
 #include "publish/viewers/tests/ViewerTest.h"
 
 using viewer_testing::ViewerTest;
@@ -255,9 +257,12 @@ TEST_F(ViewerTest, TheBottomInsetMakesRoomForTheBarTheKeyboardAndTheMargin)
     EXPECT_EQ(table->contentInset().bottom, 14 + 60 - 40);
     EXPECT_EQ(table->scrollIndicatorInsets().top, 40 + table->contentInset().top);
     EXPECT_EQ(table->scrollIndicatorInsets().bottom, 40 + 34 + 60 - 14);
-    screen->setKeyboardUp(true, 300);
-    EXPECT_EQ(table->contentInset().bottom, 14 + 60 + 300 - 100);
-    screen->setKeyboardUp(false, 0);
+    {
+        ui::testing::SoftwareKeyboard keyboard(300);
+        ui::keyboard::show();
+        EXPECT_EQ(table->contentInset().bottom, 14 + 60 + 300 - 100);
+        ui::keyboard::hide();
+    }
 
     // A phone: no margin, no footer.
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);

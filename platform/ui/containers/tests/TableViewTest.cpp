@@ -32,6 +32,8 @@ public:
     std::function<std::optional<ns::IndexPath>(const ns::IndexPath&)> willSelect;
     std::function<void(TableViewCell&, const ns::IndexPath&)> decorate;
     std::function<bool(const ns::IndexPath&)> canMove;
+    std::function<bool(const ns::IndexPath&)> canEdit;
+    std::function<TableViewCellEditingStyle(const ns::IndexPath&)> editingStyle;
 
     long numberOfSectionsInTableView(TableView&) override { return long(sections.size()); }
     long tableViewNumberOfRowsInSection(TableView&, long s) override { return long(sections[s].size()); }
@@ -59,6 +61,11 @@ public:
         table.deleteRowsAtIndexPaths({p}, TableViewRowAnimation::Fade);
     }
     bool tableViewCanMoveRowAtIndexPath(TableView&, const ns::IndexPath& p) override { return canMove && canMove(p); }
+    bool tableViewCanEditRowAtIndexPath(TableView&, const ns::IndexPath& p) override { return !canEdit || canEdit(p); }
+    TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, const ns::IndexPath& p) override
+    {
+        return editingStyle ? editingStyle(p) : TableViewCellEditingStyle::Delete;
+    }
     void tableViewMoveRowAtIndexPathToIndexPath(TableView&, const ns::IndexPath& from, const ns::IndexPath& to) override
     {
         log.push_back("move " + from.description() + " " + to.description());
@@ -190,6 +197,66 @@ TEST(TableViewTest, EditingShowsTheDeleteControlAndItsButtonCommits)
     EXPECT_EQ(t.shown(), (std::vector<std::string>{"Row 0", "Row 1", "Row 3", "Row 4"}));
     t.touches.advance(0.31);
     EXPECT_FALSE(cell->superview()) << "the deleted row's cell left after its fade";
+}
+
+// Outside editing a drag to the left shows a row's delete button, only on a row the data source may edit with
+// the delete style and only past the swipe distance; a tap elsewhere hides it and selects nothing; its tap
+// commits the delete.
+TEST(TableViewTest, ASwipeToTheLeftShowsTheDeleteButtonOfADeletableRowAndATapElsewhereHidesIt)
+{
+    Table t(6);
+    t.rows->canEdit = [](const ns::IndexPath& p) { return p.row() != 1; };
+    t.rows->editingStyle = [](const ns::IndexPath& p) {
+        return p.row() == 2 ? TableViewCellEditingStyle::None : TableViewCellEditingStyle::Delete;
+    };
+    const auto swipe = [&](long row, double dx) {
+        const Rect r = t.table->convertRectToView(t.table->rectForRowAtIndexPath({0, row}), nullptr);
+        const Point from{r.minX() + 200, r.minY() + r.height() / 2};
+        t.touches.drag(from, {from.x + dx, from.y + 2}, 8, 0.3);
+        t.touches.advance(0.05);
+    };
+    struct Case {
+        const char* name;
+        long row;
+        double dx;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a deletable row, far enough", 0, -80, true},
+        {"a row the data source may not edit", 1, -80, false},
+        {"a row without the delete style", 2, -80, false},
+        {"too short a drag", 3, -20, false},
+        {"a drag to the right", 4, 80, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        swipe(c.row, c.dx);
+        const auto cell = t.table->cellForRowAtIndexPath({0, c.row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->showingDeleteConfirmation(), c.shown);
+        EXPECT_EQ(t.table->indexPathForRowShowingDeleteConfirmation().has_value(), c.shown);
+        EXPECT_FALSE(cell->isEditing()) << "a swipe shows the button, not the editing controls";
+        if (c.shown)
+            EXPECT_FALSE(cell->isSelected()) << "the swipe took the row's touch";
+        t.table->hideDeleteConfirmation();
+    }
+    t.rows->log.clear();
+
+    swipe(3, -80);
+    ASSERT_TRUE(t.table->cellForRowAtIndexPath({0, 3})->showingDeleteConfirmation());
+    t.tapRow({0, 5});
+    EXPECT_FALSE(t.table->cellForRowAtIndexPath({0, 3})->showingDeleteConfirmation());
+    EXPECT_EQ(t.rows->log, std::vector<std::string>{}) << "the tap that hid the button selected nothing";
+
+    swipe(3, -80);
+    auto cell = t.table->cellForRowAtIndexPath({0, 3});
+    const Rect button =
+        cell->deleteConfirmationButton()->convertRectToView(cell->deleteConfirmationButton()->bounds(), nullptr);
+    EXPECT_EQ(button.maxX(), 320);
+    t.touches.tap({button.minX() + 20, button.minY() + 20});
+    EXPECT_EQ(t.rows->log, (std::vector<std::string>{"commit 1 {0, 3}"}));
+    EXPECT_EQ(t.shown(), (std::vector<std::string>{"Row 0", "Row 1", "Row 2", "Row 4", "Row 5"}));
+    EXPECT_FALSE(t.table->indexPathForRowShowingDeleteConfirmation());
 }
 
 // The grabber of a row that may move shows beside the delete control while editing; dragging it moves the row

@@ -43,11 +43,17 @@ int writeFixtures(const std::string& folder)
     for (long id = 1; id <= 5; ++id)
         followers += (id > 1 ? "," : "") + PortfolioServer::userRecord(id, base);
     followers += "]}";
+    std::string thread = R"({"comments":[)";
+    for (long n = 1; n <= 12; ++n)
+        thread += (n > 1 ? "," : "") + PortfolioServer::threadComment(PortfolioServer::kLongThreadProject, n, base);
+    thread += "]}";
     const std::pair<const char*, std::string> fixtures[] = {
         {"fixture_search", search},
         {"fixture_project", R"({"project":)" + PortfolioServer::fullProjectRecord(5, base) + "}"},
         {"fixture_wip", R"({"wip":)" + PortfolioServer::wipRecord(7, "Work 7", base) + "}"},
         {"fixture_comments", PortfolioServer::commentPage(1)},
+        {"fixture_comment_thread", thread},
+        {"fixture_comment_posted", R"({"valid":1,"comment_id":40901})"},
         {"fixture_collections", collections},
         {"fixture_user", R"({"user":)" + PortfolioServer::userRecord(2, base) + "}"},
         {"fixture_followers", followers},
