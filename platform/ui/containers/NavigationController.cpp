@@ -68,6 +68,20 @@ Rect NavigationController::contentFrame()
     return bounds;
 }
 
+double NavigationController::topLayoutGuideLength(const ViewController& controller)
+{
+    if (navigationBarHidden_) {
+        return 0;
+    }
+    auto bar = navigationBar();
+    auto own = viewIfLoaded();
+    auto view = controller.viewIfLoaded();
+    if (own && view && view->isDescendantOfView(own.get())) {
+        return std::max(0.0, bar->convertRectToView(bar->bounds(), view.get()).maxY());
+    }
+    return std::max(0.0, bar->frame().maxY() - contentFrame().minY());
+}
+
 void NavigationController::placeContent(ViewController& controller)
 {
     controller.view()->setFrame(contentFrame());

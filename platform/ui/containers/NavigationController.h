@@ -56,6 +56,10 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated);
     // Its items follow the stack; its back button pops, animated.
     std::shared_ptr<NavigationBar> navigationBar();
+    // How far down the given controller's view the shown bar reaches: the bar's height for a view under a
+    // translucent bar, 0 below an opaque one, with the bar hidden or for a view clear of it. A view not yet in
+    // this controller's view is measured where the stack would place it.
+    double topLayoutGuideLength(const ViewController& controller);
     bool isTransitioning() const { return transitioning_; }
 
     void loadView() override;

@@ -389,14 +389,18 @@ void VoruzaAssetBrowserContainerViewController::viewWillDisappear(bool animated)
 void VoruzaAssetBrowserContainerViewController::layoutMain()
 {
     const auto bounds = view()->bounds();
-    topToolbar_->setFrame({0, 0, bounds.width(), kToolbarHeight});
+    // The browser's bar is translucent, so its navigation controller lays this view under it.
+    auto* navigation = navigationController();
+    const double top = navigation ? navigation->topLayoutGuideLength(*this) : 0;
+    topToolbar_->setFrame({0, top, bounds.width(), kToolbarHeight});
     topToolbarButtons_->setFrame(topToolbar_->bounds());
     const double half = bounds.width() / 2;
     assetsButton_->setFrame({0, 0, half, kToolbarHeight - separatorHeight_});
     librariesButton_->setFrame({half, 0, half, kToolbarHeight - separatorHeight_});
     separator_->setFrame({0, kToolbarHeight - separatorHeight_, bounds.width(), separatorHeight_});
-    mainViewContainer_->setFrame({0, mainTop_, bounds.width(), bounds.height() - mainTop_ - mainBottom_});
-    offlineBanner_->setFrame({0, offlineBannerTop_, bounds.width(), kOfflineBannerHeight});
+    mainViewContainer_->setFrame(
+        {0, top + mainTop_, bounds.width(), std::max(0.0, bounds.height() - top - mainTop_ - mainBottom_)});
+    offlineBanner_->setFrame({0, top + offlineBannerTop_, bounds.width(), kOfflineBannerHeight});
     offlineBannerLabel_->setFrame(offlineBanner_->bounds());
 }
 

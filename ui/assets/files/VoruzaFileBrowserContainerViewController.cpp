@@ -190,8 +190,11 @@ void VoruzaFileBrowserContainerViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
     const auto bounds = view()->bounds();
-    mainViewContainer_->setFrame({0, 0, bounds.width(), bounds.height() - mainViewBottom_});
-    offlineBanner_->setFrame({0, offlineBannerTop_, bounds.width(), kFolderBannerHeight});
+    // A folder pushed onto the browser lies under its translucent bar; the root one sits below it already.
+    auto* navigation = navigationController();
+    const double top = navigation ? navigation->topLayoutGuideLength(*this) : 0;
+    mainViewContainer_->setFrame({0, top, bounds.width(), std::max(0.0, bounds.height() - top - mainViewBottom_)});
+    offlineBanner_->setFrame({0, top + offlineBannerTop_, bounds.width(), kFolderBannerHeight});
     offlineBannerLabel_->setFrame(offlineBanner_->bounds());
     layoutToolbar();
 }

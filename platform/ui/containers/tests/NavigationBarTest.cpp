@@ -457,3 +457,34 @@ TEST_F(NavigationBarTest, UnderATranslucentBarARootScrollViewStartsBelowItByAnIn
     EXPECT_EQ(scroll->frame(), (Rect{0, 44, 1024, 724})) << "below an opaque bar";
     EXPECT_EQ(scroll->contentInset().top, 0);
 }
+
+TEST_F(NavigationBarTest, TheTopLayoutGuideIsHowFarTheShownBarReachesIntoAView)
+{
+    auto top = ViewController::create();
+    auto inner = ViewController::create();
+    auto nav = NavigationController::create(top);
+    window->setRootViewController(nav);
+    scope.advance(0);
+    top->view()->addSubview(inner->view());
+    struct Case {
+        const char* name;
+        bool translucent;
+        bool hidden;
+        double innerY;
+        double topGuide;
+        double innerGuide;
+    };
+    for (const Case& c :
+         {Case{"under a translucent bar", true, false, 20, 44, 24},
+          Case{"a view clear of the bar", true, false, 60, 44, 0}, Case{"below an opaque bar", false, false, 20, 0, 0},
+          Case{"the bar hidden", true, true, 20, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        nav->navigationBar()->setTranslucent(c.translucent);
+        nav->setNavigationBarHidden(c.hidden);
+        nav->view()->setNeedsLayout();
+        scope.advance(0);
+        inner->view()->setFrame({0, c.innerY, 1024, 100});
+        EXPECT_EQ(nav->topLayoutGuideLength(*top), c.topGuide);
+        EXPECT_EQ(nav->topLayoutGuideLength(*inner), c.innerGuide);
+    }
+}

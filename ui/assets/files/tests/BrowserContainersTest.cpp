@@ -1,6 +1,7 @@
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 
+#include "model/assets/VoruzaAssetFolder.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
 #include "model/assets/testing/AssetsTestSupport.h"
 #include "model/assets/testing/ScriptedAssetFolder.h"
@@ -179,6 +180,12 @@ TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPag
     EXPECT_EQ(container->navigationItem()->titleView(), container->navigationBarTitleView());
     EXPECT_EQ(files->navigationBarTitleView(), container->navigationBarTitleView());
     EXPECT_EQ(container->availableDataSourceTitles().at(VoruzaAssetDataSourceFiles), "Files");
+    // The folder area starts at the bar's bottom edge, not under the translucent bar.
+    const auto bar = navigation->navigationBar();
+    const double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+    EXPECT_EQ(files->mainViewContainer()->convertRectToView(files->mainViewContainer()->bounds(), nullptr).minY(),
+              barBottom);
+    EXPECT_EQ(container->mainViewContainer()->frame().minY(), barBottom) << "the browser's own area too";
 
     // The first page asks for the browser's spinner; it arrives as one refresh of the grid, without a footer.
     EXPECT_TRUE(navigation->spinner() && navigation->spinner()->isAnimating());
@@ -201,6 +208,17 @@ TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPag
     ASSERT_FALSE(grid()->calls.empty());
     EXPECT_EQ(grid()->calls.front(), "loading footer");
     EXPECT_EQ(grid()->calls.back().rfind("insert ", 0), 0u) << grid()->calls.back();
+
+    // A folder pushed onto the browser lies under the bar as a whole; its folder area starts below it too.
+    auto folder = std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(
+        VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(VoruzaUXFileBrowser::kContainerScene));
+    ASSERT_TRUE(folder);
+    folder->setTargetFolder(VoruzaAssetFolder::folderFromHref("/files/Empty/", cloud));
+    folder->setCloud(cloud);
+    navigation->pushViewController(folder, false);
+    app.advance(1);
+    EXPECT_EQ(folder->mainViewContainer()->convertRectToView(folder->mainViewContainer()->bounds(), nullptr).minY(),
+              barBottom);
 }
 
 TEST_F(BrowserContainersTest, ErrorsReadAsTheirMessagesThroughTheCheckedFormatter)
