@@ -28,6 +28,16 @@ constexpr double kFieldCornerRadius = 4;
 constexpr double kEntranceDelay = 0.3;
 constexpr double kEntranceDuration = 0.2;
 
+// The end-editing tap runs beside every other recogniser: the tapped view and its list still get the tap.
+class AlongsideEverything : public ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                             ui::GestureRecognizer&) override
+    {
+        return true;
+    }
+};
+
 double hairline()
 {
     const double scale = ui::Screen::mainScreen()->scale();
@@ -78,7 +88,11 @@ void VoruzaPublishProjectDisplayViewController::createAddCommentForm()
             if (auto screen = weak.lock())
                 screen->dismissKeyboard(recognizer);
         });
+        // The tapped view still gets its tap, and at once.
         tap->setCancelsTouchesInView(false);
+        tap->setDelaysTouchesEnded(false);
+        static const auto alongside = std::make_shared<AlongsideEverything>();
+        tap->setDelegate(alongside);
         view()->addGestureRecognizer(tap);
 
         addCommentFormView_ = ui::View::create();
