@@ -47,6 +47,7 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& words, cg::Font font, ui
     label->setFont(std::move(font));
     label->setTextColor(color);
     label->setNumberOfLines(0);
+    label->setLineBreakMode(cg::LineBreakMode::ByWordWrapping);
     label->setTextAlignment(cg::TextAlignment::Center);
     return label;
 }
