@@ -550,6 +550,9 @@ void VoruzaStoragePSDContainerViewController::sendPSDLayersNotificationHandler(c
 
 void VoruzaStoragePSDContainerViewController::callSendPSDLayer(const VoruzaStoragePSDSendRequest& request)
 {
+    // The composite never came: the failure was told once and the panel closes.
+    if (minimalPullFailed_)
+        return;
     std::vector<std::string> failed;
     std::vector<std::shared_ptr<VoruzaSelectionPSDLayer>> layers;
     auto branch = composite_ ? composite_->current() : nullptr;
@@ -645,6 +648,7 @@ void VoruzaStoragePSDContainerViewController::pullComponentsForLayersDidFinish(
 
 void VoruzaStoragePSDContainerViewController::pullMinimalCompositeDidFail(const std::string& psdFileName)
 {
+    minimalPullFailed_ = true;
     cancelAllOperations();
     // A send already under way would leave the spinner turning and the panel shut for good.
     spinner_->stopAnimating();

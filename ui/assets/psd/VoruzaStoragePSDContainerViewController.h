@@ -189,6 +189,8 @@ private:
     // The folder the minimal composite was pulled into; left to the record once one is posted.
     std::string manifestFolder_;
     bool resultPosted_ = false;
+    // A send released by the failed pull's end still reaches the main thread after the failure.
+    bool minimalPullFailed_ = false;
 
     std::vector<ns::Connection> lifetimeObservers_;
     std::vector<ns::Connection> appearanceObservers_;

@@ -32,7 +32,34 @@ VoruzaStoragePSDMainViewController::create(std::shared_ptr<ui::ViewController> r
     auto navigation = make<VoruzaStoragePSDMainViewController>();
     if (root)
         navigation->setViewControllers({root}, false);
+    navigation->handOverToRoot();
     return navigation;
+}
+
+void VoruzaStoragePSDMainViewController::handOverToRoot()
+{
+    const auto& children = viewControllers();
+    auto container = children.empty()
+                         ? nullptr
+                         : std::dynamic_pointer_cast<VoruzaStoragePSDContainerViewController>(children.front());
+    if (!container)
+        return;
+    root_ = container;
+    container->setMainViewController(std::static_pointer_cast<VoruzaStoragePSDMainViewController>(shared_from_this()));
+    container->setPsdPreview(preview_);
+    container->setCurrentAsset(asset_);
+}
+
+void VoruzaStoragePSDMainViewController::setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset)
+{
+    asset_ = std::move(asset);
+    handOverToRoot();
+}
+
+void VoruzaStoragePSDMainViewController::setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview)
+{
+    preview_ = std::move(preview);
+    handOverToRoot();
 }
 
 ui::Rect VoruzaStoragePSDMainViewController::panelFrameInWindowOfSize(ui::Size window)
@@ -44,16 +71,7 @@ ui::Rect VoruzaStoragePSDMainViewController::panelFrameInWindowOfSize(ui::Size w
 void VoruzaStoragePSDMainViewController::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
-    const auto& children = viewControllers();
-    if (auto container = children.empty()
-                             ? nullptr
-                             : std::dynamic_pointer_cast<VoruzaStoragePSDContainerViewController>(children.front())) {
-        root_ = container;
-        container->setMainViewController(
-            std::static_pointer_cast<VoruzaStoragePSDMainViewController>(shared_from_this()));
-        container->setPsdPreview(preview_);
-        container->setCurrentAsset(asset_);
-    }
+    handOverToRoot();
     VoruzaCommonToolBarViewController::loadVoruzaFonts();
     cg::TextAttributes title;
     title.font = cg::Font::fontWithName("VoruzaClean-Light", 20).value_or(cg::Font::systemFont(20));

@@ -37,9 +37,10 @@ public:
         browser_ = std::move(browser);
     }
     std::shared_ptr<VoruzaAssetPSDFile> currentAsset() const { return asset_.lock(); }
-    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset) { asset_ = std::move(asset); }
+    // Both also reach the first screen at once: its view, and with it the pull, loads with this controller's.
+    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset);
     const std::shared_ptr<VoruzaPSDPreview>& psdPreview() const { return preview_; }
-    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview) { preview_ = std::move(preview); }
+    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview);
     bool isDismissDisabled() const { return dismissDisabled_; }
     void setDismissDisabled(bool disabled) { dismissDisabled_ = disabled; }
     const DismissBlock& dismissBlock() const { return dismissBlock_; }
@@ -68,6 +69,8 @@ protected:
     VoruzaStoragePSDMainViewController() = default;
 
 private:
+    void handOverToRoot();
+
     std::weak_ptr<VoruzaStoragePSDContainerViewController> root_;
     std::weak_ptr<VoruzaAssetBrowserNavigationController> browser_;
     std::weak_ptr<VoruzaAssetPSDFile> asset_;

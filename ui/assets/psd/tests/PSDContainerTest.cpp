@@ -1,0 +1,447 @@
+#include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
+
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/VoruzaPSDCompositeXfer.h"
+#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/VoruzaSelectionPSD.h"
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/network/VoruzaCloudManager.h"
+#include "model/network/VoruzaNetworkHTTPService.h"
+#include "model/network/testing/KitTestSupport.h"
+#include "model/storage/VoruzaStorageResourceItem.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/cache/VoruzaCommonCache.h"
+#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
+#include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/SharedInstance.h"
+#include "platform/graphics/Text.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "ui/assets/VoruzaAssetBrowserNavigationController.h"
+#include "ui/assets/common/VoruzaCommonPopupViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using voruza::testing::ImageServiceTestServer;
+using voruza::testing::ScriptedStorageServer;
+using Xfer = VoruzaPSDCompositeXfer;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A layer of the preview with its id and bounds, as the list hands it over.
+std::shared_ptr<VoruzaPSDLayerImage> layerImage(const ns::Value& id, const cg::Rect& bounds)
+{
+    auto box = ns::Dictionary::create({{"left", ns::Value(bounds.minX())},
+                                       {"top", ns::Value(bounds.minY())},
+                                       {"right", ns::Value(bounds.maxX())},
+                                       {"bottom", ns::Value(bounds.maxY())}});
+    auto dict = ns::Dictionary::create({{"layerId", id}, {"bounds", ns::Value(box)}});
+    return std::make_shared<VoruzaPSDLayerImage>(std::make_shared<VoruzaPSDPreviewLayerNode>(dict, 0, std::nullopt));
+}
+
+void postLayerNotice(const char* name, const ns::Value& id)
+{
+    ns::NotificationCenter::defaultCenter().postNotificationName(name, nullptr,
+                                                                 ns::Dictionary::create({{"layerId", id}}));
+}
+
+// A PSD of three layers made by ImageMagick in the scripted storage, the image service over it, a signed-in
+// storage session, and the extraction popup over an asset browser in a 1024 x 768 window.
+class PSDContainerTest : public ::testing::Test {
+protected:
+    PSDContainerTest()
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        ns::setReachabilityProvider(reachability);
+        ns::testing::FileRoots::use(roots.path());
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        ui::Screen::mainScreen()->setScale(1);
+        auth.signIn("user@VoruzaID", "token-1");
+        auth.auth().setEndpoint(1);
+        storage.enableStore();
+        storage.storeDirectory("/assets/psd");
+        storage.storeDirectory("/files");
+        endpoint = VoruzaCloudEndpoint::create();
+        endpoint->setServiceType(4);
+        for (const char* id : {"files", "archive", "assets", "libraries"})
+            endpoint->addServiceSchemaId(id, ns::URL::URLWithString(storage.baseURL()));
+        storageSession = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+        for (const auto& [id, service] : storageSession->httpServices())
+            service->setRetryOn5xxDelays({});
+        service.start();
+        auto config =
+            ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(service.baseURL())},
+                                    {"FallbackImageServiceStagingURL", ns::Value("https://stage.invalid/")},
+                                    {"FallbackImageServiceExperimentalURL", ns::Value("https://labs.invalid")}});
+        EXPECT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Configuration.plist",
+                                                                     ns::PropertyListFormat::XML));
+        ns::testing::ConfigurationFile::use(roots / "Configuration.plist");
+        imageSession = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
+        cloud->endpoints()[4] = endpoint;
+        VoruzaStorageSession::registerSessionClass();
+        VoruzaImageSession::registerSessionClass();
+        if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
+            EXPECT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
+                                                                         VoruzaCommonCacheEvictionLRU));
+        VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+        storePSD();
+    }
+    ~PSDContainerTest() override
+    {
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+        main.reset();
+        container.reset();
+        window.reset();
+        browser.reset();
+        ns::RunLoop::main().runUntilIdle();
+        ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+        ns::testing::SharedInstance<VoruzaImageSession>::drop();
+        service.stop();
+        storageSession->stopOngoingConnectionTimer();
+        storageSession.reset();
+        ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+        ns::testing::ConfigurationFile::use("");
+        ns::setReachabilityProvider(nullptr);
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Unspecified);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
+        ns::Bundle::setMainBundlePath("");
+    }
+
+    // Seven grey 4 x 4 layers "F1" to "F7" along the top, then "Red" 40 x 30 at (10, 20), "Blue" 30 x 30 at
+    // (120, 50) and "Green" 20 x 20 at (60, 60), bottom first.
+    void storePSD()
+    {
+        std::string fillers;
+        for (int i = 1; i <= 7; ++i)
+            fillers += "\\( -size 4x4 xc:gray -set label F" + std::to_string(i) + " -repage +" + std::to_string(5 * i) +
+                       "+2 \\) ";
+        int status = -1;
+        ns::testing::run("convert-im6.q16 -size 200x100 xc:white " + fillers +
+                             "\\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+                             "\\( -size 30x30 xc:blue -set label Blue -repage +120+50 \\) "
+                             "\\( -size 20x20 xc:lime -set label Green -repage +60+60 \\) '" +
+                             dir / "im.psd" + "' 2>&1",
+                         &status);
+        ASSERT_EQ(status, 0);
+        storage.storeFile("/files/im.psd", readFile(dir / "im.psd"), "e1");
+        // The layers as a pull sees them, for their ids.
+        reference = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/im.psd"), dir / "reference");
+        ns::ErrorPtr error;
+        auto branch = Xfer::pullMinimalPSDComposite(reference, imageSession, storageSession, 4, &error);
+        ASSERT_TRUE(branch);
+        auto layers = branch->getLayersOf(nullptr);
+        ASSERT_TRUE(layers);
+        for (const auto& layer : *layers)
+            if (layer)
+                ids[layer->name().value_or("")] = layer->layerId();
+        ASSERT_EQ(ids.size(), 10u);
+    }
+    std::shared_ptr<VoruzaAssetPSDFile> fileAt(const std::string& href, const std::string& name)
+    {
+        auto item = VoruzaStorageResourceItem::resourceFromHref(href);
+        item->setName(name);
+        auto made = VoruzaAssetPSDFile::initWithResourceItem(item, nullptr);
+        made->setCloud(cloud);
+        for (const auto& [id, http] : made->imageSession()->httpServices())
+            http->setRetryOn5xxDelays({});
+        return made;
+    }
+    void open(const std::string& href = "/files/im.psd", const std::string& name = "im.psd")
+    {
+        file = fileAt(href, name);
+        window = ui::Window::create({0, 0, 1024, 768});
+        browser = VoruzaAssetBrowserNavigationController::create(ui::ViewController::create());
+        browser->setSuccessBlock(
+            [this](const VoruzaAssetBrowserNavigationController::Selections& picked) { results.push_back(picked); });
+        window->setRootViewController(browser);
+        window->makeKeyAndVisible();
+        container = VoruzaStoragePSDContainerViewController::create();
+        main = VoruzaStoragePSDMainViewController::create(container);
+        main->setAssetBrowserNavigationController(browser);
+        main->setCurrentAsset(file);
+        VoruzaCommonPopupViewController::presentPopupViewControllerCallViewWillAppear(*browser, main,
+                                                                                      VoruzaPopupWillAppear::Called);
+        app.advance(1);
+    }
+    bool settle(const std::function<bool()>& done) { return ns::testing::runMainUntil(done); }
+    bool compositeArrived()
+    {
+        return settle([&] { return container->psdComposite() != nullptr; });
+    }
+    std::shared_ptr<VoruzaPSDLayerImage> image(const std::string& name)
+    {
+        const std::map<std::string, cg::Rect> bounds{
+            {"F1", {5, 2, 4, 4}}, {"Red", {10, 20, 40, 30}}, {"Blue", {120, 50, 30, 30}}, {"Green", {60, 60, 20, 20}}};
+        return layerImage(ids.at(name), bounds.at(name));
+    }
+    void sendSingle(const std::string& name)
+    {
+        VoruzaStoragePSDSendRequest request;
+        request.layerId = ids.at(name);
+        request.layerImage = image(name);
+        request.post();
+    }
+    // The names of the layers of the one posted record, in its order.
+    std::vector<std::string> pickedNames()
+    {
+        std::vector<std::string> names;
+        if (results.size() != 1 || results.front().size() != 1)
+            return {"(not one record)"};
+        auto record = std::dynamic_pointer_cast<VoruzaSelectionAssetPSDFile>(results.front().front());
+        if (!record || !record->layerSelections())
+            return {"(no layers)"};
+        for (const auto& layer : *record->layerSelections())
+            names.push_back(layer->layer() ? layer->layer()->name().value_or("?") : "(none)");
+        return names;
+    }
+    std::vector<std::string> alertTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            texts.push_back(alert->title() + ": " + alert->message());
+        return texts;
+    }
+    std::vector<std::string> manifestFolders()
+    {
+        std::vector<std::string> names;
+        const std::string root =
+            ns::FileManager::defaultManager()->cachesDirectory() + "/com.voruza.qj.storage/psd-manifest-files";
+        if (std::filesystem::exists(root))
+            for (const auto& entry : std::filesystem::directory_iterator(root))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    ui::testing::ApplicationScope app;
+    voruza::testing::AuthScope auth;
+    std::shared_ptr<ns::SettableReachabilityProvider> reachability =
+        std::make_shared<ns::SettableReachabilityProvider>();
+    kittest::TempDir roots;
+    kittest::TempDir dir;
+    VoruzaCloudEndpointPtr endpoint;
+    ScriptedStorageServer storage;
+    ImageServiceTestServer service{storage};
+    std::shared_ptr<VoruzaStorageSession> storageSession;
+    VoruzaImageSession::Ptr imageSession;
+    std::shared_ptr<VoruzaCloud> cloud = VoruzaCloud::create();
+    std::map<std::string, ns::Value> ids;
+    std::shared_ptr<VoruzaPSDComposite> reference;
+
+    std::shared_ptr<VoruzaAssetPSDFile> file;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> browser;
+    std::shared_ptr<VoruzaStoragePSDContainerViewController> container;
+    std::shared_ptr<VoruzaStoragePSDMainViewController> main;
+    std::vector<VoruzaAssetBrowserNavigationController::Selections> results;
+};
+
+TEST_F(PSDContainerTest, ATapBeforeTheCompositeStartsNoPullAndTheSendWaitsForIt)
+{
+    // The service holds the manifest, so the composite is surely not there yet.
+    const std::size_t manifestsBefore = service.requestsTo("manifest").size();
+    service.failNext("manifest", {.held = true});
+    open();
+    ASSERT_TRUE(settle([&] { return service.requestsTo("manifest").size() > manifestsBefore; }));
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Blue"));
+    EXPECT_TRUE(container->pullComponentOpsDictionary().empty());
+    sendSingle("Blue");
+    EXPECT_TRUE(container->spinner()->isAnimating());
+    app.advance(0.5);
+    EXPECT_TRUE(results.empty()) << "the record waits for the composite";
+    service.release();
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    EXPECT_EQ(pickedNames(), std::vector<std::string>{"Blue"});
+    EXPECT_FALSE(container->spinner()->isAnimating());
+    auto record = std::dynamic_pointer_cast<VoruzaSelectionAssetPSDFile>(results.front().front());
+    EXPECT_EQ(record->selectedItem(), file);
+    EXPECT_EQ(record->composite(), container->psdComposite());
+    EXPECT_EQ(record->layerSelections()->front()->bounds(), (cg::Rect{120, 50, 30, 30})) << "the preview's bounds";
+}
+
+TEST_F(PSDContainerTest, PullsAreOncePerLayerUntilCancelledAndIgnoredWhileAssembling)
+{
+    open();
+    ASSERT_TRUE(compositeArrived());
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Red"));
+    ASSERT_EQ(container->pullComponentOpsDictionary().size(), 1u);
+    auto first = container->pullComponentOpsDictionary().begin()->second;
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Red"));
+    EXPECT_EQ(container->pullComponentOpsDictionary().begin()->second, first) << "one pull per layer";
+    postLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, ids.at("Red"));
+    EXPECT_TRUE(container->pullComponentOpsDictionary().empty());
+    EXPECT_TRUE(first->isCancelled() || first->isFinished());
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Red"));
+    ASSERT_EQ(container->pullComponentOpsDictionary().size(), 1u);
+    EXPECT_NE(container->pullComponentOpsDictionary().begin()->second, first) << "a second pull after the cancel";
+    // A layer the composite lacks, and a cancel without a pull, change nothing.
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ns::Value(987654));
+    postLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, ids.at("Green"));
+    EXPECT_EQ(container->pullComponentOpsDictionary().size(), 1u);
+
+    // While the record is made, pulls and cancels are ignored.
+    sendSingle("Red");
+    ASSERT_TRUE(container->spinner()->isAnimating());
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Blue"));
+    postLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, ids.at("Red"));
+    EXPECT_EQ(container->pullComponentOpsDictionary().size(), 1u);
+    EXPECT_EQ(container->pullComponentOpsDictionary().count(ids.at("Red").doubleValue()), 1u);
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    EXPECT_EQ(pickedNames(), std::vector<std::string>{"Red"});
+    // The picked layer's pixels came with it.
+    auto record = std::dynamic_pointer_cast<VoruzaSelectionAssetPSDFile>(results.front().front());
+    auto branch = record->composite()->current();
+    auto components = branch->dcxBranch()->getComponentsOf(record->layerSelections()->front()->layer()->node());
+    ASSERT_FALSE(components.empty());
+    ns::ErrorPtr error;
+    auto path = branch->dcxBranch()->pathForComponent(*components.front(), &error);
+    ASSERT_TRUE(path) << (error ? error->description() : "");
+    EXPECT_TRUE(std::filesystem::exists(*path));
+}
+
+TEST_F(PSDContainerTest, OpenReturnsEachPickOnceInTheCompositesOrder)
+{
+    open();
+    ASSERT_TRUE(compositeArrived());
+    // Picked top first, one twice; the ids run past 9, so their texts sort apart from the layers' order.
+    for (const char* name : {"Green", "Blue", "F1", "Red", "Blue"}) {
+        VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image(name));
+        postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at(name));
+    }
+    EXPECT_EQ(container->pullComponentOpsDictionary().size(), 4u);
+    container->openButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(main->isDismissDisabled());
+    EXPECT_FALSE(container->openButton()->isUserInteractionEnabled());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    // Bottom first, as the composite orders its layers.
+    EXPECT_EQ(pickedNames(), (std::vector<std::string>{"F1", "Red", "Blue", "Green"}));
+}
+
+TEST_F(PSDContainerTest, AFailedMinimalPullCancelsTellsTheNameAndCloses)
+{
+    // Open was pressed before the failure: the panel must not stay shut with its spinner turning.
+    const std::size_t manifestsBefore = service.requestsTo("manifest").size();
+    service.failNext("manifest", {.status = 500, .held = true});
+    open("/files/im.psd", "im.psd");
+    ASSERT_TRUE(settle([&] { return service.requestsTo("manifest").size() > manifestsBefore; }));
+    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at("Red"));
+    VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image("Red"));
+    container->openButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(main->isDismissDisabled());
+    service.release();
+    ASSERT_TRUE(settle([&] { return !alertTexts().empty(); }));
+    EXPECT_EQ(alertTexts(),
+              std::vector<std::string>{"Download Failed: The layers of \"im.psd\" could not be downloaded."});
+    EXPECT_FALSE(container->spinner()->isAnimating());
+    EXPECT_FALSE(main->isDismissDisabled());
+    app.advance(1);
+    EXPECT_FALSE(main->view()->window()) << "closed";
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(container->opQueue()->operations().empty() || container->mincompositeOp()->isFinished());
+    EXPECT_TRUE(manifestFolders().empty()) << "nothing left of the failed pull";
+}
+
+TEST_F(PSDContainerTest, AFailedLayerIsLeftOutAndASendWithoutLayersPostsNothing)
+{
+    open();
+    ASSERT_TRUE(compositeArrived());
+    // The red layer's pixels are not served.
+    auto composite = container->psdComposite();
+    auto branch = composite->current();
+    auto red = branch->getLayer(ids.at("Red"));
+    const std::string redPath = "/" + *composite->dcxComposite()->href() + "/" +
+                                *branch->dcxBranch()->getComponentsOf(red->node()).front()->componentId();
+    storage.failOnce("GET", redPath, {404, {}, R"({"error":"gone"})"});
+    for (const char* name : {"Red", "Blue"}) {
+        VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image(name));
+        postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at(name));
+    }
+    container->openButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    EXPECT_EQ(pickedNames(), std::vector<std::string>{"Blue"});
+    EXPECT_EQ(alertTexts(),
+              std::vector<std::string>{"Some Layers Left Out: These layers could not be downloaded: Red"});
+}
+
+TEST_F(PSDContainerTest, ASendWhoseLayerIsMissingPostsNothingAndTellsTheUser)
+{
+    open();
+    ASSERT_TRUE(compositeArrived());
+    VoruzaStoragePSDSendRequest request;
+    request.layerId = ns::Value(987654);
+    request.layerImage = layerImage(ns::Value(987654), {0, 0, 5, 5});
+    main->setDismissDisabled(true);
+    request.post();
+    ASSERT_TRUE(settle([&] { return !alertTexts().empty(); }));
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(container->spinner()->isAnimating());
+    EXPECT_FALSE(main->isDismissDisabled()) << "the user may close the panel";
+}
+
+TEST_F(PSDContainerTest, ClosingWithoutAResultLeavesNoManifestFolder)
+{
+    open();
+    ASSERT_TRUE(compositeArrived());
+    ASSERT_EQ(manifestFolders().size(), 1u);
+    main->dismissPSD();
+    app.advance(1);
+    main.reset();
+    container.reset();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(manifestFolders().empty());
+
+    // With a result the folder stays, for the record's composite.
+    results.clear();
+    open();
+    ASSERT_TRUE(compositeArrived());
+    sendSingle("Green");
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    main.reset();
+    container.reset();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(manifestFolders().size(), 1u);
+}
+
+} // namespace
