@@ -13,6 +13,30 @@ bool HeaderNameLess::operator()(const std::string& a, const std::string& b) cons
     });
 }
 
+void URLRequest::setValue(const std::string& value, const std::string& headerField)
+{
+    auto [it, added] = headers_.insert_or_assign(headerField, value);
+    if (added)
+        headerOrder_.push_back(it->first);
+}
+
+void URLRequest::setAllHTTPHeaderFields(HTTPHeaderFields headers)
+{
+    headers_ = std::move(headers);
+    headerOrder_.clear();
+    for (const auto& [name, value] : headers_)
+        headerOrder_.push_back(name);
+}
+
+std::vector<std::pair<std::string, std::string>> URLRequest::orderedHTTPHeaderFields() const
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    fields.reserve(headers_.size());
+    for (const auto& name : headerOrder_)
+        fields.emplace_back(name, headers_.at(name));
+    return fields;
+}
+
 std::optional<std::string> URLRequest::valueForHTTPHeaderField(const std::string& name) const
 {
     auto it = headers_.find(name);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ns {
 
@@ -56,9 +58,12 @@ public:
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
     const HTTPHeaderFields& allHTTPHeaderFields() const { return headers_; }
+    // The fields in the order they were first set (a whole set given at once in name order): the order they go
+    // out in, as some services read them.
+    std::vector<std::pair<std::string, std::string>> orderedHTTPHeaderFields() const;
     std::optional<std::string> valueForHTTPHeaderField(const std::string& name) const;
-    void setValue(const std::string& value, const std::string& headerField) { headers_[headerField] = value; }
-    void setAllHTTPHeaderFields(HTTPHeaderFields headers) { headers_ = std::move(headers); }
+    void setValue(const std::string& value, const std::string& headerField);
+    void setAllHTTPHeaderFields(HTTPHeaderFields headers);
     // The body sent with the request; a body stream takes its place when both are set.
     const std::optional<Data>& HTTPBody() const { return body_; }
     void setHTTPBody(std::optional<Data> body) { body_ = std::move(body); }
@@ -75,6 +80,7 @@ private:
     HTTPPipelining pipelining_ = HTTPPipelining::Off;
     double timeoutInterval_ = 60;
     HTTPHeaderFields headers_;
+    std::vector<std::string> headerOrder_; // the names of headers_, as first set
 };
 
 // The response of an HTTP request (NSHTTPURLResponse).

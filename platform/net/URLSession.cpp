@@ -579,11 +579,13 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         complete(task, URLErrorWithCode(kURLErrorUnknown, transfer->url));
         return;
     }
-    HTTPHeaderFields headers = additionalHeaders;
-    for (const auto& [name, value] : request.allHTTPHeaderFields())
-        headers[name] = value;
-    for (const auto& [name, value] : headers)
+    // The request's own fields go out in the order it set them, then the session's that it did not set.
+    const HTTPHeaderFields& own = request.allHTTPHeaderFields();
+    for (const auto& [name, value] : request.orderedHTTPHeaderFields())
         transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+    for (const auto& [name, value] : additionalHeaders)
+        if (!own.count(name))
+            transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
     curl_easy_setopt(curl, CURLOPT_URL, transfer->url.c_str());
     curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

@@ -3,6 +3,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/URLError.h"
 #include "platform/net/testing/TestServer.h"
+#include "platform/net/testing/WireRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,49 @@ TEST(SynchronousRequestTest, ACappedBodyStopsPastItsLimitAndPassesAtIt)
 
     // The shared session goes on serving after a cancelled transfer.
     EXPECT_EQ(ns::sendSynchronousRequest(request).body.length(), 300000u);
+}
+
+} // namespace
+
+namespace {
+
+// The order a request sets its fields in is the order they go out in; curl's own defaults give way to them.
+TEST(SynchronousRequestTest, FieldsGoOutInTheOrderTheyWereFirstSetAndOnce)
+{
+    WireRecorder wire;
+    ns::URLRequest request(*ns::URL::URLWithString(wire.url("/notices")));
+    request.setHTTPMethod("POST");
+    request.setValue("Bearer t", "Authorization");
+    request.setValue("key", "x-api-key");
+    request.setValue("text/plain", "Accept");
+    request.setValue("2", "Content-length");
+    request.setValue("application/json", "Content-type");
+    request.setValue("application/json", "accept"); // set again: its place stays, its value is the new one
+    request.setHTTPBody(ns::Data::fromString("{}"));
+    auto answer = ns::sendSynchronousRequest(request);
+    ASSERT_TRUE(answer.response);
+    EXPECT_EQ(answer.response->statusCode(), 201);
+    ASSERT_EQ(wire.requests().size(), 1u);
+    const auto sent = wire.requests()[0];
+    std::vector<std::pair<std::string, std::string>> own;
+    for (const auto& header : sent.headers)
+        if (request.valueForHTTPHeaderField(header.first))
+            own.push_back(header);
+    EXPECT_EQ(own, (std::vector<std::pair<std::string, std::string>>{{"Authorization", "Bearer t"},
+                                                                     {"x-api-key", "key"},
+                                                                     {"Accept", "application/json"},
+                                                                     {"Content-length", "2"},
+                                                                     {"Content-type", "application/json"}}));
+    for (const char* name : {"Accept", "Content-Length", "Content-Type"})
+        EXPECT_EQ(sent.count(name), 1u) << name;
+    EXPECT_EQ(sent.body, "{}");
+
+    // A whole set given at once goes out in name order.
+    ns::URLRequest whole(*ns::URL::URLWithString(wire.url("/whole")));
+    whole.setAllHTTPHeaderFields({{"Zed", "1"}, {"Alpha", "2"}});
+    whole.setValue("3", "Middle");
+    EXPECT_EQ(whole.orderedHTTPHeaderFields(),
+              (std::vector<std::pair<std::string, std::string>>{{"Alpha", "2"}, {"Zed", "1"}, {"Middle", "3"}}));
 }
 
 } // namespace

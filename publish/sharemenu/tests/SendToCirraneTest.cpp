@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/testing/WireRecorder.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/kernel/Window.h"
@@ -340,6 +341,65 @@ print(len(found), found[0]["name"], int(b["right"] - b["left"]), int(b["bottom"]
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
 }
 
+// A file that takes the free name between the search and the push is never replaced: one pushed as a composite (its
+// composite and manifest in storage) sends the copy to the next free name after a new search; over a plain one the
+// image service refuses the manifest and the copy ends with the copy-failed alert.
+TEST_F(SendToCirraneTest, AFileThatTakesTheFreeNameMeanwhileIsNeverReplaced)
+{
+    struct Case {
+        const char* name;
+        bool withComposite;
+        const char* completed;
+        std::size_t searches;
+        bool storedUnderTheNextName;
+    };
+    storage.storeDirectory("/assets/psd");
+    for (const Case& c : {Case{"Poster", true, " YES 1", 2, true}, Case{"Sketch", false, " NO 1", 1, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::string taken = "/files/" + name + "_1.psd";
+        const std::string folder = "/assets/psd/" + VoruzaPSDComposite::compositeIdForPSDHref(taken);
+        storage.storeFile("/files/" + name + ".psd", "theirs", "t1");
+        storage.clearRequests();
+        auto appeared = std::make_shared<bool>(false);
+        storage.answerFirst([this, appeared, taken, folder,
+                             c](const voruza::testing::RecordedRequest& r) -> std::optional<StorageAnswer> {
+            // The copy's first write: the other file arrives just before it.
+            if (r.method == "PUT" && r.path.rfind("/assets/psd/", 0) == 0 && !*appeared) {
+                *appeared = true;
+                storage.storeFile(taken, "made meanwhile", "m1");
+                if (c.withComposite) {
+                    storage.storeDirectory(folder);
+                    storage.storeFile(folder + "/manifest", "{}", "mm");
+                }
+            }
+            return std::nullopt;
+        });
+        host->items = VoruzaPublishShareItems{
+            {{kVoruzaPublishShareMenuItemKeyImage, copyPicture(30, 20)}, {kVoruzaPublishShareMenuItemKeyName, name}}};
+        host->ends = 0;
+        host->log.clear();
+        presented->shown.clear();
+        copy(true);
+        storage.answerFirst(nullptr);
+        EXPECT_TRUE(*appeared);
+        EXPECT_EQ(host->log.back(), "completed " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ) + c.completed)
+            << assetstest::detailsOf(host->error) << seen();
+        EXPECT_EQ(storage.storedFile(taken), std::optional<std::string>("made meanwhile"));
+        EXPECT_EQ(pageRequests(), c.searches) << seen();
+        EXPECT_EQ(bool(storage.storedFile("/files/" + name + "_2.psd")), c.storedUnderTheNextName) << seen();
+        if (c.storedUnderTheNextName)
+            EXPECT_TRUE(presented->shown.empty()) << ::testing::PrintToString(presented->shown);
+        else
+            EXPECT_EQ(presented->shown,
+                      std::vector<std::string>{"IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | "
+                                               "IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED"});
+        EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    }
+    for (const auto& r : service.requestsTo("manifest"))
+        EXPECT_FALSE(r.headers.count("if-match")) << "never an overwrite";
+}
+
 // The push: each item goes to "temp/<uuid>", then one notice names it; the next upload waits for that answer.
 TEST_F(SendToCirraneTest, APushUploadsEachItemThenAnnouncesItBeforeTheNext)
 {
@@ -399,6 +459,38 @@ print(note["user-id"], note["type"], note["sub-type"], note["state"], p["asset"]
     EXPECT_EQ(sent[2].body, pdf);
     const auto first = cg::decodeImage(std::vector<std::uint8_t>(sent[0].body.begin(), sent[0].body.end()));
     EXPECT_EQ(first.width(), 16);
+}
+
+// On the wire the notice's own headers keep their order and Content-Length comes once.
+TEST_F(SendToCirraneTest, TheNoticesHeadersGoOutInTheirOrderWithOneContentLength)
+{
+    WireRecorder notices;
+    auto config = ns::Dictionary::create({{"NotificationServiceProductionHost", ns::Value(notices.url())}});
+    ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(config), roots / "Notices.plist",
+                                                                 ns::PropertyListFormat::XML));
+    ns::testing::ConfigurationFile::use(roots / "Notices.plist");
+    ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+    storage.storeDirectory("/temp");
+    host->items = VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                           {kVoruzaPublishShareMenuItemKeyName, std::string("P")}}};
+    auto push = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
+    push->runAction();
+    ASSERT_TRUE(settle([&] { return host->ends > 0; })) << seen();
+    EXPECT_EQ(host->log.back(), "completed " + std::string(kVoruzaPublishShareMenuDestinationPushToTamsor) + " YES 1");
+    const auto sent = notices.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].requestLine, "POST /vqn/v1/notifications HTTP/1.1");
+    const std::vector<std::string> own = {"Authorization", "x-api-key", "Accept", "Content-length", "Content-type"};
+    std::vector<std::string> names;
+    for (const auto& name : sent[0].names())
+        if (std::find(own.begin(), own.end(), name) != own.end())
+            names.push_back(name);
+    EXPECT_EQ(names, own) << ::testing::PrintToString(sent[0].names());
+    for (const char* name : {"Content-Length", "Accept", "Content-Type", "Authorization"})
+        EXPECT_EQ(sent[0].count(name), 1u) << name << ::testing::PrintToString(sent[0].names());
+    for (const auto& [name, value] : sent[0].headers)
+        if (name == "Content-length")
+            EXPECT_EQ(value, std::to_string(sent[0].body.size()));
 }
 
 TEST_F(SendToCirraneTest, APushEndsAtItsFirstFailureWithThePushFailedAlert)

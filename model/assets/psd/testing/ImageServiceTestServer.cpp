@@ -551,6 +551,9 @@ ImageServiceTestServer::Answer ImageServiceTestServer::manifest(const ImageServi
         if (ifMatch != request.headers.end()) {
             if (!stored || (ifMatch->second != "*" && ifMatch->second != md5Of(*stored)))
                 return Answer::error(412, "precondition failed");
+        } else if (stored) {
+            // As storage answers a plain PUT over a file: without a precondition a PSD there is not replaced.
+            return Answer::error(409, "a file is at " + href);
         }
         auto manifest = ns::JSONSerialization::JSONObjectWithData(request.body);
         if (!manifest || !manifest->dictionary())

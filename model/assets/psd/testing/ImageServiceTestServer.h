@@ -42,7 +42,8 @@ struct ImageServiceRequest {
 // PSD as its etag, and keeps its layer images in storage as the components of the composite the manifest names
 // below that href (<href>/<id>/<component id>); PUT rebuilds the PSD with composite_to_psd.py from the manifest
 // and the components stored under the composite href by their ids, honouring If-Match ("*" needs a PSD, an etag
-// must be the PSD's). A "createln" output with a location is stored there instead of sent back (over a file only
+// must be the PSD's; without it a PSD already there is a conflict, 409, as storage answers a plain PUT over a
+// file). A "createln" output with a location is stored there instead of sent back (over a file only
 // with "If-Match": "!"), and the answer names it by its href.
 class ImageServiceTestServer {
 public:

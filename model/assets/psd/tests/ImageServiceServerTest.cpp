@@ -219,6 +219,17 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     auto refusal = refused.get_future().get();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(service.requestsTo("manifest").back().headers.at("if-match"), "stale");
+
+    // Without a precondition the PSD there is a conflict, as in storage, and stays as it was.
+    const std::string kept = *storage.storedFile("/files/ours.psd");
+    auto plain = VoruzaStorageResourceItem::create();
+    plain->setData(ns::Data::fromString(*ns::JSONSerialization::dataWithJSONObject(*manifest)));
+    std::promise<ns::ErrorPtr> conflicted;
+    session->updatePSD("/files/ours.psd", plain, "/assets/psd/77", false, 4, nullptr,
+                       [&conflicted](const auto&, const ns::ErrorPtr& e) { conflicted.set_value(e); });
+    ASSERT_TRUE(conflicted.get_future().get());
+    EXPECT_FALSE(service.requestsTo("manifest").back().headers.count("if-match"));
+    EXPECT_EQ(storage.storedFile("/files/ours.psd"), std::optional<std::string>(kept));
 }
 
 TEST_F(ImageServiceServerTest, FaultsTable)

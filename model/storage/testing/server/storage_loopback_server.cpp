@@ -1,5 +1,6 @@
 // The scripted storage service for a program under test:
 //   storage_loopback_server <tree> <page size> [--answers <file>] [--log <file>] [--shared <folder> incoming|outgoing]
+//                           [--image-service] [--notifications]
 // stores the folder tree's folders and files under "/" (a file's type from its extension, in the order of their
 // paths, so later names list as newer), lists a directory <page size> children to a page (0: all; a "limit" the
 // client sends wins), prints "port <n>" once it listens and serves until its standard input closes.
@@ -7,8 +8,12 @@
 // line, "<method or *> <path, or a prefix ending in *> <status or drop>" (the path with its escapes decoded), and the
 // first rule that matches answers the request in place of the store ("drop": the status line and the first bytes, then
 // the connection closes). Lines beginning "#" are skipped. The log gets one JSON line per answered request: method,
-// path (as sent), query, status, dropped and the lower-cased headers. "--shared" names a folder of the tree (by its
-// path in the tree) whose listing entry tells it is shared.
+// path (as sent), query, status, dropped, the lower-cased headers and, for a JSON body, the body. "--shared" names a
+// folder of the tree (by its path in the tree) whose listing entry tells it is shared.
+// "--image-service" serves the loopback image service over the same store on the same port, under "/api"; and
+// "--notifications" answers the notification service's POST "/vqn/v1/notifications" with 201 (the answers file can
+// script another status), so the port is also the notification host.
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 
 #include "platform/foundation/Data.h"
@@ -17,9 +22,11 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,9 +175,11 @@ public:
 
     void write(const RecordedRequest& request)
     {
-        const nlohmann::json line = {{"method", request.method},   {"path", request.path},
-                                     {"query", request.query},     {"status", request.status},
-                                     {"dropped", request.dropped}, {"headers", request.headers}};
+        nlohmann::json line = {{"method", request.method}, {"path", request.path},       {"query", request.query},
+                               {"status", request.status}, {"dropped", request.dropped}, {"headers", request.headers}};
+        // A JSON body (a notice's envelope) is what a script reads; uploads' bytes stay out of the log.
+        if (request.header("content-type").value_or("").rfind("application/json", 0) == 0)
+            line["body"] = request.body;
         std::lock_guard lock(mutex_);
         out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out_.flush();
@@ -181,10 +190,44 @@ private:
     std::ofstream out_;
 };
 
+// The image service's answer to a request the storage port received under "/api", passed on to it as sent.
+StorageAnswer forwarded(httplib::Client& images, const RecordedRequest& request)
+{
+    httplib::Headers headers;
+    std::string contentType = "application/octet-stream";
+    for (const auto& [name, value] : request.headers) {
+        if (name == "content-type")
+            contentType = value;
+        else if (name != "host" && name != "content-length" && name != "connection" && name != "transfer-encoding")
+            headers.emplace(name, value);
+    }
+    const std::string target = request.path + (request.query.empty() ? "" : "?" + request.query);
+    httplib::Result result = request.method == "GET"    ? images.Get(target, headers)
+                             : request.method == "PUT"  ? images.Put(target, headers, request.body, contentType)
+                             : request.method == "POST" ? images.Post(target, headers, request.body, contentType)
+                                                        : images.Delete(target, headers, request.body, contentType);
+    StorageAnswer answer;
+    if (!result) {
+        answer.status = 502;
+        answer.body = R"({"reason":"the image service did not answer"})";
+        return answer;
+    }
+    answer.status = result->status;
+    answer.body = result->body;
+    answer.contentType = result->get_header_value("Content-Type");
+    for (const auto& [name, value] : result->headers) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower != "content-type" && lower != "content-length" && lower != "connection" && lower != "keep-alive")
+            answer.headers[name] = value;
+    }
+    return answer;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: storage_loopback_server <tree> <page size> [--answers <file>] [--log <file>] "
-                         "[--shared <path> incoming|outgoing]...\n");
+                         "[--shared <path> incoming|outgoing]... [--image-service] [--notifications]\n");
     return 2;
 }
 
@@ -202,6 +245,8 @@ int main(int argc, char** argv)
     std::string answers;
     std::unique_ptr<RequestLog> log;
     std::vector<std::pair<std::string, int>> shared;
+    bool imageService = false;
+    bool notifications = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--answers") == 0 && i + 1 < argc) {
             answers = argv[++i];
@@ -217,6 +262,10 @@ int main(int argc, char** argv)
                 return usage();
             shared.emplace_back(argv[i + 1], direction == "outgoing" ? 1 : 2);
             i += 2;
+        } else if (std::strcmp(argv[i], "--image-service") == 0) {
+            imageService = true;
+        } else if (std::strcmp(argv[i], "--notifications") == 0) {
+            notifications = true;
         } else {
             return usage();
         }
@@ -232,8 +281,25 @@ int main(int argc, char** argv)
         return 1;
     for (const auto& [path, collaboration] : shared)
         server.setCollaboration(storePath(fs::path(path).relative_path()), collaboration);
-    if (!answers.empty())
-        server.answerFirst([answers](const RecordedRequest& request) { return scriptedAnswer(answers, request); });
+    if (notifications)
+        server.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
+    std::unique_ptr<voruza::testing::ImageServiceTestServer> images;
+    std::unique_ptr<httplib::Client> toImages;
+    if (imageService) {
+        images = std::make_unique<voruza::testing::ImageServiceTestServer>(server);
+        images->start();
+        toImages = std::make_unique<httplib::Client>(images->baseURL().substr(0, images->baseURL().rfind("/api")));
+        toImages->set_read_timeout(300);
+    }
+    if (!answers.empty() || toImages)
+        server.answerFirst([answers, images = toImages.get()](const RecordedRequest& request) {
+            std::optional<StorageAnswer> answer;
+            if (!answers.empty())
+                answer = scriptedAnswer(answers, request);
+            if (!answer && images && (request.path == "/api" || request.path.rfind("/api/", 0) == 0))
+                answer = forwarded(*images, request);
+            return answer;
+        });
     if (log)
         server.observeRequests([&log = *log](const RecordedRequest& request) { log.write(request); });
 
@@ -242,5 +308,7 @@ int main(int argc, char** argv)
     std::string line;
     while (std::getline(std::cin, line)) {
     }
+    if (images)
+        images->stop();
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The storage loopback program as a window script runs it: seeded from a folder tree, listed in pages, answers
-taken from a file the script rewrites, every request a JSON line in the log."""
+taken from a file the script rewrites, every request a JSON line in the log; behind its switches the notification
+route and the image service on the same port."""
 import http.client
 import json
 import os
@@ -107,6 +108,40 @@ with tempfile.TemporaryDirectory() as home:
     check(lines[6]["method"] == "GET" and lines[6]["path"] == "/storage/files" and lines[0]["query"] == "",
           f"logged {lines[6]}")
     check(lines[1]["query"] == "orderby=name&start=2" and "host" in lines[1]["headers"], f"logged {lines[1]}")
+
+    # The switches: the notification route and the image service on the same port, over the same store.
+    tree = os.path.join(home, "second")
+    os.makedirs(os.path.join(tree, "files"))
+    log = os.path.join(home, "second.jsonl")
+    server = subprocess.Popen([PROGRAM, tree, "0", "--answers", answers, "--log", log, "--image-service",
+                               "--notifications"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline().split()[1])
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        notice = json.dumps({"notifications": {"notification": [{"type": "t"}]}})
+        connection.request("POST", "/vqn/v1/notifications", body=notice,
+                           headers={"Content-Type": "application/json", "Authorization": "Bearer t"})
+        check(connection.getresponse().status == 201, "the notice's answer")
+        connection.close()
+        # The image service answers under /api: no PSD at that path.
+        status, headers, body = get(port, "/api/psd/files/none.psd/manifest", "dcx=%2Fassets%2Fpsd%2F1")
+        check(status == 404 and b"no PSD" in body, f"the image service's answer {status} {body[:80]}")
+        rewrite(answers, "POST /vqn/v1/notifications 500\n")
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        connection.request("POST", "/vqn/v1/notifications", body=notice, headers={"Content-Type": "application/json"})
+        check(connection.getresponse().status == 500, "a scripted notice answer")
+        connection.close()
+    finally:
+        server.stdin.close()
+        check(server.wait(timeout=30) == 0, "the second program's exit")
+    with open(log) as f:
+        lines = [json.loads(line) for line in f]
+    posted = [entry for entry in lines if entry["method"] == "POST"]
+    check([entry["status"] for entry in posted] == [201, 500], f"the logged notices {posted}")
+    check(posted and json.loads(posted[0]["body"]) == json.loads(notice) and
+          posted[0]["headers"].get("authorization") == "Bearer t", f"the logged notice {posted[:1]}")
+    check(any(entry["path"].startswith("/api/psd/") and entry["status"] == 404 for entry in lines),
+          "the image service's request in the log")
 
     # A tree that is not there: the program says so and ends.
     missing = subprocess.run([PROGRAM, os.path.join(home, "none"), "30"], stdin=subprocess.DEVNULL,
