@@ -370,7 +370,7 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
 {
     std::unique_lock lock(mutex_);
     const std::pair<std::string, std::string> key{request.method, request.path};
-    if (request.method == "PUT") {
+    if (request.method == "PUT" || (request.method == "GET" && holdRenditions_)) {
         waitWhileHeld(lock, request);
     }
     if (request.method == "GET" &&
@@ -540,10 +540,18 @@ bool ScriptedStorageServer::waitForHeld(std::size_t count, std::chrono::millisec
     return arrived_.wait_for(lock, limit, [&] { return held_ >= count; });
 }
 
+void ScriptedStorageServer::holdRenditions()
+{
+    std::lock_guard lock(mutex_);
+    releasing_ = false;
+    holdRenditions_ = true;
+}
+
 void ScriptedStorageServer::releaseHeld()
 {
     std::lock_guard lock(mutex_);
     heldPaths_.clear();
+    holdRenditions_ = false;
     releasing_ = true;
     arrived_.notify_all();
 }
@@ -551,6 +559,10 @@ void ScriptedStorageServer::releaseHeld()
 void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request)
 {
     const auto holds = [&] {
+        if (holdRenditions_ && request.method == "GET" && request.path.find("/:rendition") != std::string::npos)
+            return true;
+        if (request.method != "PUT")
+            return false;
         for (const std::string& held : heldPaths_) {
             if (held == request.path ||
                 (!held.empty() && held.back() == '*' && request.path.rfind(held.substr(0, held.size() - 1), 0) == 0)) {

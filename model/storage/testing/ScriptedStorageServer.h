@@ -149,6 +149,8 @@ public:
     // PUTs of that path wait, unanswered, until released; the store then answers them as it stands. A path ending
     // in "*" holds every path it begins (for names the client makes up, such as "/temp/*").
     void holdPuts(const std::string& path);
+    // Every rendition GET waits, unanswered, the same way, so a client's rendition requests stay outstanding.
+    void holdRenditions();
     // False when fewer than `count` PUTs were held within the (wall-clock) limit.
     [[nodiscard]] bool waitForHeld(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     // Lets every held PUT go on, and holds no more.
@@ -222,6 +224,7 @@ private:
     RenditionDrawer renditionDrawer_;
     StoredRenditionDrawer storedRenditionDrawer_;
     std::map<std::uint64_t, int> failedRenditions_;
+    bool holdRenditions_ = false;
     std::vector<RenditionRequest> renditionRequests_;
     std::map<std::string, std::string> directoryIds_;
     long nextId_ = 0;

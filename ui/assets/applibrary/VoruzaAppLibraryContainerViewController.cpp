@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/LayoutConstraint.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
+#include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/applibrary/VoruzaAppLibraryLists.h"
 #include "ui/assets/applibrary/VoruzaAppLibraryMainViewController.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/controls/Control.h"
 #include "ui/assets/applibrary/VoruzaAppLibraryContainerViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"

@@ -4,13 +4,24 @@
 #include "model/assets/VoruzaAssetFilters.h"
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/ui/containers/CrossDissolveTransition.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
+#include "ui/assets/VoruzaUXNotifications.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
+#include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
+#include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
@@ -64,6 +75,11 @@ std::shared_ptr<VoruzaFileBrowserGridViewController> VoruzaFileBrowserGridViewCo
 void VoruzaFileBrowserGridViewController::registerScene()
 {
     VoruzaUXFileBrowser::registerScene(kScene, [] { return create(); });
+    ui::Storyboard::Segue folder;
+    folder.identifier = VoruzaUXFileBrowser::kLoadFolderSegue;
+    folder.kind = ui::StoryboardSegueKind::Show;
+    folder.destination = VoruzaUXFileBrowser::kContainerScene;
+    VoruzaUXFileBrowser::registerSegue(kScene, folder);
 }
 
 void VoruzaFileBrowserGridViewController::viewDidLoad()
@@ -80,12 +96,63 @@ void VoruzaFileBrowserGridViewController::viewDidLoad()
     grid.setAccessibilityIdentifier(std::string(kAccessibilityIdentifier));
     grid.setAccessibilityLabel(VoruzaUXFileBrowser::localizedString("IDS_CAPTION_FILE_GRID_BROWSER"));
     interfaceOrientation_ = gridOrientation();
+
+    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
+        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->setNumberOfTouchesRequired(1);
+    tap->addTarget(this, "handleTap:", [weak](ui::GestureRecognizer& recognizer) {
+        if (auto me = weak.lock())
+            me->handleTap(recognizer);
+    });
+    tap->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(weak.lock()));
+    grid.addGestureRecognizer(tap);
+    refreshControl_ = ui::RefreshControl::create();
+    refreshControl_->addTarget(ns::Selector(this, "pullToRefresh",
+                                            [weak] {
+                                                if (auto me = weak.lock())
+                                                    me->pullToRefresh();
+                                            }),
+                               ui::ControlEventValueChanged);
+    grid.addSubview(refreshControl_);
 }
 
 void VoruzaFileBrowserGridViewController::viewWillAppear(bool animated)
 {
     VoruzaAssetBrowserCollectionViewController::viewWillAppear(animated);
+    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
+        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    auto& centre = ns::NotificationCenter::defaultCenter();
+    observers_.push_back(centre.addObserver(VoruzaUXEndRefreshNotification, nullptr, [weak](const ns::Notification&) {
+        if (auto me = weak.lock())
+            me->refreshControl_->endRefreshing();
+    }));
+    observers_.push_back(centre.addObserver(VoruzaFileBrowserAssetSelectionStateCountChangeNotification, nullptr,
+                                            [weak](const ns::Notification&) {
+                                                if (auto me = weak.lock())
+                                                    me->selectedAssetCountChangeNotificationHandler();
+                                            }));
     refreshAnimated(false);
+    auto& grid = *collectionView();
+    grid.layoutIfNeeded();
+    if (lastIndexPath_ && lastIndexPath_->section < grid.numberOfSections() &&
+        grid.numberOfItemsInSection(lastIndexPath_->section) > 0) {
+        auto cell = grid.cellForItemAtIndexPath(*lastIndexPath_);
+        if (auto file = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell))
+            file->hideHighlightOverlayView();
+        else if (auto folder = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewFolderViewCell>(cell))
+            folder->hideHighlightOverlayView();
+    }
+    if (lastVerticalContentOffset_ > 0) {
+        grid.setContentOffset({0, std::min(double(lastVerticalContentOffset_), grid.contentSize().height)});
+        lastVerticalContentOffset_ = 0;
+    }
+}
+
+void VoruzaFileBrowserGridViewController::viewWillDisappear(bool animated)
+{
+    VoruzaAssetBrowserCollectionViewController::viewWillDisappear(animated);
+    observers_.clear();
 }
 
 void VoruzaFileBrowserGridViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
@@ -186,9 +253,7 @@ void VoruzaFileBrowserGridViewController::refreshAnimated(bool animated)
         return;
     }
     auto grid = collectionView();
-    grid->setAlpha(0);
-    grid->reloadData();
-    ui::View::animateWithDuration(kRefreshFade, [grid] { grid->setAlpha(1); });
+    ui::crossDissolveTransition(grid, kRefreshFade, [grid] { grid->reloadData(); });
 }
 
 void VoruzaFileBrowserGridViewController::loadItems()
@@ -383,11 +448,28 @@ double VoruzaFileBrowserGridViewController::collectionViewLayoutHeightForHeaderI
     }
 }
 
+std::uint64_t VoruzaFileBrowserGridViewController::noteRequest(const std::string& guid,
+                                                               const std::shared_ptr<VoruzaAssetFile>& file)
+{
+    requestedThumbnails_[guid] = file;
+    requestSerials_[guid] = ++lastSerial_;
+    return lastSerial_;
+}
+
+void VoruzaFileBrowserGridViewController::forgetRequest(const std::string& guid, std::uint64_t serial)
+{
+    auto found = requestSerials_.find(guid);
+    if (found == requestSerials_.end() || found->second != serial)
+        return;
+    requestSerials_.erase(found);
+    requestedThumbnails_.erase(guid);
+}
+
 void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file,
                                                         const ns::IndexPath& path, int priority, ThumbnailDone done)
 {
     const std::string guid = file->GUID().value_or("");
-    requestedThumbnails_[guid] = file;
+    const std::uint64_t serial = noteRequest(guid, file);
     const ui::Size size = thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
                                                               pixelDimension(*file, "height"), path.section);
     std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
@@ -395,11 +477,11 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
     std::weak_ptr<VoruzaAssetFile> weakFile = file;
     file->getRenditionWithType(
         VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
-        [weak, weakFile, guid, done](const std::optional<ns::Data>& data, bool fromCache) {
+        [weak, weakFile, guid, serial, done](const std::optional<ns::Data>& data, bool fromCache) {
             auto me = weak.lock();
             auto file = weakFile.lock();
             if (me)
-                me->requestedThumbnails_.erase(guid);
+                me->forgetRequest(guid, serial);
             if (!me || !file)
                 return;
             std::optional<cg::Image> image;
@@ -418,11 +500,11 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
             if (done)
                 done(file, image, fromCache);
         },
-        [weak, guid] {
+        [weak, guid, serial] {
             if (auto me = weak.lock())
-                me->requestedThumbnails_.erase(guid);
+                me->forgetRequest(guid, serial);
         },
-        [weak, weakFile, guid, done](const ns::ErrorPtr&) {
+        [weak, weakFile, guid, serial, done](const ns::ErrorPtr&) {
             auto me = weak.lock();
             auto file = weakFile.lock();
             if (file)
@@ -430,7 +512,7 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
             if (file && done)
                 done(file, std::nullopt, true);
             if (me)
-                me->requestedThumbnails_.erase(guid);
+                me->forgetRequest(guid, serial);
         });
 }
 
@@ -441,12 +523,12 @@ void VoruzaFileBrowserGridViewController::requeue(const std::shared_ptr<VoruzaAs
     const std::string guid = file->GUID().value_or("");
     const ui::Size size =
         thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"), pixelDimension(*file, "height"), 0);
-    requestedThumbnails_[guid] = file;
+    const std::uint64_t serial = noteRequest(guid, file);
     std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
         std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
-    const auto forget = [weak, guid] {
+    const auto forget = [weak, guid, serial] {
         if (auto me = weak.lock())
-            me->requestedThumbnails_.erase(guid);
+            me->forgetRequest(guid, serial);
     };
     file->getRenditionWithType(
         VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
@@ -478,4 +560,148 @@ void VoruzaFileBrowserGridViewController::scrollViewDidScroll(ui::ScrollView& vi
         return;
     if (auto source = dataSource())
         (void)source->loadNextPage(); // ignored while a page loads or when none is left
+}
+
+bool VoruzaFileBrowserGridViewController::collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&,
+                                                                                    const ns::IndexPath&)
+{
+    // Taps reach the grid through its recogniser, which the view's own selection would beat to the tile, opening it
+    // at the tile's corner; the grid selects tiles itself.
+    return false;
+}
+
+bool VoruzaFileBrowserGridViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    auto grid = collectionView();
+    return grid && grid->indexPathForItemAtPoint(recognizer.locationInView(grid.get())).has_value();
+}
+
+void VoruzaFileBrowserGridViewController::handleTap(ui::GestureRecognizer& recognizer)
+{
+    auto grid = collectionView();
+    if (recognizer.state() != ui::GestureRecognizerStateRecognized || emptyCollection_ || !grid)
+        return;
+    const auto path = grid->indexPathForItemAtPoint(recognizer.locationInView(grid.get()));
+    if (!path)
+        return;
+    auto cell = grid->cellForItemAtIndexPath(*path);
+    if (!cell)
+        return;
+    handleSelectionAtIndexPath(*path, recognizer.locationInView(cell.get()));
+}
+
+void VoruzaFileBrowserGridViewController::requeueAll(int priority)
+{
+    // A copy: each request asked again replaces its own entry.
+    const auto outstanding = requestedThumbnails_;
+    for (const auto& [guid, file] : outstanding)
+        requeue(file, priority);
+}
+
+void VoruzaFileBrowserGridViewController::handleSelectionAtIndexPath(const ns::IndexPath& path, cg::Point point)
+{
+    auto grid = collectionView();
+    auto asset = itemAt(path);
+    if (!grid || !asset)
+        return;
+    auto cell = grid->cellForItemAtIndexPath(path);
+    if (std::dynamic_pointer_cast<VoruzaAssetFolder>(asset)) {
+        requeueAll(kFolderOpenedPriority);
+        lastIndexPath_ = path;
+        auto folderTile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewFolderViewCell>(cell);
+        if (folderTile)
+            folderTile->showHighlightOverlayView();
+        performSegueWithIdentifier(VoruzaUXFileBrowser::kLoadFolderSegue, cell);
+        return;
+    }
+    lastVerticalContentOffset_ = long(grid->contentOffset().y);
+    auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(asset);
+    if (!file || excluded(*file))
+        return;
+    auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell);
+    if (VoruzaFileBrowserAssetSelectionState::isMultiSelectModeActive() && tile &&
+        ui::rectContainsPoint(tile->multiSelectCheckmarkFrame(), point)) {
+        if (tile->isSelected()) {
+            grid->deselectItemAtIndexPath(path, false);
+            tile->setSelected(false);
+            VoruzaCommonLearnedSettings::setLastSelectedItemGUID(std::nullopt);
+            VoruzaCommonLearnedSettings::setLastSelectedIndexPath(std::nullopt);
+            VoruzaFileBrowserAssetSelectionState::removeSelectedAsset(file);
+        } else {
+            grid->selectItemAtIndexPath(path, false, ui::CollectionViewScrollPositionNone);
+            tile->setSelected(true);
+            VoruzaCommonLearnedSettings::setLastSelectedItemGUID(file->GUID());
+            VoruzaCommonLearnedSettings::setLastSelectedIndexPath(path);
+            VoruzaFileBrowserAssetSelectionState::addSelectedAsset(file);
+        }
+        return;
+    }
+    if (tile)
+        tile->showHighlightOverlayView();
+    openFile(file, path);
+}
+
+void VoruzaFileBrowserGridViewController::openFile(const std::shared_ptr<VoruzaAssetFile>& file,
+                                                   const ns::IndexPath& path)
+{
+    if (requestedThumbnails_.count(file->GUID().value_or("")))
+        file->cancelRenditionRequest();
+    auto scene = VoruzaUXCommon::instantiateViewControllerWithIdentifier(
+        VoruzaCommonAssetOneUpViewerConfiguration::kStoryboardIdentifier);
+    auto* viewer = dynamic_cast<VoruzaCommonAssetOneUpViewerConfiguration*>(scene.get());
+    if (!VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+        ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAssetBrowserHideOfflinePopupNotification);
+    auto navigation = assetBrowserNavigationController();
+    auto source = dataSource();
+    if (!viewer || !navigation || !source)
+        return;
+    viewer->setShowInfoButton(true);
+    viewer->setShowMultiSelect(VoruzaFileBrowserAssetSelectionState::isMultiSelectModeSupported());
+    viewer->setDataSource(source);
+    const auto& purified = source->purifiedAssetsToDisplay();
+    const auto at = std::find(purified.begin(), purified.end(), file);
+    viewer->setStartingIndex(at == purified.end() ? 0 : std::size_t(at - purified.begin()));
+    viewer->setAssetBrowserNavigationController(navigation);
+    lastIndexPath_ = path;
+    navigation->pushViewController(scene, true);
+}
+
+void VoruzaFileBrowserGridViewController::prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender)
+{
+    if (auto grid = collectionView())
+        lastVerticalContentOffset_ = long(grid->contentOffset().y);
+    auto destination =
+        std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(segue.destinationViewController());
+    auto* cell = dynamic_cast<ui::CollectionViewCell*>(sender);
+    if (!destination || !cell || !collectionView())
+        return;
+    const auto path = collectionView()->indexPathForCell(*cell);
+    auto folder = path ? std::dynamic_pointer_cast<VoruzaAssetFolder>(itemAt(*path)) : nullptr;
+    if (!folder)
+        return;
+    destination->setTargetFolder(folder);
+    destination->setAssetBrowserDelegate(assetBrowserDelegate());
+    destination->setAssetBrowserNavigationController(assetBrowserNavigationController());
+    destination->setCloud(cloud());
+}
+
+void VoruzaFileBrowserGridViewController::selectedAssetCountChangeNotificationHandler()
+{
+    auto grid = collectionView();
+    if (!grid || VoruzaFileBrowserAssetSelectionState::isAssetSelected())
+        return;
+    for (const auto& path : grid->indexPathsForSelectedItems()) {
+        grid->deselectItemAtIndexPath(path, false);
+        if (auto tile =
+                std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(grid->cellForItemAtIndexPath(path)))
+            tile->setSelected(false);
+    }
+}
+
+void VoruzaFileBrowserGridViewController::pullToRefresh()
+{
+    if (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+        ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaUXBeginRefreshNotification);
+    else
+        refreshControl_->endRefreshing();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
@@ -12,11 +13,16 @@
 class VoruzaAsset;
 class VoruzaAssetFile;
 class VoruzaAssetFilteredDataSource;
+namespace ui {
+class RefreshControl;
+}
 
 // A cloud folder as a waterfall grid: folders as fixed tiles, files as tiles as tall as their thumbnail, one empty
 // tile for a folder with nothing to show. It asks for the next page near the end and fetches each thumbnail at
-// its tile's size. Main thread only.
-class VoruzaFileBrowserGridViewController : public VoruzaAssetBrowserCollectionViewController {
+// its tile's size. A tap opens a folder in a new container, a file in the one-up viewer, or in multi-select mode
+// checks the file under the checkmark. Main thread only.
+class VoruzaFileBrowserGridViewController : public VoruzaAssetBrowserCollectionViewController,
+                                            public ui::GestureRecognizerDelegate {
 public:
     static constexpr const char* kScene = "VoruzaFileBrowserGridViewController";
     static constexpr const char* kAccessibilityIdentifier = "fileGridCollectionView";
@@ -32,6 +38,9 @@ public:
     void setRootCollection(bool root) { rootCollection_ = root; }
     bool emptyCollection() const { return emptyCollection_; }
     bool searchModeActive() const { return searchModeActive_; }
+    const std::optional<ns::IndexPath>& lastIndexPath() const { return lastIndexPath_; }
+    long lastVerticalContentOffset() const { return lastVerticalContentOffset_; }
+    const std::shared_ptr<ui::RefreshControl>& refreshControl() const { return refreshControl_; }
     const std::map<std::string, std::shared_ptr<VoruzaAssetFile>>& requestedThumbnails() const
     {
         return requestedThumbnails_;
@@ -39,6 +48,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
     // What the container asks.
@@ -65,6 +75,20 @@ public:
     void collectionViewDidEndDisplayingCell(ui::CollectionView&, ui::CollectionViewCell&,
                                             const ns::IndexPath&) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
+    bool collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override;
+    bool collectionViewShouldDeselectItemAtIndexPath(ui::CollectionView& view, const ns::IndexPath& path) override
+    {
+        return collectionViewShouldSelectItemAtIndexPath(view, path);
+    }
+
+    // Taps: a folder opens in a new container, a file in the one-up viewer; in multi-select mode a tap on a file's
+    // checkmark checks or unchecks it. `point` is in the tile's coordinates.
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
+    void handleSelectionAtIndexPath(const ns::IndexPath& path, cg::Point point);
+    void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
+    void selectedAssetCountChangeNotificationHandler();
+    // Pull to refresh: online the container reloads the folder, offline the control stops at once.
+    void pullToRefresh();
 
 protected:
     friend class ui::ViewController;
@@ -83,12 +107,25 @@ private:
     void loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path, int priority,
                        ThumbnailDone done);
     void requeue(const std::shared_ptr<VoruzaAssetFile>& file, int priority);
+    void requeueAll(int priority);
+    // Notes a new request for the file, and forgets it only while it is the file's latest: a cancelled request's
+    // answer comes later than the request that replaced it.
+    std::uint64_t noteRequest(const std::string& guid, const std::shared_ptr<VoruzaAssetFile>& file);
+    void forgetRequest(const std::string& guid, std::uint64_t serial);
+    void handleTap(ui::GestureRecognizer& recognizer);
+    void openFile(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path);
 
     std::weak_ptr<VoruzaAssetFilteredDataSource> dataSource_;
     bool rootCollection_ = false;
     std::map<std::string, std::shared_ptr<VoruzaAssetFile>> requestedThumbnails_;
+    std::map<std::string, std::uint64_t> requestSerials_;
+    std::uint64_t lastSerial_ = 0;
     bool emptyCollection_ = false;
     bool didLayoutCollectionView_ = false;
     bool searchModeActive_ = false;
     ui::InterfaceOrientation interfaceOrientation_ = ui::InterfaceOrientation::Unknown;
+    std::optional<ns::IndexPath> lastIndexPath_;
+    long lastVerticalContentOffset_ = 0;
+    std::shared_ptr<ui::RefreshControl> refreshControl_;
+    std::vector<ns::Connection> observers_;
 };

@@ -40,6 +40,11 @@ void VoruzaUXFileBrowser::registerScene(const std::string& identifier,
     fileBrowserStoryboards().registerScene(identifier, [factory](ui::Storyboard&) { return factory(); });
 }
 
+void VoruzaUXFileBrowser::registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue)
+{
+    fileBrowserStoryboards().registerSegue(sceneIdentifier, segue);
+}
+
 std::optional<cg::Image> VoruzaUXFileBrowser::imageNamed(const std::string& name)
 {
     return VoruzaUXCommon::retinaImageNamed(frameworkBundle(), name);

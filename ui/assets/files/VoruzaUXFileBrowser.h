@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/containers/Storyboard.h"
 #include "platform/ui/controls/Button.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     // does.
     static std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
     static void registerScene(const std::string& identifier, std::function<std::shared_ptr<ui::ViewController>()>);
+    // A segue of a scene, in both storyboards.
+    static void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
     // The bundle's PNG of that name at the screen's scale when a variant exists; a trailing ".png" is optional,
     // and without the base file there is none.
     static std::optional<cg::Image> imageNamed(const std::string& name);

@@ -32,6 +32,8 @@
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 
+#include "ui/assets/testing/RecordingOneUpViewer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -44,25 +46,9 @@ using Grid = VoruzaDesignLibraryItemCollectionViewController;
 using Utils = VoruzaDesignLibraryUtils;
 namespace fs = std::filesystem;
 
+using OpenedViewer = voruza::testing::RecordingOneUpViewer;
+
 // A picture file whose service answers only when the test lets it.
-// What the grid configures on the viewer it opens.
-class OpenedViewer : public ui::ViewController, public VoruzaCommonAssetOneUpViewerConfiguration {
-public:
-    void setDataSource(std::weak_ptr<VoruzaAssetBrowserViewDataSource> s) override { source = std::move(s); }
-    void setStartingIndex(std::size_t index) override { starting = index; }
-    void setShowInfoButton(bool show) override { info = show; }
-    void setShowMultiSelect(bool show) override { multiSelect = show; }
-    void setAssetBrowserNavigationController(std::weak_ptr<ui::NavigationController> n) override
-    {
-        navigation = std::move(n);
-    }
-
-    std::weak_ptr<VoruzaAssetBrowserViewDataSource> source;
-    std::size_t starting = 99;
-    bool info = true, multiSelect = true;
-    std::weak_ptr<ui::NavigationController> navigation;
-};
-
 class HeldRenditionFile : public VoruzaAssetFile {
 public:
     void getRenditionWithType(int, cg::Size size, int, ProgressBlock, CompletionBlock onCompletion, CancellationBlock,

@@ -1,0 +1,286 @@
+#include "ui/assets/files/tests/FileBrowserFixture.h"
+
+#include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaAssetFolder.h"
+#include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "model/network/base/VoruzaNetworkHTTPRequest.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/VoruzaUXNotifications.h"
+#include "ui/assets/files/VoruzaFileBrowserGridCells.h"
+#include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using filebrowsertest::FileBrowserTest;
+using Selection = VoruzaFileBrowserAssetSelectionState;
+
+class FileGridTapsTest : public FileBrowserTest {
+protected:
+    std::shared_ptr<VoruzaFileBrowserGridViewController> gridOf(const VoruzaFileBrowserContainerViewController& files)
+    {
+        return files.fileViews().empty()
+                   ? nullptr
+                   : std::dynamic_pointer_cast<VoruzaFileBrowserGridViewController>(files.fileViews().front());
+    }
+    // The item index of the first asset the test asks for, in the grid's order.
+    long indexOf(VoruzaFileBrowserGridViewController& grid, const std::function<bool(const VoruzaAsset&)>& wanted)
+    {
+        const auto items = grid.dataSource()->sortIndexCollator()->flattenedItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (wanted(*items[i]))
+                return long(i);
+        return -1;
+    }
+    // A point of the tile in the window, from its top left corner.
+    ui::Point inWindow(VoruzaFileBrowserGridViewController& grid, long item, ui::Point inTile)
+    {
+        auto& view = *grid.collectionView();
+        const auto path = ns::IndexPath::indexPathForItem(item, 0);
+        view.scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+        view.layoutIfNeeded();
+        auto cell = view.cellForItemAtIndexPath(path);
+        EXPECT_TRUE(cell) << item;
+        return cell ? cell->convertPointToView(inTile, nullptr) : ui::Point{};
+    }
+    std::shared_ptr<voruza::testing::RecordingOneUpViewer> viewer() const
+    {
+        return std::dynamic_pointer_cast<voruza::testing::RecordingOneUpViewer>(navigation->topViewController());
+    }
+};
+
+TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestLowered)
+{
+    storage.holdRenditions();
+    present(2);
+    auto files = rootFiles();
+    ASSERT_TRUE(files);
+    auto grid = gridOf(*files);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(settle([&] { return grid->requestedThumbnails().size() >= 8; }));
+    // A visible tile asks at 0, at its column's width.
+    for (const auto& [guid, file] : grid->requestedThumbnails()) {
+        ASSERT_TRUE(file->renditionRequest()) << file->name();
+        EXPECT_EQ(file->renditionRequest()->priority(), 0) << file->name();
+    }
+    const long folder = indexOf(*grid, [](const VoruzaAsset& a) { return a.name() == "Shared"; });
+    ASSERT_GE(folder, 0);
+    ui::testing::TouchDriver touches(window);
+    touches.tap(inWindow(*grid, folder, {40, 40}));
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return navigation->viewControllers().size() == 2;
+    }));
+    auto opened = std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(navigation->topViewController());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->targetFolder());
+    EXPECT_EQ(opened->targetFolder()->name(), "Shared");
+    EXPECT_EQ(opened->assetBrowserNavigationController(), navigation);
+    EXPECT_EQ(opened->assetBrowserDelegate(), grid->assetBrowserDelegate());
+    EXPECT_TRUE(opened->assetBrowserDelegate());
+    EXPECT_EQ(opened->cloud(), cloud);
+    EXPECT_EQ(grid->lastIndexPath(), ns::IndexPath::indexPathForItem(folder, 0));
+    ASSERT_FALSE(grid->requestedThumbnails().empty());
+    for (const auto& [guid, file] : grid->requestedThumbnails()) {
+        ASSERT_TRUE(file->renditionRequest()) << file->name();
+        EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kFolderOpenedPriority)
+            << file->name();
+    }
+}
+
+TEST_F(FileGridTapsTest, ATileScrolledAwayIsAskedAgainLowAndStillFillsTheCache)
+{
+    storage.holdRenditions();
+    present(2);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(settle([&] { return grid->requestedThumbnails().size() >= 8; }));
+    auto& view = *grid->collectionView();
+    auto first = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
+        view.cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(3, 0)));
+    ASSERT_TRUE(first);
+    const std::string guid = first->guid();
+    auto file = grid->requestedThumbnails().at(guid);
+    view.setContentOffset({0, view.contentSize().height - view.bounds().height()});
+    view.layoutIfNeeded();
+    EXPECT_FALSE(view.cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(3, 0)));
+    app.advance(0.1); // the cache is looked in first
+    ASSERT_TRUE(file->renditionRequest());
+    EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kScrolledAwayPriority);
+    storage.releaseHeld();
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return !grid->requestedThumbnails().count(guid);
+    }));
+    auto asked = [&] {
+        std::size_t n = 0;
+        for (const auto& r : storage.renditionRequests())
+            if (r.path.find(file->name()) != std::string::npos)
+                ++n;
+        return n;
+    };
+    const std::size_t before = asked();
+    view.setContentOffset({0, 0});
+    view.layoutIfNeeded();
+    app.advance(0.5);
+    auto back = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
+        view.cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(3, 0)));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->image()) << "the rendition asked without a completion reached the cache";
+    EXPECT_EQ(asked(), before) << "no second request when it comes back";
+}
+
+TEST_F(FileGridTapsTest, AFileOpensTheViewerAtItsIndexAmongThePurifiedFiles)
+{
+    auto pictures = std::make_shared<VoruzaAssetMIMETypeFilter>(VoruzaAssetMIMETypeFilter::List{kVoruzaMimeTypePNG}, 1);
+    present(2);
+    navigation->setMimeTypeFilter(pictures);
+    auto files = rootFiles();
+    auto grid = gridOf(*files);
+    ASSERT_TRUE(grid);
+    grid->refreshAnimated(false);
+    app.advance(0.5);
+    const long picture =
+        indexOf(*grid, [](const VoruzaAsset& a) { return a.name().find(" 7.png") != std::string::npos; });
+    ASSERT_GE(picture, 0);
+    const auto items = grid->dataSource()->sortIndexCollator()->flattenedItems();
+    // Folders, the video and the PSD before it are skipped.
+    std::size_t expected = 0;
+    for (long i = 0; i < picture; ++i)
+        expected += std::dynamic_pointer_cast<VoruzaAssetFile>(items[std::size_t(i)]) &&
+                    items[std::size_t(i)]->name().find(".png") != std::string::npos;
+    ASSERT_LT(expected, std::size_t(picture));
+    ui::testing::TouchDriver touches(window);
+    touches.tap(inWindow(*grid, picture, {40, 40}));
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return viewer() != nullptr;
+    }));
+    EXPECT_EQ(viewer()->starting, expected);
+    EXPECT_TRUE(viewer()->info);
+    EXPECT_TRUE(viewer()->multiSelect);
+    EXPECT_EQ(viewer()->source.lock(), std::static_pointer_cast<VoruzaAssetBrowserViewDataSource>(grid->dataSource()));
+    EXPECT_EQ(viewer()->navigation.lock(), navigation);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_GT(grid->lastVerticalContentOffset(), 0);
+    const long saved = grid->lastVerticalContentOffset();
+    EXPECT_EQ(double(saved), std::trunc(grid->collectionView()->contentOffset().y));
+
+    // Coming back restores the offset and takes the highlight away.
+    grid->collectionView()->setContentOffset({0, 0});
+    navigation->popViewControllerAnimated(false);
+    app.advance(0.5);
+    EXPECT_EQ(grid->collectionView()->contentOffset().y, double(saved));
+    EXPECT_EQ(grid->lastVerticalContentOffset(), 0);
+    auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
+        grid->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(picture, 0)));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->highlightOverlayView->isHidden());
+
+    // An excluded file does nothing, in and out of multi-select.
+    const long video = indexOf(*grid, [](const VoruzaAsset& a) { return a.name().find(".mov") != std::string::npos; });
+    ASSERT_GE(video, 0);
+    for (bool multi : {false, true}) {
+        Selection::setIsMultiSelectModeActive(multi);
+        app.advance(0.5);
+        touches.tap(inWindow(*grid, video, {10, 10}));
+        touches.tap(inWindow(*grid, video, {60, 40}));
+        app.advance(1);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << multi;
+        EXPECT_EQ(Selection::selectedAssetCount(), 0u) << multi;
+    }
+}
+
+TEST_F(FileGridTapsTest, InMultiSelectTheCheckmarkTogglesTheFileAndTheLearnedLastItem)
+{
+    present(2);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    Selection::setIsMultiSelectModeActive(true);
+    app.advance(0.5);
+    const long picture =
+        indexOf(*grid, [](const VoruzaAsset& a) { return a.name().find(" 8.png") != std::string::npos; });
+    ASSERT_GE(picture, 0);
+    ui::testing::TouchDriver touches(window);
+    const auto path = ns::IndexPath::indexPathForItem(picture, 0);
+    auto tile = [&] {
+        return std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
+            grid->collectionView()->cellForItemAtIndexPath(path));
+    };
+    (void)inWindow(*grid, picture, {0, 0}); // scrolled into view
+    ASSERT_TRUE(tile());
+    const ui::Rect mark = tile()->multiSelectCheckmarkFrame();
+    const ui::Point centre{mark.minX() + mark.width() / 2, mark.minY() + mark.height() / 2};
+    touches.tap(inWindow(*grid, picture, centre));
+    app.advance(0.5);
+    EXPECT_EQ(Selection::selectedAssetCount(), 1u);
+    EXPECT_TRUE(tile()->isSelected());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "a check opens nothing";
+    // The learned last item.
+    const std::string guid =
+        grid->dataSource()->sortIndexCollator()->flattenedItems()[std::size_t(picture)]->GUID().value();
+    EXPECT_EQ(VoruzaCommonLearnedSettings::lastSelectedItemGUID(), guid);
+    EXPECT_EQ(VoruzaCommonLearnedSettings::lastSelectedIndexPath(), path);
+    touches.tap(inWindow(*grid, picture, centre));
+    app.advance(0.5);
+    EXPECT_EQ(Selection::selectedAssetCount(), 0u);
+    EXPECT_FALSE(tile()->isSelected());
+    EXPECT_FALSE(VoruzaCommonLearnedSettings::lastSelectedItemGUID());
+    EXPECT_FALSE(VoruzaCommonLearnedSettings::lastSelectedIndexPath());
+    // Outside the checkmark a tap opens, also in multi-select.
+    touches.tap(inWindow(*grid, picture, {mark.minX() - 30, mark.maxY() + 30}));
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return viewer() != nullptr;
+    }));
+    navigation->popViewControllerAnimated(false);
+    app.advance(0.5);
+}
+
+TEST_F(FileGridTapsTest, OfflineOpeningAFileHidesTheOfflineNoticeAndAPullStopsAtOnce)
+{
+    present(2);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    int hides = 0, refreshes = 0;
+    auto& centre = ns::NotificationCenter::defaultCenter();
+    auto a = centre.addObserver("HideOfflinePopupNotification", nullptr, [&](const ns::Notification&) { ++hides; });
+    auto b =
+        centre.addObserver(VoruzaUXBeginRefreshNotification, nullptr, [&](const ns::Notification&) { ++refreshes; });
+    reachability->setFlags(0);
+    reachability->fireChange();
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return !VoruzaNetworkReachability::sharedNetworkReachability()->isOnline();
+    }));
+    const auto listings = [&] {
+        std::size_t n = 0;
+        for (const auto& r : storage.requests())
+            n += r.method == "GET" && r.path.rfind("/files", 0) == 0 && r.path.find("/:rendition") == std::string::npos;
+        return n;
+    };
+    const std::size_t listed = listings();
+    refreshes = 0;
+    grid->refreshControl()->beginRefreshing();
+    grid->pullToRefresh();
+    EXPECT_FALSE(grid->refreshControl()->isRefreshing());
+    EXPECT_EQ(refreshes, 0);
+    auto& view = *grid->collectionView();
+    view.setContentOffset({0, view.contentSize().height - view.bounds().height()});
+    app.advance(0.5);
+    EXPECT_EQ(listings(), listed) << "offline no page is asked";
+    const long picture =
+        indexOf(*grid, [](const VoruzaAsset& a) { return a.name().find(" 2.png") != std::string::npos; });
+    grid->handleSelectionAtIndexPath(ns::IndexPath::indexPathForItem(picture, 0), {40, 40});
+    EXPECT_EQ(hides, 1);
+    app.advance(1);
+    EXPECT_TRUE(viewer());
+}
+
+} // namespace
