@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/VoruzaPublishScreens.h"
+#include "publish/VoruzaPublishWIPPreviewController.h"
 #include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -121,9 +122,11 @@ void VoruzaPublish::continueShowingWorkInProgressEditorWithSpecs(
 
     const std::int64_t options = shared->editingOptions();
     std::shared_ptr<ui::ViewController> screen;
-    if ((options & VoruzaPublishWIPEditingOptionPreview) && shared->workInProgressId().isNull())
-        screen = VoruzaPublishScreens::makeAs<ui::ViewController>(VoruzaPublishWIPPreviewControllerClass,
-                                                                  {ns::Value(), ns::Value(), delegate});
+    if ((options & VoruzaPublishWIPEditingOptionPreview) && shared->workInProgressId().isNull()) {
+        auto preview = VoruzaPublishWIPPreviewController::create();
+        preview->setDelegate(delegate);
+        screen = preview;
+    }
     if (!screen && (options & (VoruzaPublishWIPEditingOptionPreview | VoruzaPublishWIPEditingOptionDetails))) {
         auto editor = VoruzaPublishWIPViewController::create();
         editor->setDelegate(delegate);

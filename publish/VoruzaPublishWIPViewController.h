@@ -4,6 +4,8 @@
 #include "platform/foundation/Connection.h"
 #include "platform/foundation/Error.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/system/Accounts.h"
+#include "publish/VoruzaPublishExistingWIPsViewController.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/kit/GXViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
@@ -53,7 +55,9 @@ class VoruzaPublishWIPViewController : public GXViewController,
                                        public VoruzaPublishDismissable,
                                        public ui::TextFieldDelegate,
                                        public GXImageViewDelegate,
-                                       public GXZoomableImageViewDelegate {
+                                       public GXZoomableImageViewDelegate,
+                                       public VoruzaPublishExistingWIPsViewControllerDelegate,
+                                       public ui::PopoverPresentationControllerDelegate {
 public:
     static std::shared_ptr<VoruzaPublishWIPViewController> create();
     ~VoruzaPublishWIPViewController() override;
@@ -74,8 +78,20 @@ public:
     void goClose() override;
     void goPublish();
     void doPublish();
-    // Pushes the registered picker of the user's works in progress, when one is registered.
+    // Pushes the picker of the user's works in progress, the proposed one checked.
     void goChooseExistingWIP();
+    // The sharing buttons: off, or on with the remembered account, the only one or the one the user picks.
+    void toggleTwitterSharing(ui::Button& button);
+    void toggleFacebookSharing(ui::Button& button);
+    using AccountChoice = std::function<void(const ui::AccountPtr& account)>;
+    // The chooser among several accounts of the type: "@" and each user name, and Cancel (no account).
+    void askUserToChooseFromMultipleAccounts(const std::vector<ui::AccountPtr>& accounts,
+                                             const std::string& accountTypeIdentifier, AccountChoice completion);
+    void wipChosen(const std::shared_ptr<VoruzaPublishWorkInProgress>& wip) override;
+    void wipWithTitle(const std::string& title) override;
+    void popoverPresentationControllerWillRepositionPopoverToRect(ui::PopoverPresentationController& popover,
+                                                                  ui::Rect& rect,
+                                                                  std::shared_ptr<ui::View>& view) override;
     void keyboardWillShowOrHide(const ns::Notification& notification);
 
     void loadLatestWip();
@@ -138,6 +154,9 @@ private:
     void layoutTitleField();
     void focusFirstEmptyField();
     void presentValidationAlert(const ns::ErrorPtr& error);
+    void toggleSharing(ui::Button& button, const std::string& typeIdentifier);
+    // The switch of that type on with the account.
+    void turnSharingOn(ui::Button& button, const std::string& typeIdentifier, const ui::AccountPtr& account);
 
     std::weak_ptr<VoruzaPublishWIPDelegate> delegate_;
     std::function<void()> dismissBlock_;
@@ -169,4 +188,7 @@ private:
     std::shared_ptr<ui::Label> shareLabel_;
     std::shared_ptr<ui::Button> twitterButton_, facebookButton_;
     std::vector<std::shared_ptr<ui::View>> divs_;
+    // The chooser's pending answer, and the button its popover points at.
+    AccountChoice chooseFromMultipleCompletion_;
+    std::weak_ptr<ui::View> popoverFromView_;
 };

@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "publish/VoruzaPublishScreens.h"
+#include "publish/VoruzaPublishWIPPreviewController.h"
 
 #include <algorithm>
 #include <fstream>
@@ -239,16 +240,9 @@ TEST_F(WIPFlowTest, TheSpecsIdentifiersPickTheUploadAndTheHostsOptionsAreIgnored
 
     // With a photo editor the preview comes first, unless the specs edit a work in progress.
     publish_testing::FakePhotoEditorScope photoEditor;
-    bool previewMade = false;
-    VoruzaPublishScreens::registerMaker(VoruzaPublishWIPPreviewControllerClass,
-                                        [&](const VoruzaPublishScreenArguments&) {
-                                            previewMade = true;
-                                            return std::static_pointer_cast<ns::Object>(GXViewController::create());
-                                        });
     for (bool editsWip : {true, false}) {
         SCOPED_TRACE(editsWip);
         clearFacade();
-        previewMade = false;
         if (editsWip)
             request->setWorkInProgressId(ns::Value(std::int64_t(7)));
         else
@@ -257,9 +251,11 @@ TEST_F(WIPFlowTest, TheSpecsIdentifiersPickTheUploadAndTheHostsOptionsAreIgnored
         scope.advance(1);
         EXPECT_EQ(VoruzaPublishWIPSpecs::sharedSpecs()->editingOptions(), 6);
         EXPECT_EQ(bool(wipEditor()), editsWip);
-        EXPECT_EQ(previewMade, !editsWip);
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VoruzaPublishWIPPreviewController>(navigation->topViewController())),
+                  !editsWip);
     }
-    VoruzaPublishScreens::registerMaker(VoruzaPublishWIPPreviewControllerClass, nullptr);
 
     // A background session: the start, and nothing after from this flow.
     clearFacade();

@@ -117,6 +117,14 @@ void ActionSheet::show(const Rect& rect, const std::shared_ptr<View>& view, unsi
             self->cancelledByTapOutside();
         }
     };
+    popover_->willReposition = [weak](Rect& moved, std::shared_ptr<View>& in) {
+        auto self = weak.lock();
+        if (!self || !self->willReposition)
+            return;
+        self->willReposition(moved, in);
+        self->rect_ = moved;
+        self->view_ = in;
+    };
     PopoverShell::Settings settings;
     settings.rect = rect;
     settings.view = view;

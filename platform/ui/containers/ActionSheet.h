@@ -2,6 +2,7 @@
 
 #include "platform/ui/kernel/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     void dismissWithClickedButtonIndex(long index, bool animated);
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleActionSheets();
+
+    // Asked when the window's bounds change while the sheet shows from a rectangle: it may move the rectangle.
+    std::function<void(Rect& rect, std::shared_ptr<View>& view)> willReposition;
 
     // While shown: the popover it shows in and a row's frame in the window.
     const PopoverShell* popover() const { return popover_.get(); }

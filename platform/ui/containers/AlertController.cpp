@@ -1,5 +1,6 @@
 #include "platform/ui/containers/AlertController.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/ui/containers/ActionSheet.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/controls/TextField.h"
@@ -36,6 +37,9 @@ std::shared_ptr<AlertController> AlertController::create(std::string title, std:
     alert->message_ = std::move(message);
     alert->style_ = preferredStyle;
     alert->chooser_ = std::make_shared<Chooser>(*alert);
+    // A sheet shows as a popover where the device has room for one: its source says where it points.
+    if (preferredStyle == AlertControllerStyle::ActionSheet)
+        alert->setModalPresentationStyle(ModalPresentationStyle::Popover);
     return alert;
 }
 
@@ -56,7 +60,7 @@ void AlertController::addTextFieldWithConfigurationHandler(const std::function<v
     }
 }
 
-void AlertController::showOwnWindow(bool)
+void AlertController::showOwnWindow(bool animated)
 {
     buttonToAction_.clear();
     if (style_ == AlertControllerStyle::Alert) {
@@ -111,7 +115,18 @@ void AlertController::showOwnWindow(bool)
         ActionSheet::create(title(), chooser_, cancel >= 0 ? actions_[std::size_t(cancel)]->title() : "",
                             destructive >= 0 ? actions_[std::size_t(destructive)]->title() : "", std::move(others));
     ViewController* presenter = presentingViewController();
-    if (presenter && presenter->isViewLoaded()) {
+    PopoverPresentationController* popover = popoverPresentationController();
+    auto source = popover ? popover->sourceView() : nullptr;
+    if (source && ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad) {
+        std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(shared_from_this());
+        sheet_->willReposition = [weak](Rect& rect, std::shared_ptr<View>& view) {
+            auto self = weak.lock();
+            auto* shown = self ? self->popoverPresentationController() : nullptr;
+            if (auto delegate = shown ? shown->delegate() : nullptr)
+                delegate->popoverPresentationControllerWillRepositionPopoverToRect(*shown, rect, view);
+        };
+        sheet_->showFromRect(popover->sourceRect(), source, animated);
+    } else if (presenter && presenter->isViewLoaded()) {
         sheet_->showInView(presenter->view());
     }
 }

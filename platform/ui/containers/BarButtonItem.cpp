@@ -47,6 +47,10 @@ std::shared_ptr<BarButtonItem> BarButtonItem::createWithBarButtonSystemItem(BarB
     case BarButtonSystemItem::Cancel:
         item = createWithTitle("Cancel", BarButtonItemStyle::Plain, std::move(action));
         break;
+    case BarButtonSystemItem::Add:
+        // The platform draws a plus sign; its title stands in for it.
+        item = createWithTitle("+", BarButtonItemStyle::Plain, std::move(action));
+        break;
     case BarButtonSystemItem::FlexibleSpace:
     case BarButtonSystemItem::FixedSpace:
         item.reset(new BarButtonItem);

@@ -16,7 +16,7 @@ class View;
 
 // With the platform's values.
 enum class BarButtonItemStyle { Plain = 0, Bordered = 1, Done = 2 };
-enum class BarButtonSystemItem { Done = 0, Cancel = 1, FlexibleSpace = 5, FixedSpace = 6 };
+enum class BarButtonSystemItem { Done = 0, Cancel = 1, Add = 4, FlexibleSpace = 5, FixedSpace = 6 };
 enum class BarMetrics { Default = 0, Compact = 1 };
 
 // A button of a bar: a title, an image or a view of the caller's own, and what a tap sends: the action to its

@@ -117,6 +117,12 @@ public:
     virtual bool popoverPresentationControllerShouldDismissPopover(PopoverPresentationController&) { return true; }
     // After the user dismissed it.
     virtual void popoverPresentationControllerDidDismissPopover(PopoverPresentationController&) {}
+    // The window's bounds changed: the delegate may move the rectangle (in `view`) the popover points at.
+    virtual void popoverPresentationControllerWillRepositionPopoverToRect(PopoverPresentationController&,
+                                                                          Rect& /*rect*/,
+                                                                          std::shared_ptr<View>& /*view*/)
+    {
+    }
 };
 
 // How a controller presented as a popover is shown: next to a rectangle of a source view, placed as a popover
