@@ -31,6 +31,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/assets/oneup/VoruzaCommonAssetOneUpViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     VoruzaAssetBrowserContainerViewController::registerScenes();
     VoruzaDesignLibraryCollectionViewController::registerScenes();
     VoruzaCommonAssetOneUpViewController::registerScenes();
+    VoruzaStoragePSDMainViewController::registerScenes();
     VoruzaUXAssetBrowserImpl::install();
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.

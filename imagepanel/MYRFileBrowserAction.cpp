@@ -7,8 +7,11 @@
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaAssetPackage.h"
 #include "model/assets/VoruzaSelection.h"
+#include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/kernel/ViewController.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 
 namespace {
@@ -31,9 +34,18 @@ void MYRFileBrowserAction::runAction()
     auto host = viewControllerDelegate();
     const bool multiple = host && host->imageSourceMultipleSelectionEnabled();
     auto configuration = VoruzaUXAssetBrowserConfiguration::create();
+    std::uint64_t options = 0;
     if (multiple)
-        configuration->setOptions(VoruzaUXAssetBrowserOptionEnableMultiSelect |
-                                  VoruzaUXAssetBrowserOptionStartInMultiSelect);
+        options |= VoruzaUXAssetBrowserOptionEnableMultiSelect | VoruzaUXAssetBrowserOptionStartInMultiSelect;
+    // Layer extraction is the build's choice; the browser reads the user default as it shows.
+    const bool extraction = ns::AppConfiguration::boolForKey(ns::AppConfiguration::kPSDLayerExtraction);
+    if (extraction)
+        options |= VoruzaUXAssetBrowserOptionEnablePSDLayerExtraction |
+                   VoruzaUXAssetBrowserOptionEnableMultiplePSDLayerSelection;
+    ns::UserDefaults::standardUserDefaults()->setBool(extraction,
+                                                      VoruzaUXAssetBrowserImpl::kPSDLayerExtractionEnabledKey);
+    if (options)
+        configuration->setOptions(options);
     if (auto account = TWKAccountModel::instance())
         configuration->setCloud(account->defaultCloud());
     configuration->setDataSourceFilter(std::make_shared<VoruzaAssetDataSourceFilter>(

@@ -39,6 +39,21 @@ std::string AppConfiguration::stringForKey(const std::string& key)
     return plist->dictionary()->objectForKey(key).stringOr();
 }
 
+bool AppConfiguration::boolForKey(const std::string& key)
+{
+    std::string path = configurationPath();
+    if (path.empty())
+        return false;
+    auto plist = ns::PropertyListSerialization::propertyListWithContentsOfFile(path);
+    if (!plist || !plist->isDictionary())
+        return false;
+    const ns::Value value = plist->dictionary()->objectForKey(key);
+    if (value.kind() == ns::Value::Kind::Bool)
+        return value.boolValue();
+    const std::string text = value.stringOr();
+    return text == "YES" || text == "true" || text == "1";
+}
+
 void AppConfiguration::usePath(const std::string& path)
 {
     std::lock_guard lock(gMutex);

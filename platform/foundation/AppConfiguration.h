@@ -15,7 +15,11 @@ class AppConfiguration {
 public:
     // The text under `key`, empty when the file or the key is missing.
     static std::string stringForKey(const std::string& key);
+    // A switch: on for a true boolean, or the text "YES", "true" or "1"; off when missing.
+    static bool boolForKey(const std::string& key);
 
+    // Layer extraction of PSD files in the cloud-file browser.
+    static constexpr const char* kPSDLayerExtraction = "PSDLayerExtraction";
     static constexpr const char* kLanguagePackServiceURL = "LanguagePackServiceURL";
     static constexpr const char* kTintaraAPIKey = "TintaraAPIKey";
     // The colour-theme service's version 2 interface (a base URL ending in "/api/v2/").

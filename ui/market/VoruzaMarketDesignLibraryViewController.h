@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/foundation/Error.h"
 
 class VoruzaLibraryComposite;
 namespace ui {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <vector>
+#include "platform/foundation/Error.h"
 
 class VoruzaCloud;
 class VoruzaLibraryComposite;

@@ -25,6 +25,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <cmath>
+#include "platform/ui/kernel/Screen.h"
 
 namespace {
 

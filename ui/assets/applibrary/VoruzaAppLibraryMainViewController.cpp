@@ -9,6 +9,7 @@
 #include "ui/assets/applibrary/VoruzaAppLibraryContainerViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
+#include "platform/ui/controls/Control.h"
 
 using Main = VoruzaAppLibraryMainViewController;
 

@@ -12,6 +12,9 @@
 namespace ns {
 class Bundle;
 }
+class VoruzaAssetBrowserNavigationController;
+class VoruzaAssetPSDFile;
+class VoruzaPSDPreview;
 namespace ui {
 class ViewController;
 }
@@ -47,6 +50,16 @@ public:
     static std::optional<cg::Image> imageNamed(const std::string& name);
     // The bundle's text for the key; the key itself when the table lacks it.
     static std::string localizedString(const std::string& key);
+};
+
+// What the scene kPSDExplorerScene makes, as its opener hands it over: the browser it shows over, the PSD's
+// preview and the file. The opener needs no more of the extraction screens than this.
+class VoruzaPSDExtractionScene {
+public:
+    virtual ~VoruzaPSDExtractionScene() = default;
+    virtual void setAssetBrowserNavigationController(std::weak_ptr<VoruzaAssetBrowserNavigationController> browser) = 0;
+    virtual void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview) = 0;
+    virtual void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset) = 0;
 };
 
 // A button whose intrinsic width keeps room for its image and title insets, left and right.

@@ -2,6 +2,11 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
+#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/containers/AlertView.h"
+#include "ui/assets/common/VoruzaCommonPopupViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -279,6 +284,11 @@ void VoruzaCommonAssetOneUpViewController::viewWillAppear(bool animated)
             if (auto viewer = weak.lock())
                 viewer->openAsset();
         }));
+    observing_.push_back(
+        center.addObserver(VoruzaCommonAssetInspectAndExtractNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto viewer = weak.lock())
+                viewer->inspectAndExtractLayers();
+        }));
     observing_.push_back(center.addObserver(ui::ApplicationWillChangeStatusBarOrientationNotification, nullptr,
                                             [weak](const ns::Notification&) {
                                                 if (auto viewer = weak.lock())
@@ -522,6 +532,65 @@ void VoruzaCommonAssetOneUpViewController::openAsset()
         current_->openAsset();
     if (popover_)
         popover_->dismiss(true);
+}
+
+void VoruzaCommonAssetOneUpViewController::inspectAndExtractLayers()
+{
+    if (popover_) {
+        auto closing = popover_;
+        closing->dismiss(true);
+        popover_ = nullptr;
+    }
+    auto file = std::dynamic_pointer_cast<VoruzaAssetPSDFile>(assetFromAssetFileViewAdapter(current_));
+    auto browser = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(navigation_.lock());
+    if (!file || !browser)
+        return;
+    std::weak_ptr<VoruzaCommonAssetOneUpViewController> weak =
+        std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this());
+    // The spinner only for a preview that keeps the user waiting.
+    auto waiting = std::make_shared<bool>(true);
+    ns::dispatch::after(std::chrono::milliseconds(500), ns::dispatch::mainQueue(), [weak, waiting] {
+        if (auto viewer = weak.lock(); viewer && *waiting)
+            viewer->showSpinner(true);
+    });
+    auto finish = [weak, waiting] {
+        *waiting = false;
+        if (auto viewer = weak.lock())
+            viewer->showSpinner(false);
+    };
+    std::weak_ptr<VoruzaAssetPSDFile> weakFile = file;
+    std::weak_ptr<VoruzaAssetBrowserNavigationController> weakBrowser = browser;
+    file->getPreviewWithAppliedLayerCompId(
+        std::nullopt, nullptr,
+        [finish, weakFile, weakBrowser](const std::shared_ptr<VoruzaPSDPreview>& preview) {
+            finish();
+            auto browser = weakBrowser.lock();
+            auto file = weakFile.lock();
+            if (!browser || !file || !preview)
+                return;
+            auto popup =
+                VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(VoruzaUXFileBrowser::kPSDExplorerScene);
+            auto scene = std::dynamic_pointer_cast<VoruzaPSDExtractionScene>(popup);
+            if (!scene)
+                return;
+            scene->setAssetBrowserNavigationController(browser);
+            scene->setPsdPreview(preview);
+            scene->setCurrentAsset(file);
+            VoruzaCommonPopupViewController::presentPopupViewControllerCallViewWillAppear(
+                *browser, popup, VoruzaPopupWillAppear::Called);
+        },
+        finish,
+        [finish, weakFile](const ns::ErrorPtr&) {
+            finish();
+            // The preview is the screen's first need: without it there is nothing to extract from.
+            auto file = weakFile.lock();
+            const std::string message = ns::formatLocalized(
+                VoruzaUXFileBrowser::localizedString("IDS_CAPTION_COMPOSITE_DOWNLOAD_FAILURE_MESSAGE"), "%@",
+                {file ? file->name() : std::string()});
+            ui::AlertView::create(VoruzaUXFileBrowser::localizedString("IDS_CAPTION_COMPOSITE_DOWNLOAD_FAILURE"),
+                                  message, {}, viewerText("IDS_CAPTION_OK"), {})
+                ->show();
+        });
 }
 
 void VoruzaCommonAssetOneUpViewController::closeToolbarButtonHandler()

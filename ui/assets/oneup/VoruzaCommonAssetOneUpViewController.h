@@ -118,6 +118,9 @@ public:
     void updateOpenButtonCount();
     void openFileButtonTouchUpInside();
     void openAsset();
+    // The open menu's inspect-and-extract: the file's preview (no comp applied), then the extraction popup over
+    // the browser; a spinner shows when the preview takes longer than 0.5 s.
+    void inspectAndExtractLayers();
     void multiSelectButtonPressed();
     [[nodiscard]] bool isAssetPSDMimeType() const;
     // The cloud file of the current item when the adapters are file adapters; none otherwise.

@@ -126,6 +126,28 @@ VoruzaStoragePSDContainerViewController::~VoruzaStoragePSDContainerViewControlle
         ns::FileManager::defaultManager()->removeItemOrLog(manifestFolder_);
 }
 
+void VoruzaStoragePSDContainerViewController::setMainViewController(
+    std::weak_ptr<VoruzaStoragePSDMainViewController> main)
+{
+    main_ = std::move(main);
+    if (auto list = collection_.lock())
+        list->setMainViewController(main_);
+}
+
+void VoruzaStoragePSDContainerViewController::setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset)
+{
+    asset_ = std::move(asset);
+    if (auto list = collection_.lock())
+        list->setCurrentAsset(asset_);
+}
+
+void VoruzaStoragePSDContainerViewController::setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview)
+{
+    preview_ = std::move(preview);
+    if (auto list = collection_.lock())
+        list->setPsdPreview(preview_);
+}
+
 void VoruzaStoragePSDContainerViewController::setPsdComposite(std::shared_ptr<VoruzaPSDComposite> composite)
 {
     composite_ = std::move(composite);
@@ -305,6 +327,8 @@ void VoruzaStoragePSDContainerViewController::viewDidLoad()
                                                         if (auto c = weak.lock())
                                                             c->cancelPullComponentsForLayersNotificationHandler(n);
                                                     }));
+    if (auto child = pendingChild_)
+        embedCollectionViewController(child);
 }
 
 void VoruzaStoragePSDContainerViewController::embedCollectionViewController(
@@ -317,6 +341,11 @@ void VoruzaStoragePSDContainerViewController::embedCollectionViewController(
     list->setCurrentAsset(asset_);
     list->setPsdPreview(preview_);
     list->setMainViewController(main_);
+    if (!isViewLoaded()) {
+        pendingChild_ = child;
+        return;
+    }
+    pendingChild_ = nullptr;
     addChildViewController(child);
     auto childView = child->view();
     childView->setFrame(containerView_->bounds());

@@ -75,16 +75,17 @@ public:
     const char* className() const override { return "VoruzaStoragePSDContainerViewController"; }
 
     std::shared_ptr<VoruzaStoragePSDMainViewController> mainViewController() const { return main_.lock(); }
-    void setMainViewController(std::weak_ptr<VoruzaStoragePSDMainViewController> main) { main_ = std::move(main); }
+    // The three setters also reach the embedded list.
+    void setMainViewController(std::weak_ptr<VoruzaStoragePSDMainViewController> main);
     std::shared_ptr<VoruzaAssetPSDFile> currentAsset() const { return asset_.lock(); }
-    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset) { asset_ = std::move(asset); }
+    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset);
     const std::shared_ptr<VoruzaPSDPreview>& psdPreview() const { return preview_; }
-    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview) { preview_ = std::move(preview); }
+    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview);
     std::shared_ptr<VoruzaPSDComposite> psdComposite() override { return composite_; }
     void setPsdComposite(std::shared_ptr<VoruzaPSDComposite> composite) override;
 
     // The embedded layer list (the storyboard's embed): it gets the file, the preview and the navigation controller
-    // and fills the container view.
+    // and fills the container view, at once or as the view loads.
     void embedCollectionViewController(const std::shared_ptr<ui::ViewController>& child);
     std::shared_ptr<VoruzaStoragePSDContainerChildViewControllerDelegate> collectionViewController() const
     {
@@ -165,6 +166,8 @@ private:
     std::shared_ptr<VoruzaPSDComposite> composite_;
     std::shared_ptr<VoruzaPSDPreview> preview_;
     std::weak_ptr<VoruzaStoragePSDContainerChildViewControllerDelegate> collection_;
+    // Held until the view loads and takes it in.
+    std::shared_ptr<ui::ViewController> pendingChild_;
     std::weak_ptr<VoruzaCommonToolBarViewController> navBar_;
 
     std::shared_ptr<ui::View> containerView_;

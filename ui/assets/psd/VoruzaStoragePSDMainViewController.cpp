@@ -15,6 +15,7 @@
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 
 #include <cmath>
 
@@ -34,6 +35,15 @@ VoruzaStoragePSDMainViewController::create(std::shared_ptr<ui::ViewController> r
         navigation->setViewControllers({root}, false);
     navigation->handOverToRoot();
     return navigation;
+}
+
+void VoruzaStoragePSDMainViewController::registerScenes()
+{
+    VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kPSDExplorerScene, [] {
+        auto container = VoruzaStoragePSDContainerViewController::create();
+        container->embedCollectionViewController(VoruzaStoragePSDMainCollectionViewController::create());
+        return std::static_pointer_cast<ui::ViewController>(create(container));
+    });
 }
 
 void VoruzaStoragePSDMainViewController::handOverToRoot()
@@ -71,6 +81,8 @@ ui::Rect VoruzaStoragePSDMainViewController::panelFrameInWindowOfSize(ui::Size w
 void VoruzaStoragePSDMainViewController::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
+    // The container has the kit's own toolbar.
+    setNavigationBarHidden(true);
     handOverToRoot();
     VoruzaCommonToolBarViewController::loadVoruzaFonts();
     cg::TextAttributes title;

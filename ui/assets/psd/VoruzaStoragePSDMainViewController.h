@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/containers/NavigationController.h"
+#include "ui/assets/files/VoruzaUXFileBrowser.h"
 
 #include <functional>
 #include <memory>
@@ -15,13 +16,15 @@ class VoruzaStoragePSDContainerViewController;
 // The navigation controller of the layer extraction popup. Its first screen is the container, which it hands
 // itself, the preview and the file as it loads. On a tablet it is a 600 x 680 panel centred in the key window with
 // rounded corners; closing it closes the asset browser's popup unless a chosen selection is being opened.
-class VoruzaStoragePSDMainViewController : public ui::NavigationController {
+class VoruzaStoragePSDMainViewController : public ui::NavigationController, public VoruzaPSDExtractionScene {
 public:
     using SuccessBlock = std::function<void(const std::vector<std::shared_ptr<VoruzaSelection>>&)>;
     using ErrorBlock = std::function<void()>;
     using DismissBlock = std::function<void()>;
 
     static std::shared_ptr<VoruzaStoragePSDMainViewController> create(std::shared_ptr<ui::ViewController> root);
+    // The file browser's scene: this controller over the container, which embeds the layer list.
+    static void registerScenes();
     const char* className() const override { return "VoruzaStoragePSDMainViewController"; }
 
     // The panel's frame in a key window of that size.
@@ -32,15 +35,15 @@ public:
     {
         return browser_.lock();
     }
-    void setAssetBrowserNavigationController(std::weak_ptr<VoruzaAssetBrowserNavigationController> browser)
+    void setAssetBrowserNavigationController(std::weak_ptr<VoruzaAssetBrowserNavigationController> browser) override
     {
         browser_ = std::move(browser);
     }
     std::shared_ptr<VoruzaAssetPSDFile> currentAsset() const { return asset_.lock(); }
     // Both also reach the first screen at once: its view, and with it the pull, loads with this controller's.
-    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset);
+    void setCurrentAsset(std::weak_ptr<VoruzaAssetPSDFile> asset) override;
     const std::shared_ptr<VoruzaPSDPreview>& psdPreview() const { return preview_; }
-    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview);
+    void setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview) override;
     bool isDismissDisabled() const { return dismissDisabled_; }
     void setDismissDisabled(bool disabled) { dismissDisabled_ = disabled; }
     const DismissBlock& dismissBlock() const { return dismissBlock_; }
