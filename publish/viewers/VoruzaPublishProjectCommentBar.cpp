@@ -188,6 +188,9 @@ void VoruzaPublishProjectDisplayViewController::updateLockedCommentBarPosition()
     auto frame = addCommentFormView_->frame();
     frame.origin.y = GXViewerCommentBar::lockedY(commentBarState());
     addCommentFormView_->setFrame(frame);
+    // Above the rows it pins over, whatever the screen added to its view since.
+    if (addCommentFormView_->superview() == view().get())
+        view()->bringSubviewToFront(addCommentFormView_.get());
 }
 
 void VoruzaPublishProjectDisplayViewController::lockCommentInputToBottom()

@@ -192,6 +192,7 @@ public:
     // back at its place with the server's reason.
     void tableViewCommitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
                                      const ns::IndexPath& path) override;
+    bool implementsCommitEditingStyle() const override { return true; }
     // The table's scrolling: paging, the comment bar, `scrolling`, and the customization delegate hears it all.
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;

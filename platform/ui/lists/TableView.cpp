@@ -97,7 +97,8 @@ bool TableView::maySwipeToDelete(const GestureRecognizer& recognizer) const
     auto source = dataSource();
     // The data source and the delegate take the table as theirs to change; asking changes nothing here.
     auto& table = const_cast<TableView&>(*this);
-    if (!path || !source || !source->tableViewCanEditRowAtIndexPath(table, *path)) {
+    if (!path || !source || !source->implementsCommitEditingStyle() ||
+        !source->tableViewCanEditRowAtIndexPath(table, *path)) {
         return false;
     }
     auto d = tableDelegate();

@@ -58,6 +58,8 @@ public:
     }
     virtual bool tableViewCanEditRowAtIndexPath(TableView&, const ns::IndexPath&) { return true; }
     virtual void tableViewCommitEditingStyle(TableView&, TableViewCellEditingStyle, const ns::IndexPath&) {}
+    // As on the platform, rows swipe to delete only for a data source that commits edits itself.
+    virtual bool implementsCommitEditingStyle() const { return false; }
     // Rows that may move show the reorder control while the table edits; a drag on it that ends on another
     // row of the same section moves the row there and tells the data source, which moves its own entry.
     virtual bool tableViewCanMoveRowAtIndexPath(TableView&, const ns::IndexPath&) { return false; }
@@ -177,8 +179,9 @@ public:
     // move, the reorder control.
     bool isEditing() const { return editing_; }
     void setEditing(bool editing, bool animated);
-    // Swipe to delete, outside editing: a drag to the left of `kSwipeToDeleteDistance` on a row the data source
-    // may edit and the delegate gives the delete style shows the row's delete button; a tap on it commits the
+    // Swipe to delete, outside editing, for a data source that commits edits: a drag to the left of
+    // `kSwipeToDeleteDistance` on a row it may edit and the delegate gives the delete style shows the row's delete
+    // button; a tap on it commits the
     // delete; a tap elsewhere in the table, a drag or another swipe hides it.
     static constexpr double kSwipeToDeleteDistance = 30;
     std::optional<ns::IndexPath> indexPathForRowShowingDeleteConfirmation() const { return swiped_; }

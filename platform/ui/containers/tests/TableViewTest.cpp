@@ -34,6 +34,7 @@ public:
     std::function<bool(const ns::IndexPath&)> canMove;
     std::function<bool(const ns::IndexPath&)> canEdit;
     std::function<TableViewCellEditingStyle(const ns::IndexPath&)> editingStyle;
+    bool commits = true;
 
     long numberOfSectionsInTableView(TableView&) override { return long(sections.size()); }
     long tableViewNumberOfRowsInSection(TableView&, long s) override { return long(sections[s].size()); }
@@ -62,6 +63,7 @@ public:
     }
     bool tableViewCanMoveRowAtIndexPath(TableView&, const ns::IndexPath& p) override { return canMove && canMove(p); }
     bool tableViewCanEditRowAtIndexPath(TableView&, const ns::IndexPath& p) override { return !canEdit || canEdit(p); }
+    bool implementsCommitEditingStyle() const override { return commits; }
     TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, const ns::IndexPath& p) override
     {
         return editingStyle ? editingStyle(p) : TableViewCellEditingStyle::Delete;
@@ -227,9 +229,11 @@ TEST(TableViewTest, ASwipeToTheLeftShowsTheDeleteButtonOfADeletableRowAndATapEls
         {"a row without the delete style", 2, -80, false},
         {"too short a drag", 3, -20, false},
         {"a drag to the right", 4, 80, false},
+        {"a data source that commits no edits", 0, -80, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        t.rows->commits = std::string(c.name) != "a data source that commits no edits";
         swipe(c.row, c.dx);
         const auto cell = t.table->cellForRowAtIndexPath({0, c.row});
         ASSERT_TRUE(cell);
@@ -241,6 +245,7 @@ TEST(TableViewTest, ASwipeToTheLeftShowsTheDeleteButtonOfADeletableRowAndATapEls
         t.table->hideDeleteConfirmation();
     }
     t.rows->log.clear();
+    t.rows->commits = true;
 
     swipe(3, -80);
     ASSERT_TRUE(t.table->cellForRowAtIndexPath({0, 3})->showingDeleteConfirmation());
