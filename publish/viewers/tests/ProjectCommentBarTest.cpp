@@ -377,9 +377,14 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
         window->layoutIfNeeded();
         scope.advance(0.5); // the bar takes touches again once it followed the keyboard
         ui::testing::TouchDriver touches(window);
+        // The reply waits until the sent state was seen.
+        server.holdPath("/v2/projects/41/comments");
         touches.tap(centreOf(*button));
         EXPECT_EQ(field->text(), "") << "the field empties at once";
         EXPECT_FALSE(button->isEnabled()) << "Post waits for the reply";
+        ASSERT_TRUE(until([&] { return server.waitingAt("/v2/projects/41/comments") == 1; }));
+        EXPECT_FALSE(button->isEnabled());
+        server.releasePath("/v2/projects/41/comments");
         ASSERT_TRUE(until([&] { return !host->calls.empty(); }));
         ASSERT_EQ(posts().size(), sent + 1);
         EXPECT_EQ(publish_testing::formByPython(posts().back().body), "comment=" + text);

@@ -400,11 +400,14 @@ TEST_F(ProjectModulesTest, TheBadgeIsCentredAndATapAppreciatesOnceSignedInOrAfte
     ui::testing::TouchDriver driver(window);
     const auto centre = badge->convertPointToView({45, 45}, nullptr);
     host->calls.clear();
+    // The answer waits until the thank-you was seen: a quick 500 would give the badge back under the tap.
+    server.holdPath("/v2/projects/7/appreciate");
     driver.tap(centre);
     EXPECT_TRUE(badge->isSelected());
     EXPECT_EQ(badge->titleLabel()->numberOfLines(), 0);
     EXPECT_FALSE(badge->isUserInteractionEnabled());
     ui::testing::writeTestPng(ui::testing::render(*badge, 2), "project_badge_thank_you");
+    server.releasePath("/v2/projects/7/appreciate");
     ASSERT_TRUE(until([&] { return host->calls.size() == 2; }));
     EXPECT_EQ(host->calls, (std::vector<std::string>{"projectWillAppreciate", "projectAppreciateFailed"}));
     ASSERT_EQ(server.requestsTo("/v2/projects/7/appreciate").size(), 1u);
