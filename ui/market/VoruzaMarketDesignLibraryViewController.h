@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
+#include "platform/foundation/Error.h"
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableViewCell.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Connection.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/containers/PopoverView.h"
@@ -93,14 +94,14 @@ public:
 protected:
     VoruzaMarketDownloadContainerViewController() = default;
     friend class ui::ViewController;
+    // The host of the phone's popover views and of the dimming view: the navigation controller's view.
+    std::shared_ptr<ui::View> hostView();
 
 private:
     struct Save;
     std::shared_ptr<VoruzaMarketDownloadContainerViewController> self();
     // The grid's cell that posted the notice, or none when the poster is no cell of the grid.
     std::shared_ptr<VoruzaMarketAssetCollectionViewCell> cellOf(const ns::Notification& notification) const;
-    // The host of the phone's popover views and of the dimming view: the navigation controller's view.
-    std::shared_ptr<ui::View> hostView();
     void closeChooser();
     // A view shown in a popover view is no presented controller: its appearance is told by hand.
     void firstUseAppearance(bool willAppear);

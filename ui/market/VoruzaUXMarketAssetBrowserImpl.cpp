@@ -15,6 +15,7 @@
 #include "ui/assets/VoruzaUXStoryboards.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
+#include "ui/market/VoruzaMarketAssetListViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 #include "ui/market/VoruzaMarketUnsupportedOverlayViewController.h"
@@ -40,6 +41,8 @@ VoruzaUXStoryboards& marketStoryboards()
                             [](ui::Storyboard&) { return VoruzaMarketDesignLibraryPopoverViewController::create(); });
         made->registerScene(VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier,
                             [](ui::Storyboard&) { return VoruzaMarketDesignLibraryFirstUseViewController::create(); });
+        made->registerScene(VoruzaMarketAssetListViewController::kSceneIdentifier,
+                            [](ui::Storyboard&) { return VoruzaMarketAssetListViewController::create(); });
         made->registerScene(VoruzaMarketUnsupportedOverlayViewController::kSceneIdentifier,
                             [](ui::Storyboard&) { return VoruzaMarketUnsupportedOverlayViewController::create(); });
         ui::Storyboard::Segue firstUse;

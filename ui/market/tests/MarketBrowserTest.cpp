@@ -145,7 +145,10 @@ TEST_F(MarketBrowserTest, TheFilterTypeSetsInclusiveness)
         ASSERT_TRUE(container && container->grid());
         EXPECT_EQ(container->grid()->isFilterInclusive(), inclusive) << type;
         EXPECT_EQ(container->grid()->categoryFilter(), std::vector<std::string>{"brushes"});
-        EXPECT_EQ(container->dataSource()->isCategoryFilterInclusive(), inclusive) << type;
+        // The data source takes it once the categories came.
+        auto source = container->dataSource();
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return source->loadingItems() || source->firstPageLoaded(); }));
+        EXPECT_EQ(source->isCategoryFilterInclusive(), inclusive) << type;
         root->dismissViewControllerAnimated(false);
         app.advance(1);
     }
@@ -291,7 +294,8 @@ TEST_F(MarketBrowserTest, TheAccountButtonShowsOnlyWhereAccountsMaySwitch)
         auto container = containerOf(shown());
         ASSERT_TRUE(container);
         EXPECT_EQ(bool(container->accountButton()), switchability == 0);
-        EXPECT_EQ(container->navigationItem()->rightBarButtonItems().size(), switchability == 0 ? 1u : 0u);
+        EXPECT_EQ(container->navigationItem()->rightBarButtonItems().size(), switchability == 0 ? 2u : 1u)
+            << "the search item stands beside it";
         EXPECT_TRUE(container->closeButton());
         root->dismissViewControllerAnimated(false);
         app.advance(1);

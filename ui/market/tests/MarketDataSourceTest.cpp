@@ -1,3 +1,5 @@
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
+
 #include "MarketTestSupport.h"
 
 #include "model/network/VoruzaNetworkHTTPService.h"

@@ -12,6 +12,8 @@
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaMarketDataSource.h"
 
+#include "ui/market/VoruzaMarketCategory.h"
+
 #include "MarketTestSupport.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "model/network/base/VoruzaNetworkError.h"
+
 #include "MarketTestSupport.h"
 
 #include "model/assets/VoruzaAssetAsyncRequest.h"
