@@ -24,8 +24,7 @@ cg::Font lightFont(double size)
 void addSeparator(ui::TableViewCell& cell, long tag)
 {
     auto content = cell.contentView();
-    auto line = ui::View::create(
-        {0, content->bounds().height() - 1, kWidth, 1 / ui::Screen::mainScreen()->scale()});
+    auto line = ui::View::create({0, content->bounds().height() - 1, kWidth, 1 / ui::Screen::mainScreen()->scale()});
     line->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
     line->setBackgroundColor(kSeparator);
     line->setTag(tag);
@@ -161,8 +160,8 @@ void VoruzaMarketAssetContainerCategoryHeaderCell::setExpansionStyle(ui::TableVi
     setNeedsLayout();
 }
 
-std::optional<cg::Image> VoruzaMarketAssetContainerCategoryHeaderCell::imageForCategoryId(
-    const std::optional<std::string>& id, bool selected)
+std::optional<cg::Image>
+VoruzaMarketAssetContainerCategoryHeaderCell::imageForCategoryId(const std::optional<std::string>& id, bool selected)
 {
     return VoruzaUXMarketAssetBrowserImpl::imageNamed(marketCategoryImageName(id, selected));
 }

@@ -104,9 +104,9 @@ VoruzaMarketAssetContainerViewController::createButtonViewWithTitle(const std::s
     label->setText(title);
     auto arrow = ui::ImageView::create(marketImageNamed(std::string("button-drop-down-arrow")).value_or(cg::Image()));
     const ui::Size arrowSize{std::ceil(arrow->image().size().width), std::ceil(arrow->image().size().height)};
-    const ui::Size imageSize = imageView ? ui::Size{std::ceil(imageView->image().size().width),
-                                                    std::ceil(imageView->image().size().height)}
-                                         : ui::Size{0, 0};
+    const ui::Size imageSize =
+        imageView ? ui::Size{std::ceil(imageView->image().size().width), std::ceil(imageView->image().size().height)}
+                  : ui::Size{0, 0};
     const double labelX = imageView ? imageSize.width + 5 : 0;
     const double arrowX = tw + labelX + 5;
     const double width = tw + (imageView ? imageSize.width + 5 : 0) + 5 + arrowSize.width;
@@ -131,8 +131,8 @@ void VoruzaMarketAssetContainerViewController::reloadFilterButtons()
 {
     if (!buttonBarScrollView_)
         return;
-    for (auto* view : {buttonBarView_.get(), categoryButtonView_.get(), subCategoryButtonView_.get(),
-                       sortButtonView_.get()})
+    for (auto* view :
+         {buttonBarView_.get(), categoryButtonView_.get(), subCategoryButtonView_.get(), sortButtonView_.get()})
         if (view)
             view->removeFromSuperview();
     std::weak_ptr<Container> weak = self();
@@ -147,8 +147,8 @@ void VoruzaMarketAssetContainerViewController::reloadFilterButtons()
         }
         return tap;
     };
-    categoryButtonView_ = createButtonViewWithTitle(categoryString(), ui::ImageView::create(
-                                                                          categoryImage().value_or(cg::Image())));
+    categoryButtonView_ =
+        createButtonViewWithTitle(categoryString(), ui::ImageView::create(categoryImage().value_or(cg::Image())));
     categoryButtonView_->addGestureRecognizer(recogniser(categoryTap_));
     const bool sub = hasSubCategories();
     subCategoryButtonView_.reset();
@@ -375,11 +375,11 @@ void VoruzaMarketAssetContainerViewController::searchToolbarButtonHandler()
         keyboardBar->setTranslucent(false);
         keyboardBar->setItems(
             {ui::BarButtonItem::createWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace, {}),
-             ui::BarButtonItem::createWithBarButtonSystemItem(ui::BarButtonSystemItem::Done,
-                                                              ns::Selector(this, "dismissiPhoneKeyboardHandler", [weak] {
-                                                                  if (auto strong = weak.lock())
-                                                                      strong->dismissiPhoneKeyboardHandler();
-                                                              }))});
+             ui::BarButtonItem::createWithBarButtonSystemItem(
+                 ui::BarButtonSystemItem::Done, ns::Selector(this, "dismissiPhoneKeyboardHandler", [weak] {
+                     if (auto strong = weak.lock())
+                         strong->dismissiPhoneKeyboardHandler();
+                 }))});
         searchField_->setInputAccessoryView(keyboardBar);
     }
     (void)searchField_->becomeFirstResponder(); // a field outside any window stays idle until it is shown
@@ -440,6 +440,12 @@ bool VoruzaMarketAssetContainerViewController::textFieldShouldClear(ui::TextFiel
     if (didPerformSearch_) {
         endActiveSearch();
         (void)field.resignFirstResponder(); // the grid shows the unsearched assets either way
+        // The field takes the focus back to clear itself: the keyboard closes once it has.
+        std::weak_ptr<ui::TextField> weak = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
+        ns::dispatch::async(ns::dispatch::mainQueue(), [weak] {
+            if (auto cleared = weak.lock())
+                (void)cleared->resignFirstResponder(); // nothing to keep open
+        });
     }
     updateTranslucentSearchViewToShow(true, false);
     return true;

@@ -81,8 +81,7 @@ std::optional<std::string> VoruzaMarketAssetContainerViewController::tableViewTi
 }
 
 std::shared_ptr<ui::TableViewCell>
-VoruzaMarketAssetContainerViewController::tableViewExpandingCellForSection(ui::ExpandableTableView& table,
-                                                                           long section)
+VoruzaMarketAssetContainerViewController::tableViewExpandingCellForSection(ui::ExpandableTableView& table, long section)
 {
     auto cell = std::dynamic_pointer_cast<VoruzaMarketAssetContainerCategoryHeaderCell>(
         table.dequeueReusableCellWithIdentifier(VoruzaMarketAssetContainerCategoryHeaderCell::kReuseIdentifier));
@@ -120,10 +119,9 @@ VoruzaMarketAssetContainerViewController::tableViewCellForRowAtIndexPath(ui::Tab
             cell->setCategoryID(category->categoryID());
         } else {
             cell->setSubCategory(true);
-            cell->textLabel()->setText(row == 1 ? marketText("MARKET_ASSET_SUB_CATEGORY_ALL")
-                                                : (*category->subCategories())[std::size_t(row - 2)]
-                                                      ->categoryName()
-                                                      .value_or(""));
+            cell->textLabel()->setText(
+                row == 1 ? marketText("MARKET_ASSET_SUB_CATEGORY_ALL")
+                         : (*category->subCategories())[std::size_t(row - 2)]->categoryName().value_or(""));
         }
     }
     cell->setCellSelected(path == selectedCategoryIndexPath_);
@@ -138,8 +136,8 @@ std::optional<double> VoruzaMarketAssetContainerViewController::tableViewHeightF
     return 0.0;
 }
 
-std::shared_ptr<ui::View> VoruzaMarketAssetContainerViewController::tableViewViewForHeaderInSection(ui::TableView& table,
-                                                                                                   long section)
+std::shared_ptr<ui::View>
+VoruzaMarketAssetContainerViewController::tableViewViewForHeaderInSection(ui::TableView& table, long section)
 {
     const double height = table.sectionHeaderHeight();
     auto header = ui::View::create({0, 0, kTableViewWidth, height});
@@ -201,8 +199,8 @@ void VoruzaMarketAssetContainerViewController::chooseAllCategories()
     selectInTable(selectedCategoryIndexPath_);
 }
 
-std::optional<ns::IndexPath> VoruzaMarketAssetContainerViewController::tableViewWillSelectRowAtIndexPath(
-    ui::TableView&, const ns::IndexPath& path)
+std::optional<ns::IndexPath>
+VoruzaMarketAssetContainerViewController::tableViewWillSelectRowAtIndexPath(ui::TableView&, const ns::IndexPath& path)
 {
     if (path.section > 1)
         markCategoryRow(selectedCategoryIndexPath_, false);
@@ -276,8 +274,7 @@ void VoruzaMarketAssetContainerViewController::tableViewDidSelectRowAtIndexPath(
     selectInTable(path);
 }
 
-void VoruzaMarketAssetContainerViewController::tableViewWillExpandSection(ui::ExpandableTableView&, long section,
-                                                                          bool)
+void VoruzaMarketAssetContainerViewController::tableViewWillExpandSection(ui::ExpandableTableView&, long section, bool)
 {
     if (selectedCategoryIndexPath_.section >= 1)
         markCategoryRow(selectedCategoryIndexPath_, false);
@@ -294,8 +291,7 @@ void VoruzaMarketAssetContainerViewController::tableViewWillExpandSection(ui::Ex
     reloadFromScratch(categories_[std::size_t(section - 2)]->categoryID(), std::nullopt);
 }
 
-void VoruzaMarketAssetContainerViewController::tableViewDidCollapseSection(ui::ExpandableTableView&, long section,
-                                                                          bool)
+void VoruzaMarketAssetContainerViewController::tableViewDidCollapseSection(ui::ExpandableTableView&, long section, bool)
 {
     // Collapses asked while the choice moved elsewhere change nothing.
     if (section != selectedCategoryIndexPath_.section)

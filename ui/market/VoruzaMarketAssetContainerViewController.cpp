@@ -96,8 +96,8 @@ long VoruzaMarketAssetContainerViewController::columnsForSize(const ui::Size& si
     return size.width > size.height ? 3 : 2;
 }
 
-std::optional<cg::Image> VoruzaMarketAssetContainerViewController::marketImageNamed(
-    const std::optional<std::string>& name)
+std::optional<cg::Image>
+VoruzaMarketAssetContainerViewController::marketImageNamed(const std::optional<std::string>& name)
 {
     if (!name)
         return std::nullopt;
@@ -154,6 +154,8 @@ void VoruzaMarketAssetContainerViewController::viewDidLoad()
         auto header = ui::View::create({0, 0, tableView_->bounds().width(), tableView_->sectionHeaderHeight()});
         tableView_->setTableHeaderView(header);
         tableView_->setContentInset({-tableView_->sectionHeaderHeight(), 0, 0, 0});
+        // The least offset the inset allows: the blank header starts above the top.
+        tableView_->setContentOffset({0, tableView_->sectionHeaderHeight()});
         auto indicator = tableView_->scrollIndicatorInsets();
         indicator.right = -3;
         tableView_->setScrollIndicatorInsets(indicator);
@@ -230,12 +232,12 @@ void VoruzaMarketAssetContainerViewController::buildNavigationBar()
     std::weak_ptr<Container> weak = me;
     auto item = navigationItem();
     if (!VoruzaCommonLearnedSettings::shouldHideAllNavigationBarButtonsInAssetBrowser()) {
-        close_ = ui::BarButtonItem::createWithTitle(browserText("IDS_CAPTION_CLOSE", "Close"),
-                                                    ui::BarButtonItemStyle::Plain,
-                                                    ns::Selector(this, "closeToolbarButtonHandler", [weak] {
-                                                        if (auto strong = weak.lock())
-                                                            strong->closeButtonTapped();
-                                                    }));
+        close_ =
+            ui::BarButtonItem::createWithTitle(browserText("IDS_CAPTION_CLOSE", "Close"), ui::BarButtonItemStyle::Plain,
+                                               ns::Selector(this, "closeToolbarButtonHandler", [weak] {
+                                                   if (auto strong = weak.lock())
+                                                       strong->closeButtonTapped();
+                                               }));
         item->setLeftBarButtonItem(close_);
     }
     auto makeAccount = [&] {
@@ -269,8 +271,8 @@ void VoruzaMarketAssetContainerViewController::buildNavigationBar()
         label->setTextColor(kSlate);
         label->setText(title);
         label->setFrame({logoSize.width + 6, 0, std::ceil(measured.width), std::ceil(measured.height)});
-        titleView_ = ui::View::create({0, 0, logoSize.width + 6 + label->frame().width(),
-                                       std::max(label->frame().height(), logoSize.height)});
+        titleView_ = ui::View::create(
+            {0, 0, logoSize.width + 6 + label->frame().width(), std::max(label->frame().height(), logoSize.height)});
         logo->setFrame(
             {0, std::round((titleView_->frame().height() - logoSize.height) / 2), logoSize.width, logoSize.height});
         titleView_->addSubview(logo);
@@ -283,12 +285,12 @@ void VoruzaMarketAssetContainerViewController::buildNavigationBar()
         item->setTitleView(titleView_);
         item->setTitle("");
         // The phone always shows Close.
-        close_ = ui::BarButtonItem::createWithTitle(browserText("IDS_CAPTION_CLOSE", "Close"),
-                                                    ui::BarButtonItemStyle::Plain,
-                                                    ns::Selector(this, "dismissMarketBrowser", [weak] {
-                                                        if (auto strong = weak.lock())
-                                                            strong->dismissMarketBrowser();
-                                                    }));
+        close_ =
+            ui::BarButtonItem::createWithTitle(browserText("IDS_CAPTION_CLOSE", "Close"), ui::BarButtonItemStyle::Plain,
+                                               ns::Selector(this, "dismissMarketBrowser", [weak] {
+                                                   if (auto strong = weak.lock())
+                                                       strong->dismissMarketBrowser();
+                                               }));
         item->setLeftBarButtonItem(close_);
         makeSearch();
         makeAccount();
@@ -334,6 +336,7 @@ void VoruzaMarketAssetContainerViewController::reloadFromScratch(
 void VoruzaMarketAssetContainerViewController::loadAllCategories()
 {
     std::weak_ptr<Container> weak = self();
+    loadingCategories_ = true;
     VoruzaMarketCategory::categoriesForCloud(
         cloud(), 0, nullptr,
         [weak](const VoruzaMarketCategory::Categories& delivered) {
@@ -341,6 +344,7 @@ void VoruzaMarketAssetContainerViewController::loadAllCategories()
             if (!me)
                 return;
             me->categoriesFailed_ = false;
+            me->loadingCategories_ = false;
             auto kept = delivered;
             std::vector<std::string> filter;
             bool inclusive = true;
@@ -397,6 +401,7 @@ void VoruzaMarketAssetContainerViewController::loadAllCategories()
                 return;
             ns::log(ns::LogLevel::Warning,
                     "market: the categories did not load: " + (error ? error->localizedDescription() : ""));
+            me->loadingCategories_ = false;
             me->spinner_->stopAnimating();
             // The grid needs no category list: the first page comes under the host's filter, and the table
             // offers the sort orders and all categories until the categories load on the next chance.

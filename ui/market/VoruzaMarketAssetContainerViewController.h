@@ -67,6 +67,8 @@ public:
     const ns::IndexPath& selectedCategoryIndexPath() const { return selectedCategoryIndexPath_; }
     const std::optional<std::string>& searchQueryString() const { return searchQueryString_; }
     const VoruzaMarketCategory::Categories& categories() const { return categories_; }
+    // A category request is on its way.
+    bool isLoadingCategories() const { return loadingCategories_; }
     // None below section 2; else the chosen category's id.
     std::optional<std::string> selectedCategoryID() const;
     // The chosen sub-category's id alone, for a row above 1 of a category's section.
@@ -94,10 +96,7 @@ public:
     const std::shared_ptr<ui::View>& subCategoryButtonView() const { return subCategoryButtonView_; }
     const std::shared_ptr<ui::View>& sortButtonView() const { return sortButtonView_; }
     const std::shared_ptr<ui::TapGestureRecognizer>& categoryButtonTapRecognizer() const { return categoryTap_; }
-    const std::shared_ptr<ui::TapGestureRecognizer>& subCategoryButtonTapRecognizer() const
-    {
-        return subCategoryTap_;
-    }
+    const std::shared_ptr<ui::TapGestureRecognizer>& subCategoryButtonTapRecognizer() const { return subCategoryTap_; }
     const std::shared_ptr<ui::TapGestureRecognizer>& sortButtonTapRecognizer() const { return sortTap_; }
     const std::shared_ptr<VoruzaMarketAssetListViewController>& marketAssetListViewController() const
     {
@@ -232,6 +231,7 @@ private:
     VoruzaMarketCategory::Categories categories_;
     // The last category load failed: the table still offers the sort orders and all categories.
     bool categoriesFailed_ = false;
+    bool loadingCategories_ = false;
     std::shared_ptr<ns::Cache> imageCache_;
 
     // Below the navigation bar, as the last layout found it.

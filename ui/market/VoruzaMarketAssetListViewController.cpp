@@ -65,8 +65,8 @@ std::optional<ns::IndexPath> marketIndexPathOf(const ns::Value& value)
 std::string marketCategoryImageName(const std::optional<std::string>& categoryID, bool selected)
 {
     static const std::pair<const char*, const char*> stems[] = {
-        {"brushes", "brush"},      {"for_placement", "for-placement"}, {"icons", "icon"},
-        {"patterns", "patterns"},  {"user_interfaces", "ui"},          {"vector_shapes", "vector"},
+        {"brushes", "brush"},     {"for_placement", "for-placement"}, {"icons", "icon"},
+        {"patterns", "patterns"}, {"user_interfaces", "ui"},          {"vector_shapes", "vector"},
     };
     std::string name = "category-";
     for (const auto& [id, stem] : stems)
@@ -103,8 +103,8 @@ void VoruzaMarketAssetListViewCell::layoutSubviews()
         return;
     const ui::Size size = checkbox_->image().size();
     const ui::Rect bounds = contentView()->bounds();
-    checkbox_->setFrame({bounds.width() - size.width - 15, (bounds.height() - size.height) / 2, size.width,
-                         size.height});
+    checkbox_->setFrame(
+        {bounds.width() - size.width - 15, (bounds.height() - size.height) / 2, size.width, size.height});
 }
 
 std::shared_ptr<List> VoruzaMarketAssetListViewController::create()
@@ -238,10 +238,9 @@ void VoruzaMarketAssetListViewController::tableViewDidSelectRowAtIndexPath(ui::T
                                                          : ns::IndexPath::indexPathForRow(1, row + 1))}});
         break;
     case SubCategories:
-        item = ns::Dictionary::create(
-            {{"type", ns::Value(long(SubCategories))},
-             {"indexPath",
-              marketIndexPathValue(ns::IndexPath::indexPathForRow(row + 1, selectedCategoryIndexPath_.section))}});
+        item = ns::Dictionary::create({{"type", ns::Value(long(SubCategories))},
+                                       {"indexPath", marketIndexPathValue(ns::IndexPath::indexPathForRow(
+                                                         row + 1, selectedCategoryIndexPath_.section))}});
         break;
     default:
         return;

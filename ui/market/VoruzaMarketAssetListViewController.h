@@ -50,10 +50,7 @@ public:
     static std::shared_ptr<VoruzaMarketAssetListViewController> create();
     const char* className() const override { return "VoruzaMarketAssetListViewController"; }
 
-    std::shared_ptr<VoruzaMarketAssetListViewPickerDelegate> listViewPickerDelegate() const
-    {
-        return delegate_.lock();
-    }
+    std::shared_ptr<VoruzaMarketAssetListViewPickerDelegate> listViewPickerDelegate() const { return delegate_.lock(); }
     void setListViewPickerDelegate(std::weak_ptr<VoruzaMarketAssetListViewPickerDelegate> delegate)
     {
         delegate_ = std::move(delegate);

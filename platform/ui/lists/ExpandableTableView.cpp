@@ -33,9 +33,8 @@ public:
         if (path.row() == 0 && source->tableViewCanExpandSection(table_, path.section)) {
             auto cell = source->tableViewExpandingCellForSection(table_, path.section);
             if (auto heading = std::dynamic_pointer_cast<ExpandingTableViewCell>(cell))
-                heading->setExpansionStyle(table_.isSectionExpanded(path.section)
-                                               ? TableViewExpansionStyle::Expanded
-                                               : TableViewExpansionStyle::Collapsed,
+                heading->setExpansionStyle(table_.isSectionExpanded(path.section) ? TableViewExpansionStyle::Expanded
+                                                                                  : TableViewExpansionStyle::Collapsed,
                                            false);
             return cell;
         }

@@ -32,8 +32,20 @@ const std::vector<CategoryEntry>& catalogueCategories()
         {"for_placement", "For Placement", {{"placement_photos", "Photos"}, {"placement_art", "Art"}}},
         {"patterns", "Patterns", {{"patterns_organic", "Organic"}, {"patterns_geometric", "Geometric"}}},
         {"user_interfaces", "User Interfaces", {{"ui_mobile", "Mobile"}}},
+        // Beyond the six the browser knows: a long name with sub-categories in other scripts, and a non-Latin
+        // one without sub-categories. No asset is in them.
+        {"lettering",
+         "Calligraphy, Hand Lettering and Signwriting Alphabets for Posters",
+         {{"lettering_brush", "\u7b46\u6587\u5b57"}, {"lettering_script", "\u00c9criture"}}},
+        {"textures", "\u0422\u0435\u043a\u0441\u0442\u0443\u0440\u044b", {}},
     };
     return categories;
+}
+
+// The assets lie in the six known categories in turn.
+const CategoryEntry& assetCategory(int index)
+{
+    return catalogueCategories()[std::size_t(index - 1) % 6];
 }
 
 std::string lower(std::string text)
@@ -278,7 +290,7 @@ std::string MarketServer::titleOf(int index) const
     case 1:
         return "Кисти и узоры для рисования " + n;
     default:
-        return "A rather long asset title that keeps going and going " + n;
+        return "Un \u00e9t\u00e9 caf\u00e9, a rather long asset title that keeps going and going " + n;
     }
 }
 
@@ -465,7 +477,7 @@ std::string MarketServer::creatorJSON(const std::string& creator) const
 std::string MarketServer::assetJSON(int index) const
 {
     const std::string id = "asset-" + std::to_string(index);
-    const auto& category = catalogueCategories()[std::size_t(index - 1) % catalogueCategories().size()];
+    const auto& category = assetCategory(index);
     const std::string creator = index % 2 ? "creator-1" : "creator-2";
     const std::string base = "/api/v1/market/assets/" + id;
     const auto thumb = sizeOf(id, "thumb");
@@ -505,7 +517,7 @@ std::string MarketServer::assetsPage(int page, int size, const std::string& quer
     std::vector<int> matching;
     const int count = assetCount();
     for (int index = 1; index <= count; ++index) {
-        const auto& category = catalogueCategories()[std::size_t(index - 1) % catalogueCategories().size()];
+        const auto& category = assetCategory(index);
         if (!categories.empty() && std::find(categories.begin(), categories.end(), category.id) == categories.end())
             continue;
         if (!creator.empty() && creator != (index % 2 ? "creator-1" : "creator-2"))

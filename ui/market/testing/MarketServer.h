@@ -62,11 +62,12 @@ struct MarketAnswer {
 };
 
 // The market service on the loopback address: a small catalogue of assets in six categories by two creators,
-// served under "/api/v1/market/" and "/api/v1/communities" as listings and searches by page, categories with
-// sub-categories, users, creators, downloads, content, copies and their state, and additions to libraries. Images
-// (thumbnails, previews, avatars) are PNGs drawn per item in a colour and size of its own; sized renditions come
-// at the asked side, size and format. Every
-// request is recorded; answers can be scripted per path.
+// served under "/api/v1/market/" and "/api/v1/communities" as listings and searches by title (a part of it, ASCII
+// letters in any case) by page, eight categories (two beyond the six: one with a long name and sub-categories in
+// other scripts, one with a non-Latin name and none; two without sub-categories in all) with sub-categories, users,
+// creators, downloads, content, copies and their state, and additions to libraries. Images (thumbnails, previews,
+// avatars) are PNGs drawn per item in a colour and size of its own; sized renditions come at the asked side, size and
+// format. Every request is recorded; answers can be scripted per path.
 class MarketServer {
 public:
     static constexpr int kAssetCount = 45;

@@ -55,11 +55,13 @@ TEST_F(MarketTest, TheCategoryTreeIsSortedByDisplayName)
     EXPECT_EQ(server.requests().back().target(), "/api/v1/market/categories?sub_categories=true");
     const std::vector<Named> expected = {
         {"Brush Sets", {}},
+        {"Calligraphy, Hand Lettering and Signwriting Alphabets for Posters", {"\u00c9criture", "\u7b46\u6587\u5b57"}},
         {"Icons", {"Filled", "Glyph", "Outline"}},
         {"Images", {"Art", "Photos"}},
         {"Interface Kits", {"Mobile"}},
         {"Patterns", {"Geometric", "Organic"}},
         {"Vector Shapes", {"Arrows", "Badges"}},
+        {"\u0422\u0435\u043a\u0441\u0442\u0443\u0440\u044b", {}},
     };
     EXPECT_EQ(namesOf(*tree), expected);
     const auto& brushes = tree->front();
