@@ -294,6 +294,12 @@ std::string MarketServer::titleOf(int index) const
     }
 }
 
+void MarketServer::setDownloadCount(int count)
+{
+    std::lock_guard lock(mutex_);
+    downloadCount_ = count;
+}
+
 void MarketServer::setFailingPage(int page)
 {
     std::lock_guard lock(mutex_);
@@ -637,11 +643,16 @@ MarketServer::Served MarketServer::serve(const MarketRequest& request) const
                          .dump()};
     }
     if (kind == "downloads") {
-        // The user's downloads: the first five assets.
+        // The user's downloads: the first assets.
         const int page = std::max(number(param(request, "page"), 1), 1);
         const int size = std::max(number(param(request, "size"), 20), 1);
+        int downloads;
+        {
+            std::lock_guard lock(mutex_);
+            downloads = downloadCount_;
+        }
         json assets = json::array();
-        for (int index = (page - 1) * size + 1; index <= std::min(5, page * size); ++index)
+        for (int index = (page - 1) * size + 1; index <= std::min(downloads, page * size); ++index)
             assets.push_back(json::parse(assetJSON(index)));
         return {200, json{{"_embedded", {{"assets", assets}}}, {"_links", json::object()}}.dump()};
     }

@@ -94,6 +94,8 @@ public:
     void setFailingPage(int page);
     // Every copy request answers 500 while on.
     void setFailingCopies(bool failing);
+    // How many assets the user's downloads list: the first ones of the catalogue (5 until set).
+    void setDownloadCount(int count);
     void setObserver(Observer observer);
 
     // The answer for requests whose percent-encoded path is exactly `path`.
@@ -158,6 +160,7 @@ private:
     Titles titles_ = Titles::Plain;
     int failingPage_ = 0;
     bool failingCopies_ = false;
+    int downloadCount_ = 5;
     Observer observer_;
     std::vector<std::string> releasedTargets_;
     int held_ = 0;

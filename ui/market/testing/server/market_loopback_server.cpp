@@ -3,7 +3,8 @@
 // thumbnails, renditions in each asset's own colour, creators with avatars, categories with sub-categories and
 // the downloaded listing. It prints "port <n>", then "request <method> <path and query>" for every request as it
 // comes. Lines on its standard input switch failures: "fail-page <n>" answers that listing page 500 (0: none),
-// "fail-copies on" or "fail-copies off" answers every copy 500 or not; each is acknowledged by "ok <line>".
+// "fail-copies on" or "fail-copies off" answers every copy 500 or not, "downloads <n>" lists that many assets as
+// the user's downloads (5 until told); each is acknowledged by "ok <line>".
 // It ends when its standard input closes.
 #include "ui/market/testing/MarketServer.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
             server.setFailingPage(std::atoi(value.c_str()));
         else if (command == "fail-copies")
             server.setFailingCopies(value == "on");
+        else if (command == "downloads")
+            server.setDownloadCount(std::atoi(value.c_str()));
         else
             continue;
         say("ok " + line);
