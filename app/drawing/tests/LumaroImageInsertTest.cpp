@@ -1,6 +1,7 @@
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/ImageOperations.h"
 #include "app/drawing/tests/ImageFixtures.h"
+#include "kit/assets/TWKAssetComponent.h"
 #include "model/assets/photo/VoruzaPhotoAsset.h"
 #include "model/assets/photo/VoruzaPhotoCatalog.h"
 #include "model/assets/photo/VoruzaPhotoSession.h"

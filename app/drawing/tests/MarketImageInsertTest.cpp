@@ -1,6 +1,7 @@
 #include "app/drawing/ImageCommands.h"
 #include "app/drawing/ImageOperations.h"
 #include "app/drawing/tests/ImageFixtures.h"
+#include "kit/assets/TWKAssetComponent.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace assetstest;
+using voruza::testing::StorageAnswer;
 
 // Packages under "/assets/voruzapelloc" of the scripted store, their manifests written by the composite model.
 class PackageTest : public CloudAssetsTest {

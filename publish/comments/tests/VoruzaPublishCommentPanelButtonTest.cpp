@@ -1,4 +1,5 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
+#include "publish/comments/VoruzaPublishCommentsConstants.h"
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 #include "publish/comments/tests/CommentWidgetsFixture.h"
 

@@ -1,4 +1,5 @@
 #include "publish/people/VoruzaPublishNotification.h"
+#include "publish/base/testing/PortfolioServer.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -11,6 +12,7 @@ namespace notice_calls_tests {
 
 using Notice = VoruzaPublishNotification;
 using Response = std::shared_ptr<VoruzaPublishNetworkResponse>;
+using publish_testing::PortfolioServer;
 
 class VoruzaPublishNotificationCallsTest : public PortfolioCallsTest {
 protected:

@@ -1,4 +1,5 @@
 #include "sharedui/content/OGQCommunityProjectCollectionView.h"
+#include "platform/ui/controls/Label.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/lists/RefreshControl.h"

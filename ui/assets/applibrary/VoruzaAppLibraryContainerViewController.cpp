@@ -1,4 +1,5 @@
 #include "ui/assets/applibrary/VoruzaAppLibraryContainerViewController.h"
+#include "platform/ui/kernel/Screen.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaCloud.h"

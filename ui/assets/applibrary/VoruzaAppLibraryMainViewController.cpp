@@ -1,4 +1,5 @@
 #include "ui/assets/applibrary/VoruzaAppLibraryMainViewController.h"
+#include "platform/ui/controls/Control.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"

@@ -1,6 +1,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
 #include "MarketTestSupport.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/VoruzaNetworkReachability.h"

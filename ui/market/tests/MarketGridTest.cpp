@@ -1,4 +1,5 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "ui/market/VoruzaMarketCategory.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/foundation/Device.h"

@@ -1,6 +1,7 @@
 #include "model/network/base/VoruzaNetworkError.h"
 
 #include "MarketTestSupport.h"
+#include "model/network/base/VoruzaNetworkError.h"
 
 #include "model/assets/VoruzaAssetAsyncRequest.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"

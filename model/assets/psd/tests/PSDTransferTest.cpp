@@ -19,6 +19,7 @@
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"

@@ -3,6 +3,7 @@
 // hints, the indexed list with its letter index, the check and switch rows and the buttons in every state. Each
 // picture is checked where the kit puts something of its own.
 #include "PagedListFixtures.h"
+#include "platform/ui/lists/TableSectionIndex.h"
 #include "PickerFixture.h"
 
 #include "platform/graphics/Text.h"

@@ -4,6 +4,7 @@
 // grid, Back shows the albums; in single mode a click picks; the camera over the scripted double takes a photo with the
 // shutter and cycles its flash. The server's screenshots show each step.
 #include "platform/host/testing/HostOnXvfb.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -1,4 +1,5 @@
 #include "sharedui/content/pages/OGQContentPageCollectionView.h"
+#include "platform/ui/controls/Label.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
