@@ -1,5 +1,6 @@
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserListViewController.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
@@ -118,6 +119,7 @@ void VoruzaAssetBrowserContainerViewController::registerScenes()
     VoruzaAssetBrowserCollectionViewController::registerNibs();
     VoruzaFileBrowserMoreToolbarButtonViewController::registerScene();
     VoruzaFileBrowserGridViewController::registerScene();
+    VoruzaFileBrowserListViewController::registerScene();
     VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kContainerScene,
                                        [] { return VoruzaFileBrowserContainerViewController::create(); });
 }

@@ -1,5 +1,6 @@
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserListViewController.h"
 
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/network/VoruzaCloud.h"
@@ -178,6 +179,10 @@ void VoruzaFileBrowserContainerViewController::viewDidLoad()
         if (auto grid = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewController>(controller)) {
             grid->setDataSource(dataSource_);
             grid->setRootCollection(rootCollection_);
+        }
+        if (auto list = std::dynamic_pointer_cast<VoruzaFileBrowserListViewController>(controller)) {
+            list->setDataSource(dataSource_);
+            list->setRootCollection(rootCollection_);
         }
         fileViews_.push_back(controller);
     }

@@ -28,8 +28,8 @@ class NavigationItem;
 // Which of the two presentations a folder shows.
 enum class VoruzaFileBrowserLayout { List = 1, Grid = 2 };
 
-// One folder of the user's cloud storage inside the asset browser: its filtered data source, the grid or the
-// list of "File grid and list" (the folder area stays empty while their scenes are not registered), the loading
+// One folder of the user's cloud storage inside the asset browser: its filtered data source, its grid or its
+// list (the folder area stays empty while their scenes are not registered), the loading
 // states, the full-screen error screen of a first page that fails, the offline banner of pushed folders, the
 // disconnect alert and the multi-selection toolbar. The root instance is the browser container's files
 // component. Main thread only.

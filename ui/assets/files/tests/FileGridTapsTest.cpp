@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/testing/DeviceRotation.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
@@ -281,6 +282,43 @@ TEST_F(FileGridTapsTest, OfflineOpeningAFileHidesTheOfflineNoticeAndAPullStopsAt
     EXPECT_EQ(hides, 1);
     app.advance(1);
     EXPECT_TRUE(viewer());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileGridTapsTest, PicturesOfTheGridWithBadgesDimmedFilesAndThreeChecked)
+{
+    auto pictures = std::make_shared<VoruzaAssetMIMETypeFilter>(VoruzaAssetMIMETypeFilter::List{kVoruzaMimeTypePNG}, 1);
+    present(2);
+    navigation->setMimeTypeFilter(pictures);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    Selection::setIsMultiSelectModeActive(true);
+    int checked = 0;
+    for (const auto& item : grid->dataSource()->sortIndexCollator()->flattenedItems())
+        if (item->name().find(".png") != std::string::npos && checked < 3 && ++checked)
+            Selection::addSelectedAsset(item);
+    grid->refreshAnimated(false);
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return grid->requestedThumbnails().empty();
+    }));
+    app.advance(0.5);
+    picture("file_grid_tablet_landscape");
+    ui::testing::turnDevice(ns::Device::Orientation::Portrait);
+    app.advance(1);
+    auto* layout =
+        dynamic_cast<ui::CollectionViewWaterfallLayout*>(grid->collectionView()->collectionViewLayout().get());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->columnCount(), 4);
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return grid->requestedThumbnails().empty();
+    }));
+    app.advance(0.5);
+    picture("file_grid_tablet_portrait");
 }
 
 } // namespace
