@@ -269,8 +269,8 @@ std::shared_ptr<VoruzaAsset> VoruzaFileBrowserListViewController::itemAt(const n
 {
     auto source = dataSource();
     auto collation = source ? source->sortIndexCollator() : nullptr;
-    if (!collation || path.section < 0 || std::size_t(path.section) >= collation->numberOfSections() || path.row() < 0 ||
-        std::size_t(path.row()) >= collation->objectAtIndex(std::size_t(path.section)).size())
+    if (!collation || path.section < 0 || std::size_t(path.section) >= collation->numberOfSections() ||
+        path.row() < 0 || std::size_t(path.row()) >= collation->objectAtIndex(std::size_t(path.section)).size())
         return nullptr;
     return collation->itemAtSection(std::size_t(path.section), std::size_t(path.row()));
 }

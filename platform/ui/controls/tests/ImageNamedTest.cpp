@@ -128,8 +128,10 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/blue-checkmark-white-outline-grid-view",
     "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/grey-checkmark-white-outline-grid-view",
     // The file grid's and list's checked marks: a white tick on the accent disc.
-    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/collection-cell-selection-checkmark-button-image-highlighted",
-    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/list-view-cell-selection-checkmark-image-highlighted",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/"
+    "collection-cell-selection-checkmark-button-image-highlighted",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/"
+    "list-view-cell-selection-checkmark-image-highlighted",
     // The market cell's open button: a white check on the accent disc.
     "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
     // The app catalogue's button backgrounds and its failed state's picture.
