@@ -17,7 +17,7 @@ sec::GenericPasswordQuery itemOf(const std::string& typeIdentifier)
 
 std::string text(const char* key, const char* english, const std::string& name)
 {
-    const std::string localized = GXLocalizedStringFromBundle(key, english, VoruzaPublish::bundle());
+    const std::string localized = GXLocalizedStringFromBundle(key, english, GXKitBundle::bundle());
     return ns::formatLocalized(localized, english, {name});
 }
 

@@ -1,6 +1,7 @@
 // Feeds reply bodies to what the facade reads from them before an editor opens: the image modules' key paths and
 // the addresses it would download, the fields filled into a host's project record, and a work in progress's
-// revision matched by identifier with the fields filled from it.
+// revision matched by identifier with the fields filled from it; the social network's reply to a post and the
+// tweet's cut of any text.
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
 #include "publish/VoruzaPublishReplies.h"
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ns::LogCapture quiet([](ns::LogLevel, std::string_view) {});
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ns::Value reply = ns::JSONSerialization::JSONObjectWithData(text).value_or(ns::Value());
+    // The social network's reply to a post, and a tweet made of any text.
+    (void)VoruzaPublishFacebookReplyErrorMessage(text); // read and dropped, as the post does
+    (void)VoruzaPublishShortenedShareText(std::string(text));
 
     if (auto project = VoruzaPublishProject::objectFromProjectWrappedJson(reply)) {
         for (VoruzaPublishImageSize kind : {VoruzaPublishImageSize::Full, VoruzaPublishImageSize::Pad})
