@@ -76,9 +76,31 @@ TestViewersScope::~TestViewersScope()
     VoruzaPublishScreens::registerMaker(VoruzaPublishWIPDisplayViewControllerClass, nullptr);
 }
 
+namespace {
+std::weak_ptr<FakePhotoEditor> lastEditor;
+} // namespace
+
 std::shared_ptr<FakePhotoEditor> FakePhotoEditor::create()
 {
-    return make<FakePhotoEditor>();
+    auto editor = make<FakePhotoEditor>();
+    lastEditor = editor;
+    return editor;
+}
+
+std::shared_ptr<FakePhotoEditor> FakePhotoEditor::last()
+{
+    return lastEditor.lock();
+}
+
+void FakePhotoEditor::finishRender()
+{
+    if (auto completion = std::move(held_)) {
+        held_ = nullptr;
+        completion(renderFails    ? std::nullopt
+                   : renderResult ? renderResult
+                                  : std::optional<cg::Image>(heldImage_),
+                   renderFails);
+    }
 }
 
 namespace {
@@ -105,8 +127,10 @@ public:
 std::shared_ptr<VoruzaUXImageEditorRenderContext>
 FakePhotoEditor::enqueueHighResolutionRenderWithImage(const cg::Image& image, RenderCompletion completion)
 {
-    if (completion)
-        completion(renderResult ? renderResult : std::optional<cg::Image>(image), false);
+    held_ = std::move(completion);
+    heldImage_ = image;
+    if (!holdsRender)
+        finishRender();
     return std::make_shared<RecordedRender>();
 }
 

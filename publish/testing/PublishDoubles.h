@@ -128,7 +128,14 @@ public:
     }
     std::shared_ptr<VoruzaUXImageEditorRenderContext>
     enqueueHighResolutionRenderWithImage(const cg::Image& image, RenderCompletion completion) override;
-    std::optional<cg::Image> renderResult;
+    // What every render answers: the result (the image itself when none is set), or a failure. A held render
+    // answers only when the test finishes it.
+    static inline std::optional<cg::Image> renderResult;
+    static inline bool renderFails = false;
+    static inline bool holdsRender = false;
+    void finishRender();
+    // The editor the preview made last.
+    static std::shared_ptr<FakePhotoEditor> last();
 
 protected:
     friend class ui::ViewController;
@@ -137,6 +144,8 @@ protected:
 private:
     std::optional<cg::Image> image_;
     std::weak_ptr<VoruzaUXImageEditorViewControllerDelegate> delegate_;
+    RenderCompletion held_;
+    cg::Image heldImage_;
 };
 
 // Registers the fake editor and a customisation that records its settings; the scope's end removes both.
