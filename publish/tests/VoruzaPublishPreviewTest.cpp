@@ -145,7 +145,8 @@ TEST_F(PreviewTest, NextPushesTheFormWithItsStepOrPublishesAtOnceTheRevisionWhen
         ASSERT_TRUE(preview);
         preview->goContinue();
         ASSERT_TRUE(untilOnTheClock([&] { return server.requestsTo(row.path).size() > before; }));
-        EXPECT_NE(presenter->presentedViewController(), std::static_pointer_cast<ui::ViewController>(navigation)) << "the publishing screens are gone";
+        EXPECT_NE(presenter->presentedViewController(), std::static_pointer_cast<ui::ViewController>(navigation))
+            << "the publishing screens are gone";
         ASSERT_GE(host->calls.size(), 3u);
         EXPECT_EQ(std::vector(host->calls.begin(), host->calls.begin() + 3),
                   (std::vector<std::string>{"wipPublishWillClose", "wipPublishDidStart", "wipPublishDidClose"}));
