@@ -61,8 +61,8 @@ VoruzaPublishProjectDisplayViewController::VoruzaPublishProjectDisplayViewContro
 
 VoruzaPublishProjectDisplayViewController::~VoruzaPublishProjectDisplayViewController()
 {
-    if (commentTextField_ && commentTextField_->isFirstResponder())
-        (void)commentTextField_->resignFirstResponder(); // the screen is going: whatever it answers, editing ends
+    // The comment field resigned as the screen went off screen (viewWillDisappear); a field resigning here would
+    // lay out views that are already going.
     removeWebviewAndAnimationDelegates();
 }
 

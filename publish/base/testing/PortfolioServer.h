@@ -136,9 +136,9 @@ public:
     // long thread) or 1. The thread's GET answers it newest first by "page" and "per_page" (12 unless given); a
     // POST adds its "comment" as the reader's and answers {"valid":1,"comment_id":<id>}; a DELETE of one of its
     // comments removes it and answers {"valid":1} (404 for one it does not hold). Scripts win, as everywhere.
-    static constexpr long kLongThreadProject = 40;
-    static constexpr long kShortThreadProject = 41;
-    static constexpr long kEmptyThreadProject = 42;
+    static constexpr long kLongThreadProject = 3;
+    static constexpr long kShortThreadProject = 4;
+    static constexpr long kEmptyThreadProject = 5;
     static constexpr long kLongThreadComments = 60;
     static constexpr long kShortThreadComments = 11;
     // The person who posts to the threads.

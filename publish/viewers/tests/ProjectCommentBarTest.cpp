@@ -25,7 +25,7 @@ namespace {
 
 // A project of a title and an owner only: it ends on the first screen.
 constexpr const char* kShortProject =
-    R"({"project":{"id":41,"name":"Short","url":"https://net.example/gallery/41","published_on":1700000000,)"
+    R"({"project":{"id":4,"name":"Short","url":"https://net.example/gallery/4","published_on":1700000000,)"
     R"("owners":[{"id":1}]}})";
 
 class NoComments : public VoruzaPublishProjectViewCustomizationDelegate {
@@ -77,7 +77,7 @@ protected:
     std::vector<Server::Request> posts() const
     {
         std::vector<Server::Request> out;
-        for (const auto& r : server.requestsTo("/v2/projects/41/comments"))
+        for (const auto& r : server.requestsTo("/v2/projects/4/comments"))
             if (r.method == "POST")
                 out.push_back(r);
         return out;
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(ProjectCommentBarTest, ContentEndingOnTheFirstScreenLocksTheBarForGoodAndItRisesAfterTheAppearance)
 {
-    server.script("GET", "/v2/projects/41/html", {200, kShortProject});
+    server.script("GET", "/v2/projects/4/html", {200, kShortProject});
     // Loaded before it is on screen: the bar waits, invisible, for the appearance.
-    auto screen = Screen::createWithProjectId(ns::Value(41));
+    auto screen = Screen::createWithProjectId(ns::Value(4));
     screen->setDelegate(host);
     screen->view()->setFrame(window->bounds());
     ASSERT_TRUE(until([&] { return screen->projectView() && !screen->items().empty(); }));
@@ -306,7 +306,7 @@ TEST_F(ProjectCommentBarTest, SignedOutTheFieldAsksToSignInAndHiddenCommentsHave
     // Comments not shown: no bar, however commenting is allowed.
     auth->signIn();
     auto hidden = std::make_shared<NoComments>();
-    auto none = pushed(ns::Value(41), [&](Screen& s) { s.setCustomizationDelegate(hidden); });
+    auto none = pushed(ns::Value(4), [&](Screen& s) { s.setCustomizationDelegate(hidden); });
     ASSERT_TRUE(shown(*none));
     scope.advance(0.5);
     EXPECT_FALSE(none->shouldAllowCommenting());
@@ -365,11 +365,11 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
         SCOPED_TRACE(c.name);
         const std::string text = std::string("Tr\u00e8s bien \u2014 \u5f88\u597d, ") + c.name;
         if (c.answer)
-            server.script("POST", "/v2/projects/41/comments", *c.answer, 1);
+            server.script("POST", "/v2/projects/4/comments", *c.answer, 1);
         typeIn(text);
         EXPECT_TRUE(button->isEnabled()) << "typing enables Post";
         const auto sent = posts().size();
-        const auto gets = server.requestsTo("/v2/projects/41/comments").size();
+        const auto gets = server.requestsTo("/v2/projects/4/comments").size();
         host->calls.clear();
         // The bar in view, wherever the last reload left the thread.
         auto table = screen->tableView();
@@ -378,13 +378,13 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
         scope.advance(0.5); // the bar takes touches again once it followed the keyboard
         ui::testing::TouchDriver touches(window);
         // The reply waits until the sent state was seen.
-        server.holdPath("/v2/projects/41/comments");
+        server.holdPath("/v2/projects/4/comments");
         touches.tap(centreOf(*button));
         EXPECT_EQ(field->text(), "") << "the field empties at once";
         EXPECT_FALSE(button->isEnabled()) << "Post waits for the reply";
-        ASSERT_TRUE(until([&] { return server.waitingAt("/v2/projects/41/comments") == 1; }));
+        ASSERT_TRUE(until([&] { return server.waitingAt("/v2/projects/4/comments") == 1; }));
         EXPECT_FALSE(button->isEnabled());
-        server.releasePath("/v2/projects/41/comments");
+        server.releasePath("/v2/projects/4/comments");
         ASSERT_TRUE(until([&] { return !host->calls.empty(); }));
         ASSERT_EQ(posts().size(), sent + 1);
         EXPECT_EQ(publish_testing::formByPython(posts().back().body), "comment=" + text);
@@ -392,8 +392,8 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
         if (c.posted) {
             EXPECT_EQ(host->calls, (std::vector<std::string>{"projectCommentPostSucceeded " + text}));
             EXPECT_EQ(field->text(), "");
-            ASSERT_TRUE(until([&] { return server.requestsTo("/v2/projects/41/comments").size() > gets + 1; }));
-            const auto reload = server.requestsTo("/v2/projects/41/comments").back();
+            ASSERT_TRUE(until([&] { return server.requestsTo("/v2/projects/4/comments").size() > gets + 1; }));
+            const auto reload = server.requestsTo("/v2/projects/4/comments").back();
             EXPECT_EQ(reload.query.at("per_page"), "1000000");
             EXPECT_EQ(reload.query.at("page"), "1");
             const long id = server.threadCommentIds(Server::kShortThreadProject).back();
@@ -419,4 +419,25 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
             dismiss(*screen);
         }
     }
+}
+
+TEST_F(ProjectCommentBarTest, AClickOnTheLockedFieldAtTheThreadsEndBeginsEditing)
+{
+    auto screen = loaded(Server::kLongThreadProject);
+    ui::testing::TouchDriver touches(window);
+    for (int i = 0; i < 8; ++i) {
+        touches.drag({500, 650}, {500, 150}, 10, 0.3);
+        touches.advance(2);
+    }
+    ASSERT_TRUE(lockedInView(*screen));
+    auto field = screen->commentTextField();
+    const ui::Point at = centreOf(*field);
+    EXPECT_EQ(window->hitTest(at, nullptr), field);
+    touches.tap(at);
+    scope.advance(0.5);
+    EXPECT_TRUE(field->isFirstResponder());
+    // Closing the viewer while the field edits ends editing on its way out.
+    window->setRootViewController(presenter);
+    scope.advance(0.5);
+    EXPECT_FALSE(field->isFirstResponder());
 }

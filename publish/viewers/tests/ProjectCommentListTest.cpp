@@ -112,7 +112,7 @@ TEST_F(ProjectCommentListTest, PagesOfTwelveComeNewestFirstWithTheOwnersMarked)
     EXPECT_EQ(query(first[0]), (std::set<std::string>{"page=1", "per_page=12"}));
     auto rows = comments(*screen);
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_EQ(rows.front()->comment->commentId.integerValue(), 40060) << "the newest comment leads";
+    EXPECT_EQ(rows.front()->comment->commentId.integerValue(), 3060) << "the newest comment leads";
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_GT(rows[i - 1]->comment->timestamp->timeIntervalSince1970(),
                   rows[i]->comment->timestamp->timeIntervalSince1970());
@@ -130,7 +130,7 @@ TEST_F(ProjectCommentListTest, PagesOfTwelveComeNewestFirstWithTheOwnersMarked)
     ASSERT_GE(pages.size(), 2u) << "dragging near the end asks for the next page";
     EXPECT_EQ(query(pages[1]), (std::set<std::string>{"page=2", "per_page=12"}));
     ASSERT_TRUE(until([&] { return comments(*screen).size() >= 24; }));
-    EXPECT_EQ(comments(*screen)[12]->comment->commentId.integerValue(), 40048) << "page 2 follows page 1";
+    EXPECT_EQ(comments(*screen)[12]->comment->commentId.integerValue(), 3048) << "page 2 follows page 1";
     ui::testing::writeTestPng(ui::testing::render(*window), "viewer_comment_thread_768");
 
     // Eleven comments are one page, the last; only the one owner of that project is marked.
@@ -177,7 +177,7 @@ TEST_F(ProjectCommentListTest, AJumpLoadsTheWholeThreadAndScrollsTheCommentAbove
     auto customization = std::make_shared<CommentsWithoutBar>();
     auto screen = loaded(Server::kLongThreadProject, [&](Screen& s) {
         s.setCustomizationDelegate(customization);
-        s.setJumpToCommentOnLoadId(ns::Value(40005));
+        s.setJumpToCommentOnLoadId(ns::Value(3005));
     });
     auto requests = commentRequests(Server::kLongThreadProject);
     ASSERT_EQ(requests.size(), 1u);
@@ -191,12 +191,12 @@ TEST_F(ProjectCommentListTest, AJumpLoadsTheWholeThreadAndScrollsTheCommentAbove
     EXPECT_DOUBLE_EQ(table->contentOffset().y, expected);
 
     // The newest comment of a short project, on the first screen, moves nothing.
-    server.script("GET", "/v2/projects/41/html",
-                  {200, R"({"project":{"id":41,"name":"Short","url":"https://net.example/gallery/41",)"
+    server.script("GET", "/v2/projects/4/html",
+                  {200, R"({"project":{"id":4,"name":"Short","url":"https://net.example/gallery/4",)"
                         R"("published_on":1700000000,"owners":[{"id":1}]}})"});
     auto near = loaded(Server::kShortThreadProject, [&](Screen& s) {
         s.setCustomizationDelegate(customization);
-        s.setJumpToCommentOnLoadId(ns::Value(41011));
+        s.setJumpToCommentOnLoadId(ns::Value(4011));
     });
     ASSERT_LT(near->tableView()->rectForRowAtIndexPath({0, 0}).maxY(), near->view()->bounds().height() - 200);
     EXPECT_DOUBLE_EQ(near->tableView()->contentOffset().y, -near->tableView()->contentInset().top);
@@ -252,7 +252,7 @@ TEST_F(ProjectCommentListTest, ADeletedRowLeavesAtOnceTheHostHearsAfterTheServer
     ASSERT_NE(own, rows.end());
     const long row = long(own - rows.begin());
     const long id = (*own)->comment->commentId.integerValue();
-    const std::string path = "/v2/projects/41/comments/" + std::to_string(id);
+    const std::string path = "/v2/projects/4/comments/" + std::to_string(id);
 
     // A refusal: the row comes back at its place with the server's reason, and the host hears nothing.
     server.script("DELETE", path, {403, R"({"valid":0,"messages":[{"message":"Not yours to delete"}]})"}, 1);
@@ -294,14 +294,14 @@ TEST_F(ProjectCommentListTest, ADeletedRowLeavesAtOnceTheHostHearsAfterTheServer
 TEST_F(ProjectCommentListTest, ASwipeOnTheOnlyCommentAndItsDeleteButtonLeaveThreePlaceholders)
 {
     signInAs(Server::kThreadReader);
-    server.script("GET", "/v2/projects/42/comments",
-                  {200, R"({"comments":[)" + Server::threadComment(42, 3, server.baseURL()) + "]}"});
-    server.script("DELETE", "/v2/projects/42/comments/42003", {200, R"({"valid":1})"});
+    server.script("GET", "/v2/projects/5/comments",
+                  {200, R"({"comments":[)" + Server::threadComment(5, 3, server.baseURL()) + "]}"});
+    server.script("DELETE", "/v2/projects/5/comments/5003", {200, R"({"valid":1})"});
     auto screen = loaded(Server::kEmptyThreadProject);
     ASSERT_EQ(comments(*screen).size(), 1u);
     auto table = screen->tableView();
     // Bring the row into view, then drag it to the left with the finger and tap its Delete.
-    table->setContentOffset({0, table->rectForRowAtIndexPath({0, 0}).minY() - 100});
+    table->setContentOffset({0, table->rectForRowAtIndexPath({0, 0}).minY() - 300});
     window->layoutIfNeeded();
     auto cell = table->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(cell);
@@ -316,7 +316,7 @@ TEST_F(ProjectCommentListTest, ASwipeOnTheOnlyCommentAndItsDeleteButtonLeaveThre
         cell->deleteConfirmationButton()->convertRectToView(cell->deleteConfirmationButton()->bounds(), nullptr);
     touches.tap({button.minX() + button.width() / 2, button.minY() + button.height() / 2});
     EXPECT_EQ(placeholders(*screen), 3) << "three placeholders replace the last comment in the same update";
-    ASSERT_TRUE(until([&] { return !server.requestsTo("/v2/projects/42/comments/42003").empty(); }));
-    EXPECT_EQ(server.requestsTo("/v2/projects/42/comments/42003").front().method, "DELETE");
-    ASSERT_TRUE(until([&] { return !host->calls.empty() && host->calls.back() == "projectCommentDeleted 42003"; }));
+    ASSERT_TRUE(until([&] { return !server.requestsTo("/v2/projects/5/comments/5003").empty(); }));
+    EXPECT_EQ(server.requestsTo("/v2/projects/5/comments/5003").front().method, "DELETE");
+    ASSERT_TRUE(until([&] { return !host->calls.empty() && host->calls.back() == "projectCommentDeleted 5003"; }));
 }

@@ -8,10 +8,10 @@
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
 // with a message.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
-// mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space.
-// `portfolio_loopback_server --write-fixtures <folder>` writes the content, people, inbox, job, activity,
-// invitation, beacon, notification, settings and partner fixtures there instead, each as a reply the reply
-// fuzzer reads (status line, header lines, a blank line, the body), and ends.
+// mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space, and ends
+// a posted form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the content,
+// people, inbox, job, activity, invitation, beacon, notification, settings and partner fixtures there instead, each as
+// a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioPartners.h"
@@ -53,7 +53,7 @@ int writeFixtures(const std::string& folder)
         {"fixture_wip", R"({"wip":)" + PortfolioServer::wipRecord(7, "Work 7", base) + "}"},
         {"fixture_comments", PortfolioServer::commentPage(1)},
         {"fixture_comment_thread", thread},
-        {"fixture_comment_posted", R"({"valid":1,"comment_id":40901})"},
+        {"fixture_comment_posted", R"({"valid":1,"comment_id":3901})"},
         {"fixture_collections", collections},
         {"fixture_user", R"({"user":)" + PortfolioServer::userRecord(2, base) + "}"},
         {"fixture_followers", followers},
@@ -140,8 +140,13 @@ int main(int argc, char** argv)
         std::string query;
         for (const auto& [key, value] : request.query)
             query += (query.empty() ? "?" : "&") + key + "=" + value;
-        std::printf("%s%s%s%s\n", methods ? request.method.c_str() : "", methods ? " " : "", request.path.c_str(),
-                    query.c_str());
+        // A posted form goes after the path, so a script can read what was sent; multipart bodies stay out.
+        std::string form;
+        if (methods && request.method == "POST" && !request.body.empty() && request.body.size() < 4096 &&
+            request.body.find_first_of("\r\n") == std::string::npos)
+            form = " form=" + request.body;
+        std::printf("%s%s%s%s%s\n", methods ? request.method.c_str() : "", methods ? " " : "", request.path.c_str(),
+                    query.c_str(), form.c_str());
     }
     return 0;
 }
