@@ -260,7 +260,7 @@ std::optional<ns::URLRequest> VoruzaPublishShareMenuP2DCommand::voruzaNotificati
     const std::string code = to == Target::Linovar ? "LNVR" : "TMSR";
     auto cloud = VoruzaCloudManager::sharedManager()->defaultCloud();
     const ns::Value payload(ns::Dictionary::create(
-        {{"id", ns::Value(ns::UUID().UUIDString())},
+        {{"id", ns::Value(ns::UUID::create().UUIDString())},
          {"asset", ns::Value(ns::Dictionary::create(
                        {{"cloudId", ns::Value(cloud && cloud->GUID() ? *cloud->GUID() : std::string())},
                         {"uri", ns::Value("/" + uploadId)},

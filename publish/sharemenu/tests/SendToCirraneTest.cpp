@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace sendtocirrane {
 
@@ -431,6 +432,7 @@ TEST_F(SendToCirraneTest, APushUploadsEachItemThenAnnouncesItBeforeTheNext)
             sent.push_back(r);
     ASSERT_EQ(sent.size(), 6u) << seen();
     const std::vector<std::string> names = {"One.png", "Two.pdf", "Three.png"};
+    std::set<std::string> ids;
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& upload = sent[2 * i];
         const auto& notice = sent[2 * i + 1];
@@ -449,13 +451,20 @@ t = p["targets"][0]
 print(note["user-id"], note["type"], note["sub-type"], note["state"], p["asset"]["cloudId"], p["asset"]["uri"],
       p["asset"]["name"], p["asset"]["type"], t["type"], t["target"]["identifier"], t["target"]["context"]["args"],
       len(p["id"]) == 36 and p["id"] not in p["asset"]["uri"], len(p["source"]["id"]) == 36)
+print(p["id"])
 )",
                                         notice.body);
         const std::string uri = upload.path.substr(std::string("/temp").size());
-        EXPECT_EQ(read, "user@VoruzaID com.voruza.push.desktop.v1 asset.desktop.push NEW cloud-1 " + uri + " " +
-                            names[i] + (i == 1 ? " application/pdf" : " image/png") +
-                            " appLaunch LNVR ['[ASSET_PATH]'] True True\n");
+        const std::size_t idLine = read.rfind('\n', read.size() - 2);
+        ASSERT_NE(idLine, std::string::npos) << read;
+        EXPECT_EQ(read.substr(0, idLine + 1),
+                  "user@VoruzaID com.voruza.push.desktop.v1 asset.desktop.push NEW cloud-1 " + uri + " " + names[i] +
+                      (i == 1 ? " application/pdf" : " image/png") + " appLaunch LNVR ['[ASSET_PATH]'] True True\n");
+        ids.insert(read.substr(idLine + 1));
     }
+    // Each notice is a fresh one.
+    EXPECT_EQ(ids.size(), 3u) << ::testing::PrintToString(ids);
+    EXPECT_FALSE(ids.count("00000000-0000-0000-0000-000000000000\n")) << "the nil identifier";
     EXPECT_EQ(sent[2].body, pdf);
     const auto first = cg::decodeImage(std::vector<std::uint8_t>(sent[0].body.begin(), sent[0].body.end()));
     EXPECT_EQ(first.width(), 16);
