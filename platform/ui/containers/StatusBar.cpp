@@ -19,7 +19,7 @@ bool StatusBar::isHidden()
     return hiddenFlag();
 }
 
-void StatusBar::setHidden(bool hidden)
+void StatusBar::setHidden(bool hidden, StatusBarAnimation)
 {
     hiddenFlag() = hidden;
 }

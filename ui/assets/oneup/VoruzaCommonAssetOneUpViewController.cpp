@@ -465,7 +465,7 @@ void VoruzaCommonAssetOneUpViewController::toggleChrome()
     if (perController)
         setNeedsStatusBarAppearanceUpdate();
     else if (!statusBarInitiallyHidden_)
-        ui::StatusBar::setHidden(hidden);
+        ui::StatusBar::setHidden(hidden, ui::StatusBarAnimation::Slide);
     bottomBarTop_->setConstant(hidden ? 0 : bottomBarTopConstant_);
 
     auto root = view();
