@@ -57,14 +57,17 @@ def seed(home):
 
 
 class Storage:
-    """The storage loopback program over the seeded tree, its answers file and its JSON log."""
+    """The storage loopback program over the seeded tree (or the given one, with the given switches), its answers
+    file and its JSON log."""
 
-    def __init__(self, executable, home):
-        tree, shared = seed(home)
+    def __init__(self, executable, home, tree=None, switches=()):
+        if tree is None:
+            tree, shared = seed(home)
+            switches = ["--shared", shared, "incoming", *switches]
         self.answers = os.path.join(home, "storage-answers")
         self.log = os.path.join(home, "storage-log.jsonl")
         self.process = subprocess.Popen([executable, tree, str(PAGE), "--answers", self.answers, "--log", self.log,
-                                         "--shared", shared, "incoming"],
+                                         *switches],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().split()
         check(len(line) == 2 and line[0] == "port", f"the storage server said {line}")
@@ -178,10 +181,14 @@ def scenario(executable, storage_executable, display, png_dir, home):
         drawing.wait_for(lambda: any(r["status"] == 200 for r in storage.listings()), 60,
                          "the retry sent no listing" + session.ending())
         print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
-        # The listed page takes the error screen down.
-        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 60, 1024, 768), step=2),
+        # The listed page takes the error screen down (the source header's folder sign above the grid is blue too).
+        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 130, 1024, 768), step=2),
                                step="the error screen going")
         screen.shot("assetbrowser_listed")
+        # The source header lies below the bar, whole: its dark button between the bar and the first tiles.
+        header = ink(listed, (300, 40, 724, 128))
+        check(header and min(y for _, y in header) > 50, "the source header is not below the bar")
+        print("the source header from", min(header), "to", max(header))
 
         # The folder's grid: each file's thumbnail, drawn from its own picture, so the tiles differ in colour.
         grid = screen.stable(time.monotonic() + 60, lambda r: len(pictures(r)) > 200, step="the grid's thumbnails")
