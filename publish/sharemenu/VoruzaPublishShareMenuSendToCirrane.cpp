@@ -595,6 +595,8 @@ void VoruzaPublishShareMenuSendToCommands::cleanup(const OptPath& url, const Com
     }
     removeLocalStorage(comp);
     if (error) {
+        // The alert says only that the copy failed; the cause stays in the log.
+        ns::logError("share copy: " + error->description());
         const bool full = error->domain() == VoruzaAssetErrorDomain && error->code() == VoruzaAssetErrorExceedsQuota;
         presentError(copyFailed(full ? kFullStorageMessage : kCopyFailedMessage));
         if (responder)

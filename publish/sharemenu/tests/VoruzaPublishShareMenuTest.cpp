@@ -1,4 +1,5 @@
 #include "publish/sharemenu/VoruzaPublishShareMenu.h"
+#include "publish/sharemenu/VoruzaPublishShareMenuSupport.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
@@ -32,6 +33,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -339,6 +343,21 @@ TEST_F(ShareMenuTest, ANewAccentColourReTintsTheShownIconsAtOnce)
     EXPECT_EQ(colourOf(), (std::array<int, 3>{0xFF, 0x32, 0x1D}));
     menu->setAccentColor(ui::Color{0, 0, 1, 1});
     EXPECT_EQ(colourOf(), (std::array<int, 3>{0, 0, 0xFF}));
+}
+
+// Every text the push and copy entries show comes from the kit's strings table, never as its bare key.
+TEST_F(ShareMenuTest, ThePushAndCopyAlertsReadFromTheStringsTable)
+{
+    std::ifstream source(PELLOC_SOURCE_DIR "/publish/sharemenu/VoruzaPublishShareMenuSendToCirrane.cpp");
+    std::ifstream push(PELLOC_SOURCE_DIR "/publish/sharemenu/VoruzaPublishShareMenuP2D.cpp");
+    const std::string code =
+        std::string(std::istreambuf_iterator<char>(source), {}) + std::string(std::istreambuf_iterator<char>(push), {});
+    std::set<std::string> keys;
+    for (std::size_t at = code.find("\"IDS_"); at != std::string::npos; at = code.find("\"IDS_", at + 1))
+        keys.insert(code.substr(at + 1, code.find('"', at + 1) - at - 1));
+    EXPECT_GE(keys.size(), 8u);
+    for (const auto& key : keys)
+        EXPECT_NE(voruzapublishsharemenu::kitText(key, ""), key) << "no text for " << key;
 }
 
 TEST_F(ShareMenuTest, RespondersAndCommandErrors)
