@@ -8,7 +8,9 @@ in a popover with the library and its first picture. A click on it opens its pag
 grid, the colours in a section of their own, on the browsers' base screen without an account button (the
 application allows no switching of accounts). A click on a picture opens the one-up viewer with it large, its
 page number and Open below it and no info button; a click hides the chrome (black around the picture) and another
-shows it; drags page to the item before and back.
+shows it; drags page to the item before and back. Back twice, the list also holds a second library of 60 pictures
+with long Greek and Japanese names: its page, a picture in the viewer with its number and the chrome hidden and shown,
+and a drag to the left to the next picture with the next number.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import base64
 import hashlib
@@ -44,6 +46,23 @@ COLOURS = [
     ("Deep blue", "C2E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F72", (24, 60, 204)),
 ]
 DIRECTORY = "application/vnd.voruza.directory+json"
+# A second library of 60 pictures with long Greek and Japanese names, each its own colour: the hues go round in
+# steps of 23 of 60, so pictures side by side in the grid or one after the other in the viewer are far apart.
+LIBRARY_2 = "6C1D5E4F-3B2A-4078-9F32-0E4D8B7C2A51"
+LIBRARY_2_NAME = "Ταξίδι στην Ιαπωνία 日本への旅"
+
+
+def hue(i):
+    h = (i * 23 % 60) / 60 * 6
+    f = h - int(h)
+    v, p, q, t = 220, 44, int(220 - 176 * f), int(44 + 176 * f)
+    return [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][int(h) % 6]
+
+
+PICTURES_2 = [(f"Μια πολύ μεγάλη ονομασία φωτογραφίας από το ταξίδι {i + 1:02d}" if i % 2 == 0 else
+               f"とても長い名前の旅行の写真 {i + 1:02d}",
+               f"D{i:07X}-6E45-4F90-8B12-1D3E5F7A9C{i:02X}", f"F{i:07X}-6E45-4F90-8B12-1D3E5F7A9C{i:02X}",
+               (160 + 2 * i, 120), hue(i)) for i in range(60)]
 
 
 def png(width, height, colour):
@@ -65,11 +84,12 @@ def md5(body):
     return base64.b64encode(hashlib.md5(body).digest()).decode()
 
 
-def manifest(files):
-    """The library's manifest as the storage service keeps it: the pictures' files as components, each colour's
+def manifest(files, library=LIBRARY, name="Mood board", pictures=PICTURES, colours=COLOURS):
+    """A library's manifest as the storage service keeps it: the pictures' files as components, each colour's
     value in its representation."""
+    library_name = name
     elements = []
-    for name, element, component, (width, height), _ in PICTURES:
+    for name, element, component, (width, height), _ in pictures:
         body = files[component]
         elements.append({"id": element, "name": name, "path": element,
                          "type": "application/vnd.voruza.element.image+dcx",
@@ -78,14 +98,14 @@ def manifest(files):
                                          "type": "image/png", "width": width, "height": height,
                                          "etag": "c-" + component, "version": "1", "md5": md5(body),
                                          "length": len(body), "state": "unmodified"}]})
-    for name, element, (r, g, b) in COLOURS:
+    for name, element, (r, g, b) in colours:
         elements.append({"id": element, "name": name, "path": element,
                          "type": "application/vnd.voruza.element.color+dcx",
                          "library#created": CREATED, "library#modified": CREATED,
                          "children": [{"id": "R" + element[1:], "library#rel": "primary",
                                        "type": "application/vnd.voruza.color+json",
                                        "color#data": {"mode": "RGB", "value": {"r": r, "g": g, "b": b}}}]})
-    return {"id": LIBRARY, "name": "Mood board", "type": "application/vnd.voruza.library+dcx", "state": "unmodified",
+    return {"id": library, "name": library_name, "type": "application/vnd.voruza.library+dcx", "state": "unmodified",
             "manifest-format-version": 5, "library#created": CREATED, "library#modified": CREATED,
             "library#version": 1,
             "children": [{"id": "E0E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F00", "name": "elements", "children": elements},
@@ -100,7 +120,7 @@ class LibraryHandler(account.Handler):
         if "/:rendition" in path:
             component = path.split("/:rendition")[0].rsplit("/", 1)[-1]
             size = dict(part.split("=", 1) for part in path.split("/:rendition")[1].split(";") if "=" in part)
-            for _, _, picture, (width, height), colour in PICTURES:
+            for _, _, picture, (width, height), colour in PICTURES + PICTURES_2:
                 if picture == component:
                     side = int(size.get("size", max(width, height)))
                     scale = min(1.0, side / max(width, height))
@@ -167,11 +187,16 @@ class LibraryService(account.Service):
     handler = LibraryHandler
 
     def __init__(self):
-        self.library_directories = {LIBRARIES, f"{LIBRARIES}/{LIBRARY}"}
-        files = {component: png(width, height, colour) for _, _, component, (width, height), colour in PICTURES}
-        self.library_files = {f"{LIBRARIES}/{LIBRARY}/{component}": (body, '"c-' + component + '"')
-                              for component, body in files.items()}
-        self.library_files[f"{LIBRARIES}/{LIBRARY}/manifest"] = (json.dumps(manifest(files)).encode(), '"m-1"')
+        self.library_directories = {LIBRARIES}
+        self.library_files = {}
+        for library, pictures, made in ((LIBRARY, PICTURES, lambda files: manifest(files)),
+                                        (LIBRARY_2, PICTURES_2,
+                                         lambda files: manifest(files, LIBRARY_2, LIBRARY_2_NAME, PICTURES_2, []))):
+            self.library_directories.add(f"{LIBRARIES}/{library}")
+            files = {component: png(width, height, colour) for _, _, component, (width, height), colour in pictures}
+            self.library_files.update({f"{LIBRARIES}/{library}/{component}": (body, '"c-' + component + '"')
+                                       for component, body in files.items()})
+            self.library_files[f"{LIBRARIES}/{library}/manifest"] = (json.dumps(made(files)).encode(), '"m-1"')
         super().__init__()
 
     def profile(self):
@@ -313,6 +338,68 @@ def scenario(executable, display, png_dir, home):
         screen.shot("librarybrowser_one_up_next")
         check(colour_points(again, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60) == before,
               "paging on shows the tall picture's number again")
+
+        # Back twice (the viewer's bar, then the page's) to the list, where the second library waits: 60 pictures
+        # with long Greek and Japanese names.
+        back = (420, 40)
+        screen.xdotool("mousemove", str(back[0]), str(back[1]), "click", "1", "mousemove", "1000", "740")
+        screen.stable(time.monotonic() + 30, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
+                      len(colour_points(r, colour, box=box)) < 2 * len(tower), step="the library's page again")
+        screen.xdotool("mousemove", str(back[0]), str(back[1]), "click", "1", "mousemove", "1000", "740")
+        cover = PICTURES_2[0][4]
+        libraries = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, cover, box=box)) > 200 and
+                                  len(colour_points(r, first, box=box)) > 200, step="the list of both libraries")
+        screen.shot("librarybrowser_list_of_two")
+        cx, cy = centre_of(colour_points(libraries, cover, box=box))
+        screen.xdotool("mousemove", str(cx), str(cy), "click", "1", "mousemove", "1000", "740")
+
+        def tiles_of(rows):
+            found = {}
+            for picture in PICTURES_2:
+                points = colour_points(rows, picture[4], box=box, step=3, reach=16)
+                if len(points) > 30:
+                    found[picture[0]] = points
+            return found
+        grid = screen.stable(time.monotonic() + 60, lambda r: len(tiles_of(r)) >= 6, step="the second library's page")
+        screen.shot("librarybrowser_second_library")
+        shown_tiles = tiles_of(grid)
+        print("the second library's page shows", len(shown_tiles), "pictures")
+        # The top left picture opens in the viewer, large, with its page number.
+        name = min(shown_tiles, key=lambda n: (min(y for _, y in shown_tiles[n]) // 40, min(x for x, _ in shown_tiles[n])))
+        picked = next(p for p in PICTURES_2 if p[0] == name)
+        tx, ty = centre_of(shown_tiles[name])
+        screen.xdotool("mousemove", str(tx), str(ty), "click", "1", "mousemove", "1000", "740")
+        small = len(colour_points(grid, picked[4], box=box))
+        large = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, picked[4], box=box)) > 2 * small,
+                              step="the second library's viewer")
+        screen.shot("librarybrowser_second_one_up")
+        shown = colour_points(large, picked[4], box=box)
+        # The page number sits in the bottom bar, under its separator and left of Open.
+        number_box = (440, 426, 780, 486)
+        number = colour_points(large, (63, 76, 86), box=number_box, step=1, reach=60)
+        check(number, "the second library's viewer shows no page number")
+        check(not colour_points(large, (63, 76, 86), box=(760, 18, 912, 62), reach=40) and
+              not colour_points(large, (0, 122, 255), box=(760, 18, 912, 62), reach=40),
+              "no info button in the viewer's bar")
+        # The chrome hides (black around the picture) and comes back.
+        px, py = centre_of(shown)
+        screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
+        screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) >
+                      len(colour_points(r, picked[4], box=box)), step="the second viewer's chrome hidden")
+        screen.shot("librarybrowser_second_one_up_chrome_hidden")
+        screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
+        screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) < 100,
+                      step="the second viewer's chrome shown")
+        # A drag to the left shows the next picture with the next page number.
+        drawing.drag(screen, [(px + 150 - 30 * i, py) for i in range(11)])
+
+        def next_picture(rows):
+            return (len(colour_points(rows, picked[4], box=box)) < 20 and
+                    any(len(colour_points(rows, p[4], box=box, step=3)) > 200 for p in PICTURES_2 if p != picked))
+        following = screen.stable(time.monotonic() + 30, next_picture, step="the second library's next picture")
+        screen.shot("librarybrowser_second_one_up_next")
+        later = colour_points(following, (63, 76, 86), box=number_box, step=1, reach=60)
+        check(later and later != number, "the page number did not change with the page")
         session.terminate()
     finally:
         session.close()
