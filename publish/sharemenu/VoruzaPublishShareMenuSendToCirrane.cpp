@@ -446,6 +446,8 @@ void VoruzaPublishShareMenuSendToCommands::obtainFilenameAsyncForFolder(
                 // A listing refused at once answers on a later turn too, as every page does.
                 ns::RunLoop::main().performBlock(
                     [=] {
+                        ns::logError("share copy: the root folder's listing failed: " +
+                                     (error ? error->description() : std::string()));
                         presentError(copyFailed(kCopyFailedMessage));
                         // The temporary data goes as after any other failure; the responder hears the listing
                         // error.
