@@ -245,8 +245,7 @@ TEST_F(SendToCirraneTest, ItemsAreStoredInTurnUnderFreeNamesInTheirOwnFormat)
 
 TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
 {
-    const std::string failed = "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | "
-                               "IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED";
+    const std::string failed = "Upload Failed | The drawing could not be copied to Cirrane.";
     struct Case {
         const char* what;
         std::function<void(ScriptedStorageServer&)> script;
@@ -267,8 +266,7 @@ TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
                  return std::nullopt;
              });
          },
-         image, "IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | IDS_SHARE_MENU_ERROR_MESSAGE_INSUFFICIENT_STORAGE",
-         true},
+         image, "Upload Failed | Your Cirrane storage is full. Make room in it and try again.", true},
         {"nothing to send", [](ScriptedStorageServer&) {},
          VoruzaPublishShareItem{{kVoruzaPublishShareMenuItemKeyName, std::string("P")}}, failed, false},
     };
@@ -302,7 +300,7 @@ TEST_F(SendToCirraneTest, TheEntryAgainWhileCopyingShowsTheRunningCopyAlertAndSe
     ns::RunLoop::main().runUntilIdle();
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(presenter->presentedViewController());
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "IDS_SHARE_MENU_SEND_TO_CIRRANE_MULTIPLE_COPY_ERROR_MESSAGE");
+    EXPECT_EQ(alert->message(), "This drawing is still being copied. Try again when it has arrived.");
     storage.releaseHeld();
     ASSERT_TRUE(settle([&] { return host->ends > 0; }));
     EXPECT_EQ(host->ends, 1);
@@ -393,8 +391,7 @@ TEST_F(SendToCirraneTest, AFileThatTakesTheFreeNameMeanwhileIsNeverReplaced)
             EXPECT_TRUE(presented->shown.empty()) << ::testing::PrintToString(presented->shown);
         else
             EXPECT_EQ(presented->shown,
-                      std::vector<std::string>{"IDS_SHARE_MENU_ERROR_TITLE_COPY_TO_CIRRANE_FAILED | "
-                                               "IDS_SHARE_MENU_ERROR_MESSAGE_COPY_TO_CIRRANE_FAILED"});
+                      std::vector<std::string>{"Upload Failed | The drawing could not be copied to Cirrane."});
         EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
     }
     for (const auto& r : service.requestsTo("manifest"))
