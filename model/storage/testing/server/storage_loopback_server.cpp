@@ -117,8 +117,11 @@ bool seed(ScriptedStorageServer& server, const fs::path& tree)
         if (const auto picture = pictureOf(contents->bytes(), contents->length()))
             metadata = R"({"renderable": true, "width": )" + std::to_string(picture->width()) + R"(, "height": )" +
                        std::to_string(picture->height()) + "}";
-        server.storeFile(path, std::string(contents->view()),
-                         ns::mimeTypeForExtension(extension).value_or("application/octet-stream"), metadata);
+        // A PSD is listed with the kit's own type, as the service lists one, so the browser makes it a PSD file.
+        const std::string type = extension == "psd"
+                                     ? std::string("image/vnd.voruza.tamsor")
+                                     : ns::mimeTypeForExtension(extension).value_or("application/octet-stream");
+        server.storeFile(path, std::string(contents->view()), type, metadata);
     }
     return true;
 }

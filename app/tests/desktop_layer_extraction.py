@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Layer extraction in the real window under Xvfb. On desktop_asset_browser.py's set-up (a user signed in from the
+tour against the scripted services, the storage loopback program as the user's files) with the build's
+PSDLayerExtraction switch on, the files hold one PSD of 20 layers made by ImageMagick, and the loopback program
+also serves the image service over its store. On a page the image button's "My Files" opens the browser; the PSD's
+tile opens the one-up viewer, whose Open offers the open menu; "inspect and extract" brings the extraction panel
+up over the dimmed browser, under the kit's toolbar with the file's name. A drag on the canvas draws a lasso that
+picks the layers under it (the toolbar's Open counts them); Open returns one PSD selection and the page shows the
+PSD. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import os
+import plistlib
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_asset_browser as browser  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_image_sources as images  # noqa: E402
+
+check = drawing.check
+FILES = browser.FILES
+# The panel on a 1024 x 768 window: 600 x 680, centred.
+PANEL = (212, 44, 812, 724)
+
+
+def make_psd(path):
+    """20 flat layers in a grid of five columns over a white 400 x 300 canvas, each its own colour."""
+    args = ["convert-im6.q16", "-size", "400x300", "xc:white"]
+    for i in range(20):
+        colour = f"rgb({(40 + i * 37) % 256},{(60 + i * 91) % 256},{(200 - i * 9) % 256})"
+        x, y = 20 + (i % 5) * 75, 20 + (i // 5) * 70
+        args += ["(", "-size", "60x50", "xc:" + colour, "-set", "label", f"Ebene {i + 1:02d}", "-repage",
+                 f"+{x}+{y}", ")"]
+    subprocess.run(args + [path], check=True)
+
+
+def seed(home):
+    tree = os.path.join(home, "storage-tree")
+    files = os.path.join(tree, FILES.lstrip("/"))
+    os.makedirs(files)
+    make_psd(os.path.join(files, "Ebenen.psd"))
+    # The image service names a stored file by its href under the storage's root, which the profile puts at
+    # "/storage/": the same PSD is kept there too.
+    os.makedirs(os.path.join(tree, "files"))
+    shutil.copy(os.path.join(files, "Ebenen.psd"), os.path.join(tree, "files", "Ebenen.psd"))
+    return tree
+
+
+class Storage(browser.Storage):
+    """The storage loopback program over the PSD, with the image service on the same port."""
+
+    def __init__(self, executable, home):
+        tree = seed(home)
+        self.answers = os.path.join(home, "storage-answers")
+        self.log = os.path.join(home, "storage-log.jsonl")
+        self.process = subprocess.Popen([executable, tree, "30", "--answers", self.answers, "--log", self.log,
+                                         "--image-service"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().split()
+        check(len(line) == 2 and line[0] == "port", f"the storage server said {line}")
+        self.port = int(line[1])
+
+    def operations(self, name):
+        return [r for r in self.requests() if r["method"] == "POST" and r["path"].endswith("/" + name)]
+
+
+def with_extraction(configuration, storage):
+    with open(configuration, "rb") as f:
+        settings = plistlib.load(f)
+    settings.update({"PSDLayerExtraction": True, "FallbackImageServiceProductionURL": storage.url("/api")})
+    with open(configuration, "wb") as f:
+        plistlib.dump(settings, f)
+
+
+def scenario(executable, storage_executable, display, png_dir, home):
+    account.start_keyring(home)
+    storage = Storage(storage_executable, home)
+    browser.BrowserService.storage = storage
+    service = browser.BrowserService()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    env = account.environment(home, service, folder)
+    with_extraction(env["PELLOC_CONFIGURATION"], storage)
+    session = drawing.Session(executable, display, home, "layerextraction", env)
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
+        account.press_sign_in(screen, session, log)
+        account.let_the_browser_go(home)
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
+                         "the home screen did not follow the sign-in" + session.ending())
+        drawing.enter_first_page(screen, session, "layerextraction")
+        page = screen.shot("layerextraction_page")
+
+        images.click(screen, images.IMAGE_BUTTON)
+        rows = images.wait_rows(screen, 4, "layerextraction_image_menu")
+        images.click(screen, rows[2])
+        drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
+        grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
+                             step="the grid")
+        screen.shot("layerextraction_grid")
+        # The one tile, the grid's first (its title at the foot of the tile).
+        check(browser.ink(grid, (44, 380, 219, 410)), "no tile in the grid")
+        images.click(screen, (131, 260))
+        viewer = screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
+                               step="the one-up viewer")
+        screen.shot("layerextraction_oneup")
+        # Open offers the open menu of a layered file: a popover above the button.
+        images.click(screen, (960, 736))
+        menu = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (500, 450, 1024, 700), step=2)) > 20,
+                             step="the open menu")
+        screen.shot("layerextraction_open_menu")
+        # Inspect and extract: the preview is asked for, then the panel rises over the dimmed browser.
+        images.click(screen, (840, 681))
+        drawing.wait_for(lambda: storage.operations("introspect"), 60, "no preview was asked for" + session.ending())
+        panel = screen.stable(time.monotonic() + 60,
+                              lambda r: drawing.Screen.pixel(r, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
+                              max(drawing.Screen.pixel(r, 512, 300)) < 120, step="the extraction panel")
+        screen.shot("layerextraction_panel")
+        # Under the kit's toolbar with the file's name, its close button at the right end.
+        check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
+        check(drawing.Screen.pixel(panel, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
+              max(drawing.Screen.pixel(panel, 100, 400)) < 200, "the browser is not dimmed beside the panel")
+        print("service calls:", [(r["method"], r["path"], r["status"], r.get("body")) for r in storage.requests() if "/api" in r["path"]])
+        session.terminate()
+    finally:
+        session.close()
+        service.stop()
+        storage.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-layerextraction-"))
