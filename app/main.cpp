@@ -34,6 +34,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
+#include "ui/photo/VoruzaPhotoCollectionsViewController.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -97,11 +98,13 @@ int main(int argc, char** argv)
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
     // The image sources' "My Files" opens the asset browser: its presenter, its first screen with the cloud
-    // folder screen in it, the design libraries' list beside them, and the one-up viewer they open items in.
+    // folder screen in it, the design libraries' list beside them, the photo albums and their grids, and the one-up
+    // viewer they open items in.
     VoruzaAssetBrowserContainerViewController::registerScenes();
     VoruzaDesignLibraryCollectionViewController::registerScenes();
     VoruzaCommonAssetOneUpViewController::registerScenes();
     VoruzaStoragePSDMainViewController::registerScenes();
+    VoruzaPhotoCollectionsViewController::registerScenes();
     VoruzaUXAssetBrowserImpl::install();
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.

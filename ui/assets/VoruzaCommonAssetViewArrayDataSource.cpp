@@ -4,6 +4,7 @@
 #include "ui/assets/VoruzaAssetViewAdapters.h"
 
 #include <algorithm>
+#include <utility>
 
 std::shared_ptr<VoruzaAssetViewAdapter>
 VoruzaCommonAssetViewArrayDataSource::assetAdapterForItemAtIndex(std::size_t index)
@@ -33,13 +34,83 @@ VoruzaAssetBrowserDesignLibraryDataSource::assetAdapterForItemAtIndex(std::size_
     return adapter;
 }
 
+// A page past the loaded photos: it asks for the next page when it is about to show, and shows its photo once the
+// page brings it (or nothing, once the album turns out to end before it).
+class VoruzaPhotoAssetBrowserViewDataSource::PendingPhoto : public VoruzaAssetPhotoViewAdapter {
+public:
+    PendingPhoto(std::size_t index, std::weak_ptr<VoruzaPhotoAssetBrowserViewDataSource> source)
+        : index_(index), source_(std::move(source))
+    {
+    }
+    std::size_t index() const { return index_; }
+    std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion completion, LoadError errorBlock) override
+    {
+        if (asset() || ended_)
+            return VoruzaAssetPhotoViewAdapter::loadAssetIntoView(std::move(completion), std::move(errorBlock));
+        completion_ = std::move(completion);
+        error_ = std::move(errorBlock);
+        if (auto source = source_.lock())
+            (void)source->loadNextPage(); // a page already under way brings the photo as well
+        return nullptr;
+    }
+    void arrived(std::shared_ptr<VoruzaPhotoAsset> photo)
+    {
+        setAsset(std::move(photo));
+        if (completion_ || error_)
+            (void)VoruzaAssetPhotoViewAdapter::loadAssetIntoView(std::exchange(completion_, nullptr),
+                                                                 std::exchange(error_, nullptr));
+    }
+    void ended()
+    {
+        ended_ = true;
+        if (auto completion = std::exchange(completion_, nullptr))
+            completion(nullptr, true, false);
+        error_ = nullptr;
+    }
+    void openAsset() override
+    {
+        if (asset())
+            VoruzaAssetPhotoViewAdapter::openAsset();
+    }
+
+private:
+    const std::size_t index_;
+    const std::weak_ptr<VoruzaPhotoAssetBrowserViewDataSource> source_;
+    LoadCompletion completion_;
+    LoadError error_;
+    bool ended_ = false;
+};
+
 std::shared_ptr<VoruzaAssetViewAdapter>
 VoruzaPhotoAssetBrowserViewDataSource::assetAdapterForItemAtIndex(std::size_t index)
 {
-    auto photo = itemAt<VoruzaPhotoAsset>(index);
-    if (!photo)
+    if (auto photo = itemAt<VoruzaPhotoAsset>(index)) {
+        auto adapter = std::make_shared<VoruzaAssetPhotoViewAdapter>();
+        adapter->setAsset(std::move(photo));
+        return adapter;
+    }
+    if (index < arraySource().size() || index >= totalCount_)
         return nullptr;
-    auto adapter = std::make_shared<VoruzaAssetPhotoViewAdapter>();
-    adapter->setAsset(std::move(photo));
-    return adapter;
+    auto waiting = std::make_shared<PendingPhoto>(index, weak_from_this());
+    pending_.push_back(waiting);
+    return waiting;
+}
+
+void VoruzaPhotoAssetBrowserViewDataSource::photosDidChange(Items photos, unsigned long totalCount)
+{
+    setArraySource(std::move(photos));
+    totalCount_ = totalCount;
+    std::vector<std::weak_ptr<PendingPhoto>> still;
+    for (const auto& weak : pending_) {
+        auto waiting = weak.lock();
+        if (!waiting)
+            continue;
+        if (auto photo = itemAt<VoruzaPhotoAsset>(waiting->index()))
+            waiting->arrived(std::move(photo));
+        else if (waiting->index() >= totalCount_)
+            waiting->ended();
+        else
+            still.push_back(weak);
+    }
+    pending_ = std::move(still);
 }

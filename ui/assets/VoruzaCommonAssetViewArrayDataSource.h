@@ -6,6 +6,7 @@
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <variant>
@@ -67,8 +68,27 @@ public:
     }
 };
 
-// Photos of the photo service, each shown through a photo adapter.
-class VoruzaPhotoAssetBrowserViewDataSource : public VoruzaCommonAssetViewArrayDataSource {
+// Photos of the photo service, each shown through a photo adapter. The count is the album's, which runs past the
+// photos loaded while further pages are due: a page past them asks the grid for its next page and waits for its
+// photo.
+class VoruzaPhotoAssetBrowserViewDataSource
+    : public VoruzaCommonAssetViewArrayDataSource,
+      public std::enable_shared_from_this<VoruzaPhotoAssetBrowserViewDataSource> {
 public:
+    class PendingPhoto;
+    unsigned long totalCount() const { return totalCount_; }
+    void setTotalCount(unsigned long count) { totalCount_ = count; }
+    std::size_t numberOfAssetsInAssetBrowserView() override { return totalCount_; }
+    // Past the loaded photos and within the count, an adapter whose photo comes with a later page.
     std::shared_ptr<VoruzaAssetViewAdapter> assetAdapterForItemAtIndex(std::size_t index) override;
+    // What asks the grid for its next page (whether one was asked for); nothing is asked without it.
+    void setNextPageLoader(std::function<bool()> loader) { nextPageLoader_ = std::move(loader); }
+    bool loadNextPage() override { return nextPageLoader_ && nextPageLoader_(); }
+    // The grid's photos and count now: waiting pages whose photo came show it, those past the count show none.
+    void photosDidChange(Items photos, unsigned long totalCount);
+
+private:
+    unsigned long totalCount_ = 0;
+    std::function<bool()> nextPageLoader_;
+    std::vector<std::weak_ptr<PendingPhoto>> pending_;
 };

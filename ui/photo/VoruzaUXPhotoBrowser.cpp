@@ -38,6 +38,11 @@ void VoruzaUXPhotoBrowser::registerScene(const std::string& identifier,
                                             [factory = std::move(factory)](ui::Storyboard&) { return factory(); });
 }
 
+void VoruzaUXPhotoBrowser::registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue)
+{
+    photoBrowserStoryboards().registerSegue(sceneIdentifier, segue);
+}
+
 std::optional<cg::Image> VoruzaUXPhotoBrowser::imageNamed(const std::string& name)
 {
     return VoruzaUXCommon::retinaImageNamed(frameworkBundle(), name);

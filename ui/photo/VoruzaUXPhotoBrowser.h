@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/containers/Storyboard.h"
 
 #include <functional>
 #include <memory>
@@ -34,4 +35,6 @@ public:
 
     // The storyboards are code: each screen of the browser adds its scene to both of them.
     static void registerScene(const std::string& identifier, std::function<std::shared_ptr<ui::ViewController>()>);
+    // A segue of a scene in both storyboards.
+    static void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
 };

@@ -259,9 +259,22 @@ void PhotoServiceServer::seedBrowserCatalog(const std::string& catalogGuid)
         std::string name = names[std::size_t(i) % names.size()] + " " + std::to_string(i + 1);
         if (i % 3 == 0)
             name += ": a very long album name that runs well past the width of any cover in the grid";
-        char guid[33];
+        char guid[33], photo[33];
         std::snprintf(guid, sizeof guid, "a1b2c3d4e5f60718293a4b5c6d7e%04d", i);
+        std::snprintf(photo, sizeof photo, "c0c0c0c0c0c0c0c0c0c0c0c0c0c0%04d", i);
         addAlbum(catalogGuid, guid, name);
+        PhotoPicture cover;
+        cover.width = 444;
+        cover.height = 444;
+        cover.red = std::uint8_t(40 + (i * 37) % 180);
+        cover.green = std::uint8_t(60 + (i * 71) % 160);
+        cover.blue = 230;
+        cover.sized = true;
+        addPhoto(catalogGuid, photo, "cover-" + std::to_string(i + 1) + ".jpg", cover);
+        addToAlbum(catalogGuid, guid, {photo});
+        // Every fourth album names no cover: the browser finds its first photo.
+        if (i % 4 != 1)
+            setAlbumCover(catalogGuid, guid, photo);
     }
     const std::string everything = "e0e0e0e0e0e0e0e0e0e0e0e0e0e0e150";
     addAlbum(catalogGuid, everything, "Everything");
@@ -269,16 +282,30 @@ void PhotoServiceServer::seedBrowserCatalog(const std::string& catalogGuid)
     for (int i = 0; i < 150; ++i) {
         char guid[33];
         std::snprintf(guid, sizeof guid, "f0f0f0f0f0f0f0f0f0f0f0f0f0f0%04d", i);
+        // Landscape, portrait, square and panorama photos, each in its own colour.
+        static const int sizes[][2] = {{400, 300}, {300, 450}, {320, 320}, {480, 160}, {240, 400}};
         PhotoPicture picture;
-        picture.width = 40 + (i % 5) * 8;
-        picture.height = 30 + (i % 3) * 10;
+        picture.width = sizes[i % 5][0];
+        picture.height = sizes[i % 5][1];
         picture.red = std::uint8_t((i * 53) % 256);
         picture.green = std::uint8_t((i * 97) % 256);
         picture.blue = std::uint8_t((i * 31) % 256);
+        picture.sized = true;
         addPhoto(catalogGuid, guid, "photo-" + std::to_string(i + 1) + ".jpg", picture);
         members.push_back(guid);
     }
     addToAlbum(catalogGuid, everything, members);
+    setAlbumCover(catalogGuid, everything, members.front());
+    addAlbum(catalogGuid, "e0e0e0e0e0e0e0e0e0e0e0e0e0e0e000", "Nothing");
+}
+
+void PhotoServiceServer::setAlbumCover(const std::string& catalogGuid, const std::string& albumGuid,
+                                       const std::string& photoGuid)
+{
+    std::lock_guard lock(mutex_);
+    for (Album& album : albums_[catalogGuid])
+        if (album.guid == albumGuid)
+            album.cover = photoGuid;
 }
 
 void PhotoServiceServer::addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name)
@@ -410,7 +437,7 @@ std::vector<std::pair<std::string, std::string>> PhotoServiceServer::albums(cons
 
 std::string PhotoServiceServer::albumJSON(const std::string& catalogGuid, const std::string& guid) const
 {
-    std::string name;
+    std::string name, cover;
     {
         std::lock_guard lock(mutex_);
         auto it = albums_.find(catalogGuid);
@@ -420,11 +447,21 @@ std::string PhotoServiceServer::albumJSON(const std::string& catalogGuid, const 
         for (const Album& album : it->second)
             if (album.guid == guid) {
                 name = album.name;
+                cover = album.cover;
                 found = true;
             }
         if (!found)
             return {};
     }
+    json album = json::parse(albumRecordJSON(catalogGuid, guid, name));
+    if (const std::string photo = cover.empty() ? std::string() : photoJSON(catalogGuid, cover); !photo.empty())
+        album["cover"] = json::parse(photo);
+    return album.dump();
+}
+
+std::string PhotoServiceServer::albumRecordJSON(const std::string& catalogGuid, const std::string& guid,
+                                                const std::string& name)
+{
     return json{{"id", "internal-" + guid},
                 {"_id", guid},
                 {"name", name},
@@ -575,14 +612,23 @@ std::string PhotoServiceServer::photoJSON(const std::string& catalogGuid, const 
 {
     const std::string path = std::string(kCatalogsPath) + "/" + catalogGuid + "/assets/" + guid;
     std::string name;
+    std::optional<std::pair<int, int>> size;
     {
         std::lock_guard lock(mutex_);
         auto it = photos_.find(path);
         if (it == photos_.end())
             return {};
         name = it->second;
+        if (auto picture = pictures_.find(path); picture != pictures_.end() && picture->second.sized)
+            size = {picture->second.width, picture->second.height};
     }
-    return photoObjectJSON(catalogGuid, guid, name);
+    std::string text = photoObjectJSON(catalogGuid, guid, name);
+    if (!size)
+        return text;
+    json photo = json::parse(text);
+    photo["payload"]["width"] = size->first;
+    photo["payload"]["height"] = size->second;
+    return photo.dump();
 }
 
 std::string PhotoServiceServer::photoObjectJSON(const std::string& catalogGuid, const std::string& guid,

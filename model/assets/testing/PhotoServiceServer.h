@@ -34,6 +34,8 @@ struct PhotoRequest {
 struct PhotoPicture {
     int width = 40, height = 30;
     std::uint8_t red = 200, green = 120, blue = 40;
+    // The photo's record names its size ("width" and "height" in its payload).
+    bool sized = false;
 };
 
 // The one part of a creation, as cpp-httplib's own multipart parser read it.
@@ -102,8 +104,11 @@ public:
     std::string picturePNG(const std::string& catalogGuid, const std::string& guid) const;
     // The last creation's part; none before one.
     std::optional<CreatedPart> lastCreatedPart() const;
-    // For the browser: 30 albums with long and non-Latin names, and "Everything" holding 150 photos.
+    // For the browser: 30 albums with long and non-Latin names, each holding one photo (most name it as their
+    // cover), "Everything" holding 150 photos of mixed sizes and "Nothing" holding none.
     void seedBrowserCatalog(const std::string& catalogGuid);
+    // The photo the album's record names as its cover; an empty GUID names none.
+    void setAlbumCover(const std::string& catalogGuid, const std::string& albumGuid, const std::string& photoGuid);
 
     // An album of a catalog; the listing serves a catalog's albums by name, "limit" at a time after "name_after".
     void addAlbum(const std::string& catalogGuid, const std::string& guid, const std::string& name);
@@ -135,6 +140,8 @@ private:
         std::string body;
         std::string contentType = "application/json";
     };
+    static std::string albumRecordJSON(const std::string& catalogGuid, const std::string& guid,
+                                       const std::string& name);
     Served serve(const PhotoRequest& request);
     Served createFromPart(const std::string& catalog, const std::string& album);
     Served serveData(const PhotoRequest& request, const std::string& catalog, const std::string& guid,
@@ -160,6 +167,7 @@ private:
         std::string guid, name;
         // The photos' GUIDs in album order; a photo's order value is "o" and its place, three digits.
         std::vector<std::string> members;
+        std::string cover; // none when empty
     };
     // catalog GUID -> its albums, in the order added
     std::map<std::string, std::vector<Album>> albums_;

@@ -561,7 +561,7 @@ TEST_F(PhotoAlbums, TheBrowsersCatalogPagesThroughEveryAlbumAndPhoto)
             names.push_back(album->name().value_or(""));
         after = names.back();
     }
-    ASSERT_EQ(names.size(), 31u);
+    ASSERT_EQ(names.size(), 32u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no album twice";
 
