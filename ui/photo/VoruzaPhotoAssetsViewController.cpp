@@ -200,6 +200,10 @@ void VoruzaPhotoAssetsViewContainerViewController::registerScenes()
     VoruzaUXPhotoBrowser::registerScene(kSceneIdentifier, [] { return create(); });
     VoruzaUXPhotoBrowser::registerScene(VoruzaPhotoAssetsViewController::kSceneIdentifier,
                                         [] { return VoruzaPhotoAssetsViewController::create(); });
+}
+
+void VoruzaPhotoAssetsViewContainerViewController::registerSegues()
+{
     ui::Storyboard::Segue embed;
     embed.identifier = kEmbedSegue;
     embed.kind = ui::StoryboardSegueKind::Embed;

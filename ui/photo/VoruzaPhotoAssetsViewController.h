@@ -101,8 +101,9 @@ public:
     static constexpr const char* kSceneIdentifier = "VoruzaPhotoAssetsViewContainerViewController";
     static constexpr const char* kEmbedSegue = "EmbedPhotoGrid";
     static std::shared_ptr<VoruzaPhotoAssetsViewContainerViewController> create();
-    // The page and its grid, with the embed segue, in both photo browser storyboards.
+    // The page and its grid in both photo browser storyboards; the embed segue, once.
     static void registerScenes();
+    static void registerSegues();
     const char* className() const override { return "VoruzaPhotoAssetsViewContainerViewController"; }
 
     const std::shared_ptr<VoruzaPhotoCollection>& collection() const { return collection_; }

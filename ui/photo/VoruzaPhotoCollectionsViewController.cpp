@@ -878,9 +878,15 @@ void VoruzaPhotoCollectionsViewController::registerScenes()
 {
     VoruzaUXPhotoBrowser::registerScene(kSceneIdentifier, [] { return create(); });
     VoruzaPhotoAssetsViewContainerViewController::registerScenes();
-    ui::Storyboard::Segue show;
-    show.identifier = kShowCollectionSegue;
-    show.kind = ui::StoryboardSegueKind::Show;
-    show.destination = VoruzaPhotoAssetsViewContainerViewController::kSceneIdentifier;
-    VoruzaUXPhotoBrowser::registerSegue(kSceneIdentifier, show);
+    // A segue registered twice would run twice: once per process.
+    static const bool segues = [] {
+        VoruzaPhotoAssetsViewContainerViewController::registerSegues();
+        ui::Storyboard::Segue show;
+        show.identifier = kShowCollectionSegue;
+        show.kind = ui::StoryboardSegueKind::Show;
+        show.destination = VoruzaPhotoAssetsViewContainerViewController::kSceneIdentifier;
+        VoruzaUXPhotoBrowser::registerSegue(kSceneIdentifier, show);
+        return true;
+    }();
+    (void)segues; // made once, above
 }

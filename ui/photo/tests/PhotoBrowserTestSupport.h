@@ -74,6 +74,16 @@ protected:
     ~PhotoBrowserTest() override
     {
         server.release();
+        // The downloads still on their way (the off-screen ones among them) end against this server, not a gone
+        // one whose port the next test's requests would queue behind.
+        std::size_t seen = 0;
+        for (int quiet = 0, round = 0; quiet < 3 && round < 100; ++round) {
+            turn(0.2);
+            (void)ns::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+            const std::size_t now = server.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
         root->dismissViewControllerAnimated(false);
         app.advance(1);
         ns::RunLoop::main().runUntilIdle();
