@@ -102,9 +102,10 @@ successNavigation(const std::shared_ptr<VoruzaPublishSuccessViewController>& scr
 {
     auto navigation = VoruzaPublishNavigationController::createWithRootViewController(screen);
     std::weak_ptr<ui::NavigationController> weak = navigation;
-    std::weak_ptr<VoruzaPublishDelegate> weakDelegate = delegate;
-    screen->setDismissBlock([weak, weakDelegate, type] {
-        VoruzaPublish::sharedInstance().dismissPublishNavigationController(weak.lock(), type, weakDelegate.lock());
+    // The block keeps the host, which the screen itself holds weakly: a host that lets go of itself once told of
+    // the success still hears where the user goes from the screen.
+    screen->setDismissBlock([weak, delegate, type] {
+        VoruzaPublish::sharedInstance().dismissPublishNavigationController(weak.lock(), type, delegate);
     });
     return navigation;
 }

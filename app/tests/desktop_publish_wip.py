@@ -5,8 +5,11 @@ opens the first page and draws on it. The tool bar's share button and "Publish W
 coaching card) open the work-in-progress editor, which proposes the latest work in progress: its title row ends in
 the chevron. The user types a description and a tag and publishes: the server's upload folder then holds the image
 part, a JPEG whose XMP packet python reads. A 500 scripted on the next upload reaches the share menu's error alert.
-Opened once more, the editor's thumbnail opens the page full screen on a click. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+Opened once more, the editor's thumbnail opens the page full screen on a click. Back in the editor, a click on the
+Twitter badge shows the no-accounts alert (the desktop keeps no social accounts); the title row opens the picker,
+the wheel scrolls through the fifty works (pages 2 to 5 in the server's log), a click chooses one and Publish posts
+its revision: the success screen shows over the drawing screen, and VIEW ON FOLIVO reaches the recording xdg-open
+with the revision's web address. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import os
 import sys
@@ -65,6 +68,55 @@ def inked(rows, box):
     """How many dark text pixels the box holds, every second one in each direction."""
     x0, y0, x1, y1 = box
     return sum(1 for y in range(y0, y1, 2) for x in range(x0, x1, 2) if sum(Screen.pixel(rows, x, y)) < 400)
+
+
+BLUE = (32, 152, 245)  # the success screen's button
+
+
+def picker_shown(rows):
+    """The picker of works in progress: white rows across the screen, the first row's thumbnail at its left."""
+    return (drawing.is_white(Screen.pixel(rows, 120, 300)) and drawing.is_white(Screen.pixel(rows, 900, 300))
+            and not drawing.is_white(Screen.pixel(rows, 26, 79)))
+
+
+def blue_box(rows):
+    """The bounds of the success screen's blue button, or None while too few of its pixels show."""
+    found = [(x, y) for y in range(200, 700, 2) for x in range(300, 724, 2) if near(Screen.pixel(rows, x, y), BLUE, 6)]
+    if len(found) < 300:
+        return None
+    xs, ys = [x for x, _ in found], [y for _, y in found]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def success_shown(rows):
+    return near(Screen.pixel(rows, 120, 300), BACKGROUND) and blue_box(rows) is not None
+
+
+def sharing_badges(rows, top):
+    """The x ranges of what the sharing card holds along its middle (the label, then each badge), below the first
+    card that starts at `top`."""
+    y = top
+    while y < 700 and drawing.is_white(Screen.pixel(rows, CARD_X + 5, y)):
+        y += 1  # the first card's bottom
+    while y < 700 and not drawing.is_white(Screen.pixel(rows, CARD_X + 5, y)):
+        y += 1  # the gap to the sharing card
+    middle = y + 21
+    runs, start, last = [], None, None
+    for x in range(CARD_X + 10, CARD_X + 400):
+        dark = any(sum(Screen.pixel(rows, x, yy)) < 540 for yy in range(middle - 12, middle + 12, 2))
+        if dark:
+            if start is None or x - last > 8:
+                if start is not None:
+                    runs.append((start, last))
+                start = x
+            last = x
+    if start is not None:
+        runs.append((start, last))
+    return middle, runs
+
+
+def alert_shown(rows):
+    return drawing.is_white(Screen.pixel(rows, 512, 384)) and menu.dimmed(rows)
 
 
 def open_editor(screen, name, with_card):
@@ -128,7 +180,11 @@ def scenario(executable, server_executable, display, png_dir, home):
             click(screen, *PUBLISH)
             drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "1-image.jpeg")), 60,
                              "the server kept no image part" + session.ending())
-            # The form's text parts are kept with it; the editor goes once the upload has been answered.
+            # The form's text parts are kept with it; once the upload has been answered the success screen shows
+            # over the drawing screen, and its Close takes it down.
+            screen.stable(time.monotonic() + 60, success_shown, step="the first success screen")
+            screen.shot("publish_wip_first_success")
+            click(screen, 30, 22)
             screen.stable(time.monotonic() + 60, lambda r: drawing.share_icon(r) > 20, step="the editor goes")
             drawing.wait_for(lambda: os.path.exists(os.path.join(uploads, "1-description")), 30,
                              "the server kept no description part" + session.ending())
@@ -166,6 +222,55 @@ def scenario(executable, server_executable, display, png_dir, home):
             click(screen, CARD_X + 15 + 10, top + 6 + 17)
             screen.stable(time.monotonic() + 30, full_screen, step="the zoomed thumbnail")
             screen.shot("publish_wip_zoomed")
+            click(screen, 512, 384)  # a click on the full-screen page closes it
+            editor = screen.stable(time.monotonic() + 30, chevron_shown, step="the editor again")
+            top = card_top(editor)
+
+            # The Twitter badge: the desktop keeps no accounts, so the system's answer comes back as an alert.
+            middle, runs = sharing_badges(editor, top)
+            print("sharing card runs:", runs)
+            # The label's words stand closer together than the label and the first badge (10 points apart).
+            badges = [i for i in range(1, len(runs)) if runs[i][0] - runs[i - 1][1] > 16]
+            check(badges, f"the sharing card shows no badge beside its label: {runs}")
+            twitter = runs[badges[0]]
+            click(screen, (twitter[0] + twitter[1]) // 2, middle)
+            screen.stable(time.monotonic() + 30, alert_shown, step="the no-accounts alert")
+            screen.shot("publish_wip_no_twitter_accounts")
+            click(screen, 512, 384 + 60)  # the alert's OK
+            screen.stable(time.monotonic() + 30, chevron_shown, step="the alert goes")
+
+            # The title row opens the picker; the wheel scrolls through all fifty works, a page at a time.
+            click(screen, CARD_X + 200, top + 6 + 17)
+            shown = screen.stable(time.monotonic() + 60, picker_shown, step="the picker")
+            screen.shot("publish_wip_picker")
+            still, before = 0, shown
+            deadline = time.monotonic() + 120
+            while still < 3:
+                check(time.monotonic() < deadline, "the wheel did not bring the picker's last row")
+                screen.xdotool("mousemove", "512", "400", "click", "--repeat", "10", "--delay", "30", "5")
+                rows = screen.stable(time.monotonic() + 30, picker_shown, step="the picker after the wheel")
+                still = still + 1 if rows == before else 0
+                before = rows
+            screen.shot("publish_wip_picker_end")
+            # A click chooses the row under the pointer: back in the editor, a revision of that work.
+            click(screen, 512, 300)
+            screen.stable(time.monotonic() + 30, chevron_shown, step="the editor with the chosen work")
+            click(screen, *PUBLISH)
+            drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "3-image.jpeg")), 60,
+                             "the chosen work's revision never reached the server" + session.ending())
+
+            # The success screen shows over the drawing screen; its button leads to the revision's web page.
+            success = screen.stable(time.monotonic() + 60, success_shown, step="the success screen")
+            screen.shot("publish_wip_success")
+            x0, y0, x1, y1 = blue_box(success)
+            click(screen, (x0 + x1) // 2, (y0 + y1) // 2)
+            drawing.wait_for(lambda: any("/wip/" in address and address.endswith("/901")
+                                         for address in account.opened(log)), 30,
+                             f"VIEW ON FOLIVO opened {account.opened(log)}" + session.ending())
+            print("opened:", account.opened(log))
+            check(all(address.startswith("https://folivo.pelloc.invalid/wip/") for address in account.opened(log)
+                      if "/wip/" in address), f"the web address opened is {account.opened(log)}")
+            screen.stable(time.monotonic() + 30, lambda r: drawing.share_icon(r) > 20, step="the success screen goes")
             session.terminate()
         finally:
             session.close()
@@ -176,6 +281,9 @@ def scenario(executable, server_executable, display, png_dir, home):
     lookups = [line for line in lines if line.startswith("/v2/users/") and "/wips?" in line]
     print("work-in-progress lookups:", lookups[:2])
     check(lookups and "sort=published_date" in lookups[0], "the editor did not look up the latest work:\n" + served)
+    pages = sorted({line.split("page=")[1].split("&")[0] for line in lookups if "per_page=12" in line and "page=" in line})
+    print("picker pages:", pages)
+    check({"2", "3", "4", "5"} <= set(pages), f"the picker's wheel did not ask pages 2 to 5: {lookups}")
 
 
 if __name__ == "__main__":

@@ -602,7 +602,11 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         s.keepUpload(req);
         if (scripted(req, res))
             return;
-        json(res, 200, R"({"revision":{"id":901,"created_on":1700000900,"tags":["new"]}})");
+        const std::string wip = req.matches[1].str();
+        json(
+            res, 200,
+            R"({"revision":{"id":901,"created_on":1700000900,"tags":["new"],"url":"https://folivo.pelloc.invalid/wip/)" +
+                wip + R"(/901","short_url":"https://fol.pelloc.invalid/w)" + wip + R"("}})");
     });
     // A work in progress's or a revision's details changed; one revision as its own path answers it.
     s.http.server.Put(R"(/v2/wips/(\d+)(/\d+)?)", [=](const httplib::Request& req, httplib::Response& res) {
