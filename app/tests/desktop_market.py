@@ -8,7 +8,10 @@ download click shows the first-use dialog with that library chosen, whose Contin
 it; the button
 spins, then opens, and Open closes the market and places the asset's picture on the page. A copy answered 500
 (the chooser's library this time) shows the error alert and the button returns to download. Close places nothing
-more. Screenshots are kept in
+more. Opened again, the side table beside the grid chooses: a click on a category's heading opens it and the
+grid lists it newest first; the search button, "été" and Return give the results under their search header and
+the server's encoded query; a term the server does not know shows the no-assets state; Cancel returns to
+Featured; My Downloads with nothing downloaded shows the downloaded state. Screenshots are kept in
 $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import plistlib
@@ -31,6 +34,44 @@ CLOSE = (30, 22)  # the bar's Close
 CONTINUE = (624, 537)  # the first-use dialog's Continue
 ACCENT_ALERT = (0, 122, 255)  # the alert's button titles
 PLACED = (470, 350)  # on the page, inside a placed picture, clear of the move sign at the centre
+SEARCH = (993, 22)  # the bar's search button at its right edge (no account button where accounts do not switch)
+CANCEL = (976, 22)  # search mode's Cancel at the bar's right
+FIELD = (760, 22)  # the search field left of Cancel
+TABLE_WIDTH = 196  # the side table at the grid's left
+
+
+def table_row(index):
+    """The middle of the side table's row `index`, counting every row from Featured (0) down: the sort section's
+    three rows under its header, then the categories' header and rows (all categories first, then the host's
+    categories by name without the excluded brushes)."""
+    return (100, 44 + 44 + 44 * index + (44 if index >= 3 else 0) + 22)
+
+
+FEATURED, DOWNLOADED, ALL_CATEGORIES, ICONS = 0, 2, 3, 5
+EMPTY_GREY = (188, 195, 201)  # the empty-state pictures' strokes
+
+
+def marked(rows, index, slack=30):
+    """The row shows the chosen look: its text and image in the accent blue (a row of thin text alone: its
+    smoothed strokes, with more slack)."""
+    _, y = table_row(index)
+    return any(near(Screen.pixel(rows, x, yy), ACCENT, slack) for x in range(2, TABLE_WIDTH - 20, 1)
+               for yy in range(y - 10, y + 10, 1))
+
+
+def empty_state(rows):
+    """No cell, and an empty-state picture's grey strokes in the grid's middle."""
+    return not buttons(rows) and any(near(Screen.pixel(rows, x, y), EMPTY_GREY, 12)
+                                     for x in range(500, 720, 2) for y in range(250, 420, 2))
+
+
+def listings_since(market, count):
+    return [t for t in market.requests("/api/v1/market/") if t.startswith("/api/v1/market/assets?") or
+            t.startswith("/api/v1/market/downloads")][count:]
+
+
+def all_listings(market):
+    return listings_since(market, 0)
 
 
 class Market:
@@ -155,13 +196,14 @@ def chooser_rows(rows, button):
 
 
 def alert_open(rows):
-    """The alert: its accent OK title in a light box about the centre."""
-    return any(near(Screen.pixel(rows, x, y), ACCENT_ALERT, 50) for x in range(420, 600, 2) for y in range(380, 480, 2))
+    """The alert: its accent OK title in a light box about the centre, between the grid's columns of download
+    buttons (whose blue is near the alert's)."""
+    return any(near(Screen.pixel(rows, x, y), ACCENT_ALERT, 20) for x in range(470, 560, 2) for y in range(380, 480, 2))
 
 
 def alert_button(rows):
-    points = [(x, y) for x in range(420, 600, 2) for y in range(380, 480, 2)
-              if near(Screen.pixel(rows, x, y), ACCENT_ALERT, 50)]
+    points = [(x, y) for x in range(470, 560, 2) for y in range(380, 480, 2)
+              if near(Screen.pixel(rows, x, y), ACCENT_ALERT, 20)]
     return sum(p[0] for p in points) // len(points), sum(p[1] for p in points) // len(points)
 
 
@@ -194,6 +236,80 @@ def close_market(screen, page):
                   lambda r: Screen.pixel(r, 512, 384) == Screen.pixel(page, 512, 384) and not cells(r),
                   step="the page after Close")
     screen.shot("market_closed")
+
+
+def choose_and_search(screen, session, market, entry):
+    """The side table and the search in the market opened again."""
+    asked = len(all_listings(market))
+    grid = open_market(screen, session, market, entry)
+    drawing.wait_for(lambda: listings_since(market, asked), 60, "the market listed nothing" + session.ending())
+    grid = screen.stable(time.monotonic() + 60, lambda r: len(buttons(r)) >= 6 and marked(r, FEATURED) and
+                         marked(r, ALL_CATEGORIES), step="the grid beside the side table")
+    screen.shot("market_side_table")
+    top = min(b[1] for b in buttons(grid))
+
+    # A click on the Icons heading opens it onto its sub-categories; the grid lists Icons, newest first.
+    asked = len(all_listings(market))
+    images.click(screen, table_row(ICONS))
+    drawing.wait_for(lambda: any("sort=date&category_id=icons" in t for t in listings_since(market, asked)), 60,
+                     f"the category asked {listings_since(market, asked)}" + session.ending())
+    screen.stable(time.monotonic() + 60, lambda r: marked(r, ICONS) and marked(r, ICONS + 1, 90) and
+                  len(buttons(r)) >= 3, step="the opened category")
+    screen.shot("market_category_open")
+    # Its heading again closes it: all categories once more.
+    images.click(screen, table_row(ICONS))
+    screen.stable(time.monotonic() + 60, lambda r: marked(r, ALL_CATEGORIES) and not marked(r, ICONS),
+                  step="all categories again")
+
+    # Search: "été" and Return ask the encoded term as most relevant; the results stand under their header.
+    asked = len(all_listings(market))
+    images.click(screen, SEARCH)
+    screen.stable(time.monotonic() + 30, lambda r: any(near(Screen.pixel(r, x, 22), (63, 76, 86), 40)
+                                                       for x in range(950, 1010)), step="the search field")
+    images.click(screen, FIELD)
+    screen.xdotool("type", "--delay", "80", "été")
+    screen.shot("market_search_typed")
+    screen.xdotool("key", "Return")
+    drawing.wait_for(lambda: any("query=%C3%A9t%C3%A9&sort=relevance" in t for t in listings_since(market, asked)),
+                     60, f"the search asked {listings_since(market, asked)}" + session.ending())
+    results = screen.stable(time.monotonic() + 60, lambda r: buttons(r) and min(b[1] for b in buttons(r)) > top + 30,
+                            step="the results under the search header")
+    screen.shot("market_search_results")
+    print("the search sent:", listings_since(market, asked))
+
+    # A term the server does not know: the no-assets state.
+    images.click(screen, CANCEL)
+    screen.stable(time.monotonic() + 60, lambda r: marked(r, FEATURED), step="Featured after Cancel")
+    asked = len(all_listings(market))
+    images.click(screen, SEARCH)
+    screen.stable(time.monotonic() + 30, lambda r: any(near(Screen.pixel(r, x, 22), (63, 76, 86), 40)
+                                                       for x in range(950, 1010)), step="the search field again")
+    images.click(screen, FIELD)
+    screen.xdotool("type", "--delay", "60", "qzxjv")
+    screen.xdotool("key", "Return")
+    drawing.wait_for(lambda: any("query=qzxjv" in t for t in listings_since(market, asked)), 60,
+                     "the unknown term was not asked" + session.ending())
+    screen.stable(time.monotonic() + 60, empty_state, step="the no-assets state")
+    screen.shot("market_no_assets")
+
+    # Cancel returns to Featured, listed again.
+    asked = len(all_listings(market))
+    images.click(screen, CANCEL)
+    drawing.wait_for(lambda: any("sort=featured" in t for t in listings_since(market, asked)), 60,
+                     "Cancel listed nothing" + session.ending())
+    screen.stable(time.monotonic() + 60, lambda r: marked(r, FEATURED) and len(buttons(r)) >= 6,
+                  step="Featured after the search")
+
+    # My Downloads with nothing downloaded: the downloaded state.
+    market.say("downloads 0")
+    asked = len(all_listings(market))
+    images.click(screen, table_row(DOWNLOADED))
+    drawing.wait_for(lambda: any(t.startswith("/api/v1/market/downloads") for t in listings_since(market, asked)),
+                     60, "My Downloads asked nothing" + session.ending())
+    screen.stable(time.monotonic() + 60, lambda r: empty_state(r) and marked(r, DOWNLOADED),
+                  step="the downloaded state")
+    screen.shot("market_downloaded_state")
+    market.say("downloads 5")
 
 
 def scenario(executable, market_program, display, png_dir, home):
@@ -283,6 +399,8 @@ def scenario(executable, market_program, display, png_dir, home):
         screen.shot("market_download_again")
 
         # Close places nothing more: the page is as the placing left it.
+        close_market(screen, placed)
+        choose_and_search(screen, session, market, (min(strip) + 34, images.STRIP_ROW))
         close_market(screen, placed)
         session.terminate()
     finally:
