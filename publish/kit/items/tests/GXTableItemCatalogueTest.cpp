@@ -320,7 +320,7 @@ TEST_F(GXTableItemCatalogueTest, FactoriesFillTheirRows)
     ui::AccountStore store;
     GXSharingAccountTableItem sharing;
     sharing.setAccount(std::make_shared<ui::Account>(
-        store.accountTypeWithAccountTypeIdentifier(ui::kAccountTypeIdentifierFacebook), "ana"));
+        store.accountTypeWithAccountTypeIdentifier(ui::kAccountTypeIdentifierFacebook), "ana", "ana"));
     EXPECT_EQ(sharing.accountTypeIdentifier.value_or("-"), "com.apple.facebook");
     sharing.setAccount(nullptr);
     EXPECT_FALSE(sharing.account());
