@@ -3,10 +3,9 @@
 tour against the scripted services, the storage loopback program as the user's files) with the build's
 PSDLayerExtraction switch on, the files hold one PSD of 20 layers made by ImageMagick, and the loopback program
 also serves the image service over its store. On a page the image button's "My Files" opens the browser; the PSD's
-tile opens the one-up viewer, whose Open offers the open menu; "inspect and extract" brings the extraction panel
-up over the dimmed browser, under the kit's toolbar with the file's name. A drag on the canvas draws a lasso that
-picks the layers under it (the toolbar's Open counts them); Open returns one PSD selection and the page shows the
-PSD. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+tile opens the one-up viewer, whose Open offers the open menu of a layered file; "Inspect and Extract Layers" asks
+the service for the PSD's preview and brings the extraction panel up over the dimmed browser, under the kit's
+toolbar with the file's name. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import plistlib
 import shutil

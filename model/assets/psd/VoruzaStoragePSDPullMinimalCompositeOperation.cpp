@@ -6,6 +6,7 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 std::shared_ptr<VoruzaStoragePSDPullMinimalCompositeOperation>
 VoruzaStoragePSDPullMinimalCompositeOperation::initWithPSDFile(
@@ -82,7 +83,10 @@ void VoruzaStoragePSDPullMinimalCompositeOperation::pullMinimalPSDComposite()
             if (auto self = weak.lock())
                 self->done();
         },
-        [weak, delegateOf, name](const ns::ErrorPtr&) {
+        [weak, delegateOf, name](const ns::ErrorPtr& error) {
+            // The delegate hears only the name; the cause goes to the log.
+            ns::logWarning("psd: the minimal composite of " + name +
+                           " was not pulled: " + (error ? error->description() : std::string()));
             if (auto delegate = delegateOf())
                 ns::dispatch::async(ns::dispatch::mainQueue(),
                                     [delegate, name] { delegate->pullMinimalCompositeDidFail(name); });

@@ -5,6 +5,7 @@
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
@@ -135,7 +136,12 @@ void VoruzaStoragePSDMainCollectionViewController::loadComposite()
             self->canvas_->displayAsset(image.withScale(1, image.orientation()), weakFile.lock());
             self->canvas_->setNeedsLayout();
         },
-        nullptr, nullptr);
+        nullptr,
+        // The canvas stays empty; the layers can still be picked from the list.
+        [](const ns::ErrorPtr& error) {
+            ns::logWarning("psd: the composite's picture did not come: " +
+                           (error ? error->description() : std::string()));
+        });
 }
 
 void VoruzaStoragePSDMainCollectionViewController::resumeCanvas()
