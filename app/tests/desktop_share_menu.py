@@ -4,16 +4,24 @@ desktop_account.py does and opens the first page. The tool bar's share button op
 rows, each with its icon in the accent colour. "More..." opens the desktop's share sheet in the menu's place and its
 "Save to Pictures" writes a PNG of the page's proportions into the Pictures folder, which python reads. "Publish
 Work in Progress" shows the coaching card once; Continue closes it and the menu hands the page to the publishing
-facade, whose work-in-progress editor opens over the page and closes with Close. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+facade, whose work-in-progress editor opens over the page and closes with Close. The user's files are the storage
+loopback program's, which also serves the image service and the notification route: "Send to the vector editor"
+uploads the page's package under "temp/" and announces it in one notice whose payload names it, and "Sent!" shows;
+a notice answered 500 shows the push-failed alert.
+Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
+import json
 import os
+import plistlib
 import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
+import desktop_asset_browser as browser  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
+import desktop_share_sheet as sheet  # noqa: E402
 
 check = drawing.check
 Screen = drawing.Screen
@@ -85,12 +93,108 @@ def dimmed(rows):
     return all(c < 160 for c in Screen.pixel(rows, 60, 700))  # the blackout behind the card
 
 
-def scenario(executable, display, png_dir, home):
+ROW_LINOVAR = 3
+
+
+class CloudService(account.Service):
+    """The signed-in scripts' services, whose profile names the storage loopback program as the user's files."""
+
+    storage = None
+
+    def profile(self):
+        profile = super().profile()
+        profile["endpoints"][0]["features"]["files"]["storage"]["uri"] = self.storage.url("/")
+        return profile
+
+
+def start_storage(executable, home):
+    """The storage loopback program over an empty cloud (its root folder, "temp" and the composites' folder), with
+    the image service and the notification route on its port."""
+    tree = os.path.join(home, "cloud-tree")
+    for folder in ("files", "temp", os.path.join("assets", "psd")):
+        os.makedirs(os.path.join(tree, folder))
+    return browser.Storage(executable, home, tree, ["--image-service", "--notifications"])
+
+
+def point_services_at(environment, storage):
+    """The program's settings with the image service and the notification host at the loopback program."""
+    path = environment["PELLOC_CONFIGURATION"]
+    with open(path, "rb") as f:
+        settings = plistlib.load(f)
+    settings.update({"FallbackImageServiceProductionURL": storage.url("/api"),
+                     "NotificationServiceProductionHost": storage.url("")})
+    with open(path, "wb") as f:
+        plistlib.dump(settings, f)
+
+
+def check_mark(rows):
+    """The finished check mark's accent box about the window's centre."""
+    return sum(1 for y in range(324, 444, 3) for x in range(452, 572, 3)
+               if near(Screen.pixel(rows, x, y), ACCENT, 30)) > 300
+
+
+def share(screen, session, storage, row, name, done, mark=True):
+    """Opens the menu and picks the row; waits until the server's log since then holds what `done` looks for and,
+    with `mark`, the finished check mark has shown (it fades within a second or two, so every look is kept)."""
+    before = len(storage.requests())
+    _, top = open_menu(screen, name)
+    click(screen, drawing.MENU_X, top + row * MENU_ROW + MENU_ROW // 2)
+    seen = {}
+
+    def finished():
+        rows = screen.shot()
+        if mark and "mark" not in seen and check_mark(rows):
+            seen["mark"] = rows
+            screen.shot(f"share_menu_{name}_finished")
+        return done(storage.requests()[before:]) and (not mark or "mark" in seen)
+
+    if not drawing.poll(finished, 120):
+        screen.shot(f"share_menu_{name}_not_finished")
+        sent = [(r["method"], r["path"], r["status"]) for r in storage.requests()[before:]]
+        with open(session.log, errors="replace") as f:
+            said = f.read()[-3000:]
+        raise drawing.Failure(f"{name}: not sent, or no check mark ({sorted(seen)}); sent {sent}; the program said "
+                              f"{said}" + session.ending())
+    if mark:
+        screen.stable(time.monotonic() + 30, lambda r: not check_mark(r), step=f"{name}: the check mark going")
+    return storage.requests()[before:]
+
+
+def notices(requests):
+    return [r for r in requests if r["method"] == "POST" and r["path"].rstrip("/") == "/vqn/v1/notifications"]
+
+
+def push_to_desktop(screen, session, storage):
+    # Send to the vector editor: one upload under "temp/", then one notice naming it, then "Sent!".
+    sent = share(screen, session, storage, ROW_LINOVAR, "send_to_linovar", notices)
+    uploads = [r for r in sent if r["method"] == "PUT" and r["path"].startswith("/temp/")]
+    check(len(uploads) == 1 and len(notices(sent)) == 1, f"uploads {len(uploads)}, notices {len(notices(sent))}")
+    notice = notices(sent)[0]
+    check(notice["status"] == 201 and notice["headers"].get("authorization", "").startswith("Bearer "),
+          f"the notice: {notice['status']} {sorted(notice['headers'])}")
+    note = json.loads(notice["body"])["notifications"]["notification"][0]
+    payload = json.loads(note["payload"])
+    print("the notice's payload:", payload)
+    check(payload["asset"]["uri"] == uploads[0]["path"][len("/temp"):], "the notice names another upload")
+    check(payload["targets"][0]["target"]["identifier"] == "LNVR", "the notice is not for the vector editor")
+
+    # A notice answered 500 is a failed push: the alert, no "Sent!".
+    storage.answer(["POST /vqn/v1/notifications 500"])
+    failed = share(screen, session, storage, ROW_LINOVAR, "send_failing", notices, mark=False)
+    check([r["status"] for r in notices(failed)] == [500], "the failing notice")
+    sheet.answer_alert(screen, "share_menu_push_failed")
+    storage.answer([])
+
+
+def scenario(executable, storage_executable, display, png_dir, home):
     account.start_keyring(home)
-    service = account.Service()
+    storage = start_storage(storage_executable, home)
+    CloudService.storage = storage
+    service = CloudService()
     screen = Screen(display, png_dir)
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
+    point_services_at(environment, storage)
     try:
         session = drawing.Session(executable, display, home, "share_menu", environment)
         try:
@@ -126,11 +230,13 @@ def scenario(executable, display, png_dir, home):
             # A card would have come within seconds.
             check(not drawing.poll(lambda: dimmed(screen.shot()), 5), "the coaching card came a second time")
             close_editor(screen, "share_menu_no_second_card")
+            push_to_desktop(screen, session, storage)
             session.terminate()
         finally:
             session.close()
     finally:
         service.stop()
+        storage.stop()
 
 
 if __name__ == "__main__":
