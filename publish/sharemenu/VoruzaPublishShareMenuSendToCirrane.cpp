@@ -355,6 +355,7 @@ void VoruzaPublishShareMenuSendToCommands::sendToCirrane(const VoruzaPublishShar
     }
     if (!url) {
         // Nothing that could be sent: the copy ends here rather than waiting for an answer that never comes.
+        ns::logError("share copy: the item holds nothing to send");
         presentError(copyFailed(kCopyFailedMessage));
         cleanup(std::nullopt, nullptr, responder, false, nullptr);
         return;
@@ -374,6 +375,7 @@ void VoruzaPublishShareMenuSendToCommands::sendPSDToCirrane(const VoruzaPublishS
         composite = *own;
     if (!url && !composite) {
         // As above: an item with nothing to send ends the copy, not completed.
+        ns::logError("share copy: the item holds neither a picture nor a layered document");
         presentError(copyFailed(kCopyFailedMessage));
         cleanup(std::nullopt, nullptr, responder, false, nullptr);
         return;
