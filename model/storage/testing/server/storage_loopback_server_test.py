@@ -73,7 +73,7 @@ with tempfile.TemporaryDirectory() as home:
         check([c["name"] for c in listed] == ["Empty", "Shared", "a.png", "b.psd", "Φάκελος", "日本 1.mov"],
               f"listed {[c['name'] for c in listed]}")
         types = {c["name"]: c["type"] for c in listed}
-        check(types["b.psd"] == "image/vnd.adobe.photoshop" and types["日本 1.mov"] == "video/quicktime",
+        check(types["b.psd"] == "image/vnd.voruza.tamsor" and types["日本 1.mov"] == "video/quicktime",
               f"types {types}")
         check(types["Empty"] == "application/vnd.voruza.directory+json", "a folder's type")
         shared = [c.get("collaboration") for c in listed if c["name"] in ("Shared", "Empty")]
