@@ -1,0 +1,157 @@
+#include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
+
+#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/network/testing/KitTestSupport.h"
+#include "platform/ca/Compositor.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/FileRoots.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Six 60 x 50 layers "L0" to "L5" in two rows of three on a 400 x 300 canvas, described by psd-tools.
+class PSDLayerListTest : public ::testing::Test {
+protected:
+    PSDLayerListTest()
+    {
+        ns::testing::FileRoots::use(roots.path());
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        ui::Screen::mainScreen()->setScale(1);
+        VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(true);
+        std::string layers;
+        for (int i = 0; i < 6; ++i)
+            layers += "\\( -size 60x50 xc:'rgb(" + std::to_string(40 * i) + ",90,200)' -set label L" +
+                      std::to_string(i) + " -repage +" + std::to_string(20 + (i % 3) * 120) + "+" +
+                      std::to_string(20 + (i / 3) * 120) + " \\) ";
+        int status = -1;
+        ns::testing::run("convert-im6.q16 -size 400x300 xc:white " + layers + "'" + dir / "six.psd" + "' 2>&1",
+                         &status);
+        EXPECT_EQ(status, 0);
+        std::filesystem::create_directories(dir / "out");
+        ns::testing::run(ns::testing::python3() + " '" PELLOC_SOURCE_DIR "/tools/psd/psd_describe.py' '" +
+                             dir / "six.psd" + "' '" + dir / "out" + "' 2>&1",
+                         &status);
+        EXPECT_EQ(status, 0);
+        ns::ErrorPtr error;
+        preview = VoruzaPSDPreview::psdPreviewFromFile(dir / "out/preview.json", "six.psd", &error);
+        EXPECT_TRUE(preview);
+        pulls = ns::NotificationCenter::defaultCenter().addObserver(
+            VoruzaStoragePullComponentsForLayersNotification, nullptr,
+            [this](const ns::Notification& n) { pulled.push_back(n.userInfo->objectForKey("layerId").doubleValue()); });
+    }
+    ~PSDLayerListTest() override
+    {
+        VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+        list.reset();
+        window.reset();
+        ns::RunLoop::main().runUntilIdle();
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Unspecified);
+        ns::UserDefaults::resetStandardUserDefaults();
+        ns::testing::FileRoots::use("");
+    }
+    void show()
+    {
+        window = ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        list = VoruzaStoragePSDMainCollectionViewController::create();
+        list->setPsdPreview(preview);
+        list->view()->setFrame({0, 0, 600, 680});
+        window->addSubview(list->view());
+        // The composite's picture as the service renders it for the square, never larger than the document: the
+        // canvas zooms it by 1.15 to fit.
+        cg::Image picture = cg::Image::create(400, 300, cg::PixelFormat::RGBA8Premultiplied);
+        std::uint8_t* p = picture.mutableData();
+        for (int i = 0; i < 400 * 300; ++i)
+            p[4 * i] = p[4 * i + 1] = p[4 * i + 2] = p[4 * i + 3] = 255;
+        list->canvas()->displayAsset(picture, nullptr);
+        window->layoutIfNeeded();
+        touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    // A point of the document in the window, through the zoomed picture.
+    ui::Point at(double x, double y)
+    {
+        return list->canvas()->imageView()->convertPointToView({x, y}, window.get());
+    }
+    std::vector<std::string> names(const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& images)
+    {
+        std::vector<std::string> out;
+        for (const auto& image : images)
+            out.push_back(image->layer()->name().value_or("?"));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void lasso(const std::vector<ui::Point>& corners)
+    {
+        const int finger = touches->down(at(corners[0].x, corners[0].y));
+        app.advance(0.02);
+        for (std::size_t i = 1; i <= corners.size(); ++i) {
+            const ui::Point from = corners[i - 1], to = corners[i % corners.size()];
+            for (int step = 1; step <= 4; ++step) {
+                touches->move(finger, at(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+                app.advance(0.01);
+            }
+        }
+        touches->up(finger);
+        app.advance(0.02);
+    }
+
+    kittest::TempDir roots;
+    kittest::TempDir dir;
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<VoruzaPSDPreview> preview;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<VoruzaStoragePSDMainCollectionViewController> list;
+    std::unique_ptr<ui::testing::TouchDriver> touches;
+    std::vector<double> pulled;
+    ns::Connection pulls;
+};
+
+TEST_F(PSDLayerListTest, ALassoPicksTheLayersItsOutlineMeetsOnceEach)
+{
+    show();
+    ASSERT_EQ(list->layerImages().size(), 6u) << "one row per visible top-level layer";
+    ASSERT_NEAR(list->canvas()->zoomScale(), 1.15, 1e-9);
+    // Around the top row's first two layers (psd-tools: x 20-80 and 140-200, y 20-70), ending 10 pixels short of
+    // the third: read at the zoomed size, it would reach it.
+    lasso({{10, 10}, {250, 10}, {250, 80}, {10, 80}});
+    EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
+    EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 2u);
+    EXPECT_EQ(pulled.size(), 2u) << "each picked layer pulled once";
+    EXPECT_FALSE(list->canvas()->isDrawingEnabled()) << "the canvas keeps still until the picks are edited";
+    EXPECT_FALSE(list->canvas()->isScrollEnabled());
+
+    // An L around the bottom row's first layer, whose box also takes in the middle one's rectangle: the outline
+    // passes around that rectangle, which is not hit.
+    list->deselectAllSelectedLayers();
+    EXPECT_TRUE(list->canvas()->isDrawingEnabled());
+    VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+    pulled.clear();
+    lasso({{10, 130}, {100, 130}, {100, 270}, {210, 270}, {210, 290}, {10, 290}});
+    EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L3"}));
+    EXPECT_EQ(pulled.size(), 1u);
+
+    // A tap on a row edits the picks: that layer joins them and the canvas takes lassos again.
+    list->pickLayerAtIndex(0);
+    EXPECT_TRUE(list->canvas()->isDrawingEnabled());
+    EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 2u);
+}
+
+} // namespace
