@@ -128,9 +128,10 @@ TEST_F(AccountStoreTest, TheSystemsAnswerGivesTheAccountsOrTheStoresError)
         EXPECT_TRUE(result.onMain);
         EXPECT_EQ(result.usernames, row.usernames);
         EXPECT_EQ(texts(result.error), row.error);
-        if (result.error)
+        if (result.error) {
             EXPECT_EQ(result.error->localizedDescription(),
                       result.error->userInfo()->objectForKey("localizedErrorMessage").stringOr());
+        }
         EXPECT_EQ(lookup(kTwitter), row.stored);
         ASSERT_FALSE(accounts->requests().empty());
         EXPECT_FALSE(accounts->requests().back().options); // Twitter asks with no options
