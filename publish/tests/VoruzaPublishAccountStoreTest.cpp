@@ -9,9 +9,10 @@
 #include "platform/foundation/testing/Command.h"
 
 using sharing_testing::SharingTest;
-using Answer = ui::testing::AccountStoreDouble::Answer;
 
-namespace {
+namespace account_store_tests {
+
+using Answer = ui::testing::AccountStoreDouble::Answer;
 
 constexpr const char* kTwitter = ui::kAccountTypeIdentifierTwitter;
 constexpr const char* kFacebook = ui::kAccountTypeIdentifierFacebook;
@@ -225,4 +226,4 @@ TEST_F(AccountStoreTest, TheResetTurnsSharingOffWhenThePreferredAccountIsGone)
     EXPECT_EQ(specs->facebookAccount(), fb);
 }
 
-} // namespace
+} // namespace account_store_tests

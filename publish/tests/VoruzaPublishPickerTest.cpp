@@ -19,9 +19,10 @@
 #include "publish/kit/images/GXImageView.h"
 
 using facade_testing::FacadeTest;
-using Answer = publish_testing::PortfolioServer::Answer;
 
-namespace {
+namespace picker_tests {
+
+using Answer = publish_testing::PortfolioServer::Answer;
 
 class Chooser : public VoruzaPublishExistingWIPsViewControllerDelegate {
 public:
@@ -304,4 +305,4 @@ TEST_F(PickerTest, TheEditorKeepsTypedTagsForAChosenWorkAndEmptiesThemForANewTit
     EXPECT_EQ(nav->topViewController().get(), editor.get());
 }
 
-} // namespace
+} // namespace picker_tests

@@ -15,7 +15,7 @@
 
 using facade_testing::FacadeTest;
 
-namespace {
+namespace preview_tests {
 
 cg::Image page(std::uint8_t red, int width = 800, int height = 600)
 {
@@ -196,4 +196,4 @@ TEST_F(PreviewTest, NextAndEditWaitForTheRenderWhichReplacesTheImageOrKeepsItOnF
     }
 }
 
-} // namespace
+} // namespace preview_tests

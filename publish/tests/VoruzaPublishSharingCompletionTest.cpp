@@ -8,7 +8,7 @@
 
 using sharing_testing::SharingTest;
 
-namespace {
+namespace completion_tests {
 
 // A keyring of the test's own for the whole process, before anything talks to a bus.
 class KeyringEnvironment : public ::testing::Environment {
@@ -263,4 +263,4 @@ TEST_F(CompletionTest, ACancelAfterTheLastRequestDeletesWhatTheFlowMadeAndReport
     }
 }
 
-} // namespace
+} // namespace completion_tests

@@ -10,9 +10,10 @@
 #include "platform/ui/testing/TouchDriver.h"
 
 using sharing_testing::SharingTest;
-using Answer = ui::testing::AccountStoreDouble::Answer;
 
-namespace {
+namespace sharing_editor_tests {
+
+using Answer = ui::testing::AccountStoreDouble::Answer;
 
 constexpr const char* kTwitter = ui::kAccountTypeIdentifierTwitter;
 
@@ -155,4 +156,4 @@ TEST_F(SharingEditorTest, AnErrorShowsItsTitleAndMessageAndTheButtonStaysOff)
     EXPECT_EQ(VoruzaPublishWIPSpecs::sharedSpecs()->twitterAccount(), ana);
 }
 
-} // namespace
+} // namespace sharing_editor_tests

@@ -8,9 +8,10 @@
 #include "publish/base/VoruzaPublishContent.h"
 
 using sharing_testing::SharingTest;
-using Post = publish_testing::SocialPostServer::Post;
 
-namespace {
+namespace social_tests {
+
+using Post = publish_testing::SocialPostServer::Post;
 
 constexpr const char* kTwitter = publish_testing::SocialPostServer::kTwitterPath;
 constexpr const char* kFacebook = publish_testing::SocialPostServer::kFacebookPath;
@@ -238,4 +239,4 @@ TEST(FacebookReply, OnlyJSONWithinTheLimitIsReadAndOnlyItsErrorMessage)
     EXPECT_EQ(VoruzaPublishFacebookReplyErrorMessage(padded), std::nullopt);
 }
 
-} // namespace
+} // namespace social_tests

@@ -16,7 +16,7 @@
 
 using sharing_testing::SharingTest;
 
-namespace {
+namespace success_tests {
 
 // A page of bands, so the thumbnail's crop shows in the picture.
 cg::Image bands(int width, int height)
@@ -250,4 +250,4 @@ TEST_F(SuccessTest, ClosingTheScreenAfterAPublishReportsNoCancel)
     EXPECT_EQ(sharingActions(), (std::vector<std::pair<std::string, std::string>>{{"Publish Success", "Folivo-WIP"}}));
 }
 
-} // namespace
+} // namespace success_tests
