@@ -86,10 +86,7 @@ protected:
         touches = std::make_unique<ui::testing::TouchDriver>(window);
     }
     // A point of the document in the window, through the zoomed picture.
-    ui::Point at(double x, double y)
-    {
-        return list->canvas()->imageView()->convertPointToView({x, y}, window.get());
-    }
+    ui::Point at(double x, double y) { return list->canvas()->imageView()->convertPointToView({x, y}, window.get()); }
     std::vector<std::string> names(const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& images)
     {
         std::vector<std::string> out;
