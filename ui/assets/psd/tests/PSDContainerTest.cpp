@@ -128,9 +128,19 @@ protected:
     }
     ~PSDContainerTest() override
     {
+        // Pulls still under way end before the services they talk to go.
+        if (container)
+            EXPECT_TRUE(settle([&] { return container->opQueue()->operationCount() == 0; }));
+        for (const auto& queue : leftQueues)
+            EXPECT_TRUE(settle([&] { return queue->operationCount() == 0; }));
         for (const auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+        // The popup goes with its presenter's stack, not with the test's references.
+        if (browser)
+            VoruzaCommonPopupViewController::dismissPopupViewControllerAnimated(*browser,
+                                                                                VoruzaPopupAnimation::Immediate);
+        app.advance(1);
         main.reset();
         container.reset();
         window.reset();
@@ -276,6 +286,8 @@ protected:
     std::shared_ptr<VoruzaStoragePSDContainerViewController> container;
     std::shared_ptr<VoruzaStoragePSDMainViewController> main;
     std::vector<VoruzaAssetBrowserNavigationController::Selections> results;
+    // The queues of containers a test let go of early.
+    std::vector<std::shared_ptr<ns::OperationQueue>> leftQueues;
 };
 
 TEST_F(PSDContainerTest, ATapBeforeTheCompositeStartsNoPullAndTheSendWaitsForIt)
@@ -427,6 +439,7 @@ TEST_F(PSDContainerTest, ClosingWithoutAResultLeavesNoManifestFolder)
     ASSERT_EQ(manifestFolders().size(), 1u);
     main->dismissPSD();
     app.advance(1);
+    leftQueues.push_back(container->opQueue());
     main.reset();
     container.reset();
     ns::RunLoop::main().runUntilIdle();
@@ -438,6 +451,7 @@ TEST_F(PSDContainerTest, ClosingWithoutAResultLeavesNoManifestFolder)
     ASSERT_TRUE(compositeArrived());
     sendSingle("Green");
     ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    leftQueues.push_back(container->opQueue());
     main.reset();
     container.reset();
     ns::RunLoop::main().runUntilIdle();
