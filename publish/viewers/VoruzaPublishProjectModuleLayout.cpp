@@ -394,6 +394,9 @@ void VoruzaPublishProjectDisplayViewController::finishBuildingProjectView()
         tempProjectView_->addSubview(projectFooterView_);
         y = projectFooterView_->frame().maxY();
     }
+    // The background reaches past the content by the top margin; once a locked bar takes its 60 points out of the
+    // project view, that would lie over the first comment rows.
+    tempProjectView_->setClipsToBounds(true);
     if (shouldAllowCommenting()) {
         createAddCommentForm();
         if (shouldCommentBarLockWithProjectHeight(y)) {

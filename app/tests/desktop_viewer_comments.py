@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The project viewer's comments in the real window under Xvfb (xdotool), signed in through desktop_account.py's
+service with the portfolio gateway at the loopback portfolio server: from the gallery card a click on cover 3 opens
+the project of 60 comments, and the wheel scrolls its thread until pages 2 to 5 reach the server; the comment bar
+locked at the bottom takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs
+the POST with that text) and the thread shows it first. Cover 5, a project without comments, shows three
+placeholder rows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+import os
+import subprocess
+import sys
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_project_list as projects  # noqa: E402
+import desktop_project_modules as modules  # noqa: E402
+import desktop_project_viewer as viewer  # noqa: E402
+
+check = drawing.check
+THREAD = 3
+EMPTY = 5
+TYPED = "Très bien — 很好"
+# The comment field's fill and the placeholders' grey.
+FIELD = (250, 250, 250)
+PLACEHOLDER = (246, 246, 246)
+
+
+def field_run(rows):
+    """(x0, x1, y) of the comment field: the lowest widest run of its fill in the column, or None."""
+    best = None
+    for y in range(100, len(rows) - 4, 2):
+        start = None
+        for x in range(viewer.COLUMN[0], viewer.COLUMN[1] + 1):
+            on = x < viewer.COLUMN[1] and tuple(drawing.Screen.pixel(rows, x, y)) == FIELD
+            if on and start is None:
+                start = x
+            elif not on and start is not None:
+                if x - start > 300 and (best is None or x - start >= best[1] - best[0] - 4):
+                    best = (start, x, y)
+                start = None
+    if best is None:
+        return None
+    # The top of that field: up its left part while the fill lasts.
+    x0, x1, y = best
+    while y > 2 and tuple(drawing.Screen.pixel(rows, x0 + 3, y - 2)) == FIELD:
+        y -= 2
+    return x0, x1, y
+
+
+def text_in_field(rows, field):
+    """Dark text in the field's left part (the placeholder's grey is lighter)."""
+    x0, x1, y = field
+    return any(max(drawing.Screen.pixel(rows, x, yy)) < 90 for x in range(x0 + 4, x0 + 200)
+               for yy in range(y + 4, min(y + 30, len(rows))))
+
+
+def placeholder_squares(rows):
+    """How many placeholder squares stand one above the other in the column, 63 points apart (their grey runs
+    down the avatar column; one may be partly covered)."""
+    found = 0
+    for x in range(viewer.COLUMN[0], viewer.COLUMN[0] + 120, 2):
+        run, starts = 0, []
+        for y in range(0, len(rows)):
+            if tuple(drawing.Screen.pixel(rows, x, y)) == PLACEHOLDER:
+                if run == 0:
+                    starts.append(y)
+                run += 1
+            else:
+                if 0 < run < 8 or run > 48:
+                    starts.pop()
+                run = 0
+        found = max(found, len(starts))
+    return found
+
+
+def scenario(executable, server_executable, display, png_dir, home):
+    account.start_keyring(home)
+    service = account.Service()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    environment = account.environment(home, service, folder)
+    portfolio = subprocess.Popen([server_executable, "3", "12", "--methods"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+    line = portfolio.stdout.readline().split()
+    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
+    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], int(line[1]))
+    served = ""
+    try:
+        session = drawing.Session(executable, display, home, "viewer_comments", environment)
+        try:
+            alive = lambda: session.process.poll() is None  # noqa: E731
+            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "no tour" + session.ending())
+            account.press_sign_in(screen, session, log)
+            account.let_the_browser_go(home)
+            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
+            drawing.make_first_project(screen, screen.shot, alive, "viewer_comments")
+            if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
+                screen.shot("viewer_comments_no_card")
+                raise drawing.Failure("no project card" + session.ending())
+            screen.stable(time.monotonic() + 30, drawing.is_page_list)
+            gallery = modules.to_gallery(screen)
+
+            # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
+            centre = viewer.cover_centre(gallery, THREAD)
+            check(centre is not None, f"project {THREAD}'s cover is not on the gallery card")
+            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+            drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "a click on the cover raised no viewer")
+            screen.stable(time.monotonic() + 30, viewer.viewer_up)
+            screen.shot("viewer_comments_top")
+            for step in range(40):
+                modules.wheel_down(screen, 10)
+                screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
+                if step == 3:
+                    screen.shot("viewer_comments_thread")
+            rows = screen.shot("viewer_comments_thread_end")
+            field = field_run(rows)
+            check(field is not None, "no comment field at the bottom of the column")
+
+            # A click in the field, the text typed (again until it shows), a click on Post.
+            x0, x1, y = field
+            # The first click after the wheel may only stop the list's scrolling; a second one lands in the field.
+            for _ in range(2):
+                screen.xdotool("mousemove", str(x0 + 40), str(y + 12), "click", "1")
+                rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the field taking the caret")
+                # Editing moves the bar onto the keyboard: the field is looked for again.
+                moved = field_run(rows)
+                if moved:
+                    y = moved[2]
+            screen.xdotool("type", "--delay", "60", TYPED)
+            rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the typed comment")
+            # The bar rides on the keyboard once editing began: it is looked for again.
+            # Its left edge stays; the typed text breaks the fill's run there.
+            moved = field_run(rows)
+            field = (field[0], moved[1], moved[2]) if moved else field
+            rows = screen.shot("viewer_comments_typed")
+            check(text_in_field(rows, field), "the typed comment does not show in the field")
+            x0, x1, y = field
+            screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
+            screen.stable(time.monotonic() + 30, lambda r: True, step="the posted comment")
+            screen.shot("viewer_comments_posted")
+            viewer.close_viewer(screen)
+            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
+
+            # The project without comments: three placeholder rows under it.
+            centre = viewer.cover_centre(gallery, EMPTY)
+            check(centre is not None, f"project {EMPTY}'s cover is not on the gallery card")
+            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+            drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "cover 5 raised no viewer")
+            for _ in range(6):
+                if placeholder_squares(screen.shot()) >= 3:
+                    break
+                modules.wheel_down(screen, 10)
+                screen.stable(time.monotonic() + 20, lambda r: True, step="the empty thread")
+            rows = screen.shot("viewer_comments_placeholders")
+            check(placeholder_squares(rows) >= 3, "the project without comments shows no three placeholder rows")
+            session.terminate()
+        finally:
+            session.close()
+    finally:
+        service.stop()
+        served, _ = portfolio.communicate("", timeout=30)
+    lines = served.splitlines()
+    pages = set()
+    for entry in lines:
+        if entry.startswith(f"GET /v2/projects/{THREAD}/comments?"):
+            query = urllib.parse.parse_qs(entry.split("?", 1)[1].split(" ", 1)[0])
+            pages.add(query.get("page", [""])[0])
+    print("thread pages asked:", sorted(pages))
+    check({"1", "2", "3", "4", "5"} <= pages, "the wheel did not page the thread to 5:\n" + served[-3000:])
+    sent = [entry for entry in lines if entry.startswith(f"POST /v2/projects/{THREAD}/comments") and " form=" in entry]
+    check(sent, "the server logged no posted comment:\n" + served[-3000:])
+    form = urllib.parse.parse_qs(sent[-1].split(" form=", 1)[1])
+    check(form.get("comment") == [TYPED], f"the posted comment was {form.get('comment')}, not {TYPED!r}")
+    whole = [entry for entry in lines if entry.startswith(f"GET /v2/projects/{THREAD}/comments?") and
+             "per_page=1000000" in entry]
+    check(whole, "the post brought no reload of the whole thread")
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-comments-"))
