@@ -350,7 +350,29 @@ TEST_F(PSDContainerTest, PullsAreOncePerLayerUntilCancelledAndIgnoredWhileAssemb
     ns::ErrorPtr error;
     auto path = branch->dcxBranch()->pathForComponent(*components.front(), &error);
     ASSERT_TRUE(path) << (error ? error->description() : "");
-    EXPECT_TRUE(std::filesystem::exists(*path));
+    // Byte for byte the layer image psd-tools gives for that layer.
+    std::filesystem::create_directories(dir / "described");
+    int status = -1;
+    ns::testing::run(ns::testing::python3() + " '" PELLOC_SOURCE_DIR "/tools/psd/psd_describe.py' '" + dir / "im.psd" +
+                         "' '" + dir / "described" + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const std::string reference = readFile(dir / "described" + "/layer" + ids.at("Red").description() + ".png");
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(readFile(*path) == reference) << "the picked layer's pixels differ from psd-tools'";
+
+    // The record's layer selection as python3's plistlib reads its archive: the layer, and no bounds.
+    VoruzaSelectionAssetPSDFile::registerArchiveClasses();
+    auto archived =
+        ns::KeyedArchiver::archivedDataWithRootObject(ns::Archivable(record->layerSelections()->front()), &error);
+    ASSERT_TRUE(archived);
+    std::ofstream(dir / "picked.plist", std::ios::binary) << archived->toString();
+    std::ofstream(dir / "shape.py") << "import plistlib, sys\n"
+                                       "top = plistlib.load(open(sys.argv[1], 'rb'))['$top']\n"
+                                       "print(top['$class'], ','.join(sorted(top['$fields'])))\n";
+    EXPECT_EQ(
+        ns::testing::run(ns::testing::python3() + " '" + dir / "shape.py" + "' '" + dir / "picked.plist" + "' 2>&1"),
+        "VoruzaSelectionPSDLayer layer\n");
 }
 
 TEST_F(PSDContainerTest, OpenReturnsEachPickOnceInTheCompositesOrder)
