@@ -24,6 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/project/VoruzaPublishProjectViewController.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     GXZoomableImageView::registerCoverView();
     // The facade opens the project viewer by its class name.
     VoruzaPublishProjectDisplayViewController::registerMaker();
+    // The project editor's first screen, the module list, by its class name.
+    VoruzaPublishRegisterProjectScreens();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
     // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.

@@ -408,20 +408,6 @@ void VoruzaPublish::showLastProjectEditorWithPresentingViewController(
         projectPublishFailure(weakDelegate));
 }
 
-void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
-                                                          const std::shared_ptr<ui::ViewController>& presenter,
-                                                          const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
-{
-    // A cancel heard while no flow ran must not fail this one.
-    cancellingProject_ = false;
-    pendingProjectEditor_ = ProjectHandOver{specs, presenter, delegate};
-}
-
-std::optional<VoruzaPublish::ProjectHandOver> VoruzaPublish::takePendingProjectEditor()
-{
-    return std::exchange(pendingProjectEditor_, std::nullopt);
-}
-
 // Viewers.
 
 void VoruzaPublish::showProjectWithId(const ns::Value& projectId, const std::shared_ptr<ui::ViewController>& presenter,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 class Bundle;
@@ -21,6 +22,7 @@ class NavigationController;
 class ViewController;
 } // namespace ui
 class VoruzaAuthUserProfile;
+class VoruzaDCXMutableMetadata;
 class VoruzaPublishComponentModalTransitionDelegate;
 class VoruzaPublishNetworkResponse;
 class VoruzaPublishWIPRevision;
@@ -201,19 +203,11 @@ public:
     virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
 };
 
-// An editor request the facade has loaded and handed to its publish flow, kept until the flow takes it up.
-template <class Specs, class Delegate> struct VoruzaPublishEditorHandOver {
-    std::shared_ptr<Specs> specs;
-    std::weak_ptr<ui::ViewController> presenter;
-    std::weak_ptr<Delegate> delegate;
-};
-
 // The one public entry of the portfolio network kit. The host configures it once, then opens an editor or a
 // viewer: each entry checks the network, signs the user in for the editors, loads what the specs name and hands
 // over to its flow or presents the kit's screens; every outcome reaches the host's delegate. Main thread.
 class VoruzaPublish {
 public:
-    using ProjectHandOver = VoruzaPublishEditorHandOver<VoruzaPublishProjectSpecs, VoruzaPublishProjectDelegate>;
     using ProfileBlock = std::function<void(const std::shared_ptr<VoruzaAuthUserProfile>&)>;
     using ErrorBlock = std::function<void(const ns::ErrorPtr&)>;
 
@@ -344,14 +338,44 @@ public:
                                  VoruzaPublishActionType actionType);
     void dismissPublishComponent();
 
-    // The project flow's continuation: it takes the loaded request from here.
+    // The project flow. The continuation copies the host's request into the shared specs, writes its images as
+    // files of the editor's temporary folder and shows the first editor step (or publishes at once when no step
+    // is asked for).
     void continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
                                                const std::shared_ptr<ui::ViewController>& presenter,
                                                const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
-    // The request handed over last and not yet taken up by a flow.
-    const std::optional<ProjectHandOver>& pendingProjectEditor() const { return pendingProjectEditor_; }
-    // A flow takes its request up; none when nothing waits.
-    std::optional<ProjectHandOver> takePendingProjectEditor();
+    // A licence code in; its Creative Commons 4.0 deed address and name out. NO, and both left as they are, for
+    // any code but the six.
+    [[nodiscard]] bool ccLicenseInfoFor(const std::string& code, std::string* licenseURL,
+                                        std::string* licenseName) const;
+    // Writes the rights record into the module images, then drafts (or loads) the project and runs its requests
+    // one after another: the modules, then (an edit) the removal of the old ones, the details and (a new project)
+    // the publish.
+    void publishProjectWithPresentingViewController(const std::shared_ptr<ui::ViewController>& presenter,
+                                                    const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // The chain's steps, each started from the previous one's answer.
+    static void removeModuleFromProject(const std::shared_ptr<VoruzaPublishProject>& project, std::uint64_t position,
+                                        const std::shared_ptr<ui::ViewController>& presenter,
+                                        const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    static void addModuleToProjectDraft(const std::shared_ptr<VoruzaPublishProject>& project, std::uint64_t position,
+                                        const std::shared_ptr<ui::ViewController>& presenter,
+                                        const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    static void addImageToProjectDraft(const std::shared_ptr<VoruzaPublishProject>& project, std::uint64_t position,
+                                       const std::shared_ptr<ui::ViewController>& presenter,
+                                       const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    static void addEmbedToProjectDraft(const std::shared_ptr<VoruzaPublishProject>& project, std::uint64_t position,
+                                       const std::shared_ptr<ui::ViewController>& presenter,
+                                       const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    static void updateProjectDetails(const std::shared_ptr<VoruzaPublishProject>& project,
+                                     const std::shared_ptr<ui::ViewController>& presenter,
+                                     const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    static void publishProject(const std::shared_ptr<VoruzaPublishProject>& project,
+                               const std::shared_ptr<ui::ViewController>& presenter,
+                               const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // A module's identifier in a module record or a module reply ("id", or "module.id" for a reply): a number
+    // or a text, else none.
+    [[nodiscard]] static ns::Value moduleIdentifierOfRecord(const ns::Value& record);
+    [[nodiscard]] static ns::Value moduleIdentifierOfReply(const ns::Value& reply);
 
     // The work-in-progress flow. The continuation copies the host's request into the shared specs and shows the
     // editor (or uploads at once when no step is asked for).
@@ -433,6 +457,20 @@ private:
     [[nodiscard]] bool goesOnline(VoruzaPublishDelegate* delegate,
                                   void (VoruzaPublish::*alert)(const std::shared_ptr<ui::ViewController>&),
                                   const std::shared_ptr<ui::ViewController>& presenter);
+    // A failure of the project chain: an edit first takes out the modules this run added, so the project stays
+    // as it was; then the error handler.
+    static void failProjectUpload(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                  const ns::Value& projectId,
+                                  const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // The chain's successful end: the run's own state goes, then the completion step.
+    static void finishProjectUpload(const std::shared_ptr<VoruzaPublishProject>& project,
+                                    const std::shared_ptr<ui::ViewController>& presenter,
+                                    const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
+    // Where the project chain goes after a module's answer.
+    static std::function<void(const std::shared_ptr<VoruzaPublishNetworkResponse>&)>
+    afterModule(const std::shared_ptr<VoruzaPublishProject>& project, std::uint64_t position,
+                const std::shared_ptr<ui::ViewController>& presenter,
+                const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
     void loadProjectAndContinue(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
                                 const std::shared_ptr<ui::ViewController>& presenter,
                                 const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
@@ -467,5 +505,7 @@ private:
     bool cancellingProject_ = false;
     bool cancellingWIP_ = false;
     std::shared_ptr<VoruzaPublishComponentModalTransitionDelegate> transitionDelegate_;
-    std::optional<ProjectHandOver> pendingProjectEditor_;
+    // The running project upload's own rights record (a copy of the host's) and the modules it added so far.
+    std::shared_ptr<VoruzaDCXMutableMetadata> rightsRecord_;
+    std::vector<ns::Value> addedModuleIds_;
 };

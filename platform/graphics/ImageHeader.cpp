@@ -1,5 +1,6 @@
 #include "platform/graphics/ImageHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -82,9 +83,13 @@ std::optional<ImagePixelSize> jpegSize(Source& source)
         std::uint8_t marker[2];
         if (!source.read(at, marker, 2))
             return std::nullopt;
-        // Stray bytes before a marker and fill bytes are skipped, as the decoder does.
+        // Stray bytes before a marker, fill bytes and a stuffed zero are skipped, as the decoder does.
         if (marker[0] != 0xFF || marker[1] == 0xFF) {
             at += 1;
+            continue;
+        }
+        if (marker[1] == 0x00) {
+            at += 2;
             continue;
         }
         const std::uint8_t code = marker[1];
@@ -97,8 +102,6 @@ std::optional<ImagePixelSize> jpegSize(Source& source)
         if (!source.read(at, lengthBytes, 2))
             return std::nullopt;
         const std::uint32_t length = big16(lengthBytes);
-        if (length < 2)
-            return std::nullopt;
         const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
         if (frame) {
             std::uint8_t header[5];
@@ -106,7 +109,8 @@ std::optional<ImagePixelSize> jpegSize(Source& source)
                 return std::nullopt;
             return sized(big16(header + 3), big16(header + 1));
         }
-        at += length;
+        // A length below its own two bytes skips nothing more, as the decoder reads it.
+        at += std::max<std::uint32_t>(length, 2);
     }
 }
 

@@ -25,7 +25,7 @@ ns::DictionaryPtr detailParameters(const VoruzaPublishProject::Details& details)
     if (details.fields)
         params->setObject(ns::Value(*details.fields), "fields");
     if (details.tags)
-        params->setObject(ns::Value(details.tags), "tags");
+        params->setObject(ns::Value(*details.tags), "tags");
     if (details.license)
         params->setObject(ns::Value(*details.license), "license");
     if (!details.matureContent.isNull())

@@ -62,6 +62,29 @@ public:
     }
     // (work in progress, revision) per completed upload.
     std::vector<std::pair<ns::Value, ns::Value>> completedWIPs;
+    void projectPublishDidStart() override { calls.push_back("projectPublishDidStart"); }
+    bool implementsProjectPublishDidComplete() const override { return true; }
+    std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& projectId) override
+    {
+        calls.push_back("projectPublishDidComplete");
+        completedProjects.push_back(projectId);
+        return nullptr;
+    }
+    void projectPublishImageUploadBytesWritten(std::uint64_t written, std::int64_t total, std::int64_t expected,
+                                               std::uint64_t imageNumber, std::uint64_t totalImages) override
+    {
+        progress.push_back({static_cast<std::int64_t>(written), total, expected});
+        imageProgress.push_back({imageNumber, totalImages});
+    }
+    void projectPublishCoverImageUploadBytesWritten(std::uint64_t written, std::int64_t total,
+                                                    std::int64_t expected) override
+    {
+        coverProgress.push_back({static_cast<std::int64_t>(written), total, expected});
+    }
+    std::vector<ns::Value> completedProjects;
+    // (image number, total images) per image progress report; the cover's reports apart.
+    std::vector<std::array<std::uint64_t, 2>> imageProgress;
+    std::vector<std::array<std::int64_t, 3>> coverProgress;
     void wipEditDidFail(const ns::ErrorPtr& error) override { record("wipEditDidFail", error); }
     void profileEditWillClose() override { calls.push_back("profileEditWillClose"); }
     void profileEditDidClose() override { calls.push_back("profileEditDidClose"); }

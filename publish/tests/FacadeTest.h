@@ -20,8 +20,10 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishComponent.h"
+#include "publish/VoruzaPublishScreens.h"
 #include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/kit/GXViewController.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/testing/PublishDoubles.h"
 
@@ -90,6 +92,9 @@ protected:
         host = std::make_shared<publish_testing::RecordingPublishDelegate>();
         analytics = std::make_shared<SharingActions>();
         VoruzaAnalyticsSession::sharedSession()->registerDelegate(analytics, nullptr);
+        VoruzaPublishScreens::registerMaker(
+            VoruzaPublishProjectViewControllerClass,
+            [](const VoruzaPublishScreenArguments&) { return GXViewController::create(); });
         clearFacade();
     }
     void TearDown() override
@@ -99,6 +104,7 @@ protected:
         scope.advance(1);
         clearFacade();
         VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(analytics);
+        VoruzaPublishScreens::registerMaker(VoruzaPublishProjectViewControllerClass, nullptr);
         current = nullptr;
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::Device::setUserInterfaceIdiom(idiom_);
@@ -110,7 +116,6 @@ protected:
     void clearFacade()
     {
         auto& kit = VoruzaPublish::sharedInstance();
-        (void)kit.takePendingProjectEditor();
         if (presenter && presenter->presentedViewController()) {
             scope.advance(0.5); // a presentation under way ends first
             presenter->dismissViewControllerAnimated(false);
@@ -142,7 +147,9 @@ protected:
     }
     // Turns the main loop until the condition holds (network answers arrive there), a liveness bound only.
     static bool until(const std::function<bool()>& done) { return ns::testing::runMainUntil(done); }
-    static bool projectHandedOver() { return VoruzaPublish::sharedInstance().pendingProjectEditor().has_value(); }
+    // The project flow took the request up: its temporary folder is made (the first screen is a plain stand-in
+    // here, registered for the test).
+    static bool projectHandedOver() { return VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory().has_value(); }
     // The work-in-progress editor shown over the root, the end of the work-in-progress entries.
     static bool wipHandedOver() { return current && publish_testing::presentedWIPEditor(*current->presenter); }
     std::shared_ptr<VoruzaPublishWIPViewController> wipEditor() const

@@ -307,7 +307,8 @@ TEST_F(FacadeTest, AnEditedProjectIsFilledFromTheNetworkWhereTheHostLeftItUnset)
         kit.showProjectEditorWithSpecs(specs, presenter, host);
         ASSERT_TRUE(settled(projectHandedOver));
         ASSERT_TRUE(projectHandedOver()) << ::testing::PrintToString(host->calls);
-        EXPECT_EQ(kit.pendingProjectEditor()->specs, specs) << "the host's own record goes on";
+        EXPECT_EQ(VoruzaPublishProjectSpecs::sharedSpecs()->title().value_or(""), "Host title")
+            << "the host's record goes on into the shared one";
         EXPECT_EQ(specs->title().value_or(""), "Host title") << "kept";
         EXPECT_EQ(specs->projectDescription().value_or(""), "From the network");
         EXPECT_EQ(specs->creativeFields(), std::vector<std::string>{"Illustration"});

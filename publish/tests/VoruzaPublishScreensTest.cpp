@@ -214,6 +214,10 @@ TEST_F(FacadeTest, CancellingAnEditorCancelsItsOwnRequestsOnceAndItsFlowClearsTh
     ASSERT_TRUE(projectHandedOver());
     EXPECT_FALSE(kit.isCancellingProjectEditorTask());
     EXPECT_TRUE(kit.isCancellingWIPEditorTask());
+    // The project editor's screen shows over the presenter; it goes before another editor can show.
+    scope.advance(0.5);
+    presenter->dismissViewControllerAnimated(false);
+    scope.advance(0.5);
     kit.showWorkInProgressEditorWithSpecs(VoruzaPublishWIPSpecs::create(), presenter, host);
     EXPECT_TRUE(kit.isCancellingWIPEditorTask()) << "a failed entry starts no flow";
     auto wip = VoruzaPublishWIPSpecs::create();

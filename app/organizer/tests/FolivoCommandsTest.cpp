@@ -12,6 +12,8 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
 #include "publish/VoruzaPublish.h"
+#include "platform/ui/kernel/ViewController.h"
+#include "publish/VoruzaPublishScreens.h"
 #include "publish/testing/PublishDoubles.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/Bundle.h"
@@ -60,14 +62,19 @@ protected:
         auth->setSignedIn(true);
         VoruzaUXAuthManager::setSharedManager(auth);
         publish_testing::setOnline(true);
-        (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
+        // The module list's stand-in: the flow stops at its first screen.
+        VoruzaPublishScreens::registerMaker(
+            VoruzaPublishProjectViewControllerClass,
+            [](const VoruzaPublishScreenArguments&) { return ui::ViewController::create(); });
+        VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
     }
     void TearDown() override
     {
         if (auto running = PublishProject::current())
             running->projectPublishDidFail(
                 ns::Error::create("VoruzaPublishErrorDomain", VoruzaPublishErrorCodeEnterpriseWarningClosed));
-        (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
+        VoruzaPublishScreens::registerMaker(VoruzaPublishProjectViewControllerClass, nullptr);
+        VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
         VoruzaUXAuthManager::setSharedManager(nullptr);
         model->setPageContents(nullptr);
         contents.reset();
@@ -93,13 +100,14 @@ protected:
     {
         return std::filesystem::last_write_time(manifestPath(p));
     }
-    // What the facade handed to the project flow, once it has.
-    static bool handedOver() { return VoruzaPublish::sharedInstance().pendingProjectEditor().has_value(); }
+    // The project flow took the host's request up into the shared specs (its temporary folder is made), once
+    // it has.
+    static bool handedOver() { return VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory().has_value(); }
     std::shared_ptr<VoruzaPublishProjectSpecs> editorSpecs() const
     {
         if (!ns::testing::runMainUntil(handedOver))
             return VoruzaPublishProjectSpecs::create();
-        return VoruzaPublish::sharedInstance().pendingProjectEditor()->specs;
+        return VoruzaPublishProjectSpecs::sharedSpecs();
     }
 
     std::shared_ptr<RecordingPresenter> presenter;
@@ -174,7 +182,7 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     EXPECT_EQ(specs->title().value_or(""), "Trip");
     EXPECT_EQ(specs->creativeFields(), std::vector<std::string>{"drawing"});
     EXPECT_EQ(specs->license().value_or(""), "by-nc");
-    EXPECT_TRUE(specs->matureContent().isNull());
+    EXPECT_EQ(specs->matureContent(), ns::Value(std::int64_t(0))) << "left to the network: the reset's default stays";
     EXPECT_EQ(specs->resourceOptions(), 7) << "no embedded content";
     EXPECT_EQ(FolivoConstants::folivoWIPKey(), "folivoWIPKey");
 
@@ -194,7 +202,7 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
 
     // Re-publishing leaves title, fields, licence, tags and flag to the published project, which the editor
     // entry fills them from.
-    (void)VoruzaPublish::sharedInstance().takePendingProjectEditor();
+    VoruzaPublishProjectSpecs::sharedSpecs()->resetSpecs();
     FolivoCommands::publishProjectWithViewController(nullptr);
     const auto again = editorSpecs();
     EXPECT_EQ(again->projectId().integerValue(), 42);

@@ -104,7 +104,8 @@ public:
     CollectionViewLayoutAttributesPtr layoutAttributesForItemAtIndexPath(const ns::IndexPath& path) const override;
 
     bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch& touch) override;
-    void handlePanGesture(GestureRecognizer& recognizer);
+    // The drag recogniser's action; a subclass may hold some of its steps back.
+    virtual void handlePanGesture(GestureRecognizer& recognizer);
     void handleApplicationWillResignActive();
     // One frame of edge scrolling.
     void handleScroll();

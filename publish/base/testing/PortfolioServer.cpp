@@ -79,6 +79,7 @@ struct PortfolioServer::State {
     std::string folder;  // of the settings file; the test's thread only
     std::string uploads; // where the uploads' parts go, none when empty
     int uploadCount = 0;
+    long nextModule = 77; // the id of the next module added to a project
 
     // Writes the parts of a multipart body into the upload folder.
     void keepUpload(const httplib::Request& req)
@@ -657,16 +658,29 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return;
         json(res, 200, R"({"project":)" + fullProjectRecord(1000, base()) + "}");
     });
-    s.http.server.Post(R"(/v2/project/editor/(\d+)/modules)", [=](const httplib::Request& req, httplib::Response& res) {
+    // Each added module gets the next id from 77, and a module's or a cover's parts go to the upload folder.
+    s.http.server.Post(R"(/v2/project/editor/(\d+)/modules)", [&s, scripted, json, base](const httplib::Request& req,
+                                                                                         httplib::Response& res) {
         if (scripted(req, res))
             return;
-        json(res, 200, R"({"module":{"id":77,"type":"image","url":")" + base() + R"(/covers/1000_404.png"}})");
+        s.keepUpload(req);
+        long id = 0;
+        {
+            std::lock_guard lock(s.mutex);
+            id = s.nextModule++;
+        }
+        const bool embed = req.body.find("type=embed") != std::string::npos;
+        json(res, 200,
+             R"({"module":{"id":)" + std::to_string(id) + R"(,"type":")" + (embed ? "embed" : "image") +
+                 R"(","url":")" + base() + R"(/covers/1000_404.png"}})");
     });
-    s.http.server.Put(R"(/v2/project/editor/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
-        if (scripted(req, res))
-            return;
-        json(res, 200, R"({"updated":1})");
-    });
+    s.http.server.Put(R"(/v2/project/editor/(\d+))",
+                      [&s, scripted, json, base](const httplib::Request& req, httplib::Response& res) {
+                          if (scripted(req, res))
+                              return;
+                          s.keepUpload(req);
+                          json(res, 200, R"({"updated":1})");
+                      });
     s.http.server.Delete(R"(/v2/project/editor/(\d+))", [=](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
             return;

@@ -60,7 +60,8 @@ public:
     // Project `id` answers the many-module project (PortfolioProjects.h), or a mature one of that access (1 to 4).
     void useModulesProject(long id);
     void setMatureAccess(long id, long access);
-    // Each work-in-progress upload's parts (a new work or a revision) are written into the folder as they arrive:
+    // Each upload's parts (a new work in progress or a revision, a project's module or its details) are written
+    // into the folder as they arrive:
     // "<n>-<part name>" with the part's bytes, n counting uploads from 1, the name's letters, digits and dots only.
     void setUploadFolder(const std::string& folder);
     // The unread comment count of a content ("projects/<id>", "wips/<id>" or "wips/<id>/<revision>") that its

@@ -4,7 +4,8 @@
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
 // `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
 // `--fail <project id> <status>` makes that project's html path answer the status.
-// `--uploads <folder>` writes each work-in-progress upload's parts into the folder as they arrive.
+// `--uploads <folder>` writes each upload's parts (works in progress, project modules and details) into the
+// folder as they arrive.
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
 // with a message.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
