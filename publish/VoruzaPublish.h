@@ -372,10 +372,6 @@ public:
     static void publishProject(const std::shared_ptr<VoruzaPublishProject>& project,
                                const std::shared_ptr<ui::ViewController>& presenter,
                                const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate);
-    // A module's identifier in a module record or a module reply ("id", or "module.id" for a reply): a number
-    // or a text, else none.
-    [[nodiscard]] static ns::Value moduleIdentifierOfRecord(const ns::Value& record);
-    [[nodiscard]] static ns::Value moduleIdentifierOfReply(const ns::Value& reply);
 
     // The work-in-progress flow. The continuation copies the host's request into the shared specs and shows the
     // editor (or uploads at once when no step is asked for).

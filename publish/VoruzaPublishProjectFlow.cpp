@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/VoruzaPublishProjectTableItem.h"
+#include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishUser.h"
@@ -350,7 +351,7 @@ void VoruzaPublish::removeModuleFromProject(const std::shared_ptr<VoruzaPublishP
         updateProjectDetails(project, presenter, delegate);
         return;
     }
-    sharedInstance().setDeletingModuleId(moduleIdentifierOfRecord(project->modules->objectAtIndex(position)));
+    sharedInstance().setDeletingModuleId(VoruzaPublishModuleIdentifier(project->modules->objectAtIndex(position)));
     VoruzaPublishProject::deleteModuleOfProjectWithId(
         project->projectId, sharedInstance().deletingModuleId(),
         [project, position, presenter, delegate](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
@@ -395,7 +396,7 @@ VoruzaPublish::afterModule(const std::shared_ptr<VoruzaPublishProject>& project,
     return [project, position, presenter, delegate](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
         if (response && response->result) {
             // Kept so a failure later in an edit can take this run's modules out again.
-            const ns::Value added = moduleIdentifierOfReply(response->responseObject);
+            const ns::Value added = VoruzaPublishAddedModuleIdentifier(response->responseObject);
             if (!added.isNull())
                 sharedInstance().addedModuleIds_.push_back(added);
             addModuleToProjectDraft(project, position + 1, presenter, delegate);
@@ -527,15 +528,4 @@ void VoruzaPublish::finishProjectUpload(const std::shared_ptr<VoruzaPublishProje
     sharedInstance().addedModuleIds_.clear();
     sharedInstance().rightsRecord_.reset();
     shareProjectIfNecessary(project, presenter, delegate);
-}
-
-ns::Value VoruzaPublish::moduleIdentifierOfRecord(const ns::Value& record)
-{
-    const ns::Value id = VoruzaPublishValueForKeyPath(record, "id");
-    return id.isNumber() || id.isString() ? id : ns::Value();
-}
-
-ns::Value VoruzaPublish::moduleIdentifierOfReply(const ns::Value& reply)
-{
-    return moduleIdentifierOfRecord(VoruzaPublishValueForKeyPath(reply, "module"));
 }

@@ -1,5 +1,6 @@
 #include "publish/VoruzaPublishReplies.h"
 
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
 #include "publish/VoruzaPublishSpecs.h"
@@ -153,4 +154,15 @@ std::string VoruzaPublishShortenedShareText(const std::string& text)
     if (units <= kLongestWhole)
         return text;
     return text.substr(0, cut) + "\u2026";
+}
+
+ns::Value VoruzaPublishModuleIdentifier(const ns::Value& record)
+{
+    const ns::Value id = VoruzaPublishValueForKeyPath(record, "id");
+    return id.isNumber() || id.isString() ? id : ns::Value();
+}
+
+ns::Value VoruzaPublishAddedModuleIdentifier(const ns::Value& reply)
+{
+    return VoruzaPublishModuleIdentifier(VoruzaPublishValueForKeyPath(reply, "module"));
 }

@@ -44,3 +44,7 @@ inline constexpr std::size_t kVoruzaPublishFacebookReplyMaximumLength = 64 * 102
 // The text of a tweet: a text over 50 UTF-16 units keeps at most its first 49, never half of a surrogate pair,
 // and ends in "…"; a shorter one stays whole.
 [[nodiscard]] std::string VoruzaPublishShortenedShareText(const std::string& text);
+// A module's identifier in a project's module record ("id"), or in the reply to an added module ("module.id"): a
+// number or a text, else none.
+[[nodiscard]] ns::Value VoruzaPublishModuleIdentifier(const ns::Value& record);
+[[nodiscard]] ns::Value VoruzaPublishAddedModuleIdentifier(const ns::Value& reply);

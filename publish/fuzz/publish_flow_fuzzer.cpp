@@ -1,9 +1,11 @@
 // Feeds reply bodies to what the facade reads from them before an editor opens: the image modules' key paths and
 // the addresses it would download, the fields filled into a host's project record, and a work in progress's
 // revision matched by identifier with the fields filled from it; the social network's reply to a post and the
-// tweet's cut of any text.
+// tweet's cut of any text; the project chain's module identifiers, of an old module record and of an added
+// module's reply.
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
+#include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -28,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto specs = VoruzaPublishProjectSpecs::create();
         VoruzaPublishFillProjectSpecs(*specs, *project);
     }
+    // Whatever the reply holds, an identifier is a number, a text or none.
+    for (const ns::Value& id : {VoruzaPublishAddedModuleIdentifier(reply), VoruzaPublishModuleIdentifier(reply)})
+        if (!id.isNull() && !id.isNumber() && !id.isString())
+            __builtin_trap();
+    if (auto modules = reply.dictionary() ? VoruzaPublishArrayKeyPathNilIfNull(reply, "project.modules") : nullptr)
+        for (std::size_t i = 0; i < modules->count(); ++i)
+            (void)VoruzaPublishModuleIdentifier(modules->objectAtIndex(i));
     if (auto dictionary = reply.dictionary()) {
         (void)VoruzaPublishStringAtKeyPath(reply, "project.modules.sizes.max_1240"); // any shape reads safely
         if (auto wip = VoruzaPublishWorkInProgress::objectFromJson(dictionary->objectForKey("wip"))) {
