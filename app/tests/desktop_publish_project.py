@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Publishing a project from the home screen in the real window under Xvfb (xdotool). A user signs in as
+desktop_account.py does, with the portfolio gateway at the loopback server, and makes the first project. The page
+list's share-project button, past its coaching card, opens the project's module list with the project's page as a
+large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate button turns its
+thumbnail, Done goes back, and Next publishes: the server's upload folder then holds the module, a JPEG (of the
+turned size) whose XMP python reads with the rights record: Marked, the by-nc statement and the tag "VoruzaPelloc".
+The chain ends with the details and the publish; the success screen shows. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
+import glob
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_cloud_picker as picker  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_publish_gates as gates  # noqa: E402
+import desktop_share_menu as share  # noqa: E402
+
+check = drawing.check
+Screen = drawing.Screen
+BACKGROUND = (0xF5, 0xF9, 0xFA)  # the kit's screen background
+DELETE_RED = (255, 59, 48)  # the rows' delete control in edit mode
+EDIT = (923, 22)  # the bar's Edit item, left of Next
+NEXT = (995, 22)
+DONE = (993, 22)  # alone on the right in edit mode
+ROTATE = (936, 77)  # the first row's rotate button: 60 points, 80 in from the content's right edge
+THUMB = (38 + 8, 44 + 8)  # the first row's thumbnail's top-left
+
+
+def near(pixel, colour, reach=14):
+    return all(abs(a - b) <= reach for a, b in zip(pixel, colour))
+
+
+def module_list(rows):
+    """The preview: the kit's background in the left margin and the page's module across the middle."""
+    return (near(Screen.pixel(rows, 40, 300), BACKGROUND) and near(Screen.pixel(rows, 1000, 300), BACKGROUND)
+            and not near(Screen.pixel(rows, 512, 200), BACKGROUND))
+
+
+def edit_mode(rows):
+    """The rows with their red delete controls at the left."""
+    return sum(1 for x in range(12, 32) for y in range(70, 92) if near(Screen.pixel(rows, x, y), DELETE_RED, 30)) > 40
+
+
+def thumbnail_box(rows):
+    """The first row's thumbnail: the dark pixels (the page's frame and stroke) in its 58-point square."""
+    x0, y0 = THUMB
+    dark = [(x, y) for x in range(x0, x0 + 60) for y in range(y0, y0 + 60) if sum(Screen.pixel(rows, x, y)) < 600]
+    return dark
+
+
+def xmp_of(path):
+    """The rights properties of the JPEG's XMP packet as python's XML parser reads them: name -> list of values
+    (a localised one with its language first)."""
+    import xml.etree.ElementTree as ET
+    with open(path, "rb") as f:
+        b = f.read()
+    found = {}
+    if b"<x:xmpmeta" not in b:
+        return found
+    root = ET.fromstring(b[b.index(b"<x:xmpmeta"):b.rindex(b"</x:xmpmeta>") + 12])
+    names = {"Marked", "UsageTerms", "rights", "subject", "format", "DocumentID"}
+    for e in root.iter():
+        for k, v in e.attrib.items():
+            if k.split("}")[-1] in names:
+                found.setdefault(k.split("}")[-1], []).append(v)
+        name = e.tag.split("}")[-1]
+        if name in names:
+            items = [li for li in e.iter() if li.tag.endswith("}li")]
+            for li in items:
+                found.setdefault(name, []).append(li.text or "")
+            if not items and (e.text or "").strip():
+                found.setdefault(name, []).append(e.text.strip())
+    return found
+
+
+def scenario(executable, server_executable, display, png_dir, home):
+    account.start_keyring(home)
+    service = account.Service()
+    screen = Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    environment = account.environment(home, service, folder)
+    uploads = os.path.join(home, "uploads")
+    os.makedirs(uploads)
+    portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--uploads",
+                                          uploads, "--methods")
+    served = ""
+    try:
+        session = drawing.Session(executable, display, home, "publish_project", environment)
+        try:
+            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+            account.press_sign_in(screen, session, log)
+            account.let_the_browser_go(home)
+            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+                             "the sign-in did not reach the organizer" + session.ending())
+            alive = lambda: session.process.poll() is None  # noqa: E731
+            drawing.make_first_project(screen, screen.shot, alive, "publish_project")
+
+            # The share-project button, past its coaching card: the module list with the project's page.
+            gates.publish(screen, "publish_project", first=True)
+            screen.stable(time.monotonic() + 60, module_list, step="the module list with the page")
+            screen.shot("publish_project_modules")
+
+            # Edit, a turn of the first module, Done.
+            share.click(screen, *EDIT)
+            shown = screen.stable(time.monotonic() + 30, edit_mode, step="the module list in edit mode")
+            screen.shot("publish_project_edit")
+            before = thumbnail_box(shown)
+            share.click(screen, *ROTATE)
+            turned = screen.stable(time.monotonic() + 30, lambda r: thumbnail_box(r) != before,
+                                   step="the thumbnail turned")
+            screen.shot("publish_project_turned")
+            check(bool(thumbnail_box(turned)), "the turned thumbnail is not shown")
+            share.click(screen, *DONE)
+            screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
+                          step="back in preview")
+
+            # Next publishes: the module reaches the server's upload folder with its rights record.
+            share.click(screen, *NEXT)
+            drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "*-image.jpeg")), 90,
+                             "the server kept no module" + session.ending())
+            module = sorted(glob.glob(os.path.join(uploads, "*-image.jpeg")))[0]
+            xmp = xmp_of(module)
+            print("module:", module, "xmp:", xmp)
+            exiftool = subprocess.run(["exiftool", "-s", "-XMP:all", module], capture_output=True, text=True)
+            print("exiftool:", exiftool.stdout.strip() or exiftool.stderr.strip())
+            check(xmp.get("Marked") == ["True"], f"the module is not marked: {xmp}")
+            statement = ("This work is licensed to the public under the Creative Commons Attribution-NonCommercial "
+                         "license http://creativecommons.org/licenses/by-nc/4.0/")
+            check(statement in xmp.get("UsageTerms", []) and statement in xmp.get("rights", []),
+                  f"the module's rights are {xmp}")
+            check("VoruzaPelloc" in xmp.get("subject", []), f"the module's tags are {xmp.get('subject')}")
+            size = subprocess.run([sys.executable, "-c", "import sys\nfrom PIL import Image\n"
+                                   "print(*Image.open(sys.argv[1]).size)", module],
+                                  capture_output=True, text=True).stdout.split()
+            print("module size:", size)
+            check(len(size) == 2 and int(size[1]) > int(size[0]),
+                  f"the turned landscape page was uploaded {size}, not upright on its side")
+
+            # The details and the publish follow; the success screen takes the list's place.
+            screen.stable(time.monotonic() + 60, lambda r: not module_list(r), step="the module list goes")
+            screen.shot("publish_project_published")
+            session.terminate()
+        finally:
+            session.close()
+    finally:
+        service.stop()
+        served, _ = portfolio.communicate("", timeout=30)
+    lines = served.splitlines()
+    chain = [line for line in lines if line.split(" ")[-1].startswith("/v2/project")]
+    print("chain:", chain)
+    check(any(line.startswith("POST /v2/project/editor") and line.endswith("/modules") for line in chain),
+          "no module was added:\n" + served)
+    check(sum(1 for line in chain if line.startswith("PUT /v2/project/editor/")) == 2,
+          "the details and the publish were not both sent:\n" + served)
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-publish-project-"))
