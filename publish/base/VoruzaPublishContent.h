@@ -150,7 +150,7 @@ public:
     struct Details {
         std::optional<std::string> title;
         std::optional<std::string> fields; // joined by "|"
-        std::optional<std::string> tags; // joined by "|"
+        std::optional<std::string> tags;   // joined by "|"
         std::optional<std::string> license;
         ns::Value matureContent;
         std::optional<std::string> description;
