@@ -127,11 +127,6 @@ VoruzaPublish& VoruzaPublish::sharedInstance()
     return *kit;
 }
 
-std::shared_ptr<ns::Bundle> VoruzaPublish::bundle()
-{
-    return GXKitBundle::bundle();
-}
-
 void VoruzaPublish::setFacebookAppId(std::string id)
 {
     facebookAppId_ = id;
