@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/VoruzaPublishProjectTableItem.h"
 #include "publish/VoruzaPublishReplies.h"
@@ -73,12 +74,25 @@ const VoruzaPublishProjectSpecs::Modules& modulesOf(const VoruzaPublishProjectSp
     return specs.projectModules() ? *specs.projectModules() : none;
 }
 
+// A page with transparency laid on white: a JPEG has no alpha, and its transparent paper would otherwise turn
+// black.
+cg::Image overWhite(const cg::Image& image)
+{
+    if (image.isNull() || !cg::hasAlpha(image.format()))
+        return image;
+    auto context = cg::BitmapContext::create(image.width(), image.height());
+    context->setFillColor(cg::Color{1, 1, 1, 1});
+    context->fillRect({0, 0, double(image.width()), double(image.height())});
+    context->drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    return context->makeImage();
+}
+
 // A JPEG at full quality named by a fresh UUID in the folder, written beside its name and renamed over it, synced.
 std::optional<std::string> writeJPEG(const cg::Image& image, const std::string& folder)
 {
     const std::string path = folder + "/" + ns::UUID::create().UUIDString() + ".jpg";
     try {
-        cg::writeImageFile(image, path, cg::ImageType::JPEG, cg::ImageWriteOptions{1.0});
+        cg::writeImageFile(overWhite(image), path, cg::ImageType::JPEG, cg::ImageWriteOptions{1.0});
     } catch (const cg::ImageError& error) {
         ns::logWarning(std::string("a project image could not be written: ") + error.what());
         return std::nullopt;

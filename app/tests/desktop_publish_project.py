@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Publishing a project from the home screen in the real window under Xvfb (xdotool). A user signs in as
-desktop_account.py does, with the portfolio gateway at the loopback server, and makes the first project. The page
-list's share-project button, past its coaching card, opens the project's module list with the project's page as a
+desktop_account.py does, with the portfolio gateway at the loopback server, makes the first project and draws on
+its page. The page list's share-project button, past its coaching card, opens the project's module list with the project's page as a
 large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate button turns its
 thumbnail, Done goes back, and Next publishes: the server's upload folder then holds the module, a JPEG (of the
 turned size) whose XMP python reads with the rights record: Marked, the by-nc statement and the tag "VoruzaPelloc".
-The chain ends with the details and the publish; the success screen shows. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+The chain ends with the details and the publish. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
+import json
 import os
 import subprocess
 import sys
@@ -36,9 +36,9 @@ def near(pixel, colour, reach=14):
 
 
 def module_list(rows):
-    """The preview: the kit's background in the left margin and the page's module across the middle."""
-    return (near(Screen.pixel(rows, 40, 300), BACKGROUND) and near(Screen.pixel(rows, 1000, 300), BACKGROUND)
-            and not near(Screen.pixel(rows, 512, 200), BACKGROUND))
+    """The preview: the kit's background in both margins and the page's white paper across the middle."""
+    return (near(Screen.pixel(rows, 40, 300), BACKGROUND, 3) and near(Screen.pixel(rows, 1000, 300), BACKGROUND, 3)
+            and drawing.is_white(Screen.pixel(rows, 512, 200)) and not near(Screen.pixel(rows, 512, 200), BACKGROUND, 3))
 
 
 def edit_mode(rows):
@@ -47,9 +47,9 @@ def edit_mode(rows):
 
 
 def thumbnail_box(rows):
-    """The first row's thumbnail: the dark pixels (the page's frame and stroke) in its 58-point square."""
+    """The first row's thumbnail: the grey pixels of the page's stroke in its 58-point square."""
     x0, y0 = THUMB
-    dark = [(x, y) for x in range(x0, x0 + 60) for y in range(y0, y0 + 60) if sum(Screen.pixel(rows, x, y)) < 600]
+    dark = [(x, y) for x in range(x0, x0 + 60) for y in range(y0, y0 + 60) if sum(Screen.pixel(rows, x, y)) < 735]
     return dark
 
 
@@ -92,13 +92,12 @@ def scenario(executable, server_executable, display, png_dir, home):
     try:
         session = drawing.Session(executable, display, home, "publish_project", environment)
         try:
-            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-            account.press_sign_in(screen, session, log)
-            account.let_the_browser_go(home)
-            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
-                             "the sign-in did not reach the organizer" + session.ending())
-            alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.make_first_project(screen, screen.shot, alive, "publish_project")
+            # The first project's first page gets a stroke, so the page list holds its rendition.
+            blank = account.open_first_page(screen, session, home, log, "publish_project")
+            drawing.drag(screen, [(300 + 12 * i, 400 + 5 * i) for i in range(30)])
+            screen.stable(time.monotonic() + 30, lambda r: drawing.difference(blank, r) != "nowhere", step="the stroke")
+            drawing.close_page(screen, session, "publish_project")
+            drawing.wait_for(lambda: drawing.saved(home), 60, "the page was not saved" + session.ending())
 
             # The share-project button, past its coaching card: the module list with the project's page.
             gates.publish(screen, "publish_project", first=True)
@@ -126,23 +125,35 @@ def scenario(executable, server_executable, display, png_dir, home):
             module = sorted(glob.glob(os.path.join(uploads, "*-image.jpeg")))[0]
             xmp = xmp_of(module)
             print("module:", module, "xmp:", xmp)
-            exiftool = subprocess.run(["exiftool", "-s", "-XMP:all", module], capture_output=True, text=True)
-            print("exiftool:", exiftool.stdout.strip() or exiftool.stderr.strip())
-            check(xmp.get("Marked") == ["True"], f"the module is not marked: {xmp}")
+            # ExifTool reads the packet's rights (under the toolkit's own packet name) and the turned size.
+            read = subprocess.run(["exiftool", "-j", "-XMP:all", "-ImageWidth", "-ImageHeight", module],
+                                  capture_output=True, text=True)
+            tags = json.loads(read.stdout or "[{}]")[0]
+            print("exiftool:", tags)
             statement = ("This work is licensed to the public under the Creative Commons Attribution-NonCommercial "
                          "license http://creativecommons.org/licenses/by-nc/4.0/")
-            check(statement in xmp.get("UsageTerms", []) and statement in xmp.get("rights", []),
-                  f"the module's rights are {xmp}")
-            check("VoruzaPelloc" in xmp.get("subject", []), f"the module's tags are {xmp.get('subject')}")
-            size = subprocess.run([sys.executable, "-c", "import sys\nfrom PIL import Image\n"
-                                   "print(*Image.open(sys.argv[1]).size)", module],
-                                  capture_output=True, text=True).stdout.split()
-            print("module size:", size)
-            check(len(size) == 2 and int(size[1]) > int(size[0]),
-                  f"the turned landscape page was uploaded {size}, not upright on its side")
+            value = lambda name: next((v for k, v in tags.items() if k.endswith(name)), None)  # noqa: E731
+            subjects = value("Subject")
+            subjects = subjects if isinstance(subjects, list) else [subjects]
+            check(str(value("Marked")) == "True", f"ExifTool reads no Marked: {tags}")
+            check(value("UsageTerms") == statement and value("Rights") == statement,
+                  f"ExifTool reads the rights as {value('UsageTerms')!r}, {value('Rights')!r}")
+            check("VoruzaPelloc" in subjects, f"ExifTool reads the tags {subjects}")
+            check(xmp.get("Marked") == ["True"] and statement in xmp.get("UsageTerms", []),
+                  f"python reads the rights as {xmp}")
+            width, height = tags.get("ImageWidth", 0), tags.get("ImageHeight", 0)
+            print("module size:", width, height)
+            check(height > width > 0, f"the turned landscape page was uploaded {width} x {height}, not on its side")
 
-            # The details and the publish follow; the success screen takes the list's place.
-            screen.stable(time.monotonic() + 60, lambda r: not module_list(r), step="the module list goes")
+            # The details and the publish follow while the page list's share button spins.
+            drawing.wait_for(lambda: not module_list(screen.shot()), 60, "the module list stayed" + session.ending())
+
+            def asked(path):
+                portfolio.stdin.write(f"count {path}\n")
+                portfolio.stdin.flush()
+                return int(portfolio.stdout.readline())
+            drawing.wait_for(lambda: asked("/v2/project/editor/1000") >= 2, 90,
+                             "the details and the publish were not sent" + session.ending())
             screen.shot("publish_project_published")
             session.terminate()
         finally:
@@ -150,8 +161,9 @@ def scenario(executable, server_executable, display, png_dir, home):
     finally:
         service.stop()
         served, _ = portfolio.communicate("", timeout=30)
+        print("served:", [line for line in served.splitlines() if "/v2/project" in line or "/v2/users" in line])
     lines = served.splitlines()
-    chain = [line for line in lines if line.split(" ")[-1].startswith("/v2/project")]
+    chain = [line.split("?")[0] for line in lines if line.split(" ")[-1].startswith("/v2/project")]
     print("chain:", chain)
     check(any(line.startswith("POST /v2/project/editor") and line.endswith("/modules") for line in chain),
           "no module was added:\n" + served)

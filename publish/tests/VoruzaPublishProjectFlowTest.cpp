@@ -460,6 +460,34 @@ TEST_F(ProjectFlowTest, ARetriedPublishWritesTheTagsOnce)
     EXPECT_EQ(inks, 1u);
 }
 
+// A page with transparent paper is written on white, not on the JPEG's black, and keeps its ink where it was.
+TEST_F(ProjectFlowTest, TransparentPagesAreWrittenOnWhite)
+{
+    auto ink = cg::Image::create(40, 30, cg::PixelFormat::RGBA8Premultiplied);
+    std::uint8_t* p = ink.mutableData();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* px = p + 4 * (y * 40 + x);
+            const bool stroke = x < 10 && y < 10;
+            px[0] = px[1] = px[2] = 0;
+            px[3] = stroke ? 255 : 0;
+        }
+    VoruzaPublishScreens::registerMaker(VoruzaPublishProjectViewControllerClass,
+                                        [](const VoruzaPublishScreenArguments&) { return GXViewController::create(); });
+    auto specs = request(0, std::string("by"));
+    specs->setImages(VoruzaPublishProjectSpecs::Images{ink});
+    specs->setEditingOptions(2);
+    publish(specs);
+    const auto& paths = VoruzaPublishProjectSpecs::sharedSpecs()->projectImagePaths();
+    ASSERT_TRUE(paths && paths->size() == 1);
+    const std::string script = "import sys\nfrom PIL import Image\n"
+                               "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                               "print(im.getpixel((2, 2)), im.getpixel((35, 25)))\n";
+    EXPECT_EQ(
+        ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " + paths->front()),
+        "(0, 0, 0) (255, 255, 255)\n");
+}
+
 TEST(ProjectLicences, TheSixCreativeCommonsCodesHaveTheirDeedsAndNothingElseDoes)
 {
     const std::pair<const char*, const char*> known[] = {

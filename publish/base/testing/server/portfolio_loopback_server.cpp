@@ -7,7 +7,7 @@
 // `--uploads <folder>` writes each upload's parts (works in progress, project modules and details) into the
 // folder as they arrive.
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
-// with a message.
+// with a message; a line "count <path>" prints how many requests reached that path so far, one line.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
 // mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space, and ends
 // a posted form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the content,
@@ -136,6 +136,8 @@ int main(int argc, char** argv)
         if (line.rfind("fail-upload ", 0) == 0)
             server.script("POST", R"(/v2/wips(/\d+)?)",
                           {std::atoi(line.c_str() + 12), R"({"messages":[{"message":"The upload was refused."}]})"}, 1);
+        if (line.rfind("count ", 0) == 0)
+            std::cout << server.requestsTo(line.substr(6)).size() << std::endl;
     }
     for (const auto& request : server.requests()) {
         std::string query;
