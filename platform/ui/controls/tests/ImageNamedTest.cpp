@@ -111,6 +111,10 @@ const std::set<std::string> kOwnColours = {
     "VoruzaCirraneKitFolivoResources.bundle/icon_warning",
     "VoruzaCirraneKitFolivoResources.bundle/icon_verify",
     "VoruzaCirraneKitFolivoResources.bundle/navigation-bar-logo",
+    "VoruzaCirraneKitFolivoResources.bundle/icon_addembed",
+    "VoruzaCirraneKitFolivoResources.bundle/icon_addphoto",
+    "VoruzaCirraneKitFolivoResources.bundle/publish_cirrane",
+    "VoruzaCirraneKitFolivoResources.bundle/publish_icon_rotate",
     // The appreciation badges: a white glyph on a coloured disc.
     "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg",
     "VoruzaCirraneKitFolivoResources.bundle/general_badge_appreciate_lg_disabled",
