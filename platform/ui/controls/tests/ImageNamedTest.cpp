@@ -138,7 +138,6 @@ const std::set<std::string> kOwnColours = {
     "list-view-cell-selection-checkmark-image-highlighted",
     // The market cell's open button: a white check on the accent disc.
     "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/collection-view-cell-open-button-image",
-    "VoruzaCirraneKitFoundationResources.bundle/Market.bundle/empty-collection-downloaded",
     // The app catalogue's button backgrounds and its failed state's picture.
     "VoruzaCirraneKitFoundationResources.bundle/AppLibrary.bundle/learn-more",
     "VoruzaCirraneKitFoundationResources.bundle/AppLibrary.bundle/open",
