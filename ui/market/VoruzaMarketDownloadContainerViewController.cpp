@@ -19,6 +19,7 @@
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetSave.h"
 #include "ui/market/VoruzaMarketSession.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 
@@ -29,7 +30,6 @@ namespace {
 
 using Downloads = VoruzaMarketDownloadContainerViewController;
 constexpr VoruzaCloudServiceType kDownloadsService = 2;
-constexpr long kCopyPriority = -4;
 constexpr double kDimFade = 0.25;
 constexpr auto kPhoneCloseDelay = std::chrono::milliseconds(500);
 
@@ -45,15 +45,6 @@ std::string downloadsText(const char* key)
 }
 
 } // namespace
-
-// One asset's save: the copy's and the add's answers, told to the cell once both are in.
-struct VoruzaMarketDownloadContainerViewController::Save {
-    std::weak_ptr<VoruzaMarketAssetCollectionViewCell> cell;
-    std::shared_ptr<VoruzaMarketAsset> asset;
-    std::string libraryId;
-    std::optional<bool> copied, added;
-    std::shared_ptr<ns::Timer> wait;
-};
 
 std::shared_ptr<Downloads> VoruzaMarketDownloadContainerViewController::self()
 {
@@ -238,88 +229,26 @@ void VoruzaMarketDownloadContainerViewController::compositeSelected(
 {
     if (!library)
         return;
-    if (selectedCell_) {
-        auto save = std::make_shared<Save>();
-        save->cell = selectedCell_;
-        save->asset = selectedCell_->asset();
-        save->libraryId = library->libraryId();
+    if (auto cell = selectedCell_) {
         selectedCell_.reset();
-        if (save->asset) {
+        if (auto asset = cell->asset()) {
             std::weak_ptr<Downloads> weak = self();
-            (void)save->asset->copyAssetWithRequestPriority(
-                kCopyPriority,
-                [weak, save](const ns::DictionaryPtr&) {
-                    save->copied = true;
+            std::weak_ptr<VoruzaMarketAssetCollectionViewCell> weakCell = cell;
+            cell->animateDownloadAssetButton();
+            (void)VoruzaMarketAssetSave::start(
+                asset, library->libraryId(), cloud_,
+                [weak](const ns::ErrorPtr& error) {
                     if (auto me = weak.lock())
-                        me->finish(save);
-                },
-                [weak, save](const ns::ErrorPtr& error) {
-                    save->copied = false;
-                    if (auto me = weak.lock()) {
                         me->handleDownloadError(error);
-                        me->finish(save);
-                    }
-                }); // the copy runs on its own; its blocks carry the outcome
-            if (auto cell = save->cell.lock())
-                cell->animateDownloadAssetButton();
-            addWhenSynced(save, kSyncPauses);
+                },
+                [weak, weakCell, asset](VoruzaMarketAssetSave::Outcome outcome) {
+                    auto cell = weakCell.lock();
+                    if (weak.lock() && cell && cell->asset() == asset)
+                        cell->downloadDidFinish(outcome == VoruzaMarketAssetSave::Outcome::Saved);
+                }); // the save keeps itself until its answers are in
         }
     }
     closeChooser();
-}
-
-void VoruzaMarketDownloadContainerViewController::addWhenSynced(const std::shared_ptr<Save>& save, int pausesLeft)
-{
-    auto manager = VoruzaLibraryManager::sharedInstance();
-    if (pausesLeft <= 0 || !manager || !manager->getSyncStatus().isSyncing()) {
-        sendAdd(save);
-        return;
-    }
-    // A timer on the run loop: the window keeps serving while the sync ends.
-    std::weak_ptr<Downloads> weak = self();
-    save->wait = ns::Timer::scheduledTimer(kSyncPause, false, [weak, save, pausesLeft](ns::Timer&) {
-        save->wait.reset();
-        if (auto me = weak.lock())
-            me->addWhenSynced(save, pausesLeft - 1);
-    });
-}
-
-void VoruzaMarketDownloadContainerViewController::sendAdd(const std::shared_ptr<Save>& save)
-{
-    auto session =
-        cloud_ ? std::dynamic_pointer_cast<VoruzaMarketSession>(cloud_->sessionForService(kDownloadsService)) : nullptr;
-    std::weak_ptr<Downloads> weak = self();
-    auto failed = [weak, save](const ns::ErrorPtr& error) {
-        save->added = false;
-        if (auto me = weak.lock()) {
-            me->handleDownloadError(error);
-            me->finish(save);
-        }
-    };
-    if (!session || !save->asset->assetID()) {
-        failed(VoruzaStorageErrorUtils::ErrorWithCode(2, VoruzaAssetErrorDomain,
-                                                      std::optional<std::string>("The market is not reachable.")));
-        return;
-    }
-    (void)session->addAsset(
-        *save->asset->assetID(), save->libraryId, 0, ns::OperationQueue::mainQueue(),
-        [weak, save] {
-            save->added = true;
-            if (auto me = weak.lock())
-                me->finish(save);
-        },
-        failed); // the request runs on its own; its blocks carry the outcome
-}
-
-void VoruzaMarketDownloadContainerViewController::finish(const std::shared_ptr<Save>& save)
-{
-    // A failure settles at once; a success waits for the other answer.
-    const bool failed = save->copied == false || save->added == false;
-    if (!failed && !(save->copied && save->added))
-        return;
-    auto cell = save->cell.lock();
-    if (cell && cell->asset() == save->asset)
-        cell->downloadDidFinish(!failed);
 }
 
 void VoruzaMarketDownloadContainerViewController::closeChooser()

@@ -32,9 +32,6 @@ class VoruzaMarketDownloadContainerViewController : public ui::ViewController,
                                                     public ui::PopoverControllerDelegate {
 public:
     static constexpr const char* kFirstUseSegue = "showDesignLibraryFirstTimeDialog";
-    // How long the add waits for a running library sync, and how often it looks.
-    static constexpr ns::Clock::Duration kSyncPause = std::chrono::milliseconds(100);
-    static constexpr int kSyncPauses = 50;
     static constexpr double kPhoneMargin = 70;
     const char* className() const override { return "VoruzaMarketDownloadContainerViewController"; }
 
@@ -98,17 +95,12 @@ protected:
     std::shared_ptr<ui::View> hostView();
 
 private:
-    struct Save;
     std::shared_ptr<VoruzaMarketDownloadContainerViewController> self();
     // The grid's cell that posted the notice, or none when the poster is no cell of the grid.
     std::shared_ptr<VoruzaMarketAssetCollectionViewCell> cellOf(const ns::Notification& notification) const;
     void closeChooser();
     // A view shown in a popover view is no presented controller: its appearance is told by hand.
     void firstUseAppearance(bool willAppear);
-    // Sends the add once no library sync runs, or after the last pause.
-    void addWhenSynced(const std::shared_ptr<Save>& save, int pausesLeft);
-    void sendAdd(const std::shared_ptr<Save>& save);
-    void finish(const std::shared_ptr<Save>& save);
 
     std::shared_ptr<VoruzaMarketAssetCollectionViewCell> selectedCell_;
     std::shared_ptr<VoruzaMarketAssetCollectionViewController> collectionViewController_;
@@ -122,6 +114,4 @@ private:
     std::shared_ptr<VoruzaMarketDesignLibraryFirstUseViewController> firstUse_;
     std::shared_ptr<ui::PopoverView> firstUsePopoverView_;
     std::vector<ns::Connection> notices_;
-    // The sync waits under way: each holds its timer until the add is sent.
-    std::vector<std::shared_ptr<ns::Timer>> syncWaits_;
 };

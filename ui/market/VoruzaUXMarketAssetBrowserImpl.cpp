@@ -226,6 +226,18 @@ VoruzaUXMarketAssetBrowserImpl::instantiateViewControllerWithIdentifier(const st
     return marketStoryboards().instantiateViewControllerWithIdentifier(identifier);
 }
 
+void VoruzaUXMarketAssetBrowserImpl::registerScene(
+    const std::string& identifier, std::function<std::shared_ptr<ui::ViewController>(ui::Storyboard&)> scene)
+{
+    marketStoryboards().registerScene(identifier, std::move(scene));
+}
+
+void VoruzaUXMarketAssetBrowserImpl::registerSegue(const std::string& sceneIdentifier,
+                                                   const ui::Storyboard::Segue& segue)
+{
+    marketStoryboards().registerSegue(sceneIdentifier, segue);
+}
+
 std::shared_ptr<ns::Bundle> VoruzaUXMarketAssetBrowserImpl::frameworkBundle()
 {
     return VoruzaUXCommon::locateOnce("market", []() -> std::shared_ptr<ns::Bundle> {

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/Connection.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/containers/Storyboard.h"
 #include "ui/market/VoruzaUXMarketAssetBrowser.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,10 @@ public:
     // The tablet's storyboard on a tablet, the phone's otherwise.
     static std::string storyboardName();
     static std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
+    // For the market's screens above this library: their scenes and segues in both market storyboards.
+    static void registerScene(const std::string& identifier,
+                              std::function<std::shared_ptr<ui::ViewController>(ui::Storyboard&)> scene);
+    static void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
 
     // "Market.bundle" inside the kit's resources bundle, found once (again only when the main bundle moves);
     // nullptr when it is missing.
