@@ -115,4 +115,17 @@ TEST_F(ContextualMenuTest, ADragAsksOnceAndANoKeepsTheMenuUntilTheDelegateCloses
     EXPECT_FALSE(menu->isPopoverVisible());
 }
 
+TEST_F(ContextualMenuTest, AMenuPresentedAgainAfterItClosedStillClosesOnADisconnection)
+{
+    menu->presentPopoverInViewController(parent, false, nullptr);
+    menu->dismissPopoverAnimated(false);
+    ASSERT_FALSE(menu->isPopoverVisible());
+    menu->presentPopoverInViewController(parent, false, nullptr);
+    delegate->calls.clear();
+    postStatus(0);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"should"})) << "the second showing listens again";
+    app.advance(0.16);
+    EXPECT_FALSE(menu->isPopoverVisible());
+}
+
 } // namespace

@@ -379,6 +379,17 @@ TEST_F(SettingsPageTest, ASwipeShortOfTheCatchSpringsBackAndOnePastItShowsDiscon
     EXPECT_FALSE(row->isScrollEnabled()) << "no pen, no swipe";
 }
 
+TEST_F(SettingsPageTest, ARulerAlreadyOnWhenThePageOpensShowsItsSwitchOn)
+{
+    auto ruler = VoruzaDeviceStraven::create();
+    ruler->setStravenOn(true);
+    hub.setStraven(ruler);
+    button->setShowStravenToggleInMenu(true);
+    auto first = page();
+    EXPECT_TRUE(first->penSettingView()->stravenSwitch()->isOn());
+    hub.setStraven(nullptr);
+}
+
 TEST_F(SettingsPageTest, TheRulerSwitchFollowsTheRulerAndTheValueItAlreadyHasWritesNothing)
 {
     auto ruler = VoruzaDeviceStraven::create();

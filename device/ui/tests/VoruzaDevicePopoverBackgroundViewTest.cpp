@@ -63,6 +63,21 @@ TEST_F(PopoverBackgrounds, ATintReachesTheImagesOnlyWhenTheyAreRebuilt)
         EXPECT_EQ(arrow.size(), vertical ? (cg::Size{35, 19}) : (cg::Size{19, 35}));
         EXPECT_EQ(alphaAt(arrow, vertical ? 17 : 9, vertical ? 9 : 17), 255) << d;
     }
+    // Each arrow is a triangle whose base spans its whole long side and whose apex sits over the base's middle:
+    // the base's corner pixels are about half covered, the pixel just inside the apex wholly.
+    struct Shape {
+        ui::PopoverArrowDirection direction;
+        int cornerX1, cornerY1, cornerX2, cornerY2, apexX, apexY;
+    };
+    for (const Shape& a : {Shape{ui::PopoverArrowDirectionUp, 0, 18, 34, 18, 17, 1},
+                           Shape{ui::PopoverArrowDirectionDown, 0, 0, 34, 0, 17, 17},
+                           Shape{ui::PopoverArrowDirectionLeft, 18, 0, 18, 34, 1, 17},
+                           Shape{ui::PopoverArrowDirectionRight, 0, 0, 0, 34, 17, 17}}) {
+        const cg::Image arrow = Transparent::arrowImage(a.direction);
+        EXPECT_GE(alphaAt(arrow, a.cornerX1, a.cornerY1), 64) << a.direction;
+        EXPECT_GE(alphaAt(arrow, a.cornerX2, a.cornerY2), 64) << a.direction;
+        EXPECT_EQ(alphaAt(arrow, a.apexX, a.apexY), 255) << a.direction;
+    }
     EXPECT_EQ(alphaAt(Transparent::bodyImage(), 20, 20), 255);
     EXPECT_EQ(alphaAt(Transparent::bodyImage(), 0, 0), 0) << "rounded corner";
     EXPECT_EQ(Transparent::bodyImage().capInsets(), (ui::EdgeInsets{16, 16, 16, 16}));
