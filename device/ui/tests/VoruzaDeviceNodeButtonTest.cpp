@@ -185,4 +185,21 @@ TEST_F(NodeButtonTest, OneKeyChangeRestylesOnceAnimatingFromWhatIsShown)
     EXPECT_EQ(fillOf(*button), (cg::Color{0, 0, 0, 0}));
 }
 
+TEST_F(NodeButtonTest, SelectingTheNodeShowsItsSelectedIconAndDeselectingItsIcon)
+{
+    const cg::Image plain = blackIcon(cg::ImageRenderingMode::AlwaysOriginal);
+    const cg::Image selected =
+        cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied, std::vector<std::uint8_t>(4 * 4 * 4, 128))
+            .imageWithRenderingMode(cg::ImageRenderingMode::AlwaysOriginal);
+    appearance->setIcon(plain);
+    appearance->setSelectedIcon(selected);
+    button->setAppearance(appearance);
+    ASSERT_TRUE(button->imageView());
+    EXPECT_EQ(button->imageView()->image().data(), button->imageForState(ui::ControlStateNormal).data());
+    button->setSelected(true);
+    EXPECT_EQ(button->imageView()->image().data(), button->imageForState(ui::ControlStateSelected).data());
+    button->setSelected(false);
+    EXPECT_EQ(button->imageView()->image().data(), button->imageForState(ui::ControlStateNormal).data());
+}
+
 } // namespace
