@@ -90,6 +90,7 @@ TEST_F(PenSettingButtonTest, ATapOpensThePopoverAndTheNextClosesIt)
 
 TEST_F(PenSettingButtonTest, AHoldScansWithThePulseAndReleaseStopsWithoutOpening)
 {
+    EXPECT_EQ(button->penScanningImageView()->alpha(), 0) << "the scanning picture shows only through the pulse";
     button->setShowConnectingMessage(true);
     const int finger = fingers->down({920, 29});
     fingers->advance(0.25);
