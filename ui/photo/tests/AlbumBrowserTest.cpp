@@ -166,11 +166,14 @@ TEST_F(AlbumBrowser, AnEmptyCatalogShowsOneCellAndIsLookedUpAgain)
     turn();
     EXPECT_EQ(server.requests().size(), sent);
     setOnline(true);
-
+    // Coming online reloads the shown catalog; then appearing again looks the catalog up.
+    ASSERT_TRUE(until([&] { return albums()->queryForMoreData() && albums()->isEmptyCatalog(); }));
+    turn();
+    const auto again = server.requests().size();
     albums()->viewWillAppear(false);
     albums()->viewDidAppear(false);
-    ASSERT_TRUE(until([&] { return server.requests().size() >= sent + 2; }));
-    EXPECT_EQ(server.requests()[sent].target(), "/v1.0/catalogs?subtype=lumaro%3BX-lumaro");
+    ASSERT_TRUE(until([&] { return server.requests().size() >= again + 2; }));
+    EXPECT_EQ(server.requests()[again].target(), "/v1.0/catalogs?subtype=lumaro%3BX-lumaro");
 
     // With albums shown, appearing again asks nothing.
     addAlbums(2);
