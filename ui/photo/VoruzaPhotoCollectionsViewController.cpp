@@ -357,6 +357,16 @@ void VoruzaPhotoCollectionsViewController::viewDidAppear(bool animated)
     showCatalogLoadingErrorAlert();
 }
 
+void VoruzaPhotoCollectionsViewController::didMoveToParentViewController(ui::ViewController* parent)
+{
+    VoruzaAssetBrowserCollectionViewController::didMoveToParentViewController(parent);
+    // The container's source switch adds the screen to a shown container without telling it that it appears.
+    if (parent && isViewLoaded() && view()->window() && !appearing_) {
+        viewWillAppear(false);
+        viewDidAppear(false);
+    }
+}
+
 void VoruzaPhotoCollectionsViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
                                                                             double duration)
 {

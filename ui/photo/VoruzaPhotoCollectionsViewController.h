@@ -164,6 +164,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // Switched in by the container while it shows: the screen appears then, and loads.
+    void didMoveToParentViewController(ui::ViewController* parent) override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
     void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""The photo source of the asset browser in the real window under Xvfb, on desktop_asset_browser.py's set-up: a
+user signs in against the scripted services, the user's files are the storage loopback program's and the photo
+service is the photo loopback program (its host set in the program's configuration), whose catalog holds 30 albums
+with long and non-Latin names and their covers, "Everything" with 150 photos of mixed sizes and "Nothing" with none.
+On a page the image button's "My Files" opens the browser; the source choice "Photos" shows the albums and the wheel
+loads their second page (the server's log); a click on "Everything" opens its waterfall and the wheel loads its
+second page; a click on a photo opens the one-up viewer, whose Open closes the browser and places the photo's
+"2048" picture on the page (its colour at the placement). Before that, "Nothing" shows its empty cell.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import os
+import plistlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
+import desktop_asset_browser as browser  # noqa: E402
+import desktop_drawing as drawing  # noqa: E402
+import desktop_image_sources as images  # noqa: E402
+
+check = drawing.check
+EVERYTHING = "e0e0e0e0e0e0e0e0e0e0e0e0e0e0e150"
+
+
+class Photos:
+    """The photo loopback program: its port, and the requests it was sent, asked for a line at a time."""
+
+    def __init__(self, executable):
+        self.process = subprocess.Popen([executable], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().split()
+        check(len(line) == 2 and line[0] == "port", f"the photo server said {line}")
+        self.port = int(line[1])
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def requests(self):
+        self.process.stdin.write("\n")
+        self.process.stdin.flush()
+        sent = []
+        for line in self.process.stdout:
+            if line.strip() == "end":
+                break
+            sent.append(line.strip())
+        return sent
+
+    def sent(self, fragment):
+        return [r for r in self.requests() if fragment in r]
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+def covers(rows, box=(0, 100, 1024, 768), step=4):
+    """The seeded album covers: blue 230, each its own red and green."""
+    return browser.where(rows, box, lambda p: abs(p[2] - 230) < 12 and p[0] < 230, step)
+
+
+def coloured(rows, box=(0, 100, 1024, 768), step=4):
+    """Points that are neither the grids' light grounds nor the text grey: the photos' own colours."""
+    return browser.where(rows, box, lambda p: max(p) - min(p) > 40, step)
+
+
+def wheel(screen, at, clicks, button="5"):
+    screen.xdotool("mousemove", str(at[0]), str(at[1]), "click", "--repeat", str(clicks), "--delay", "40", button)
+
+
+def scenario(executable, storage_executable, photo_executable, display, png_dir, home):
+    account.start_keyring(home)
+    storage = browser.Storage(storage_executable, home)
+    browser.BrowserService.storage = storage
+    photos = Photos(photo_executable)
+    service = browser.BrowserService()
+    screen = drawing.Screen(display, png_dir)
+    folder, log = account.install_browser(home)
+    env = account.environment(home, service, folder)
+    # The photo service's host: the loopback program.
+    with open(env["PELLOC_CONFIGURATION"], "rb") as f:
+        settings = plistlib.load(f)
+    for key in ("PhotoServiceProductionURL", "PhotoServiceStagingURL", "PhotoServiceDevelopmentURL"):
+        settings[key] = photos.url("/")
+    with open(env["PELLOC_CONFIGURATION"], "wb") as f:
+        plistlib.dump(settings, f)
+    session = drawing.Session(executable, display, home, "photos", env)
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
+        account.press_sign_in(screen, session, log)
+        account.let_the_browser_go(home)
+        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
+                         "the home screen did not follow the sign-in" + session.ending())
+        drawing.enter_first_page(screen, session, "photos")
+        page = screen.shot("photos_page")
+
+        # The image button's menu; "My Files" is its third row: the browser on the user's files.
+        images.click(screen, images.IMAGE_BUTTON)
+        rows = images.wait_rows(screen, 4, "photos_image_menu")
+        images.click(screen, rows[2])
+        drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
+        files = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 110, 1024, 152), step=2)) > 20,
+                              step="the browser's source strip")
+        screen.shot("photos_files")
+
+        # The source strip under the bar: its names in the text grey, one group each. The photo source is the one
+        # whose click lists the catalog.
+        strip = sorted({x for x, _ in browser.ink(files, (0, 110, 1024, 152))})
+        groups, start = [], strip[0]
+        for a, b in zip(strip, strip[1:] + [10_000]):
+            if b - a > 24:
+                groups.append((start + a) // 2)
+                start = b
+        print("the source strip's groups at", groups)
+        for x in groups:
+            images.click(screen, (x, 131))
+            if drawing.desktop_window.poll(lambda: photos.sent("/v1.0/catalogs?"), 8):
+                break
+        screen.shot("photos_source_chosen")
+        if not photos.sent("/v1.0/catalogs?"):
+            with open(session.log) as f:
+                print("the program said:", "".join(line for line in f if "hoto" in line or "atalog" in line)[-3000:])
+        check(photos.sent("/v1.0/catalogs?"), "no source of the strip listed the photo catalog" + session.ending())
+
+        # The albums with their covers, 20 to the first page.
+        drawing.wait_for(lambda: photos.sent("/albums?limit=20"), 60, "no album page was asked" + session.ending())
+        albums = screen.stable(time.monotonic() + 60, lambda r: len(covers(r)) > 400, step="the album covers")
+        screen.shot("photos_albums")
+        print("album pages:", photos.sent("/albums?"))
+        # The wheel down the grid: the second page of albums, after the first page's last name.
+        deadline = time.monotonic() + 90
+        while not photos.sent("name_after="):
+            check(time.monotonic() < deadline, "the wheel loaded no second page of albums" + session.ending())
+            wheel(screen, (512, 500), 10)
+            drawing.desktop_window.poll(lambda: photos.sent("name_after="), 2)
+        screen.stable(time.monotonic() + 60, lambda r: len(covers(r)) > 200, step="the second page of albums")
+        screen.shot("photos_albums_second_page")
+        print("album pages after the wheel:", photos.sent("/albums?"))
+
+        # Back to the top: "Everything" is the first album by name, at the grid's top left.
+        wheel(screen, (512, 500), 40, "4")
+        top = screen.stable(time.monotonic() + 60, lambda r: len(covers(r)) > 400, step="the top of the albums")
+        first_row = min(y for _, y in covers(top, (500, 100, 1024, 768), 2))
+        # "Nothing", the second album, holds no photo: its one cell says so.
+        images.click(screen, (390, first_row + 100))
+        drawing.wait_for(lambda: photos.sent("/albums/e0e0e0e0e0e0e0e0e0e0e0e0e0e0e000/assets?limit=100"), 60,
+                         "the empty album was not listed" + session.ending())
+        screen.stable(time.monotonic() + 60, lambda r: not coloured(r, (0, 100, 1024, 768)) and
+                      len(browser.ink(r, (0, 100, 1024, 768), step=2)) > 20, step="the empty album")
+        screen.shot("photos_empty_album")
+        images.click(screen, (14, 22))
+        top = screen.stable(time.monotonic() + 60, lambda r: len(covers(r)) > 400, step="the albums again")
+        first_row = min(y for _, y in covers(top, (500, 100, 1024, 768), 2))
+        images.click(screen, (148, first_row + 100))
+        drawing.wait_for(lambda: photos.sent(f"/albums/{EVERYTHING}/assets?limit=100"), 60,
+                         "the album's photos were not listed" + session.ending())
+        waterfall = screen.stable(time.monotonic() + 60, lambda r: len(coloured(r)) > 2000, step="the waterfall")
+        screen.shot("photos_waterfall")
+        check(photos.sent(f"/albums/{EVERYTHING}/assets/count"), "the album was not counted")
+        colours = {tuple(c // 16 for c in drawing.Screen.pixel(waterfall, x, y)) for x, y in coloured(waterfall)}
+        print("the waterfall's colours:", len(colours))
+        check(len(colours) > 12, "the waterfall does not show its photos each in its own colour")
+
+        # The wheel down the waterfall: its second page, after the first page's last order.
+        deadline = time.monotonic() + 120
+        while not photos.sent("order_after=o099"):
+            check(time.monotonic() < deadline, "the wheel loaded no second page of photos" + session.ending())
+            wheel(screen, (512, 500), 15)
+            drawing.desktop_window.poll(lambda: photos.sent("order_after=o099"), 2)
+        lower = screen.stable(time.monotonic() + 60, lambda r: len(coloured(r)) > 2000, step="the second page")
+        screen.shot("photos_waterfall_second_page")
+        print("photo pages:", photos.sent(f"/albums/{EVERYTHING}/assets?"))
+
+        # A click on a photo: the one-up viewer shows it large.
+        spots = coloured(lower, (40, 200, 500, 600), 8)
+        check(spots, "no photo tile to click")
+        spot = spots[len(spots) // 2]
+        colour = drawing.Screen.pixel(lower, *spot)
+        images.click(screen, spot)
+        drawing.wait_for(lambda: photos.sent("/renditions/2048"), 60, "the viewer asked no 2048 picture" +
+                         session.ending())
+        near = lambda r: browser.where(r, (0, 44, 1024, 700), lambda p: all(abs(a - b) < 10 for a, b in
+                                                                               zip(p, colour)), 8)
+        viewer = screen.stable(time.monotonic() + 60, lambda r: len(near(r)) > 800, step="the one-up viewer")
+        screen.shot("photos_one_up")
+
+        # Open: the browser goes and the page shows the photo's picture where it was placed.
+        images.click(screen, (960, 736))
+        placed = screen.stable(time.monotonic() + 90,
+                               lambda r: len(near(r)) > 200 and not browser.ink(r, (0, 0, 1024, 44), step=2),
+                               step="the placed photo")
+        screen.shot("photos_placed")
+        # The photo sits where the page placed it, about the page's centre (the move handle over its middle).
+        check(any(abs(x - 512) < 60 and abs(y - 384) < 60 for x, y in near(placed)), "the photo is not placed")
+        print("the placed photo's points:", len(near(placed)), "of colour", colour)
+
+        session.terminate()
+    finally:
+        session.close()
+        service.stop()
+        storage.stop()
+        photos.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(account.main(__file__, scenario, "pelloc-photos-"))
