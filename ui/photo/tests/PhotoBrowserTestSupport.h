@@ -152,9 +152,9 @@ protected:
             container->assetBrowserComponents().at(VoruzaAssetDataSourcePhotos));
     }
     // Turns the main loop and the clock until `done`; real time only bounds a failure.
-    bool until(const std::function<bool()>& done)
+    bool until(const std::function<bool()>& done, int seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             app.advance(0.05);
             window->layoutIfNeeded();
