@@ -65,7 +65,9 @@ protected:
         if (!cell)
             return nullptr;
         cell->collectionButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-        EXPECT_TRUE(until([&] { return grid() && grid()->assets() && grid()->queryForMoreData(); }));
+        EXPECT_TRUE(until([&] { return grid() && grid()->assets() && grid()->queryForMoreData(); }))
+            << sentLog() << bool(page()) << bool(grid()) << bool(grid() && grid()->assets())
+            << navigation->viewControllers().size();
         // The online notice of the browser's start may have asked the first page again meanwhile.
         turn(1);
         EXPECT_TRUE(until([&] { return grid() && grid()->queryForMoreData(); }));
