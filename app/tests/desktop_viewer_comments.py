@@ -27,6 +27,15 @@ FIELD = (250, 250, 250)
 PLACEHOLDER = (246, 246, 246)
 
 
+# The home screen's "Add a Project" bubble, and its "OK, got it." link.
+BUBBLE = (0x22, 0x87, 0xB9)
+GOT_IT = (128, 429)
+
+
+def bubble_shown(rows):
+    return all(modules.near(drawing.Screen.pixel(rows, x, y), BUBBLE, 12) for x, y in ((100, 320), (300, 450)))
+
+
 def field_run(rows):
     """(x0, x1, y) of the comment field: the lowest widest run of its fill in the column, or None."""
     best = None
@@ -99,7 +108,10 @@ def scenario(executable, server_executable, display, png_dir, home):
             if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
                 screen.shot("viewer_comments_no_card")
                 raise drawing.Failure("no project card" + session.ending())
-            screen.stable(time.monotonic() + 30, drawing.is_page_list)
+            # The home screen's one-time "Add a Project" bubble may come up over the list: "OK, got it." closes it.
+            if drawing.poll(lambda: bubble_shown(screen.shot()), 3):
+                screen.xdotool("mousemove", str(GOT_IT[0]), str(GOT_IT[1]), "click", "1", "mousemove", "600", "450")
+                drawing.wait_for(lambda: not bubble_shown(screen.shot()), 20, "the bubble stayed")
             gallery = modules.to_gallery(screen)
 
             # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
