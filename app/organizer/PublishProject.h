@@ -43,6 +43,8 @@ public:
     static std::vector<ns::Value> getWips(const std::shared_ptr<TWKProjectAsset>& project);
 
     void projectPublishDidStart() override;
+    // The completion step tells only a host that says it listens.
+    bool implementsProjectPublishDidComplete() const override { return true; }
     std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& projectId) override;
     void projectPublishDidFail(const ns::ErrorPtr& error) override;
     void projectEditDidFail(const ns::ErrorPtr& error) override;

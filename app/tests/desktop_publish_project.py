@@ -5,7 +5,8 @@ its page. The page list's share-project button, past its coaching card, opens th
 large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate button turns its
 thumbnail, Done goes back, and Next publishes: the server's upload folder then holds the module, a JPEG (of the
 turned size) whose XMP python reads with the rights record: Marked, the by-nc statement and the tag "VoruzaPelloc".
-The chain ends with the details and the publish. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+The chain ends with the details and the publish, and the host hears it: the success screen
+shows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import json
 import os
@@ -154,6 +155,10 @@ def scenario(executable, server_executable, display, png_dir, home):
                 return int(portfolio.stdout.readline())
             drawing.wait_for(lambda: asked("/v2/project/editor/1000") >= 2, 90,
                              "the details and the publish were not sent" + session.ending())
+            # The host hears the publish: the success screen shows with its blue button.
+            screen.stable(time.monotonic() + 90, lambda r: sum(1 for x in range(435, 590, 3) for y in range(530, 570, 3)
+                                    if near(Screen.pixel(r, x, y), (32, 152, 245), 16)) > 300,
+                          step="the success screen")
             screen.shot("publish_project_published")
             session.terminate()
         finally:
