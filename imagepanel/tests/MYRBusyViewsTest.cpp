@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,22 @@ TEST_F(MYRBusyViewsTest, ProgressCreepsTowardsNinetyFivePercent)
     EXPECT_TRUE(bar->isHidden());
     app.advance(1);
     EXPECT_NEAR(bar->progress(), 0.04, 1e-6) << "the timer went with the end";
+}
+
+TEST_F(MYRBusyViewsTest, TheBarFillsWithItsColourFromTheLeftEdgeUpToTheProgress)
+{
+    auto bar = MYRProgressBar::initWithFrame({0, 0, 200, 4}, ui::Color{0.2, 0.6, 1, 1});
+    bar->setHidden(false);
+    bar->setProgress(0.25);
+    const cg::Image picture =
+        ca::Compositor::renderImage(*bar->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+    ASSERT_EQ(picture.width(), 200);
+    const std::uint8_t* filled = picture.row(2) + 4 * 10;
+    EXPECT_EQ((std::array<int, 4>{filled[0], filled[1], filled[2], filled[3]}),
+              (std::array<int, 4>{51, 153, 255, 255}));
+    EXPECT_EQ(picture.row(2)[4 * 49 + 3], 255) << "the last filled column";
+    EXPECT_EQ(picture.row(2)[4 * 50 + 3], 0) << "the first clear column";
+    EXPECT_EQ(picture.row(2)[4 * 190 + 3], 0);
 }
 
 TEST_F(MYRBusyViewsTest, PageDotsAreCentredEightPointsApart)
