@@ -7,6 +7,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"
@@ -190,6 +191,40 @@ TEST_F(MYREyedropperTest, TheSampleIsTheSourcePixelUnderTheTouchAndTheWindowMagn
                  ui::Color{0, 0, 0, 1});
 }
 
+// A phone's loupe is 106 across: the ring's radius is 51 around (53, 53), the window's 42.
+TEST_F(MYREyedropperTest, TheRingShowsTheSampleAboveAndThePreviousColourBelowAndTheSpinnerSitsInTheMiddle)
+{
+    cg::Image red = cg::Image::create(320, 568, cg::PixelFormat::RGBA8Premultiplied);
+    std::uint8_t* p = red.mutableData();
+    for (int i = 0; i < 320 * 568; ++i, p += 4) {
+        p[0] = 255;
+        p[1] = p[2] = 0;
+        p[3] = 255;
+    }
+    auto window = ui::Window::create({0, 0, 320, 568});
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    window->makeKeyAndVisible();
+    auto view = loupe();
+    window->addSubview(view);
+    view->prepareEyedropperWithImage(red, ui::Color{0, 0, 1, 1});
+    view->appear();
+    app.advance(0.3);
+    view->moveEyedropperToPosition({160, 300});
+    window->layoutIfNeeded();
+    writePng(window, "eyedropper_ring.png");
+    const cg::Image shot = ca::Compositor::renderImage(*view->layer(), 1);
+    ASSERT_EQ(shot.width(), 106);
+    expectColour(at(shot, 53, 6), ui::Color{1, 0, 0, 1});
+    expectColour(at(shot, 53, 100), ui::Color{0, 0, 1, 1});
+
+    // Window, frame picture, spinner, bottom to top; the frame picture covers the loupe.
+    ASSERT_EQ(view->subviews().size(), 3u);
+    EXPECT_EQ(view->subviews()[1]->frame(), (ui::Rect{0, 0, 106, 106}));
+    EXPECT_EQ(view->indicatorView()->center(), (ui::Point{53, 53}));
+    view->sourceViewBeingTransformed();
+    EXPECT_TRUE(view->indicatorView()->isAnimating());
+}
+
 TEST_F(MYREyedropperTest, LargePicturesAreSampledThroughReducedPixels)
 {
     const cg::Image large = grid(4096, 3072);
@@ -278,8 +313,8 @@ TEST_F(MYREyedropperTest, TheBarLiesAtTheLowerCornerAndItsButtonsReachTheHost)
     writePng(window, "eyedropper_bar_left.png");
     bar->setIsLeftToolbar(false);
     EXPECT_EQ(bar->barView()->frame().minX(), 1024 - 20 - width);
-    EXPECT_EQ(bar->cancelButton()->frame().minX(), 17);
-    EXPECT_EQ(bar->okButton()->frame().minX(), 17 + c + 20);
+    EXPECT_EQ(bar->cancelButton()->frame(), (ui::Rect{17, 0, c, 40}));
+    EXPECT_EQ(bar->okButton()->frame(), (ui::Rect{17 + c + 20, 0, k, 40}));
     EXPECT_EQ(bar->divider()->frame().minX(), width - 12 - icon - 10 - 1);
     EXPECT_EQ(bar->iconView()->frame().minX(), width - icon - 12);
     window->layoutIfNeeded();
