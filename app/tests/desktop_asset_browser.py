@@ -160,7 +160,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         # The browser over the page: every root listing fails with 503, so the error screen shows in it.
         drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
         shown = screen.stable(time.monotonic() + 60, lambda r: len(ink(r, (0, 0, 1024, 44))) > 40 and
-                              len(ink(r, (0, 60, 1024, 768), step=2)) > 40 and blue(r, (0, 60, 1024, 768), step=2),
+                              len(ink(r, (0, 60, 1024, 768), step=2)) > 40 and blue(r, (0, 130, 1024, 768), step=2),
                               step="the error screen")
         screen.shot("assetbrowser_error")
         before = len(storage.listings())
@@ -175,20 +175,23 @@ def scenario(executable, storage_executable, display, png_dir, home):
         print("the bar's ink:", len(bar), "points from", min(bar), "to", max(bar))
 
         # Retry: the error screen's blue button, the second listing.
-        retry = blue(shown, (0, 60, 1024, 768))
+        # Below the assets and libraries toolbar, whose selected button and underline are blue too.
+        retry = blue(shown, (0, 130, 1024, 768))
         check(retry, "no retry button on the error screen")
         images.click(screen, centre(retry))
         drawing.wait_for(lambda: any(r["status"] == 200 for r in storage.listings()), 60,
                          "the retry sent no listing" + session.ending())
         print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
         # The listed page takes the error screen down (the source header's folder sign above the grid is blue too).
-        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 130, 1024, 768), step=2),
+        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 160, 1024, 768), step=2),
                                step="the error screen going")
         screen.shot("assetbrowser_listed")
-        # The source header lies below the bar, whole: its dark button between the bar and the first tiles.
-        header = ink(listed, (300, 40, 724, 128))
-        check(header and min(y for _, y in header) > 50, "the source header is not below the bar")
-        print("the source header from", min(header), "to", max(header))
+        # The source header lies below the bar (and the toolbar under it), whole: its dark pill button is there from
+        # top to bottom, about 33 points high.
+        pill = where(listed, (300, 40, 724, 200), lambda p: max(p) < 90)
+        check(pill and min(y for _, y in pill) > 48 and max(y for _, y in pill) - min(y for _, y in pill) > 25,
+              "the source header is not whole below the bar")
+        print("the source header's button from", min(pill, key=lambda p: p[1]), "to", max(pill, key=lambda p: p[1]))
 
         # The folder's grid: each file's thumbnail, drawn from its own picture, so the tiles differ in colour.
         grid = screen.stable(time.monotonic() + 60, lambda r: len(pictures(r)) > 200, step="the grid's thumbnails")
