@@ -23,7 +23,7 @@ namespace {
 constexpr double kThumbnailWidth = 202;
 constexpr double kThumbnailHeight = 158;
 
-constexpr ui::Color rgb(int r, int g, int b)
+constexpr ui::Color successRgb(int r, int g, int b)
 {
     return {r / 255.0, g / 255.0, b / 255.0, 1};
 }
@@ -146,10 +146,10 @@ void VoruzaPublishSuccessViewController::viewDidLoad()
 
     button_ = GXButton::create();
     button_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
-    button_->setBackgroundColor(rgb(32, 152, 245));
+    button_->setBackgroundColor(successRgb(32, 152, 245));
     button_->setTitle(successText("IDS_FOLIVOSDK_PUBLISH_SUCCESS_VIEW_OPEN_ON_FOLIVO_BUTTON_TITLE", "VIEW ON FOLIVO"),
                       ui::ControlStateNormal);
-    button_->setTitleColor(rgb(255, 255, 255), ui::ControlStateNormal);
+    button_->setTitleColor(successRgb(255, 255, 255), ui::ControlStateNormal);
     button_->titleLabel()->setFont(light(13));
     button_->sizeToFit();
     const double buttonWidth = button_->frame().width() + 52;
@@ -157,7 +157,7 @@ void VoruzaPublishSuccessViewController::viewDidLoad()
     button_->layer()->setCornerRadius(3);
     button_->setClipsToBounds(true);
     button_->layer()->setBorderWidth(1 / ui::Screen::mainScreen()->scale());
-    button_->layer()->setBorderColor(rgb(19, 125, 207));
+    button_->layer()->setBorderColor(successRgb(19, 125, 207));
     button_->addAction(ui::ControlEventTouchUpInside, me, &VoruzaPublishSuccessViewController::goViewContent);
     column_->addSubview(button_);
 
@@ -184,7 +184,7 @@ void VoruzaPublishSuccessViewController::makeThumbnail(double columnWidth, doubl
     thumbnail_->setContentMode(ui::ViewContentMode::ScaleAspectFill);
     thumbnail_->layer()->setCornerRadius(3);
     thumbnail_->setClipsToBounds(true);
-    thumbnail_->layer()->setBorderColor(rgb(255, 255, 255));
+    thumbnail_->layer()->setBorderColor(successRgb(255, 255, 255));
     thumbnail_->layer()->setBorderWidth(3);
     const ui::Size size = thumbnailSize(contentType_, contentImage_, columnWidth);
     thumbnail_->setFrame({0, 0, size.width, size.height});
