@@ -35,6 +35,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
 #include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
 #include "ui/photo/VoruzaPhotoCollectionsViewController.h"
 
 #include <csignal>
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     VoruzaAssetBrowserContainerViewController::registerScenes();
     VoruzaDesignLibraryCollectionViewController::registerScenes();
     VoruzaCommonAssetOneUpViewController::registerScenes();
+    VoruzaMarketAssetDetailsViewController::registerScenes();
     VoruzaStoragePSDMainViewController::registerScenes();
     VoruzaPhotoCollectionsViewController::registerScenes();
     VoruzaUXAssetBrowserImpl::install();

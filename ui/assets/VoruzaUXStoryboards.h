@@ -29,6 +29,7 @@ public:
     // does.
     std::shared_ptr<ui::ViewController> instantiateViewControllerWithIdentifier(const std::string& identifier);
     void registerScene(const std::string& identifier, Scene scene);
+    bool hasScene(const std::string& identifier) const { return scenes_.count(identifier) > 0; }
     // A segue of a scene in both storyboards.
     void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
 

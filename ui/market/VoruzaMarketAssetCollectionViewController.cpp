@@ -2,6 +2,8 @@
 
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "model/network/VoruzaNetworkReachability.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/Storyboard.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -549,9 +551,33 @@ bool VoruzaMarketAssetCollectionViewController::collectionViewShouldSelectItemAt
 void VoruzaMarketAssetCollectionViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view,
                                                                                        const ns::IndexPath& path)
 {
-    if (auto cell = std::dynamic_pointer_cast<Cell>(view.cellForItemAtIndexPath(path)))
+    auto cell = std::dynamic_pointer_cast<Cell>(view.cellForItemAtIndexPath(path));
+    if (cell)
         cell->showHighlightOverlayView();
     lastHighlighted_ = path;
+    auto navigation = navigationController();
+    if (!cell || !navigation ||
+        !VoruzaUXMarketAssetBrowserImpl::hasScene(VoruzaMarketAssetDetailsInput::kSceneIdentifier))
+        return;
+    auto details = VoruzaUXMarketAssetBrowserImpl::instantiateViewControllerWithIdentifier(
+        VoruzaMarketAssetDetailsInput::kSceneIdentifier);
+    ui::StoryboardSegue segue(VoruzaMarketAssetDetailsInput::kSegueIdentifier, ui::StoryboardSegueKind::Show,
+                              std::static_pointer_cast<ui::ViewController>(shared_from_this()), details);
+    prepareForSegue(segue, cell.get());
+    navigation->pushViewController(details, true);
+}
+
+void VoruzaMarketAssetCollectionViewController::prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender)
+{
+    ui::ViewController::prepareForSegue(segue, sender);
+    auto* details = dynamic_cast<VoruzaMarketAssetDetailsInput*>(segue.destinationViewController().get());
+    auto* cell = dynamic_cast<Cell*>(sender);
+    if (!details || !cell)
+        return;
+    details->setAsset(cell->asset());
+    details->setFilterInclusive(filterInclusive_);
+    details->setCategoryFilter(categoryFilter_);
+    details->setCloud(cloud_);
 }
 
 ui::Size VoruzaMarketAssetCollectionViewController::collectionViewLayoutSizeForItemAtIndexPath(

@@ -35,6 +35,18 @@ public:
     virtual std::string searchTerm() = 0;
 };
 
+// What the asset's details screen takes from the grid that opens it.
+class VoruzaMarketAssetDetailsInput {
+public:
+    static constexpr const char* kSceneIdentifier = "VoruzaMarketAssetDetailsViewController";
+    static constexpr const char* kSegueIdentifier = "VoruzaMarketAssetDetailsSegueID";
+    virtual ~VoruzaMarketAssetDetailsInput() = default;
+    virtual void setAsset(std::shared_ptr<VoruzaMarketAsset> asset) = 0;
+    virtual void setFilterInclusive(bool inclusive) = 0;
+    virtual void setCategoryFilter(std::vector<std::string> filter) = 0;
+    virtual void setCloud(std::shared_ptr<VoruzaCloud> cloud) = 0;
+};
+
 // One asset of the grid: thumbnail, title, creator and a download-or-open button. The button spins while the
 // asset is saved, and turns to open only once the save succeeded and the spin has run its two seconds.
 class VoruzaMarketAssetCollectionViewCell : public ui::CollectionViewCell, public ca::AnimationDelegate {
@@ -179,7 +191,9 @@ public:
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
                                                                                  const ns::IndexPath&) override;
     bool collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override;
+    // Also opens the asset's details screen, where the market's screens above this library are present.
     void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override;
+    void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
     ui::Size collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewWaterfallLayout&,
                                                         const ns::IndexPath&) override;
     double collectionViewLayoutHeightForHeaderInSection(ui::CollectionView&, ui::CollectionViewWaterfallLayout&,

@@ -232,6 +232,11 @@ void VoruzaUXMarketAssetBrowserImpl::registerScene(
     marketStoryboards().registerScene(identifier, std::move(scene));
 }
 
+bool VoruzaUXMarketAssetBrowserImpl::hasScene(const std::string& identifier)
+{
+    return marketStoryboards().hasScene(identifier);
+}
+
 void VoruzaUXMarketAssetBrowserImpl::registerSegue(const std::string& sceneIdentifier,
                                                    const ui::Storyboard::Segue& segue)
 {

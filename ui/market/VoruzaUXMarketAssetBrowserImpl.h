@@ -52,6 +52,7 @@ public:
     static void registerScene(const std::string& identifier,
                               std::function<std::shared_ptr<ui::ViewController>(ui::Storyboard&)> scene);
     static void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
+    static bool hasScene(const std::string& identifier);
 
     // "Market.bundle" inside the kit's resources bundle, found once (again only when the main bundle moves);
     // nullptr when it is missing.

@@ -6,6 +6,8 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
 
 #include <memory>
 #include <optional>
@@ -20,8 +22,6 @@ namespace ui {
 class BarButtonItem;
 class Label;
 } // namespace ui
-
-inline constexpr const char VoruzaMarketAssetDidDismissNotification[] = "kVoruzaMarketAssetDidDismissNotification";
 
 // A row of the info screen: a title with its value under it, both in the light font.
 class VoruzaMarketAssetInfoTableViewCell : public ui::TableViewCell {
@@ -92,9 +92,11 @@ private:
 
 // The asset large under a navigation title, with an info button that shows the asset's size, date and tags: in a
 // popover at the button on a tablet, pushed on a phone.
-class VoruzaMarketAssetDetailsViewController : public ui::ViewController, public ui::PopoverControllerDelegate {
+class VoruzaMarketAssetDetailsViewController : public ui::ViewController,
+                                               public ui::PopoverControllerDelegate,
+                                               public VoruzaMarketAssetDetailsInput {
 public:
-    static constexpr const char* kSceneIdentifier = "VoruzaMarketAssetDetailsViewController";
+    static constexpr const char* kSceneIdentifier = VoruzaMarketAssetDetailsInput::kSceneIdentifier;
     static constexpr const char* kInfoSegue = "MarketAssetInfoViewControllerSegueID";
     static constexpr const char* kOneUpSegue = "VoruzaMarketAssetOneUpEmbedSegueID";
     static constexpr double kToolBarHeight = 50;
@@ -104,13 +106,13 @@ public:
     const char* className() const override { return "VoruzaMarketAssetDetailsViewController"; }
 
     const std::shared_ptr<VoruzaMarketAsset>& asset() const { return asset_; }
-    void setAsset(std::shared_ptr<VoruzaMarketAsset> asset) { asset_ = std::move(asset); }
+    void setAsset(std::shared_ptr<VoruzaMarketAsset> asset) override { asset_ = std::move(asset); }
     const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
-    void setCloud(std::shared_ptr<VoruzaCloud> cloud) { cloud_ = std::move(cloud); }
+    void setCloud(std::shared_ptr<VoruzaCloud> cloud) override { cloud_ = std::move(cloud); }
     bool isFilterInclusive() const { return filterInclusive_; }
-    void setFilterInclusive(bool inclusive) { filterInclusive_ = inclusive; }
+    void setFilterInclusive(bool inclusive) override { filterInclusive_ = inclusive; }
     const std::vector<std::string>& categoryFilter() const { return categoryFilter_; }
-    void setCategoryFilter(std::vector<std::string> filter) { categoryFilter_ = std::move(filter); }
+    void setCategoryFilter(std::vector<std::string> filter) override { categoryFilter_ = std::move(filter); }
     std::shared_ptr<VoruzaCommonToolBarViewController> navBarController() const { return navBar_.lock(); }
     void setNavBarController(std::weak_ptr<VoruzaCommonToolBarViewController> bar) { navBar_ = std::move(bar); }
     const std::shared_ptr<ui::PopoverController>& infoPopoverController() const { return infoPopover_; }

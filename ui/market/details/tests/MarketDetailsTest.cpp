@@ -9,6 +9,12 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetContainerViewController.h"
+#include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaMarketDataSource.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 #include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
@@ -177,6 +183,42 @@ TEST_F(MarketDetailsPhoneTest, TheMoreMenusInfoItemPushesTheInfoScreenOnce)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->asset(), details->asset());
     EXPECT_EQ(infoAt(*info, 0), "2.0 KB");
+}
+
+TEST_F(MarketDetailsTest, ATapOnAnAssetOffItsButtonOpensItsDetailsWithTheGridsCloudAndFilter)
+{
+    using Container = VoruzaMarketAssetContainerViewController;
+    auto container = std::dynamic_pointer_cast<Container>(
+        VoruzaUXMarketAssetBrowserImpl::instantiateViewControllerWithIdentifier(Container::kSceneIdentifier));
+    auto main = VoruzaMarketAssetMainViewController::create(container);
+    main->setCloud(cloud);
+    window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setRootViewController(main);
+    window->makeKeyAndVisible();
+    app.advance(1);
+    auto grid = container->grid();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        return grid->collectionView()->numberOfItemsInSection(0) >= 20;
+    }));
+    window->layoutIfNeeded();
+    grid->collectionView()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VoruzaMarketAssetCollectionViewCell>(
+        grid->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
+    ASSERT_TRUE(cell && cell->asset());
+    const ui::Rect thumb = cell->thumbnailImageView->bounds();
+    ui::testing::TouchDriver touches(window);
+    touches.tap(cell->thumbnailImageView->convertPointToView({thumb.width() / 2, thumb.height() / 2}, nullptr));
+    app.advance(1);
+    auto shown = std::dynamic_pointer_cast<Details>(main->topViewController());
+    ASSERT_TRUE(shown) << "the details screen is pushed";
+    EXPECT_EQ(shown->asset(), cell->asset());
+    EXPECT_EQ(shown->cloud(), cloud);
+    EXPECT_EQ(shown->isFilterInclusive(), grid->isFilterInclusive());
+    window->layoutIfNeeded();
+    ASSERT_TRUE(shown->oneUp());
+    EXPECT_EQ(shown->oneUp()->asset(), cell->asset());
+    (void)ns::testing::runMainUntil([&] { return !container->dataSource()->loadingItems(); }); // no page in flight
 }
 
 } // namespace
