@@ -146,8 +146,6 @@ void VoruzaMarketAssetOneUpViewController::buildViews()
     });
     root->addGestureRecognizer(tapGestureRecognizer);
     downloadButton->addAction(ui::ControlEventTouchUpInside, self(), &OneUp::downloadButtonPressed);
-    ui::Storyboard::connectSegue(*avatarImageButton, *this, kProfileSegue);
-    ui::Storyboard::connectSegue(*creatorNameButton, *this, kProfileSegue);
 }
 
 void VoruzaMarketAssetOneUpViewController::viewDidLoad()
