@@ -181,6 +181,7 @@ TEST_F(MYRLibraryPanelTest, LibrariesAreListedNewestFirstWithTheirCountsFromTheE
         view->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->libraryDescription(), "Brushes of your libraries") << "the host's text heads the list";
+    EXPECT_EQ(heading->label()->textAlignment(), cg::TextAlignment::Center);
     struct Row {
         std::string name, count;
         ui::Color large, small;
@@ -315,6 +316,13 @@ TEST_F(MYRLibraryPanelViewTest, ModeButtonsSwitchTheViewsAndTheBarFollowsTheTitl
     EXPECT_EQ(panel->selectionIndicator()->frame(),
               (ui::Rect{10 + 70 - std::ceil(builtInWidth / 2), 86, builtInWidth, 2}));
     EXPECT_EQ(panel->builtInButton()->titleColorForState(ui::ControlStateNormal), kAccent);
+    // The lines under the title and under the mode buttons span the panel.
+    std::vector<ui::Rect> lines;
+    for (const auto& child : panel->view()->subviews())
+        if (child->frame().height() == 1)
+            lines.push_back(child->frame());
+    EXPECT_EQ(lines, (std::vector<ui::Rect>{{0, 87, 320, 1}, {0, 44, 320, 1}}));
+    EXPECT_EQ(panel->changeLibraryButton()->titleLabel()->font(), MYRLibraryPanelViewController::smallFont());
     host->calls.clear();
 
     // The mode already shown: nothing moves, the host hears nothing.
@@ -334,10 +342,9 @@ TEST_F(MYRLibraryPanelViewTest, ModeButtonsSwitchTheViewsAndTheBarFollowsTheTitl
     writePng("library_panel_library_mode.png");
     EXPECT_TRUE(host->calls.empty());
 
-    // The add button takes taps 60 x 60 around its image.
+    // The add button takes taps 60 x 60 around its 22-point image at (284, 11).
     ASSERT_TRUE(panel->addButton());
-    EXPECT_GE(panel->addButton()->frame().width(), 60);
-    EXPECT_GE(panel->addButton()->frame().height(), 60);
+    EXPECT_EQ(panel->addButton()->frame(), (ui::Rect{265, -8, 60, 60}));
     const ui::Rect add = panel->addButton()->bounds();
     tap(*panel->addButton(), {3, add.height() - 3});
     EXPECT_EQ(host->calls, (std::vector<std::string>{"addButtonTapped"}));
