@@ -63,6 +63,7 @@ protected:
             std::lock_guard lock(mutex);
             requests.push_back(req);
             arrived.notify_all();
+            ns::RunLoop::main().wakeUp(); // a main loop waiting for this request looks again
             res.status = status;
             res.set_content(body, "application/json");
         });
@@ -326,11 +327,10 @@ TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAn
 {
     auto s = session();
     auto& loop = ns::RunLoop::main();
-    // Waits for a request that is on its way; the checks for none need no wait, as nothing was sent.
+    // Waits for a request that is on its way, running the main loop meanwhile, since sending it may take more
+    // of its turns; the checks for none need no wait, as nothing was sent. The bound is for liveness only.
     const auto settle = [&](std::size_t expected) {
-        loop.runUntilIdle(ns::RunLoopMode::Default);
-        std::unique_lock lock(mutex);
-        arrived.wait_for(lock, 10s, [&] { return requests.size() >= expected; });
+        EXPECT_TRUE(loop.runUntil([&] { return hits() >= expected; }, 60s)) << expected;
     };
     loop.runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_TRUE(s->hasRefreshTimer());
@@ -342,9 +342,7 @@ TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAn
     settle(2);
     EXPECT_EQ(hits(), 2u);
     // Its answer handled, so the return of the network below is not taken for this refresh still out.
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (s->service()->session()->activeTaskCount() > 0 && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::yield();
+    EXPECT_TRUE(loop.runUntil([&] { return s->service()->session()->activeTaskCount() == 0; }, 60s));
     offline();
     loop.runFor(43200s, ns::RunLoopMode::Default);
     EXPECT_EQ(hits(), 2u) << "offline: no refresh";
