@@ -3,9 +3,12 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/Model.h"
+#include "app/model/ViewConstants.h"
+#include "app/organizer/base/CoachingTooltip.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/graphics/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,27 @@ TEST_F(CoachingCommandsTest, FlagsSurviveASaveAndReloadAndPythonReadsThem)
               "hasSeenProjectCoachingView=False hasSeenBrushesCoachingView=True hasSeenWIPCoachingView=False "
               "hasSeenPellocModeVideoTutorialView=False hasSeenNewProjectTooltip=False hasSeenToolSizeTooltip=True "
               "hasSeenEyedropperTooltip=True\n");
+}
+
+TEST(CoachingTooltip, TitleBodyAndAcknowledgementKeepTheirFontsWithTwoGapsBetween)
+{
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    ASSERT_NE(ViewConstants::uiLightFontWithSize(14), ViewConstants::uiNormalFontWithSize(14));
+    const cg::AttributedString text =
+        CoachingTooltip::text("$$$/T/Title=Pick a colour", "$$$/T/Body=Hold to sample", "$$$/T/OK=Got it");
+    ASSERT_EQ(text.string(), "Pick a colour\n\nHold to sample\n\nGot it");
+    struct Case {
+        std::size_t at;
+        cg::Font font;
+    } cases[] = {{0, ViewConstants::uiNormalFontWithSize(20)},  {13, ViewConstants::uiNormalFontWithSize(10)},
+                 {14, ViewConstants::uiNormalFontWithSize(10)}, {15, ViewConstants::uiLightFontWithSize(14)},
+                 {29, ViewConstants::uiNormalFontWithSize(10)}, {31, ViewConstants::uiNormalFontWithSize(15)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const cg::TextAttributes& a = text.attributesAtIndex(c.at);
+        EXPECT_EQ(a.font, c.font);
+        EXPECT_EQ(a.foregroundColor, (cg::Color{1, 1, 1, 1}));
+    }
 }
 
 } // namespace

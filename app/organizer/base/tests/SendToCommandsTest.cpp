@@ -17,6 +17,8 @@
 #include "engine/shapes/Image.h"
 #include "engine/shapes/PenShading.h"
 #include "kit/TWKErrorPresenter.h"
+#include "kit/TWKModelTask.h"
+#include "kit/TWKModelTaskQueue.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
@@ -402,6 +404,52 @@ TEST_F(SendToCommandsTest, ShareImagesAgainstACairoReference)
             EXPECT_LT(off, 512 * 384 / 200) << "more than half a percent differs";
         }
     }
+    EXPECT_TRUE(presenter->errors.empty());
+}
+
+// A page task still waiting in the queue: its one step changes the page when the queue gets to it.
+class PendingPageTask : public TWKModelTask {
+public:
+    explicit PendingPageTask(std::function<void()> work) : work_(std::move(work)) {}
+    void start() override { performStep(selector(&PendingPageTask::change, "change")); }
+    void change()
+    {
+        work_();
+        finish();
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+TEST_F(SendToCommandsTest, TheSharedPictureAndLayersWaitForThePagesPendingTasks)
+{
+    auto queue = TWKModelTaskQueue::mainQueue();
+    const Pixel red = at(-350, 150);
+    const auto pending = [&] {
+        queue->scheduleTask(
+            std::make_shared<PendingPageTask>([this] { placeImage(0, solid(100, 100, 220, 30, 30), -400, 100); }));
+        EXPECT_EQ(queue->unfinishedCount(), 1);
+    };
+
+    pending();
+    auto image = SendToCommands::createShareImageFromPelloc(contents, {true, true});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(queue->unfinishedCount(), 0);
+    const auto got = PngPixels::read(png(*image, "share_image_after_pending_task.png"));
+    EXPECT_TRUE(near(got.at(red.x, red.y), 220, 30, 30)) << "the picture the task placed is shared";
+
+    pending();
+    auto layered = SendToCommands::createShareImageLayersFromPelloc(contents);
+    ASSERT_TRUE(layered);
+    EXPECT_EQ(queue->unfinishedCount(), 0);
+    const auto layers =
+        layered->current()->getLayersOf(nullptr).value_or(std::vector<VoruzaPSDCompositeBranch::LayerPtr>{});
+    std::vector<std::string> names;
+    for (const auto& l : layers)
+        names.push_back(l->name().value_or("?"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Background", "Image 1", "Image 2"}))
+        << "both pictures the tasks placed are layers";
     EXPECT_TRUE(presenter->errors.empty());
 }
 
