@@ -35,6 +35,8 @@ public:
                                                         Finished onFinished);
     const std::shared_ptr<VoruzaMarketAsset>& asset() const { return asset_; }
     bool isFinished() const { return told_; }
+    // Both the copy's and the add's answers are in.
+    bool isAnswered() const { return copied_.has_value() && added_.has_value(); }
 
 private:
     VoruzaMarketAssetSave() = default;

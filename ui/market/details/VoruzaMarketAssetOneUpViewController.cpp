@@ -1,4 +1,5 @@
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
+#include "ui/market/details/VoruzaMarketAssetProfileViewController.h"
 
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
@@ -146,6 +147,8 @@ void VoruzaMarketAssetOneUpViewController::buildViews()
     });
     root->addGestureRecognizer(tapGestureRecognizer);
     downloadButton->addAction(ui::ControlEventTouchUpInside, self(), &OneUp::downloadButtonPressed);
+    ui::Storyboard::connectSegue(*avatarImageButton, *this, kProfileSegue);
+    ui::Storyboard::connectSegue(*creatorNameButton, *this, kProfileSegue);
 }
 
 void VoruzaMarketAssetOneUpViewController::viewDidLoad()
@@ -498,7 +501,6 @@ void VoruzaMarketAssetOneUpViewController::settle()
     spinning_ = false;
     spinRan_ = false;
     saveResult_.reset();
-    save_.reset();
     downloadButton->imageView()->layer()->removeAnimationForKey(kSpinKey);
     downloadButton->imageView()->setTransform(cg::AffineTransform::identity());
     downloadButton->setEnabled(true);
@@ -545,7 +547,12 @@ void VoruzaMarketAssetOneUpViewController::prepareForSegue(ui::StoryboardSegue& 
     auto destination = segue.destinationViewController();
     if (segue.kind() == ui::StoryboardSegueKind::Popover)
         heldPopover_ = destination;
-    if (auto dialog = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryFirstUseViewController>(destination))
+    if (auto profile = std::dynamic_pointer_cast<VoruzaMarketAssetProfileViewController>(destination)) {
+        profile->setCreator(asset_ ? asset_->creator() : nullptr);
+        profile->setFilterInclusive(filterInclusive_);
+        profile->setCategoryFilter(categoryFilter_);
+        profile->setCloud(cloud_);
+    } else if (auto dialog = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryFirstUseViewController>(destination))
         dialog->setDelegate(std::static_pointer_cast<VoruzaMarketDesignLibraryFirstUseDelegate>(self()));
     else if (auto chooser = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryPopoverViewController>(destination))
         chooser->setDelegate(std::static_pointer_cast<VoruzaMarketDesignLibraryPickerDelegate>(self()));
@@ -664,11 +671,16 @@ void VoruzaMarketAssetOneUpViewController::registerScenes()
 {
     VoruzaCommonAssetViewController::registerScene();
     VoruzaUXMarketAssetBrowserImpl::registerScene(kSceneIdentifier, [](ui::Storyboard&) { return create(); });
+    VoruzaUXMarketAssetBrowserImpl::registerScene(
+        VoruzaMarketAssetProfileViewController::kSceneIdentifier,
+        [](ui::Storyboard&) { return VoruzaMarketAssetProfileViewController::create(); });
     for (auto [identifier, kind, destination] :
          {std::tuple{kLibraryPopoverSegue, ui::StoryboardSegueKind::Popover,
                      VoruzaMarketDesignLibraryPopoverViewController::kSceneIdentifier},
           std::tuple{kFirstUseSegue, ui::StoryboardSegueKind::Modal,
-                     VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier}}) {
+                     VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier},
+          std::tuple{kProfileSegue, ui::StoryboardSegueKind::Show,
+                     VoruzaMarketAssetProfileViewController::kSceneIdentifier}}) {
         ui::Storyboard::Segue segue;
         segue.identifier = identifier;
         segue.kind = kind;

@@ -66,6 +66,8 @@ public:
     void setDownloaded(bool downloaded);
     bool isShowingAlert() const { return showingAlert_; }
     bool isSpinning() const { return spinning_; }
+    // The last save, kept until the next one.
+    const std::shared_ptr<VoruzaMarketAssetSave>& save() const { return save_; }
     bool shouldHideStatusBar() const { return shouldHideStatusBar_; }
     bool prefersStatusBarHidden() const override { return shouldHideStatusBar_; }
 

@@ -19,6 +19,7 @@
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketAssetSave.h"
 #include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
@@ -238,8 +239,7 @@ TEST_F(MarketOneUpTest, AFailedCopyOrAddShowsOneAlertAndTheDownloadLookAgain)
         oneUp->compositeSelected(library);
         ASSERT_TRUE(settled(2));
         // The second answer of "both" comes after the first one settled the button.
-        ASSERT_TRUE(
-            ns::testing::runMainUntil([&] { return sent("/copy").size() + sent("/addtolibrary/").size() == 2; }));
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return oneUp->save() && oneUp->save()->isAnswered(); }));
         app.advance(1);
         ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
         EXPECT_FALSE(oneUp->isDownloaded());

@@ -1,0 +1,108 @@
+#include "platform/foundation/Device.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/DeviceRotation.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ca/Compositor.h"
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/VoruzaMarketCreator.h"
+#include "ui/market/VoruzaMarketDataSource.h"
+#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
+#include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
+#include "ui/market/details/VoruzaMarketAssetProfileViewController.h"
+#include "ui/market/tests/MarketTestSupport.h"
+
+namespace {
+
+using Profile = VoruzaMarketAssetProfileViewController;
+using OneUp = VoruzaMarketAssetOneUpViewController;
+
+TEST(MarketProfilePlaceTest, ThePlaceJoinsTheGivenPartsWithACommaAndABlank)
+{
+    struct Case {
+        std::optional<std::string> city, state, country;
+        const char* text;
+    };
+    for (const auto& c : {Case{"Berlin", "", "Germany", "Berlin, Germany"}, Case{{}, {}, "Germany", "Germany"},
+                          Case{{}, "Bavaria", {}, "Bavaria"},
+                          Case{"Lisbon", "Lisboa", "Portugal", "Lisbon, Lisboa, Portugal"}, Case{{}, {}, {}, ""}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Profile::locationText(c.city, c.state, c.country), c.text);
+    }
+}
+
+// The one-up view of the server's second asset in a navigation controller in a window, on a tablet.
+class MarketProfileTest : public markettest::MarketRecordTest {
+protected:
+    MarketProfileTest()
+    {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        VoruzaMarketAssetDetailsViewController::registerScenes();
+        ui::testing::turnDevice(ns::Device::Orientation::Portrait);
+        oneUp = std::dynamic_pointer_cast<OneUp>(
+            VoruzaUXMarketAssetBrowserImpl::instantiateViewControllerWithIdentifier(OneUp::kSceneIdentifier));
+        oneUp->setAsset(servedAsset(2));
+        oneUp->setCloud(cloud);
+        navigation = ui::NavigationController::create(oneUp);
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        app.advance(1);
+        window->layoutIfNeeded();
+    }
+    ~MarketProfileTest() override
+    {
+        if (profile && profile->dataSource())
+            (void)ns::testing::runMainUntil([&] { return !profile->dataSource()->loadingItems(); });
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    }
+
+    ui::testing::ApplicationScope app;
+    std::shared_ptr<OneUp> oneUp;
+    std::shared_ptr<Profile> profile;
+    std::shared_ptr<ui::NavigationController> navigation;
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInColumnsByOrientationAndItsLink)
+{
+    oneUp->creatorNameButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    app.advance(1);
+    profile = std::dynamic_pointer_cast<Profile>(navigation->topViewController());
+    ASSERT_TRUE(profile) << "the profile is pushed";
+    ASSERT_TRUE(profile->creator());
+    EXPECT_EQ(profile->creator()->creatorID(), "creator-2");
+    EXPECT_EQ(profile->cloud(), cloud);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        return profile->collectionViewController()->collectionView()->numberOfItemsInSection(0) > 0;
+    }));
+    bool asked = false;
+    for (const auto& request : server.requests())
+        asked = asked || request.target().find("sort=date&creator_id=creator-2") != std::string::npos;
+    EXPECT_TRUE(asked) << "the creator's assets, newest first";
+    EXPECT_EQ(profile->locationButton->titleForState(ui::ControlStateNormal), "Lisbon, Portugal");
+    window->layoutIfNeeded();
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_creator_profile");
+
+    EXPECT_EQ(profile->collectionViewController()->columnCount(), 3);
+    ui::testing::turnDevice(ns::Device::Orientation::LandscapeLeft);
+    app.advance(1);
+    window->layoutIfNeeded();
+    EXPECT_EQ(profile->collectionViewController()->columnCount(), 4);
+
+    auto application = ui::Application::sharedApplication();
+    for (const char* scheme : {"http", "https", "mailto"})
+        application->registerURLScheme(scheme);
+    const std::size_t opened = application->openedURLs().size();
+    profile->folivoLinkButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_EQ(application->openedURLs().size(), opened + 1);
+    EXPECT_EQ(application->openedURLs().back(), "https://folivo.invalid/creator-2");
+}
+
+} // namespace
