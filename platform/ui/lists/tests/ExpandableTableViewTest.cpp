@@ -31,7 +31,7 @@ protected:
 };
 
 // Section 0 never expands (2 rows); sections 1 and 2 head 3 and 4 rows. Logs the four calls and selections.
-class Sections : public ExpandableTableViewDataSource, public ExpandableTableViewDelegate {
+class ExpandingSections : public ExpandableTableViewDataSource, public ExpandableTableViewDelegate {
 public:
     std::vector<std::string> log;
 
@@ -74,7 +74,7 @@ struct ExpandableTable {
     ui::testing::ApplicationScope app;
     std::shared_ptr<Window> window = Window::create({0, 0, 320, 600});
     std::shared_ptr<ExpandableTableView> table = ExpandableTableView::create({0, 0, 320, 600});
-    std::shared_ptr<Sections> sections = std::make_shared<Sections>();
+    std::shared_ptr<ExpandingSections> sections = std::make_shared<ExpandingSections>();
     ui::testing::TouchDriver touches{window};
 
     ExpandableTable()
