@@ -43,6 +43,7 @@ public:
     {
     }
     std::size_t index() const { return index_; }
+    bool waiting() const { return !asset() && !ended_ && (completion_ || error_); }
     std::shared_ptr<ui::View> loadAssetIntoView(LoadCompletion completion, LoadError errorBlock) override
     {
         if (asset() || ended_)
@@ -94,6 +95,14 @@ VoruzaPhotoAssetBrowserViewDataSource::assetAdapterForItemAtIndex(std::size_t in
     auto waiting = std::make_shared<PendingPhoto>(index, weak_from_this());
     pending_.push_back(waiting);
     return waiting;
+}
+
+bool VoruzaPhotoAssetBrowserViewDataSource::hasWaitingPages() const
+{
+    return std::any_of(pending_.begin(), pending_.end(), [](const std::weak_ptr<PendingPhoto>& weak) {
+        auto page = weak.lock();
+        return page && page->waiting();
+    });
 }
 
 void VoruzaPhotoAssetBrowserViewDataSource::photosDidChange(Items photos, unsigned long totalCount)

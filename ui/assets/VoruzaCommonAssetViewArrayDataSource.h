@@ -86,6 +86,8 @@ public:
     bool loadNextPage() override { return nextPageLoader_ && nextPageLoader_(); }
     // The grid's photos and count now: waiting pages whose photo came show it, those past the count show none.
     void photosDidChange(Items photos, unsigned long totalCount);
+    // Whether a page past the loaded photos waits to show its photo.
+    [[nodiscard]] bool hasWaitingPages() const;
 
 private:
     unsigned long totalCount_ = 0;

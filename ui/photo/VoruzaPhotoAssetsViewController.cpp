@@ -461,8 +461,10 @@ void VoruzaPhotoAssetsViewController::loadFirstPage(std::function<void()> comple
             self->setColumns(self->columnCountFor(statusBarOrientation()));
             self->updateOneUpDataSource();
             self->reloadCrossDissolving([weak] {
-                if (auto me = weak.lock())
+                if (auto me = weak.lock()) {
                     me->queryForMoreData_ = true;
+                    me->askForWaitingPages();
+                }
             });
             if (completion)
                 completion();
@@ -556,6 +558,7 @@ void VoruzaPhotoAssetsViewController::loadNextPageOfData()
                     return;
                 me->hideFooter();
                 me->queryForMoreData_ = true;
+                me->askForWaitingPages();
             });
         },
         [weak](const ns::ErrorPtr&) {
@@ -607,6 +610,13 @@ void VoruzaPhotoAssetsViewController::scrollViewDidScroll(ui::ScrollView& scroll
     if (!(ratio < 1))
         ratio = 1; // also what cannot be computed
     if (ratio > 0.8)
+        loadNextPageOfData();
+}
+
+void VoruzaPhotoAssetsViewController::askForWaitingPages()
+{
+    // A one-up page past the loaded photos asked while a page was under way asks again once the grid can.
+    if (oneUp_ && oneUp_->hasWaitingPages() && !assetsLoaded_)
         loadNextPageOfData();
 }
 

@@ -251,6 +251,7 @@ private:
     void stopContainerSpinnerLater();
     // The one-up viewer's list and count follow the grid's.
     void updateOneUpDataSource();
+    void askForWaitingPages();
     void downloadThumbnail(const std::shared_ptr<VoruzaPhotoAsset>& photo,
                            const std::shared_ptr<VoruzaPhotoAssetViewCell>& cell);
 
