@@ -405,4 +405,35 @@ TEST_F(HomeScreenTest, TheAddButtonCreatesAProjectInTheOrganizerModeOnly)
     EXPECT_EQ(model->rootCollection()->assetCount(), 1);
 }
 
+TEST_F(HomeScreenTest, SelectingAnotherProjectScrollsTheListToItsCardInTheOrganizerModeOnly)
+{
+    std::vector<std::shared_ptr<TWKProjectAsset>> projects;
+    for (const char* name : {"First", "Second", "Third"})
+        projects.push_back(newProject(name));
+    auto root = model->rootCollection();
+    ASSERT_EQ(root->assetCount(), 3);
+    const long focused = 0, other = 2;
+    model->setProject(root->assetAtIndex(focused));
+    showHome();
+    app.advance(1);
+    auto list = organizer->projectCollectionView();
+    ASSERT_EQ(list->contentOffset(), list->contentOffsetForItemIndex(focused));
+    ASSERT_NE(list->contentOffsetForItemIndex(other), list->contentOffsetForItemIndex(focused));
+
+    model->setAppMode(AppMode::Project);
+    organizer->selectProject(root->assetAtIndex(other));
+    app.advance(1);
+    EXPECT_EQ(list->contentOffset(), list->contentOffsetForItemIndex(focused)) << "not while a project is open";
+    model->setAppMode(AppMode::Organizer);
+
+    organizer->selectProject(root->assetAtIndex(other));
+    app.advance(1);
+    EXPECT_EQ(list->contentOffset(), list->contentOffsetForItemIndex(other));
+    EXPECT_EQ(model->project(), root->assetAtIndex(other)) << "its card is the focused one";
+
+    organizer->selectProject(nullptr);
+    app.advance(1);
+    EXPECT_EQ(list->contentOffset(), list->contentOffsetForItemIndex(3)) << "none: the gallery card at the end";
+}
+
 } // namespace
