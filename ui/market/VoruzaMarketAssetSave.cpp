@@ -46,7 +46,8 @@ std::shared_ptr<VoruzaMarketAssetSave> VoruzaMarketAssetSave::start(std::shared_
 void VoruzaMarketAssetSave::addWhenSynced(int pausesLeft)
 {
     auto manager = VoruzaLibraryManager::sharedInstance();
-    if (pausesLeft <= 0 || !manager || !manager->getSyncStatus().isSyncing()) {
+    // A read after the last pause too: the add goes once the sync ended or the pauses ran out.
+    if (!manager || !manager->getSyncStatus().isSyncing() || pausesLeft <= 0) {
         sendAdd();
         return;
     }

@@ -410,9 +410,16 @@ std::vector<std::string> LibraryManagerDouble::createdNames()
 VoruzaLibrarySyncStatus LibraryManagerDouble::getSyncStatus()
 {
     std::lock_guard lock(mutex_);
+    ++syncStatusReads_;
     VoruzaLibrarySyncStatus status;
     status.syncing = syncing_;
     return status;
+}
+
+int LibraryManagerDouble::syncStatusReads()
+{
+    std::lock_guard lock(mutex_);
+    return syncStatusReads_;
 }
 
 void LibraryManagerDouble::setSyncing(bool syncing)

@@ -123,6 +123,8 @@ public:
     // Whether a sync runs, as the test sets it.
     VoruzaLibrarySyncStatus getSyncStatus() override;
     void setSyncing(bool syncing);
+    // How often getSyncStatus was asked.
+    int syncStatusReads();
     void shutdown() override;
     void reportElementUsed(const std::shared_ptr<VoruzaLibraryComposite>& library,
                            const std::shared_ptr<VoruzaLibraryElement>& element,
@@ -179,6 +181,7 @@ private:
     std::vector<std::string> createdNames_;
     int syncs_ = 0;
     bool syncing_ = false;
+    int syncStatusReads_ = 0;
     int shutdowns_ = 0;
     std::vector<Report> reports_;
     std::vector<std::pair<std::weak_ptr<VoruzaLibraryDelegate>, VoruzaLibraryDelegateStartupOptions>> delegates_;

@@ -207,7 +207,7 @@ TEST_F(MarketOneUpPhoneTest, AChosenLibraryGetsTheCopyAndTheAddClosesTheChooserA
     EXPECT_TRUE(oneUp->isSpinning());
     EXPECT_FALSE(oneUp->downloadButton->isEnabled());
     EXPECT_TRUE(oneUp->downloadButton->imageView()->layer()->animationForKey(OneUp::kSpinKey));
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return sent("/addtolibrary/").size() == 1; }));
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return oneUp->save() && oneUp->save()->isAnswered(); }));
     app.advance(1.5);
     EXPECT_FALSE(oneUp->isDownloaded()) << "both answered, but the spin has not run its two seconds";
     ASSERT_TRUE(settled(2));
@@ -280,14 +280,17 @@ TEST_F(MarketOneUpTest, TheAddWaitsForARunningSyncOnTheClockWhileTheMainThreadSe
     libraries.manager().setSyncing(true);
     int ticks = 0;
     auto other = ns::Timer::scheduledTimer(std::chrono::milliseconds(100), true, [&ticks](ns::Timer&) { ++ticks; });
+    const int before = libraries.manager().syncStatusReads();
     oneUp->compositeSelected(library);
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return !sent("/copy").empty(); }));
-    app.advance(4.9);
+    app.advance(4.95);
     ns::RunLoop::main().runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_TRUE(sent("/addtolibrary/").empty()) << "before the fiftieth pause";
+    EXPECT_EQ(libraries.manager().syncStatusReads() - before, 50) << "the first read and one after each pause so far";
     EXPECT_GE(ticks, 40) << "the main thread kept serving";
-    app.advance(0.2);
+    app.advance(0.1);
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return !sent("/addtolibrary/").empty(); }));
+    EXPECT_EQ(libraries.manager().syncStatusReads() - before, 51) << "51 reads and 50 pauses in all";
     other->invalidate();
     libraries.manager().setSyncing(false);
     ASSERT_TRUE(settled(2));
