@@ -101,9 +101,9 @@ def scenario(executable, storage_executable, display, png_dir, home):
         grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
                              step="the grid")
         screen.shot("layerextraction_grid")
-        # The one tile, the grid's first (its title at the foot of the tile).
-        check(browser.ink(grid, (44, 380, 219, 410)), "no tile in the grid")
-        images.click(screen, (131, 260))
+        # The one tile, the grid's first, below the bar and the source header (its title at the foot of the tile).
+        check(browser.ink(grid, (44, 420, 219, 452)), "no tile in the grid")
+        images.click(screen, (131, 300))
         viewer = screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
                                step="the one-up viewer")
         screen.shot("layerextraction_oneup")
