@@ -194,6 +194,23 @@ TEST_F(GalleryViewsTest, OfflineTheNoticeStandsInForAnEmptyGrid)
     EXPECT_FALSE(card->alertView()->isHidden());
     EXPECT_TRUE(grid()->isHidden());
     png("gallery_card_offline");
+    {
+        // The message's ink stands centred under the picture, on the card's middle.
+        ASSERT_GE(card->alertView()->subviews().size(), 2u);
+        const auto& label = card->alertView()->subviews()[1];
+        const ui::Rect band = label->convertRectToView(label->bounds(), nullptr);
+        const cg::Image shot = ca::Compositor::renderImage(*window->layer(), 1);
+        ASSERT_EQ(cg::bytesPerPixel(shot.format()), 4) << "the card is clear: the ink is what has alpha";
+        int left = shot.width(), right = -1;
+        for (int y = int(band.minY()); y < int(band.maxY()); ++y)
+            for (int x = int(band.minX()); x < int(band.maxX()); ++x)
+                if (shot.row(y)[x * 4 + 3] > 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right) << "the message is drawn";
+        EXPECT_NEAR((left + right) / 2.0, band.minX() + band.width() / 2, 3);
+    }
     app.advance(6);
     answered();
     EXPECT_EQ(pages(), 2);
