@@ -54,7 +54,7 @@ cg::Font kitFont(double size)
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
 
-double hairline()
+double moduleListHairline()
 {
     return 1 / std::max(1.0, ui::Screen::mainScreen()->scale());
 }
@@ -204,7 +204,7 @@ void VoruzaPublishProjectViewController::createToolbarView()
     cg::Color toolbarColor = FolivoColor::sdkContentBackgroundColor();
     toolbarColor.alpha = 0.85;
     toolbarView_->setBackgroundColor(toolbarColor);
-    auto line = ui::View::create({0, 0, bounds.width(), hairline()});
+    auto line = ui::View::create({0, 0, bounds.width(), moduleListHairline()});
     line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     line->setBackgroundColor(FolivoColor::sdkHairlineColor());
     toolbarView_->addSubview(line);
@@ -392,7 +392,7 @@ void VoruzaPublishProjectViewController::updateTableFooter()
 {
     if (!tableView())
         return;
-    const double height = mode_ == VoruzaPublishProjectPublisherMode::Edit ? kToolbarHeight - hairline()
+    const double height = mode_ == VoruzaPublishProjectPublisherMode::Edit ? kToolbarHeight - moduleListHairline()
                                                                            : kVoruzaPublishProjectImageVMargin;
     auto footer = ui::View::create({0, 0, view()->bounds().width(), height});
     footer->setBackgroundColor(cg::Color{0, 0, 0, 0});

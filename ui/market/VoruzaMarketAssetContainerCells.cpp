@@ -16,7 +16,7 @@ const cg::Color kMarked{32 / 255.0, 152 / 255.0, 245 / 255.0, 1};
 const cg::Color kPanel{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
 const cg::Color kSeparator{235 / 255.0, 239 / 255.0, 240 / 255.0, 1};
 
-cg::Font lightFont(double size)
+cg::Font cellLightFont(double size)
 {
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
@@ -36,7 +36,7 @@ void setUpLook(ui::TableViewCell& cell)
     cell.contentView()->setBackgroundColor(kPanel);
     cell.imageView()->setContentMode(ui::ViewContentMode::Left);
     cell.textLabel()->setBackgroundColor(cg::Color{0, 0, 0, 0});
-    cell.textLabel()->setFont(lightFont(14));
+    cell.textLabel()->setFont(cellLightFont(14));
     cell.textLabel()->setTextColor(kText);
     cell.setSeparatorInset({0, 0, 0, 0});
 }

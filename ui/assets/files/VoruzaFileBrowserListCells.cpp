@@ -23,7 +23,7 @@ using voruza::browser::lightFont;
 constexpr double kMaximumRowWidth = 745;
 constexpr double kCheckZone = 44;
 constexpr double kPhoneTitleWidth = 195;
-constexpr double kThumbnailFade = 0.3;
+constexpr double kRowThumbnailFade = 0.3;
 constexpr double kPicture = 40;
 const cg::Color kText{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kDisabledText{176 / 255.0, 180 / 255.0, 183 / 255.0, 1};
@@ -284,7 +284,7 @@ void VoruzaFileBrowserListViewAssetViewCell::displayThumbnail(const std::optiona
     if (animated) {
         std::weak_ptr<ui::ImageView> weak = imageViewAssetPicture;
         ui::View::animateWithDuration(
-            kThumbnailFade, 0, 0,
+            kRowThumbnailFade, 0, 0,
             [weak, alpha] {
                 if (auto shown = weak.lock())
                     shown->setAlpha(alpha);

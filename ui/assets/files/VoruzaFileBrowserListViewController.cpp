@@ -39,7 +39,7 @@ using List = VoruzaFileBrowserListViewController;
 using Selection = VoruzaFileBrowserAssetSelectionState;
 using voruza::browser::browserText;
 
-constexpr double kPageAt = 0.8;
+constexpr double kListPageAt = 0.8;
 constexpr double kExcludedAlpha = 0.1;
 constexpr double kBottomInset = 30;
 constexpr double kMaximumHeaderWidth = 745;
@@ -543,7 +543,7 @@ void VoruzaFileBrowserListViewController::scrollViewDidScroll(ui::ScrollView& vi
     if (scrollable <= 0)
         return;
     const double reached = std::min(1.0, view.contentOffset().y / scrollable);
-    if (reached <= kPageAt || reached < 0 || !online())
+    if (reached <= kListPageAt || reached < 0 || !online())
         return;
     if (auto source = dataSource())
         (void)source->loadItems(); // ignored while a page loads or when none is left

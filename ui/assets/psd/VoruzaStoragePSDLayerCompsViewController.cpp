@@ -14,7 +14,7 @@
 
 namespace {
 
-cg::Font font(const char* name, double size)
+cg::Font compsFont(const char* name, double size)
 {
     return cg::Font::fontWithName(name, size).value_or(cg::Font::systemFont(size));
 }
@@ -61,7 +61,7 @@ VoruzaStoragePSDLayerCompsViewController::tableViewCellForRowAtIndexPath(ui::Tab
     if (row >= comps_.size())
         return cell;
     cell->textLabel()->setText(comps_[row] ? comps_[row]->name().value_or("") : std::string());
-    cell->textLabel()->setFont(font("VoruzaClean-Regular", 16));
+    cell->textLabel()->setFont(compsFont("VoruzaClean-Regular", 16));
     cell->textLabel()->setTextColor(
         VoruzaCommonColorWithHexString::colorWithHexString(isHighlightedRow(path.row()) ? "#2098f5" : "#3f4c56", 1));
     return cell;
@@ -72,7 +72,7 @@ VoruzaStoragePSDLayerCompsViewController::tableViewViewForHeaderInSection(ui::Ta
 {
     auto header = ui::View::create({0, 0, table.bounds().width(), 25});
     auto label = ui::Label::create({15, 0, table.bounds().width(), 25});
-    label->setFont(font("VoruzaClean-Bold", 10));
+    label->setFont(compsFont("VoruzaClean-Bold", 10));
     label->setTextColor(VoruzaCommonColorWithHexString::colorWithHexString("#9da3a8", 1));
     auto bundle = VoruzaUXFileBrowser::frameworkBundle();
     const std::string format =

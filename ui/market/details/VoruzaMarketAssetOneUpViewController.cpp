@@ -47,7 +47,7 @@ const cg::Color kCreatorGrey{146 / 255.0, 156 / 255.0, 165 / 255.0, 1};
 const cg::Color kDownloadBlue{32 / 255.0, 152 / 255.0, 245 / 255.0, 1};
 const cg::Color kShownBackground{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
 
-bool onPad()
+bool oneUpOnPad()
 {
     return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
 }
@@ -62,7 +62,7 @@ std::string marketText(const char* key)
     return VoruzaUXMarketAssetBrowserImpl::localizedString(key);
 }
 
-std::string browserText(const char* key)
+std::string oneUpBrowserText(const char* key)
 {
     auto bundle = VoruzaUXAssetBrowserImpl::frameworkBundle();
     return bundle ? bundle->localizedString(key, "") : std::string();
@@ -126,7 +126,8 @@ void VoruzaMarketAssetOneUpViewController::buildViews()
     bottomView->addSubview(downloadButton);
 
     topViewHeightConstraint = sized(topView, A::Height, kTopBarHeight);
-    bottomViewHeightConstraint = sized(bottomView, A::Height, onPad() ? kPadBottomBarHeight : kPhoneBottomBarHeight);
+    bottomViewHeightConstraint =
+        sized(bottomView, A::Height, oneUpOnPad() ? kPadBottomBarHeight : kPhoneBottomBarHeight);
     topViewLeadingConstraint = pinned(topView, A::Leading, root, A::Leading, kPortraitMargin);
     topViewTrailingConstraint = pinned(root, A::Trailing, topView, A::Trailing, kPortraitMargin);
     topViewTopConstraint = pinned(topView, A::Top, root, A::Top, 0);
@@ -174,7 +175,7 @@ void VoruzaMarketAssetOneUpViewController::viewDidLoad()
     downloadButton->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Right);
     downloadButton->setTitleColor(kDownloadBlue, ui::ControlStateNormal);
     const std::string download = marketText("MARKET_ASSETS_DOWNLOAD");
-    if (onPad())
+    if (oneUpOnPad())
         downloadButton->setTitle(download, ui::ControlStateNormal);
     downloadButton->setAccessibilityLabel(download);
     setDownloaded(false);
@@ -304,7 +305,7 @@ void VoruzaMarketAssetOneUpViewController::setDownloaded(bool downloaded)
     if (!downloadButton)
         return;
     const char* key = downloaded ? "IDS_CAPTION_OPEN" : "MARKET_ASSETS_DOWNLOAD";
-    const std::string text = downloaded ? browserText(key) : marketText(key);
+    const std::string text = downloaded ? oneUpBrowserText(key) : marketText(key);
     downloadButton->setImage(marketImage(downloaded ? "open" : "download"), ui::ControlStateNormal);
     downloadButton->setBackgroundImage(marketImage(downloaded ? "open-background" : "download-outline"),
                                        ui::ControlStateNormal);
@@ -313,7 +314,7 @@ void VoruzaMarketAssetOneUpViewController::setDownloaded(bool downloaded)
                                                              : ui::ControlContentHorizontalAlignment::Right);
     downloadButton->setTitleColor(downloaded ? cg::Color{1, 1, 1, 1} : kDownloadBlue, ui::ControlStateNormal);
     downloadButton->setAccessibilityLabel(text);
-    if (onPad())
+    if (oneUpOnPad())
         downloadButton->setTitle(text, ui::ControlStateNormal);
 }
 
@@ -337,7 +338,7 @@ void VoruzaMarketAssetOneUpViewController::downloadButtonPressed()
 void VoruzaMarketAssetOneUpViewController::showDesignLibraryPopover(const ns::Notification&)
 {
     // The tablet's chooser comes by its popover segue.
-    if (onPad())
+    if (oneUpOnPad())
         return;
     if (!designLibController_) {
         designLibController_ = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryPopoverViewController>(
@@ -367,7 +368,7 @@ void VoruzaMarketAssetOneUpViewController::showDesignLibraryPopover(const ns::No
 
 void VoruzaMarketAssetOneUpViewController::showDesignLibraryFirstUseDialog(const ns::Notification& notification)
 {
-    if (onPad()) {
+    if (oneUpOnPad()) {
         auto* object = const_cast<ns::Object*>(static_cast<const ns::Object*>(notification.object));
         performSegueWithIdentifier(kFirstUseSegue, object ? object->shared_from_this() : nullptr);
         return;
@@ -400,7 +401,7 @@ void VoruzaMarketAssetOneUpViewController::showDesignLibraryFirstUseDialog(const
 
 void VoruzaMarketAssetOneUpViewController::firstUseDialogCancelled()
 {
-    if (onPad()) {
+    if (oneUpOnPad()) {
         if (heldPopover_) {
             heldPopover_->dismissViewControllerAnimated(true);
             heldPopover_.reset();
@@ -516,14 +517,14 @@ void VoruzaMarketAssetOneUpViewController::handleDownloadError(const ns::ErrorPt
     if (showingAlert_)
         return;
     auto alert =
-        ui::AlertController::create(browserText("IDS_CAPTION_ERROR"), marketText("MARKET_ASSETS_COPY_ERROR_MESSAGE"),
-                                    ui::AlertControllerStyle::Alert);
+        ui::AlertController::create(oneUpBrowserText("IDS_CAPTION_ERROR"),
+                                    marketText("MARKET_ASSETS_COPY_ERROR_MESSAGE"), ui::AlertControllerStyle::Alert);
     std::weak_ptr<OneUp> weak = self();
-    alert->addAction(
-        ui::AlertAction::create(browserText("IDS_CAPTION_OK"), ui::AlertActionStyle::Cancel, [weak](ui::AlertAction&) {
-            if (auto me = weak.lock())
-                me->showingAlert_ = false;
-        }));
+    alert->addAction(ui::AlertAction::create(oneUpBrowserText("IDS_CAPTION_OK"), ui::AlertActionStyle::Cancel,
+                                             [weak](ui::AlertAction&) {
+                                                 if (auto me = weak.lock())
+                                                     me->showingAlert_ = false;
+                                             }));
     showingAlert_ = true;
     presentViewController(alert, true);
 }
@@ -601,10 +602,10 @@ void VoruzaMarketAssetOneUpViewController::toggleChrome()
     ns::NotificationCenter::defaultCenter().postNotificationName(AssetBrowserOneUpViewHideChromeNotification, nullptr,
                                                                  ns::Dictionary::create({{"hideChrome", hidden}}));
     replaceSpinner();
-    if (onPad())
+    if (oneUpOnPad())
         adjustMarginsForInterfaceOrientation(interfaceOrientation());
     topViewHeightConstraint->setConstant(hidden ? 0 : kTopBarHeight);
-    bottomViewHeightConstraint->setConstant(hidden ? 0 : (onPad() ? kPadBottomBarHeight : kPhoneBottomBarHeight));
+    bottomViewHeightConstraint->setConstant(hidden ? 0 : (oneUpOnPad() ? kPadBottomBarHeight : kPhoneBottomBarHeight));
     topView->setHidden(hidden);
     if (assetView_)
         assetView_->view()->setUserInteractionEnabled(hidden);
