@@ -151,6 +151,19 @@ TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return coversShown(); })) << "the covers come from the server";
     app.advance(0.5); // their fade
     png("gallery_card");
+    {
+        // Between two covers the card shows through: the grid itself is clear.
+        auto first = grid()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0));
+        auto second = grid()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0));
+        ASSERT_TRUE(first && second);
+        const ui::Rect a = first->convertRectToView(first->bounds(), nullptr);
+        const ui::Rect b = second->convertRectToView(second->bounds(), nullptr);
+        ASSERT_GT(b.minX() - a.maxX(), 2) << "a gap between the covers";
+        const cg::Image shot = ca::Compositor::renderImage(*window->layer(), 1);
+        ASSERT_EQ(cg::bytesPerPixel(shot.format()), 4);
+        const int x = int((a.maxX() + b.minX()) / 2), y = int(a.minY() + a.height() / 2);
+        EXPECT_EQ(shot.row(y)[x * 4 + 3], 0) << "nothing drawn in the gap";
+    }
 
     const double trigger = grid()->contentOffsetTrigger();
     server.holdPath("/v2/projects");
