@@ -209,6 +209,7 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     EXPECT_EQ(server.requestsTo("/v2/projects/42").size(), 1u);
     EXPECT_EQ(again->title().value_or(""), "Project 42");
     EXPECT_EQ(again->creativeFields(), std::vector<std::string>{"Illustration"});
+    EXPECT_EQ(again->license().value_or(""), "by-nc-sa") << "the published licence, not this device's choice";
     EXPECT_FALSE(again->tags()) << "the project has none";
     EXPECT_EQ(again->matureContent(), ns::Value(std::int64_t(0)));
     EXPECT_TRUE(presenter->errors.empty());
