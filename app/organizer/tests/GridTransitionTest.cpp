@@ -490,6 +490,28 @@ TEST_F(PageZoomTest, ACellPartlyBelowTheScreenScrollsThePageListByTheOverflow)
     EXPECT_EQ(list->contentOffset().y, offset + start.maxY() - 768);
 }
 
+TEST_F(PageZoomTest, ACellPartlyUnderTheHeaderScrollsThePageListBackByTheShortfall)
+{
+    state()->setHasSeenPellocModeVideoTutorialView(true);
+    auto cell = pageCell(1);
+    ASSERT_TRUE(cell);
+    auto list = organizer->pageCollectionView();
+    const auto frameOf = [&] {
+        return cell->renditionView()->convertRectToView(cell->renditionView()->bounds(), organizer.get());
+    };
+    // Scrolled until the page's top is 40 points under the 80-point header.
+    list->setContentOffset({list->contentOffset().x, list->contentOffset().y + frameOf().minY() - 40}, false);
+    const ui::Rect start = frameOf();
+    ASSERT_EQ(start.minY(), 40);
+    ASSERT_LT(start.maxY(), 768);
+    const double offset = list->contentOffset().y;
+    tapCell(cell);
+    app.advance(0.36);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(organizer->selectedPellocFrame().minY(), 80);
+    EXPECT_EQ(list->contentOffset().y, offset - 40);
+}
+
 TEST_F(PageZoomTest, APageThatDoesNotOpenLeavesTheHomeScreenAsItWas)
 {
     opens = false;
