@@ -447,6 +447,10 @@ public:
     }
 
 private:
+    // The error an upload failure hands its host: the cancel's own (code 1, with `cancelKey`'s text) when the user
+    // cancelled, else the answer's error carrying the server's first message.
+    static ns::ErrorPtr uploadFailureError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                           bool cancelled, const char* cancelKey, const char* cancelText);
     VoruzaPublish() = default;
 
     // The offline preamble: true when the entry goes on.

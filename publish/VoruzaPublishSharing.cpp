@@ -282,30 +282,14 @@ void VoruzaPublish::handleProjectUploadError(const std::shared_ptr<VoruzaPublish
     // Only a project this flow made is deleted; nobody waits for the answer.
     if (!projectId.isNull() && VoruzaPublishProjectSpecs::sharedSpecs()->projectId().isNull())
         VoruzaPublishProject::deleteProjectWithId(projectId, nullptr);
-    std::string domain;
-    long code = 0;
-    std::optional<std::string> message;
-    ns::ErrorPtr error;
-    if (kit.isCancellingProjectEditorTask()) {
-        domain = VoruzaPublishErrorDomain;
-        code = 1;
-        message = GXLocalizedStringFromBundle("IDS_FOLIVOSDK_UPLOAD_PROJECT_FAILED_ERROR_MESSAGE",
-                                              "The project publishing task was cancelled.", bundle());
+    const bool cancelled = kit.isCancellingProjectEditorTask();
+    if (cancelled)
         kit.setIsCancellingProjectEditorTask(false);
-    } else if (response) {
-        error = response->error;
-        if (error) {
-            domain = error->domain();
-            code = error->code();
-        }
-        const ns::Value first = response->firstErrorMessage();
-        if (first.isString())
-            message = first.stringOr();
-    }
+    const ns::ErrorPtr error =
+        uploadFailureError(response, cancelled, "IDS_FOLIVOSDK_UPLOAD_PROJECT_FAILED_ERROR_MESSAGE",
+                           "The project publishing task was cancelled.");
     VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
                                                    VoruzaAnalyticsShareTargetFolivoProject);
-    if (message)
-        error = ns::Error::create(domain, code, ns::Dictionary::create({{ns::kLocalizedDescriptionKey, *message}}));
     if (delegate)
         delegate->projectPublishDidFail(error);
 }

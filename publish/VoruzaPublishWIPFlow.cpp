@@ -274,20 +274,17 @@ void VoruzaPublish::updateWorkInProgressDetailsWithPresentingViewController(
         });
 }
 
-void VoruzaPublish::handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
-                                         const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
+ns::ErrorPtr VoruzaPublish::uploadFailureError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                               bool cancelled, const char* cancelKey, const char* cancelText)
 {
-    auto& kit = sharedInstance();
     std::string domain;
     long code = 0;
     std::optional<std::string> message;
     ns::ErrorPtr error;
-    if (kit.isCancellingWIPEditorTask()) {
+    if (cancelled) {
         domain = VoruzaPublishErrorDomain;
         code = 1;
-        message = GXLocalizedStringFromBundle("IDS_FOLIVOSDK_UPLOAD_WIP_FAILED_ERROR_MESSAGE",
-                                              "The work in progress publishing task was cancelled.", bundle());
-        kit.setIsCancellingWIPEditorTask(false);
+        message = GXLocalizedStringFromBundle(cancelKey, cancelText, bundle());
     } else if (response) {
         error = response->error;
         if (error) {
@@ -298,10 +295,22 @@ void VoruzaPublish::handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetw
         if (first.isString())
             message = first.stringOr();
     }
-    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
-                                                   VoruzaAnalyticsShareTargetFolivoWIP);
     if (message)
         error = ns::Error::create(domain, code, ns::Dictionary::create({{ns::kLocalizedDescriptionKey, *message}}));
+    return error;
+}
+
+void VoruzaPublish::handleWIPUploadError(const std::shared_ptr<VoruzaPublishNetworkResponse>& response,
+                                         const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
+{
+    auto& kit = sharedInstance();
+    const bool cancelled = kit.isCancellingWIPEditorTask();
+    if (cancelled)
+        kit.setIsCancellingWIPEditorTask(false);
+    const ns::ErrorPtr error = uploadFailureError(response, cancelled, "IDS_FOLIVOSDK_UPLOAD_WIP_FAILED_ERROR_MESSAGE",
+                                                  "The work in progress publishing task was cancelled.");
+    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishFailure,
+                                                   VoruzaAnalyticsShareTargetFolivoWIP);
     if (delegate)
         delegate->wipPublishDidFail(error);
 }
