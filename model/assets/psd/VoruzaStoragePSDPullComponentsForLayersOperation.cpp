@@ -73,6 +73,11 @@ void VoruzaStoragePSDPullComponentsForLayersOperation::pullComponentsForLayers()
     }
     std::weak_ptr<VoruzaStoragePSDPullComponentsForLayersOperation> weak =
         std::static_pointer_cast<VoruzaStoragePSDPullComponentsForLayersOperation>(shared_from_this());
+    // Marked before the download begins: the server may hold it before the request is kept below.
+    {
+        std::lock_guard lock(mutex_);
+        transfer_ = Transfer::Running;
+    }
     auto request = VoruzaPSDCompositeXfer::pullComponentsForLayers(
         layers, false, composite, session, 4, ns::OperationQueue::mainQueue(),
         [weak](const VoruzaPSDCompositeXfer::BranchPtr&, const ns::ErrorPtr& error) {
@@ -82,7 +87,7 @@ void VoruzaStoragePSDPullComponentsForLayersOperation::pullComponentsForLayers()
             {
                 std::lock_guard lock(self->mutex_);
                 self->request_.reset();
-                self->reported_ = true;
+                self->transfer_ = Transfer::Reported;
                 self->error_ = error;
             }
             ns::dispatch::async(ns::dispatch::mainQueue(), [self] {
@@ -98,10 +103,16 @@ void VoruzaStoragePSDPullComponentsForLayersOperation::pullComponentsForLayers()
                 self->done();
             });
         });
-    std::lock_guard lock(mutex_);
-    // A transfer that reported already leaves nothing to cancel.
-    if (!reported_)
+    {
+        std::lock_guard lock(mutex_);
+        // A transfer that reported already leaves nothing to cancel.
+        if (transfer_ == Transfer::Reported)
+            return;
         request_ = std::move(request);
+    }
+    // A cancel that came while the download was being set up found no request to stop.
+    if (isCancelled())
+        cancelPullComponentsForLayerRequest();
 }
 
 void VoruzaStoragePSDPullComponentsForLayersOperation::cancelPullComponentsForLayerRequest()
@@ -122,7 +133,7 @@ void VoruzaStoragePSDPullComponentsForLayersOperation::cancel()
         std::lock_guard lock(mutex_);
         if (done_)
             return;
-        running = request_ != nullptr;
+        running = transfer_ == Transfer::Running;
     }
     ns::Operation::cancel();
     cancelPullComponentsForLayerRequest();

@@ -64,6 +64,8 @@ private:
     std::weak_ptr<VoruzaStoragePSDPullComponentsForLayersOperationDelegate> delegate_;
     std::shared_ptr<VoruzaNetworkCompositeRequest> request_;
     ns::ErrorPtr error_;
-    bool reported_ = false;
+    // Where the download stands: a cancel while it runs leaves finishing to its report.
+    enum class Transfer { NotStarted, Running, Reported };
+    Transfer transfer_ = Transfer::NotStarted;
     bool done_ = false;
 };
