@@ -406,10 +406,15 @@ def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
 
 def open_first_page(screen, session, name, deadline):
     """Clicks the page list's first page until a page opens."""
+    clicked = False
     while time.monotonic() < deadline:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
+        # A busy program may open the page just after the wait below gave up: the list gone is that page.
+        if clicked and not is_page_list(screen.shot()):
+            return
         if not poll(lambda: is_page_list(screen.shot()), deadline - time.monotonic()):
             break
+        clicked = True
         screen.shot(f"{name}_page_list")
         screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
         # The window takes clicks only once the launch has made it interactive: until then, try again.
