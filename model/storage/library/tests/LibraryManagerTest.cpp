@@ -1,5 +1,7 @@
 #include "ManagerTestSupport.h"
 
+#include "model/network/VoruzaCloud.h"
+#include "model/storage/VoruzaStorageResource.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 
 #include <algorithm>
@@ -75,6 +77,52 @@ TEST_F(LibraryManagerTest, LifecycleFromNotStartedToStartedAndBack)
     EXPECT_FALSE(manager->librariesIfStarted());
     EXPECT_EQ(manager->sessionId(), generation + 1);
     ASSERT_TRUE(start(&error));
+}
+
+// Started on a cloud, the manager syncs through that cloud's storage service and no other.
+// A server deletion still being put to the delegates when the user signs out is not the next user's.
+TEST_F(LibraryManagerTest, AServerDeletionStillInQuestionIsForgottenAtShutdown)
+{
+    ASSERT_TRUE(start());
+    auto library = create("Asked");
+    bind(*library);
+    auto held = serialQueue();
+    held->setSuspended(true); // the delegate has not answered yet
+    auto delegate = std::make_shared<RecordingDelegate>(held);
+    delegate->preDeleteAnswer = true;
+    manager->registerDelegate(delegate, {});
+    auto resource = VoruzaStorageResource::create();
+    resource->setName(library->libraryId());
+    manager->monitorAssetWasDeleted(nullptr, resource);
+    ASSERT_EQ(manager->workQueues().pendingDelete, std::vector<std::string>{library->libraryId()});
+    manager->shutdown();
+    EXPECT_EQ(manager->workQueues().pendingDelete, std::vector<std::string>{});
+    held->setSuspended(false);
+    held->waitUntilAllOperationsAreFinished();
+}
+
+class LibraryManagerOnACloudTest : public SyncingManagerFixture {};
+
+TEST_F(LibraryManagerOnACloudTest, AStartOnACloudSyncsThroughItsStorageSession)
+{
+    VoruzaStorageSession::registerSessionClass();
+    auto cloud = VoruzaCloud::create();
+    auto endpoint = VoruzaCloudEndpoint::create();
+    endpoint->setServiceType(4);
+    for (const char* id : {"files", "archive", "assets", "libraries"})
+        endpoint->addServiceSchemaId(id, ns::URL::URLWithString(server.baseURL()));
+    cloud->endpoints()[4] = endpoint;
+    manager->setSyncEnabled(true);
+    ns::ErrorPtr error;
+    ASSERT_TRUE(manager->startWithFolder(root.path(), cloud, &error)) << error->description();
+    auto storage = manager->getStorageSession();
+    ASSERT_TRUE(storage);
+    auto libraries = storage->serviceForSchemaId("libraries");
+    ASSERT_TRUE(libraries && libraries->baseURL());
+    EXPECT_EQ(libraries->baseURL()->absoluteString(), ns::URL::URLWithString(server.baseURL())->absoluteString());
+    EXPECT_TRUE(manager->canSyncWithError(&error)) << error->description();
+    manager->shutdown();
+    storage->stopOngoingConnectionTimer();
 }
 
 TEST_F(LibraryManagerTest, LoadingSortsPendingDeletionsApartAndQueuesEachLibraryOnce)

@@ -118,6 +118,23 @@ TEST_F(LibraryWritersTest, ABadAlternateOrAFailedPrimaryLeavesTheLibraryAsItWas)
     EXPECT_EQ(count(), before + 1) << "no element without its primary";
 }
 
+// A brush the group could not save still stands in the open library and is not an error; any other writer's is.
+TEST_F(LibraryWritersTest, OnlyABrushKeepsQuietAboutItsGroupsFailedCommit)
+{
+    ns::ErrorPtr brushError, imageError;
+    Utils::ElementPtr brush, image;
+    {
+        FileSizeLimit noRoom(64); // the copied files fit; the manifest does not
+        brush = Utils::addBrushWithPrimary(root / "brush.tmb", std::string("image/x-voruza-tamsor-brush"), {}, "Soft",
+                                           library, &brushError);
+        image = Utils::addImage(root / "photo.png", "Photo", library, &imageError);
+    }
+    EXPECT_TRUE(brush);
+    EXPECT_FALSE(brushError) << "the brush's commit failure is not told";
+    EXPECT_TRUE(image);
+    EXPECT_EQ(code(imageError), VoruzaLibraryErrorCommit) << "the image's is";
+}
+
 TEST(LibraryWritersMimeTest, ExtensionsAndTheBrushArchive)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
