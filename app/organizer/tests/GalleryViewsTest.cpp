@@ -171,6 +171,10 @@ TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
     grid()->setContentOffset({0, trigger + 400});
     grid()->setContentOffset({0, trigger + 600});
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects") == 1; }));
+    // Asked again while the page is out (as a grown grid does): still the one query.
+    grid()->beginFollowUpDataRequest();
+    app.advance(0.5);
+    EXPECT_EQ(server.waitingAt("/v2/projects"), 1);
     server.releasePath("/v2/projects");
     answered();
     EXPECT_EQ(pages(), 3) << "one page, none while it loads";
@@ -255,6 +259,9 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreAndOnlyAPullsFailureShowsT
     EXPECT_EQ(pages(), 2) << "no more retries";
 
     // The user pulls for the community: its failure, after the one retry, is told.
+    EXPECT_EQ(grid()->refreshControl()->refreshTintColor(),
+              std::optional<ui::Color>(ui::Color{0x22 / 255.0, 0x87 / 255.0, 0xB9 / 255.0, 1}))
+        << "the pull's spinner is in the accent blue";
     server.failNextSearches({500, ""}, 2);
     grid()->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
     answered();

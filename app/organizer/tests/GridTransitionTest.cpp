@@ -437,6 +437,7 @@ TEST_F(PageZoomTest, APageZoomsOpenWithoutTouchesThenTheToolBarAndOnceTheTutoria
     ASSERT_TRUE(viewer) << "the tutorials, the first time";
     EXPECT_EQ(viewer->pages().size(), 3u);
     EXPECT_EQ(viewer->modalPresentationStyle(), ui::ModalPresentationStyle::Custom);
+    EXPECT_TRUE(viewer->view()->layer()->animationForKey("opacity")) << "they fade in";
     app.advance(0.5);
     png("home_tutorials");
     viewer->handleBackgroundScrimTap();

@@ -304,6 +304,9 @@ TEST_F(ToolStripTest, TheStripHoldsTheSettingsAndAddButtonsOverItsBorder)
     EXPECT_EQ(strip->plusButton()->accessibilityLabel(), std::optional<std::string>("addProjectButton"));
     ASSERT_EQ(strip->subviews().size(), 3u);
     EXPECT_EQ(strip->subviews()[2]->frame(), (ui::Rect{61, 0, 1, 768}));
+    EXPECT_EQ(strip->subviews()[2]->backgroundColor(),
+              std::optional<ui::Color>(ui::Color{0x33 / 255.0, 0x33 / 255.0, 0x33 / 255.0, 0.1}))
+        << "the border is #333 at a tenth";
 }
 
 TEST_F(ToolStripTest, TheTooltipComesOnlySignedInUnseenInTheOrganizerModeAndAResetBringsItBack)

@@ -384,6 +384,32 @@ TEST_F(PageListTest, DuplicatingDeletingAndAddingPages)
     EXPECT_EQ(project->documentCount(), 7);
 }
 
+// While the name is edited a faint line runs under the field, from just left of it to the clear button.
+TEST_F(PageListTest, TheNameBeingEditedIsUnderlined)
+{
+    auto h = header();
+    model->setAppMode(AppMode::Project);
+    h->editProjectNameButtonUp();
+    ASSERT_EQ(model->appMode(), AppMode::NameEditing);
+    window->layoutIfNeeded();
+    const ui::Rect field = h->projectNameTextField()->convertRectToView(h->projectNameTextField()->bounds(), nullptr);
+    const ui::Rect clear = h->clearTextButton()->convertRectToView(h->clearTextButton()->bounds(), nullptr);
+    const cg::Image shot = ui::testing::screenPicture(1);
+    const auto grey = [&](int x, int y) { return int(shot.row(y)[x * cg::bytesPerPixel(shot.format())]); };
+    // The line is #333 at a tenth over the white header: about 235, where the header around it is white.
+    const int lineY = int(field.minY() + field.height() / 2 + 20);
+    for (int x : {int(field.minX()) - 4, int(field.minX() + field.width() / 2), int(clear.minX()) - 2}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(grey(x, lineY), 235, 6) << "the underline";
+        EXPECT_GT(grey(x, lineY + 3), 250) << "white below it";
+    }
+    h->textFieldShouldReturn(*h->projectNameTextField());
+    window->layoutIfNeeded();
+    const cg::Image after = ui::testing::screenPicture(1);
+    EXPECT_GT(int(after.row(lineY)[int(field.minX() + field.width() / 2) * cg::bytesPerPixel(after.format())]), 250)
+        << "gone once the name is kept";
+}
+
 TEST_F(PageListTest, RenamingThroughTheTextField)
 {
     auto h = header();
@@ -526,6 +552,28 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
     ASSERT_FALSE(thumb->isHidden());
     const ui::Rect thumbFrame = thumb->convertRectToView(thumb->bounds(), nullptr);
     const ui::Point grip{thumbFrame.minX() + thumbFrame.width() / 2, thumbFrame.minY() + thumbFrame.height() / 2};
+    {
+        // The lifted picture is the page without its thumb, which stays on the cell.
+        auto c = cell(0);
+        const cg::Image shown = ui::QVReorderableCell::rasterizedImageOfView(*c);
+        const cg::Image lifted = c->QV_rasterizedImage();
+        ASSERT_EQ(shown.width(), lifted.width());
+        const std::size_t bpp = cg::bytesPerPixel(shown.format());
+        const ui::Rect t = thumb->convertRectToView(thumb->bounds(), c.get());
+        const int scale = int(shown.width() / c->bounds().width());
+        const auto differ = [&](int x, int y) {
+            for (std::size_t k = 0; k < bpp; ++k)
+                if (shown.row(y * scale)[x * scale * bpp + k] != lifted.row(y * scale)[x * scale * bpp + k])
+                    return true;
+            return false;
+        };
+        bool thumbLeft = false;
+        for (int y = int(t.minY()); y < int(t.maxY()) && !thumbLeft; ++y)
+            for (int x = int(t.minX()); x < int(t.maxX()) && !thumbLeft; ++x)
+                thumbLeft = differ(x, y);
+        EXPECT_TRUE(thumbLeft) << "the thumb is not in the lifted picture";
+        EXPECT_FALSE(thumb->isHidden()) << "the cell keeps its thumb";
+    }
 
     // 13 points off the thumb the list scrolls instead.
     int finger = touches->down({thumbFrame.minX() - 13, grip.y});
@@ -577,6 +625,16 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
     EXPECT_EQ(guids(), (std::vector<std::string>{original[1], original[2], original[0], original[3], original[4]}));
     window->layoutIfNeeded();
     EXPECT_EQ(cell(2)->documentGuid(), original[0]);
+    {
+        // The landed page shows its thumb again, and its top border is drawn as before the lift.
+        auto landed = cell(2);
+        EXPECT_FALSE(landed->dragHandleView()->isHidden());
+        const ui::Rect f = landed->convertRectToView(landed->bounds(), nullptr);
+        const cg::Image shot = ui::testing::screenPicture(1);
+        const std::size_t bpp = cg::bytesPerPixel(shot.format());
+        const int x = int(f.minX() + f.width() / 2), y = int(f.minY());
+        EXPECT_LT(int(shot.row(y)[x * bpp]) + 8, int(shot.row(y + 3)[x * bpp])) << "the border's line";
+    }
 
     // Read back from the store.
     ns::ErrorPtr error;
