@@ -61,15 +61,30 @@ def images_down_the_column(rows):
 
 
 def disc(rows, colour):
-    """The middle of a disc of that colour in the column, or None."""
-    xs, ys = [], []
-    for y in range(0, len(rows), 2):
-        for x in range(viewer.COLUMN[0], viewer.COLUMN[1], 2):
+    """The middle of the largest patch of that colour in the column, or None when it is too small for a badge.
+    The comment rows under the project draw their links in the same accent colour: only the badge's own patch
+    may place the click."""
+    step = 2
+    found = set()
+    for y in range(0, len(rows), step):
+        for x in range(viewer.COLUMN[0], viewer.COLUMN[1], step):
             if near(drawing.Screen.pixel(rows, x, y), colour, 6):
-                xs.append(x)
-                ys.append(y)
-    if len(xs) < 300:
+                found.add((x, y))
+    best = []
+    while found:
+        patch, todo = [], [found.pop()]
+        while todo:
+            x, y = todo.pop()
+            patch.append((x, y))
+            for neighbour in ((x - step, y), (x + step, y), (x, y - step), (x, y + step)):
+                if neighbour in found:
+                    found.remove(neighbour)
+                    todo.append(neighbour)
+        if len(patch) > len(best):
+            best = patch
+    if len(best) < 300:
         return None
+    xs, ys = [p[0] for p in best], [p[1] for p in best]
     return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
 
