@@ -1,6 +1,7 @@
 #include "publish/base/testing/PortfolioServer.h"
 
 #include "publish/base/testing/PortfolioActivity.h"
+#include "publish/base/testing/PortfolioCollections.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioNotifications.h"
 #include "publish/base/testing/PortfolioPartners.h"
@@ -80,6 +81,8 @@ struct PortfolioServer::State {
     std::string uploads; // where the uploads' parts go, none when empty
     int uploadCount = 0;
     long nextModule = 77; // the id of the next module added to a project
+    // The signed-in person's own collections and the projects they hold (guarded by their own lock).
+    PortfolioCollections ownCollections;
 
     // Writes the parts of a multipart body into the upload folder.
     void keepUpload(const httplib::Request& req)
@@ -923,6 +926,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         json(res, 200, R"({"valid":1})");
     });
     addPartnerRoutes(s.http.server, scripted, base);
+    s.ownCollections.addRoutes(s.http.server, scripted, base);
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
@@ -1130,6 +1134,16 @@ std::vector<long> PortfolioServer::threadCommentIds(long project) const
         for (const auto& comment : thread->second)
             ids.push_back(comment.id);
     return ids;
+}
+
+std::vector<std::string> PortfolioServer::collectionsHolding(long project) const
+{
+    return state_->ownCollections.holding(project);
+}
+
+void PortfolioServer::alsoCollect(long project)
+{
+    state_->ownCollections.alsoHold(project);
 }
 
 std::string PortfolioServer::collectionRecord(long id, const std::string& coverBase)

@@ -22,7 +22,8 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // location lookups (the ISO countries keyed by code, the US and Canadian states, cities by prefix), the inbox and job
 // postings (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h), notifications, unread
 // comment counts, a person's projects and the push and browsing settings (PortfolioNotifications.h), the partner list
-// and the device launch (PortfolioPartners.h), answers scripted per method and path, per-path holds, and a log of every
+// and the device launch (PortfolioPartners.h), a person's own collections with the projects in them
+// (PortfolioCollections.h), answers scripted per method and path, per-path holds, and a log of every
 // request.
 class PortfolioServer {
 public:
@@ -153,6 +154,10 @@ public:
     [[nodiscard]] std::vector<long> threadCommentIds(long project) const;
     // A collection with its three latest projects.
     static std::string collectionRecord(long id, const std::string& coverBase);
+    // The signed-in person's own collections (PortfolioCollections.h): the ids of those holding the project now,
+    // and the first three made to hold one more project.
+    [[nodiscard]] std::vector<std::string> collectionsHolding(long project) const;
+    void alsoCollect(long project);
     // A person as the user paths answer them: "user<id>" with a display name of its own (Greek, Japanese,
     // Arabic and a long one among the first), avatars of 50, 115, 138 and 276 pixels served here, a place, links,
     // sections, counters and talent ranks. The user paths answer ids 1 to 130 and "user<id>" this way.

@@ -8,6 +8,8 @@
 // folder as they arrive.
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
 // with a message; a line "count <path>" prints how many requests reached that path so far, one line.
+// `--collected <project id>` puts that project into the signed-in person's first three collections, beside
+// project 42.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
 // mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space, and ends
 // a posted form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the content,
@@ -109,6 +111,8 @@ int main(int argc, char** argv)
             methods = true;
         else if (std::strcmp(argv[i], "--modules") == 0 && i + 1 < argc)
             server.useModulesProject(std::atol(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--collected") == 0 && i + 1 < argc)
+            server.alsoCollect(std::atol(argv[i + 1]));
         else if (std::strcmp(argv[i], "--uploads") == 0 && i + 1 < argc)
             server.setUploadFolder(argv[i + 1]);
     }
