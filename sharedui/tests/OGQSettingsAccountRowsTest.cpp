@@ -220,6 +220,7 @@ TEST_F(OGQSettingsAccountRowsTest, BackupRowSpinsWhileUploadsWait)
     EXPECT_TRUE(fresh->activityIndicatorView()->isHidden());
     EXPECT_EQ(fresh->cellLabel()->frame(), (ui::Rect{54, 0, 278, 47}));
     EXPECT_EQ(fresh->completedImage()->frame(), (ui::Rect{15, 12, 24, 24}));
+    EXPECT_EQ(fresh->activityIndicatorView()->spinnerSize(), (cg::Size{24, 24})) << "the spinner as large as the tick";
     struct Case {
         long state;
         const char* text;

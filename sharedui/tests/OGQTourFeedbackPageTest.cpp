@@ -192,6 +192,20 @@ TEST_F(OGQTourFeedbackPageTest, AfterTheSpringsSettleEveryPictureSitsExactlyOnIt
     EXPECT_FALSE(view->dynamicAnimator().isRunning());
 }
 
+// The page's frame clock runs only while it shows: a tour left on another page costs no frames.
+TEST_F(OGQTourFeedbackPageTest, TheDisplayLinkRunsOnlyWhileThePageShows)
+{
+    make(ns::Device::Idiom::Pad, {1024, 768});
+    auto link = page->feedbackView()->displayLink();
+    ASSERT_TRUE(link);
+    page->viewWillAppear(false);
+    EXPECT_FALSE(link->isPaused());
+    page->viewDidDisappear(false);
+    EXPECT_TRUE(link->isPaused());
+    page->viewWillAppear(false);
+    EXPECT_FALSE(link->isPaused()) << "and again when it comes back";
+}
+
 TEST_F(OGQTourFeedbackPageTest, TheControllerEndsTheDisplayLinkSoTheViewIsFreed)
 {
     make(ns::Device::Idiom::Pad, {1024, 768});

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -117,6 +118,22 @@ TEST_F(OGQTourSignInViewTest, ATapAsksTheHostAndTheSpinnerFollowsTheSignIn)
     EXPECT_FALSE(view->signUpActivityIndicator()->isAnimating());
     app.advance(0.05);
     writePng(*window, "sharedui_tour_sign_in_busy.png");
+    {
+        // On a pad the spinner is dark grey: what it draws is grey, down to about #666.
+        auto spinner = view->signInActivityIndicator();
+        const ui::Rect f = spinner->convertRectToView(spinner->bounds(), nullptr);
+        const cg::Image shot = ca::Compositor::renderImage(*window->layer(), 1);
+        const std::size_t bpp = cg::bytesPerPixel(shot.format());
+        int darkest = 255, mostColoured = 0;
+        for (int y = int(f.minY()); y < int(f.maxY()); ++y)
+            for (int x = int(f.minX()); x < int(f.maxX()); ++x) {
+                const std::uint8_t* p = shot.row(y) + x * bpp;
+                darkest = std::min<int>(darkest, std::min({p[0], p[1], p[2]}));
+                mostColoured = std::max<int>(mostColoured, std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+            }
+        EXPECT_LT(darkest, 0x78) << "the spinner's strokes";
+        EXPECT_LT(mostColoured, 12) << "grey, not coloured";
+    }
     host->inProgress = false;
     view->authenticationStateChanged();
     EXPECT_FALSE(view->signInActivityIndicator()->isAnimating());

@@ -81,6 +81,16 @@ TEST_F(OGQTutorialNotificationViewTest, ALongerBannerScrollsOnceOnAPhoneAndAtOnc
     EXPECT_NEAR(animation->duration(), width / 130, 1e-9);
     EXPECT_EQ(animation->timingFunction(), ca::TimingFunction::Linear);
     EXPECT_EQ(view->contentScrollView()->contentOffset().x, width - 320);
+    {
+        // The scrolled text shows, white on the banner's orange.
+        const cg::Image shot = ca::Compositor::renderImage(*view->layer(), 1);
+        const std::size_t bpp = cg::bytesPerPixel(shot.format());
+        int white = 0;
+        for (int y = 0; y < int(shot.height()); ++y)
+            for (int x = 0; x < int(shot.width()); ++x)
+                white += shot.row(y)[x * bpp + 2] > 200 && shot.row(y)[x * bpp + 1] > 200;
+        EXPECT_GT(white, 40) << "the text's letters";
+    }
     writePng(*view, "sharedui_tutorial_banner_scrolled.png");
     app.advance(1 + width / 130 + 0.01);
     EXPECT_FALSE(view->isScrolling());

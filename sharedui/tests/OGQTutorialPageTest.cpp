@@ -1,6 +1,8 @@
 #include "sharedui/OGQTutorialPageView.h"
 #include "sharedui/OGQTutorialPageViewController.h"
 
+#include "platform/ca/Compositor.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
@@ -64,6 +66,26 @@ TEST_F(OGQTutorialPageTest, ThePageLaysOutForThePadAndThePhoneWhenTold)
         EXPECT_LE(d.height(), c.maxHeight);
         EXPECT_EQ(d.height(), std::ceil(d.height())) << "rounded up";
         EXPECT_EQ(d.minX(), std::floor((c.size.width - d.width()) / 2));
+        {
+            // Every line of it is drawn: ink in its first and in its last line.
+            const cg::Image shot = ca::Compositor::renderImage(*view->descriptionLabel()->layer(), 1);
+            const std::size_t bpp = cg::bytesPerPixel(shot.format());
+            const auto inked = [&](int y) {
+                for (int x = 0; x < int(shot.width()); ++x)
+                    if (shot.row(y)[x * bpp + 3] > 128)
+                        return true;
+                return false;
+            };
+            int first = -1, last = -1;
+            for (int y = 0; y < int(shot.height()); ++y)
+                if (inked(y)) {
+                    last = y;
+                    if (first < 0)
+                        first = y;
+                }
+            EXPECT_LT(first, 8);
+            EXPECT_GT(last, int(shot.height()) - 8);
+        }
         EXPECT_EQ(view->subviews().back(), view->videoPlayer()) << "the player on top";
         // Only updateSubviewFrames lays it out.
         view->setFrame({0, 0, c.size.width + 100, c.size.height});

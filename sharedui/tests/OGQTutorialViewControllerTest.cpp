@@ -101,6 +101,8 @@ TEST_F(OGQTutorialViewControllerTest, OnAPadTheCardSitsOverTheScrimAndATapBeside
     ASSERT_TRUE(viewer->containerView());
     EXPECT_EQ(viewer->containerView()->frame(), (ui::Rect{272, 84, 480, 600}));
     EXPECT_EQ(viewer->scrimView()->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(viewer->scrimView()->backgroundColor(), std::optional<ui::Color>(ui::Color{0, 0, 0, 0.4}))
+        << "the page beside the card is dimmed by four tenths of black";
     EXPECT_EQ(viewer->scrollView()->frame(), (ui::Rect{0, 0, 480, 526}));
     EXPECT_EQ(viewer->pageControl()->frame(), (ui::Rect{0, 580, 480, 8}));
     EXPECT_EQ(viewer->pageControl()->numberOfPages(), 3);
