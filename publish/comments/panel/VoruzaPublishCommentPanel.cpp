@@ -323,7 +323,13 @@ void VoruzaPublishCommentPanelInternal::commentDataStateChanged()
     if (!source || source->assetId().isNull() || !collectionView_)
         return;
     collectionView_->setContentOffset({0, 0}, false);
-    collectionView_->reloadSections({sectionFromCommentPanelCellType(PanelCellType::Comment)});
+    const long section = sectionFromCommentPanelCellType(PanelCellType::Comment);
+    const auto comments = source->commentAssets();
+    // The toolkit's section reload keeps the section's count; a list of another length reloads the whole view.
+    if (collectionView_->numberOfItemsInSection(section) == (comments ? long(comments->size()) : 0))
+        collectionView_->reloadSections({section});
+    else
+        collectionView_->reloadData();
 }
 
 void VoruzaPublishCommentPanelInternal::showCommentCells()

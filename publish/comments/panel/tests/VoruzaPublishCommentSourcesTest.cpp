@@ -34,8 +34,8 @@ protected:
             ids.push_back(asset->comment()->commentId.integerValue());
         return ids;
     }
-    static std::vector<VoruzaPublishCommentSource::CommentAssets::value_type> assets(
-        const std::vector<std::shared_ptr<VoruzaPublishComment>>& comments)
+    static std::vector<VoruzaPublishCommentSource::CommentAssets::value_type>
+    assets(const std::vector<std::shared_ptr<VoruzaPublishComment>>& comments)
     {
         return VoruzaPublishCommentImageAsset::createCommentsWithArray(&comments);
     }
@@ -61,7 +61,8 @@ TEST_F(CommentSourcesTest, AWorkInProgressOpensItsFirstRevisionWithItsCachedComm
 {
     auto source = wipSource(12);
     std::vector<std::optional<std::vector<std::int64_t>>> seen;
-    auto watch = source->addObserver("commentAssets", [&](const std::string&, ns::Object&) { seen.push_back(shownIds(*source)); });
+    auto watch = source->addObserver("commentAssets",
+                                     [&](const std::string&, ns::Object&) { seen.push_back(shownIds(*source)); });
     // Revision 0's comments are known from an earlier showing.
     for (std::int64_t revision : {120, 121, 122})
         VoruzaPublishDataCache::instance().cacheWipRevisionComments(
@@ -81,7 +82,8 @@ TEST_F(CommentSourcesTest, AWorkInProgressOpensItsFirstRevisionWithItsCachedComm
     ASSERT_EQ(seen.size(), 2u) << "the cached list, then the fetched one";
     EXPECT_EQ(seen[0], (std::vector<std::int64_t>{7}));
     EXPECT_EQ(seen[1], (std::vector<std::int64_t>{100, 101, 102, 103, 104}));
-    const auto asked = server.requestsTo("/v2/wips/12/" + std::to_string(open->revisionId.integerValue()) + "/comments");
+    const auto asked =
+        server.requestsTo("/v2/wips/12/" + std::to_string(open->revisionId.integerValue()) + "/comments");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].query.at("page"), "1");
     EXPECT_EQ(asked[0].query.at("per_page"), "1000000") << "a whole thread is one request";
@@ -89,8 +91,8 @@ TEST_F(CommentSourcesTest, AWorkInProgressOpensItsFirstRevisionWithItsCachedComm
     EXPECT_EQ(source->headerCellClassFromIndexPath({1, 0}).className, "VoruzaPublishRevisionCountCell");
 
     // A second work of the same id keeps the title, the revision assets and the open revision.
-    auto again = VoruzaPublishWorkInProgress::objectFromJson(
-        *ns::JSONSerialization::JSONObjectWithData(publish_testing::PortfolioServer::wipRecord(12, "Renamed", server.baseURL())));
+    auto again = VoruzaPublishWorkInProgress::objectFromJson(*ns::JSONSerialization::JSONObjectWithData(
+        publish_testing::PortfolioServer::wipRecord(12, "Renamed", server.baseURL())));
     ASSERT_TRUE(again);
     const auto revisions = source->wipRevisions();
     const std::int64_t dataBefore = source->dataState();
@@ -183,8 +185,8 @@ TEST_F(CommentSourcesTest, ClosingAProjectMarksItReadOnlyOnceItLoaded)
 
 TEST_F(CommentSourcesTest, OfflineOnlyCachedContentShowsAndNothingIsAskedOrPosted)
 {
-    auto project = VoruzaPublishProject::objectFromSingleProjectJson(
-        *ns::JSONSerialization::JSONObjectWithData(publish_testing::PortfolioServer::fullProjectRecord(6, server.baseURL())));
+    auto project = VoruzaPublishProject::objectFromSingleProjectJson(*ns::JSONSerialization::JSONObjectWithData(
+        publish_testing::PortfolioServer::fullProjectRecord(6, server.baseURL())));
     ASSERT_TRUE(project);
     VoruzaPublishDataCache::instance().cacheProject(project);
     VoruzaPublishDataCache::instance().cacheProjectComments(

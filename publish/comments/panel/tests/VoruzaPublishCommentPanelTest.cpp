@@ -1,0 +1,348 @@
+#include "publish/comments/panel/VoruzaPublishCommentCells.h"
+#include "publish/comments/panel/VoruzaPublishCommentHeaders.h"
+#include "publish/comments/panel/tests/CommentPanelFixture.h"
+
+#include "publish/comments/VoruzaPublishCommentsConstants.h"
+#include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
+
+#include "platform/foundation/ClockDate.h"
+#include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/lists/TextView.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/SoftwareKeyboard.h"
+#include "platform/ui/testing/TouchDriver.h"
+
+#include <chrono>
+#include <iostream>
+
+namespace {
+
+class CommentPanelShownTest : public CommentPanelTest {
+protected:
+    void SetUp() override
+    {
+        CommentPanelTest::SetUp();
+        // Three days after the threads' comments were written, so their dates read as days ago.
+        app.clock().advanceTo(ns::Clock::TimePoint(std::chrono::seconds(1700000000 + 3 * 86400 + 7200)));
+    }
+    void TearDown() override
+    {
+        if (panel && panel->commentPopover())
+            panel->dismissPanelAnimated(false);
+        panel.reset();
+        window.reset();
+        CommentPanelTest::TearDown();
+    }
+    // The host's window with a plain root view, the panel presented from a badge-sized rectangle at its top.
+    void open(const std::shared_ptr<VoruzaPublishCommentPanel>& made,
+              unsigned long arrows = ui::PopoverArrowDirectionUp)
+    {
+        show(made, arrows);
+        settle();
+        window->layoutIfNeeded();
+    }
+    void show(const std::shared_ptr<VoruzaPublishCommentPanel>& made, unsigned long arrows)
+    {
+        panel = made;
+        window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+        root = ui::ViewController::create();
+        root->view()->setBackgroundColor(ui::Color{0.93, 0.93, 0.93, 1});
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        panel->presentPanel({600, 10, 44, 44}, root->view(), arrows, false);
+    }
+    std::shared_ptr<VoruzaPublishCommentPanel> projectPanel(long id)
+    {
+        return VoruzaPublishCommentPanel::initWithProjectId(ns::Value(std::int64_t(id)), host);
+    }
+    std::shared_ptr<VoruzaPublishCommentPanel> wipPanel(long id)
+    {
+        return VoruzaPublishCommentPanel::initWithWorkInProgressId(ns::Value(std::int64_t(id)), host);
+    }
+    VoruzaPublishCommentPanelInternal& inner() { return *panel->commentPanel(); }
+    ui::CollectionView& rows() { return *inner().collectionView(); }
+    // A point of a view's in the window's coordinates.
+    ui::Point centreOf(const ui::View& view) const
+    {
+        const ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+        return {frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2};
+    }
+    std::vector<std::shared_ptr<VoruzaPublishCommentCell>> commentRows()
+    {
+        std::vector<std::shared_ptr<VoruzaPublishCommentCell>> found;
+        for (const auto& cell : rows().visibleCells())
+            if (auto row = std::dynamic_pointer_cast<VoruzaPublishCommentCell>(cell))
+                found.push_back(row);
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a->frame().minY() < b->frame().minY(); });
+        return found;
+    }
+    std::shared_ptr<ui::CollectionReusableView> commentsHeader()
+    {
+        const long section = inner().sectionFromCommentPanelCellType(VoruzaPublishCommentPanelCellType::Comment);
+        for (const auto& view : rows().subviews())
+            if (auto header = std::dynamic_pointer_cast<ui::CollectionReusableView>(view);
+                header && !std::dynamic_pointer_cast<ui::CollectionViewCell>(view) && !header->isHidden() &&
+                header->reuseIdentifier().find("Header") != std::string::npos)
+                return header;
+        (void)section; // the comments section holds the only header
+        return nullptr;
+    }
+    void picture(const std::string& name)
+    {
+        window->layoutIfNeeded();
+        ui::testing::writeTestPng(ui::testing::render(*window), name);
+    }
+
+    std::shared_ptr<PanelHostRecord> host = std::make_shared<PanelHostRecord>();
+    std::shared_ptr<VoruzaPublishCommentPanel> panel;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+};
+
+TEST_F(CommentPanelShownTest, AHostOpensAProjectPanelPostsACommentAndClosingMarksTheThreadRead)
+{
+    VoruzaPublishUserUtil::instance().setLoggedInUser(person(publish_testing::PortfolioServer::kThreadReader));
+    server.setUnreadComments("projects/3", 5);
+    open(projectPanel(3));
+    ASSERT_TRUE(panel->commentPopover() && panel->commentPopover()->isPopoverVisible());
+    EXPECT_EQ(rows().numberOfSections(), 2);
+    ASSERT_EQ(rows().numberOfItemsInSection(1), 60);
+    EXPECT_EQ(inner().showContent(), 4ul | 8ul) << "the respond row and the comments, once the title came";
+
+    // The title and its three counts: views, appreciations and comments of the project.
+    auto title = inner().commentPanelTitle();
+    EXPECT_EQ(title->alpha(), 1);
+    EXPECT_EQ(title->titleLabel()->text(), "Project 3");
+    std::vector<std::string> counts;
+    for (long section = 0; section < 3; ++section)
+        if (auto cell = std::dynamic_pointer_cast<VoruzaPublishAttributeCountCell>(
+                title->headerCollectionView()->cellForItemAtIndexPath({section, 0})))
+            counts.push_back(cell->cellIdentifier() + " " + cell->countLabel()->text());
+    EXPECT_EQ(counts,
+              (std::vector<std::string>{"ViewCountCell 300", "AppreciationCountCell 30", "CommentCountCell 1"}));
+
+    // Newest first, with how long ago each was written, revealed and the reader's own tinted.
+    const auto shown = commentRows();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0]->contentView()->alpha(), 1);
+    EXPECT_EQ(shown[0]->asset()->comment()->commentId.integerValue(), 3060);
+    EXPECT_EQ(shown[0]->dateLabel()->text(), "3 days ago");
+    bool tinted = false;
+    for (const auto& row : shown)
+        tinted = tinted || (row->backgroundColor() && row->backgroundColor()->alpha > 0);
+    EXPECT_TRUE(tinted) << "the reader writes among the newest";
+    picture("comment_panel_project_pad");
+
+    // The respond row brings the bar up on the keyboard; the field takes the focus.
+    ui::testing::SoftwareKeyboard keyboard(260);
+    ui::testing::TouchDriver touches(window);
+    auto respond = rows().cellForItemAtIndexPath({0, 0});
+    ASSERT_TRUE(respond);
+    {
+        const int finger = touches.down(centreOf(*respond));
+        touches.advance(0.3);
+        touches.up(finger);
+    }
+    touches.advance(0.3); // the keyboard's did-show comes after its slide
+    settle();
+    ASSERT_TRUE(inner().commentField()->isEditing());
+    EXPECT_EQ(inner().inputBar()->window(), window.get());
+    EXPECT_EQ(inner().inputBar()->frame().maxY(), window->bounds().height() - 260) << "on the keyboard";
+    EXPECT_FALSE(inner().postButton()->isEnabled());
+    inner().commentField()->insertText("Beautiful washes \u2014 \u7d20\u6674\u3089\u3057\u3044");
+    EXPECT_TRUE(inner().postButton()->isEnabled());
+    picture("comment_panel_project_typing");
+    touches.tap(centreOf(*inner().postButton()));
+    EXPECT_EQ(inner().commentField()->text(), "") << "emptied at once";
+    settle();
+    const auto posts = server.requestsTo("/v2/projects/3/comments");
+    std::vector<std::string> forms;
+    for (const auto& request : posts)
+        if (request.method == "POST")
+            forms.push_back(publish_testing::formByPython(request.body));
+    EXPECT_EQ(forms, (std::vector<std::string>{"comment=Beautiful washes \u2014 \u7d20\u6674\u3089\u3057\u3044"}));
+    EXPECT_EQ(host->published, (std::vector<long>{-1}));
+    ASSERT_EQ(rows().numberOfItemsInSection(1), 61) << "the thread fetched again";
+    window->layoutIfNeeded();
+    ASSERT_FALSE(commentRows().empty());
+    EXPECT_EQ(commentRows()[0]->commentTextView()->text(), "Beautiful washes \u2014 \u7d20\u6674\u3089\u3057\u3044");
+
+    // The user closes it: the thread is marked read, the host hears it once.
+    panel->commentPopover()->dismissByUser();
+    EXPECT_EQ(host->closed, 1);
+    EXPECT_FALSE(panel->externalCommentPanelDelegate());
+    EXPECT_EQ(host->markedRead, 1);
+    EXPECT_FALSE(inner().isRefreshing());
+    settle();
+    EXPECT_EQ(asked("/v2/notifications/projects/3/comments", "DELETE"), 1u);
+    EXPECT_EQ(server.unreadComments("projects/3"), 0);
+    // Later popover callbacks reach no host.
+    ui::Rect rect{1, 1, 1, 1};
+    std::shared_ptr<ui::View> view;
+    panel->popoverControllerWillRepositionPopoverToRect(
+        *VoruzaCommonPopoverController::initWithContentViewController(nullptr), rect, view);
+    EXPECT_EQ(host->closed, 1);
+}
+
+TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRowsInTwoSteps)
+{
+    // Revision 0's comments are held back, so the description comes before the list.
+    server.holdPath("/v2/wips/12/120/comments");
+    server.holdPath("/v2/wips/12/121/comments");
+    server.holdPath("/v2/wips/12/122/comments");
+    show(wipPanel(12), ui::PopoverArrowDirectionUp);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return inner().showContent() != 0; }));
+    ns::RunLoop::main().runUntilIdle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(rows().numberOfSections(), 4);
+    EXPECT_EQ(inner().showContent(), 1ul | 2ul) << "the strip and the description, not yet the comments";
+    EXPECT_EQ(rows().numberOfItemsInSection(3), 0) << "comments not known: no rows";
+    EXPECT_FALSE(commentsHeader()) << "and no header";
+    for (const char* path : {"/v2/wips/12/120/comments", "/v2/wips/12/121/comments", "/v2/wips/12/122/comments"})
+        server.releasePath(path);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(inner().showContent(), 15ul);
+    EXPECT_EQ(rows().numberOfItemsInSection(3), 5);
+    auto divider = commentsHeader();
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->reuseIdentifier(), "CommentDividerHeader");
+    EXPECT_EQ(divider->frame().height(), 1);
+    auto strip =
+        std::dynamic_pointer_cast<VoruzaPublishCommentPanelThumbnailCell>(rows().cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->thumbnailCollectionView()->numberOfItemsInSection(0), 3);
+    EXPECT_EQ(strip->contentView()->alpha(), 1);
+    picture("comment_panel_wip_pad");
+}
+
+TEST_F(CommentPanelShownTest, AnEmptyThreadsHeaderFillsWhatTheRowsLeave)
+{
+    open(projectPanel(publish_testing::PortfolioServer::kEmptyThreadProject));
+    ASSERT_EQ(rows().numberOfItemsInSection(1), 0);
+    auto header = std::dynamic_pointer_cast<VoruzaPublishCommentProjectEmptyHeader>(commentsHeader());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame().height(), rows().frame().height() - 35 - 20);
+    EXPECT_FALSE(header->emptyComments().empty());
+    EXPECT_LT(header->emptyComments().back()->frame().maxY(), header->frame().height());
+    picture("comment_panel_project_empty");
+
+    panel->dismissPanelAnimated(false);
+    EXPECT_EQ(host->closed, 1) << "a dismissal the host asked for is told too";
+
+    // A revision without comments: the header also leaves room for the strip and the description.
+    server.script("GET", R"(/v2/wips/12/\d+/comments)", {200, R"({"comments":[]})"});
+    open(wipPanel(12));
+    auto wipHeader = std::dynamic_pointer_cast<VoruzaPublishCommentWIPEmptyHeader>(commentsHeader());
+    ASSERT_TRUE(wipHeader);
+    auto source = panel->commentPanelDelegate();
+    const double description = VoruzaPublishDescriptionCell::heightForDescription(source->revisionDescription(),
+                                                                                  380 - 52, source->creationDate());
+    EXPECT_EQ(wipHeader->frame().height(),
+              rows().frame().height() - 35 - 20 - VoruzaPublishCommentPanelThumbnailCell::height() - description);
+    picture("comment_panel_wip_empty");
+}
+
+TEST_F(CommentPanelShownTest, PanelSizesOnAPadAndAPhone)
+{
+    EXPECT_EQ(VoruzaPublishCommentPanelInternal::panelSize(), (ui::Size{380, 690}));
+    open(projectPanel(4));
+    EXPECT_EQ(panel->commentPopover()->popoverContentSize(), (ui::Size{380, 690}));
+    EXPECT_EQ(inner().view()->frame().size, (ui::Size{380, 690}));
+    EXPECT_EQ(inner().collectionView()->frame(), (ui::Rect{0, 70, 380, 620}));
+    EXPECT_EQ(inner().commentPanelTitle()->frame(), (ui::Rect{26, 0, 328, 70}));
+    panel->dismissPanelAnimated(false);
+
+    // A phone: the screen's width and height, less 50 with every arrow bit set, against the screen's bottom.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    ui::Screen::mainScreen()->setBounds({0, 0, 375, 667});
+    EXPECT_EQ(VoruzaPublishCommentPanelInternal::panelSize(), (ui::Size{375, 667}));
+    open(projectPanel(4), ui::PopoverArrowDirectionUnknown);
+    app.advance(1);
+    window->layoutIfNeeded();
+    const ui::Rect sheet = panel->commentPopover()->popoverView()->frame();
+    EXPECT_EQ(sheet.size, (ui::Size{375, 617}));
+    EXPECT_EQ(sheet.maxY(), 667) << "pinned to the bottom";
+    picture("comment_panel_project_phone");
+    panel->dismissPanelAnimated(false);
+
+    // Turned to landscape, the width follows the screen's bounds.
+    ui::Screen::mainScreen()->setBounds({0, 0, 667, 375});
+    EXPECT_EQ(VoruzaPublishCommentsConstants::panelWidth(), 667);
+}
+
+TEST_F(CommentPanelShownTest, OnlyTextBeyondWhiteSpaceIsPostedAndExactlyAsTyped)
+{
+    open(projectPanel(4));
+    auto& field = *inner().commentField();
+    ASSERT_TRUE(field.becomeFirstResponder());
+    field.insertText("   ");
+    EXPECT_FALSE(inner().postButton()->isEnabled()) << "spaces only";
+    field.pressKey(ui::EditingKey::Return);
+    EXPECT_EQ(field.text(), "") << "emptied";
+    settle();
+    EXPECT_EQ(asked("/v2/projects/4/comments", "POST"), 0u);
+
+    ASSERT_TRUE(field.becomeFirstResponder());
+    field.insertText("  hi  ");
+    EXPECT_TRUE(inner().postButton()->isEnabled());
+    field.pressKey(ui::EditingKey::Return);
+    EXPECT_EQ(field.text(), "") << "at once, before the answer";
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_FALSE(inner().postButton()->isEnabled());
+    settle();
+    const auto sent = server.requestsTo("/v2/projects/4/comments");
+    ASSERT_EQ(asked("/v2/projects/4/comments", "POST"), 1u);
+    for (const auto& request : sent)
+        if (request.method == "POST")
+            EXPECT_EQ(publish_testing::formByPython(request.body), "comment=  hi  ") << "not trimmed";
+
+    // Not sent (offline) or refused: the text comes back into the empty field; the host hears only a refusal.
+    setOnline(false);
+    ASSERT_TRUE(field.becomeFirstResponder());
+    field.insertText("Offline words");
+    field.pressKey(ui::EditingKey::Return);
+    settle();
+    EXPECT_EQ(field.text(), "Offline words");
+    EXPECT_TRUE(inner().postButton()->isEnabled());
+    EXPECT_EQ(host->published, (std::vector<long>{-1}));
+    setOnline(true);
+    server.script("POST", "/v2/projects/4/comments", {500, R"({"valid":0})"});
+    field.setText("");
+    ASSERT_TRUE(field.becomeFirstResponder());
+    field.insertText("Refused words");
+    field.pressKey(ui::EditingKey::Return);
+    field.insertText("New");
+    settle();
+    EXPECT_EQ(field.text(), "New") << "a field written in again is left alone";
+    ASSERT_EQ(host->published.size(), 2u);
+    EXPECT_NE(host->published[1], -1);
+}
+
+TEST_F(CommentPanelShownTest, TheRefreshTicksEveryFifteenSecondsAndRestsThirtyAfterAMarkRead)
+{
+    open(projectPanel(4));
+    const auto fetches = [&] { return asked("/v2/projects/4/comments"); };
+    const std::size_t first = fetches();
+    advance(15);
+    EXPECT_EQ(fetches(), first + 1);
+    // A badge of the same host marks the comments read.
+    auto tracker = panel->unreadCommentsDelegate();
+    tracker->setCommentsMarkedAsRead(tracker->commentsMarkedAsRead() + 1);
+    EXPECT_FALSE(inner().isRefreshing());
+    advance(29);
+    EXPECT_EQ(fetches(), first + 1) << "no refresh for 30 seconds";
+    advance(1.5);
+    EXPECT_EQ(fetches(), first + 2) << "restarted with a tick at once";
+    advance(15);
+    EXPECT_EQ(fetches(), first + 3);
+    panel->dismissPanelAnimated(false);
+    advance(60);
+    EXPECT_EQ(fetches(), first + 3) << "stopped with the panel";
+}
+
+} // namespace
