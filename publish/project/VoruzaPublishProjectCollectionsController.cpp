@@ -194,16 +194,23 @@ void VoruzaPublishProjectCollectionsController::fetchWithCompletion(VoruzaPublis
     auto auth = VoruzaUXAuthManager::sharedManager();
     auto profile = auth ? auth->userProfile() : nullptr;
     const unsigned long asked = page();
+    // A first page starts the list again: the answer of a page asked before it belongs to the old list, and its
+    // rows would land among the new ones.
+    if (asked == 1)
+        ++listGeneration_;
+    const std::uint64_t generation = listGeneration_;
     std::weak_ptr<VoruzaPublishProjectCollectionsController> weak =
         std::static_pointer_cast<VoruzaPublishProjectCollectionsController>(shared_from_this());
     VoruzaPublishUser::collectionsForUserWithIdentifier(
         ns::Value(profile ? profile->voruzaID : std::string()),
         ns::Dictionary::create(
             {{"page", ns::Value(std::int64_t(asked))}, {"per_page", ns::Value(std::int64_t(kPageSize))}}),
-        [weak, completion, asked](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+        [weak, completion, asked, generation](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+            auto self = weak.lock();
+            if (self && generation != self->listGeneration_)
+                return;
             if (completion)
                 completion(response);
-            auto self = weak.lock();
             if (!self)
                 return;
             if (!response || !response->result.models()) {

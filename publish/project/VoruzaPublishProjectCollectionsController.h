@@ -123,6 +123,8 @@ private:
     std::set<std::string> selectedIds_;
     std::set<std::string> deselectedIds_;
     std::uint64_t remaining_ = 0;
+    // Counts the first-page fetches, so an answer of an earlier listing is dropped.
+    std::uint64_t listGeneration_ = 0;
     // The text the new-collection prompt's field last held, none until typed in.
     std::optional<std::string> typedName_;
 };

@@ -151,6 +151,22 @@ struct PortfolioServer::State {
         --waiting[path];
     }
 
+    // A hold on the request's path, or on the path with one of its query values ("<path>?page=2").
+    void waitIfHeld(const httplib::Request& req)
+    {
+        std::string key;
+        {
+            std::lock_guard lock(mutex);
+            if (held.count(req.path))
+                key = req.path;
+            for (auto it = req.params.begin(); key.empty() && it != req.params.end(); ++it)
+                if (held.count(req.path + "?" + it->first + "=" + it->second))
+                    key = req.path + "?" + it->first + "=" + it->second;
+        }
+        if (!key.empty())
+            waitIfHeld(key);
+    }
+
     void record(const httplib::Request& req)
     {
         const auto mark = req.target.find('?');
@@ -376,7 +392,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     // Every request is logged, may be held, and gets a scripted answer before its route's.
     const auto scripted = [&s](const httplib::Request& req, httplib::Response& res) {
         s.record(req);
-        s.waitIfHeld(req.path);
+        s.waitIfHeld(req);
         return s.answerScripted(req, res);
     };
     s.http.server.Get("/v2/projects", [&s, scripted](const httplib::Request& req, httplib::Response& res) {

@@ -69,7 +69,8 @@ public:
     // count path answers (0 for any other); the content's mark-read DELETE sets it back to 0.
     void setUnreadComments(const std::string& content, long count);
     [[nodiscard]] long unreadComments(const std::string& content) const;
-    // A held request waits in the server until released (a slow answer without a clock).
+    // A held request waits in the server until released (a slow answer without a clock). The path may end in
+    // one query value, "<path>?page=2", to hold only the requests that carry it.
     void holdPath(const std::string& path);
     void releasePath(const std::string& path);
     // Requests of a held path that are waiting now.

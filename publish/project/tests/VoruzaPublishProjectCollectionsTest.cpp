@@ -515,7 +515,15 @@ TEST_F(CollectionsTest, AnEmptyNameIsRefusedAndNothingIsSent)
 TEST_F(CollectionsTest, ANewCollectionIsSentWithItsTitleShowsMarkedAfterTheReloadAndTakesTheProject)
 {
     const std::string title = "Moodboard \U0001F3A8 \u00e9t\u00e9";
+    // A second page asked before the creation answers only after the reload: its rows belong to the old list.
+    const std::string secondPage = "/v2/users/U1@VoruzaID/collections?page=2";
+    server.holdPath(secondPage);
     open(ns::Device::Idiom::Phone);
+    // A pending addition made before the prompt survives it and the reload.
+    tapRow(6);
+    if (!screen->isLoading())
+        screen->loadMore();
+    ASSERT_TRUE(until([&] { return server.waitingAt(secondPage) == 1; }));
     screen->goAddCollection();
     scope.advance(1);
     auto prompt = shownAlert();
@@ -528,7 +536,13 @@ TEST_F(CollectionsTest, ANewCollectionIsSentWithItsTitleShowsMarkedAfterTheReloa
     prompt->chooseAction(*prompt->actions()[0]);
     ASSERT_TRUE(until([&] { return listener->heard("created c61"); }));
     ASSERT_TRUE(until([&] { return !screen->isLoading(); }));
+    server.releasePath(secondPage);
+    ASSERT_TRUE(until([&] { return server.waitingAt(secondPage) == 0; }));
+    roundTrip();
+    roundTrip();
     scope.advance(0.5);
+    EXPECT_EQ(screen->items().size(), 12u) << "the old list's second page stays out";
+    EXPECT_EQ(screen->collections().size(), 12u);
     std::vector<std::string> creations;
     for (const auto& r : server.requests())
         if (r.method == "POST" && r.path == "/v2/collections")
@@ -540,10 +554,13 @@ TEST_F(CollectionsTest, ANewCollectionIsSentWithItsTitleShowsMarkedAfterTheReloa
     EXPECT_EQ(std::dynamic_pointer_cast<GXCheckSelectableItem>(screen->items().front())->text, title);
     EXPECT_TRUE(cellAt(0)->isSelected());
     EXPECT_TRUE(cellAt(1)->isSelected()) << "c1 still holds the project";
+    EXPECT_TRUE(cellAt(7)->isSelected()) << "c7, one row further down now, is still pending";
+    EXPECT_TRUE(changesSent().empty()) << "nothing went out while the prompt showed";
     leave();
-    ASSERT_TRUE(until([&] { return listener->heard("added c61 42"); }));
-    EXPECT_EQ(changesSent(), (std::vector<std::string>{"POST /v2/collections/c61/projects projects=42"}));
-    EXPECT_EQ(server.collectionsHolding(42), (std::vector<std::string>{"c61", "c1", "c2", "c3"}));
+    ASSERT_TRUE(until([&] { return listener->heard("added c61 42") && listener->heard("added c7 42"); }));
+    EXPECT_EQ(asSet(changesSent()), (std::set<std::string>{"POST /v2/collections/c61/projects projects=42",
+                                                           "POST /v2/collections/c7/projects projects=42"}));
+    EXPECT_EQ(server.collectionsHolding(42), (std::vector<std::string>{"c61", "c1", "c2", "c3", "c7"}));
 }
 
 TEST_F(CollectionsTest, ACreationRefusedByTheServerShowsItsFirstMessage)
@@ -551,7 +568,6 @@ TEST_F(CollectionsTest, ACreationRefusedByTheServerShowsItsFirstMessage)
     server.script("POST", "/v2/collections",
                   Answer{500, R"({"valid":0,"messages":[{"message":"Titles must be unique."},{"message":"Other"}]})"});
     open(ns::Device::Idiom::Phone);
-    bool completed = false;
     screen->goAddCollection();
     scope.advance(1);
     auto prompt = shownAlert();
@@ -570,7 +586,6 @@ TEST_F(CollectionsTest, ACreationRefusedByTheServerShowsItsFirstMessage)
     error->chooseAction(*error->actions()[0]);
     scope.advance(1);
     EXPECT_TRUE(screen->selectedIds().empty());
-    (void)completed;
 }
 
 TEST_F(CollectionsTest, OfTwoChangesOnlyTheFailedOneIsSentAgainOnTheNextDeparture)
