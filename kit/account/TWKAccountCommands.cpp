@@ -4,6 +4,7 @@
 #include "kit/account/TWKFolivoUser.h"
 #include "kit/utils/TWKImageCache.h"
 #include "model/network/VoruzaCloud.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ void TWKAccountCommands::updateAccountProfileData(std::int64_t retry)
         }
         model->setFolivoUser(TWKFolivoUser::createFromVoruzaPublishUser(user));
         model->saveFolivoProfile();
+        // The network's screens know the signed-in person by this record: their own comments, their projects.
+        VoruzaPublishUser::storeCurrentUser(user);
         loadAvatar();
     });
 }

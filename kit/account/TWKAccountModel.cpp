@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
+#include "publish/base/VoruzaPublishUser.h"
 
 namespace {
 
@@ -349,6 +350,8 @@ void TWKAccountModel::resetFolivoProfile()
 {
     setFolivoUser(nullptr);
     saveFolivoProfile();
+    // Nobody signed in is anybody on the network: the next person is not taken for the last one.
+    VoruzaPublishUser::removeCurrentUser();
 }
 
 void TWKAccountModel::resetFolivoProfileImage()

@@ -176,6 +176,13 @@ TEST_F(AccountCommandsTest, LostCloudAccessIsReportedOnceAndProfilesAreStored)
     auto stored = ns::UserDefaults::standardUserDefaults()->dictionaryForKey(TWKAccountModelFolivoProfileKey);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->objectForKey("display_name"), ns::Value("Ada"));
+    // The network's screens know the same person, until the sign-out forgets them.
+    auto me = VoruzaPublishUser::currentUser();
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->uniqueID, ns::Value(42));
+    EXPECT_EQ(me->displayName, std::optional<std::string>("Ada"));
+    TWKAccountCommands::signOut();
+    EXPECT_EQ(VoruzaPublishUser::currentUser(), nullptr);
 }
 
 } // namespace
