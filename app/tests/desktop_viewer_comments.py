@@ -3,8 +3,9 @@
 service with the portfolio gateway at the loopback portfolio server: from the gallery card a click on cover 3 opens
 the project of 60 comments, and the wheel scrolls its thread until pages 2 to 5 reach the server; the comment bar
 locked at the bottom takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs
-the POST with that text) and the thread shows it first. Cover 5, a project without comments, shows three
-placeholder rows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+the POST with that text) and the thread shows it first. The signed-in account is the thread's reader: a drag to the
+left on that comment's row shows its Delete button, whose click sends the DELETE and takes the row away. Cover 5,
+a project without comments, shows three placeholder rows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import subprocess
 import sys
@@ -21,10 +22,16 @@ import desktop_project_viewer as viewer  # noqa: E402
 check = drawing.check
 THREAD = 3
 EMPTY = 5
+# The fixture person the signed-in account is, among the thread's authors.
+READER = 7
+# The id the server gives the first comment posted to the thread.
+POSTED_ID = THREAD * 1000 + 901
 TYPED = "Très bien — 很好"
 # The comment field's fill and the placeholders' grey.
 FIELD = (250, 250, 250)
 PLACEHOLDER = (246, 246, 246)
+# The swiped row's Delete button.
+DELETE_RED = (255, 59, 48)
 
 
 # The home screen's "Add a Project" bubble, and its "OK, got it." link.
@@ -84,13 +91,40 @@ def placeholder_squares(rows):
     return found
 
 
+def own_row(rows):
+    """The middle of the lowest row showing the signed-in reader's avatar (a flat square of its colour down the
+    avatar column), or None: right after the post, the new comment above the bar."""
+    colour = projects.cover_colour(READER)
+    x = viewer.COLUMN[0] + 89
+    run = 0
+    for y in range(len(rows) - 1, 0, -1):
+        if modules.near(drawing.Screen.pixel(rows, x, y), colour, 6):
+            run += 1
+        else:
+            if run >= 30:
+                return y + run // 2
+            run = 0
+    return None
+
+
+def delete_button(rows, row):
+    """The middle of the red Delete button shown at the right of the row around `row`, or None."""
+    hits = [(x, y) for y in range(max(0, row - 20), min(len(rows), row + 20), 2)
+            for x in range(viewer.COLUMN[0], viewer.COLUMN[1], 2)
+            if modules.near(drawing.Screen.pixel(rows, x, y), DELETE_RED, 30)]
+    if len(hits) < 100:
+        return None
+    return sum(x for x, _ in hits) // len(hits), sum(y for _, y in hits) // len(hits)
+
+
 def scenario(executable, server_executable, display, png_dir, home):
     account.start_keyring(home)
     service = account.Service()
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
-    portfolio = subprocess.Popen([server_executable, "3", "12", "--methods"], stdin=subprocess.PIPE,
+    portfolio = subprocess.Popen([server_executable, "3", "12", "--methods", "--person", account.ACCOUNT,
+                                  str(READER)], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
     line = portfolio.stdout.readline().split()
     check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
@@ -105,13 +139,22 @@ def scenario(executable, server_executable, display, png_dir, home):
             account.let_the_browser_go(home)
             drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
             drawing.make_first_project(screen, screen.shot, alive, "viewer_comments")
+            # The home screen's one-time "Add a Project" bubble may come up over the list, before or after the card
+            # shows, and dims it: "OK, got it." closes it.
+            def close_bubble():
+                screen.xdotool("mousemove", str(GOT_IT[0]), str(GOT_IT[1]), "click", "1", "mousemove", "600", "450")
+                drawing.wait_for(lambda: not bubble_shown(screen.shot()), 20, "the bubble stayed")
+
+            def card_or_bubble():
+                rows = screen.shot()
+                return not alive() or drawing.is_page_list(rows) or bubble_shown(rows)
+            if drawing.poll(card_or_bubble, 90) and bubble_shown(screen.shot()):
+                close_bubble()
             if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
                 screen.shot("viewer_comments_no_card")
                 raise drawing.Failure("no project card" + session.ending())
-            # The home screen's one-time "Add a Project" bubble may come up over the list: "OK, got it." closes it.
             if drawing.poll(lambda: bubble_shown(screen.shot()), 3):
-                screen.xdotool("mousemove", str(GOT_IT[0]), str(GOT_IT[1]), "click", "1", "mousemove", "600", "450")
-                drawing.wait_for(lambda: not bubble_shown(screen.shot()), 20, "the bubble stayed")
+                close_bubble()
             gallery = modules.to_gallery(screen)
 
             # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
@@ -156,6 +199,29 @@ def scenario(executable, server_executable, display, png_dir, home):
             screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
             screen.stable(time.monotonic() + 30, lambda r: True, step="the posted comment")
             screen.shot("viewer_comments_posted")
+
+            # The person's own comment, the one just posted: a drag to the left on its row shows its Delete
+            # button, and a click on it deletes the comment at the server (the id the server gave the post).
+            rows = screen.shot()
+            row = own_row(rows)
+            check(row is not None, "no row with the signed-in reader's avatar after the post")
+            drawing.drag(screen, [(760 - 8 * i, row) for i in range(21)])
+            rows = screen.stable(time.monotonic() + 20, lambda r: delete_button(r, row) is not None,
+                                 step="the Delete button of the own comment")
+            screen.shot("viewer_comments_delete_button")
+            x, y = delete_button(rows, row)
+            screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "40", "400")
+
+            def asked(path):
+                portfolio.stdin.write(f"count {path}\n")
+                portfolio.stdin.flush()
+                return int(portfolio.stdout.readline())
+            drawing.wait_for(lambda: asked(f"/v2/projects/{THREAD}/comments/{POSTED_ID}") >= 1, 30,
+                             "a click on Delete sent nothing" + session.ending())
+            rows = screen.stable(time.monotonic() + 30, lambda r: delete_button(r, row) is None, step="the deleted row")
+            screen.shot("viewer_comments_deleted")
+            avatar = drawing.Screen.pixel(rows, viewer.COLUMN[0] + 89, row)
+            check(not modules.near(avatar, projects.cover_colour(READER), 6), "the deleted comment's row stayed")
             viewer.close_viewer(screen)
             gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
@@ -192,6 +258,8 @@ def scenario(executable, server_executable, display, png_dir, home):
     whole = [entry for entry in lines if entry.startswith(f"GET /v2/projects/{THREAD}/comments?") and
              "per_page=1000000" in entry]
     check(whole, "the post brought no reload of the whole thread")
+    check(any(entry.startswith(f"DELETE /v2/projects/{THREAD}/comments/{POSTED_ID}") for entry in lines),
+          "the server logged no DELETE of the posted comment:\n" + served[-3000:])
 
 
 if __name__ == "__main__":
