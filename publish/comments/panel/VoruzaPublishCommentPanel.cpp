@@ -581,8 +581,15 @@ VoruzaPublishCommentPanelInternal::collectionViewViewForSupplementaryElementOfKi
 void VoruzaPublishCommentPanelInternal::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                                const ns::IndexPath& path)
 {
-    if (sectionToCommentPanelCellType(path.section) == PanelCellType::Respond)
-        (void)dummyTextField_->becomeFirstResponder(); // a refusal leaves the keyboard down, nothing to undo
+    if (sectionToCommentPanelCellType(path.section) != PanelCellType::Respond)
+        return;
+    // After the panel's own tap recogniser has had the same tap, as the platform sends its action first: it would
+    // end the editing this begins.
+    std::weak_ptr<ui::TextField> dummy = dummyTextField_;
+    ns::RunLoop::main().performBlock([dummy] {
+        if (auto field = dummy.lock())
+            (void)field->becomeFirstResponder(); // a refusal leaves the keyboard down, nothing to undo
+    });
 }
 
 void VoruzaPublishCommentPanelInternal::keyboardDidShow()

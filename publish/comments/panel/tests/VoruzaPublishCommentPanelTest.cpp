@@ -142,11 +142,7 @@ TEST_F(CommentPanelShownTest, AHostOpensAProjectPanelPostsACommentAndClosingMark
     ui::testing::TouchDriver touches(window);
     auto respond = rows().cellForItemAtIndexPath({0, 0});
     ASSERT_TRUE(respond);
-    {
-        const int finger = touches.down(centreOf(*respond));
-        touches.advance(0.3);
-        touches.up(finger);
-    }
+    touches.tap(centreOf(*respond));
     touches.advance(0.3); // the keyboard's did-show comes after its slide
     settle();
     ASSERT_TRUE(inner().commentField()->isEditing());
@@ -190,6 +186,10 @@ TEST_F(CommentPanelShownTest, AHostOpensAProjectPanelPostsACommentAndClosingMark
 
 TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRowsInTwoSteps)
 {
+    VoruzaPublishUserUtil::instance().setLoggedInUser(person(7));
+    for (long revision : {120L, 121L, 122L})
+        server.script("GET", "/v2/wips/12/" + std::to_string(revision) + "/comments",
+                      {200, threadReply(revision * 1000, 60, 1700000000 + 3 * 86400)});
     // Revision 0's comments are held back, so the description comes before the list.
     server.holdPath("/v2/wips/12/120/comments");
     server.holdPath("/v2/wips/12/121/comments");
@@ -207,7 +207,7 @@ TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRo
     settle();
     window->layoutIfNeeded();
     EXPECT_EQ(inner().showContent(), 15ul);
-    EXPECT_EQ(rows().numberOfItemsInSection(3), 5);
+    EXPECT_EQ(rows().numberOfItemsInSection(3), 60);
     auto divider = commentsHeader();
     ASSERT_TRUE(divider);
     EXPECT_EQ(divider->reuseIdentifier(), "CommentDividerHeader");
