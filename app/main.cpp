@@ -24,6 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/project/VoruzaPublishProjectInfoViewController.h"
 #include "publish/project/VoruzaPublishProjectViewController.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     VoruzaPublishProjectDisplayViewController::registerMaker();
     // The project editor's first screen, the module list, by its class name.
     VoruzaPublishRegisterProjectScreens();
+    // Its last screen, the info form, by its class name: the module list's Next and the facade reach it.
+    VoruzaPublishRegisterProjectInfoScreen();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
     // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.

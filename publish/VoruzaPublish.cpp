@@ -383,6 +383,9 @@ void VoruzaPublish::showLastProjectEditorWithPresentingViewController(
                  {VoruzaPublishProjectViewControllerClass, VoruzaPublishProjectCoverViewControllerClass,
                   VoruzaPublishProjectInfoViewControllerClass}) {
                 auto screen = VoruzaPublishScreens::makeAs<ui::ViewController>(name, arguments);
+                // Without a cover screen the cover step is passed over.
+                if (!screen && std::string(name) == VoruzaPublishProjectCoverViewControllerClass)
+                    continue;
                 if (!screen) {
                     ns::logWarning(std::string("the last project editor has no screen ") + name);
                     return;

@@ -253,7 +253,9 @@ void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<
             }
         shared->setCoverImageChosenIndex(0);
         shared->setCoverImageSpecsExist(true);
-        if (!(shared->editingOptions() & VoruzaPublishProjectEditingOptionCover))
+        // Without a cover screen the cover step is passed over as if it were not asked for.
+        if (!(shared->editingOptions() & VoruzaPublishProjectEditingOptionCover) ||
+            !VoruzaPublishScreens::isRegistered(VoruzaPublishProjectCoverViewControllerClass))
             shared->setCoverImageCropped(
                 GXImageUtilities::resizeAndCropFromCenterImage(*shared->coverImage(), {kCoverWidth, kCoverHeight}));
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishAccountStore.h"
+#include "publish/VoruzaPublishSharingToggles.h"
 #include "publish/VoruzaPublishTitleView.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishContent.h"
@@ -128,19 +129,6 @@ std::shared_ptr<ui::TextField> makeField(ui::View& into)
     return field;
 }
 
-std::shared_ptr<ui::Button> makeSharingButton(ui::View& into, const char* label, const char* off, const char* on,
-                                              bool selected)
-{
-    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setAdjustsImageWhenHighlighted(false);
-    button->setAccessibilityLabel(std::string(label));
-    button->setImage(kitImage(off), ui::ControlStateNormal);
-    button->setImage(kitImage(on), ui::ControlStateSelected);
-    button->setSelected(selected);
-    into.addSubview(button);
-    return button;
-}
-
 double midY(const ui::Rect& r)
 {
     return r.minY() + r.height() / 2;
@@ -163,7 +151,11 @@ VoruzaPublishWIPViewController::VoruzaPublishWIPViewController()
           ns::CharacterSet::characterSetWithCharactersInString(kVoruzaPublishWIPInvalidDescriptionCharacters)),
       invalidTagsCharacterSet_(ns::CharacterSet::alphanumericCharacterSet()
                                    .unionWith(ns::CharacterSet::characterSetWithCharactersInString(", "))
-                                   .invertedSet())
+                                   .invertedSet()),
+      sharing_(VoruzaPublishSharingToggles::create(
+          [] { return std::shared_ptr<VoruzaPublishSharingSpecs>(VoruzaPublishWIPSpecs::sharedSpecs()); },
+          {"IDS_FOLIVOSDK_PUBLISH_WIP_SHARING_CHOOSE_FROM_MULTIPLE_ACCOUNTS_ACTION_TITLE",
+           "IDS_FOLIVOSDK_PUBLISH_WIP_SHARING_CHOOSE_FROM_MULTIPLE_ACCOUNTS_ACTION_CANCEL"}))
 {
 }
 
@@ -304,16 +296,19 @@ void VoruzaPublishWIPViewController::viewDidLoad()
         shareLabel_->setTextColor(wipRgb(112, 111, 111));
         shareLabel_->sizeToFit();
         backgroundView2_->addSubview(shareLabel_);
-        twitterButton_ = makeSharingButton(*backgroundView2_, "Twitter", "icon_share_twitter_off",
-                                           "icon_share_twitter_on", specs->isSharingOnTwitter());
+        sharing_->attach(me, me);
+        twitterButton_ = VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Twitter", "icon_share_twitter_off",
+                                                                 "icon_share_twitter_on", specs->isSharingOnTwitter());
         twitterButton_->addAction(ui::ControlEventTouchUpInside, me,
                                   &VoruzaPublishWIPViewController::toggleTwitterSharing);
         if (!kit.facebookAppId().empty()) {
-            facebookButton_ = makeSharingButton(*backgroundView2_, "Facebook", "icon_share_facebook_off",
-                                                "icon_share_facebook_on", specs->isSharingOnFacebook());
+            facebookButton_ =
+                VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Facebook", "icon_share_facebook_off",
+                                                        "icon_share_facebook_on", specs->isSharingOnFacebook());
             facebookButton_->addAction(ui::ControlEventTouchUpInside, me,
                                        &VoruzaPublishWIPViewController::toggleFacebookSharing);
         }
+        sharing_->setButtons(twitterButton_, facebookButton_);
     }
 
     updatePublishButtonEnabled();
@@ -534,129 +529,25 @@ void VoruzaPublishWIPViewController::wipWithTitle(const std::string& title)
 
 void VoruzaPublishWIPViewController::toggleTwitterSharing(ui::Button& button)
 {
-    toggleSharing(button, VoruzaPublishAccountTypeIdentifierTwitter);
+    sharing_->toggle(button, VoruzaPublishAccountTypeIdentifierTwitter);
 }
 
 void VoruzaPublishWIPViewController::toggleFacebookSharing(ui::Button& button)
 {
-    toggleSharing(button, VoruzaPublishAccountTypeIdentifierFacebook);
-}
-
-void VoruzaPublishWIPViewController::turnSharingOn(ui::Button& button, const std::string& typeIdentifier,
-                                                   const ui::AccountPtr& account)
-{
-    auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
-    button.setSelected(true);
-    if (typeIdentifier == VoruzaPublishAccountTypeIdentifierTwitter) {
-        specs->setSharingOnTwitter(true);
-        specs->setTwitterAccount(account);
-    } else {
-        specs->setSharingOnFacebook(true);
-        specs->setFacebookAccount(account);
-    }
-}
-
-void VoruzaPublishWIPViewController::toggleSharing(ui::Button& button, const std::string& typeIdentifier)
-{
-    auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
-    const bool twitter = typeIdentifier == VoruzaPublishAccountTypeIdentifierTwitter;
-    if (button.isSelected()) {
-        // Off; the account stays for the next time on.
-        button.setSelected(false);
-        if (twitter)
-            specs->setSharingOnTwitter(false);
-        else
-            specs->setSharingOnFacebook(false);
-        return;
-    }
-    auto& store = VoruzaPublishAccountStore::sharedAccountStore();
-    if (auto preferred = store.preferredAccountWithTypeIdentifier(typeIdentifier)) {
-        turnSharingOn(button, typeIdentifier, preferred);
-        return;
-    }
-    // The screen and the button stay until the answer has been handled.
-    auto screen = self();
-    auto tapped = std::static_pointer_cast<ui::Button>(button.shared_from_this());
-    store.requestAccountsWithType(typeIdentifier, [screen, tapped, typeIdentifier](
-                                                      const std::optional<VoruzaPublishAccountStore::Accounts>& found,
-                                                      const ns::ErrorPtr& error) {
-        if (error) {
-            auto info = error->userInfo();
-            auto alert = GXAlertUtilities::okButtonAlertControllerWithTitle(
-                info ? info->objectForKey(VoruzaPublishErrorTitleKey).stringOr() : std::string(),
-                info ? info->objectForKey(VoruzaPublishErrorMessageKey).stringOr() : std::string(),
-                ui::AlertControllerStyle::Alert);
-            screen->presentViewController(alert, true);
-            return;
-        }
-        if (!found || found->empty())
-            return;
-        if (found->size() == 1) {
-            screen->turnSharingOn(*tapped, typeIdentifier, found->front());
-            return;
-        }
-        std::weak_ptr<VoruzaPublishWIPViewController> weak = screen;
-        screen->askUserToChooseFromMultipleAccounts(
-            *found, typeIdentifier, [weak, tapped, typeIdentifier](const ui::AccountPtr& account) {
-                auto self = weak.lock();
-                if (!self || !account)
-                    return;
-                if (VoruzaPublishAccountStore::sharedAccountStore().storePreferredAccount(account))
-                    self->turnSharingOn(*tapped, typeIdentifier, account);
-            });
-    });
+    sharing_->toggle(button, VoruzaPublishAccountTypeIdentifierFacebook);
 }
 
 void VoruzaPublishWIPViewController::askUserToChooseFromMultipleAccounts(const std::vector<ui::AccountPtr>& accounts,
                                                                          const std::string& accountTypeIdentifier,
                                                                          AccountChoice completion)
 {
-    chooseFromMultipleCompletion_ = std::move(completion);
-    const std::string name =
-        VoruzaPublishAccountStore::nameForAccountTypeIdentifier(accountTypeIdentifier).value_or("");
-    const char* english = "Choose a %@ account to use:";
-    auto sheet = ui::AlertController::create(
-        ns::formatLocalized(
-            wipText("IDS_FOLIVOSDK_PUBLISH_WIP_SHARING_CHOOSE_FROM_MULTIPLE_ACCOUNTS_ACTION_TITLE", english), english,
-            {name}),
-        std::string(), ui::AlertControllerStyle::ActionSheet);
-    const auto& anchor =
-        accountTypeIdentifier == VoruzaPublishAccountTypeIdentifierTwitter ? twitterButton_ : facebookButton_;
-    if (auto* popover = sheet->popoverPresentationController(); popover && anchor) {
-        popover->setSourceView(view());
-        popover->setSourceRect(anchor->superview()
-                                   ? anchor->superview()->convertRectToView(anchor->frame(), view().get())
-                                   : anchor->frame());
-        popover->setDelegate(self());
-    }
-    popoverFromView_ = anchor;
-    std::weak_ptr<VoruzaPublishWIPViewController> weak = self();
-    const auto answer = [weak](const ui::AccountPtr& account) {
-        auto screen = weak.lock();
-        if (!screen || !screen->chooseFromMultipleCompletion_)
-            return;
-        auto pending = std::move(screen->chooseFromMultipleCompletion_);
-        screen->chooseFromMultipleCompletion_ = nullptr;
-        pending(account);
-    };
-    for (const ui::AccountPtr& account : accounts)
-        sheet->addAction(ui::AlertAction::create(ns::format("@%@", {account ? account->username() : std::string()}),
-                                                 ui::AlertActionStyle::Default,
-                                                 [answer, account](ui::AlertAction&) { answer(account); }));
-    sheet->addAction(ui::AlertAction::create(
-        wipText("IDS_FOLIVOSDK_PUBLISH_WIP_SHARING_CHOOSE_FROM_MULTIPLE_ACCOUNTS_ACTION_CANCEL", "Cancel"),
-        ui::AlertActionStyle::Cancel, [answer](ui::AlertAction&) { answer(nullptr); }));
-    presentViewController(sheet, true);
+    sharing_->askUserToChooseFromMultipleAccounts(accounts, accountTypeIdentifier, std::move(completion));
 }
 
 void VoruzaPublishWIPViewController::popoverPresentationControllerWillRepositionPopoverToRect(
     ui::PopoverPresentationController&, ui::Rect& rect, std::shared_ptr<ui::View>& in)
 {
-    auto anchor = popoverFromView_.lock();
-    if (!anchor || !anchor->superview())
-        return;
-    rect = anchor->superview()->convertRectToView(anchor->frame(), view().get());
-    in = view();
+    sharing_->repositionPopover(rect, in);
 }
 
 // Typing.

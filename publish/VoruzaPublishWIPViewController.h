@@ -27,6 +27,7 @@ class ScrollView;
 class Switch;
 } // namespace ui
 class GXTextView;
+class VoruzaPublishSharingToggles;
 class VoruzaPublishWIPDelegate;
 class VoruzaPublishWorkInProgress;
 
@@ -154,9 +155,6 @@ private:
     void layoutTitleField();
     void focusFirstEmptyField();
     void presentValidationAlert(const ns::ErrorPtr& error);
-    void toggleSharing(ui::Button& button, const std::string& typeIdentifier);
-    // The switch of that type on with the account.
-    void turnSharingOn(ui::Button& button, const std::string& typeIdentifier, const ui::AccountPtr& account);
 
     std::weak_ptr<VoruzaPublishWIPDelegate> delegate_;
     std::function<void()> dismissBlock_;
@@ -188,7 +186,6 @@ private:
     std::shared_ptr<ui::Label> shareLabel_;
     std::shared_ptr<ui::Button> twitterButton_, facebookButton_;
     std::vector<std::shared_ptr<ui::View>> divs_;
-    // The chooser's pending answer, and the button its popover points at.
-    AccountChoice chooseFromMultipleCompletion_;
-    std::weak_ptr<ui::View> popoverFromView_;
+    // The sharing row's toggles and chooser, shared with the project form.
+    std::shared_ptr<VoruzaPublishSharingToggles> sharing_;
 };

@@ -656,14 +656,51 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return;
         json(res, 200, R"({"collection":)" + collectionRecord(std::atol(req.matches[1].str().c_str()), base()) + "}");
     });
+    // Seventy creative fields, eight of them popular; no Q, X, Y or Z, one beginning with a digit and two with
+    // letters past A to Z.
     s.http.server.Get(R"(/v2/fields)", [=](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
             return;
-        json(
-            res, 200,
-            R"({"fields":[{"id":3,"name":"Web Design","n":"web design"},{"id":1,"name":"Art Direction","n":"art direction"},)"
-            R"({"id":2,"name":"Drawing","n":"Drawing"},{"id":4,"name":"\u00c9dition","n":"edition"}],)"
-            R"("popular":[{"id":2,"name":"Drawing"},{"id":3,"name":"Web Design"}]})");
+        json(res, 200,
+             R"({"fields":[{"id":1,"name":"3D Art","n":"3d art"},{"id":2,"name":"Advertising","n":"advertising"},{"i)"
+             R"(d":3,"name":"Animation","n":"animation"},{"id":4,"name":"Architecture","n":"architecture"},{"id":5,")"
+             R"(name":"Art Direction","n":"art direction"},{"id":6,"name":"Automotive Design","n":"automotive design)"
+             R"("},{"id":7,"name":"Branding","n":"branding"},{"id":8,"name":"Calligraphy","n":"calligraphy"},{"id":9)"
+             R"(,"name":"Caricature","n":"caricature"},{"id":10,"name":"Ceramics","n":"ceramics"},{"id":11,"name":"C)"
+             R"(haracter Design","n":"character design"},{"id":12,"name":"Cinematography","n":"cinematography"},{"id)"
+             R"(":13,"name":"Comics","n":"comics"},{"id":14,"name":"Computer Animation","n":"computer animation"},{")"
+             R"(id":15,"name":"Copywriting","n":"copywriting"},{"id":16,"name":"Costume Design","n":"costume design")"
+             R"(},{"id":17,"name":"Crafts","n":"crafts"},{"id":18,"name":"Digital Art","n":"digital art"},{"id":19,")"
+             R"(name":"Digital Photography","n":"digital photography"},{"id":20,"name":"Drawing","n":"drawing"},{"id)"
+             R"(":21,"name":"\u00c9b\u00e9nisterie","n":"\u00e9b\u00e9nisterie"},{"id":22,"name":"Editorial Design",)"
+             R"("n":"editorial design"},{"id":23,"name":"Exhibition Design","n":"exhibition design"},{"id":24,"name")"
+             R"(:"Fashion","n":"fashion"},{"id":25,"name":"Film","n":"film"},{"id":26,"name":"Fine Arts","n":"fine a)"
+             R"(rts"},{"id":27,"name":"Furniture Design","n":"furniture design"},{"id":28,"name":"Game Design","n":")"
+             R"(game design"},{"id":29,"name":"Graffiti","n":"graffiti"},{"id":30,"name":"Graphic Design","n":"graph)"
+             R"(ic design"},{"id":31,"name":"Happenings","n":"happenings"},{"id":32,"name":"Herbal Illustration","n")"
+             R"(:"herbal illustration"},{"id":33,"name":"Icon Design","n":"icon design"},{"id":34,"name":"Illustrati)"
+             R"(on","n":"illustration"},{"id":35,"name":"Industrial Design","n":"industrial design"},{"id":36,"name")"
+             R"(:"Information Architecture","n":"information architecture"},{"id":37,"name":"Interaction Design","n")"
+             R"(:"interaction design"},{"id":38,"name":"Interior Design","n":"interior design"},{"id":39,"name":"Jew)"
+             R"(elry Design","n":"jewelry design"},{"id":40,"name":"Journalism","n":"journalism"},{"id":41,"name":"K)"
+             R"(inetic Typography","n":"kinetic typography"},{"id":42,"name":"Landscape Design","n":"landscape desig)"
+             R"(n"},{"id":43,"name":"Lettering","n":"lettering"},{"id":44,"name":"Logo Design","n":"logo design"},{")"
+             R"(id":45,"name":"Makeup Arts","n":"makeup arts"},{"id":46,"name":"Motion Graphics","n":"motion graphic)"
+             R"(s"},{"id":47,"name":"Murals","n":"murals"},{"id":48,"name":"Music","n":"music"},{"id":49,"name":"Nee)"
+             R"(dlework","n":"needlework"},{"id":50,"name":"Origami","n":"origami"},{"id":51,"name":"Packaging","n":)"
+             R"("packaging"},{"id":52,"name":"Painting","n":"painting"},{"id":53,"name":"Pattern Design","n":"patter)"
+             R"(n design"},{"id":54,"name":"Performing Arts","n":"performing arts"},{"id":55,"name":"Photography","n)"
+             R"(":"photography"},{"id":56,"name":"Printmaking","n":"printmaking"},{"id":57,"name":"Product Design",")"
+             R"(n":"product design"},{"id":58,"name":"Retouching","n":"retouching"},{"id":59,"name":"Scenic Design",)"
+             R"("n":"scenic design"},{"id":60,"name":"Sculpting","n":"sculpting"},{"id":61,"name":"Set Design","n":")"
+             R"(set design"},{"id":62,"name":"Sound Design","n":"sound design"},{"id":63,"name":"Storyboarding","n":)"
+             R"("storyboarding"},{"id":64,"name":"Street Art","n":"street art"},{"id":65,"name":"Textile Design","n")"
+             R"(:"textile design"},{"id":66,"name":"Typography","n":"typography"},{"id":67,"name":"UI/UX","n":"ui/ux)"
+             R"("},{"id":68,"name":"Vector Art","n":"vector art"},{"id":69,"name":"Web Design","n":"web design"},{"i)"
+             R"(d":70,"name":"\u66f8\u9053","n":"\u66f8\u9053"}],"popular":[{"id":34,"name":"Illustration"},{"id":30)"
+             R"(,"name":"Graphic Design"},{"id":55,"name":"Photography"},{"id":20,"name":"Drawing"},{"id":52,"name":)"
+             R"("Painting"},{"id":3,"name":"Animation"},{"id":66,"name":"Typography"},{"id":69,"name":"Web Design"}])"
+             R"(})");
     });
     s.http.server.Get(R"(/v2/tags(/wips)?)", [=](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))

@@ -201,10 +201,25 @@ void GXBarButtonItem::setOffset(ui::Offset offset)
     wrapped_->setBounds(bounds);
 }
 
+std::shared_ptr<GXBarButtonItem> GXBarButtonItem::createWithTitle(std::string title, ui::BarButtonItemStyle style,
+                                                                  ns::Selector action)
+{
+    std::shared_ptr<GXBarButtonItem> item(new GXBarButtonItem);
+    item->setTitle(std::move(title));
+    item->setStyle(style);
+    item->setAction(std::move(action));
+    return item;
+}
+
 void GXBarButtonItem::setAlpha(double alpha)
 {
+    alpha_ = alpha;
     if (userView_) {
         userView_->setAlpha(alpha);
+    } else if (!customView()) {
+        if (auto shown = view()) {
+            shown->setAlpha(alpha);
+        }
     }
 }
 

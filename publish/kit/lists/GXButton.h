@@ -106,6 +106,9 @@ private:
 class GXBarButtonItem : public ui::BarButtonItem {
 public:
     static std::shared_ptr<GXBarButtonItem> createWithCustomView(std::shared_ptr<ui::View> view);
+    // The system's title item.
+    static std::shared_ptr<GXBarButtonItem> createWithTitle(std::string title, ui::BarButtonItemStyle style,
+                                                            ns::Selector action);
 
     const std::shared_ptr<ui::View>& userCustomView() const { return userView_; }
     const std::shared_ptr<ui::View>& wrappedCustomView() const { return wrapped_; }
@@ -113,8 +116,9 @@ public:
     ui::Offset offset() const { return offset_; }
     // The caller's view shows moved by the opposite amounts.
     void setOffset(ui::Offset offset);
-    // The caller's view's alpha.
+    // The caller's view's alpha; a title item's is that of the view its bar shows it in now.
     void setAlpha(double alpha);
+    double alpha() const { return alpha_; }
     // The class of the caller's view.
     [[nodiscard]] std::string customViewType() const;
 
@@ -126,6 +130,7 @@ private:
     std::shared_ptr<ui::View> wrapped_;
     ui::Rect userFrame_;
     ui::Offset offset_;
+    double alpha_ = 1;
 };
 
 // A button whose title shadow turns over when its selection changes, when asked.
