@@ -104,6 +104,11 @@ class Screen:
         code, _ = desktop_window.xdotool(self.display, *arguments)
         check(code == 0, f"xdotool {arguments[:3]} failed")
 
+    def type(self, text, delay=80):
+        """Types `text` on a keyboard that holds all its letters (desktop_window.bind_keys), so none is lost."""
+        desktop_window.bind_keys(self.display, text)
+        self.xdotool("type", "--delay", str(delay), text)
+
     def stable(self, deadline, accept, box=None, step=None):
         """The first picture that `accept` takes and that the next one, a moment later, repeats; with a box
         (x0, y0, x1, y1) only what lies inside it has to repeat, so a spinner elsewhere may turn. A wait that runs

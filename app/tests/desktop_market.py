@@ -37,6 +37,7 @@ PLACED = (470, 350)  # on the page, inside a placed picture, clear of the move s
 SEARCH = (993, 22)  # the bar's search button at its right edge (no account button where accounts do not switch)
 CANCEL = (976, 22)  # search mode's Cancel at the bar's right
 FIELD = (760, 22)  # the search field left of Cancel
+FIELD_TEXT = (640, 905)  # the field's text runs right of the loupe, up to the clear button
 TABLE_WIDTH = 196  # the side table at the grid's left
 
 
@@ -238,6 +239,28 @@ def close_market(screen, page):
     screen.shot("market_closed")
 
 
+def text_end(rows):
+    """The right end of the typed text in the search field, or None while it shows none: the text's dark grey,
+    not the placeholder's light grey nor the caret's blue, left of the clear button."""
+    ends = [x for x in range(FIELD_TEXT[0], FIELD_TEXT[1]) for y in range(12, 33)
+            if max(Screen.pixel(rows, x, y)) < 150 and
+            Screen.pixel(rows, x, y)[2] - Screen.pixel(rows, x, y)[0] < 40]
+    return max(ends) if ends else None
+
+
+def type_in_field(screen, text):
+    """A click in the search field, then `text` a letter at a time, each typed once the field shows the one before
+    it (its text reaching further right)."""
+    images.click(screen, FIELD)
+    shown = screen.stable(time.monotonic() + 30, lambda r: True, step="the field after the click")
+    for count, letter in enumerate(text, 1):
+        before = text_end(shown)
+        screen.type(letter)
+        shown = screen.stable(time.monotonic() + 30,
+                              lambda r: (text_end(r) or 0) > (before or 0) or letter.isspace(),
+                              step=f"the field showing {text[:count]!r}")
+
+
 def choose_and_search(screen, session, market, entry):
     """The side table and the search in the market opened again."""
     asked = len(all_listings(market))
@@ -266,8 +289,7 @@ def choose_and_search(screen, session, market, entry):
     images.click(screen, SEARCH)
     screen.stable(time.monotonic() + 30, lambda r: any(near(Screen.pixel(r, x, 22), (63, 76, 86), 40)
                                                        for x in range(950, 1010)), step="the search field")
-    images.click(screen, FIELD)
-    screen.xdotool("type", "--delay", "80", "été")
+    type_in_field(screen, "été")
     screen.shot("market_search_typed")
     screen.xdotool("key", "Return")
     drawing.wait_for(lambda: any("query=%C3%A9t%C3%A9&sort=relevance" in t for t in listings_since(market, asked)),
@@ -284,8 +306,7 @@ def choose_and_search(screen, session, market, entry):
     images.click(screen, SEARCH)
     screen.stable(time.monotonic() + 30, lambda r: any(near(Screen.pixel(r, x, 22), (63, 76, 86), 40)
                                                        for x in range(950, 1010)), step="the search field again")
-    images.click(screen, FIELD)
-    screen.xdotool("type", "--delay", "60", "qzxjv")
+    type_in_field(screen, "qzxjv")
     screen.xdotool("key", "Return")
     drawing.wait_for(lambda: any("query=qzxjv" in t for t in listings_since(market, asked)), 60,
                      "the unknown term was not asked" + session.ending())

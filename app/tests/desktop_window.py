@@ -34,9 +34,56 @@ def start_xvfb(size="1024x768"):
 
 
 def xdotool(display, *arguments):
-    result = subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display), capture_output=True,
-                            text=True)
+    # xdotool reads its text in the locale's encoding: under C it refuses any letter outside ASCII.
+    result = subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display, LC_ALL="C.UTF-8"),
+                            capture_output=True, text=True)
     return result.returncode, result.stdout
+
+
+def bind_keys(display, text):
+    """Gives the server's keyboard map a key for each letter of `text` it lacks, on keycodes without symbols, kept
+    while the server runs: a person's keyboard has the letters they type. For a letter outside the map xdotool
+    binds a spare key, presses it and unbinds it at once; a window that looks the key up after the unbinding
+    gets no letter, so which letters arrive would hang on how soon the program read its events."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("no connection to " + display)
+    try:
+        low, high, per_key = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(connection, low, high)
+        count = high.value - low.value + 1
+        symbols = x11.XGetKeyboardMapping(connection, low.value, count, per_key)
+        rows = [[symbols[k * per_key.value + i] for i in range(per_key.value)] for k in range(count)]
+        x11.XFree(symbols)
+        present = {symbol for row in rows for symbol in row}
+        spare = [low.value + k for k, row in enumerate(rows) if not any(row)]
+
+        def keysym(letter):
+            # Latin-1 letters are their own keysyms; the rest are Unicode keysyms, as xdotool names them.
+            code = ord(letter)
+            return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 + code
+
+        for symbol in dict.fromkeys(keysym(c) for c in text if not c.isspace()):
+            if symbol in present:
+                continue
+            if not spare:
+                raise RuntimeError(f"no spare key left for {text!r}")
+            x11.XChangeKeyboardMapping(connection, spare.pop(), 1, (ctypes.c_ulong * 1)(symbol), 1)
+            present.add(symbol)
+        x11.XSync(connection, 0)
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def poll(condition, seconds, every=0.1):
