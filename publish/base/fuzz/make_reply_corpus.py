@@ -108,6 +108,24 @@ SEEDS["settings"] = (200, [JSON], json.dumps({"settings": {"following": "True", 
                                                             "wip_publish": None, "project_publish": "0x1"}}))
 SEEDS["count"] = (200, [JSON], '{"count":{"n":3}}')
 
+
+def panel_thread(first, count):
+    """A whole revision thread as the comment panel asks for it (one page of up to a million): long, Japanese and
+    Arabic texts, one author every fifth, one comment without a user and one with its fields as text."""
+    texts = ["A long note on the washes " * 12, "\u7d20\u6674\u3089\u3057\u3044\u4f5c\u54c1",
+             "\u0639\u0645\u0644 \u0631\u0627\u0626\u0639", "see https://net.example/g/1"]
+    comments = [{"id": first + i, "comment": texts[i % 4], "created_on": 1700000000 - i * 4000,
+                 "user": {"id": 7 if i % 5 == 0 else 20 + i % 4, "username": "reader%d" % i,
+                          "display_name": "Reader %d" % i}} for i in range(count)]
+    comments.append({"id": str(first + count), "comment": 12, "created_on": "soon"})
+    return {"comments": comments}
+
+
+SEEDS["panel_revision_thread"] = (200, [JSON], json.dumps(panel_thread(122000, 60), ensure_ascii=False))
+SEEDS["panel_unread_count"] = (200, [JSON], '{"count":"4"}')
+SEEDS["panel_comment_posted"] = (200, [JSON], '{"valid":1,"comment_id":99}')
+SEEDS["panel_comment_refused"] = (500, [JSON], '{"valid":0}')
+
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
 for name, (status, headers, body) in SEEDS.items():
     bodies = {name: body}
