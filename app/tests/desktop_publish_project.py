@@ -6,7 +6,9 @@ large module. Edit turns the list into rows with the add toolbar; a click on the
 thumbnail, Done goes back, and Next publishes: the server's upload folder then holds the module, a JPEG (of the
 turned size) whose XMP python reads with the rights record: Marked, the by-nc statement and the tag "VoruzaPelloc".
 The chain ends with the details and the publish, and the host hears it: the success screen
-shows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+shows. Its Close leaves the page list, whose header shows the project as published (its comment badge, filled with
+the published project's unread count) and the project keeps the published id. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
 import glob
 import json
 import os
@@ -17,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_cloud_picker as picker  # noqa: E402
+import desktop_comment_badge as badge  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_publish_gates as gates  # noqa: E402
 import desktop_share_menu as share  # noqa: E402
@@ -30,6 +33,8 @@ NEXT = (995, 22)
 DONE = (993, 22)  # alone on the right in edit mode
 ROTATE = (936, 77)  # the first row's rotate button: 60 points, 80 in from the content's right edge
 THUMB = (38 + 8, 44 + 8)  # the first row's thumbnail's top-left
+CLOSE = (31, 22)  # the success screen's Close
+PUBLISHED = 1000  # the id the server gives the drafted project
 
 
 def near(pixel, colour, reach=14):
@@ -79,6 +84,19 @@ def xmp_of(path):
     return found
 
 
+def published_id(home):
+    """The published project's id the stored project's manifest keeps, or None."""
+    for path in drawing.project_manifests(home):
+        try:
+            with open(path) as f:
+                value = json.load(f).get("metadata", {}).get("folivoPublishedProjectKey")
+        except (OSError, ValueError):
+            continue  # a manifest being replaced is read again at the next look
+        if value is not None:
+            return value
+    return None
+
+
 def scenario(executable, server_executable, display, png_dir, home):
     account.start_keyring(home)
     service = account.Service()
@@ -87,8 +105,9 @@ def scenario(executable, server_executable, display, png_dir, home):
     environment = account.environment(home, service, folder)
     uploads = os.path.join(home, "uploads")
     os.makedirs(uploads)
+    # Once published, the project has unread comments: its header's badge then fills in the accent colour.
     portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--uploads",
-                                          uploads, "--methods")
+                                          uploads, "--methods", "--unread", f"projects/{PUBLISHED}", "3")
     served = ""
     try:
         session = drawing.Session(executable, display, home, "publish_project", environment)
@@ -100,6 +119,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             drawing.close_page(screen, session, "publish_project")
             drawing.wait_for(lambda: drawing.saved(home), 60, "the page was not saved" + session.ending())
 
+            check(badge.header_badge(screen.shot()) is None, "the header shows a comment badge before the publish")
             # The share-project button, past its coaching card: the module list with the project's page.
             gates.publish(screen, "publish_project", first=True)
             screen.stable(time.monotonic() + 60, module_list, step="the module list with the page")
@@ -160,6 +180,17 @@ def scenario(executable, server_executable, display, png_dir, home):
                                     if near(Screen.pixel(r, x, y), (32, 152, 245), 16)) > 300,
                           step="the success screen")
             screen.shot("publish_project_published")
+
+            # Closed, the success screen leaves the page list, whose header now shows the project as published:
+            # its comment badge, filled with the published project's unread count, and the id kept in the project.
+            share.click(screen, *CLOSE)
+            drawing.wait_for(lambda: badge.header_badge(screen.shot()) is not None, 60,
+                             "the project header does not show the project as published" + session.ending())
+            screen.stable(time.monotonic() + 30, lambda r: badge.header_badge(r) is not None, box=badge.HEADER,
+                          step="the published project's header")
+            screen.shot("publish_project_header_published")
+            drawing.wait_for(lambda: published_id(home) == PUBLISHED, 60,
+                             f"the project does not keep the published id {PUBLISHED}: {published_id(home)}")
             session.terminate()
         finally:
             session.close()
