@@ -261,10 +261,12 @@ TEST_F(CollectionsTest, TheProjectsThreeCollectionsAreMarkedAmongSixtyOnAPadAndA
         open(idiom);
         EXPECT_EQ(screen->title(), "Collections");
         ASSERT_TRUE(screen->projectCollectionIds());
-        EXPECT_EQ(*screen->projectCollectionIds(), (std::set<std::string>{"c1", "c2", "c3"}));
-        EXPECT_TRUE(listener->heard("containing 3"));
+        // The pad's visit put the project into c5 when its popover closed.
+        EXPECT_EQ(*screen->projectCollectionIds(),
+                  pad ? (std::set<std::string>{"c1", "c2", "c3"}) : (std::set<std::string>{"c1", "c2", "c3", "c5"}));
+        EXPECT_TRUE(listener->heard(pad ? "containing 3" : "containing 4"));
         EXPECT_EQ(screen->items().size(), 12u);
-        // Mark a fourth one, so the picture shows a pending addition beside the network's marks.
+        // The pad marks c5 (a pending addition beside the network's marks), the phone unmarks it again.
         tapRow(4);
         screen->tableView()->setContentOffset({0, -screen->tableView()->contentInset().top});
         scope.advance(0.5);
@@ -279,7 +281,7 @@ TEST_F(CollectionsTest, TheProjectsThreeCollectionsAreMarkedAmongSixtyOnAPadAndA
             auto item = std::dynamic_pointer_cast<GXCheckSelectableItem>(screen->items()[std::size_t(row)]);
             ASSERT_TRUE(item);
             EXPECT_EQ(item->text, Collections::title(row + 1));
-            const bool marked = row < 3 || row == 4;
+            const bool marked = row < 3 || (pad && row == 4);
             EXPECT_EQ(screen->isMarkedAtIndexPath({0, row}), marked) << id;
             if (row % 7 == 0 || row < 6) {
                 auto cell = cellAt(row);
@@ -295,8 +297,11 @@ TEST_F(CollectionsTest, TheProjectsThreeCollectionsAreMarkedAmongSixtyOnAPadAndA
         EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                                 [](const auto& r) { return r.path == "/v2/projects/42/collections"; }),
                   pad ? 1 : 2);
-        tapRow(4); // no change left pending
+        if (!pad)
+            tapRow(4); // no change left pending
         leave();
+        if (pad)
+            EXPECT_TRUE(until([&] { return listener->heard("added c5 42"); })) << "sent as the popover closed";
         popover.reset();
         if (presenter->presentedViewController())
             presenter->dismissViewControllerAnimated(false);
@@ -460,6 +465,25 @@ TEST_F(CollectionsTest, ElevenCollectionsEndAtOnceWithTheCreateButtonBelowThem)
     EXPECT_EQ(alert->title(), "Create a new collection");
 }
 
+TEST_F(CollectionsTest, TheFooterAddsTheTabHeightOnlyOnAPhoneOutsideShuffleMode)
+{
+    struct Case {
+        ns::Device::Idiom idiom;
+        bool shuffle;
+        double height;
+    };
+    // The screen leaves its tab height at 0; 20 here shows where it would count.
+    for (const auto& c : {Case{ns::Device::Idiom::Phone, false, 83}, Case{ns::Device::Idiom::Phone, true, 63},
+                          Case{ns::Device::Idiom::Pad, false, 63}, Case{ns::Device::Idiom::Pad, true, 63}}) {
+        ns::Device::setUserInterfaceIdiom(c.idiom);
+        auto alone = Screen::createWithProject(project(), c.shuffle);
+        (void)alone->view();
+        EXPECT_EQ(alone->tabViewHeight(), 0);
+        alone->setTabViewHeight(20);
+        EXPECT_EQ(alone->footerView()->frame().height(), c.height) << c.shuffle;
+    }
+}
+
 TEST_F(CollectionsTest, APhoneLoadsWhenItsViewLoadsAndAPadWhenItAppears)
 {
     for (auto idiom : {ns::Device::Idiom::Phone, ns::Device::Idiom::Pad}) {
@@ -590,33 +614,77 @@ TEST_F(CollectionsTest, ACreationRefusedByTheServerShowsItsFirstMessage)
 
 TEST_F(CollectionsTest, OfTwoChangesOnlyTheFailedOneIsSentAgainOnTheNextDeparture)
 {
-    server.script("DELETE", "/v2/collections/c2/projects/42", Answer{500, R"({"valid":0})"}, 1);
-    open(ns::Device::Idiom::Phone);
-    tapRow(1);
-    tapRow(6);
-    leave();
-    ASSERT_TRUE(until([&] { return listener->calls.size() >= 4; }));
-    EXPECT_TRUE(listener->heard("added c7 42"));
-    EXPECT_TRUE(listener->heard("remove failed 500 c2 42"));
-    EXPECT_TRUE(screen->selectedIds().empty());
-    EXPECT_EQ(screen->deselectedIds(), (std::set<std::string>{"c2"}));
-    EXPECT_EQ(screen->numCollectionTargetsRemainingForProject(), 1u);
-    // Shown again and left again: the failed removal alone goes out, and now succeeds.
-    navigation->pushViewController(screen, false);
-    scope.advance(1);
-    EXPECT_TRUE(cellAt(6)->isSelected()) << "c7 now holds the project";
-    EXPECT_FALSE(cellAt(1)->isSelected()) << "c2 still pending removal";
-    leave();
-    ASSERT_TRUE(until([&] { return listener->heard("removed c2 42"); }));
-    roundTrip();
-    // The first departure sends both, in any order; the second the failed removal alone.
-    const auto sent = changesSent();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(asSet({sent[0], sent[1]}), (std::set<std::string>{"POST /v2/collections/c7/projects projects=42",
-                                                                "DELETE /v2/collections/c2/projects/42"}));
-    EXPECT_EQ(sent[2], "DELETE /v2/collections/c2/projects/42");
-    EXPECT_EQ(server.collectionsHolding(42), (std::vector<std::string>{"c1", "c3", "c7"}));
-    EXPECT_TRUE(screen->deselectedIds().empty());
+    const std::string removal = "DELETE /v2/collections/c2/projects/42";
+    const std::string addition = "POST /v2/collections/c7/projects projects=42";
+    struct Case {
+        const char* method;
+        const char* path;
+        std::string failed, succeeded, heardFailure, heardSuccess, heardRetry;
+        std::set<std::string> selected, deselected;
+    };
+    const Case cases[] = {
+        {"DELETE",
+         "/v2/collections/c2/projects/42",
+         removal,
+         addition,
+         "remove failed 500 c2 42",
+         "added c7 42",
+         "removed c2 42",
+         {},
+         {"c2"}},
+        {"POST",
+         "/v2/collections/c7/projects",
+         addition,
+         removal,
+         "add failed 500 c7 42",
+         "removed c2 42",
+         "added c7 42",
+         {"c7"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        publish_testing::PortfolioServer fresh;
+        ns::testing::ConfigurationFile::use(fresh.writeSettings());
+        (void)VoruzaPublishAPIClient::installShared();
+        fresh.script(c.method, c.path, Answer{500, R"({"valid":0})"}, 1);
+        listener->calls.clear();
+        open(ns::Device::Idiom::Phone);
+        tapRow(1);
+        tapRow(6);
+        leave();
+        ASSERT_TRUE(until([&] { return listener->calls.size() >= 4; }));
+        EXPECT_TRUE(listener->heard(c.heardSuccess));
+        EXPECT_TRUE(listener->heard(c.heardFailure));
+        EXPECT_EQ(screen->selectedIds(), c.selected);
+        EXPECT_EQ(screen->deselectedIds(), c.deselected);
+        EXPECT_EQ(screen->numCollectionTargetsRemainingForProject(), 1u);
+        // Shown again and left again: the failed change alone goes out, and now succeeds.
+        navigation->pushViewController(screen, false);
+        scope.advance(1);
+        EXPECT_EQ(cellAt(6)->isSelected(), true) << "c7: added, or still pending";
+        EXPECT_EQ(cellAt(1)->isSelected(), false) << "c2: removed, or still pending removal";
+        leave();
+        ASSERT_TRUE(until([&] { return listener->heard(c.heardRetry); }));
+        roundTrip();
+        std::vector<std::string> sent;
+        for (const auto& r : fresh.requests())
+            if (r.path.rfind("/v2/collections/", 0) == 0 && (r.method == "POST" || r.method == "DELETE"))
+                sent.push_back(r.method + " " + pathByPython(r.rawPath) +
+                               (r.body.empty() ? "" : " " + publish_testing::formByPython(r.body)));
+        // The first departure sends both, in any order; the second the failed one alone.
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(asSet({sent[0], sent[1]}), (std::set<std::string>{removal, addition}));
+        EXPECT_EQ(sent[2], c.failed);
+        EXPECT_EQ(fresh.collectionsHolding(42), (std::vector<std::string>{"c1", "c3", "c7"}));
+        EXPECT_TRUE(screen->selectedIds().empty());
+        EXPECT_TRUE(screen->deselectedIds().empty());
+        presenter->dismissViewControllerAnimated(false);
+        scope.advance(1);
+        screen.reset();
+    }
+    ns::testing::ConfigurationFile::use(server.writeSettings());
+    (void)VoruzaPublishAPIClient::installShared();
 }
 
 TEST_F(CollectionsTest, APageAnswered401PostsTheSessionExpiredNoticeOnce)
