@@ -384,7 +384,9 @@ TEST_F(CollectionsTest, TapsMakePendingChangesThatAreSentWhenTheScreenGoesAway)
             EXPECT_EQ(cellAt(row)->isSelected(), marked) << row;
         }
         leave();
-        ASSERT_TRUE(until([&] { return listener->calls.size() >= 2 + c.heard.size(); }));
+        ASSERT_TRUE(until([&] {
+            return std::all_of(c.heard.begin(), c.heard.end(), [&](const auto& call) { return listener->heard(call); });
+        }));
         roundTrip();
         std::vector<std::string> sent;
         for (const auto& r : fresh.requests())
@@ -653,7 +655,7 @@ TEST_F(CollectionsTest, OfTwoChangesOnlyTheFailedOneIsSentAgainOnTheNextDepartur
         tapRow(1);
         tapRow(6);
         leave();
-        ASSERT_TRUE(until([&] { return listener->calls.size() >= 4; }));
+        ASSERT_TRUE(until([&] { return listener->heard(c.heardSuccess) && listener->heard(c.heardFailure); }));
         EXPECT_TRUE(listener->heard(c.heardSuccess));
         EXPECT_TRUE(listener->heard(c.heardFailure));
         EXPECT_EQ(screen->selectedIds(), c.selected);
