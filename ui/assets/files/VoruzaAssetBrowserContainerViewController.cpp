@@ -30,6 +30,8 @@
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
+#include "ui/assets/packages/VoruzaAppPackageCollectionViewController.h"
+#include "ui/assets/packages/VoruzaUXAppPackageBrowser.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaBrowserScreenTexts.h"
@@ -122,6 +124,7 @@ void VoruzaAssetBrowserContainerViewController::registerScenes()
     VoruzaFileBrowserListViewController::registerScene();
     VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kContainerScene,
                                        [] { return VoruzaFileBrowserContainerViewController::create(); });
+    VoruzaAppPackageCollectionViewController::registerScenes();
 }
 
 std::shared_ptr<VoruzaAssetBrowserContainerViewController> VoruzaAssetBrowserContainerViewController::self()
@@ -284,8 +287,18 @@ void VoruzaAssetBrowserContainerViewController::initBrowserComponents()
                          return VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(
                              VoruzaUXFileBrowser::kContainerScene);
                      }));
+    const auto packages = [] {
+        return VoruzaUXAppPackageBrowser::instantiateViewControllerWithIdentifier(
+            VoruzaUXAppPackageBrowser::kPackageGridScene);
+    };
+    if (offered(VoruzaAssetDataSourceVexel))
+        addComponent(VoruzaAssetDataSourceVexel, component("packages", packages));
+    if (offered(VoruzaAssetDataSourceStrelo))
+        addComponent(VoruzaAssetDataSourceStrelo, component("packages", packages));
     if (offered(VoruzaAssetDataSourcePhotos))
         addComponent(VoruzaAssetDataSourcePhotos, component("photos", photoCollections));
+    if (offered(VoruzaAssetDataSourcePelloces))
+        addComponent(VoruzaAssetDataSourcePelloces, component("packages", packages));
     if (offered(VoruzaAssetDataSourceLibrary))
         addComponent(VoruzaAssetDataSourceLibrary, component("libraries", [] {
                          return VoruzaUXDesignLibraryBrowser::instantiateViewControllerWithIdentifier(
@@ -470,8 +483,9 @@ void VoruzaAssetBrowserContainerViewController::didSelectSourceType(const std::s
                 }
         }
     }
-    showComponent(type);
+    // Stored first: the shown grid's source header lays out with the stored source and would choose it again.
     VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(type);
+    showComponent(type);
 }
 
 void VoruzaAssetBrowserContainerViewController::sourceTypeChanged(const std::optional<std::string>& type)

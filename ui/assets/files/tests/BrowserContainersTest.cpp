@@ -34,6 +34,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/packages/VoruzaAppPackageCollectionViewController.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -423,6 +424,39 @@ TEST_F(BrowserContainersTest, TwoDisconnectNoticesShowOneAlertWhoseButtonReloads
 }
 
 // Scripted photo and library components beside the real files one: which is shown and stored, for a filter.
+TEST_F(BrowserContainersTest, ThePackageSourcesEachGetAPackageGridNamedInTheSourceRow)
+{
+    filter = std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceVexel,
+                                          VoruzaAssetDataSourceStrelo, VoruzaAssetDataSourcePelloces},
+        1);
+    auto navigation = present();
+    auto container = containerOf(navigation);
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {VoruzaAssetDataSourceFiles, {"Files", "button-source-selection-files-image"}},
+        {VoruzaAssetDataSourceVexel, {"Vexel", "button-source-selection-vexel-image"}},
+        {VoruzaAssetDataSourceStrelo, {"Strelo", "button-source-selection-strelo-image"}},
+        {VoruzaAssetDataSourcePelloces, {"Pelloc Books", "button-source-selection-pelloc-image"}},
+    };
+    ASSERT_EQ(container->assetBrowserComponents().size(), 4u);
+    for (const auto& [type, texts] : expected) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(container->availableDataSourceTitles()[type], texts.first);
+        EXPECT_EQ(container->availableDataSourceImageNames()[type], texts.second);
+        if (type == VoruzaAssetDataSourceFiles)
+            continue;
+        auto grid = std::dynamic_pointer_cast<VoruzaAppPackageCollectionViewController>(
+            container->assetBrowserComponents().at(type));
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->dataSourceType(), type);
+        EXPECT_EQ(grid->cloud(), cloud);
+        EXPECT_EQ(grid->assetBrowserNavigationController(), navigation);
+    }
+    container->didSelectSourceType(VoruzaAssetDataSourcePelloces);
+    app.advance(1);
+    EXPECT_EQ(container->currentComponent(), container->assetBrowserComponents().at(VoruzaAssetDataSourcePelloces));
+}
+
 TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourceShown)
 {
     auto photos = ui::Storyboard::registerStoryboard(
