@@ -346,6 +346,9 @@ void VoruzaMarketAssetDetailsViewController::registerScenes()
     VoruzaUXMarketAssetBrowserImpl::registerScene(kSceneIdentifier, [](ui::Storyboard&) { return create(); });
     VoruzaUXMarketAssetBrowserImpl::registerScene(Info::kSceneIdentifier,
                                                   [](ui::Storyboard&) { return Info::create(); });
+    VoruzaUXMarketAssetBrowserImpl::registerScene(
+        VoruzaMarketAssetMoreToolbarButtonPopoverContentViewController::kSceneIdentifier,
+        [](ui::Storyboard&) { return VoruzaMarketAssetMoreToolbarButtonPopoverContentViewController::create(); });
     ui::Storyboard::Segue embed;
     embed.identifier = kOneUpSegue;
     embed.kind = ui::StoryboardSegueKind::Embed;

@@ -8,6 +8,7 @@
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/details/VoruzaMarketAssetMoreMenu.h"
 
 #include <memory>
 #include <optional>
@@ -92,9 +93,11 @@ private:
 
 // The asset large under a navigation title, with an info button that shows the asset's size, date and tags: in a
 // popover at the button on a tablet, pushed on a phone.
-class VoruzaMarketAssetDetailsViewController : public ui::ViewController,
-                                               public ui::PopoverControllerDelegate,
-                                               public VoruzaMarketAssetDetailsInput {
+class VoruzaMarketAssetDetailsViewController
+    : public ui::ViewController,
+      public ui::PopoverControllerDelegate,
+      public VoruzaMarketAssetMoreToolbarButtonPopoverContentViewControllerDelegate,
+      public VoruzaMarketAssetDetailsInput {
 public:
     static constexpr const char* kSceneIdentifier = VoruzaMarketAssetDetailsInput::kSceneIdentifier;
     static constexpr const char* kInfoSegue = "MarketAssetInfoViewControllerSegueID";
@@ -125,7 +128,7 @@ public:
     void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
     void moreToolbarButtonHandler();
     void showMoreToolbarButtonPopoverView(bool show);
-    void didSelectAssetInfo();
+    void didSelectAssetInfo() override;
     void dismissFileBrowser();
     bool popoverControllerShouldDismissPopover(ui::PopoverController& popover) override;
 

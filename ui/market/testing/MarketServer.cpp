@@ -48,6 +48,19 @@ const CategoryEntry& assetCategory(int index)
     return catalogueCategories()[std::size_t(index - 1) % 6];
 }
 
+// Tags in turn accented, Greek and long enough to wrap.
+json serverTagsOf(int index, const char* category)
+{
+    json tags = {"market", category};
+    if (index % 3 == 0)
+        tags.push_back("caf\u00e9 cr\u00e8me");
+    if (index % 3 == 1)
+        tags.push_back("\u03ba\u03b1\u03bb\u03bb\u03b9\u03b3\u03c1\u03b1\u03c6\u03af\u03b1");
+    if (index % 5 == 0)
+        tags.push_back("hand-drawn watercolour textures for posters, banners and wide backgrounds");
+    return tags;
+}
+
 std::string lower(std::string text)
 {
     for (char& c : text)
@@ -468,11 +481,14 @@ std::string MarketServer::creatorJSON(const std::string& creator) const
     for (int width : {50, 115, 138})
         images.push_back(
             {{"width", width}, {"height", width}, {"href", url(base + "/avatar?size=" + std::to_string(width))}});
+    // Each creator has 30 of the 60 assets: one with a Latin name and place and no state, the other in Greek.
+    const bool first = creator == "creator-1";
     return json{{"id", creator},
                 {"user_name", creator},
-                {"display_name", creator == "creator-1" ? "Ada Ink" : "Bo Pixel"},
-                {"city", "Lisbon"},
-                {"country", "Portugal"},
+                {"display_name", first ? "Ada Ink" : "\u039c\u03c0\u03bf \u03a0\u03af\u03be\u03b5\u03bb"},
+                {"city", first ? "Berlin" : "\u0398\u03b5\u03c3\u03c3\u03b1\u03bb\u03bf\u03bd\u03af\u03ba\u03b7"},
+                {"state", ""},
+                {"country", first ? "Germany" : "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1"},
                 {"_links",
                  {{"self", {{"href", base}}},
                   {"profile", {{"href", "https://folivo.invalid/" + creator}}},
@@ -493,8 +509,9 @@ std::string MarketServer::assetJSON(int index) const
         {"title", titleOf(index)},
         {"label", "Market asset " + std::to_string(index)},
         {"type", "image/png"},
-        {"tags", {"market", category.id}},
-        {"size", 1000 * index},
+        {"tags", serverTagsOf(index, category.id)},
+        // Kilobytes mostly, every seventh in megabytes.
+        {"size", index % 7 == 0 ? std::int64_t(1572864) * (index / 7) : std::int64_t(1000) * index},
         {"created",
          "2026-01-" + std::string(index % 28 < 9 ? "0" : "") + std::to_string(index % 28 + 1) + "T10:00:00.000Z"},
         {"width", preview.first},

@@ -176,7 +176,11 @@ TEST_F(MarketDetailsTest, TheInfoButtonShowsAPopoverThatATouchOutsideReleasesAnd
 TEST_F(MarketDetailsPhoneTest, TheMoreMenusInfoItemPushesTheInfoScreenOnce)
 {
     show(assetWith({{"size", 2048}}));
-    details->didSelectAssetInfo();
+    auto menu = VoruzaMarketAssetMoreToolbarButtonPopoverContentViewController::create();
+    menu->setDelegate(
+        std::static_pointer_cast<VoruzaMarketAssetMoreToolbarButtonPopoverContentViewControllerDelegate>(details));
+    (void)menu->view();
+    menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), ns::IndexPath::indexPathForRow(0, 0));
     app.advance(1);
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
     auto info = std::dynamic_pointer_cast<Info>(navigation->viewControllers().back());

@@ -86,7 +86,9 @@ TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInCol
     for (const auto& request : server.requests())
         asked = asked || request.target().find("sort=date&creator_id=creator-2") != std::string::npos;
     EXPECT_TRUE(asked) << "the creator's assets, newest first";
-    EXPECT_EQ(profile->locationButton->titleForState(ui::ControlStateNormal), "Lisbon, Portugal");
+    EXPECT_EQ(
+        profile->locationButton->titleForState(ui::ControlStateNormal),
+        "\u0398\u03b5\u03c3\u03c3\u03b1\u03bb\u03bf\u03bd\u03af\u03ba\u03b7, \u0395\u03bb\u03bb\u03ac\u03b4\u03b1");
     window->layoutIfNeeded();
     ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_creator_profile");
 
