@@ -276,4 +276,27 @@ TEST_F(CommentSourcesTest, ListsCompareByCommentIdsSoAReplacedCommentOfTheSameAu
     EXPECT_EQ(project->dataState(), 0);
 }
 
+TEST_F(CommentSourcesTest, ALateAnswerForARevisionLeftMeanwhileIsNotShownUnderTheOpenOne)
+{
+    for (long revision : {120L, 121L, 122L})
+        server.script("GET", "/v2/wips/12/" + std::to_string(revision) + "/comments",
+                      {200, threadReply(revision * 1000, 3)});
+    // Work 12 opens its newest revision first; its comments are held back.
+    server.holdPath("/v2/wips/12/122/comments");
+    auto source = wipSource(12);
+    source->viewWillAppear();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/wips/12/122/comments") == 1; }));
+    ASSERT_EQ(source->wipRevision()->revisionId.integerValue(), 122);
+    source->setRevisionIndex(1);
+    const std::string open = std::to_string(source->wipRevision()->revisionId.integerValue());
+    const std::int64_t first = std::stoll(open) * 1000;
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return shownIds(*source).has_value(); }));
+    server.releasePath("/v2/wips/12/122/comments");
+    settle();
+    EXPECT_EQ(shownIds(*source), (std::vector<std::int64_t>{first, first + 1, first + 2}));
+    const auto kept = VoruzaPublishDataCache::instance().getWipRevisionComments(source->wipRevision()->revisionId);
+    ASSERT_TRUE(kept && !kept->empty());
+    EXPECT_EQ(kept->front()->commentId.integerValue(), first) << "nor kept under the open revision's id";
+}
+
 } // namespace
