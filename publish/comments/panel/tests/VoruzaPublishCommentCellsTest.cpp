@@ -5,7 +5,9 @@
 #include "publish/comments/VoruzaPublishCommentImageAsset.h"
 #include "publish/comments/VoruzaPublishCommentsConstants.h"
 
+#include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/ClockDate.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TextView.h"
@@ -193,6 +195,25 @@ TEST_F(CommentCellsTest, TheStripRestsOnTheNearestRevisionEvenPastSixtyFive)
     strip->setContentOffset({3 * t, 0});
     cell->scrollViewDidEndDecelerating(*strip);
     EXPECT_EQ(source->told, (std::vector<std::int64_t>{69, 3}));
+}
+
+
+TEST_F(CommentCellsTest, TheUserTrackerFollowsSignInsAndSignOutsAndKeepsItsUserOverAFailedAnswer)
+{
+    auto& tracker = VoruzaPublishUserUtil::instance();
+    server.setPerson("1234", 7);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthManagerLoggedInNotification, nullptr);
+    settle();
+    ASSERT_TRUE(tracker.loggedInUser());
+    EXPECT_EQ(tracker.loggedInUser()->uniqueID.integerValue(), 7);
+    // An answer with an error keeps the user.
+    server.script("GET", "/v2/users/1234", {500, R"({"valid":false,"code":0})"});
+    tracker.updateUser();
+    settle();
+    ASSERT_TRUE(tracker.loggedInUser());
+    EXPECT_EQ(tracker.loggedInUser()->uniqueID.integerValue(), 7);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaAuthManagerLoggedOutNotification, nullptr);
+    EXPECT_FALSE(tracker.loggedInUser());
 }
 
 } // namespace

@@ -323,6 +323,33 @@ TEST_F(CommentPanelShownTest, OnlyTextBeyondWhiteSpaceIsPostedAndExactlyAsTyped)
     EXPECT_NE(host->published[1], -1);
 }
 
+TEST_F(CommentPanelShownTest, AProjectPanelRevealsItsRowsOnlyOnceItsTitleCame)
+{
+    server.holdPath("/v2/projects/4");
+    show(projectPanel(4), ui::PopoverArrowDirectionUp);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects/4") == 1; }));
+    ns::RunLoop::main().runUntilIdle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(inner().showContent(), 0ul);
+    EXPECT_EQ(inner().commentPanelTitle()->alpha(), 0);
+    auto respond = std::dynamic_pointer_cast<VoruzaPublishRespondCell>(rows().cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(respond);
+    EXPECT_EQ(respond->contentView()->alpha(), 0) << "made, not yet revealed";
+    server.releasePath("/v2/projects/4");
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(inner().showContent(), 4ul | 8ul);
+    EXPECT_EQ(respond->contentView()->alpha(), 1);
+    EXPECT_EQ(inner().commentPanelTitle()->alpha(), 1);
+    ASSERT_FALSE(commentRows().empty());
+    EXPECT_EQ(commentRows()[0]->contentView()->alpha(), 1);
+
+    // Dismissed by the user, then told again by a late popover: the host hears it once.
+    panel->commentPopover()->dismissByUser();
+    panel->popoverControllerDidDismissPopover(*VoruzaCommonPopoverController::initWithContentViewController(nullptr));
+    EXPECT_EQ(host->closed, 1);
+}
+
 TEST_F(CommentPanelShownTest, TheRefreshTicksEveryFifteenSecondsAndRestsThirtyAfterAMarkRead)
 {
     open(projectPanel(4));
