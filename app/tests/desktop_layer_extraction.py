@@ -5,7 +5,9 @@ PSDLayerExtraction switch on, the files hold one PSD of 20 layers made by ImageM
 also serves the image service over its store. On a page the image button's "My Files" opens the browser; the PSD's
 tile opens the one-up viewer, whose Open offers the open menu of a layered file; "Inspect and Extract Layers" asks
 the service for the PSD's preview and brings the extraction panel up over the dimmed browser, under the kit's
-toolbar with the file's name. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+toolbar with the file's name. The canvas shows the PSD's picture; a lasso around two layers picks them, and Open
+pulls their pixels from the composite's storage, returns the PSD selection to the image button's action, which
+places the PSD's picture on the page. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import plistlib
 import shutil
@@ -25,9 +27,48 @@ FILES = browser.FILES
 PANEL = (212, 44, 812, 724)
 
 
+OPEN_BLUE = (32, 152, 245)
+LAYER_COLOURS = [((40 + i * 37) % 256, (60 + i * 91) % 256, (200 - i * 9) % 256) for i in range(20)]
+# The 400 x 300 picture fits the canvas's 460-point square at its least zoom, centred in the 600 x 480 canvas below
+# the panel's toolbar and the comps strip.
+CANVAS_SCALE = 460 / 400
+CANVAS_ORIGIN = (212 + (600 - 460) / 2, 44 + 50 + 30 + round((480 - 300 * CANVAS_SCALE) / 2))
+
+
+def on_canvas(x, y):
+    """The window point of a point of the PSD on the canvas."""
+    return (round(CANVAS_ORIGIN[0] + x * CANVAS_SCALE), round(CANVAS_ORIGIN[1] + y * CANVAS_SCALE))
+
+
+def settle(screen, session, storage, seconds, accept, step):
+    """screen.stable, whose failure also tells the image service's answers and the end of the program's log."""
+    try:
+        return screen.stable(time.monotonic() + seconds, accept, step=step)
+    except drawing.Failure as failure:
+        requests = storage.requests()
+        since = next((i for i, r in enumerate(requests) if r["path"].endswith("/introspect")), len(requests))
+        calls = [(r["method"], r["path"], r["status"]) for r in requests[since:]]
+        with open(session.log) as f:
+            raise drawing.Failure(f"{failure}; storage and the image service answered {calls} from the preview on; the program's log ends: " +
+                                  f.read()[-3000:]) from None
+
+
+def open_button(rows):
+    """The centre of the selection bar's Open button at the panel's foot: the blue button right of Clear."""
+    found = [x for x in range(500, 812, 2) if images.near(drawing.Screen.pixel(rows, x, 700), OPEN_BLUE, 16)]
+    return ((min(found) + max(found)) // 2, 700) if len(found) > 10 else None
+
+
+def on_page(rows):
+    """Where the page shows the PSD's layers: the box of the first layer's colour, with the panel gone."""
+    if open_button(rows) is not None:
+        return None
+    return images.box_of(rows, LAYER_COLOURS[0])
+
+
 def make_psd(path):
     """20 flat layers in a grid of five columns over a white 400 x 300 canvas, each its own colour."""
-    args = ["convert-im6.q16", "-size", "400x300", "xc:white"]
+    args = ["convert-im6.q16", "-size", "400x300", "xc:rgb(255,255,254)"]
     for i in range(20):
         colour = f"rgb({(40 + i * 37) % 256},{(60 + i * 91) % 256},{(200 - i * 9) % 256})"
         x, y = 20 + (i % 5) * 75, 20 + (i // 5) * 70
@@ -66,6 +107,16 @@ class Storage(browser.Storage):
         return [r for r in self.requests() if r["method"] == "POST" and r["path"].endswith("/" + name)]
 
 
+class ExtractionService(browser.BrowserService):
+    """The browser's services, whose profile also names the loopback program's root as the composites' storage:
+    the image service keeps a pulled PSD's layers there, under "/assets/psd/<composite id>/"."""
+
+    def profile(self):
+        profile = super().profile()
+        profile["endpoints"][0]["features"]["assets"] = {"storage": {"uri": self.storage.url("/")}}
+        return profile
+
+
 def with_extraction(configuration, storage):
     with open(configuration, "rb") as f:
         settings = plistlib.load(f)
@@ -77,8 +128,8 @@ def with_extraction(configuration, storage):
 def scenario(executable, storage_executable, display, png_dir, home):
     account.start_keyring(home)
     storage = Storage(storage_executable, home)
-    browser.BrowserService.storage = storage
-    service = browser.BrowserService()
+    ExtractionService.storage = storage
+    service = ExtractionService()
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     env = account.environment(home, service, folder)
@@ -123,7 +174,23 @@ def scenario(executable, storage_executable, display, png_dir, home):
         check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
         check(drawing.Screen.pixel(panel, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
               max(drawing.Screen.pixel(panel, 100, 400)) < 200, "the browser is not dimmed beside the panel")
-        print("service calls:", [(r["method"], r["path"], r["status"], r.get("body")) for r in storage.requests() if "/api" in r["path"]])
+        # The canvas shows the PSD's picture: the first layer's colour where the fitted picture puts it.
+        settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
+               "the picture on the canvas")
+        screen.shot("layerextraction_canvas")
+        # A lasso around the first two layers of the top row picks them; the selection bar comes up with Open.
+        corners = [on_canvas(x, y) for x, y in ((8, 8), (162, 8), (162, 80), (8, 80), (8, 12))]
+        drawing.drag(screen, [(round(x), round(y)) for x, y in drawing.dense(corners)[::6]])
+        picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the selection bar")
+        screen.shot("layerextraction_lasso")
+        images.click(screen, open_button(picked))
+        # Open: the panel and the browser go, and the page shows the PSD's picture.
+        settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
+        screen.shot("layerextraction_placed")
+        # The two picked layers' pixels came from the composite's storage, each once.
+        components = [r["path"] for r in storage.requests() if r["method"] == "GET" and
+                      r["path"].startswith("/assets/psd/") and r["status"] == 200]
+        check(len(components) == 2 and len(set(components)) == 2, f"the layers pulled: {components}")
         session.terminate()
     finally:
         session.close()

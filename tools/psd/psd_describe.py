@@ -7,7 +7,8 @@ writes into OUTDIR:
   manifest      the PSD composite manifest of its layers ("psd#" keys, children bottom first, one "layers" node),
                 with the components "layer<id>.png" and "layer<id>Mask.png";
   preview.json  the preview document: "imgdata" with the canvas bounds, "layerComps" and the layer tree;
-  layer<id>.png and layer<id>Mask.png, each layer's pixels and mask.
+  layer<id>.png and layer<id>Mask.png, each layer's pixels and mask;
+  composite.png the whole document's picture, as a render that names no layer returns it.
 Layers that carry no id in the file are numbered from 3 upwards, a group taking two ids.
 """
 import argparse
@@ -16,6 +17,7 @@ import json
 import os
 import sys
 
+from PIL import Image
 from psd_tools import PSDImage
 from psd_tools.constants import BlendMode
 
@@ -154,6 +156,29 @@ class Describer:
                 'length': len(data)}
 
 
+def picture(psd):
+    """The document's picture: its visible pixel layers, bottom first, over the merged image the file keeps (which
+    ImageMagick writes as its first image, the canvas alone), each at its offset and opacity, in normal blending."""
+    merged = psd.topil()
+    canvas = merged.convert('RGBA') if merged is not None else Image.new('RGBA', (psd.width, psd.height))
+    for layer in psd.descendants():
+        shown, up = layer.visible, layer.parent
+        while shown and up is not None and up is not psd:
+            shown, up = up.visible, up.parent
+        image = layer.topil() if shown and not layer.is_group() else None
+        if image is None or layer.width <= 0 or layer.height <= 0:
+            continue
+        image = image.convert('RGBA')
+        if layer.opacity < 255:
+            image.putalpha(image.getchannel('A').point(lambda a: a * layer.opacity // 255))
+        left, top = max(layer.left, 0), max(layer.top, 0)
+        part = image.crop((left - layer.left, top - layer.top, min(layer.right, psd.width) - layer.left,
+                           min(layer.bottom, psd.height) - layer.top))
+        if part.width > 0 and part.height > 0:
+            canvas.alpha_composite(part, dest=(left, top))
+    return canvas
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('psd')
@@ -171,6 +196,7 @@ def main():
                 'psd#version': '1.0', 'psd#bounds': canvas, '_links': {'source': {'href': href}},
                 'children': [{'id': 'layers', 'children': nodes}]}
     preview = {'imgdata': {'bounds': canvas}, 'layerComps': [], 'children': previews}
+    picture(psd).save(os.path.join(args.out, 'composite.png'))
     with open(os.path.join(args.out, 'manifest'), 'w') as f:
         json.dump(manifest, f, indent=1)
     with open(os.path.join(args.out, 'preview.json'), 'w') as f:

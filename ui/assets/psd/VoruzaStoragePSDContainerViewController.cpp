@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/graphics/Text.h"
@@ -594,6 +595,13 @@ void VoruzaStoragePSDContainerViewController::callSendPSDLayer(const VoruzaStora
             return;
         const auto pull = pulls_.find(layerKey(layerId));
         if (pull != pulls_.end() && pull->second->error()) {
+            // The user hears the name; the cause goes to the log.
+            const ns::ErrorPtr& error = pull->second->error();
+            const ns::Value& cause =
+                error->userInfo() ? error->userInfo()->objectForKey(ns::kUnderlyingErrorKey) : ns::Value();
+            ns::logWarning("psd: the layer " + node->name().value_or(layerId.description()) +
+                           " was not pulled: " + error->description() +
+                           (cause.error() ? " (" + cause.error()->description() + ")" : std::string()));
             failed.push_back(node->name().value_or(layerId.description()));
             return;
         }

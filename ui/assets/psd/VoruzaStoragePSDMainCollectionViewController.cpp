@@ -190,10 +190,11 @@ void VoruzaStoragePSDMainCollectionViewController::scrollViewDidDrawSelectionWit
 {
     if (!preview_)
         return;
+    // The shown picture's side stands for the document's longer side, whether the document is larger or smaller.
     const cg::Rect document = preview_->bounds();
-    const double longer = std::max(document.width(), document.height());
-    const double side = std::max(thumbnailSize.width, 1.0);
-    const double scale = std::max(longer / side, 1.0) / (zoomScale > 0 ? zoomScale : 1);
+    const double w = document.width(), h = document.height();
+    const double scale = (w > h ? w / std::max(thumbnailSize.width, 1.0) : h / std::max(thumbnailSize.height, 1.0)) /
+                         (zoomScale > 0 ? zoomScale : 1);
     const cg::Path inDocument = path.path().transformed(cg::AffineTransform::scale(scale, scale));
     auto hits = VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
         preview_, ns::Value(), preview_->appliedLayerCompId(), inDocument, VoruzaPSDPathSelection::Fill,

@@ -5,10 +5,14 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 #include "platform/security/Digest.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +202,30 @@ void collectComponents(const ns::Value& node, std::vector<ComponentEntry>& compo
             collectComponents(child, components, depth + 1);
 }
 
+// A PNG drawn to the width or the height asked (the other side following), or as it is with neither.
+std::optional<std::string> scaledPicture(const std::string& png, const ns::Value& width, const ns::Value& height)
+{
+    cg::Image picture;
+    try {
+        picture = cg::decodeImage(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+    } catch (const cg::ImageError&) {
+        return std::nullopt; // no picture was made of the file
+    }
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return std::nullopt;
+    double scale = 1;
+    if (width.isNumber() && width.doubleValue() > 0)
+        scale = width.doubleValue() / picture.width();
+    else if (height.isNumber() && height.doubleValue() > 0)
+        scale = height.doubleValue() / picture.height();
+    const int w = std::max(1, int(std::lround(picture.width() * scale)));
+    const int h = std::max(1, int(std::lround(picture.height() * scale)));
+    auto context = cg::BitmapContext::create(w, h);
+    context->drawImage(picture, {0, 0, double(w), double(h)});
+    const auto bytes = cg::encodeImage(context->makeImage(), cg::ImageType::PNG);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<long> layerIdsOf(const ns::Value& exportLayerIDs)
 {
     std::vector<long> ids;
@@ -367,6 +395,16 @@ std::vector<std::vector<long>> ImageServiceTestServer::renderedLayers() const
     return rendered_;
 }
 
+std::optional<std::string> ImageServiceTestServer::pictureOfPSD(const std::string& bytes)
+{
+    const std::string folder = scratchFolder();
+    writeFile(folder + "/in.psd", bytes);
+    std::string output;
+    if (!runTool("psd_describe.py", quoted(folder + "/in.psd") + " " + quoted(folder + "/out"), &output))
+        return std::nullopt;
+    return readFile(folder + "/out/composite.png");
+}
+
 std::optional<ImageServiceFault> ImageServiceTestServer::takeFault(const std::string& name)
 {
     std::lock_guard lock(mutex_);
@@ -471,34 +509,48 @@ ImageServiceTestServer::Answer ImageServiceTestServer::operation(const std::stri
             const ns::Value single = options_ && ids.empty() ? options_->objectForKey("layerID") : ns::Value();
             if (!single.isNull())
                 ids.push_back(long(single.integerValue()));
-            if (ids.empty())
-                for (const auto& entry : std::filesystem::directory_iterator(folder + "/out")) {
-                    const std::string file = entry.path().filename().string();
-                    if (file.rfind("layer", 0) == 0 && file.find("Mask") == std::string::npos &&
-                        entry.path().extension() == ".png")
-                        ids.push_back(std::strtol(file.c_str() + 5, nullptr, 10));
+            // A render that names no layer nor layer types is the document's picture, at the size asked.
+            const bool listsLayers = options_ && !options_->objectForKey("exportLayerTypes").isNull();
+            if (ids.empty() && !listsLayers) {
+                const auto picture = scaledPicture(readFile(folder + "/out/composite.png"),
+                                                   options_ ? options_->objectForKey("width") : ns::Value(),
+                                                   options_ ? options_->objectForKey("height") : ns::Value());
+                if (!picture)
+                    return Answer::error(400, "the PSD has no picture");
+                parted.push_back({"r0", "image/png", *picture});
+                answerOutputs->setObject(ns::Dictionary::create({{"href", "cid:r0"}}), outputs->begin()->first);
+                std::lock_guard lock(mutex_);
+                rendered_.push_back({});
+            } else {
+                if (ids.empty())
+                    for (const auto& entry : std::filesystem::directory_iterator(folder + "/out")) {
+                        const std::string file = entry.path().filename().string();
+                        if (file.rfind("layer", 0) == 0 && file.find("Mask") == std::string::npos &&
+                            entry.path().extension() == ".png")
+                            ids.push_back(std::strtol(file.c_str() + 5, nullptr, 10));
+                    }
+                std::sort(ids.begin(), ids.end());
+                auto images = ns::Array::create();
+                auto layers = ns::Array::create();
+                std::vector<long> returned;
+                for (long id : ids) {
+                    const std::string png = folder + "/out/layer" + std::to_string(id) + ".png";
+                    if (!std::filesystem::exists(png))
+                        continue;
+                    const std::string cid = "r" + std::to_string(parted.size());
+                    parted.push_back({cid, "image/png", readFile(png)});
+                    images->addObject(ns::Dictionary::create({{"href", "cid:" + cid}}));
+                    layers->addObject(ns::Dictionary::create({{"layerID", id}, {"type", "layer"}}));
+                    returned.push_back(id);
                 }
-            std::sort(ids.begin(), ids.end());
-            auto images = ns::Array::create();
-            auto layers = ns::Array::create();
-            std::vector<long> returned;
-            for (long id : ids) {
-                const std::string png = folder + "/out/layer" + std::to_string(id) + ".png";
-                if (!std::filesystem::exists(png))
-                    continue;
-                const std::string cid = "r" + std::to_string(parted.size());
-                parted.push_back({cid, "image/png", readFile(png)});
-                images->addObject(ns::Dictionary::create({{"href", "cid:" + cid}}));
-                layers->addObject(ns::Dictionary::create({{"layerID", id}, {"type", "layer"}}));
-                returned.push_back(id);
+                if (!single.isNull() && images->count() == 1)
+                    answerOutputs->setObject(images->objectAtIndex(0), outputs->begin()->first);
+                else
+                    answerOutputs->setObject(images, outputs->begin()->first);
+                answerDocument->setObject(ns::Dictionary::create({{"layers", layers}}), "response");
+                std::lock_guard lock(mutex_);
+                rendered_.push_back(returned);
             }
-            if (!single.isNull() && images->count() == 1)
-                answerOutputs->setObject(images->objectAtIndex(0), outputs->begin()->first);
-            else
-                answerOutputs->setObject(images, outputs->begin()->first);
-            answerDocument->setObject(ns::Dictionary::create({{"layers", layers}}), "response");
-            std::lock_guard lock(mutex_);
-            rendered_.push_back(returned);
         }
     } else {
         for (const auto& [key, value] : *outputs) {

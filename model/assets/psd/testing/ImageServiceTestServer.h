@@ -38,7 +38,8 @@ struct ImageServiceRequest {
 // this service reads and writes (hrefs are store paths). Operations arrive as POST <base>/<name> with their
 // JSON document alone or first in a multipart/related body; each is checked and answered multipart/related with
 // the document of outputs and one part per output. Describe and render run tools/psd's psd_describe.py on the
-// real PSD. "psd/<href>/manifest?dcx=<composite href>": GET gives the stored PSD's manifest with the MD5 of the
+// real PSD; a render that names no layer answers the document's picture, scaled to the width or height asked.
+// "psd/<href>/manifest?dcx=<composite href>": GET gives the stored PSD's manifest with the MD5 of the
 // PSD as its etag, and keeps its layer images in storage as the components of the composite the manifest names
 // below that href (<href>/<id>/<component id>); PUT rebuilds the PSD with composite_to_psd.py from the manifest
 // and the components stored under the composite href by their ids, honouring If-Match ("*" needs a PSD, an etag
@@ -65,8 +66,11 @@ public:
     std::vector<ImageServiceRequest> requests() const;
     // Requests of that operation name or "manifest".
     std::vector<ImageServiceRequest> requestsTo(const std::string& name) const;
-    // Render answers given so far, and the layer ids each returned.
+    // Render answers given so far, and the layer ids each returned (none for the document's picture).
     std::vector<std::vector<long>> renderedLayers() const;
+
+    // The picture of a PSD's bytes as psd-tools makes it, a PNG; none when the bytes are no PSD.
+    std::optional<std::string> pictureOfPSD(const std::string& bytes);
 
 private:
     struct Answer;

@@ -3,6 +3,7 @@
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "platform/graphics/testing/PngPixels.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
@@ -82,7 +83,9 @@ protected:
         int status = -1;
         const std::string file = dir / "im.psd";
         std::string made = ns::testing::run(
-            "convert-im6.q16 -size 200x100 xc:white \\( -size 40x30 xc:red -set label Red -repage +10+20 \\) "
+            // A canvas all but white: over pure white ImageMagick writes a grey PSD.
+            "convert-im6.q16 -size 200x100 'xc:rgb(255,255,254)' \\( -size 40x30 xc:red -set label Red -repage +10+20 "
+            "\\) "
             "\\( -size 30x30 xc:blue -set label Blue -repage +120+50 \\) '" +
                 file + "' 2>&1",
             &status);
@@ -168,6 +171,23 @@ TEST_F(ImageServiceServerTest, DescribeAndRenderComeFromTheStoredPSD)
     EXPECT_NE(sent[0].body.find("\"exportLayerIDs\":\"" + std::to_string(red) + ", " + std::to_string(blue) + "\""),
               std::string::npos)
         << sent[0].body;
+
+    // Naming no layer, the render is the document's picture at the width asked: half size, red and blue where their
+    // layers halve to.
+    output->paths = ns::Dictionary::create({{"path", dir / "whole.png"}});
+    auto whole = await([&](auto handler) {
+        session->render(stored("files/im.psd"), ns::Value(), ns::Value(), ns::Value(), 100, ns::Value(), std::nullopt,
+                        ns::Value(), ns::Value(), ns::Value(), ns::Value(), std::nullopt, 0, output, 4, nullptr,
+                        handler);
+    });
+    ASSERT_TRUE(whole.result) << detailsOf(whole.error);
+    const auto picture = cg::testing::PngPixels::read(dir / "whole.png");
+    ASSERT_EQ(picture.width, 100);
+    ASSERT_EQ(picture.height, 50);
+    EXPECT_EQ(picture.at(15, 20), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(picture.at(67, 32), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(picture.at(2, 2), (std::array<int, 4>{255, 255, 254, 255}));
+    EXPECT_EQ(service.renderedLayers().back(), std::vector<long>{});
 }
 
 TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)

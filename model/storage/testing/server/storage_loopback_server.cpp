@@ -10,7 +10,8 @@
 // the connection closes). Lines beginning "#" are skipped. The log gets one JSON line per answered request: method,
 // path (as sent), query, status, dropped, the lower-cased headers and, for a JSON body, the body. "--shared" names a
 // folder of the tree (by its path in the tree) whose listing entry tells it is shared.
-// "--image-service" serves the loopback image service over the same store on the same port, under "/api"; and
+// "--image-service" serves the loopback image service over the same store on the same port, under "/api", and
+// renders a stored PSD's picture as its rendition; and
 // "--notifications" answers the notification service's POST "/vqn/v1/notifications" with 201 (the answers file can
 // script another status), so the port is also the notification host.
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
@@ -70,9 +71,14 @@ std::optional<cg::Image> pictureOf(const std::uint8_t* bytes, std::size_t size)
     return std::nullopt;
 }
 
-std::string renditionOf(const std::string& stored, std::uint64_t longestSide)
+std::string renditionOf(const std::string& stored, std::uint64_t longestSide,
+                        voruza::testing::ImageServiceTestServer* images)
 {
-    const auto decoded = pictureOf(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    auto decoded = pictureOf(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    // With the image service, a PSD's rendition is the picture it makes of the document, as the service's is.
+    if (!decoded && images && stored.rfind("8BPS", 0) == 0)
+        if (const auto png = images->pictureOfPSD(stored))
+            decoded = pictureOf(reinterpret_cast<const std::uint8_t*>(png->data()), png->size());
     if (!decoded)
         return {};
     const cg::Image& picture = *decoded;
@@ -201,7 +207,9 @@ StorageAnswer forwarded(httplib::Client& images, const RecordedRequest& request)
     for (const auto& [name, value] : request.headers) {
         if (name == "content-type")
             contentType = value;
-        else if (name != "host" && name != "content-length" && name != "connection" && name != "transfer-encoding")
+        // The relay's client decodes a compressed answer, so the service is asked for none, and none is claimed.
+        else if (name != "host" && name != "content-length" && name != "connection" && name != "transfer-encoding" &&
+                 name != "accept-encoding")
             headers.emplace(name, value);
     }
     const std::string target = request.path + (request.query.empty() ? "" : "?" + request.query);
@@ -221,7 +229,8 @@ StorageAnswer forwarded(httplib::Client& images, const RecordedRequest& request)
     for (const auto& [name, value] : result->headers) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower != "content-type" && lower != "content-length" && lower != "connection" && lower != "keep-alive")
+        if (lower != "content-type" && lower != "content-length" && lower != "connection" && lower != "keep-alive" &&
+            lower != "content-encoding")
             answer.headers[name] = value;
     }
     return answer;
@@ -276,9 +285,13 @@ int main(int argc, char** argv)
 
     ScriptedStorageServer server;
     server.enableStore();
-    server.serveStoredRenditions([](const std::string& stored, std::uint64_t longestSide, const std::string&) {
-        return renditionOf(stored, longestSide);
-    });
+    std::unique_ptr<voruza::testing::ImageServiceTestServer> images;
+    if (imageService)
+        images = std::make_unique<voruza::testing::ImageServiceTestServer>(server);
+    server.serveStoredRenditions(
+        [images = images.get()](const std::string& stored, std::uint64_t longestSide, const std::string&) {
+            return renditionOf(stored, longestSide, images);
+        });
     server.setListingPageSize(std::size_t(pageSize));
     if (!seed(server, tree))
         return 1;
@@ -286,10 +299,8 @@ int main(int argc, char** argv)
         server.setCollaboration(storePath(fs::path(path).relative_path()), collaboration);
     if (notifications)
         server.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
-    std::unique_ptr<voruza::testing::ImageServiceTestServer> images;
     std::unique_ptr<httplib::Client> toImages;
-    if (imageService) {
-        images = std::make_unique<voruza::testing::ImageServiceTestServer>(server);
+    if (images) {
         images->start();
         toImages = std::make_unique<httplib::Client>(images->baseURL().substr(0, images->baseURL().rfind("/api")));
         toImages->set_read_timeout(300);

@@ -2,6 +2,7 @@
 """The storage loopback program as a window script runs it: seeded from a folder tree, listed in pages, answers
 taken from a file the script rewrites, every request a JSON line in the log; behind its switches the notification
 route and the image service on the same port."""
+import gzip
 import http.client
 import json
 import os
@@ -112,6 +113,10 @@ with tempfile.TemporaryDirectory() as home:
     # The switches: the notification route and the image service on the same port, over the same store.
     tree = os.path.join(home, "second")
     os.makedirs(os.path.join(tree, "files"))
+    # A PSD of two layers over white, 100 x 80, as ImageMagick writes one (all but white, or it writes grey).
+    subprocess.run(["convert-im6.q16", "-size", "100x80", "xc:rgb(255,255,254)", "(", "-size", "30x20", "xc:red", "-repage",
+                    "+10+10", ")", "(", "-size", "30x20", "xc:blue", "-repage", "+50+40", ")",
+                    os.path.join(tree, "files", "two.psd")], check=True)
     log = os.path.join(home, "second.jsonl")
     server = subprocess.Popen([PROGRAM, tree, "0", "--answers", answers, "--log", log, "--image-service",
                                "--notifications"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -126,6 +131,34 @@ with tempfile.TemporaryDirectory() as home:
         # The image service answers under /api: no PSD at that path.
         status, headers, body = get(port, "/api/psd/files/none.psd/manifest", "dcx=%2Fassets%2Fpsd%2F1")
         check(status == 404 and b"no PSD" in body, f"the image service's answer {status} {body[:80]}")
+        # A client that accepts compressed answers gets the manifest it can read: the relay decodes what the service
+        # compressed, so the answer claims no encoding its body does not have.
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        connection.request("GET", "/api/psd/files/two.psd/manifest?dcx=%2Fassets%2Fpsd",
+                           headers={"Accept-Encoding": "gzip, deflate"})
+        answer = connection.getresponse()
+        manifest, encodings = answer.read(), answer.msg.get_all("Content-Encoding") or []
+        connection.close()
+        try:
+            text = gzip.decompress(manifest) if encodings == ["gzip"] else manifest
+            layers = json.loads(text)["children"][0]["id"]
+        except (OSError, ValueError, KeyError, IndexError):
+            layers = None
+        check(answer.status == 200 and answer.getheader("ETag") and layers == "layers",
+              f"the relayed manifest {answer.status} {encodings} {manifest[:60]}")
+        # The PSD's rendition is the document's picture: white, with the red layer where the file puts it.
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        connection.request("GET", "/files/two.psd/:rendition;size=100", headers={"Accept": "image/png"})
+        answer = connection.getresponse()
+        status, body = answer.status, answer.read()
+        connection.close()
+        picture = os.path.join(home, "two.png")
+        with open(picture, "wb") as f:
+            f.write(body)
+        described = subprocess.run(["convert-im6.q16", picture, "-format", "%w %h %[pixel:p{5,5}] %[pixel:p{20,15}]",
+                                    "info:"], capture_output=True, text=True)
+        check(status == 200 and described.stdout.split() == ["100", "80", "srgba(255,255,254,1)", "srgba(255,0,0,1)"],
+              f"the PSD's rendition {status} {described.stdout} {described.stderr[:80]}")
         rewrite(answers, "POST /vqn/v1/notifications 500\n")
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         connection.request("POST", "/vqn/v1/notifications", body=notice, headers={"Content-Type": "application/json"})

@@ -75,18 +75,21 @@ protected:
         list->setPsdPreview(preview);
         list->view()->setFrame({0, 0, 600, 680});
         window->addSubview(list->view());
-        // The composite's picture as the service renders it for the square, never larger than the document: the
-        // canvas zooms it by 1.15 to fit.
-        cg::Image picture = cg::Image::create(400, 300, cg::PixelFormat::RGBA8Premultiplied);
+        // The composite's picture as the service renders it for the 460-point square, 1.15 times the document: the
+        // canvas shows it at zoom 1.
+        cg::Image picture = cg::Image::create(460, 345, cg::PixelFormat::RGBA8Premultiplied);
         std::uint8_t* p = picture.mutableData();
-        for (int i = 0; i < 400 * 300; ++i)
+        for (int i = 0; i < 460 * 345; ++i)
             p[4 * i] = p[4 * i + 1] = p[4 * i + 2] = p[4 * i + 3] = 255;
         list->canvas()->displayAsset(picture, nullptr);
         window->layoutIfNeeded();
         touches = std::make_unique<ui::testing::TouchDriver>(window);
     }
-    // A point of the document in the window, through the zoomed picture.
-    ui::Point at(double x, double y) { return list->canvas()->imageView()->convertPointToView({x, y}, window.get()); }
+    // A point of the document in the window, through the picture (1.15 pixels a document pixel) as zoomed.
+    ui::Point at(double x, double y)
+    {
+        return list->canvas()->imageView()->convertPointToView({x * 1.15, y * 1.15}, window.get());
+    }
     std::vector<std::string> names(const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& images)
     {
         std::vector<std::string> out;
@@ -125,15 +128,26 @@ TEST_F(PSDLayerListTest, ALassoPicksTheLayersItsOutlineMeetsOnceEach)
 {
     show();
     ASSERT_EQ(list->layerImages().size(), 6u) << "one row per visible top-level layer";
-    ASSERT_NEAR(list->canvas()->zoomScale(), 1.15, 1e-9);
+    ASSERT_NEAR(list->canvas()->zoomScale(), 1, 1e-9);
     // Around the top row's first two layers (psd-tools: x 20-80 and 140-200, y 20-70), ending 10 pixels short of
-    // the third: read at the zoomed size, it would reach it.
+    // the third and of the second row: read in the picture's pixels, unscaled, it would reach both.
     lasso({{10, 10}, {250, 10}, {250, 80}, {10, 80}});
     EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
     EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 2u);
     EXPECT_EQ(pulled.size(), 2u) << "each picked layer pulled once";
     EXPECT_FALSE(list->canvas()->isDrawingEnabled()) << "the canvas keeps still until the picks are edited";
     EXPECT_FALSE(list->canvas()->isScrollEnabled());
+
+    // Zoomed in three times, the same outline in the document picks the same layers.
+    list->deselectAllSelectedLayers();
+    VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+    list->canvas()->setZoomScale(3);
+    window->layoutIfNeeded();
+    list->canvas()->setContentOffset({0, 0});
+    lasso({{10, 10}, {150, 10}, {150, 80}, {10, 80}});
+    EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
+    list->canvas()->setZoomScale(1);
+    window->layoutIfNeeded();
 
     // An L around the bottom row's first layer, whose box also takes in the middle one's rectangle: the outline
     // passes around that rectangle, which is not hit.
