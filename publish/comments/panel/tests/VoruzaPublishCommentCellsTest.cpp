@@ -197,7 +197,6 @@ TEST_F(CommentCellsTest, TheStripRestsOnTheNearestRevisionEvenPastSixtyFive)
     EXPECT_EQ(source->told, (std::vector<std::int64_t>{69, 3}));
 }
 
-
 TEST_F(CommentCellsTest, TheUserTrackerFollowsSignInsAndSignOutsAndKeepsItsUserOverAFailedAnswer)
 {
     auto& tracker = VoruzaPublishUserUtil::instance();
