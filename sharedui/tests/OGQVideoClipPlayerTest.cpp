@@ -148,9 +148,11 @@ TEST_F(OGQVideoClipPlayerTest, PauseStopAndTheLoopFollowTheirRules)
     player->stop();
     player->stop();
     EXPECT_EQ(posters(), 1);
-    for (const auto& v : player->subviews())
-        if (std::dynamic_pointer_cast<ui::ImageView>(v) && v != player->activityIndicatorView())
+    for (const auto& v : player->subviews()) {
+        if (std::dynamic_pointer_cast<ui::ImageView>(v) && v != player->activityIndicatorView()) {
             EXPECT_EQ(v->frame(), (ui::Rect{0, 0, 480, 360})) << "the poster covers the whole player";
+        }
+    }
     EXPECT_TRUE(player->activityIndicatorView()->isAnimating());
     EXPECT_TRUE(movie->view()->isHidden());
     EXPECT_FALSE(player->isPlaying());
