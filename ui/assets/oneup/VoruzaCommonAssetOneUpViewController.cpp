@@ -5,7 +5,6 @@
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/containers/AlertView.h"
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -31,6 +30,7 @@
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
 #include "ui/assets/oneup/VoruzaCommonAssetInfoTableViewController.h"
@@ -47,6 +47,8 @@ constexpr const char kHideInfoButtonKey[] = "keyStorageContainerHideOneUpInfoNav
 constexpr const char kCanExtractLayersKey[] = "canExtractAssetLayers";
 constexpr const char kPerControllerStatusBarKey[] = "UIViewControllerBasedStatusBarAppearance";
 constexpr double kCheckmarkSide = 44;
+// The inspect-and-extract indicator fades in and out over this many seconds.
+constexpr double kExtractionSpinnerFade = 0.5;
 const cg::Color kBarInk{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kOpenBlue{0.0, 0.47, 0.84, 1};
 
@@ -545,52 +547,56 @@ void VoruzaCommonAssetOneUpViewController::inspectAndExtractLayers()
     auto browser = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(navigation_.lock());
     if (!file || !browser)
         return;
+    // A grey indicator over the middle while the preview comes; the viewer takes no touches meanwhile.
+    auto root = view();
+    if (!extractionSpinner_) {
+        extractionSpinner_ = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::Gray);
+        extractionSpinner_->setHidesWhenStopped(true);
+        extractionSpinner_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root->addSubview(extractionSpinner_);
+        using A = ui::LayoutAttribute;
+        root->addConstraints({pinned(extractionSpinner_, A::CenterX, root, A::CenterX, 0),
+                              pinned(extractionSpinner_, A::CenterY, root, A::CenterY, 0)});
+        root->layoutIfNeeded();
+    }
+    root->bringSubviewToFront(extractionSpinner_.get());
+    VoruzaActivityIndicator::start(*extractionSpinner_, kExtractionSpinnerFade, 0);
+    root->setUserInteractionEnabled(false);
+
     std::weak_ptr<VoruzaCommonAssetOneUpViewController> weak =
         std::static_pointer_cast<VoruzaCommonAssetOneUpViewController>(shared_from_this());
-    // The spinner only for a preview that keeps the user waiting.
-    auto waiting = std::make_shared<bool>(true);
-    ns::dispatch::after(std::chrono::milliseconds(500), ns::dispatch::mainQueue(), [weak, waiting] {
-        if (auto viewer = weak.lock(); viewer && *waiting)
-            viewer->showSpinner(true);
-    });
-    auto finish = [weak, waiting] {
-        *waiting = false;
-        if (auto viewer = weak.lock())
-            viewer->showSpinner(false);
+    auto settle = [weak] {
+        auto viewer = weak.lock();
+        if (!viewer)
+            return;
+        VoruzaActivityIndicator::stop(*viewer->extractionSpinner_, kExtractionSpinnerFade);
+        viewer->view()->setUserInteractionEnabled(true);
     };
     std::weak_ptr<VoruzaAssetPSDFile> weakFile = file;
     std::weak_ptr<VoruzaAssetBrowserNavigationController> weakBrowser = browser;
     file->getPreviewWithAppliedLayerCompId(
         std::nullopt, nullptr,
-        [finish, weakFile, weakBrowser](const std::shared_ptr<VoruzaPSDPreview>& preview) {
-            finish();
+        [settle, weakFile, weakBrowser](const std::shared_ptr<VoruzaPSDPreview>& preview) {
             auto browser = weakBrowser.lock();
             auto file = weakFile.lock();
-            if (!browser || !file || !preview)
+            if (!browser || !file || !preview) {
+                settle();
                 return;
+            }
             auto popup =
                 VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(VoruzaUXFileBrowser::kPSDExplorerScene);
-            auto scene = std::dynamic_pointer_cast<VoruzaPSDExtractionScene>(popup);
-            if (!scene)
-                return;
-            scene->setAssetBrowserNavigationController(browser);
-            scene->setPsdPreview(preview);
-            scene->setCurrentAsset(file);
+            if (auto scene = std::dynamic_pointer_cast<VoruzaPSDExtractionScene>(popup)) {
+                scene->setAssetBrowserNavigationController(browser);
+                scene->setPsdPreview(preview);
+                scene->setCurrentAsset(file);
+            }
+            settle();
             VoruzaCommonPopupViewController::presentPopupViewControllerCallViewWillAppear(
                 *browser, popup, VoruzaPopupWillAppear::Called);
         },
-        finish,
-        [finish, weakFile](const ns::ErrorPtr&) {
-            finish();
-            // The preview is the screen's first need: without it there is nothing to extract from.
-            auto file = weakFile.lock();
-            const std::string message = ns::formatLocalized(
-                VoruzaUXFileBrowser::localizedString("IDS_CAPTION_COMPOSITE_DOWNLOAD_FAILURE_MESSAGE"), "%@",
-                {file ? file->name() : std::string()});
-            ui::AlertView::create(VoruzaUXFileBrowser::localizedString("IDS_CAPTION_COMPOSITE_DOWNLOAD_FAILURE"),
-                                  message, {}, viewerText("IDS_CAPTION_OK"), {})
-                ->show();
-        });
+        settle,
+        // Cancelled or failed: the viewer is as it was, without a word.
+        [settle](const ns::ErrorPtr&) { settle(); });
 }
 
 void VoruzaCommonAssetOneUpViewController::closeToolbarButtonHandler()

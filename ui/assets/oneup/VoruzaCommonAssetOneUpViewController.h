@@ -91,6 +91,7 @@ public:
     const std::shared_ptr<ui::View>& bottomBar() const { return bottomBar_; }
     const std::shared_ptr<ui::View>& containerView() const { return container_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& assetSpinner() const { return spinner_; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& extractionSpinner() const { return extractionSpinner_; }
     const std::shared_ptr<ui::BarButtonItem>& infoButtonItem() const { return infoButtonItem_; }
     const ui::LayoutConstraintPtr& bottomBarTopLayoutConstraint() const { return bottomBarTop_; }
     const ui::LayoutConstraintPtr& containerViewTopLayoutConstraint() const { return containerTop_; }
@@ -119,7 +120,8 @@ public:
     void openFileButtonTouchUpInside();
     void openAsset();
     // The open menu's inspect-and-extract: the file's preview (no comp applied), then the extraction popup over
-    // the browser; a spinner shows when the preview takes longer than 0.5 s.
+    // the browser. A grey indicator fades in at once and the viewer takes no touches until the preview came or
+    // failed; a failure leaves the viewer as it was, without a message.
     void inspectAndExtractLayers();
     void multiSelectButtonPressed();
     [[nodiscard]] bool isAssetPSDMimeType() const;
@@ -172,6 +174,8 @@ private:
     std::shared_ptr<ui::View> separator_;
     std::shared_ptr<ui::View> container_;
     std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+    // Shown while a layered file's preview comes, for inspect-and-extract.
+    std::shared_ptr<ui::ActivityIndicatorView> extractionSpinner_;
     std::shared_ptr<ui::BarButtonItem> infoButtonItem_;
     ui::LayoutConstraintPtr bottomBarTop_, containerTop_, containerBottom_, separatorHeight_;
     std::vector<ui::LayoutConstraintPtr> spinnerPlacement_;
