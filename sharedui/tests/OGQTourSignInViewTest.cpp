@@ -84,6 +84,11 @@ TEST_F(OGQTourSignInViewTest, TheButtonsSitSideBySideOnAPadAndHalveAPhone)
     EXPECT_EQ(phone->signUpButton()->titleForState(ui::ControlStateNormal), "Sign up for free");
     EXPECT_EQ(phone->signUpActivityIndicator()->frame(), (ui::Rect{79, 10, 30, 30}));
     EXPECT_EQ(phone->signUpActivityIndicator()->alpha(), 0.5);
+    EXPECT_EQ(phone->signUpActivityIndicator()->accentColor(), std::optional<ui::Color>(ui::Color{1, 1, 1, 1}))
+        << "white on a phone";
+    EXPECT_EQ(pad->signInActivityIndicator()->accentColor(),
+              std::optional<ui::Color>(ui::Color{0x66 / 255.0, 0x66 / 255.0, 0x66 / 255.0, 1}))
+        << "dark grey on a pad";
 }
 
 TEST_F(OGQTourSignInViewTest, ATapAsksTheHostAndTheSpinnerFollowsTheSignIn)
