@@ -143,6 +143,13 @@ void VoruzaPublish::setAccentColor(const ui::Color& color)
     darkAccentColor_ = cg::colorFromHSB({hsb.hue, hsb.saturation, hsb.brightness * 0.75, 1.0});
 }
 
+void VoruzaPublish::clearAccentColor()
+{
+    accentColor_.reset();
+    lightAccentColor_.reset();
+    darkAccentColor_.reset();
+}
+
 bool VoruzaPublish::isFolivoApp() const
 {
     return GXKitBundle::isFolivoApp();

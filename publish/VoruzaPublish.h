@@ -70,6 +70,8 @@ public:
 class VoruzaPublishURLDelegate {
 public:
     virtual ~VoruzaPublishURLDelegate() = default;
+    // Whether this host opens links at all; the kit leaves other links to the system and draws them plain.
+    virtual bool implementsOpenAppURL() const { return false; }
     virtual void openAppURL(const std::optional<ns::URL>& /*appURL*/, const std::optional<ns::URL>& /*webURL*/) {}
 };
 
@@ -225,6 +227,8 @@ public:
     // Keeps the hue, saturation and brightness at full alpha, and derives the light (less saturated) and dark
     // (darker) accents.
     void setAccentColor(const ui::Color& color);
+    // Back to the kit's own colours (no accent, no light or dark accent).
+    void clearAccentColor();
     const std::optional<ui::Color>& lightAccentColor() const { return lightAccentColor_; }
     void setLightAccentColor(std::optional<ui::Color> color) { lightAccentColor_ = color; }
     const std::optional<ui::Color>& darkAccentColor() const { return darkAccentColor_; }

@@ -17,5 +17,6 @@ public:
     void projectAppreciateSucceeded() override;
     void followSucceededForUser(const ns::Value& user) override;
     void unfollowSucceededForUser(const ns::Value& user) override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 };

@@ -86,6 +86,7 @@ public:
 
     void componentDidClose() override;
     void projectCommentPostSucceeded(const ns::Value& projectId) override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
     void projectLoadDidFail(const ns::ErrorPtr& error) override;
     void publishedAssetDeleted(const ns::Value& contentId) override;

@@ -48,6 +48,7 @@ public:
     std::shared_ptr<ui::ViewController> projectPublishDidComplete(const ns::Value& projectId) override;
     void projectPublishDidFail(const ns::ErrorPtr& error) override;
     void projectEditDidFail(const ns::ErrorPtr& error) override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
     // A network link: the application's address when an installed application takes it, else the web page.
     static void openLink(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL);

@@ -44,6 +44,7 @@ public:
     bool useSaveToPSD() override { return true; }
     std::vector<std::shared_ptr<ui::Activity>> activityTypesForMore() override { return {}; }
     std::vector<std::string> excludedActivityTypesForMore() override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 
     bool continueSharing() const { return continueSharing_; }

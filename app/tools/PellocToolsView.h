@@ -104,6 +104,7 @@ public:
     void componentDidClose() override;
     void wipCommentPostSucceeded(const ns::Value& wipId) override;
     void wipLoadDidFail(const ns::ErrorPtr& error) override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
     void imageButtonTapped();
     void toggleToolMenuButtonTapped() { toggleFullScreenAnimated(true); }

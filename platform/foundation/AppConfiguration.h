@@ -94,6 +94,8 @@ public:
     static constexpr const char* kFolivoGatewayStagingURL = "FolivoGatewayStagingURL";
     // The network's web site: the base address of the media embedded in projects.
     static constexpr const char* kFolivoWebSiteURL = "FolivoWebSiteURL";
+    // The network's mailbox that receives reports of projects and works in progress.
+    static constexpr const char* kFolivoReportEmailAddress = "FolivoReportEmailAddress";
     // The store page of the brush capture application.
     static constexpr const char* kBrushCaptureStoreLink = "BrushCaptureStoreLink";
     // The store page of the shape capture application (https).

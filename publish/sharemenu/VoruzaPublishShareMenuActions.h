@@ -66,6 +66,7 @@ public:
                                                               const ns::Value& revisionId) override;
     void wipPublishDidFail(const ns::ErrorPtr& error) override;
     void wipEditDidFail(const ns::ErrorPtr& error) override;
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override;
 
 private:

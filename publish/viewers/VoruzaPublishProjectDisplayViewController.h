@@ -89,8 +89,12 @@ public:
                                                 const std::shared_ptr<VoruzaPublishProjectViewDelegate>& /*delegate*/)
     {
     }
+    // The info screen's report link shows only for a delegate that reports.
+    virtual bool implementsReportProject() const { return false; }
     virtual void reportProject(const std::shared_ptr<VoruzaPublishProject>& /*project*/) {}
     virtual void viewLongPressedOnLinkWithURL(ui::View& /*view*/, const ns::URL& /*url*/, ui::Rect /*frame*/) {}
+    // The info screen links its tags only for a delegate that searches them.
+    virtual bool implementsOpenProjectsWithTag() const { return false; }
     virtual void openProjectsWithTag(const std::string& /*tag*/) {}
     virtual void openGalleryWithKey(const std::string& /*key*/) {}
     virtual bool implementsRequestLoginWithCompletion() const { return false; }

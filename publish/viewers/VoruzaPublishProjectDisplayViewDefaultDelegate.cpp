@@ -1,7 +1,11 @@
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 
+#include "platform/foundation/AppConfiguration.h"
 #include "platform/ui/kernel/View.h"
 #include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/kit/base/GXViewUtilities.h"
+#include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
+#include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
 
 std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate> VoruzaPublishProjectDisplayViewDefaultDelegate::create(
     const std::shared_ptr<VoruzaPublishProjectDisplayViewController>& viewer)
@@ -36,4 +40,47 @@ std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projec
         ui::View::create({0, 0, viewer->view()->bounds().width(), kLandscapeFooterHeight + componentVerticalMargin()});
     footer->setBackgroundColor(ui::Color{0, 0, 0, 0});
     return footer;
+}
+
+std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectFooterView()
+{
+    auto viewer = viewer_.lock();
+    if (!viewer)
+        return nullptr;
+    auto footer = VoruzaPublishProjectDisplayFooterView::create({0, 0, viewer->projectWidth(), 0});
+    footer->sizeToFit();
+    footer->setDelegate(shared_from_this());
+    return footer;
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::goViewProjectInfo(const std::shared_ptr<ui::View>& sender)
+{
+    if (auto viewer = viewer_.lock())
+        viewer->goViewProjectInfo(sender);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::goShareProject(const std::shared_ptr<ui::View>& sender)
+{
+    if (auto viewer = viewer_.lock())
+        viewer->goShareProject(sender);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::reportProject(const std::shared_ptr<VoruzaPublishProject>&)
+{
+    auto viewer = viewer_.lock();
+    if (!viewer || !ui::MailComposeViewController::canSendMail())
+        return;
+    auto composer = ui::MailComposeViewController::create();
+    composer->setMailComposeDelegate(shared_from_this());
+    composer->setToRecipients({ns::AppConfiguration::stringForKey(ns::AppConfiguration::kFolivoReportEmailAddress)});
+    composer->setSubject(
+        project_viewer::text("IDS_FOLIVOSDK_PROJECT_REPORT_PROJECT_EMAIL_SUBJECT", "Report a Project (app)"));
+    auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
+    (top ? top : std::static_pointer_cast<ui::ViewController>(viewer))->presentViewController(composer, true);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::mailComposeControllerDidFinishWithResult(
+    ui::MailComposeViewController& composer, ui::MailComposeResult)
+{
+    composer.dismissViewControllerAnimated(true);
 }

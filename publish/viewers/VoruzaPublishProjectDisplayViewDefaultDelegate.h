@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/system/MailComposeViewController.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 
@@ -7,10 +8,14 @@
 
 // What the project viewer is given when its host shapes nothing: a margin of 40 on a pad in landscape (0
 // otherwise), a project at least as high as the viewer less the margin and, in landscape, a clear table footer
-// of 60 points plus the margin. Made and owned by the viewer,
-// it refers back weakly.
-class VoruzaPublishProjectDisplayViewDefaultDelegate : public VoruzaPublishProjectViewDelegate,
-                                                       public VoruzaPublishProjectViewCustomizationDelegate {
+// of 60 points plus the margin; the footer with "View Info" and "Share", whose actions it passes on to the viewer;
+// and the report of a project by mail to the report address. Made and owned by the viewer, it refers back weakly.
+class VoruzaPublishProjectDisplayViewDefaultDelegate
+    : public VoruzaPublishProjectViewDelegate,
+      public VoruzaPublishProjectViewCustomizationDelegate,
+      public VoruzaPublishProjectDisplayFooterViewDelegate,
+      public ui::MailComposeViewControllerDelegate,
+      public std::enable_shared_from_this<VoruzaPublishProjectDisplayViewDefaultDelegate> {
 public:
     static constexpr double kLandscapeMargin = 40;
     static constexpr double kLandscapeFooterHeight = 60;
@@ -25,6 +30,15 @@ public:
     std::optional<double> minimumComponentHeight() override;
     bool implementsProjectTableFooterView() const override { return true; }
     std::shared_ptr<ui::View> projectTableFooterView() override;
+    // The footer at the viewer's project width, 100 high, with this object as its delegate.
+    std::shared_ptr<ui::View> projectFooterView() override;
+    void goViewProjectInfo(const std::shared_ptr<ui::View>& sender) override;
+    void goShareProject(const std::shared_ptr<ui::View>& sender) override;
+    // A composer to the one report address with the report subject; nothing on a device that cannot send mail.
+    bool implementsReportProject() const override { return true; }
+    void reportProject(const std::shared_ptr<VoruzaPublishProject>& project) override;
+    void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController& composer,
+                                                  ui::MailComposeResult result) override;
 
 private:
     std::weak_ptr<VoruzaPublishProjectDisplayViewController> viewer_;

@@ -5,10 +5,17 @@
 
 #include <memory>
 
+class GXProjectInfoView;
 class VoruzaPublishProject;
 
-// A project's details, opened from the viewer's info action: it keeps the project and the viewer's delegates
-// and shows the project's title.
+namespace viewer_info {
+// Both info screens' set-up: clear in a pad's popover from the kit, else the content background; the title; on
+// a phone a close button at the top left.
+void setUpInfoScreen(GXViewController& screen, const std::string& title);
+} // namespace viewer_info
+
+// A project's info screen, opened from the footer's "View Info": the info panel over the whole view, in a
+// popover on a pad (clear, so the popover shows through) and with a close button on a phone.
 class VoruzaPublishProjectInfoController : public GXViewController {
 public:
     static std::shared_ptr<VoruzaPublishProjectInfoController>
@@ -22,6 +29,8 @@ public:
     {
         return customizationDelegate_.lock();
     }
+    // The panel, once the view has loaded.
+    const std::shared_ptr<GXProjectInfoView>& infoView() const { return infoView_; }
 
     void viewDidLoad() override;
 
@@ -33,4 +42,5 @@ private:
     std::shared_ptr<VoruzaPublishProject> project_;
     std::weak_ptr<VoruzaPublishProjectViewDelegate> delegate_;
     std::weak_ptr<VoruzaPublishProjectViewCustomizationDelegate> customizationDelegate_;
+    std::shared_ptr<GXProjectInfoView> infoView_;
 };

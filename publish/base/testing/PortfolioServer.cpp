@@ -1221,7 +1221,8 @@ std::string PortfolioServer::fullProjectRecord(long id, const std::string& cover
     record.pop_back();
     const std::string name = kNames[id % 10];
     record +=
-        R"(,"description":"Project )" + n + R"( in full","url":"https://net.example/gallery/)" + n +
+        R"(,"description":"Project )" + n +
+        R"( in full","tags":["ink","sketch night"],"url":"https://net.example/gallery/)" + n +
         R"(","published_on":1700000000,"created_on":1690000000,"modified_on":1700000500,)" +
         R"("modules":[{"type":"image","src":")" + coverBase + "/covers/" + n + R"(_404.png","sizes":{"original":")" +
         coverBase + "/covers/" + n + R"(_404.png","max_1240":")" + coverBase + "/covers/" + n +

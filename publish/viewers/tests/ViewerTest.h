@@ -74,6 +74,7 @@ public:
         calls.push_back("projectAppreciateFailed");
         errors.push_back(error);
     }
+    bool implementsOpenAppURL() const override { return true; }
     void openAppURL(const std::optional<ns::URL>& appURL, const std::optional<ns::URL>& webURL) override
     {
         calls.push_back("openAppURL " + std::string(appURL ? "app " : "") + (webURL ? webURL->absoluteString() : ""));
