@@ -71,16 +71,15 @@ void layoutButtonRow(ui::Button& info, ui::Button& share, double width)
 
 } // namespace viewer_footer
 
-namespace {
-
-// Sized to fit its title and image, then 12 wider for the title's inset.
-void footerButtonFits(ui::Button& button)
+void viewer_footer::widenToFit(ui::Button& button)
 {
     button.sizeToFit();
     auto frame = button.frame();
     frame.size.width += 12;
     button.setFrame(frame);
 }
+
+namespace {
 
 // The band's label: on a pad inset by the comment margin on both sides, on a phone by the rows' left margin.
 void footerPlaceCommentLabel(ui::Label& label, double width, double margin)
@@ -125,7 +124,7 @@ void VoruzaPublishProjectDisplayFooterView::build()
     viewInfoButton_->addAction(ui::ControlEventTouchUpInside, self,
                                &VoruzaPublishProjectDisplayFooterView::goViewProjectInfo);
     addSubview(viewInfoButton_);
-    footerButtonFits(*viewInfoButton_);
+    viewer_footer::widenToFit(*viewInfoButton_);
 
     shareButton_ = viewer_footer::makeFooterButton(
         "viewer_icon_share", "IDS_FOLIVOSDK_PROJECT_VIEW_COMPONENT_SHARE_BUTTON_TITLE", "Share", light);
@@ -133,7 +132,7 @@ void VoruzaPublishProjectDisplayFooterView::build()
     shareButton_->addAction(ui::ControlEventTouchUpInside, self,
                             &VoruzaPublishProjectDisplayFooterView::goShareProject);
     addSubview(shareButton_);
-    footerButtonFits(*shareButton_);
+    viewer_footer::widenToFit(*shareButton_);
 
     commentsHeaderView_ = footerCommentBand();
     commentsHeaderLabel_ = viewer_footer::makeCommentLabel();

@@ -37,6 +37,8 @@ inline constexpr double kLightBrightness = 130;
 [[nodiscard]] std::shared_ptr<ui::Button> makeFooterButton(const char* image, const char* key, const char* english,
                                                            bool light);
 void layoutButtonRow(ui::Button& info, ui::Button& share, double width);
+// Sized to fit its title and image, then 12 wider for the title's inset.
+void widenToFit(ui::Button& button);
 // The background of the button footers: the host's accent, else the light hairline grey.
 [[nodiscard]] ui::Color footerBackground();
 } // namespace viewer_footer
