@@ -30,10 +30,8 @@ COLUMN = (99, 924)
 BACKDROP = (40, 400)
 # The error hint's alert picture is drawn in this grey.
 HINT_GREY = (154, 159, 166)
-# The footer's grey (no accent), the count's grey, the info dividers, the link blue and the share sheet's titles.
+# The footer's grey (no accent) and the share sheet's titles.
 FOOTER_GREY = (218, 218, 218)
-DIVIDER = (195, 200, 209)
-LINK_BLUE = (0, 92, 255)
 SHEET_BLUE = (0, 122, 255)
 THREAD = 3
 WEB_ADDRESS = "https://net.example/gallery/3"
@@ -171,13 +169,26 @@ def dark_span(rows, band):
     return min(xs), max(xs)
 
 
+def link_ink(pixel):
+    """The link blue (0, 92, 255) or its blend with white at a letter's edge: far more blue than red."""
+    r, g, b = (int(c) for c in pixel)
+    return b >= 200 and b - r >= 90 and g < b - 40
+
+
+def divider_ink(pixel):
+    """The dividers' blue-grey (195, 200, 209), or its blend with the white panel where a line falls between two
+    rows of pixels: bluer than red by 5 or more, and light."""
+    r, g, b = (int(c) for c in pixel)
+    return 185 <= r <= 242 and b - r >= 5 and r <= g <= b
+
+
 def info_popover(rows):
     """The dividers of a white info panel as (y, x0, x1), and the blue link pixels between the first two."""
     lines = []
     for y in range(0, len(rows)):
         run, start = 0, 0
         for x in range(0, len(rows[y]) // 3):
-            if near(drawing.Screen.pixel(rows, x, y), DIVIDER, 3):
+            if divider_ink(drawing.Screen.pixel(rows, x, y)):
                 start = x if run == 0 else start
                 run += 1
                 if run == 200 and (not lines or y - lines[-1][0] > 3):
@@ -188,7 +199,7 @@ def info_popover(rows):
     if len(lines) >= 2:
         (y0, x0, x1), (y1, _, _) = lines[0], lines[1]
         blue = sum(1 for y in range(y0, y1) for x in range(x0, x1 + 60)
-                   if near(drawing.Screen.pixel(rows, x, y), LINK_BLUE, 40))
+                   if link_ink(drawing.Screen.pixel(rows, x, y)))
     return lines, blue
 
 

@@ -38,17 +38,6 @@ double sectionLabelHeight()
     return cg::lineHeight(cg::Font::boldSystemFont(12));
 }
 
-cg::TextAttributes bodyAttributes()
-{
-    cg::TextAttributes attributes;
-    attributes.font = cg::Font::systemFont(13);
-    attributes.foregroundColor = ui::Color{56 / 255.0, 56 / 255.0, 56 / 255.0, 1};
-    cg::ParagraphStyle paragraph;
-    paragraph.lineBreakMode = cg::LineBreakMode::ByWordWrapping;
-    attributes.paragraphStyle = paragraph;
-    return attributes;
-}
-
 std::shared_ptr<ui::TextView> makeTextView(const std::weak_ptr<ui::TextViewDelegate>& delegate)
 {
     auto view = ui::TextView::create();
@@ -61,22 +50,6 @@ std::shared_ptr<ui::TextView> makeTextView(const std::weak_ptr<ui::TextViewDeleg
     view->setTextContainerInset({0, -ui::TextView::kLinePadding, 0, -ui::TextView::kLinePadding});
     view->setDelegate(delegate);
     return view;
-}
-
-void styleLinks(cg::MutableAttributedString& text, bool hostOpensLinks)
-{
-    if (!hostOpensLinks)
-        return;
-    cg::TextAttributes blue;
-    blue.foregroundColor = FolivoColor::folivoBlueColor();
-    std::size_t at = 0;
-    while (at < text.length()) {
-        cg::TextRange run;
-        const auto& attributes = text.attributesAtIndex(at, &run);
-        if (attributes.link)
-            text.addAttributes(blue, run);
-        at = std::max(run.end(), at + 1);
-    }
 }
 
 void insertDivider(const ui::Rect& frame, ui::View& in, std::vector<std::shared_ptr<ui::View>>& dividers)
@@ -97,84 +70,6 @@ std::string shortDate(const std::optional<ns::Date>& date)
     return formatter.stringFromDate(*date);
 }
 
-std::string joinList(const std::vector<std::string>& items)
-{
-    std::string joined;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            joined += " ";
-        joined += items[i];
-        if (i + 1 < items.size())
-            joined += ",";
-    }
-    return joined;
-}
-
-std::optional<std::size_t> find(const std::string& text, const std::string& needle, std::size_t from, std::size_t to,
-                                bool caseInsensitive)
-{
-    if (needle.empty() || from > to || to > text.size() || to - from < needle.size())
-        return std::nullopt;
-    auto same = [caseInsensitive](char a, char b) {
-        if (!caseInsensitive)
-            return a == b;
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    const auto begin = text.begin() + std::ptrdiff_t(from);
-    const auto end = text.begin() + std::ptrdiff_t(to);
-    const auto hit = std::search(begin, end, needle.begin(), needle.end(), same);
-    if (hit == end)
-        return std::nullopt;
-    return std::size_t(hit - text.begin());
-}
-
-void addAttributes(cg::MutableAttributedString& text, const cg::TextAttributes& attributes, std::size_t byteStart,
-                   std::size_t byteLength)
-{
-    const auto& string = text.string();
-    const auto start = ns::utf16OffsetFromUTF8(string, byteStart);
-    const auto end = ns::utf16OffsetFromUTF8(string, byteStart + byteLength);
-    // A hit always starts and ends on a whole character of valid text; anything else is left plain.
-    if (!start || !end || *end < *start)
-        return;
-    text.addAttributes(attributes, {*start, *end - *start});
-}
-
-void linkTags(cg::MutableAttributedString& text, const std::vector<std::string>& tags, std::size_t from, std::size_t to)
-{
-    const std::string string = text.string();
-    std::size_t start = from;
-    for (const auto& tag : tags) {
-        const auto hit = find(string, tag, start, to);
-        if (!hit)
-            continue;
-        cg::TextAttributes link;
-        link.link = std::string(kTagPrefix) + GXStringUtilities::encodeUrlString(tag);
-        addAttributes(text, link, *hit, tag.size());
-        start = *hit + tag.size();
-    }
-}
-
-void boldTexts(cg::MutableAttributedString& text, const std::vector<std::string>& bold, double size)
-{
-    const std::string string = text.string();
-    cg::TextAttributes attributes;
-    attributes.font = cg::Font::boldSystemFont(size);
-    for (const auto& part : bold)
-        if (auto hit = find(string, part, 0, string.size(), true))
-            addAttributes(text, attributes, *hit, part.size());
-}
-
-cg::AttributedString reportText(const std::string& title, bool hostOpensLinks)
-{
-    cg::MutableAttributedString text(title, bodyAttributes());
-    cg::TextAttributes link;
-    link.link = kReportLink;
-    text.addAttributes(link, {0, text.length()});
-    styleLinks(text, hostOpensLinks);
-    return text;
-}
-
 bool opensLinks(const std::shared_ptr<VoruzaPublishURLDelegate>& delegate)
 {
     return delegate && delegate->implementsOpenAppURL();
@@ -185,29 +80,6 @@ bool opensLinks(const std::shared_ptr<VoruzaPublishURLDelegate>& delegate)
 namespace {
 
 using project_viewer::text;
-
-struct InfoLicense {
-    const char* ending;
-    const char* key;
-    const char* english;
-};
-
-// Tested by ending in this order, the first match winning.
-constexpr InfoLicense kInfoLicenses[] = {
-    {"no-use", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_NO_USE",
-     "No use is allowed without explicit permission from owner."},
-    {"by", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY", "Attribution"},
-    {"by-nd", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY_ND", "Attribution No Derivatives"},
-    {"by-nc", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY_NC", "Attribution Non-commercial"},
-    {"by-nc-nd", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY_NC_ND", "Attribution Non-commercial No Derivatives"},
-    {"by-sa", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY_SA", "Attribution Share Alike"},
-    {"by-nc-sa", "IDS_FOLIVOSDK_PROJECT_INFO_LICENSE_CC_BY_NC_SA", "Attribution Non-commercial Share Alike"},
-};
-
-bool infoEndsWith(const std::string& text, std::string_view ending)
-{
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 std::vector<std::string> infoTagStrings(const ns::ArrayPtr& tags)
 {
@@ -247,9 +119,8 @@ GXProjectInfoView::create(const ui::Rect& frame, std::shared_ptr<VoruzaPublishPr
 std::optional<std::string> GXProjectInfoView::licenseText(const VoruzaPublishProject& project)
 {
     if (project.license)
-        for (const auto& license : kInfoLicenses)
-            if (infoEndsWith(*project.license, license.ending))
-                return text(license.key, license.english);
+        if (const auto* license = viewer_info::licenseForCode(*project.license))
+            return text(license->key, license->english);
     if (project.licenseDescription)
         return project.licenseDescription;
     return std::nullopt;
@@ -284,62 +155,32 @@ void GXProjectInfoView::buildProjectInfoView()
     insertDividerWithFrame({kLeft, dividerY, w, 1}, *scrollView_);
 
     // The paragraphs; a missing date leaves its line out.
-    std::vector<std::string> paragraphs;
-    std::vector<std::string> bold;
     const auto& project = *project_;
-    if (project.publishedOn) {
-        paragraphs.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_CREATED_LABEL", "Created:") + " " +
-                             shortDate(project.publishedOn));
-        bold.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_CREATED_LABEL_BOLD_TEXT", "Created:"));
-    }
-    if (project.modifiedOn) {
-        paragraphs.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_LAST_EDITED_LABEL", "Last Edited:") + " " +
-                             shortDate(project.modifiedOn));
-        bold.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_LAST_EDITED_LABEL_BOLD_TEXT", "Last Edited:"));
-    }
-    if (!GXStringUtilities::isWhitespaceAndNewlinesString(project.contentDescription)) {
-        paragraphs.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_ABOUT_LABEL", "About:") + " " +
-                             *project.contentDescription);
-        bold.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_ABOUT_LABEL_BOLD_TEXT", "About:"));
-    }
-    const auto tags = infoTagStrings(project.tags);
-    const std::string joinedTags = joinList(tags);
-    if (VoruzaPublishIsStringWithAnyText(ns::Value(joinedTags))) {
-        paragraphs.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_TAGS_LABEL", "Tags:") + " " + joinedTags);
-        bold.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_TAGS_LABEL_BOLD_TEXT", "Tags:"));
-    }
-    const std::string joinedTools = joinList(project.toolsUsed);
-    if (VoruzaPublishIsStringWithAnyText(ns::Value(joinedTools)))
-        paragraphs.push_back(text("IDS_FOLIVOSDK_PROJECT_INFO_TOOLS_USED_LABEL", "Tools Used:") + " " + joinedTools);
-    const std::string toolsBold = text("IDS_FOLIVOSDK_PROJECT_INFO_TOOLS_USED_LABEL_BOLD_TEXT", "Tools Used:");
-    bold.push_back(toolsBold);
-    std::string whole;
-    for (std::size_t i = 0; i < paragraphs.size(); ++i)
-        whole += (i ? "\n\n" : "") + paragraphs[i];
-
-    cg::MutableAttributedString info(whole, bodyAttributes());
-    const std::string tagsBold = text("IDS_FOLIVOSDK_PROJECT_INFO_TAGS_LABEL_BOLD_TEXT", "Tags:");
-    const auto tagsAt = find(whole, tagsBold, 0, whole.size());
-    const auto toolsAt = find(whole, toolsBold, 0, whole.size());
-    if (tagsAt && custom && custom->implementsOpenProjectsWithTag())
-        linkTags(info, tags, *tagsAt + tagsBold.size(), toolsAt ? *toolsAt : whole.size());
-    if (toolsAt && hostOpensLinks) {
-        std::size_t start = *toolsAt + toolsBold.size();
-        for (const auto& tool : project.toolsUsed) {
-            const auto url = project.toolsUsedURLsDict.find(tool);
-            if (url == project.toolsUsedURLsDict.end())
-                continue;
-            const auto hit = find(whole, tool, start, whole.size());
-            if (!hit)
-                continue;
-            cg::TextAttributes link;
-            link.link = url->second.absoluteString();
-            addAttributes(info, link, *hit, tool.size());
-            start = *hit + tool.size();
-        }
-    }
-    boldTexts(info, bold, 13);
-    styleLinks(info, hostOpensLinks);
+    ProjectFacts facts;
+    if (project.publishedOn)
+        facts.published = shortDate(project.publishedOn);
+    if (project.modifiedOn)
+        facts.modified = shortDate(project.modifiedOn);
+    facts.description = project.contentDescription;
+    facts.tags = infoTagStrings(project.tags);
+    facts.tools = project.toolsUsed;
+    for (const auto& [tool, url] : project.toolsUsedURLsDict)
+        facts.toolURLs.emplace(tool, url.absoluteString());
+    facts.linkTags = custom && custom->implementsOpenProjectsWithTag();
+    facts.linkTools = hostOpensLinks;
+    facts.hostOpensLinks = hostOpensLinks;
+    ProjectLabels labels;
+    labels.created = text("IDS_FOLIVOSDK_PROJECT_INFO_CREATED_LABEL", "Created:");
+    labels.lastEdited = text("IDS_FOLIVOSDK_PROJECT_INFO_LAST_EDITED_LABEL", "Last Edited:");
+    labels.about = text("IDS_FOLIVOSDK_PROJECT_INFO_ABOUT_LABEL", "About:");
+    labels.tags = text("IDS_FOLIVOSDK_PROJECT_INFO_TAGS_LABEL", "Tags:");
+    labels.tools = text("IDS_FOLIVOSDK_PROJECT_INFO_TOOLS_USED_LABEL", "Tools Used:");
+    labels.createdBold = text("IDS_FOLIVOSDK_PROJECT_INFO_CREATED_LABEL_BOLD_TEXT", "Created:");
+    labels.lastEditedBold = text("IDS_FOLIVOSDK_PROJECT_INFO_LAST_EDITED_LABEL_BOLD_TEXT", "Last Edited:");
+    labels.aboutBold = text("IDS_FOLIVOSDK_PROJECT_INFO_ABOUT_LABEL_BOLD_TEXT", "About:");
+    labels.tagsBold = text("IDS_FOLIVOSDK_PROJECT_INFO_TAGS_LABEL_BOLD_TEXT", "Tags:");
+    labels.toolsBold = text("IDS_FOLIVOSDK_PROJECT_INFO_TOOLS_USED_LABEL_BOLD_TEXT", "Tools Used:");
+    const auto info = projectInfoText(facts, labels);
 
     projInfoText_ = makeTextView(self);
     projInfoText_->setAttributedText(info);
@@ -417,8 +258,7 @@ bool GXProjectInfoView::textViewShouldInteractWithURL(ui::TextView&, const std::
         return true;
     }
     if (custom && custom->implementsOpenProjectsWithTag()) {
-        custom->openProjectsWithTag(
-            GXStringUtilities::decodeUrlString(std::string_view(url).substr(std::strlen(viewer_info::kTagPrefix))));
+        custom->openProjectsWithTag(viewer_info::tagOfLink(url).value_or(""));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/lists/TextView.h"
+#include "publish/viewers/GXInfoText.h"
 
 #include <memory>
 #include <optional>
@@ -32,37 +33,16 @@ inline constexpr double kTextGap = 12;
 inline constexpr double kSectionGap = 25;
 inline constexpr double kReportHeight = 18;
 inline constexpr double kBottomGap = 16;
-inline constexpr const char* kReportLink = "report:true";
-inline constexpr const char* kTagPrefix = "tag:";
 
 // The section title: bold 12 in the detail grey.
 [[nodiscard]] std::shared_ptr<ui::Label> makeSectionLabel(const std::string& text);
 [[nodiscard]] double sectionLabelHeight();
 // A read-only, unscrolled text view of 13-point grey text with no inset or padding, the panel its delegate.
 [[nodiscard]] std::shared_ptr<ui::TextView> makeTextView(const std::weak_ptr<ui::TextViewDelegate>& delegate);
-// Links in the accent blue only for a host that opens them; else no look of their own.
-void styleLinks(cg::MutableAttributedString& text, bool hostOpensLinks);
 // A 1-point line of (195, 200, 209) at the frame's origin and width, in the view and the list.
 void insertDivider(const ui::Rect& frame, ui::View& in, std::vector<std::shared_ptr<ui::View>>& dividers);
 // The kit's short date, no time, in the current locale; empty for none.
 [[nodiscard]] std::string shortDate(const std::optional<ns::Date>& date);
-// "a", "a, b", "a, b, c".
-[[nodiscard]] std::string joinList(const std::vector<std::string>& items);
-// The first byte offset of `needle` in [from, to) of `text`, exact or ASCII-case-insensitive.
-[[nodiscard]] std::optional<std::size_t> find(const std::string& text, const std::string& needle, std::size_t from,
-                                              std::size_t to, bool caseInsensitive = false);
-// Sets the attributes over a byte range of the text.
-void addAttributes(cg::MutableAttributedString& text, const cg::TextAttributes& attributes, std::size_t byteStart,
-                   std::size_t byteLength);
-// Tag links: from `from` (bytes) to `to`, each tag in order, a hit moves the start past it.
-void linkTags(cg::MutableAttributedString& text, const std::vector<std::string>& tags, std::size_t from,
-              std::size_t to);
-// Each text's first case-insensitive occurrence in bold of the size.
-void boldTexts(cg::MutableAttributedString& text, const std::vector<std::string>& bold, double size);
-// The report link text view's content: the text with "report:true" over all of it.
-[[nodiscard]] cg::AttributedString reportText(const std::string& title, bool hostOpensLinks);
-// The paragraph style of the panels: wrapped by word.
-[[nodiscard]] cg::TextAttributes bodyAttributes();
 // Whether the host delegate opens links.
 [[nodiscard]] bool opensLinks(const std::shared_ptr<VoruzaPublishURLDelegate>& delegate);
 } // namespace viewer_info

@@ -72,29 +72,20 @@ void GXWIPInfoView::buildWIPInfoView()
     insertDividerWithFrame({kLeft, dividerY, w, 1}, *scrollView_);
 
     // The created line (none for a work without a date), then the tags; the tag list is read once.
-    std::vector<std::string> bold;
-    std::string whole;
-    if (wip_ && wip_->createdDate) {
-        whole = text("IDS_FOLIVOSDK_WIP_INFO_CREATED_LABEL", "Created:") + " " + shortDate(wip_->createdDate);
-        bold.push_back(text("IDS_FOLIVOSDK_WIP_INFO_CREATED_LABEL_BOLD_TEXT", "Created:"));
-    }
-    const std::vector<std::string> tags = wip_ ? wip_->tags() : std::vector<std::string>{};
-    std::string joined;
-    const char* separator = ", %@";
-    const std::string localSeparator = text("IDS_FOLIVOSDK_WIP_INFO_TAGS_SEPARATED_FORMAT", separator);
-    for (std::size_t i = 0; i < tags.size(); ++i)
-        joined += i == 0 ? tags[i] : ns::formatLocalized(localSeparator, separator, {tags[i]});
-    const std::string tagsBold = text("IDS_FOLIVOSDK_WIP_INFO_TAGS_LABEL_BOLD_TEXT", "Tags:");
-    if (VoruzaPublishIsStringWithAnyText(ns::Value(joined))) {
-        whole += (whole.empty() ? "" : "\n\n") + text("IDS_FOLIVOSDK_WIP_INFO_TAGS_LABEL", "Tags:") + " " + joined;
-        bold.push_back(tagsBold);
-    }
-    cg::MutableAttributedString info(whole, bodyAttributes());
-    if (const auto tagsAt = find(whole, tagsBold, 0, whole.size());
-        tagsAt && custom && custom->implementsOpenWIPsWithTag())
-        linkTags(info, tags, *tagsAt + tagsBold.size(), whole.size());
-    boldTexts(info, bold, 14);
-    styleLinks(info, hostOpensLinks);
+    WIPFacts facts;
+    if (wip_ && wip_->createdDate)
+        facts.created = shortDate(wip_->createdDate);
+    if (wip_)
+        facts.tags = wip_->tags();
+    facts.linkTags = custom && custom->implementsOpenWIPsWithTag();
+    facts.hostOpensLinks = hostOpensLinks;
+    WIPLabels labels;
+    labels.created = text("IDS_FOLIVOSDK_WIP_INFO_CREATED_LABEL", "Created:");
+    labels.createdBold = text("IDS_FOLIVOSDK_WIP_INFO_CREATED_LABEL_BOLD_TEXT", "Created:");
+    labels.tags = text("IDS_FOLIVOSDK_WIP_INFO_TAGS_LABEL", "Tags:");
+    labels.tagsBold = text("IDS_FOLIVOSDK_WIP_INFO_TAGS_LABEL_BOLD_TEXT", "Tags:");
+    labels.separator = text("IDS_FOLIVOSDK_WIP_INFO_TAGS_SEPARATED_FORMAT", ", %@");
+    const auto info = viewer_info::wipInfoText(facts, labels);
 
     wipInfoText_ = makeTextView(self);
     wipInfoText_->setAttributedText(info);
@@ -151,8 +142,7 @@ bool GXWIPInfoView::textViewShouldInteractWithURL(ui::TextView&, const std::stri
         return true;
     }
     if (custom && custom->implementsOpenWIPsWithTag()) {
-        custom->openWIPsWithTag(
-            GXStringUtilities::decodeUrlString(std::string_view(url).substr(std::strlen(viewer_info::kTagPrefix))));
+        custom->openWIPsWithTag(viewer_info::tagOfLink(url).value_or(""));
         return false;
     }
     return true;

@@ -38,7 +38,12 @@ protected:
 
 TEST_F(ViewerFooterInfoTest, TheProjectEndsWithTheFooterWhoseButtonsOpenTheInfoAndTheShareSheet)
 {
-    auto screen = pushed(ns::Value(3));
+    // Opened as the application opens it: the facade presents the viewer as a component.
+    auto& kit = VoruzaPublish::sharedInstance();
+    kit.showProjectWithId(ns::Value(3), presenter, host);
+    auto screen = std::dynamic_pointer_cast<Screen>(kit.currentComponentController());
+    ASSERT_TRUE(screen);
+    scope.advance(0.5);
     ASSERT_TRUE(shown(*screen));
     auto footer = footerOf(*screen);
     ASSERT_TRUE(footer) << "the default delegate gives the footer";
