@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
 """Publishing a project from the home screen in the real window under Xvfb (xdotool). A user signs in as
 desktop_account.py does, with the portfolio gateway at the loopback server, makes the first project and draws on
-its page. The page list's share-project button, past its coaching card, opens the project's module list with the project's page as a
-large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate button turns its
-thumbnail, Done goes back, and Next publishes: the server's upload folder then holds the module, a JPEG (of the
-turned size) whose XMP python reads with the rights record: Marked, the by-nc statement and the tag "VoruzaPelloc".
-The chain ends with the details and the publish, and the host hears it: the success screen
-shows. Its Close leaves the page list, whose header shows the project as published (its comment badge, filled with
-the published project's unread count) and the project keeps the published id. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+its page. The page list's share-project button, past its coaching card, opens the project's module list with the
+project's page as a large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate
+button turns its thumbnail, Done goes back, and Next reaches the info form. There the user types the title
+"Carnet — 手帖", a description and tags; the creative-fields line opens the picker, where the wheel
+scrolls, a click on "M" in the side index jumps to the M fields and three clicks mark three of them, upon which the
+picker closes by itself; the licence line opens the licence picker, where a click on Attribution-Share Alike goes
+back; the adult-content switch goes on, and Publish publishes. The server's upload folder then holds the module, a
+JPEG (of the turned size) whose XMP python and ExifTool read with the rights record: Marked, the by-sa statement and
+the tag "VoruzaPelloc"; the details hold the title, the three fields joined by "|", the licence "by-sa" and
+mature_content 1. The chain ends with the publish, and the host hears it: the success screen shows. Its Close leaves
+the page list, whose header shows the project as published (its comment badge, filled with the published project's
+unread count) and the project keeps the published id. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import json
 import os
 import subprocess
 import sys
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
@@ -35,6 +40,19 @@ ROTATE = (936, 77)  # the first row's rotate button: 60 points, 80 in from the c
 THUMB = (38 + 8, 44 + 8)  # the first row's thumbnail's top-left
 CLOSE = (31, 22)  # the success screen's Close
 PUBLISHED = 1000  # the id the server gives the drafted project
+# The info form on the 1024-point screen: its cards 525 wide and centred under the bar.
+CARD_X = (1024 - 525) // 2
+TITLE = (CARD_X + 200, 63 + 6 + 18)
+DESCRIPTION = (CARD_X + 200, 63 + 50 + 30)
+FIELDS = (CARD_X + 200, 224)  # the creative-fields line of the second card
+TAGS = (CARD_X + 200, 273)
+LICENCE = (CARD_X + 200, 321)
+ADULT = (CARD_X + 525 - 15 - 26, 370)  # the adult-content switch, ending 15 in from the card's right
+PUBLISH = (985, 22)
+TINT = (32, 152, 245)  # the kit's tint: the side index's letters, a picked row's check mark
+INDEX_X = 1015
+INDEX_M = (INDEX_X, 211 + 15 * 13)  # the side index: the star at 211, then a letter each 15 points
+FIRST_ROWS = [88, 132, 176]  # the middles of a list's first rows under its top header
 
 
 def near(pixel, colour, reach=14):
@@ -57,6 +75,36 @@ def thumbnail_box(rows):
     x0, y0 = THUMB
     dark = [(x, y) for x in range(x0, x0 + 60) for y in range(y0, y0 + 60) if sum(Screen.pixel(rows, x, y)) < 735]
     return dark
+
+
+def form_shown(rows):
+    """The info form: white cards on the kit's background, the gap between the first two at y 191."""
+    return (near(Screen.pixel(rows, 120, 300), BACKGROUND, 3) and drawing.is_white(Screen.pixel(rows, 512, 150))
+            and near(Screen.pixel(rows, 512, 191), BACKGROUND, 3) and drawing.is_white(Screen.pixel(rows, 512, 250)))
+
+
+def index_shown(rows):
+    """The creative-field picker: white rows across the screen and the side index's tinted letters at the right."""
+    return (drawing.is_white(Screen.pixel(rows, 512, 400)) and not form_shown(rows)
+            and sum(1 for x in range(1008, 1023) for y in range(200, 610, 2)
+                    if near(Screen.pixel(rows, x, y), TINT, 40)) > 30)
+
+
+def checks(rows):
+    """How many tinted check marks the visible rows show at their right."""
+    marks = 0
+    for y in range(66, 760, 44):
+        tinted = sum(1 for x in range(980, 1005) for yy in range(y + 10, y + 34)
+                     if near(Screen.pixel(rows, x, yy), TINT, 40))
+        if tinted > 8:
+            marks += 1
+    return marks
+
+
+def licence_picker(rows):
+    """The licence picker: seven white rows under two headers, no index and not the form."""
+    return (drawing.is_white(Screen.pixel(rows, 512, 130)) and drawing.is_white(Screen.pixel(rows, 512, 500))
+            and not form_shown(rows) and not index_shown(rows))
 
 
 def xmp_of(path):
@@ -139,8 +187,61 @@ def scenario(executable, server_executable, display, png_dir, home):
             screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
                           step="back in preview")
 
-            # Next publishes: the module reaches the server's upload folder with its rights record.
+            # Next reaches the info form, its title field focused.
             share.click(screen, *NEXT)
+            screen.stable(time.monotonic() + 60, form_shown, step="the info form")
+            screen.shot("publish_project_info")
+            share.click(screen, *TITLE)
+            screen.type("Carnet \u2014 \u624b\u5e16")
+            share.click(screen, *DESCRIPTION)
+            screen.type("Ink at dawn, \u66f8\u9053")
+            # The host's tag is there already: the typed ones follow it.
+            share.click(screen, *TAGS)
+            screen.xdotool("key", "End")
+            screen.type(", ink, sketch")
+            screen.stable(time.monotonic() + 30, form_shown, step="the typed form")
+            screen.shot("publish_project_info_typed")
+
+            # The creative-fields line opens the picker with the host's field marked (Drawing, the fourth popular
+            # row): a click takes its mark off. The wheel scrolls, "M" in the index jumps, and three marks follow.
+            share.click(screen, *FIELDS)
+            screen.stable(time.monotonic() + 60, lambda r: index_shown(r) and checks(r) == 1,
+                          step="the creative-field picker with the host's field")
+            screen.shot("publish_project_fields")
+            share.click(screen, 300, 66 + 44 * 3 + 22)
+            first = screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and checks(r) == 0,
+                                  step="the host's field unmarked")
+            screen.xdotool("mousemove", "512", "400", "click", "--repeat", "6", "--delay", "40", "5")
+            screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and r != first, step="the wheel scrolled")
+            screen.shot("publish_project_fields_wheel")
+            scrolled = screen.shot()
+            share.click(screen, *INDEX_M)
+            screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and r != scrolled, step="the jump to M")
+            screen.shot("publish_project_fields_m")
+            share.click(screen, 300, FIRST_ROWS[0])
+            screen.stable(time.monotonic() + 30, lambda r: checks(r) == 1, step="the first mark")
+            share.click(screen, 300, FIRST_ROWS[1])
+            screen.stable(time.monotonic() + 30, lambda r: checks(r) == 2, step="the second mark")
+            screen.shot("publish_project_fields_two")
+            share.click(screen, 300, FIRST_ROWS[2])
+            screen.stable(time.monotonic() + 60, form_shown, step="the picker closes by itself at the third mark")
+            screen.shot("publish_project_info_fields")
+
+            # The licence line opens the licence picker; Attribution-Share Alike, the second row, goes back.
+            share.click(screen, *LICENCE)
+            screen.stable(time.monotonic() + 60, licence_picker, step="the licence picker")
+            screen.shot("publish_project_licence")
+            share.click(screen, 300, FIRST_ROWS[1])
+            screen.stable(time.monotonic() + 60, form_shown, step="back in the form with the licence")
+            # The adult-content switch goes on: its track takes the tint.
+            share.click(screen, *ADULT)
+            track = (ADULT[0] - 14, ADULT[1])
+            switched = lambda r: form_shown(r) and near(Screen.pixel(r, *track), TINT, 40)  # noqa: E731
+            screen.stable(time.monotonic() + 30, switched, step="the adult-content switch on")
+            screen.shot("publish_project_info_filled")
+
+            # Publish: the module reaches the server's upload folder with its rights record.
+            share.click(screen, *PUBLISH)
             drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "*-image.jpeg")), 90,
                              "the server kept no module" + session.ending())
             module = sorted(glob.glob(os.path.join(uploads, "*-image.jpeg")))[0]
@@ -151,8 +252,8 @@ def scenario(executable, server_executable, display, png_dir, home):
                                   capture_output=True, text=True)
             tags = json.loads(read.stdout or "[{}]")[0]
             print("exiftool:", tags)
-            statement = ("This work is licensed to the public under the Creative Commons Attribution-NonCommercial "
-                         "license http://creativecommons.org/licenses/by-nc/4.0/")
+            statement = ("This work is licensed to the public under the Creative Commons Attribution-ShareAlike "
+                         "license http://creativecommons.org/licenses/by-sa/4.0/")
             value = lambda name: next((v for k, v in tags.items() if k.endswith(name)), None)  # noqa: E731
             subjects = value("Subject")
             subjects = subjects if isinstance(subjects, list) else [subjects]
@@ -199,12 +300,27 @@ def scenario(executable, server_executable, display, png_dir, home):
         served, _ = portfolio.communicate("", timeout=30)
         print("served:", [line for line in served.splitlines() if "/v2/project" in line or "/v2/users" in line])
     lines = served.splitlines()
-    chain = [line.split("?")[0] for line in lines if line.split(" ")[-1].startswith("/v2/project")]
+    chain = [line.split("?")[0] for line in lines
+             if line.split(" ")[1:2] and line.split(" ")[1].startswith("/v2/project")]
     print("chain:", chain)
     check(any(line.startswith("POST /v2/project/editor") and line.endswith("/modules") for line in chain),
           "no module was added:\n" + served)
     check(sum(1 for line in chain if line.startswith("PUT /v2/project/editor/")) == 2,
           "the details and the publish were not both sent:\n" + served)
+    # The details carry the form: the title, the three M fields, the licence and the adult-content flag.
+    sent = [line.split(" form=", 1)[1] for line in lines
+            if line.startswith("PUT /v2/project/editor/") and " form=" in line and "title=" in line]
+    check(sent, "the details were not sent as a form:\n" + served)
+    details = {key: values[0] for key, values in urllib.parse.parse_qs(sent[0]).items()}
+    print("details:", details)
+    check(details.get("title") == "Carnet \u2014 \u624b\u5e16", f"the title sent is {details.get('title')!r}")
+    check(details.get("description") == "Ink at dawn, \u66f8\u9053",
+          f"the description sent is {details.get('description')!r}")
+    check(details.get("fields") == "makeup arts|motion graphics|murals",
+          f"the fields sent are {details.get('fields')!r}")
+    check(details.get("license") == "by-sa", f"the licence sent is {details.get('license')!r}")
+    check(details.get("mature_content") == "1", f"mature_content sent is {details.get('mature_content')!r}")
+    check(details.get("tags") == "VoruzaPelloc|ink|sketch", f"the tags sent are {details.get('tags')!r}")
 
 
 if __name__ == "__main__":
