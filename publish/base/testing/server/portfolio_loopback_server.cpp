@@ -12,9 +12,9 @@
 // project 42.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
 // mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space, and ends
-// a posted or put form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the content,
-// people, inbox, job, activity, invitation, beacon, notification, settings and partner fixtures there instead, each as
-// a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
+// a posted or put form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the
+// content, people, inbox, job, activity, invitation, beacon, notification, settings and partner fixtures there instead,
+// each as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioPartners.h"
@@ -149,8 +149,8 @@ int main(int argc, char** argv)
             query += (query.empty() ? "?" : "&") + key + "=" + value;
         // A posted or put form goes after the path, so a script can read what was sent; multipart bodies stay out.
         std::string form;
-        if (methods && (request.method == "POST" || request.method == "PUT") && !request.body.empty() && request.body.size() < 4096 &&
-            request.body.find_first_of("\r\n") == std::string::npos)
+        if (methods && (request.method == "POST" || request.method == "PUT") && !request.body.empty() &&
+            request.body.size() < 4096 && request.body.find_first_of("\r\n") == std::string::npos)
             form = " form=" + request.body;
         std::printf("%s%s%s%s%s\n", methods ? request.method.c_str() : "", methods ? " " : "", request.path.c_str(),
                     query.c_str(), form.c_str());
