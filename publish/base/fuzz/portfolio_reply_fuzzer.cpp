@@ -1,8 +1,9 @@
 // Feeds portfolio replies (status, headers, body) to what reads them: the request library's and the kit's error
 // choice, the first error message, the reply's date, the key-path readers, every content and people model's parser
 // with what the models then derive (covers, sizes, tags, descriptions, copies, archives read back, share texts,
-// one-line places, durations), the location lookups' sort, and the inbox's threads and messages and the job
-// postings with their candidates and notes, the partner list, a project's text styles and the launch replies.
+// one-line places, durations), the comment threads as the viewers read them, the location lookups' sort, and the
+// inbox's threads and messages and the job postings with their candidates and notes, the partner list, a project's text
+// styles and the launch replies.
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Log.h"
@@ -197,6 +198,29 @@ void exercisePeople(const ns::Value& json)
 }
 
 // The inbox and the job postings: the derived readings, copies and archives read back.
+// A comment thread read as the viewers' comment lists read it: each element of "comments" a comment with its
+// author, whose record the lists compare with the signed-in person's.
+void exerciseCommentThread(const ns::Value& json)
+{
+    const auto thread = VoruzaPublishAPIClient::arrayOfObjects(VoruzaPublishMappingOf<VoruzaPublishComment>(), json,
+                                                               std::string("comments"));
+    const auto* models = thread.models();
+    if (!models)
+        return;
+    for (const auto& model : *models) {
+        auto comment = std::dynamic_pointer_cast<VoruzaPublishComment>(model);
+        // Every element is a comment, and every comment has its author, empty or not.
+        if (!comment || !comment->user)
+            std::abort();
+        (void)comment->description();
+        (void)VoruzaPublishIntegerValue(comment->commentId);
+        exerciseProfile(*comment->user);
+        auto copy = std::dynamic_pointer_cast<const VoruzaPublishComment>(comment->copyObject());
+        if (!copy || copy->body != comment->body || copy->user != comment->user)
+            std::abort();
+    }
+}
+
 void exerciseInboxAndJobs(const ns::Value& json)
 {
     auto thread = VoruzaPublishThread::objectFromJson(json);
@@ -351,6 +375,7 @@ void exerciseModels(const ns::Value& json)
     (void)collection->description();
     (void)collection->activityViewControllerItemForActivityType(nullptr, ui::kActivityTypeMail);
     (void)VoruzaPublishComment::objectFromJson(json)->description();
+    exerciseCommentThread(json);
     (void)VoruzaPublishStat::objectFromJson(json);
     (void)VoruzaPublishSearchTag::objectFromJson(json);
     auto tag = VoruzaPublishTag::objectFromJson(json);
