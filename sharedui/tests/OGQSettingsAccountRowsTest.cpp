@@ -100,6 +100,8 @@ TEST_F(OGQSettingsAccountRowsTest, StorageRowShowsTheQuotaOrTheSyncLocation)
         EXPECT_FALSE(cell->storageView()->isHidden());
         EXPECT_TRUE(cell->syncLocationView()->isHidden());
         EXPECT_EQ(cell->storageWheelPercentLabel()->text(), c.percent);
+        EXPECT_TRUE(cell->storageWheelPercentLabel()->isDescendantOfView(cell->storageView().get()))
+            << "the percentage shows in the ring";
         EXPECT_NEAR(cell->storageWheel()->progress(), c.progress, 1e-4);
         const auto usage = cell->storageDetailedUsageLabel()->attributedText();
         ASSERT_TRUE(usage);
@@ -143,6 +145,8 @@ TEST_F(OGQSettingsAccountRowsTest, StorageRowShowsTheQuotaOrTheSyncLocation)
         EXPECT_FALSE(location->syncLocationView()->isHidden());
         const ui::Rect label = location->syncLocationCloudLabel()->frame();
         EXPECT_EQ(location->syncLocationCloudLabel()->attributedText()->string(), "Studio Cloud");
+        EXPECT_EQ(location->syncLocationCloudLabel()->accessibilityLabel(), std::optional<std::string>("Studio Cloud"))
+            << "a screen reader says the cloud's name";
         EXPECT_EQ(location->folderView()->frame(), (ui::Rect{15, 20, 73, 73}));
         EXPECT_EQ(label.minX(), 103);
         EXPECT_EQ(label.minY(), enterprise ? std::ceil(location->syncLocationEnterpriseLabel()->frame().maxY())
@@ -207,6 +211,18 @@ TEST_F(OGQSettingsAccountRowsTest, RingDrawsTheTrackAndTheArcUpToTheProgress)
         cairo_surface_destroy(surface);
         EXPECT_LE(worst, 2);
     }
+
+    // Tints changed after a drawing are drawn anew: the track at the ring's foot turns red.
+    auto ring = OGQCircularProgressView::create({0, 0, 84, 84});
+    ring->setProgress(0.25);
+    (void)ca::Compositor::renderImage(*ring->layer(),
+                                      1); // drawn once with the default tints; the picture is not needed
+    ring->setTrackTintColor({1, 0, 0, 1});
+    const cg::Image redrawn = ca::Compositor::renderImage(*ring->layer(), 1);
+    const std::uint8_t* foot = redrawn.data() + 78 * redrawn.bytesPerRow() + 4 * 42;
+    const bool bgra = redrawn.format() == cg::PixelFormat::BGRA8Premultiplied;
+    EXPECT_GT(bgra ? foot[2] : foot[0], 240);
+    EXPECT_LT(foot[1], 20);
 }
 
 TEST_F(OGQSettingsAccountRowsTest, BackupRowSpinsWhileUploadsWait)
@@ -221,6 +237,7 @@ TEST_F(OGQSettingsAccountRowsTest, BackupRowSpinsWhileUploadsWait)
     EXPECT_EQ(fresh->cellLabel()->frame(), (ui::Rect{54, 0, 278, 47}));
     EXPECT_EQ(fresh->completedImage()->frame(), (ui::Rect{15, 12, 24, 24}));
     EXPECT_EQ(fresh->activityIndicatorView()->spinnerSize(), (cg::Size{24, 24})) << "the spinner as large as the tick";
+    EXPECT_TRUE(fresh->activityIndicatorView()->isDescendantOfView(fresh.get())) << "in the row, where the tick is";
     struct Case {
         long state;
         const char* text;

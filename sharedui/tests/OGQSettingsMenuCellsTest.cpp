@@ -185,6 +185,31 @@ TEST_F(OGQSettingsMenuCellsTest, DrillDownRowOpensInTheAccentColourAndReuseShows
     EXPECT_EQ(cell->textColor(), OGQSettingsConstants::textColor());
 }
 
+// A row's text longer than its width wraps: its last line is drawn too, at the foot of the row's label.
+TEST_F(OGQSettingsMenuCellsTest, ALongRowTextWrapsOntoEveryLineOfTheRow)
+{
+    using Cell = OGQSettingsMenuDrillDownCell;
+    const std::string text = "Backups of every pelloc wait for a Wi-Fi network before they go up to the cloud";
+    const double height = Cell::heightForText(text, 332);
+    ASSERT_GT(height, 60) << "more than one line";
+    auto cell = Cell::initWithFrame({0, 0, 332, height});
+    cell->setText(text);
+    cell->layoutIfNeeded();
+    const cg::Image shot = ca::Compositor::renderImage(*cell->cellLabel()->layer(), 1);
+    const std::size_t bpp = cg::bytesPerPixel(shot.format());
+    int first = -1, last = -1;
+    for (int y = 0; y < int(shot.height()); ++y)
+        for (int x = 0; x < int(shot.width()); ++x)
+            if (shot.row(y)[x * bpp + 3] > 128) {
+                last = y;
+                if (first < 0)
+                    first = y;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(last - first, 30) << "ink on more than one line";
+}
+
 TEST_F(OGQSettingsMenuCellsTest, SwitchRowTellsTheNewStateAndKeepsItsOwn)
 {
     using Cell = OGQSettingsMenuSwitchCell;

@@ -62,6 +62,12 @@ protected:
     ui::Size logo{};
 };
 
+TEST_F(OGQTourCloudPageViewControllerTest, ThePageShowsItsHeadingAndDescription)
+{
+    EXPECT_EQ(page->pageView()->headingText(), "Everything in the Cloud");
+    EXPECT_EQ(page->pageView()->descriptionText(), "Your palettes and files follow you.");
+}
+
 TEST_F(OGQTourCloudPageViewControllerTest, AtRestOverAFileTheLogoSwellsInFullAndMovingDampsIt)
 {
     ASSERT_GT(logo.width, 0) << "the logo is one of the library's pictures";

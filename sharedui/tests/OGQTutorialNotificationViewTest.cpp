@@ -56,6 +56,14 @@ TEST_F(OGQTutorialNotificationViewTest, ABannerThatFitsIsCentredAndStaysFiveSeco
     view->startScrollingAnimation();
     EXPECT_FALSE(view->isScrolling());
     EXPECT_EQ(view->handleView()->frame(), (ui::Rect{148, 38, 25, 3}));
+    {
+        // The handle is drawn: its orange-brown bar at the banner's foot.
+        const cg::Image shot = ca::Compositor::renderImage(*view->layer(), 1);
+        const std::uint8_t* p = shot.row(39) + 160 * cg::bytesPerPixel(shot.format());
+        const bool bgra = shot.format() == cg::PixelFormat::BGRA8Premultiplied;
+        EXPECT_NEAR(bgra ? p[2] : p[0], 0xCC, 3);
+        EXPECT_NEAR(p[1], 0x66, 3);
+    }
     writePng(*view, "sharedui_tutorial_banner_fits.png");
 }
 

@@ -80,6 +80,8 @@ TEST_F(OGQVideoClipPlayerTest, ALoadingClipShowsItsPosterOverTheHiddenMovieBelow
     EXPECT_EQ(movie->scalingMode(), ui::MovieScalingMode::AspectFill);
     EXPECT_FALSE(movie->shouldAutoplay());
     EXPECT_TRUE(movie->view()->isHidden());
+    EXPECT_EQ(movie->backgroundView()->backgroundColor(), std::optional<ui::Color>(ui::Color{1, 1, 1, 1}))
+        << "the clip's letterbox is the player's own colour";
     ASSERT_TRUE(player->loadingView());
     ASSERT_TRUE(player->activityIndicatorView());
     EXPECT_TRUE(player->activityIndicatorView()->isAnimating());
