@@ -1,4 +1,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
+#include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 
@@ -478,6 +481,56 @@ TEST_F(PSDContainerTest, ClosingWithoutAResultLeavesNoManifestFolder)
     container.reset();
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(manifestFolders().size(), 1u);
+}
+
+// The document cell of the main grid against the image service and storage.
+struct PSDContainerTestNoPreviewParent : VoruzaStoragePSDAssetViewScrollViewDelegate {
+    void scrollViewDidShowNoPreviewView() override { ++told; }
+    int told = 0;
+};
+
+TEST_F(PSDContainerTest, TheDocumentCellLoadsOneRenditionAtATimeAndShowsNoPreviewForWhatIsNoPicture)
+{
+    file = fileAt("/files/im.psd", "im.psd");
+    auto second = fileAt("/files/im.psd", "again.psd");
+    // Storage answers bytes that are no picture.
+    storage.serveStoredRenditions(
+        [](const std::string&, std::uint64_t, const std::string&) { return std::string("not a picture"); });
+    auto cell = VoruzaStoragePSDMainCollectionAssetCell::create();
+    auto parent = std::make_shared<PSDContainerTestNoPreviewParent>();
+    cell->setParent(std::weak_ptr<VoruzaStoragePSDAssetViewScrollViewDelegate>(parent));
+    cell->setAsset(file);
+    EXPECT_TRUE(cell->isLoadingThumbnail());
+    EXPECT_TRUE(cell->spinner->isAnimating());
+    // During the load a second file is only stored, and a comp picked starts no load either.
+    cell->setAsset(second);
+    cell->layerCompsButton->setTitle(std::string("Before"), ui::ControlStateNormal);
+    cell->setLayerComp(nullptr);
+    EXPECT_EQ(cell->layerCompsButton->titleForState(ui::ControlStateNormal), std::optional<std::string>("Before"))
+        << "no comp leaves the title";
+    ASSERT_TRUE(settle([&] { return !cell->isLoadingThumbnail(); }));
+    EXPECT_EQ(storage.renditionRequests().size(), 1u);
+    EXPECT_TRUE(service.requestsTo("render").empty());
+    EXPECT_EQ(cell->asset(), second);
+    // What is no picture gives the no-preview panel, as an error does, and the parent hears it.
+    EXPECT_FALSE(cell->isThumbnailLoaded());
+    EXPECT_FALSE(cell->noPreviewView->isHidden());
+    EXPECT_TRUE(cell->scrollView->isHidden());
+    EXPECT_FALSE(cell->spinner->isAnimating());
+    EXPECT_EQ(parent->told, 1);
+
+    // Once idle, no comp asks the service for a rendition of neither a layer nor a comp: the document's picture.
+    auto shown = VoruzaStoragePSDMainCollectionAssetCell::create();
+    shown->setAsset(second);
+    ASSERT_TRUE(settle([&] { return !shown->isLoadingThumbnail(); }));
+    shown->setLayerComp(nullptr);
+    ASSERT_TRUE(settle([&] { return !shown->isLoadingThumbnail(); }));
+    const auto asked = service.requestsTo("render");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].body.find("layerID"), std::string::npos) << asked[0].body;
+    EXPECT_EQ(asked[0].body.find("layerComp"), std::string::npos) << asked[0].body;
+    EXPECT_TRUE(shown->isThumbnailLoaded());
+    EXPECT_EQ(shown->scrollView->imageView()->image().width(), 460) << "460 points square, at scale 1";
 }
 
 } // namespace

@@ -1,13 +1,20 @@
+#include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerSelectionState.h"
 #include "ui/assets/psd/VoruzaStorageTableViewCellAppearance.h"
 
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
 #include "platform/ca/Layer.h"
+#include "platform/graphics/Text.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/testing/MemoryFiguresScope.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/TableViewCell.h"
@@ -20,7 +27,7 @@ namespace {
 
 std::shared_ptr<VoruzaPSDLayerImage> piecesLayer(long id, const std::string& name)
 {
-    auto dict = ns::Dictionary::create({{"layerId", ns::Value(id)}, {"name", ns::Value(name)}});
+    auto dict = ns::Dictionary::create({{"layerId", ns::Value(id)}, {"layerName", ns::Value(name)}});
     return std::make_shared<VoruzaPSDLayerImage>(
         std::make_shared<VoruzaPSDPreviewLayerNode>(dict, std::size_t(id), std::nullopt));
 }
@@ -30,6 +37,7 @@ protected:
     PSDExtractionPiecesTest()
     {
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         ui::Screen::mainScreen()->setScale(2);
         VoruzaStoragePSDLayerSelectionState::resetSelectedLayers();
         counts =
@@ -144,6 +152,117 @@ TEST_F(PSDExtractionPiecesTest, ThePreviewShowsItsTwoPicturesAndATapClosesIt)
     touches.tap(preview->view()->convertPointToView({300, 340}, window.get()));
     app.advance(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<VoruzaPSDLayerImage> piecesGroup(const std::string& name)
+{
+    auto dict = ns::Dictionary::create(
+        {{"layerId", ns::Value(4L)}, {"layerName", ns::Value(name)}, {"type", ns::Value("layerSection")}});
+    return std::make_shared<VoruzaPSDLayerImage>(std::make_shared<VoruzaPSDPreviewLayerNode>(dict, 0, std::nullopt));
+}
+
+TEST_F(PSDExtractionPiecesTest, TheLayerCellCentresItsTitleAndClampsAGroupsIconAndArrowToTheStrip)
+{
+    auto cell = VoruzaStoragePSDCollectionViewAssetViewCell::create();
+    EXPECT_EQ(cell->titleLabelContainer->frame(), (ui::Rect{0, 111, 200, 37}));
+    cell->setPsdLayerImage(piecesLayer(3, ""));
+    EXPECT_FALSE(cell->isFolder());
+    EXPECT_TRUE(cell->folderImage->isHidden());
+    EXPECT_DOUBLE_EQ(cell->titleLabel->frame().width(), 0);
+    EXPECT_DOUBLE_EQ(cell->titleLabel->frame().minX(), 100) << "an empty title, centred";
+
+    // A group's name wider than the room between icon and arrow: the label takes the room, 200 - (17 + 7 + 7 + 9).
+    cell->prepareForReuse();
+    cell->setPsdLayerImage(piecesGroup("A group whose name runs far past the strip of its cell"));
+    EXPECT_TRUE(cell->isFolder());
+    EXPECT_FALSE(cell->folderImage->isHidden());
+    EXPECT_DOUBLE_EQ(cell->titleLabel->frame().width(), 160);
+    EXPECT_DOUBLE_EQ(cell->titleLabel->frame().minX(), 20);
+    EXPECT_DOUBLE_EQ(cell->folderImage->frame().minX(), 0) << "never left of the strip";
+    EXPECT_DOUBLE_EQ(cell->folderArrowImage->frame().minX(), 187) << "7 past the label, within the strip";
+    EXPECT_EQ(cell->titleLabelContainer->backgroundColor(), (ui::Color{0x1E / 255.0, 0x22 / 255.0, 0x25 / 255.0, 1}));
+
+    // A short one: icon and arrow 7 points either side of the centred title.
+    cell->setPsdLayerImage(piecesGroup("Ébauche"));
+    const ui::Rect title = cell->titleLabel->frame();
+    EXPECT_LT(title.width(), 160);
+    EXPECT_DOUBLE_EQ(cell->folderImage->frame().maxX(), title.minX() - 7);
+    EXPECT_DOUBLE_EQ(cell->folderArrowImage->frame().minX(), title.maxX() + 7);
+    EXPECT_EQ(cell->accessibilityLabel(), "Ébauche");
+
+    // Reused, it is a plain layer cell again.
+    cell->prepareForReuse();
+    EXPECT_FALSE(cell->isFolder());
+    EXPECT_TRUE(cell->folderArrowImage->isHidden());
+    EXPECT_EQ(cell->psdLayerImage(), nullptr);
+    EXPECT_EQ(cell->titleLabel->text(), "");
+}
+
+TEST_F(PSDExtractionPiecesTest, AThumbnailShowsAtItsAlphaFadesWhenAnimatedAndIsDroppedUnderMemoryPressure)
+{
+    auto cell = VoruzaStoragePSDCollectionViewAssetViewCell::create();
+    const cg::Image thumb = cg::Image::create(185, 100, cg::PixelFormat::RGBA8Premultiplied);
+    {
+        // A quarter of the memory in use: nothing shows and the spinner goes on.
+        ns::testing::MemoryFiguresScope memory(1000, 250);
+        cell->displayThumbnail(thumb, 1, false);
+        app.advance(0.1);
+        EXPECT_TRUE(cell->imageView->image().isNull());
+        EXPECT_TRUE(cell->spinnerView->isAnimating());
+    }
+    ns::testing::MemoryFiguresScope memory(1000, 249);
+    cell->displayThumbnail(thumb, 0.5, false);
+    app.advance(0);
+    EXPECT_EQ(cell->imageView->image().data(), thumb.data());
+    EXPECT_DOUBLE_EQ(cell->imageView->alpha(), 0.5);
+    EXPECT_FALSE(cell->spinnerView->isAnimating());
+    EXPECT_TRUE(cell->spinnerView->isHidden());
+
+    cell->displayThumbnail(thumb, 0.8, true);
+    app.advance(0.35);
+    EXPECT_DOUBLE_EQ(cell->imageView->alpha(), 0.8) << "faded in to its alpha";
+}
+
+TEST_F(PSDExtractionPiecesTest, TheSearchBarsClearButtonAndTheFinishNoticeBringBackTheButton)
+{
+    auto window = ui::Window::create({0, 0, 1024, 768});
+    window->makeKeyAndVisible();
+    auto cell = VoruzaStoragePSDMainCollectionFilterCell::create();
+    window->addSubview(cell);
+    cell->hideSelectionToolbar();
+    cell->showFilterToolbar();
+    EXPECT_TRUE(cell->selectOrFilterToolbarView->isHidden());
+    EXPECT_FALSE(cell->filterToolbar->isHidden());
+    cell->beginFilteringLayers();
+    EXPECT_TRUE(cell->filterLayersButton->isHidden());
+    EXPECT_FALSE(cell->filterTextFieldWrapperView->isHidden());
+    ASSERT_TRUE(cell->filterTextField->isFirstResponder());
+    cell->filterTextField->insertText("rés");
+    EXPECT_EQ(cell->filterTextField->rightView(), cell->clearButton);
+
+    cell->clearButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(cell->filterTextField->text(), "");
+    EXPECT_FALSE(cell->filterTextField->isFirstResponder()) << "editing ends";
+
+    // The edit button's notice returns the bar to its button even when the field was not being edited.
+    cell->filterTextField->setText("x");
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        VoruzaStoragePSDMainCollectionFilterCellDidFinishDisplayingNotification);
+    EXPECT_FALSE(cell->filterLayersButton->isHidden());
+    EXPECT_TRUE(cell->filterTextFieldWrapperView->isHidden());
+    EXPECT_EQ(cell->filterTextField->text(), "");
+
+    // Reused while editing, it keeps its field; not editing, it goes back to the button.
+    cell->beginFilteringLayers();
+    cell->prepareForReuse();
+    EXPECT_TRUE(cell->filterLayersButton->isHidden());
+    (void)cell->filterTextField->resignFirstResponder();
+    cell->prepareForReuse();
+    EXPECT_FALSE(cell->filterLayersButton->isHidden());
 }
 
 } // namespace
