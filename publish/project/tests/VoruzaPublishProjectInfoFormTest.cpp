@@ -5,6 +5,7 @@
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
 #include "platform/ui/containers/NavigationBar.h"
+#include "publish/kit/GXGalleryTableItemCell.h"
 #include "publish/testing/PublishDoubles.h"
 
 #include <set>
@@ -342,6 +343,41 @@ TEST_F(ProjectInfoTest, TheCardsSitByTheDeviceAndTheScreensHeight)
     }
     kit.setFacebookAppId("");
     window->setFrame({0, 0, 1024, 768});
+}
+
+} // namespace
+
+namespace {
+
+// The thumbnail comes from the kit's image-view factory: a plain image view until the zoomable one registers, then
+// a zoomable cover that a tap opens full screen, with the status bar hidden while it shows.
+TEST_F(ProjectInfoTest, TheCoverThumbnailIsTheRegisteredZoomableViewAndATapOpensItFullScreen)
+{
+    auto plain = openForm(request());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::string(plain->coverImageView()->className()), "GXImageView");
+    clearFacade();
+    GXZoomableImageView::registerCoverView();
+    auto form = openForm(request());
+    GXGalleryTableItemCell::registerCoverViewClass("GXZoomableImageView", nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(std::string(form->coverImageView()->className()), "GXZoomableImageView");
+    scope.advance(1);
+    const auto depth = [&] {
+        int n = 0;
+        for (auto vc = presenter->presentedViewController(); vc; vc = vc->presentedViewController())
+            ++n;
+        return n;
+    };
+    const int formOnly = depth();
+    EXPECT_FALSE(form->prefersStatusBarHidden());
+    tap(*form->coverImageView());
+    ASSERT_TRUE(untilOnTheClock([&] { return depth() == formOnly + 1; })) << "the tap opens the full screen";
+    EXPECT_TRUE(form->prefersStatusBarHidden());
+    scope.advance(1);
+    touches.tap({200, 200});
+    EXPECT_TRUE(untilOnTheClock([&] { return depth() == formOnly; })) << "a tap there closes it";
+    EXPECT_FALSE(form->prefersStatusBarHidden());
 }
 
 } // namespace
