@@ -183,11 +183,9 @@ def scenario(executable, server_executable, display, png_dir, home):
                 moved = field_run(rows)
                 if moved:
                     y = moved[2]
-            # A letter at a time, each after the last showed: xdotool binds a spare key for every letter outside
-            # the keymap, and a letter sent before the window saw the new binding is lost.
-            for letter in TYPED:
-                screen.xdotool("type", "--delay", "100", letter)
-                screen.stable(time.monotonic() + 5, lambda r: True, step="the typed letter")
+            # The keyboard holds every letter of the comment for the run, so none is lost however late the program
+            # reads its events.
+            screen.type(TYPED, 100)
             rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the typed comment")
             # The bar rides on the keyboard once editing began: it is looked for again.
             # Its left edge stays; the typed text breaks the fill's run there.
