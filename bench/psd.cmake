@@ -33,3 +33,11 @@ pelloc_warnings(bench_asset_library_read)
 add_executable(bench_psd_preview_layers ${CMAKE_CURRENT_SOURCE_DIR}/psd_preview_layers.cpp)
 target_link_libraries(bench_psd_preview_layers PRIVATE model_assets_psd benchmark::benchmark benchmark::benchmark_main)
 pelloc_warnings(bench_psd_preview_layers)
+
+# The extraction's main grid from a lasso's release to its hit list over a 300-layer preview on a 4096 x 4096
+# canvas, beside plain cairo A8 fills of the same layers' bitmaps.
+add_executable(bench_psd_lasso_pick ${CMAKE_CURRENT_SOURCE_DIR}/psd_lasso_pick.cpp)
+target_link_libraries(bench_psd_lasso_pick PRIVATE ui_assets_psd platform_ui_testing benchmark::benchmark
+                                                   benchmark::benchmark_main)
+pelloc_link_pkgs(bench_psd_lasso_pick PRIVATE cairo)
+pelloc_warnings(bench_psd_lasso_pick)

@@ -28,11 +28,13 @@ PANEL = (212, 44, 812, 724)
 
 
 OPEN_BLUE = (32, 152, 245)
+# The instructions' button, centred in the panel.
+OK_GOT_IT = (512, 417)
 LAYER_COLOURS = [((40 + i * 37) % 256, (60 + i * 91) % 256, (200 - i * 9) % 256) for i in range(20)]
-# The 400 x 300 picture fits the canvas's 460-point square at its least zoom, centred in the 600 x 480 canvas below
-# the panel's toolbar and the comps strip.
+# The 400 x 300 picture fits the canvas's 460-point square at its least zoom, centred in the 600 x 520 canvas of the
+# grid's document cell, below the panel's toolbar and the cell's 45-point bar of buttons.
 CANVAS_SCALE = 460 / 400
-CANVAS_ORIGIN = (212 + (600 - 460) / 2, 44 + 50 + 30 + round((480 - 300 * CANVAS_SCALE) / 2))
+CANVAS_ORIGIN = (212 + (600 - 460) / 2, 44 + 50 + 45 + round((520 - 300 * CANVAS_SCALE) / 2))
 
 
 def on_canvas(x, y):
@@ -174,6 +176,11 @@ def scenario(executable, storage_executable, display, png_dir, home):
         check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
         check(drawing.Screen.pixel(panel, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
               max(drawing.Screen.pixel(panel, 100, 400)) < 200, "the browser is not dimmed beside the panel")
+        # The first-use instructions over the panel; "OK, got it" puts them away.
+        settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *OK_GOT_IT), OPEN_BLUE, 16),
+               "the instructions")
+        screen.shot("layerextraction_instructions")
+        images.click(screen, OK_GOT_IT)
         # The canvas shows the PSD's picture: the first layer's colour where the fitted picture puts it.
         settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
                "the picture on the canvas")

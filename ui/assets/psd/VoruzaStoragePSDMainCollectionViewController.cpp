@@ -4,29 +4,36 @@
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DiacriticFolding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/graphics/Text.h"
 #include "platform/ui/controls/BezierPath.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/kernel/Screen.h"
-#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr double kCompsButtonHeight = 30;
-constexpr double kCanvasMargin = 10;
+constexpr int kMainGridPNG = 1;
 
-void postLayerNotice(const char* name, const ns::Value& layerId)
+void mainGridPostLayerNotice(const char* name, const ns::Value& layerId)
 {
     ns::NotificationCenter::defaultCenter().postNotificationName(name, nullptr,
                                                                  ns::Dictionary::create({{"layerId", layerId}}));
+}
+
+std::optional<long> mainGridCompId(const std::shared_ptr<VoruzaPSDPreviewLayerComp>& comp)
+{
+    if (comp && comp->layerCompId().isNumber())
+        return long(comp->layerCompId().integerValue());
+    return std::nullopt;
 }
 
 } // namespace
@@ -36,147 +43,313 @@ std::shared_ptr<VoruzaStoragePSDMainCollectionViewController> VoruzaStoragePSDMa
     return make<VoruzaStoragePSDMainCollectionViewController>();
 }
 
+std::shared_ptr<VoruzaPSDPreviewLayerComp> VoruzaStoragePSDMainCollectionViewController::appliedComp() const
+{
+    if (!preview_ || !preview_->layerComps())
+        return nullptr;
+    const ns::Value applied = preview_->appliedLayerCompId();
+    for (const auto& comp : *preview_->layerComps())
+        if (comp && !applied.isNull() && comp->layerCompId().doubleValue() == applied.doubleValue())
+            return comp;
+    return nullptr;
+}
+
 void VoruzaStoragePSDMainCollectionViewController::setPsdPreview(std::shared_ptr<VoruzaPSDPreview> preview)
 {
     preview_ = std::move(preview);
-    layers_.clear();
-    if (preview_) {
-        auto top = VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
-            preview_, ns::Value(), preview_->appliedLayerCompId(), std::nullopt, VoruzaPSDPathSelection::Fill,
-            VoruzaPSDRecursion::Shallow);
-        layers_ = top->allObjects();
-        if (auto comps = preview_->layerComps()) {
-            const ns::Value applied = preview_->appliedLayerCompId();
-            for (const auto& comp : *comps)
-                if (comp && !applied.isNull() && comp->layerCompId().doubleValue() == applied.doubleValue())
-                    selectedComp_ = comp;
-        }
-    }
-    if (table_)
-        table_->reloadData();
+    topLayers_ = standardEnumeration();
+    if (collection_)
+        collection_->reloadData();
+}
+
+std::vector<std::shared_ptr<VoruzaPSDLayerImage>>
+VoruzaStoragePSDMainCollectionViewController::standardEnumeration() const
+{
+    if (!preview_)
+        return {};
+    const ns::Value comp = selectedComp_ ? selectedComp_->layerCompId() : preview_->appliedLayerCompId();
+    return VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
+               preview_, ns::Value(), comp, drawnPath_, VoruzaPSDPathSelection::Fill, VoruzaPSDRecursion::Shallow)
+        ->allObjects();
+}
+
+std::shared_ptr<VoruzaStoragePSDAssetScrollView> VoruzaStoragePSDMainCollectionViewController::canvas() const
+{
+    auto cell = assetCell_.lock();
+    return cell ? cell->scrollView : nullptr;
 }
 
 void VoruzaStoragePSDMainCollectionViewController::loadView()
 {
     auto root = ui::View::create({0, 0, 600, 630});
-    root->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    const double width = root->bounds().width();
-    const double side = VoruzaStoragePSDAssetScrollView::fittingSide();
-    auto strip = ui::View::create({0, 0, width, side + 2 * kCanvasMargin + kCompsButtonHeight});
-    strip->setBackgroundColor(ui::Color{0.27, 0.28, 0.29, 1});
-    strip->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    root->addSubview(strip);
-    canvas_ = VoruzaStoragePSDAssetScrollView::create({0, kCompsButtonHeight, width, side + 2 * kCanvasMargin});
-    canvas_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    root->addSubview(canvas_);
-    compsButton_ = VoruzaStoragePSDLayerCompsDropDownButton::create({kCanvasMargin, 0, 220, kCompsButtonHeight});
-    root->addSubview(compsButton_);
-    const double below = strip->frame().maxY();
-    table_ = ui::TableView::create({0, below, width, root->bounds().height() - below});
-    table_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    table_->setRowHeight(44);
-    root->addSubview(table_);
+    flow_ = ui::CollectionViewFlowLayout::create();
+    flow_->setMinimumLineSpacing(0);
+    flow_->setMinimumInteritemSpacing(0);
+    flow_->setSectionInset({0, 0, 0, 0});
+    collection_ = ui::CollectionView::create(root->bounds(), flow_);
+    collection_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    collection_->setBackgroundColor(ui::Color{0x2B / 255.0, 0x2F / 255.0, 0x32 / 255.0, 1});
+    collection_->registerClass(
+        ui::CollectionView::CellMaker([] { return VoruzaStoragePSDMainCollectionAssetCell::create(); }),
+        VoruzaStoragePSDMainCollectionAssetCell::kReuseIdentifier);
+    collection_->registerClass(
+        ui::CollectionView::CellMaker([] { return VoruzaStoragePSDMainCollectionFilterCell::create(); }),
+        VoruzaStoragePSDMainCollectionFilterCell::kReuseIdentifier);
+    collection_->registerClass(
+        ui::CollectionView::CellMaker([] { return VoruzaStoragePSDCollectionViewAssetViewCell::create(); }),
+        VoruzaStoragePSDCollectionViewAssetViewCell::kMainGridReuseIdentifier);
+    root->addSubview(collection_);
     setView(root);
 }
 
 void VoruzaStoragePSDMainCollectionViewController::viewDidLoad()
 {
+    auto me = std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    collection_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(me));
+    collection_->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(me));
+    collection_->setAllowsMultipleSelection(true);
+    // Drawing mode: the document takes the screen and the grid keeps still, leaving the canvas its touches.
+    collection_->setScrollEnabled(false);
+    collection_->setDelaysContentTouches(false);
+    collection_->setCanCancelContentTouches(false);
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addAction(me, &VoruzaStoragePSDMainCollectionViewController::handleTap);
+    tap->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(me));
+    collection_->addGestureRecognizer(tap);
     // Every opening starts with nothing picked.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
-    auto me = std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
-    canvas_->setParent(std::weak_ptr<VoruzaStoragePSDAssetViewScrollViewDelegate>(me));
-    table_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(me));
-    table_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(me));
-    const std::string compName = selectedComp_ ? selectedComp_->name().value_or("") : std::string();
-    compsButton_->setTitle(compName, ui::ControlStateNormal);
-    compsButton_->setHidden(!preview_ || !preview_->layerComps() || preview_->layerComps()->empty());
-    loadComposite();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (VoruzaCommonLearnedSettings::suppressAssetLayerExtractionInstructions() || didDisplayInstructionsOverlay_)
+        return;
+    didDisplayInstructionsOverlay_ = true;
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        VoruzaStoragePSDExtractionWillDisplayMainControllerNotification);
 }
 
 void VoruzaStoragePSDMainCollectionViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    if (appeared_)
-        return;
-    appeared_ = true;
-    if (!VoruzaCommonLearnedSettings::suppressAssetLayerExtractionInstructions())
-        ns::NotificationCenter::defaultCenter().postNotificationName(
-            VoruzaStoragePSDExtractionWillDisplayMainControllerNotification);
+    // Drawing mode lists nothing until an area is drawn or the layers are asked for.
+    if (browsing())
+        setLayers(standardEnumeration());
 }
 
-void VoruzaStoragePSDMainCollectionViewController::viewDidLayoutSubviews()
+void VoruzaStoragePSDMainCollectionViewController::viewWillDisappear(bool animated)
 {
-    ui::ViewController::viewDidLayoutSubviews();
-    canvas_->setNeedsLayout();
+    ui::ViewController::viewWillDisappear(animated);
+    if (auto cell = assetCell_.lock(); cell && cell->asset())
+        cell->asset()->changeRenditionRequestPriority(-4);
 }
 
-void VoruzaStoragePSDMainCollectionViewController::loadComposite()
+bool VoruzaStoragePSDMainCollectionViewController::browsing() const
 {
-    auto file = asset_.lock();
-    if (!file)
-        return;
-    const double side = VoruzaStoragePSDAssetScrollView::fittingSide();
-    std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
-        std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
-    std::optional<long> comp;
-    if (selectedComp_ && selectedComp_->layerCompId().isNumber())
-        comp = long(selectedComp_->layerCompId().doubleValue());
-    std::weak_ptr<VoruzaAssetPSDFile> weakFile = file;
-    // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
-    (void)file->getRenditionForLayer(
-        std::nullopt, comp, VoruzaAssetPSDFile::kRenditionPNG, {side, side}, 4, nullptr,
-        [weak, weakFile](const std::optional<ns::Data>& data, bool) {
-            auto self = weak.lock();
-            if (!self || !data)
-                return;
-            // One pixel a point: the lasso's points then scale to the document by the longer side alone.
-            cg::Image image = cg::decodeImage(data->bytes(), data->length());
-            if (image.isNull())
-                return;
-            self->canvas_->displayAsset(image.withScale(1, image.orientation()), weakFile.lock());
-            self->canvas_->setNeedsLayout();
-        },
-        nullptr,
-        // The canvas stays empty; the layers can still be picked from the list.
-        [](const ns::ErrorPtr& error) {
-            ns::logWarning("psd: the composite's picture did not come: " +
-                           (error ? error->description() : std::string()));
-        });
+    return collection_ && collection_->isScrollEnabled();
 }
 
-void VoruzaStoragePSDMainCollectionViewController::resumeCanvas()
+void VoruzaStoragePSDMainCollectionViewController::setLayers(std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers)
 {
-    canvas_->clearSelection();
-    canvas_->setDrawingEnabled(true);
-    canvas_->setScrollEnabled(true);
+    layers_ = std::move(layers);
+    setDisplayLayers(layers_);
+    reloadLayersSection();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::setDisplayLayers(
+    std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers)
+{
+    displayLayers_ = std::move(layers);
+}
+
+void VoruzaStoragePSDMainCollectionViewController::reloadLayersSection()
+{
+    if (collection_)
+        collection_->reloadData(); // the section may change its count, which a section reload refuses
 }
 
 void VoruzaStoragePSDMainCollectionViewController::deselectAllSelectedLayers()
 {
-    lassoed_.clear();
-    resumeCanvas();
-    table_->reloadData();
+    for (const auto& path : collection_->indexPathsForSelectedItems())
+        collection_->deselectItemAtIndexPath(path, false);
+    for (const auto& cell : collection_->visibleCells())
+        if (auto layer = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(cell))
+            layer->setSelected(false);
+}
+
+long VoruzaStoragePSDMainCollectionViewController::collectionViewNumberOfItemsInSection(ui::CollectionView&,
+                                                                                        long section)
+{
+    return section == kLayerSection ? long(displayLayers_.size()) : 1;
+}
+
+std::optional<ui::Size> VoruzaStoragePSDMainCollectionViewController::collectionViewLayoutSizeForItemAtIndexPath(
+    ui::CollectionView&, ui::CollectionViewLayout&, const ns::IndexPath& path)
+{
+    // Laid out for the tablet's panel; a phone shows nothing.
+    if (ns::Device::userInterfaceIdiom() != ns::Device::Idiom::Pad)
+        return ui::Size{0, 0};
+    switch (path.section) {
+    case kAssetSection:
+        return ui::Size{600, 565};
+    case kFilterSection:
+        return ui::Size{600, 90};
+    default:
+        return ui::Size{200, kLayerRowHeight};
+    }
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+VoruzaStoragePSDMainCollectionViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                   const ns::IndexPath& path)
+{
+    auto me = std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    if (path.section == kAssetSection) {
+        auto cell = std::static_pointer_cast<VoruzaStoragePSDMainCollectionAssetCell>(
+            view.dequeueReusableCellWithReuseIdentifier(VoruzaStoragePSDMainCollectionAssetCell::kReuseIdentifier,
+                                                        path));
+        assetCell_ = cell;
+        auto file = asset_.lock();
+        if (file && cell->asset() != file)
+            cell->setAsset(file);
+        if (file)
+            file->changeRenditionRequestPriority(4);
+        cell->setParent(std::weak_ptr<VoruzaStoragePSDAssetViewScrollViewDelegate>(me));
+        if (cell->drawSelectionButton->allTargets().empty()) {
+            cell->editSelectionButton->addAction(
+                ui::ControlEventTouchUpInside, me,
+                &VoruzaStoragePSDMainCollectionViewController::editSelectionButtonTouchUpInside);
+            cell->drawSelectionButton->addAction(
+                ui::ControlEventTouchUpInside, me,
+                &VoruzaStoragePSDMainCollectionViewController::editSelectionButtonTouchUpInside);
+        }
+        const bool hasComps = preview_ && preview_->layerComps() && !preview_->layerComps()->empty();
+        if (browsing()) {
+            if (drawnPath_) {
+                cell->hideDrawSelectionButton();
+                cell->showEditSelectionButton();
+            } else {
+                cell->hideEditSelectionButton();
+                cell->showDrawSelectionButton();
+            }
+        } else if (hasComps) {
+            cell->showLayerCompsButton();
+            cell->setAppliedLayerComp(appliedComp());
+        } else {
+            cell->hideLayerCompsButton();
+        }
+        return cell;
+    }
+    if (path.section == kFilterSection) {
+        auto cell = std::static_pointer_cast<VoruzaStoragePSDMainCollectionFilterCell>(
+            view.dequeueReusableCellWithReuseIdentifier(VoruzaStoragePSDMainCollectionFilterCell::kReuseIdentifier,
+                                                        path));
+        filterCell_ = cell;
+        if (cell->viewAndSearchButton->allTargets().empty()) {
+            cell->viewAndSearchButton->addAction(
+                ui::ControlEventTouchUpInside, me,
+                &VoruzaStoragePSDMainCollectionViewController::viewAndSearchButtonTouchUpInside);
+            cell->filterLayersButton->addAction(
+                ui::ControlEventTouchUpInside, me,
+                &VoruzaStoragePSDMainCollectionViewController::searchLayersButtonTouchUpInside);
+            cell->filterTextField->addAction(
+                ui::ControlEventEditingChanged, me,
+                &VoruzaStoragePSDMainCollectionViewController::searchLayersTextFieldValueChanged);
+        }
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+        view.dequeueReusableCellWithReuseIdentifier(
+            VoruzaStoragePSDCollectionViewAssetViewCell::kMainGridReuseIdentifier, path));
+    const std::size_t row = std::size_t(path.item);
+    if (row >= displayLayers_.size())
+        return cell;
+    const auto& image = displayLayers_[row];
+    cell->setPsdLayerImage(image);
+    loadThumbnail(cell, image);
+    if (VoruzaStoragePSDLayerImageSelectionState::containsLayerImage(image)) {
+        view.selectItemAtIndexPath(path, false, ui::CollectionViewScrollPositionNone);
+        cell->setSelected(true);
+    }
+    return cell;
+}
+
+void VoruzaStoragePSDMainCollectionViewController::loadThumbnail(
+    const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,
+    const std::shared_ptr<VoruzaPSDLayerImage>& image)
+{
+    auto file = asset_.lock();
+    const auto& layer = image ? image->layer() : nullptr;
+    if (!file || !layer || !layer->layerId().isNumber())
+        return;
+    const cg::Rect bounds = layer->bounds();
+    const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};
+    std::weak_ptr<VoruzaStoragePSDCollectionViewAssetViewCell> weakCell = cell;
+    const ns::Value layerId = layer->layerId();
+    // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
+    (void)file->getRenditionForLayer(
+        long(layerId.integerValue()), mainGridCompId(selectedComp_ ? selectedComp_ : appliedComp()), kMainGridPNG, size,
+        0, nullptr,
+        [weakCell, layerId](const std::optional<ns::Data>& data, bool) {
+            auto target = weakCell.lock();
+            // A cell reused for another layer meanwhile keeps its own picture; this one waits in the cache.
+            if (!target || !data || !target->psdLayerImage() || !target->psdLayerImage()->layer() ||
+                target->psdLayerImage()->layer()->layerId().doubleValue() != layerId.doubleValue())
+                return;
+            cg::Image picture;
+            try {
+                picture = cg::decodeImage(data->bytes(), data->length());
+            } catch (const cg::ImageError&) {
+                return; // no picture: the thumbnail stays empty
+            }
+            target->displayThumbnail(picture, 1, true);
+        },
+        nullptr, [](const ns::ErrorPtr&) {});
+}
+
+bool VoruzaStoragePSDMainCollectionViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    const auto path = collection_->indexPathForItemAtPoint(recognizer.locationInView(collection_.get()));
+    return path && path->section == kLayerSection;
+}
+
+void VoruzaStoragePSDMainCollectionViewController::handleTap(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != ui::GestureRecognizerStateRecognized)
+        return;
+    const auto path = collection_->indexPathForItemAtPoint(recognizer.locationInView(collection_.get()));
+    if (!path || path->section != kLayerSection)
+        return;
+    pickLayerAtIndex(std::size_t(path->item));
 }
 
 void VoruzaStoragePSDMainCollectionViewController::pickLayerAtIndex(std::size_t index)
 {
-    if (index >= layers_.size())
+    if (index >= displayLayers_.size())
         return;
-    resumeCanvas();
-    const auto& image = layers_[index];
+    const auto& image = displayLayers_[index];
     const ns::Value layerId = image->layer()->layerId();
+    const ns::IndexPath path{kLayerSection, long(index)};
+    auto cell = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+        collection_->cellForItemAtIndexPath(path));
     if (VoruzaCommonLearnedSettings::enableMultiplePSDLayerSelection()) {
         if (VoruzaStoragePSDLayerImageSelectionState::containsLayerImage(image)) {
+            collection_->deselectItemAtIndexPath(path, false);
+            if (cell)
+                cell->setSelected(false);
             VoruzaStoragePSDLayerImageSelectionState::removeLayerImage(image);
-            postLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, layerId);
+            mainGridPostLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, layerId);
         } else {
+            collection_->selectItemAtIndexPath(path, false, ui::CollectionViewScrollPositionNone);
+            if (cell)
+                cell->setSelected(true);
             VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image);
-            postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, layerId);
+            mainGridPostLayerNotice(VoruzaStoragePullComponentsForLayersNotification, layerId);
         }
-        table_->reloadData();
         return;
     }
-    postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, layerId);
+    mainGridPostLayerNotice(VoruzaStoragePullComponentsForLayersNotification, layerId);
     VoruzaStoragePSDSendRequest request;
     request.layerId = layerId;
     request.layerImage = image;
@@ -190,57 +363,121 @@ void VoruzaStoragePSDMainCollectionViewController::scrollViewDidDrawSelectionWit
 {
     if (!preview_)
         return;
+    if (auto filter = filterCell_.lock())
+        filter->clearTextField();
     // The shown picture's side stands for the document's longer side, whether the document is larger or smaller.
     const cg::Rect document = preview_->bounds();
     const double w = document.width(), h = document.height();
     const double scale = (w > h ? w / std::max(thumbnailSize.width, 1.0) : h / std::max(thumbnailSize.height, 1.0)) /
                          (zoomScale > 0 ? zoomScale : 1);
-    const cg::Path inDocument = path.path().transformed(cg::AffineTransform::scale(scale, scale));
-    auto hits = VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
-        preview_, ns::Value(), preview_->appliedLayerCompId(), inDocument, VoruzaPSDPathSelection::Fill,
-        VoruzaPSDRecursion::Recursive);
-    lassoed_ = hits->allObjects();
-    for (const auto& image : lassoed_) {
-        if (VoruzaStoragePSDLayerImageSelectionState::containsLayerImage(image))
-            continue;
-        VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image);
-        postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, image->layer()->layerId());
+    drawnPath_ = path.path().transformed(cg::AffineTransform::scale(scale, scale));
+    lassoed_ = standardEnumeration();
+    // In multiple selection the area also picks what it touches, each layer once.
+    if (VoruzaCommonLearnedSettings::enableMultiplePSDLayerSelection())
+        for (const auto& image : lassoed_)
+            if (!VoruzaStoragePSDLayerImageSelectionState::containsLayerImage(image)) {
+                VoruzaStoragePSDLayerImageSelectionState::addLayerImage(image);
+                mainGridPostLayerNotice(VoruzaStoragePullComponentsForLayersNotification, image->layer()->layerId());
+            }
+    setLayers(lassoed_);
+    scrollToBottom();
+    if (auto cell = assetCell_.lock()) {
+        cell->hideLayerCompsButton();
+        cell->hideDrawSelectionButton();
+        cell->showEditSelectionButton();
+        cell->disableDrawing();
     }
-    // The lasso stays shown, and the canvas still, until the picks are edited.
-    canvas_->setDrawingEnabled(false);
-    canvas_->setScrollEnabled(false);
-    table_->reloadData();
+    if (auto filter = filterCell_.lock()) {
+        filter->hideSelectionToolbar();
+        filter->showFilterToolbar();
+    }
 }
 
-long VoruzaStoragePSDMainCollectionViewController::tableViewNumberOfRowsInSection(ui::TableView&, long)
+void VoruzaStoragePSDMainCollectionViewController::scrollViewDidShowNoPreviewView()
 {
-    return long(layers_.size());
+    if (auto filter = filterCell_.lock())
+        filter->hideSelectionToolbar();
 }
 
-std::shared_ptr<ui::TableViewCell>
-VoruzaStoragePSDMainCollectionViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ns::IndexPath& path)
+void VoruzaStoragePSDMainCollectionViewController::editSelectionButtonTouchUpInside()
 {
-    auto cell = table.dequeueReusableCellWithIdentifier(kLayerCellIdentifier);
-    if (!cell)
-        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, kLayerCellIdentifier);
-    const std::size_t row = std::size_t(path.row());
-    if (row >= layers_.size())
-        return cell;
-    const auto& image = layers_[row];
-    const std::string name = image->layer()->name().value_or("");
-    cell->textLabel()->setText(name);
-    cell->textLabel()->setFont(cg::Font::fontWithName("VoruzaClean-Regular", 16).value_or(cg::Font::systemFont(16)));
-    cell->setAccessibilityLabel(name);
-    cell->setAccessoryType(VoruzaStoragePSDLayerImageSelectionState::containsLayerImage(image)
-                               ? ui::TableViewCellAccessoryType::Checkmark
-                               : ui::TableViewCellAccessoryType::None);
-    return cell;
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        VoruzaStoragePSDMainCollectionFilterCellDidFinishDisplayingNotification);
+    if (auto cell = assetCell_.lock()) {
+        cell->hideEditSelectionButton();
+        cell->hideDrawSelectionButton();
+        if (preview_ && preview_->layerComps() && !preview_->layerComps()->empty())
+            cell->showLayerCompsButton();
+        else
+            cell->hideLayerCompsButton();
+        cell->clearSelection();
+        cell->enableDrawing();
+    }
+    if (auto filter = filterCell_.lock()) {
+        filter->showSelectionToolbar();
+        filter->hideFilterToolbar();
+    }
+    scrollToTop();
+    drawnPath_.reset();
+    lassoed_.clear();
+    setLayers({});
 }
 
-void VoruzaStoragePSDMainCollectionViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
-                                                                                    const ns::IndexPath& path)
+void VoruzaStoragePSDMainCollectionViewController::viewAndSearchButtonTouchUpInside()
 {
-    table.deselectRowAtIndexPath(path, true);
-    pickLayerAtIndex(std::size_t(path.row()));
+    setLayers(standardEnumeration());
+    scrollToBottom();
+    if (auto cell = assetCell_.lock()) {
+        cell->hideEditSelectionButton();
+        cell->showDrawSelectionButton();
+        cell->hideLayerCompsButton();
+    }
+    if (auto filter = filterCell_.lock()) {
+        filter->hideSelectionToolbar();
+        filter->showFilterToolbar();
+    }
+}
+
+void VoruzaStoragePSDMainCollectionViewController::searchLayersButtonTouchUpInside()
+{
+    if (auto filter = filterCell_.lock())
+        filter->beginFilteringLayers();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::searchLayersTextFieldValueChanged(ui::TextField& field)
+{
+    if (field.text().empty()) {
+        filterString_.reset();
+        setDisplayLayers(layers_);
+    } else {
+        filterString_ = field.text();
+        const std::string needle = ns::foldingForSearch(field.text());
+        std::vector<std::shared_ptr<VoruzaPSDLayerImage>> found;
+        for (const auto& image : layers_)
+            if (image && image->layer() &&
+                ns::foldedContains(ns::foldingForSearch(image->layer()->name().value_or("")), needle))
+                found.push_back(image);
+        setDisplayLayers(std::move(found));
+    }
+    reloadLayersSection();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::scrollToBottom()
+{
+    const double top = 565 + 90;
+    const std::size_t n = displayLayers_.size();
+    const double height = view()->bounds().height();
+    const double y = n < 10 ? std::trunc(top + std::ceil(double(n) / 3) * kLayerRowHeight) - height : top - 77;
+    collection_->setScrollEnabled(true);
+    collection_->setCanCancelContentTouches(true);
+    collection_->layoutIfNeeded();
+    collection_->setContentOffset({0, std::max(0.0, y)}, true);
+}
+
+void VoruzaStoragePSDMainCollectionViewController::scrollToTop()
+{
+    collection_->scrollRectToVisible({0, 0, view()->bounds().width(), view()->bounds().height()}, true);
+    collection_->setContentOffset({0, 0}, true);
+    collection_->setScrollEnabled(false);
+    collection_->setCanCancelContentTouches(false);
 }

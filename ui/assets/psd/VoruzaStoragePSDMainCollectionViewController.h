@@ -1,26 +1,42 @@
 #pragma once
 
+#include "platform/foundation/Connection.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+class VoruzaStoragePSDCollectionViewAssetViewCell;
 class VoruzaStoragePSDLayerCompsDropDownButton;
+class VoruzaStoragePSDMainCollectionAssetCell;
+class VoruzaStoragePSDMainCollectionFilterCell;
+namespace ui {
+class TextField;
+}
 
-// The layer list the container embeds, in its least form: the canvas with the PSD's composite and the comps
-// button above one row per visible top-level layer. A tap picks a layer (in multiple selection it toggles the row
-// and the pick); a lasso over the canvas picks every layer whose rectangle it meets, tested once each, and keeps the
-// canvas still until the picks are edited. It posts the container's pull, cancel and send notices.
+// The extraction's main grid, the container's embedded first screen: the document cell with the canvas, the
+// select-or-search cell, and one layer cell per layer the enumerator lets through (the visible top-level layers, or
+// those a drawn area touches). It starts in drawing mode (the grid still, at its top); an area drawn, or view and
+// search, turns it to browsing mode (the layers scrolled into view), the edit button back. A tap on a layer picks
+// it (in multiple selection it toggles the pick, and an area drawn also picks the layers it touches); search keeps
+// the layers whose names hold the text, case and accents aside. It posts the container's pull, cancel and send
+// notices.
 class VoruzaStoragePSDMainCollectionViewController : public ui::ViewController,
                                                      public VoruzaStoragePSDContainerChildViewControllerDelegate,
                                                      public VoruzaStoragePSDAssetViewScrollViewDelegate,
-                                                     public ui::TableViewDataSource,
-                                                     public ui::TableViewDelegate {
+                                                     public ui::CollectionViewDataSource,
+                                                     public ui::CollectionViewDelegateFlowLayout,
+                                                     public ui::GestureRecognizerDelegate {
 public:
-    static constexpr const char* kLayerCellIdentifier = "VoruzaStoragePSDLayerCell";
+    static constexpr long kAssetSection = 0;
+    static constexpr long kFilterSection = 1;
+    static constexpr long kLayerSection = 2;
+    static constexpr double kLayerRowHeight = 156;
 
     static std::shared_ptr<VoruzaStoragePSDMainCollectionViewController> create();
     const char* className() const override { return "VoruzaStoragePSDMainCollectionViewController"; }
@@ -34,46 +50,75 @@ public:
         main_ = std::move(main);
     }
 
-    const std::shared_ptr<VoruzaStoragePSDAssetScrollView>& canvas() const { return canvas_; }
-    const std::shared_ptr<VoruzaStoragePSDLayerCompsDropDownButton>& compsButton() const { return compsButton_; }
-    const std::shared_ptr<ui::TableView>& layerTable() const { return table_; }
-    // The visible top-level layers, top first.
-    const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& layerImages() const { return layers_; }
-    // The layers the last lasso hit, as the enumerator yielded them.
+    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collection_; }
+    // The cells of the first two items while they are on the screen.
+    std::shared_ptr<VoruzaStoragePSDMainCollectionAssetCell> assetCell() const { return assetCell_.lock(); }
+    std::shared_ptr<VoruzaStoragePSDMainCollectionFilterCell> filterCell() const { return filterCell_.lock(); }
+    std::shared_ptr<VoruzaStoragePSDAssetScrollView> canvas() const;
+    const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& layers() const { return layers_; }
+    void setLayers(std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers);
+    const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& displayLayers() const { return displayLayers_; }
+    // The visible top-level layers, top first, as the grid first lists them.
+    const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& layerImages() const { return topLayers_; }
+    // The layers the last drawn area touched, as the enumerator yielded them.
     const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& lassoedLayers() const { return lassoed_; }
+    const std::optional<cg::Path>& drawnPath() const { return drawnPath_; }
+    const std::optional<std::string>& filterString() const { return filterString_; }
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
+    void viewWillDisappear(bool animated) override;
 
-    // A pick of the row's layer, as a tap makes it.
+    // A tap on the displayed layer of that row, as handleTap makes it.
     void pickLayerAtIndex(std::size_t index);
+    void handleTap(ui::GestureRecognizer& recognizer);
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
     void scrollViewDidDrawSelectionWithPath(const ui::BezierPath& path, ui::Size thumbnailSize,
                                             double zoomScale) override;
+    void scrollViewDidShowNoPreviewView() override;
+    void editSelectionButtonTouchUpInside();
+    void viewAndSearchButtonTouchUpInside();
+    void searchLayersButtonTouchUpInside();
+    void searchLayersTextFieldValueChanged(ui::TextField& field);
+    void scrollToBottom();
+    void scrollToTop();
+    void reloadLayersSection();
 
-    long tableViewNumberOfRowsInSection(ui::TableView&, long section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                      const ns::IndexPath& path) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ns::IndexPath& path) override;
+    long numberOfSectionsInCollectionView(ui::CollectionView&) override { return 3; }
+    long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                 const ns::IndexPath& path) override;
+    bool collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override { return false; }
+    std::optional<ui::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewLayout&,
+                                                                       const ns::IndexPath& path) override;
 
 protected:
     friend class ui::ViewController;
     VoruzaStoragePSDMainCollectionViewController() = default;
 
 private:
-    void loadComposite();
-    // The canvas takes lassos and scrolls again, without the last lasso.
-    void resumeCanvas();
+    std::vector<std::shared_ptr<VoruzaPSDLayerImage>> standardEnumeration() const;
+    void setDisplayLayers(std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers);
+    void loadThumbnail(const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,
+                       const std::shared_ptr<VoruzaPSDLayerImage>& image);
+    std::shared_ptr<VoruzaPSDPreviewLayerComp> appliedComp() const;
+    bool browsing() const;
 
     std::weak_ptr<VoruzaAssetPSDFile> asset_;
     std::shared_ptr<VoruzaPSDPreview> preview_;
     std::weak_ptr<VoruzaStoragePSDMainViewController> main_;
     std::shared_ptr<VoruzaPSDPreviewLayerComp> selectedComp_;
-    std::shared_ptr<VoruzaStoragePSDAssetScrollView> canvas_;
-    std::shared_ptr<VoruzaStoragePSDLayerCompsDropDownButton> compsButton_;
-    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<ui::CollectionView> collection_;
+    std::shared_ptr<ui::CollectionViewFlowLayout> flow_;
+    std::weak_ptr<VoruzaStoragePSDMainCollectionAssetCell> assetCell_;
+    std::weak_ptr<VoruzaStoragePSDMainCollectionFilterCell> filterCell_;
+    std::vector<std::shared_ptr<VoruzaPSDLayerImage>> topLayers_;
     std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers_;
+    std::vector<std::shared_ptr<VoruzaPSDLayerImage>> displayLayers_;
     std::vector<std::shared_ptr<VoruzaPSDLayerImage>> lassoed_;
-    bool appeared_ = false;
+    std::optional<cg::Path> drawnPath_;
+    std::optional<std::string> filterString_;
+    bool didDisplayInstructionsOverlay_ = false;
 };

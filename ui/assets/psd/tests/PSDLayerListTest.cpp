@@ -1,5 +1,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
+#include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
+#include "platform/ui/controls/Button.h"
 
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
@@ -75,6 +77,8 @@ protected:
         list->setPsdPreview(preview);
         list->view()->setFrame({0, 0, 600, 680});
         window->addSubview(list->view());
+        window->layoutIfNeeded();
+        ASSERT_TRUE(list->canvas()) << "the document cell is on the screen";
         // The composite's picture as the service renders it for the 460-point square, 1.15 times the document: the
         // canvas shows it at zoom 1.
         cg::Image picture = cg::Image::create(460, 345, cg::PixelFormat::RGBA8Premultiplied);
@@ -84,6 +88,15 @@ protected:
         list->canvas()->displayAsset(picture, nullptr);
         window->layoutIfNeeded();
         touches = std::make_unique<ui::testing::TouchDriver>(window);
+    }
+    void render(const std::string& name)
+    {
+        const char* out = std::getenv("PELLOC_TEST_PNG_DIR");
+        if (!out)
+            return;
+        window->layoutIfNeeded();
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
+                           (std::filesystem::path(out) / (name + ".png")).string(), cg::ImageType::PNG);
     }
     // A point of the document in the window, through the picture (1.15 pixels a document pixel) as zoomed.
     ui::Point at(double x, double y)
@@ -127,42 +140,62 @@ protected:
 TEST_F(PSDLayerListTest, ALassoPicksTheLayersItsOutlineMeetsOnceEach)
 {
     show();
-    ASSERT_EQ(list->layerImages().size(), 6u) << "one row per visible top-level layer";
+    ASSERT_EQ(list->layerImages().size(), 6u) << "the visible top-level layers";
+    EXPECT_TRUE(list->displayLayers().empty()) << "drawing mode lists nothing";
+    EXPECT_FALSE(list->collectionView()->isScrollEnabled());
     ASSERT_NEAR(list->canvas()->zoomScale(), 1, 1e-9);
     // Around the top row's first two layers (psd-tools: x 20-80 and 140-200, y 20-70), ending 10 pixels short of
     // the third and of the second row: read in the picture's pixels, unscaled, it would reach both.
     lasso({{10, 10}, {250, 10}, {250, 80}, {10, 80}});
+    render("psd_grid_lasso");
     EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
+    EXPECT_EQ(names(list->displayLayers()), (std::vector<std::string>{"L0", "L1"})) << "the grid lists them";
+    app.advance(0.5);
+    render("psd_grid_listed");
+    ASSERT_TRUE(list->drawnPath());
     EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 2u);
     EXPECT_EQ(pulled.size(), 2u) << "each picked layer pulled once";
-    EXPECT_FALSE(list->canvas()->isDrawingEnabled()) << "the canvas keeps still until the picks are edited";
+    EXPECT_FALSE(list->canvas()->isDrawingEnabled()) << "the canvas keeps still until the area is edited";
     EXPECT_FALSE(list->canvas()->isScrollEnabled());
+    EXPECT_TRUE(list->collectionView()->isScrollEnabled()) << "browsing mode";
+    EXPECT_FALSE(list->assetCell()->editSelectionButton->isHidden());
 
-    // Zoomed in three times, the same outline in the document picks the same layers.
-    list->deselectAllSelectedLayers();
+    // Editing the area: back to drawing, at the top, nothing listed.
+    list->editSelectionButtonTouchUpInside();
+    app.advance(0.5);
+    EXPECT_TRUE(list->canvas()->isDrawingEnabled());
+    EXPECT_FALSE(list->collectionView()->isScrollEnabled());
+    EXPECT_TRUE(list->displayLayers().empty());
+    EXPECT_FALSE(list->drawnPath());
+
+    // Zoomed in three times, the same outline in the document finds the same layers.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+    pulled.clear();
     list->canvas()->setZoomScale(3);
     window->layoutIfNeeded();
     list->canvas()->setContentOffset({0, 0});
     lasso({{10, 10}, {150, 10}, {150, 80}, {10, 80}});
     EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
+    list->editSelectionButtonTouchUpInside();
+    app.advance(0.5);
     list->canvas()->setZoomScale(1);
     window->layoutIfNeeded();
 
     // An L around the bottom row's first layer, whose box also takes in the middle one's rectangle: the outline
     // passes around that rectangle, which is not hit.
-    list->deselectAllSelectedLayers();
-    EXPECT_TRUE(list->canvas()->isDrawingEnabled());
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
     pulled.clear();
     lasso({{10, 130}, {100, 130}, {100, 270}, {210, 270}, {210, 290}, {10, 290}});
     EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L3"}));
     EXPECT_EQ(pulled.size(), 1u);
 
-    // A tap on a row edits the picks: that layer joins them and the canvas takes lassos again.
+    // A tap on the listed layer toggles its pick: deselected, its pull cancelled.
+    int cancelled = 0;
+    auto cancels = ns::NotificationCenter::defaultCenter().addObserver(
+        VoruzaStorageCancelPullComponentsForLayersNotification, nullptr, [&](const ns::Notification&) { ++cancelled; });
     list->pickLayerAtIndex(0);
-    EXPECT_TRUE(list->canvas()->isDrawingEnabled());
-    EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 2u);
+    EXPECT_EQ(VoruzaStoragePSDLayerImageSelectionState::count(), 0u);
+    EXPECT_EQ(cancelled, 1);
 }
 
 } // namespace
