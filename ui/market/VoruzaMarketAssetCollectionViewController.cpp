@@ -370,9 +370,8 @@ std::shared_ptr<ui::View> VoruzaMarketAssetViewAdapter::loadAssetIntoView(LoadCo
         [completion](const ns::Data& data, bool fromCache) {
             if (!completion)
                 return;
-            auto view = ui::ImageView::create();
-            view->setImage(cg::decodeImage(data.vector()));
-            completion(view, fromCache, true);
+            // Sized to its picture: the one-up page shows only a view larger than the one it holds.
+            completion(ui::ImageView::create(cg::decodeImage(data.vector())), fromCache, true);
         },
         nullptr,
         [errorBlock](const ns::ErrorPtr& error) {

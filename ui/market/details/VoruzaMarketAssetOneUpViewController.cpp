@@ -148,6 +148,10 @@ void VoruzaMarketAssetOneUpViewController::buildViews()
     });
     root->addGestureRecognizer(tapGestureRecognizer);
     downloadButton->addAction(ui::ControlEventTouchUpInside, self(), &OneUp::downloadButtonPressed);
+    // On a tablet the button's tap also asks for the chooser's popover segue; a first-use dialog shown by the
+    // action above, or a downloaded asset, refuses it.
+    if (oneUpOnPad())
+        ui::Storyboard::connectSegue(*downloadButton, *this, kLibraryPopoverSegue);
     ui::Storyboard::connectSegue(*avatarImageButton, *this, kProfileSegue);
     ui::Storyboard::connectSegue(*creatorNameButton, *this, kProfileSegue);
 }
@@ -555,8 +559,11 @@ void VoruzaMarketAssetOneUpViewController::prepareForSegue(ui::StoryboardSegue& 
         profile->setCloud(cloud_);
     } else if (auto dialog = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryFirstUseViewController>(destination))
         dialog->setDelegate(std::static_pointer_cast<VoruzaMarketDesignLibraryFirstUseDelegate>(self()));
-    else if (auto chooser = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryPopoverViewController>(destination))
+    else if (auto chooser = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryPopoverViewController>(destination)) {
         chooser->setDelegate(std::static_pointer_cast<VoruzaMarketDesignLibraryPickerDelegate>(self()));
+        // Its size comes from its rows as its view loads; the popover takes the size it has when it shows.
+        (void)chooser->view();
+    }
 }
 
 void VoruzaMarketAssetOneUpViewController::popoverDidDismiss()
@@ -688,4 +695,11 @@ void VoruzaMarketAssetOneUpViewController::registerScenes()
         segue.destination = destination;
         VoruzaUXMarketAssetBrowserImpl::registerSegue(kSceneIdentifier, segue);
     }
+    // The profile is a download container: on a tablet its cells' first download presents the first-use dialog
+    // through this segue, as the market's main grid does.
+    ui::Storyboard::Segue firstUse;
+    firstUse.identifier = VoruzaMarketDownloadContainerViewController::kFirstUseSegue;
+    firstUse.kind = ui::StoryboardSegueKind::Modal;
+    firstUse.destination = VoruzaMarketDesignLibraryFirstUseViewController::kSceneIdentifier;
+    VoruzaUXMarketAssetBrowserImpl::registerSegue(VoruzaMarketAssetProfileViewController::kSceneIdentifier, firstUse);
 }

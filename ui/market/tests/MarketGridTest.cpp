@@ -253,6 +253,9 @@ TEST_F(MarketGridTest, TheOneUpAdapterShowsTheLargeRenditionZoomableAndTellsAFai
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return shown != nullptr; }));
     auto image = std::dynamic_pointer_cast<ui::ImageView>(shown);
     ASSERT_TRUE(image && image->image());
+    // The one-up page shows only a view larger than what it holds: the view has its picture's size.
+    EXPECT_EQ(image->frame().size, (ui::Size{image->image().size().width, image->image().size().height}));
+    EXPECT_GT(image->frame().size.width, 0);
     EXPECT_TRUE(fullSize);
     const auto asked = server.lastRequest("/api/v1/market/assets/asset-3/rendition");
     ASSERT_TRUE(asked);

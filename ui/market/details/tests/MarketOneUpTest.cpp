@@ -160,6 +160,25 @@ TEST_F(MarketOneUpTest, ADownloadedAssetOpensAtOnceWithoutAChooserAndRefusesTheP
     EXPECT_TRUE(oneUp->shouldPerformSegueWithIdentifier(OneUp::kProfileSegue, oneUp->creatorNameButton.get()));
 }
 
+TEST_F(MarketOneUpTest, OnATabletTheButtonsTapOpensTheChooserOrWithoutALibraryListTheFirstUseDialog)
+{
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "a library" : "no list yet");
+        facade()->setLibrariesLoaded(listed);
+        show(asset);
+        oneUp->downloadButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        app.advance(1);
+        auto chooser = std::dynamic_pointer_cast<VoruzaMarketDesignLibraryPopoverViewController>(presented());
+        EXPECT_EQ(bool(chooser), listed);
+        if (chooser)
+            EXPECT_GT(chooser->view()->bounds().height(), 100) << "the popover has the chooser's rows' size";
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<FirstUse>(presented())), !listed);
+        if (auto shown = presented())
+            shown->dismissViewControllerAnimated(false);
+        app.advance(1);
+    }
+}
+
 TEST_F(MarketOneUpFirstUserTest, NoLibrariesOrNoListLeadToTheFirstUseDialogAndOneOrMoreToTheChooser)
 {
     show(asset);

@@ -11,6 +11,7 @@
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
 #include "ui/market/VoruzaMarketCreator.h"
 #include "ui/market/VoruzaMarketDataSource.h"
+#include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
 #include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
@@ -105,6 +106,28 @@ TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInCol
     profile->folivoLinkButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(application->openedURLs().size(), opened + 1);
     EXPECT_EQ(application->openedURLs().back(), "https://folivo.invalid/creator-2");
+}
+
+TEST_F(MarketProfileTest, ACellsFirstDownloadOnATabletPresentsTheFirstUseDialog)
+{
+    oneUp->creatorNameButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    app.advance(1);
+    profile = std::dynamic_pointer_cast<Profile>(navigation->topViewController());
+    ASSERT_TRUE(profile);
+    auto grid = profile->collectionViewController()->collectionView();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        return grid->numberOfItemsInSection(0) > 0;
+    }));
+    grid->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VoruzaMarketAssetCollectionViewCell>(
+        grid->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
+    ASSERT_TRUE(cell);
+    cell->downloadOpenButtonTouchUpInside();
+    app.advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaMarketDesignLibraryFirstUseViewController>(
+        navigation->presentedViewController()))
+        << "the dialog over the profile";
 }
 
 } // namespace
