@@ -26,6 +26,7 @@
 #include "publish/kit/lists/GXSelectableItems.h"
 #include "publish/project/VoruzaPublishProjectCollectionsController.h"
 
+#include <array>
 #include <filesystem>
 #include <set>
 
@@ -234,6 +235,22 @@ protected:
         if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
             cg::writeImageFile(ui::Application::sharedApplication()->compositeVisibleWindows(window->frame(), 1),
                                (std::filesystem::path(out) / (name + ".png")).string(), cg::ImageType::PNG);
+    }
+    cg::Image shot(double scale = 1) const
+    {
+        window->layoutIfNeeded();
+        return ui::Application::sharedApplication()
+            ->compositeVisibleWindows(window->frame(), scale)
+            .converted(cg::PixelFormat::RGB8);
+    }
+    static std::array<int, 3> pixelOf(const cg::Image& image, int x, int y)
+    {
+        const std::uint8_t* p = image.row(y) + 3 * std::size_t(x);
+        return {p[0], p[1], p[2]};
+    }
+    static bool near(const std::array<int, 3>& p, const std::array<int, 3>& want)
+    {
+        return std::abs(p[0] - want[0]) <= 6 && std::abs(p[1] - want[1]) <= 6 && std::abs(p[2] - want[2]) <= 6;
     }
     long pagesAsked(const std::string& page) const
     {
@@ -455,9 +472,31 @@ TEST_F(CollectionsTest, ElevenCollectionsEndAtOnceWithTheCreateButtonBelowThem)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->frame().height(), 12);
     EXPECT_FALSE(header->isHidden());
+    // The header's hairline, one device pixel high, runs along its bottom edge in the light hairline grey over
+    // the clear strip: pictured at the screen's own scale.
+    table.setContentOffset({0, -table.contentInset().top});
+    scope.advance(0.5);
+    const ui::Rect strip = header->convertRectToView(header->bounds(), nullptr);
+    const double scale = ui::Screen::mainScreen()->scale();
+    auto shown = shot(scale);
+    const int midX = int(scale * (strip.minX() + strip.width() / 2));
+    EXPECT_TRUE(near(pixelOf(shown, midX, int(scale * strip.maxY()) - 1), {218, 218, 218}));
+    EXPECT_TRUE(near(pixelOf(shown, midX, int(scale * strip.maxY()) - 2), {246, 249, 250}));
     table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height())});
     scope.advance(0.5);
     png("collections_footer_button");
+    // A blue button with its title in white.
+    shown = shot();
+    const ui::Rect drawn = button->convertRectToView(button->bounds(), nullptr);
+    int blue = 0, white = 0;
+    for (int y = int(drawn.minY()) + 2; y < int(drawn.maxY()) - 2; ++y)
+        for (int x = int(drawn.minX()) + 4; x < int(drawn.maxX()) - 4; ++x) {
+            const auto p = pixelOf(shown, x, y);
+            blue += near(p, {0, 92, 255});
+            white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    EXPECT_GT(blue, int(drawn.width() * drawn.height() / 2));
+    EXPECT_GT(white, 40) << "the white title";
     // The button opens the prompt.
     const ui::Rect r = button->convertRectToView(button->bounds(), nullptr);
     touches.tap({r.minX() + r.width() / 2, r.minY() + r.height() / 2});
