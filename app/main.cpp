@@ -27,6 +27,7 @@
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"
 #include "publish/project/VoruzaPublishProjectViewController.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
+#include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     GXZoomableImageView::registerCoverView();
     // The facade opens the project viewer by its class name.
     VoruzaPublishProjectDisplayViewController::registerMaker();
+    // And the work-in-progress viewer (the tool bar's comment button).
+    VoruzaPublishWIPDisplayViewController::registerMaker();
     // The project editor's first screen, the module list, by its class name.
     VoruzaPublishRegisterProjectScreens();
     // Its last screen, the info form, by its class name: the module list's Next and the facade reach it.

@@ -201,8 +201,20 @@ public:
 class VoruzaPublishWIPViewDelegate : public virtual VoruzaPublishComponentDelegate,
                                      public virtual VoruzaPublishURLDelegate {
 public:
-    virtual void wipCommentPostSucceeded(const ns::Value& /*wipId*/) {}
+    // After every fetch that yields a work in progress, and when none came (the error may be none).
+    virtual void wipLoadDidComplete(const std::shared_ptr<VoruzaPublishWorkInProgress>& /*wip*/) {}
     virtual void wipLoadDidFail(const ns::ErrorPtr& /*error*/) {}
+    // The comment text as it was sent.
+    virtual void wipCommentPostSucceeded(const ns::Value& /*comment*/) {}
+    virtual void wipCommentPostFailed(const ns::ErrorPtr& /*error*/) {}
+    virtual void wipCommentDeleted(const ns::Value& /*comment*/) {}
+    // Declared for hosts; no work-in-progress screen sends them.
+    virtual void followWillTriggerForUser(const ns::Value& /*user*/) {}
+    virtual void followSucceededForUser(const ns::Value& /*user*/) {}
+    virtual void followFailedForUser(const ns::Value& /*user*/, const ns::ErrorPtr& /*error*/) {}
+    virtual void unfollowWillTriggerForUser(const ns::Value& /*user*/) {}
+    virtual void unfollowSucceededForUser(const ns::Value& /*user*/) {}
+    virtual void unfollowFailedForUser(const ns::Value& /*user*/, const ns::ErrorPtr& /*error*/) {}
 };
 
 // The one public entry of the portfolio network kit. The host configures it once, then opens an editor or a
