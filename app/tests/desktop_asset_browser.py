@@ -7,7 +7,11 @@ logo and title and Close, and no account button (the application allows no switc
 listing is scripted 503 (the server's answers file): the error screen shows, and its retry sends a listing the
 store answers (the server's log). Close removes the browser and places nothing. Screenshots are kept in
 $PELLOC_TEST_PNG_DIR for a person to look at. On the listed folder's bar, More opens its menu under its button,
-and search takes a typed "Ελ" (the store's log shows it paging through the folder); Cancel brings the title back."""
+and search takes a typed "Ελ" (the store's log shows it paging through the folder); Cancel brings the title back.
+The store also holds this application's books (one of five pages, one of one page, each page its own colour) and a
+Vexel project: opened again, the browser shows the assets and libraries toolbar over the source row (Files and the
+three package sources); "Pelloc Books" shows the books' grid, the five-page book opens its pages, the third opens
+the one-up viewer, and Open places that page on the drawing (its colour at the centre)."""
 import json
 import os
 import struct
@@ -24,6 +28,10 @@ import desktop_image_sources as images  # noqa: E402
 check = drawing.check
 FILES = "/storage/files"
 PAGE = 30
+# This application's books in the store: each page its own colour, the five-page book listed first (newest).
+BOOK_PAGES = [(230, 40, 150), (40, 200, 90), (250, 140, 20), (90, 60, 220), (20, 180, 200)]
+SINGLE_PAGE = (200, 200, 40)
+FIVE_PAGE_NAME = "Πέντε σελίδες 五ページの本"
 
 
 def png(width, height, colour):
@@ -53,7 +61,31 @@ def seed(home):
     for name in ("Clip.mov", "Layers.psd"):
         with open(os.path.join(files, name), "wb") as f:
             f.write(b"\0" * 64)
+    # Listed newest first by their paths: the single page, then the five pages.
+    book(tree, "voruzapelloc", "a-single", "一ページの本", "application/vnd.voruza.pellocbook+dcx", [SINGLE_PAGE])
+    book(tree, "voruzapelloc", "b-five", FIVE_PAGE_NAME, "application/vnd.voruza.pellocbook+dcx", BOOK_PAGES)
+    book(tree, "voruzavexel", "a-vexel", "Σχέδιο Vexel", "application/vnd.voruza.vexel+dcx",
+         [(120, 120, 120), (160, 160, 160)])
     return tree, FILES.lstrip("/") + "/Shared with me"
+
+
+def book(tree, product, folder, name, kind, colours):
+    """A package under the product's root: its manifest naming one page per colour, each page's rendition
+    component a flat picture of that colour."""
+    directory = os.path.join(tree, "storage", "assets", product, folder)
+    os.makedirs(directory)
+    children = []
+    for i, colour in enumerate(colours):
+        component = f"{folder}-page-{i}"
+        with open(os.path.join(directory, component), "wb") as f:
+            f.write(png(64, 48, colour))
+        children.append({"id": f"node-{i}", "name": f"Page {i + 1}",
+                         "components": [{"id": component, "name": component, "path": component, "rel": "rendition",
+                                         "state": "modified", "type": "image/png"}]})
+    manifest = {"id": f"composite-{folder}", "name": name, "type": kind, "state": "modified",
+                "manifest-format-version": 5, "children": children}
+    with open(os.path.join(directory, "manifest"), "w") as f:
+        json.dump(manifest, f, ensure_ascii=False)
 
 
 class Storage:
@@ -104,7 +136,10 @@ class BrowserService(account.Service):
 
     def profile(self):
         profile = super().profile()
-        profile["endpoints"][0]["features"]["files"]["storage"]["uri"] = self.storage.url("/storage/")
+        features = profile["endpoints"][0]["features"]
+        # The files and the applications' packages ("assets/<product>/") are both the loopback store's.
+        for feature in ("files", "assets"):
+            features[feature] = {"storage": {"uri": self.storage.url("/storage/")}}
         return profile
 
 
@@ -256,11 +291,77 @@ def scenario(executable, storage_executable, display, png_dir, home):
         screen.shot("assetbrowser_closed")
         check(drawing.Screen.pixel(back, 512, 384) == drawing.Screen.pixel(page, 512, 384),
               "the page did not come back")
+        packages(screen, storage, session)
         session.terminate()
     finally:
         session.close()
         service.stop()
         storage.stop()
+
+
+def near(colour, reach=14):
+    return lambda p: all(abs(p[i] - colour[i]) <= reach for i in range(3))
+
+
+def packages(screen, storage, session):
+    """The browser opened again: the toolbar and the source row, this application's books, the five-page book's
+    pages, the third in the one-up viewer, and Open placing it on the drawing."""
+    # Closed, the page is left in the image mode: its Done brings the header bar back.
+    images.click(screen, (751, 716))
+    screen.stable(time.monotonic() + 30, lambda r: not where(r, (700, 695, 800, 735), lambda p: p[2] - p[0] > 60,
+                                                              step=2), step="the image mode's bar going")
+    images.click(screen, images.IMAGE_BUTTON)
+    rows = images.wait_rows(screen, 4, "assetbrowser_image_menu_again")
+    images.click(screen, rows[2])
+    # The toolbar's two buttons under the bar, the source row under them: Files dark, then the package sources.
+    shown = screen.stable(time.monotonic() + 60, lambda r: len(ink(r, (640, 112, 800, 150))) > 30 and
+                          len(ink(r, (330, 112, 520, 150))) > 30 and len(pictures(r)) > 200,
+                          step="the source row over the files")
+    screen.shot("assetbrowser_sources")
+    check(ink(shown, (180, 50, 340, 80)) or blue(shown, (180, 50, 340, 80)), "no My Assets in the toolbar")
+    check(ink(shown, (680, 50, 860, 80)), "no Design Libraries in the toolbar")
+    pill = where(shown, (220, 112, 340, 150), lambda p: max(p) < 90)
+    check(pill, "Files is not the dark selected source")
+    # "Pelloc Books", the row's last source.
+    images.click(screen, centre(ink(shown, (640, 112, 800, 150))))
+    first = near(BOOK_PAGES[0])
+    drawing.wait_for(lambda: any("/assets/" in r["path"] for r in storage.requests()), 60,
+                     "the books' root was not listed" + session.ending())
+    print("the store's answers under assets:",
+          [(r["path"], r["status"]) for r in storage.requests() if "/assets/" in r["path"]][:12])
+    grid = screen.stable(time.monotonic() + 60, lambda r: len(where(r, (0, 150, 1024, 768), first, step=2)) > 400 and
+                         len(where(r, (0, 150, 1024, 768), near(SINGLE_PAGE), step=2)) > 400,
+                         step="the books' grid")
+    screen.shot("assetbrowser_books")
+    listed = [r for r in storage.requests() if r["method"] == "GET" and
+              r["path"].rstrip("/") == "/storage/assets/voruzapelloc"]
+    check(listed, "the books' root was not listed")
+    for colour in BOOK_PAGES[1:4]:
+        check(where(grid, (0, 150, 1024, 768), near(colour), step=2), f"the book's page {colour} is not shown")
+    check(not where(grid, (0, 150, 1024, 768), near(BOOK_PAGES[4]), step=2), "a fifth thumbnail in the cell")
+    # The five-page book opens its pages under its name.
+    images.click(screen, centre(where(grid, (0, 150, 1024, 768), first, step=2)))
+    pages = screen.stable(time.monotonic() + 60,
+                          lambda r: all(len(where(r, (0, 44, 1024, 768), near(c), step=2)) > 200 for c in BOOK_PAGES),
+                          step="the book's pages")
+    screen.shot("assetbrowser_book_pages")
+    check(len(ink(pages, (200, 0, 824, 44))) > 40, "no book name in the bar")
+    # The third page opens the one-up viewer, large.
+    third = near(BOOK_PAGES[2])
+    images.click(screen, centre(where(pages, (0, 44, 1024, 768), third, step=2)))
+    viewer = screen.stable(time.monotonic() + 60, lambda r: len(where(r, (0, 44, 1024, 700), third, step=2)) > 400 and
+                           blue(r, (700, 680, 1024, 768)), step="the third page one-up")
+    screen.shot("assetbrowser_book_page_one_up")
+    # Open places the page on the drawing: its colour at the centre, the browser gone.
+    images.click(screen, centre(blue(viewer, (700, 680, 1024, 768))))
+    # (The placement's move handle sits on the very centre, so the colour is read just beside it.)
+    placed = screen.stable(time.monotonic() + 60, lambda r: third(drawing.Screen.pixel(r, 540, 384)) and
+                           third(drawing.Screen.pixel(r, 484, 384)) and
+                           len(where(r, (0, 44, 1024, 690), third, step=2)) > 2000 and
+                           not blue(r, (850, 710, 1024, 760)), step="the page on the drawing")
+    screen.shot("assetbrowser_book_page_placed")
+    print("placed: beside the centre", drawing.Screen.pixel(placed, 540, 384), "with",
+          len(where(placed, (0, 44, 1024, 690), third, step=2)), "points of the third page's colour")
 
 
 if __name__ == "__main__":

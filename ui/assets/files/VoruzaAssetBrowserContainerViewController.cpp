@@ -395,9 +395,16 @@ void VoruzaAssetBrowserContainerViewController::viewWillAppear(bool animated)
         showOfflineBannerAnimated(true);
 }
 
+void VoruzaAssetBrowserContainerViewController::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    appeared_ = true;
+}
+
 void VoruzaAssetBrowserContainerViewController::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
+    appeared_ = false;
     observers_.clear();
 }
 
@@ -558,17 +565,28 @@ void VoruzaAssetBrowserContainerViewController::showComponent(const std::string&
         return;
     for (const auto* components : {&assetComponents_, &libraryComponents_})
         for (const auto& [type, made] : *components) {
+            // Once this screen has appeared, a component put in or taken out appears or disappears, as a child added
+            // to a shown screen does: the package and library grids load as they appear. Before, this screen's own
+            // appearance reaches the one shown.
             if (made == chosen) {
                 addChildViewController(made);
                 made->view()->setFrame(mainViewContainer_->bounds());
                 made->view()->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth |
                                                   ui::ViewAutoresizingFlexibleHeight);
+                if (appeared_)
+                    made->beginAppearanceTransition(true, false);
                 mainViewContainer_->addSubview(made->view());
                 made->view()->layoutIfNeeded();
+                if (appeared_)
+                    made->endAppearanceTransition();
                 made->didMoveToParentViewController(this);
             } else if (made->parentViewController() == this) {
                 made->willMoveToParentViewController(nullptr);
+                if (appeared_)
+                    made->beginAppearanceTransition(false, false);
                 made->view()->removeFromSuperview();
+                if (appeared_)
+                    made->endAppearanceTransition();
                 made->removeFromParentViewController();
             }
         }

@@ -84,6 +84,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
@@ -178,4 +179,5 @@ private:
     std::vector<std::string> spinnerRequesters_;
     std::vector<ns::Connection> observers_;
     bool changingTopLevelDataSource_ = false;
+    bool appeared_ = false; // between this screen's appearance and its leaving
 };

@@ -573,13 +573,14 @@ bool VoruzaFileBrowserGridViewController::collectionViewShouldSelectItemAtIndexP
 bool VoruzaFileBrowserGridViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
     auto grid = collectionView();
-    return grid && grid->indexPathForItemAtPoint(recognizer.locationInView(grid.get())).has_value();
+    // A tap that ended after the grid left the window (its source header chose another source) opens nothing.
+    return grid && grid->window() && grid->indexPathForItemAtPoint(recognizer.locationInView(grid.get())).has_value();
 }
 
 void VoruzaFileBrowserGridViewController::handleTap(ui::GestureRecognizer& recognizer)
 {
     auto grid = collectionView();
-    if (recognizer.state() != ui::GestureRecognizerStateRecognized || emptyCollection_ || !grid)
+    if (recognizer.state() != ui::GestureRecognizerStateRecognized || emptyCollection_ || !grid || !grid->window())
         return;
     const auto path = grid->indexPathForItemAtPoint(recognizer.locationInView(grid.get()));
     if (!path)

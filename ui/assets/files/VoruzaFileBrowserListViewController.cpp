@@ -554,7 +554,8 @@ void VoruzaFileBrowserListViewController::scrollViewDidScroll(ui::ScrollView& vi
 bool VoruzaFileBrowserListViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
     auto table = tableView();
-    return table->indexPathForRowAtPoint(recognizer.locationInView(table.get())).has_value();
+    // A tap that ended after the list left the window (its source strip chose another source) opens nothing.
+    return table->window() && table->indexPathForRowAtPoint(recognizer.locationInView(table.get())).has_value();
 }
 
 void VoruzaFileBrowserListViewController::handleTap(ui::GestureRecognizer& recognizer)

@@ -34,6 +34,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
+#include "ui/assets/packages/VoruzaAppPackageCells.h"
 #include "ui/assets/packages/VoruzaAppPackageCollectionViewController.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "platform/ui/controls/ImageView.h"
@@ -452,9 +453,28 @@ TEST_F(BrowserContainersTest, ThePackageSourcesEachGetAPackageGridNamedInTheSour
         EXPECT_EQ(grid->cloud(), cloud);
         EXPECT_EQ(grid->assetBrowserNavigationController(), navigation);
     }
+    storage.storeDirectory("/assets");
+    storage.storeDirectory("/assets/voruzapelloc");
+    storage.storeDirectory("/assets/voruzapelloc/book");
+    storage.storeFile("/assets/voruzapelloc/book/manifest", R"({"id": "c-1", "name": "Βιβλίο", "type":
+        "application/vnd.voruza.pellocbook+dcx", "manifest-format-version": 5, "children": [{"id": "n1", "name": "one",
+        "components": [{"id": "book-p1", "name": "p1", "path": "p1", "rel": "rendition", "type": "image/png"}]}]})",
+                      "application/vnd.voruza.dcx-manifest+json", "{}");
     container->didSelectSourceType(VoruzaAssetDataSourcePelloces);
-    app.advance(1);
-    EXPECT_EQ(container->currentComponent(), container->assetBrowserComponents().at(VoruzaAssetDataSourcePelloces));
+    auto books = std::dynamic_pointer_cast<VoruzaAppPackageCollectionViewController>(
+        container->assetBrowserComponents().at(VoruzaAssetDataSourcePelloces));
+    EXPECT_EQ(container->currentComponent(), books);
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return books->dataSource()->count() == 1 && !books->isLoadingData();
+    })) << "the grid loads as it appears";
+    window->layoutIfNeeded();
+    EXPECT_EQ(books->collectionView()->numberOfItemsInSection(0), 1);
+    auto cell = std::dynamic_pointer_cast<VoruzaAppPackageCollectionViewCell>(
+        books->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
+    ASSERT_TRUE(cell) << "the book's cell in the grid";
+    EXPECT_EQ(cell->title(), "Βιβλίο");
+    picture("asset_browser_books");
 }
 
 TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourceShown)
