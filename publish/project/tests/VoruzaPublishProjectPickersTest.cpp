@@ -235,6 +235,8 @@ TEST_F(PickersTest, AnEarlyLeaveReportsNoneAFailureShowsItsHintAndARefreshDropsN
     EXPECT_EQ(recorder->fieldReports, std::vector<std::vector<std::string>>{{}});
     picker.reset();
     scope.advance(1);
+    // The left picker's fetch reaches the server before the failure is scripted, or it could take the failure.
+    ASSERT_TRUE(until([&] { return !server.requestsTo("/v2/fields").empty(); }));
 
     clearFacade();
     server.script("GET", "/v2/fields", {500, R"({"valid":false,"code":0})"}, 1);
