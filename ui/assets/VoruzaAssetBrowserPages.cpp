@@ -61,16 +61,26 @@ std::shared_ptr<VoruzaDesignLibraryImageCollectionCell> VoruzaDesignLibraryImage
     cell->setUpCell();
     cell->setReuseIdentifier(kReuseIdentifier);
     cell->setFrame({0, 0, 150, 179});
+    cell->backgroundImageView = ui::ImageView::create();
+    cell->contentView()->addSubview(cell->backgroundImageView);
     cell->thumbnailView = ui::ImageView::create();
     cell->thumbnailView->setClipsToBounds(true);
-    cell->thumbnailView->setContentMode(ui::ViewContentMode::ScaleAspectFill);
+    cell->thumbnailView->setContentMode(ui::ViewContentMode::ScaleAspectFit);
     cell->thumbnailView->setBackgroundColor(cg::Color{0.96, 0.97, 0.97, 1});
     cell->contentView()->addSubview(cell->thumbnailView);
     cell->titleLabel = ui::Label::create();
     cell->titleLabel->setFont(lightFont(13));
     cell->titleLabel->setTextColor(kInk);
     cell->contentView()->addSubview(cell->titleLabel);
+    cell->awakeFromNib();
     return cell;
+}
+
+void VoruzaDesignLibraryImageCollectionCell::awakeFromNib()
+{
+    titleLabel->setFont(lightFont(13));
+    auto background = VoruzaUXCommon::imageNamed("collection-cell-background-stretchable");
+    backgroundImageView->setImage(background ? background->resizableImageWithCapInsets({2, 2, 2, 2}) : cg::Image());
 }
 
 void VoruzaDesignLibraryImageCollectionCell::layoutSubviews()
@@ -78,6 +88,7 @@ void VoruzaDesignLibraryImageCollectionCell::layoutSubviews()
     ui::CollectionViewCell::layoutSubviews();
     const ui::Rect bounds = this->bounds();
     contentView()->setFrame(bounds);
+    backgroundImageView->setFrame(bounds);
     const double titleHeight = 24;
     thumbnailView->setFrame({0, 0, bounds.width(), std::max(0.0, bounds.height() - titleHeight)});
     titleLabel->setFrame({2, bounds.height() - titleHeight + 4, bounds.width() - 4, 17});
@@ -88,7 +99,7 @@ void VoruzaDesignLibraryImageCollectionCell::prepareForReuse()
     ui::CollectionViewCell::prepareForReuse();
     thumbnailView->setImage(cg::Image());
     thumbnailView->setAlpha(1);
-    thumbnailView->setContentMode(ui::ViewContentMode::ScaleAspectFill);
+    thumbnailView->setContentMode(ui::ViewContentMode::ScaleAspectFit);
     titleLabel->setText("");
 }
 
@@ -104,12 +115,13 @@ std::string VoruzaDesignLibraryImageCollectionCell::title() const
 
 void VoruzaDesignLibraryImageCollectionCell::setImage(const cg::Image& image)
 {
+    // A picture smaller than the view both ways shows at its own size; otherwise the view keeps its scaling (to
+    // fit, after reuse).
     if (!image.isNull()) {
         const ui::Size size = image.size();
         const ui::Rect frame = thumbnailView->frame();
-        thumbnailView->setContentMode(size.width < frame.width() && size.height < frame.height()
-                                          ? ui::ViewContentMode::Center
-                                          : ui::ViewContentMode::ScaleAspectFill);
+        if (size.width < frame.width() && size.height < frame.height())
+            thumbnailView->setContentMode(ui::ViewContentMode::Center);
     }
     thumbnailView->setImage(image);
 }
@@ -122,6 +134,70 @@ cg::Image VoruzaDesignLibraryImageCollectionCell::image() const
 void VoruzaDesignLibraryImageCollectionCell::setImageAlpha(double alpha)
 {
     thumbnailView->setAlpha(alpha);
+}
+
+double VoruzaDesignLibraryImageCollectionCell::imageAlpha() const
+{
+    return thumbnailView->alpha();
+}
+
+// The vector cell.
+
+std::shared_ptr<VoruzaDesignLibraryVectorCollectionCell> VoruzaDesignLibraryVectorCollectionCell::create()
+{
+    auto cell = make<VoruzaDesignLibraryVectorCollectionCell>();
+    cell->setUpCell();
+    cell->setFrame({0, 0, 150, 179});
+    cell->thumbnailImageView = ui::ImageView::create();
+    cell->thumbnailImageView->setContentMode(ui::ViewContentMode::ScaleAspectFit);
+    cell->contentView()->addSubview(cell->thumbnailImageView);
+    cell->titleLabel = ui::Label::create();
+    cell->titleLabel->setTextColor(kInk);
+    cell->contentView()->addSubview(cell->titleLabel);
+    cell->awakeFromNib();
+    return cell;
+}
+
+void VoruzaDesignLibraryVectorCollectionCell::awakeFromNib()
+{
+    titleLabel->setFont(lightFont(13));
+}
+
+void VoruzaDesignLibraryVectorCollectionCell::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    const ui::Rect bounds = this->bounds();
+    contentView()->setFrame(bounds);
+    const double titleHeight = 24;
+    thumbnailImageView->setFrame({0, 0, bounds.width(), std::max(0.0, bounds.height() - titleHeight)});
+    titleLabel->setFrame({2, bounds.height() - titleHeight + 4, bounds.width() - 4, 17});
+}
+
+void VoruzaDesignLibraryVectorCollectionCell::prepareForReuse()
+{
+    ui::CollectionViewCell::prepareForReuse();
+    titleLabel->setText("");
+    thumbnailImageView->setImage(cg::Image());
+}
+
+std::string VoruzaDesignLibraryVectorCollectionCell::title() const
+{
+    return titleLabel->text();
+}
+
+void VoruzaDesignLibraryVectorCollectionCell::setTitle(const std::string& title)
+{
+    titleLabel->setText(title);
+}
+
+cg::Image VoruzaDesignLibraryVectorCollectionCell::thumbnail() const
+{
+    return thumbnailImageView->image();
+}
+
+void VoruzaDesignLibraryVectorCollectionCell::setThumbnail(const cg::Image& image)
+{
+    thumbnailImageView->setImage(image);
 }
 
 // The empty cell.

@@ -257,27 +257,54 @@ private:
     std::vector<ns::Connection> observers_;
 };
 
-// A grid cell of a title under a thumbnail.
+// A picture element of a design library (an image, a brush, a style) over its title, on the common cell background.
 class VoruzaDesignLibraryImageCollectionCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "ImageCollectionCell";
     static std::shared_ptr<VoruzaDesignLibraryImageCollectionCell> create();
     const char* className() const override { return "VoruzaDesignLibraryImageCollectionCell"; }
+    void awakeFromNib();
     void layoutSubviews() override;
+    // No title, no picture, scaled to fit again, full alpha.
     void prepareForReuse() override;
     void setTitle(const std::string& title);
     std::string title() const;
-    // Centred when smaller than the thumbnail view both ways, else filling it.
+    // Centred at its own size when smaller than the thumbnail view both ways; otherwise the view's scaling stays.
     void setImage(const cg::Image& image);
     cg::Image image() const;
+    // The picture's alpha only; the title and background keep theirs.
     void setImageAlpha(double alpha);
+    double imageAlpha() const;
 
+    std::shared_ptr<ui::ImageView> backgroundImageView;
     std::shared_ptr<ui::ImageView> thumbnailView;
     std::shared_ptr<ui::Label> titleLabel;
 
 protected:
     friend class ui::View;
     VoruzaDesignLibraryImageCollectionCell() = default;
+};
+
+// A vector element's cell: its picture over its title.
+class VoruzaDesignLibraryVectorCollectionCell : public ui::CollectionViewCell {
+public:
+    static std::shared_ptr<VoruzaDesignLibraryVectorCollectionCell> create();
+    const char* className() const override { return "VoruzaDesignLibraryVectorCollectionCell"; }
+    void awakeFromNib();
+    void layoutSubviews() override;
+    // No title and no picture.
+    void prepareForReuse() override;
+    std::string title() const;
+    void setTitle(const std::string& title);
+    cg::Image thumbnail() const;
+    void setThumbnail(const cg::Image& image);
+
+    std::shared_ptr<ui::ImageView> thumbnailImageView;
+    std::shared_ptr<ui::Label> titleLabel;
+
+protected:
+    friend class ui::View;
+    VoruzaDesignLibraryVectorCollectionCell() = default;
 };
 
 // The grid's only cell of an empty library: a sign and a text, which say "offline" while offline.

@@ -1,4 +1,5 @@
 #include "ui/assets/VoruzaDesignLibraryCells.h"
+#include "ui/assets/VoruzaAssetBrowserPages.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include "platform/ca/Compositor.h"
@@ -6,6 +7,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NumberFormatter.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
@@ -191,6 +193,54 @@ TEST_F(DesignLibraryCellsTest, TheStoryboardFollowsTheIdiomAndOnlyTheExtensionLe
     EXPECT_EQ(VoruzaUXDesignLibraryBrowser::imageNamed("arrow.png")->width(), 3);
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     (void)ns::testing::removeTree(main);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignLibraryCellsTest, TheImageCellCentresASmallPictureFitsOthersAndDimsOnlyThePicture)
+{
+    ui::testing::ApplicationScope app;
+    auto cell = VoruzaDesignLibraryImageCollectionCell::create();
+    cell->setFrame({0, 0, 100, 124}); // a 100 × 100 picture area over the title
+    cell->layoutIfNeeded();
+    ASSERT_EQ(cell->thumbnailView->frame().width(), 100);
+    ASSERT_EQ(cell->thumbnailView->frame().height(), 100);
+    EXPECT_EQ(cell->titleLabel->font(), cg::Font::fontWithName("VoruzaClean-Light", 13));
+    EXPECT_TRUE(cell->backgroundImageView->image().isResizable());
+    struct Row {
+        int width, height;
+        ui::ViewContentMode mode;
+    } rows[] = {
+        {40, 40, ui::ViewContentMode::Center},
+        {40, 200, ui::ViewContentMode::ScaleAspectFit},
+        {100, 40, ui::ViewContentMode::ScaleAspectFit}, // as wide as the view: not smaller both ways
+    };
+    for (const auto& row : rows) {
+        cell->prepareForReuse();
+        cell->setImage(cg::BitmapContext::create(row.width, row.height)->makeImage());
+        EXPECT_EQ(cell->thumbnailView->contentMode(), row.mode) << row.width << " x " << row.height;
+    }
+    cell->setTitle("Λογότυπο");
+    cell->setImageAlpha(0.3);
+    EXPECT_DOUBLE_EQ(cell->imageAlpha(), 0.3);
+    EXPECT_DOUBLE_EQ(cell->titleLabel->alpha(), 1);
+    EXPECT_DOUBLE_EQ(cell->backgroundImageView->alpha(), 1);
+    EXPECT_DOUBLE_EQ(cell->alpha(), 1);
+    cell->prepareForReuse();
+    EXPECT_EQ(cell->title(), "");
+    EXPECT_FALSE(cell->image());
+    EXPECT_DOUBLE_EQ(cell->imageAlpha(), 1);
+    EXPECT_EQ(cell->thumbnailView->contentMode(), ui::ViewContentMode::ScaleAspectFit);
+
+    auto vector = VoruzaDesignLibraryVectorCollectionCell::create();
+    vector->setTitle("Σχήμα");
+    vector->setThumbnail(cg::BitmapContext::create(4, 4)->makeImage());
+    EXPECT_EQ(vector->titleLabel->font(), cg::Font::fontWithName("VoruzaClean-Light", 13));
+    vector->prepareForReuse();
+    EXPECT_EQ(vector->title(), "");
+    EXPECT_FALSE(vector->thumbnail());
 }
 
 } // namespace
