@@ -594,6 +594,15 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         thread->second.push_back({id, text->second, kThreadReader, created});
         json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
     });
+    // A revision's comment is taken and answered with an id of its own; the revision's page stays the fixture's.
+    s.http.server.Post(R"(/v2/wips/(\d+)/(\d+)/comments)",
+                       [=, &s](const httplib::Request& req, httplib::Response& res) {
+                           if (scripted(req, res))
+                               return;
+                           std::lock_guard lock(s.mutex);
+                           const long id = std::atol(req.matches[2].str().c_str()) * 1000 + 900 + s.nextCommentId++;
+                           json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
+                       });
     s.http.server.Delete(
         R"(/v2/projects/(\d+)/comments/(\d+))", [=, &s](const httplib::Request& req, httplib::Response& res) {
             if (scripted(req, res))
