@@ -409,16 +409,32 @@ def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
     return True
 
 
+# The signed-in home screen's one-time "Add a Project" bubble, and its "OK, got it." link.
+BUBBLE = (0x22, 0x87, 0xB9)
+BUBBLE_GOT_IT = (128, 429)
+
+
+def bubble_shown(rows):
+    return all(all(abs(a - b) <= 12 for a, b in zip(Screen.pixel(rows, x, y), BUBBLE))
+               for x, y in ((100, 320), (300, 450)))
+
+
 def open_first_page(screen, session, name, deadline):
     """Clicks the page list's first page until a page opens."""
     clicked = False
     while time.monotonic() < deadline:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
         # A busy program may open the page just after the wait below gave up: the list gone is that page.
-        if clicked and not is_page_list(screen.shot()):
+        if clicked and not is_page_list(screen.shot()) and not bubble_shown(screen.shot()):
             return
-        if not poll(lambda: is_page_list(screen.shot()), deadline - time.monotonic()):
+        if not poll(lambda: is_page_list(screen.shot()) or bubble_shown(screen.shot()), deadline - time.monotonic()):
             break
+        # The bubble veils the list, before or after the card shows; its link puts it away.
+        if bubble_shown(screen.shot()):
+            screen.xdotool("mousemove", str(BUBBLE_GOT_IT[0]), str(BUBBLE_GOT_IT[1]), "click", "1", "mousemove",
+                           "600", "450")
+            poll(lambda: not bubble_shown(screen.shot()), 20)
+            continue
         clicked = True
         screen.shot(f"{name}_page_list")
         screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
