@@ -8,6 +8,7 @@ the service for the PSD's preview and brings the extraction panel up over the di
 toolbar with the file's name. The canvas shows the PSD's picture; a lasso around two layers picks them, and Open
 pulls their pixels from the composite's storage, returns the PSD selection to the image button's action, which
 places the PSD's picture on the page. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import json
 import os
 import plistlib
 import shutil
@@ -68,15 +69,34 @@ def on_page(rows):
     return images.box_of(rows, LAYER_COLOURS[0])
 
 
+# Accented and non-Latin layer names, which ImageMagick cannot write as psd-tools reads them.
+NAMES = ["Ébène", "Слой", "草稿", "Résumé", "Ölfarbe"]
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "psd")
+
+
 def make_psd(path):
-    """20 flat layers in a grid of five columns over a white 400 x 300 canvas, each its own colour."""
+    """20 flat layers in a grid of five columns over a white 400 x 300 canvas, each its own colour: made by
+    ImageMagick, described by tools/psd, renamed with accented and non-Latin names and written again by
+    composite_to_psd.py."""
+    work = path + ".parts"
     args = ["convert-im6.q16", "-size", "400x300", "xc:rgb(255,255,254)"]
     for i in range(20):
         colour = f"rgb({(40 + i * 37) % 256},{(60 + i * 91) % 256},{(200 - i * 9) % 256})"
         x, y = 20 + (i % 5) * 75, 20 + (i // 5) * 70
         args += ["(", "-size", "60x50", "xc:" + colour, "-set", "label", f"Ebene {i + 1:02d}", "-repage",
                  f"+{x}+{y}", ")"]
-    subprocess.run(args + [path], check=True)
+    subprocess.run(args + [work + ".psd"], check=True)
+    subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "psd_describe.py"), work + ".psd", work], check=True)
+    with open(os.path.join(work, "manifest")) as f:
+        manifest = json.load(f)
+    for i, node in enumerate(manifest["children"][0]["children"]):
+        node["name"] = f"{NAMES[i % len(NAMES)]} {i + 1:02d}"
+    with open(os.path.join(work, "manifest"), "w") as f:
+        json.dump(manifest, f)
+    subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "composite_to_psd.py"), "--manifest",
+                    os.path.join(work, "manifest"), "--components", work, path], check=True)
+    shutil.rmtree(work)
+    os.remove(work + ".psd")
 
 
 def seed(home):

@@ -72,6 +72,11 @@ def empty_channels():
             (ChannelID.TRANSPARENCY_MASK, ChannelID.CHANNEL_0, ChannelID.CHANNEL_1, ChannelID.CHANNEL_2)]
 
 
+def pascal_name(name):
+    """The record's own name: Mac Roman, 31 bytes at most; the whole name goes in the Unicode name block."""
+    return name.encode('mac_roman', 'replace').decode('mac_roman')[:31]
+
+
 def record_for(node, name, kind, rect=(0, 0, 0, 0), channels=None, blocks=()):
     if not channels:
         channels = empty_channels()
@@ -86,7 +91,7 @@ def record_for(node, name, kind, rect=(0, 0, 0, 0), channels=None, blocks=()):
     left, top, right, bottom = rect
     infos = [ChannelInfo(id=cid, length=2 + len(c.data)) for cid, c in channels]
     record = LayerRecord(top=top, left=left, bottom=bottom, right=right, channel_info=infos, blend_mode=key,
-                         opacity=opacity, flags=LayerFlags(visible=bool(visible)), name=name[:31],
+                         opacity=opacity, flags=LayerFlags(visible=bool(visible)), name=pascal_name(name),
                          tagged_blocks=tagged)
     return record, ChannelDataList([c for _, c in channels])
 

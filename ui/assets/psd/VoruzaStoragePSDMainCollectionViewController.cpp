@@ -11,10 +11,14 @@
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +120,10 @@ void VoruzaStoragePSDMainCollectionViewController::viewDidLoad()
     tap->addAction(me, &VoruzaStoragePSDMainCollectionViewController::handleTap);
     tap->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(me));
     collection_->addGestureRecognizer(tap);
+    auto press = ui::LongPressGestureRecognizer::create();
+    press->addAction(me, &VoruzaStoragePSDMainCollectionViewController::handleLongPress);
+    press->setDelegate(std::weak_ptr<ui::GestureRecognizerDelegate>(me));
+    collection_->addGestureRecognizer(press);
     // Every opening starts with nothing picked.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
 }
@@ -322,6 +330,52 @@ void VoruzaStoragePSDMainCollectionViewController::handleTap(ui::GestureRecogniz
     if (!path || path->section != kLayerSection)
         return;
     pickLayerAtIndex(std::size_t(path->item));
+}
+
+void VoruzaStoragePSDMainCollectionViewController::handleLongPress(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != ui::GestureRecognizerState::Began)
+        return;
+    const auto path = collection_->indexPathForItemAtPoint(recognizer.locationInView(collection_.get()));
+    if (path && path->section == kLayerSection)
+        longPressLayerAtIndex(std::size_t(path->item));
+}
+
+void VoruzaStoragePSDMainCollectionViewController::longPressLayerAtIndex(std::size_t index)
+{
+    auto file = asset_.lock();
+    if (index >= displayLayers_.size() || !file)
+        return;
+    const auto& layer = displayLayers_[index]->layer();
+    if (!layer || layer->type() == VoruzaPSDPreviewLayerTypeBackground || !layer->layerId().isNumber())
+        return;
+    const cg::Rect bounds = layer->bounds();
+    const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{400, 0} : cg::Size{0, 400};
+    std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
+        std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
+    (void)file->getRenditionForLayer(
+        long(layer->layerId().integerValue()), mainGridCompId(selectedComp_), kMainGridPNG, size, 0, nullptr,
+        [weak](const std::optional<ns::Data>& data, bool) {
+            auto self = weak.lock();
+            if (!self || !data)
+                return;
+            try {
+                self->psdLayerImage_ = cg::decodeImage(data->bytes(), data->length());
+            } catch (const cg::ImageError&) {
+                return; // no picture to show large
+            }
+            auto preview = VoruzaStoragePSDLayerPreviewViewController::create();
+            preview->setLayerImage(self->psdLayerImage_);
+            auto main = self->main_.lock();
+            ui::View& screen = main ? *main->view() : *self->view();
+            preview->setBackgroundImage(
+                VoruzaStorageImageEffects::applyDarkEffect(VoruzaCommonScreenShot::captureScreenShot(screen)));
+            self->presentViewController(preview, true);
+        },
+        nullptr,
+        // A preview that does not come shows nothing.
+        [](const ns::ErrorPtr&) {});
 }
 
 void VoruzaStoragePSDMainCollectionViewController::pickLayerAtIndex(std::size_t index)

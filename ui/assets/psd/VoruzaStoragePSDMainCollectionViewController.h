@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -74,6 +75,10 @@ public:
     // A tap on the displayed layer of that row, as handleTap makes it.
     void pickLayerAtIndex(std::size_t index);
     void handleTap(ui::GestureRecognizer& recognizer);
+    void handleLongPress(ui::GestureRecognizer& recognizer);
+    // A long press on the displayed layer of that row: unless it is the background, its 400-point rendition shows
+    // large over the darkened screen.
+    void longPressLayerAtIndex(std::size_t index);
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
     void scrollViewDidDrawSelectionWithPath(const ui::BezierPath& path, ui::Size thumbnailSize,
                                             double zoomScale) override;
@@ -121,4 +126,5 @@ private:
     std::optional<cg::Path> drawnPath_;
     std::optional<std::string> filterString_;
     bool didDisplayInstructionsOverlay_ = false;
+    cg::Image psdLayerImage_;
 };

@@ -2,6 +2,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 
@@ -531,6 +533,64 @@ TEST_F(PSDContainerTest, TheDocumentCellLoadsOneRenditionAtATimeAndShowsNoPrevie
     EXPECT_EQ(asked[0].body.find("layerComp"), std::string::npos) << asked[0].body;
     EXPECT_TRUE(shown->isThumbnailLoaded());
     EXPECT_EQ(shown->scrollView->imageView()->image().width(), 460) << "460 points square, at scale 1";
+}
+
+TEST_F(PSDContainerTest, ALongPressAsksFourHundredPointsOnTheLongerSideAndShowsTheLayerLarge)
+{
+    file = fileAt("/files/im.psd", "im.psd");
+    window = ui::Window::create({0, 0, 1024, 768});
+    auto root = ui::ViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    // Red as the file holds it, a tall layer 300 x 500 and the background.
+    auto layer = [](long id, const char* type, int w, int h) {
+        return R"({"layerName": "L)" + std::to_string(id) + R"(", "layerId": )" + std::to_string(id) +
+               R"(, "type": ")" + type + R"(", "visible": true, "bounds": {"left": 0, "top": 0, "right": )" +
+               std::to_string(w) + R"(, "bottom": )" + std::to_string(h) + "}}";
+    };
+    const long red = long(ids.at("Red").integerValue());
+    auto preview = VoruzaPSDPreview::psdPreviewFromData(
+        R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "layerComps": [], "children": [)" +
+            layer(1, "backgroundLayer", 200, 100) + "," + layer(99, "layer", 300, 500) + "," +
+            layer(red, "layer", 40, 30) + "]}",
+        "im.psd", nullptr);
+    ASSERT_TRUE(preview);
+    auto grid = VoruzaStoragePSDMainCollectionViewController::create();
+    grid->setCurrentAsset(file);
+    grid->setPsdPreview(preview);
+    grid->view()->setFrame({0, 0, 600, 680});
+    root->view()->addSubview(grid->view());
+    root->addChildViewController(grid);
+    window->layoutIfNeeded();
+    grid->viewAndSearchButtonTouchUpInside();
+    std::map<long, std::size_t> row;
+    for (std::size_t i = 0; i < grid->displayLayers().size(); ++i)
+        row[long(grid->displayLayers()[i]->layer()->layerId().integerValue())] = i;
+    // The list never holds the background; a press on it would ask nothing either.
+    EXPECT_EQ(row.count(1), 0u);
+    // The grid's thumbnails are asked meanwhile; the press's render is the one naming the layer at 400.
+    auto asked = [&](long id, const char* side) {
+        const std::string layer = "\"layerID\":" + std::to_string(id), size = std::string("\"") + side + "\":400";
+        for (const auto& request : service.requestsTo("render"))
+            if (request.body.find(layer) != std::string::npos && request.body.find(size) != std::string::npos)
+                return true;
+        return false;
+    };
+    grid->longPressLayerAtIndex(row.at(99));
+    EXPECT_TRUE(settle([&] { return asked(99, "height"); })) << "0 x 400 for a tall layer";
+    grid->longPressLayerAtIndex(row.at(red));
+    EXPECT_TRUE(settle([&] { return asked(red, "width"); })) << "400 x 0 for a wide one";
+    // Presented from the screen the grid is part of.
+    auto presented = [&] {
+        auto on = grid->presentedViewController() ? grid->presentedViewController() : root->presentedViewController();
+        return std::dynamic_pointer_cast<VoruzaStoragePSDLayerPreviewViewController>(on);
+    };
+    ASSERT_TRUE(settle([&] { return presented() != nullptr; }));
+    auto shown = presented();
+    EXPECT_FALSE(shown->layerImage().isNull()) << "the layer as the service rendered it";
+    EXPECT_FALSE(shown->backgroundImage().isNull()) << "the darkened screen behind it";
+    shown->dismissViewControllerAnimated(false);
+    app.advance(1);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "ui/assets/psd/VoruzaStorageTableViewCellAppearance.h"
 
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
+#include "platform/graphics/ImageIO.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "platform/graphics/Text.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +25,9 @@
 #include "platform/ui/testing/TouchDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -147,6 +153,31 @@ TEST_F(PSDExtractionPiecesTest, ThePreviewShowsItsTwoPicturesAndATapClosesIt)
     EXPECT_EQ(preview->layerImageView()->image().data(), layer.data());
     EXPECT_EQ(preview->layerBackgroundImageView()->image().data(), dark.data());
     ASSERT_EQ(root->presentedViewController(), preview);
+
+    // The screen as the grid shows it, darkened under a layer: written for a person to look at.
+    if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR")) {
+        auto behind = ui::View::create({0, 0, 600, 680});
+        behind->setBackgroundColor(ui::Color{0.27, 0.28, 0.29, 1});
+        for (int i = 0; i < 6; ++i) {
+            auto tile = ui::View::create({20.0 + (i % 3) * 190, 300.0 + (i / 3) * 160, 170, 140});
+            tile->setBackgroundColor(ui::Color{0.2 + 0.12 * i, 0.5, 0.9 - 0.1 * i, 1});
+            behind->addSubview(tile);
+        }
+        cg::Image red = cg::Image::create(300, 200, cg::PixelFormat::RGBA8Premultiplied);
+        std::uint8_t* p = red.mutableData();
+        for (int i = 0; i < 300 * 200; ++i) {
+            p[4 * i] = 220;
+            p[4 * i + 1] = 60;
+            p[4 * i + 2] = 40;
+            p[4 * i + 3] = 255;
+        }
+        preview->layerBackgroundImageView()->setImage(
+            VoruzaStorageImageEffects::applyDarkEffect(VoruzaCommonScreenShot::captureScreenShot(*behind)));
+        preview->layerImageView()->setImage(red);
+        window->layoutIfNeeded();
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
+                           (std::filesystem::path(out) / "psd_layer_preview.png").string(), cg::ImageType::PNG);
+    }
 
     ui::testing::TouchDriver touches(window);
     touches.tap(preview->view()->convertPointToView({300, 340}, window.get()));
