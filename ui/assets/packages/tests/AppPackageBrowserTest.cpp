@@ -8,6 +8,7 @@
 #include "model/assets/testing/PackageTestSupport.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaNetworkError.h"
+#include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -600,9 +601,14 @@ TEST_F(AppPackageBrowserTest, A404IsQuietOfflineShowsTheNoConnectionViewWhoseRet
     }));
     auto service = session->serviceForSchemaId(std::string(VoruzaStorageSessionAssetServiceTag));
     ASSERT_TRUE(service);
+    // Counted down by a failed request: the retry makes the "assets" client connected again.
+    service->setRecentErrorThresholdToDisconnect(1);
+    (void)service->getResponseForDataRequest(ns::URLRequest(*ns::URL::URLWithString("http://127.0.0.1:1/x")), 0, {});
+    ASSERT_FALSE(service->isConnected());
     const std::size_t before = listings("/assets/voruzapelloc");
     ASSERT_TRUE(error->retryButtonHandler());
     error->retryButtonHandler()();
+    EXPECT_TRUE(service->isConnected()) << "reconnected by the retry, before any answer";
     EXPECT_TRUE(settle([&] {
         app.advance(0.05);
         return !grid->errorViewController() && grid->dataSource()->count() == 9;
