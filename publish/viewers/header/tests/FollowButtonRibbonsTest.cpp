@@ -1,0 +1,206 @@
+// The follow button's looks and sizes, the featured ribbon's picture, drop and tap, and the corner banner's
+// geometry, with the kit's own pictures.
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/Window.h"
+#include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "publish/kit/base/FolivoColor.h"
+#include "publish/viewers/header/GXCornerRibbon.h"
+#include "publish/viewers/header/GXFollowButton.h"
+#include "publish/viewers/header/GXRibbonView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+class FollowButtonRibbonsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+        scale_ = ui::Screen::mainScreen()->scale();
+    }
+    void TearDown() override { ui::Screen::mainScreen()->setScale(scale_); }
+    static double widthOf(const std::string& text, const cg::Font& font)
+    {
+        cg::TextAttributes attributes;
+        attributes.font = font;
+        return std::ceil(cg::AttributedString(text, attributes).size().width);
+    }
+
+    ui::testing::ApplicationScope scope;
+    double scale_ = 2;
+};
+
+class RecordingRibbonDelegate : public GXRibbonViewDelegate {
+public:
+    std::vector<std::string> keys;
+    void didTapRibbonView(GXRibbonView&, const ns::Value& key) override
+    {
+        keys.push_back(key.string() ? *key.string() : "<none>");
+    }
+};
+
+TEST_F(FollowButtonRibbonsTest, SizesFollowTheTypeTheWiderTitleTheIconAndTheInsetsUpTo150)
+{
+    auto compact = GXFollowButton::createWithType(GXFollowButton::Compact);
+    compact->setFollowTitle("A very long follow title indeed");
+    EXPECT_EQ(compact->sizeThatFits({300, 300}), (ui::Size{35, 29}));
+
+    auto titled = GXFollowButton::createWithType(GXFollowButton::Titled);
+    const cg::Font font = titled->titleLabel()->font();
+    const double icon = titled->currentImage().size().width;
+    ASSERT_EQ(icon, 12); // the kit's icon
+    // Titles of known widths in the button's font: the wider one counts.
+    const std::string narrow = "Follow", wide = "Following";
+    titled->setFollowTitle(narrow);
+    titled->setFollowingTitle(wide);
+    const double widest = std::max(widthOf(narrow, font), widthOf(wide, font));
+    EXPECT_EQ(titled->naturalSize(), (ui::Size{widest + 12 + 8 + 6 + 16 + 13, 29}));
+    titled->setFollowingTitle("Following everybody who ever drew anything at all");
+    EXPECT_EQ(titled->naturalSize(), (ui::Size{150, 29}));
+
+    auto other = GXFollowButton::createWithType(7);
+    other->setFollowing(true);
+    EXPECT_EQ(other->naturalSize(), (ui::Size{}));
+    EXPECT_EQ(other->currentTitle(), std::optional<std::string>("Following"));
+}
+
+TEST_F(FollowButtonRibbonsTest, LooksFollowTheStatePressAndDimming)
+{
+    auto window = ui::Window::create({0, 0, 320, 200});
+    window->makeKeyAndVisible();
+    auto button = GXFollowButton::createWithType(GXFollowButton::Titled);
+    button->setFrame({10, 10, 107, 29});
+    window->addSubview(button);
+    const ui::Color blue = FolivoColor::folivoBlueColor();
+
+    button->setFollowing(false);
+    EXPECT_EQ(button->backgroundColor(), blue);
+    EXPECT_EQ(button->titleColorForState(ui::ControlStateNormal), (ui::Color{1, 1, 1, 1}));
+    EXPECT_EQ(button->layer()->borderWidth(), 0);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->backgroundColor(), FolivoColor::folivoBlueDownColor());
+    button->setHighlighted(false);
+
+    button->setFollowing(true);
+    EXPECT_EQ(button->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+    EXPECT_EQ(button->layer()->borderColor(), blue);
+    EXPECT_EQ(button->layer()->borderWidth(), 1 / ui::Screen::mainScreen()->scale());
+    EXPECT_EQ(button->currentTitle(), std::optional<std::string>("Following"));
+    EXPECT_EQ(button->currentImage().renderingMode(), cg::ImageRenderingMode::AlwaysTemplate);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->backgroundColor(), (ui::Color{0, 0, 0, 0.2}));
+    button->setHighlighted(false);
+
+    // An alert dims the interface: the following look greys, with the disabled icon.
+    const cg::Image enabledIcon = button->currentImage();
+    window->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Dimmed);
+    EXPECT_FALSE(button->isEnabled());
+    const ui::Color grey{131 / 255.0, 131 / 255.0, 131 / 255.0, 1};
+    EXPECT_EQ(button->layer()->borderColor(), grey);
+    EXPECT_EQ(button->titleColorForState(ui::ControlStateNormal), grey);
+    EXPECT_GT(
+        ui::testing::maxDifference(button->currentImage().imageWithRenderingMode(cg::ImageRenderingMode::Automatic),
+                                   enabledIcon.imageWithRenderingMode(cg::ImageRenderingMode::Automatic)),
+        0)
+        << "the disabled icon";
+    button->setFollowing(false);
+    EXPECT_EQ(button->backgroundColor(), grey);
+    window->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Normal);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor(), blue);
+}
+
+TEST_F(FollowButtonRibbonsTest, AContentTypeSetAfterTheLookWaitsForTheNextFollowingOrType)
+{
+    auto button = GXFollowButton::createWithType(GXFollowButton::Compact);
+    const cg::Image person = button->currentImage();
+    button->setContentType(1);
+    EXPECT_EQ(ui::testing::maxDifference(button->currentImage(), person), 0);
+    button->setFollowing(false);
+    EXPECT_GT(ui::testing::maxDifference(button->currentImage(), person), 0) << "the plus icon now";
+}
+
+TEST_F(FollowButtonRibbonsTest, RibbonsLoadThePictureOfTheScreensScale)
+{
+    const ns::Value feature = ns::Dictionary::create(
+        {{"site",
+          ns::Dictionary::create(
+              {{"key", std::string("illustration")},
+               {"ribbon", ns::Dictionary::create({{"image", std::string("http://127.0.0.1:1/r.png")},
+                                                  {"image_2x", std::string("http://127.0.0.1:1/r2.png")}})}})}});
+    for (auto [scale, address] :
+         {std::pair{3.0, "http://127.0.0.1:1/r.png"}, std::pair{2.0, "http://127.0.0.1:1/r2.png"},
+          std::pair{1.0, "http://127.0.0.1:1/r.png"}}) {
+        ui::Screen::mainScreen()->setScale(scale);
+        auto ribbon = GXRibbonView::createWithFeatureDict(feature);
+        ribbon->cancelCurrentImageLoad();
+        EXPECT_EQ(ribbon->ribbonImageView()->urlPath(), std::optional<std::string>(address)) << scale;
+    }
+    auto bare = GXRibbonView::createWithFeatureDict(ns::Dictionary::create({{"site", ns::Dictionary::create()}}));
+    EXPECT_EQ(bare->ribbonImageView()->urlPath(), std::nullopt);
+}
+
+TEST_F(FollowButtonRibbonsTest, ARibbonShowsItsPictureOnTheBottomEdgeDropsWhilePressedAndReportsItsKey)
+{
+    auto window = ui::Window::create({0, 0, 200, 200});
+    window->makeKeyAndVisible();
+    auto delegate = std::make_shared<RecordingRibbonDelegate>();
+    auto ribbon = GXRibbonView::createWithFeatureDict(
+        ns::Dictionary::create({{"site", ns::Dictionary::create({{"key", std::string("graphic-design")}})}}));
+    ribbon->setDelegate(delegate);
+    ribbon->sizeToFit();
+    ribbon->setFrame({20, 20, ribbon->bounds().width(), ribbon->bounds().height()});
+    window->addSubview(ribbon);
+    EXPECT_EQ(ribbon->bounds().size, (ui::Size{23, 37}));
+    EXPECT_TRUE(ribbon->clipsToBounds());
+
+    cg::Image tall = cg::Image::create(46, 80, cg::PixelFormat::RGBA8Premultiplied);
+    ribbon->imageView(*ribbon->ribbonImageView(), tall);
+    EXPECT_EQ(ribbon->ribbonImageView()->frame(), (ui::Rect{0, -3, 23, 40})) << "its top 3 above, clipped";
+
+    ui::testing::TouchDriver touches(window);
+    const int finger = touches.down({31, 30});
+    scope.advance(1);
+    EXPECT_EQ(ribbon->bounds().height(), GXRibbonView::maxHeight());
+    EXPECT_EQ(ribbon->ribbonImageView()->frame(), (ui::Rect{0, 2, 23, 40})) << "whole, 2 below the top";
+    EXPECT_EQ(ribbon->dimView()->superview(), ribbon.get());
+    touches.up(finger);
+    scope.advance(1);
+    EXPECT_EQ(ribbon->bounds().height(), 37);
+    EXPECT_EQ(ribbon->dimView()->superview(), nullptr);
+    EXPECT_EQ(delegate->keys, std::vector<std::string>{"graphic-design"});
+}
+
+TEST_F(FollowButtonRibbonsTest, TheCornerBannerSitsOnTheDiagonalOfItsSquare)
+{
+    auto ribbon = GXCornerRibbon::createWithCorner(GXCornerRibbon::TopRight, "NEW");
+    const ui::Size banner = ribbon->bannerView()->image().size();
+    ASSERT_EQ(banner, (ui::Size{100, 20})); // the kit's banner
+    EXPECT_EQ(ribbon->bounds().size, (ui::Size{70, 70}));
+    // The centre (42.5, 28) with its origin rounded x up: 43, 28.
+    EXPECT_EQ(ribbon->bannerView()->center(), (ui::Point{43, 28}));
+    EXPECT_EQ(ribbon->titleLabel()->bounds().size, (ui::Size{60, 20}));
+    EXPECT_EQ(ribbon->titleLabel()->text(), "NEW");
+    EXPECT_EQ(ribbon->titleLabel()->font().size, 13);
+    auto left = GXCornerRibbon::createWithCorner(GXCornerRibbon::TopLeft, "NEW");
+    EXPECT_EQ(left->bannerView()->center(), (ui::Point{30, 30})); // c = (70 - 10) / 2
+    EXPECT_EQ(left->titleLabel()->font().size, 11);
+    ribbon->setTitle("LATER");
+    EXPECT_EQ(ribbon->titleLabel()->text(), "NEW");
+    ui::testing::writeTestPng(ui::testing::render(*ribbon, 2), "header_corner_ribbon");
+}
+
+} // namespace
