@@ -111,6 +111,8 @@ void VoruzaMarketAssetOneUpViewController::buildViews()
     root->setBackgroundColor(kShownBackground);
     topView = ui::View::create();
     bottomView = ui::View::create();
+    // Hidden chrome is a bar of no height: its button goes with it.
+    bottomView->setClipsToBounds(true);
     assetContainerView = ui::View::create();
     for (const auto& part : {topView, bottomView, assetContainerView}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);

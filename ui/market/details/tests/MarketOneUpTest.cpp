@@ -22,6 +22,7 @@
 #include "ui/market/VoruzaMarketAssetSave.h"
 #include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
 #include "ui/market/tests/MarketTestSupport.h"
 
@@ -362,6 +363,12 @@ TEST_F(MarketOneUpTest, MarginsAndBarsFollowTheOrientationTheChromeAndTheIdiom)
 TEST_F(MarketOneUpTest, ATapOnThePreviewHidesTheBarsAndTellsTheViewerAndASecondShowsThem)
 {
     show(asset);
+    // The large preview in, its spinner stopped.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        return !sent("/rendition").empty() && !oneUp->assetSpinner->isAnimating();
+    }));
+    app.advance(1);
     window->layoutIfNeeded();
     ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_oneup_chrome");
     ui::testing::TouchDriver touches(window);
@@ -383,8 +390,17 @@ TEST_F(MarketOneUpTest, ATapOnThePreviewHidesTheBarsAndTellsTheViewerAndASecondS
         EXPECT_EQ(oneUp->bottomView->frame().size.height, hidden ? 0 : 70);
         EXPECT_EQ(navigation->isNavigationBarHidden(), hidden);
         EXPECT_EQ(oneUp->assetViewController()->view()->isUserInteractionEnabled(), hidden);
-        if (hidden)
-            ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_oneup_no_chrome");
+        if (hidden) {
+            const cg::Image shown = ca::Compositor::renderImage(*window->layer(), 1);
+            ui::testing::writeTestPng(shown, "market_oneup_no_chrome");
+            // Along the window's foot, only the dark background: the bar of no height takes its button along.
+            const cg::Image rgba = shown.converted(cg::PixelFormat::RGBA8Premultiplied);
+            int lit = 0;
+            for (int y = rgba.height() - 20; y < rgba.height(); ++y)
+                for (int x = 0; x < rgba.width(); ++x)
+                    lit += rgba.row(y)[4 * x + 2] > 100;
+            EXPECT_EQ(lit, 0);
+        }
     }
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
