@@ -180,6 +180,7 @@ void VoruzaPublishWIPDisplayViewController::createDetailsArea()
         cg::Font::fontWithName("Georgia-Italic", 14).value_or(cg::Font{"Georgia", 14, false, true}));
     descriptionLabel_->setTextColor(wipLayoutGrey(51));
     descriptionLabel_->setNumberOfLines(0);
+    descriptionLabel_->setLineBreakMode(ui::LineBreakMode::ByWordWrapping);
     detailsWrapperView_->addSubview(descriptionLabel_);
 
     dateLabel_ = ui::Label::create();

@@ -1,5 +1,6 @@
 // The work-in-progress viewer against the loopback portfolio network: its entry, the starting revision, the
 // strip's sizes, the comments of the revision on screen and a settled swipe to another revision.
+#include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
@@ -44,6 +45,54 @@ public:
     std::optional<double> wipRevisionImageSpacing() override { return spacing; }
 };
 
+// A work in progress of `n` revisions (newest first, ids id*10 + n-1 down to id*10), each with a small and a large
+// rendition of a flat colour, and that revision's description; "mature_access" when given.
+std::string wipJson(publish_testing::PortfolioServer& server, long id, int n,
+                    const std::vector<std::string>& descriptions = {}, const std::string& access = "",
+                    bool samePicture = false)
+{
+    std::string revisions;
+    for (int r = 0; r < n; ++r) {
+        const std::string rev = std::to_string(id * 10 + r);
+        const int w = samePicture ? 400 : 400 + r;
+        const std::string small = server.pictureURL(w, w * 3 / 4);
+        const std::string large = server.pictureURL(2 * w, w * 3 / 2);
+        const std::string description = std::size_t(r) < descriptions.size() ? descriptions[std::size_t(r)] : "Step";
+        revisions += (r ? "," : "") + std::string("\"") + rev + "\":{\"id\":" + rev + ",\"description\":\"" +
+                     description + "\",\"created_on\":" + std::to_string(1700000000 + r * 100) +
+                     ",\"images\":{\"small\":{\"url\":\"" + small + "\",\"width\":" + std::to_string(w) +
+                     ",\"height\":" + std::to_string(w * 3 / 4) + "},\"large\":{\"url\":\"" + large +
+                     "\",\"width\":" + std::to_string(2 * w) + ",\"height\":" + std::to_string(w * 3 / 2) + "}}}";
+    }
+    const std::string mature =
+        access.empty() ? "\"mature_content\":0" : "\"mature_content\":1,\"mature_access\":\"" + access + "\"";
+    return "{\"wip\":{\"id\":" + std::to_string(id) +
+           ",\"title\":\"Work\",\"owner\":{\"id\":1,\"username\":\"owner1\"},\"stats\":{},\"" + "revisions\":{" +
+           revisions + "}," + mature + "}}";
+}
+
+// A host's sizes for a pad: 581 x 438 in landscape with a 40-point margin, 693 x 520 in portrait.
+class WipPadSizes : public VoruzaPublishWIPViewCustomizationDelegate {
+public:
+    bool landscape = true;
+    bool implementsComponentVerticalMargin() const override { return true; }
+    double componentVerticalMargin() override { return landscape ? 40 : 0; }
+    std::optional<ui::Size> wipImageSizeWithMultipleRevisions(bool) override
+    {
+        return landscape ? ui::Size{581, 438} : ui::Size{693, 520};
+    }
+    std::optional<double> wipRevisionImageSpacing() override { return 7; }
+};
+
+// Commenting switched off, with the default look's minimum height.
+class WipNoComments : public VoruzaPublishWIPViewCustomizationDelegate {
+public:
+    bool commenting = false;
+    std::optional<double> height;
+    bool wipShouldAllowCommenting() override { return commenting; }
+    std::optional<double> minimumComponentHeight() override { return height; }
+};
+
 class WIPViewerTest : public viewer_testing::ViewerTest {
 protected:
     void SetUp() override
@@ -71,6 +120,14 @@ protected:
     bool setUp(const Wip& screen) const
     {
         return until([&] { return screen.isSetup() && !screen.isLoading(); });
+    }
+    // Every revision picture downloaded, for the pictures.
+    bool pictured(const Wip& screen) const
+    {
+        return until([&] {
+            return std::all_of(screen.revisionImages().begin(), screen.revisionImages().end(),
+                               [](const auto& image) { return !image->image().isNull(); });
+        });
     }
     std::vector<publish_testing::PortfolioServer::Request> comments(long wip, long revision) const
     {
@@ -144,19 +201,29 @@ TEST_F(WIPViewerTest, TheStripPagesOneImagePlusSpacingCentredWithTheNeighboursBe
     EXPECT_EQ(screen->lastRevisionNumberViewed(), 2u);
     EXPECT_DOUBLE_EQ(pager->contentOffset().x, 584);
     EXPECT_FALSE(screen->dateLabel()->text().empty());
+    ASSERT_TRUE(pictured(*screen));
     ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_phone_portrait");
 }
 
 TEST_F(WIPViewerTest, ASettledSwipeToAnotherRevisionFadesTheRowsAndFetchesItsThread)
 {
-    auto screen = pushedWip(ns::Value(7));
+    setScreen({0, 0, 320, 568});
+    auto sizes = std::make_shared<WipSizes>();
+    sizes->multiple = {285, 120};
+    auto screen = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
     ASSERT_TRUE(setUp(*screen));
     ASSERT_TRUE(until([&] { return comments(7, 72).size() == 1; }));
+    screen->view()->layoutIfNeeded();
+    ASSERT_FALSE(screen->tableView()->visibleCells().empty());
+    ASSERT_TRUE(pictured(*screen));
     auto& pager = *screen->revisionsScrollView()->scrollView();
     screen->scrollViewWillBeginDragging(pager);
     pager.setContentOffset({pager.bounds().width(), 0}, false);
     screen->scrollViewDidEndDecelerating(pager);
-    scope.advance(0.16);
+    scope.advance(0.075);
+    ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_revision_change_mid_fade");
+    EXPECT_TRUE(comments(7, 71).empty()) << "the thread is asked once the rows faded";
+    scope.advance(0.1);
     ASSERT_TRUE(until([&] { return comments(7, 71).size() == 1; }));
     EXPECT_EQ(screen->title(), "Revision 2 of 3");
     // Settling on the same page changes nothing.
@@ -181,6 +248,239 @@ TEST_F(WIPViewerTest, APostGoesToTheRevisionOnScreenWithTheTypedText)
     ASSERT_FALSE(posts.empty());
     EXPECT_NE(posts.back().body.find("comment="), std::string::npos);
     EXPECT_EQ(wipHost->calls.back(), "wipCommentPostSucceeded Nice \u58a8");
+}
+
+TEST_F(WIPViewerTest, APadPlacesTheHostsSizesByOrientationAndWithoutAHostTheImagesAreSquares)
+{
+    struct Case {
+        bool landscape;
+        ui::Rect window;
+        double width, page, inset;
+    };
+    for (const Case& c :
+         {Case{true, {0, 0, 700, 768}, 581, 588, 59.5}, Case{false, {0, 0, 768, 1024}, 693, 700, 37.5}}) {
+        SCOPED_TRACE(c.landscape);
+        setScreen(c.window);
+        auto sizes = std::make_shared<WipPadSizes>();
+        sizes->landscape = c.landscape;
+        auto screen = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
+        ASSERT_TRUE(setUp(*screen));
+        screen->view()->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(screen->revisionImages()[0]->frame().width(), c.width);
+        EXPECT_DOUBLE_EQ(screen->revisionsScrollView()->scrollView()->frame().width(), c.page);
+        EXPECT_DOUBLE_EQ(screen->revisionsScrollView()->horizontalInset(), c.inset);
+        ASSERT_TRUE(pictured(*screen));
+        ui::testing::writeTestPng(ui::testing::render(*window),
+                                  c.landscape ? "wip_viewer_pad_landscape" : "wip_viewer_pad_portrait");
+    }
+    // No customization delegate: squares of the width, no spacing, no header or footer, the band the images' height.
+    setScreen({0, 0, 320, 568});
+    auto screen = pushedWip(ns::Value(7), {}, [](Wip& s) { s.setCustomizationDelegate({}); });
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    EXPECT_EQ(screen->revisionImages()[0]->frame().size, (ui::Size{320, 320}));
+    EXPECT_DOUBLE_EQ(screen->revisionsScrollView()->scrollView()->frame().width(), 320);
+    EXPECT_DOUBLE_EQ(screen->revisionsScrollViewBgView()->frame().height(), 320);
+    EXPECT_FALSE(screen->wipHeaderView());
+    EXPECT_FALSE(screen->wipFooterView());
+    // The table footer is a clear strip 14 taller than the tab view.
+    ASSERT_TRUE(screen->tableView()->tableFooterView());
+    EXPECT_DOUBLE_EQ(screen->tableView()->tableFooterView()->frame().height(), screen->tabViewHeight() + 14);
+}
+
+TEST_F(WIPViewerTest, TheDetailsHideAnEmptyDescriptionsHeadingAndWithoutCommentingEndAtTheSeparator)
+{
+    setScreen({0, 0, 320, 568});
+    server.script("GET", "/v2/wips/30", {200, wipJson(server, 30, 2, {"An older step", ""})});
+    auto bare = std::make_shared<WipNoComments>();
+    auto screen = pushedWip(ns::Value(30), {}, [&](Wip& s) { s.setCustomizationDelegate(bare); });
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    EXPECT_TRUE(screen->descriptionHeaderLabel()->isHidden());
+    EXPECT_DOUBLE_EQ(screen->dateLabel()->frame().minY(), 12);
+    EXPECT_FALSE(screen->dateLabel()->text().empty());
+    EXPECT_FALSE(screen->addCommentFormView()) << "no form without commenting";
+    EXPECT_DOUBLE_EQ(screen->detailsWrapperView()->frame().height(), screen->detailsSeparatorView()->frame().maxY());
+    ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_empty_description");
+    // The older revision has its description under the heading.
+    screen->scrollToRevision(1, false);
+    auto& pager = *screen->revisionsScrollView()->scrollView();
+    screen->scrollViewWillBeginDragging(pager);
+    pager.setContentOffset({pager.bounds().width(), 0}, false);
+    screen->scrollViewWillBeginDragging(pager);
+    screen->scrollViewDidEndDecelerating(pager);
+    EXPECT_EQ(screen->lastRevisionNumberViewed(), 1u);
+}
+
+TEST_F(WIPViewerTest, InLandscapeShortDetailsPushTheFooterToTheMinimumHeight)
+{
+    setScreen({0, 0, 1024, 768});
+    for (bool commenting : {true, false}) {
+        SCOPED_TRACE(commenting);
+        auto custom = std::make_shared<WipNoComments>();
+        custom->commenting = commenting;
+        custom->height = 5000;
+        auto screen = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setCustomizationDelegate(custom); });
+        ASSERT_TRUE(setUp(*screen));
+        screen->view()->layoutIfNeeded();
+        const double target = 5000 - (commenting ? 116 : 55) - screen->detailsWrapperView()->frame().minY();
+        EXPECT_DOUBLE_EQ(screen->detailsSeparatorView()->frame().minY(), target);
+    }
+}
+
+TEST_F(WIPViewerTest, EveryPassScrollsBackToTheRevisionAndARefetchDownloadsOnlyNewPaths)
+{
+    auto screen = pushedWip(ns::Value(7), ns::Value(71));
+    ASSERT_TRUE(setUp(*screen));
+    auto& pager = *screen->revisionsScrollView()->scrollView();
+    screen->view()->layoutIfNeeded();
+    const double page = pager.frame().width();
+    EXPECT_DOUBLE_EQ(pager.contentOffset().x, page);
+    screen->scrollToRevision(0, false);
+    EXPECT_DOUBLE_EQ(pager.contentOffset().x, 0);
+    // A rotation lays out again: the strip goes back to the current revision.
+    screen->didRotateFromInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+    screen->view()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(pager.contentOffset().x, page);
+
+    // A refetch that adds a revision keeps the known views and makes one more, in revision order.
+    server.script("GET", "/v2/wips/31", {200, wipJson(server, 31, 2)}, 1);
+    auto other = pushedWip(ns::Value(31));
+    ASSERT_TRUE(setUp(*other));
+    ASSERT_TRUE(until([&] {
+        return server.requestsTo("/pictures/800x600.png").size() + server.requestsTo("/pictures/802x601.png").size() ==
+               2;
+    }));
+    const auto before = other->revisionImages();
+    server.script("GET", "/v2/wips/31", {200, wipJson(server, 31, 3)});
+    other->reloadWIP();
+    ASSERT_TRUE(until([&] { return other->revisionImages().size() == 3 && !other->isWipReloading(); }));
+    const auto after = other->revisionImages();
+    EXPECT_EQ(after[1], before[0]);
+    EXPECT_EQ(after[2], before[1]);
+    EXPECT_EQ(other->wipImagesArray().size(), 3u);
+    ASSERT_TRUE(until([&] { return server.requestsTo("/pictures/804x603.png").size() == 1; }));
+    EXPECT_EQ(server.requestsTo("/pictures/800x600.png").size() + server.requestsTo("/pictures/802x601.png").size(), 2u)
+        << "known paths are not fetched again";
+}
+
+TEST_F(WIPViewerTest, TwoRevisionsOfOnePictureEachShowItFromOneDownload)
+{
+    server.script("GET", "/v2/wips/32", {200, wipJson(server, 32, 2, {}, "", true)});
+    auto screen = pushedWip(ns::Value(32));
+    ASSERT_TRUE(setUp(*screen));
+    const auto& images = screen->revisionImages();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_NE(images[0], images[1]);
+    ASSERT_TRUE(until([&] { return !images[0]->image().isNull() && !images[1]->image().isNull(); }));
+    EXPECT_EQ(server.requestsTo("/pictures/800x600.png").size(), 1u);
+}
+
+TEST_F(WIPViewerTest, AGatedWorkHidesTheTableUntilTheWayOutRefetchesIt)
+{
+    struct Login : VoruzaPublishWIPViewCustomizationDelegate {
+        std::function<void()> completion;
+        bool implementsRequestLoginWithCompletion() const override { return true; }
+        void requestLoginWithCompletion(std::function<void()> done) override { completion = std::move(done); }
+    };
+    auto login = std::make_shared<Login>();
+    server.script("GET", "/v2/wips/33", {200, wipJson(server, 33, 3, {}, "logged-out")}, 1);
+    auto screen = pushedWip(ns::Value(33), {}, [&](Wip& s) { s.setCustomizationDelegate(login); });
+    ASSERT_TRUE(until([&] { return screen->wip() != nullptr; }));
+    screen->viewDidAppear(false);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(screen->isSetup());
+    EXPECT_DOUBLE_EQ(screen->tableView()->alpha(), 0);
+    ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_gated");
+    alert->chooseAction(*alert->actions()[1]);
+    scope.advance(0.5);
+    ASSERT_TRUE(login->completion);
+    login->completion();
+    EXPECT_DOUBLE_EQ(screen->tableView()->alpha(), 1);
+    ASSERT_TRUE(until([&] { return server.requestsTo("/v2/wips/33").size() == 2 && screen->isSetup(); }));
+
+    // Turn Off: the setting is posted, then the work is fetched again; still gated, the alert comes back.
+    server.script("GET", "/v2/wips/34", {200, wipJson(server, 34, 3, {}, "restricted-safe")});
+    auto other = pushedWip(ns::Value(34));
+    ASSERT_TRUE(until([&] { return other->wip() != nullptr; }));
+    other->viewDidAppear(false);
+    alert = std::dynamic_pointer_cast<ui::AlertController>(other->presentedViewController());
+    ASSERT_TRUE(alert);
+    const auto posted = server.requestsTo("/v2/settings/browsing").size();
+    alert->chooseAction(*alert->actions()[1]);
+    ASSERT_TRUE(until([&] { return server.requestsTo("/v2/wips/34").size() == 2; }));
+    EXPECT_EQ(server.requestsTo("/v2/settings/browsing").size(), posted + 1);
+    scope.advance(0.5);
+    ASSERT_TRUE(until(
+        [&] { return std::dynamic_pointer_cast<ui::AlertController>(other->presentedViewController()) != nullptr; }));
+    EXPECT_NE(other->presentedViewController(), alert) << "the alert returns for a work still gated";
+}
+
+TEST_F(WIPViewerTest, InsetsFollowTheKeyboardAndTheMarginAndTheOverlayKeepsItsMinimum)
+{
+    auto sizes = std::make_shared<WipPadSizes>();
+    auto screen = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    const double tab = screen->tabViewHeight();
+    // Keyboard down, margin 40: the bar's 60 over the tab area, less the margin.
+    EXPECT_DOUBLE_EQ(screen->tableView()->contentInset().bottom, tab + 60 - 40);
+    sizes->landscape = false;
+    screen->updateInsets();
+    EXPECT_DOUBLE_EQ(screen->tableView()->contentInset().bottom, tab + 60);
+    EXPECT_GE(screen->rectForOverlayView().height(), 88);
+    screen->tableView()->setFrame({0, 0, 700, 50});
+    EXPECT_DOUBLE_EQ(screen->rectForOverlayView().height(), 88);
+}
+
+TEST_F(WIPViewerTest, CreatedFromAWorkItFetchesItAnewByItsIdAndAPostReplyAfterClosingDoesNothing)
+{
+    auto given = std::make_shared<VoruzaPublishWorkInProgress>();
+    given->workInProgressId = ns::Value(9);
+    auto screen = Wip::createWithWorkInProgress(given);
+    EXPECT_EQ(screen->wipId().integerValue(), 9);
+    EXPECT_FALSE(screen->wip());
+    screen->setIsTalentSearch(true);
+    screen->setDelegate(wipHost);
+    screen->view()->setFrame(window->bounds());
+    window->setRootViewController(screen);
+    ASSERT_TRUE(setUp(*screen));
+    ASSERT_EQ(server.requestsTo("/v2/wips/9").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/v2/wips/9")[0].query.count("talent"), 0u) << "the flag is stored only";
+
+    server.holdPath("/v2/wips/9/92/comments");
+    screen->commentTextField()->setText("Late");
+    screen->postComment();
+    ASSERT_TRUE(until([&] { return server.waitingAt("/v2/wips/9/92/comments") == 1; }));
+    std::weak_ptr<Wip> weak = screen;
+    window->setRootViewController(presenter);
+    screen.reset();
+    server.releasePath("/v2/wips/9/92/comments");
+    ASSERT_TRUE(until([&] { return server.waitingAt("/v2/wips/9/92/comments") == 0; }));
+    scope.advance(0.5);
+    EXPECT_EQ(std::count(wipHost->calls.begin(), wipHost->calls.end(), "wipCommentPostSucceeded Late"), 0);
+}
+
+TEST_F(WIPViewerTest, DetailsEndingOnTheFirstScreenLockTheBarAndLongerOnesLetItFollowThem)
+{
+    setScreen({0, 0, 320, 568});
+    std::string longText;
+    for (int i = 0; i < 80; ++i)
+        longText += "A long description of the step, with the long walk home over the hill. ";
+    server.script("GET", "/v2/wips/35", {200, wipJson(server, 35, 2, {"", "Short"})});
+    server.script("GET", "/v2/wips/36", {200, wipJson(server, 36, 2, {"", longText})});
+    for (long id : {35L, 36L}) {
+        SCOPED_TRACE(id);
+        auto screen = pushedWip(ns::Value(id), {}, [](Wip& s) { s.setCustomizationDelegate({}); });
+        ASSERT_TRUE(setUp(*screen));
+        screen->view()->layoutIfNeeded();
+        EXPECT_EQ(screen->isCommentBarAlwaysLockedToBottom(), id == 35);
+        EXPECT_EQ(screen->addCommentFormView()->superview() == screen->view().get(), id == 35);
+        if (id == 36)
+            EXPECT_DOUBLE_EQ(screen->addCommentFormView()->frame().minY(),
+                             screen->detailsSeparatorView()->frame().maxY());
+    }
 }
 
 } // namespace
