@@ -1,10 +1,19 @@
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/VoruzaPSDConstants.h"
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
+#include "model/assets/psd/VoruzaPSDUtils.h"
+#include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
+#include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/DiacriticFolding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
@@ -126,6 +135,7 @@ void VoruzaStoragePSDMainCollectionViewController::viewDidLoad()
     collection_->addGestureRecognizer(press);
     // Every opening starts with nothing picked.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
+    opQueue_ = ns::OperationQueue::create();
 }
 
 void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
@@ -141,9 +151,48 @@ void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
 void VoruzaStoragePSDMainCollectionViewController::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
-    // Drawing mode lists nothing until an area is drawn or the layers are asked for.
-    if (browsing())
-        setLayers(standardEnumeration());
+    setLayers(standardEnumeration());
+    prepareBatchRenditions();
+}
+
+long VoruzaStoragePSDMainCollectionViewController::batchChunk() const
+{
+    const long chunk = ns::UserDefaults::standardUserDefaults()->integerForKey("keyPSDBatchRenderChunkSize");
+    return chunk > 0 ? chunk : 10;
+}
+
+void VoruzaStoragePSDMainCollectionViewController::prepareBatchRenditions()
+{
+    opsArray_.clear();
+    auto file = asset_.lock();
+    if (!file || !opQueue_)
+        return;
+    const long chunk = batchChunk();
+    std::optional<long> applied;
+    if (preview_ && preview_->appliedLayerCompId().isNumber())
+        applied = long(preview_->appliedLayerCompId().integerValue());
+    VoruzaAssetPSDFile::LayerList batch;
+    auto flush = [&] {
+        auto op = VoruzaStoragePSDGetRenditionsForLayersOperation::initWithPSDFile(file, applied, batch);
+        opsArray_.push_back(op);
+        opQueue_->addOperation(op);
+        batch.clear();
+    };
+    for (const auto& image : displayLayers_) {
+        const auto& layer = image ? image->layer() : nullptr;
+        if (!layer)
+            continue;
+        // The batch asks by the layer's id and keys its thumbnail by its bounds, all a preview node tells.
+        auto node = VoruzaPSDMutableLayerNode::layerNodeWithName(layer->name(), VoruzaPSDLayerTypePixels);
+        node->mutableNode()->setValue(layer->layerId(), VoruzaPSDCompositeLayerIdKey);
+        node->mutableNode()->setValue(ns::Value(VoruzaPSDUtils::boundsFromRect(layer->bounds())),
+                                      VoruzaPSDCompositeLayerBoundsKey);
+        batch.push_back(node);
+        if (long(batch.size()) == chunk)
+            flush();
+    }
+    if (!batch.empty())
+        flush();
 }
 
 void VoruzaStoragePSDMainCollectionViewController::viewWillDisappear(bool animated)
@@ -151,6 +200,8 @@ void VoruzaStoragePSDMainCollectionViewController::viewWillDisappear(bool animat
     ui::ViewController::viewWillDisappear(animated);
     if (auto cell = assetCell_.lock(); cell && cell->asset())
         cell->asset()->changeRenditionRequestPriority(-4);
+    if (opQueue_)
+        opQueue_->cancelAllOperations();
 }
 
 bool VoruzaStoragePSDMainCollectionViewController::browsing() const
@@ -290,6 +341,40 @@ void VoruzaStoragePSDMainCollectionViewController::loadThumbnail(
     auto file = asset_.lock();
     const auto& layer = image ? image->layer() : nullptr;
     if (!file || !layer || !layer->layerId().isNumber())
+        return;
+    const cg::Rect bounds = layer->bounds();
+    const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};
+    std::weak_ptr<VoruzaStoragePSDCollectionViewAssetViewCell> weakCell = cell;
+    const ns::Value layerId = layer->layerId();
+    // A row whose batch has not finished asks once the batch has: then the cache answers. A row without a batch
+    // (the list grew since the grid appeared) asks at once.
+    const auto row = std::find(displayLayers_.begin(), displayLayers_.end(), image) - displayLayers_.begin();
+    const std::size_t batch = std::size_t(row / batchChunk());
+    if (batch < opsArray_.size() && !opsArray_[batch]->isFinished() && opQueue_) {
+        std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
+            std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+        auto waiting = ns::BlockOperation::create([weak, weakCell, image] {
+            ns::dispatch::async(ns::dispatch::mainQueue(), [weak, weakCell, image] {
+                auto self = weak.lock();
+                auto target = weakCell.lock();
+                if (self && target && target->psdLayerImage() == image)
+                    self->requestThumbnail(target, image);
+            });
+        });
+        waiting->addDependency(opsArray_[batch]);
+        opQueue_->addOperation(waiting);
+        return;
+    }
+    requestThumbnail(cell, image);
+}
+
+void VoruzaStoragePSDMainCollectionViewController::requestThumbnail(
+    const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,
+    const std::shared_ptr<VoruzaPSDLayerImage>& image)
+{
+    auto file = asset_.lock();
+    const auto& layer = image ? image->layer() : nullptr;
+    if (!file || !layer)
         return;
     const cg::Rect bounds = layer->bounds();
     const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};

@@ -16,6 +16,10 @@ class VoruzaStoragePSDCollectionViewAssetViewCell;
 class VoruzaStoragePSDLayerCompsDropDownButton;
 class VoruzaStoragePSDMainCollectionAssetCell;
 class VoruzaStoragePSDMainCollectionFilterCell;
+namespace ns {
+class Operation;
+class OperationQueue;
+} // namespace ns
 namespace ui {
 class TextField;
 }
@@ -65,6 +69,8 @@ public:
     const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& lassoedLayers() const { return lassoed_; }
     const std::optional<cg::Path>& drawnPath() const { return drawnPath_; }
     const std::optional<std::string>& filterString() const { return filterString_; }
+    // Batch k asks the renditions of rows k * chunk to k * chunk + chunk - 1 of the list shown as the grid appeared.
+    const std::vector<std::shared_ptr<ns::Operation>>& batchOperations() const { return opsArray_; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -108,8 +114,12 @@ private:
     void setDisplayLayers(std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers);
     void loadThumbnail(const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,
                        const std::shared_ptr<VoruzaPSDLayerImage>& image);
+    void requestThumbnail(const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,
+                          const std::shared_ptr<VoruzaPSDLayerImage>& image);
     std::shared_ptr<VoruzaPSDPreviewLayerComp> appliedComp() const;
     bool browsing() const;
+    void prepareBatchRenditions();
+    long batchChunk() const;
 
     std::weak_ptr<VoruzaAssetPSDFile> asset_;
     std::shared_ptr<VoruzaPSDPreview> preview_;
@@ -127,4 +137,7 @@ private:
     std::optional<std::string> filterString_;
     bool didDisplayInstructionsOverlay_ = false;
     cg::Image psdLayerImage_;
+    // Runs the batch renditions and the thumbnail requests waiting for them.
+    std::shared_ptr<ns::OperationQueue> opQueue_;
+    std::vector<std::shared_ptr<ns::Operation>> opsArray_;
 };

@@ -593,4 +593,60 @@ TEST_F(PSDContainerTest, ALongPressAsksFourHundredPointsOnTheLongerSideAndShowsT
     app.advance(1);
 }
 
+TEST_F(PSDContainerTest, TheGridAsksItsThumbnailsInBatchesOfTenOrTheChunkSetting)
+{
+    file = fileAt("/files/im.psd", "im.psd");
+    const struct {
+        int layers;
+        long chunk;
+        std::vector<std::size_t> batches;
+    } cases[] = {{25, 0, {10, 10, 5}}, {23, 0, {10, 10, 3}}, {23, 4, {4, 4, 4, 4, 4, 3}}, {9, 4, {4, 4, 1}}};
+    for (const auto& c : cases) {
+        if (c.chunk)
+            ns::UserDefaults::standardUserDefaults()->setInteger(c.chunk, "keyPSDBatchRenderChunkSize");
+        else
+            ns::UserDefaults::standardUserDefaults()->removeObjectForKey("keyPSDBatchRenderChunkSize");
+        std::string children;
+        for (int i = 0; i < c.layers; ++i)
+            children +=
+                (i ? "," : "") + std::string(R"({"layerName": "L", "layerId": )") + std::to_string(100 + i) +
+                R"(, "type": "layer", "visible": true, "bounds": {"left": 0, "top": 0, "right": 40, "bottom": 30}})";
+        auto grid = VoruzaStoragePSDMainCollectionViewController::create();
+        grid->setCurrentAsset(file);
+        grid->setPsdPreview(VoruzaPSDPreview::psdPreviewFromData(
+            R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "children": [)" + children +
+                "]}",
+            "im.psd", nullptr));
+        const auto before = service.requestsTo("render").size();
+        grid->view()->setFrame({0, 0, 600, 680});
+        grid->beginAppearanceTransition(true, false);
+        grid->endAppearanceTransition();
+        ASSERT_EQ(grid->batchOperations().size(), c.batches.size()) << c.layers << " layers";
+        ASSERT_TRUE(settle([&] {
+            for (const auto& op : grid->batchOperations())
+                if (!op->isFinished())
+                    return false;
+            return true;
+        }));
+        // Each batch is one render naming its layers.
+        std::vector<std::size_t> sizes;
+        const auto renders = service.requestsTo("render");
+        for (std::size_t i = before; i < renders.size(); ++i) {
+            const auto at = renders[i].body.find("\"exportLayerIDs\":\"");
+            if (at == std::string::npos)
+                continue;
+            const std::size_t from = at + std::string("\"exportLayerIDs\":\"").size();
+            const std::string list = renders[i].body.substr(from, renders[i].body.find('"', from) - from);
+            sizes.push_back(std::size_t(std::count(list.begin(), list.end(), ',') + 1));
+        }
+        // The queue runs them side by side: they reach the service in any order.
+        std::sort(sizes.begin(), sizes.end());
+        std::vector<std::size_t> expected = c.batches;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sizes, expected) << c.layers << " layers, chunk " << c.chunk;
+        grid->beginAppearanceTransition(false, false);
+        grid->endAppearanceTransition();
+    }
+}
+
 } // namespace
