@@ -13,6 +13,7 @@
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
 #include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+#include "ui/assets/grid/VoruzaAssetBrowserSourceSelection.h"
 
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,53 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
         EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kFolderOpenedPriority)
             << file->name();
     }
+}
+
+// A click on another source in the strip above the grid: the click's end swaps the files out of the window, and the
+// grid's own tap, hearing that end after the swap, must not read it as a tap on the file below.
+TEST_F(FileGridTapsTest, AClickOnAnotherSourceInTheStripShowsItAndOpensNoFileBelowTheStrip)
+{
+    filter = std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceVexel,
+                                          VoruzaAssetDataSourceStrelo},
+        1);
+    VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(VoruzaAssetDataSourceFiles);
+    present(2);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    auto strip = grid->dataSourceSelectionHeaderView();
+    ASSERT_TRUE(strip && strip->collectionView());
+    std::shared_ptr<ui::CollectionViewCell> strelo;
+    for (const auto& cell : strip->collectionView()->visibleCells())
+        if (auto source = std::dynamic_pointer_cast<VoruzaAssetBrowserSourceSelectionGridHeaderViewCell>(cell);
+            source && source->dataSourceType() == VoruzaAssetDataSourceStrelo)
+            strelo = source;
+    ASSERT_TRUE(strelo);
+    // A point of the source whose window coordinates, taken as the grid's own (as a view out of the window reads a
+    // touch), lie on a file: where the click would open one.
+    const auto items = grid->dataSource()->sortIndexCollator()->flattenedItems();
+    auto onFile = [&](ui::Point p) {
+        const auto path = grid->collectionView()->indexPathForItemAtPoint(p);
+        return path && std::size_t(path->item) < items.size() &&
+               std::dynamic_pointer_cast<VoruzaAssetFile>(items[std::size_t(path->item)]);
+    };
+    std::optional<ui::Point> at;
+    const ui::Rect bounds = strelo->bounds();
+    for (double y = 2; y < bounds.height() - 2 && !at; y += 2)
+        for (double x = 2; x < bounds.width() - 2 && !at; x += 2)
+            if (const auto p = strelo->convertPointToView({x, y}, nullptr); onFile(p))
+                at = p;
+    ASSERT_TRUE(at) << "no point of the source lies over a file once the grid leaves the window";
+    ui::testing::TouchDriver touches(window);
+    touches.tap(*at);
+    app.advance(1);
+    auto container =
+        std::dynamic_pointer_cast<VoruzaAssetBrowserContainerViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->currentComponent(), container->assetBrowserComponents().at(VoruzaAssetDataSourceStrelo));
+    EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourceStrelo);
+    EXPECT_FALSE(viewer()) << "the click opened a file in the one-up viewer";
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(FileGridTapsTest, ATileScrolledAwayIsAskedAgainLowAndStillFillsTheCache)
