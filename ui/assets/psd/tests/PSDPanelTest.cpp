@@ -123,6 +123,14 @@ TEST_F(PSDPanelTest, ThePanelIsCentredInTheKeyWindowAndStaysWhileDismissalIsOff)
     main->dismissPSD();
     app.advance(1);
     EXPECT_FALSE(main->view()->window());
+
+    // On a phone the view keeps its own frame, with neither toolbar nor hairline.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    open({375, 667});
+    EXPECT_FALSE(container->navBarController()) << "no toolbar on a phone";
+    EXPECT_NE(main->view()->frame(), (ui::Rect{-112, -6, 600, 680})) << "not the tablet's panel";
+    render("phone");
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
 }
 
 TEST_F(PSDPanelTest, TheOpenButtonCountsThePicksAndTheToolbarFollowsThem)
