@@ -25,6 +25,7 @@
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerCompsViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
@@ -141,6 +142,13 @@ void VoruzaStoragePSDMainCollectionViewController::viewDidLoad()
 void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
 {
     ui::ViewController::viewWillAppear(animated);
+    std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
+        std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    compPicked_ = ns::NotificationCenter::defaultCenter().addObserver(
+        VoruzaStorageDidSelectLayerCompNotification, nullptr, [weak](const ns::Notification& notification) {
+            if (auto self = weak.lock())
+                self->handleLayerCompSelected(notification.object);
+        });
     if (VoruzaCommonLearnedSettings::suppressAssetLayerExtractionInstructions() || didDisplayInstructionsOverlay_)
         return;
     didDisplayInstructionsOverlay_ = true;
@@ -198,6 +206,7 @@ void VoruzaStoragePSDMainCollectionViewController::prepareBatchRenditions()
 void VoruzaStoragePSDMainCollectionViewController::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
+    compPicked_ = ns::Connection();
     if (auto cell = assetCell_.lock(); cell && cell->asset())
         cell->asset()->changeRenditionRequestPriority(-4);
     if (opQueue_)
@@ -530,6 +539,46 @@ void VoruzaStoragePSDMainCollectionViewController::scrollViewDidDrawSelectionWit
         filter->hideSelectionToolbar();
         filter->showFilterToolbar();
     }
+}
+
+void VoruzaStoragePSDMainCollectionViewController::handleLayerCompSelected(const void* picked)
+{
+    std::shared_ptr<VoruzaPSDPreviewLayerComp> comp;
+    if (preview_ && preview_->layerComps())
+        for (const auto& candidate : *preview_->layerComps())
+            if (candidate.get() == picked)
+                comp = candidate;
+    auto file = asset_.lock();
+    if (!comp || !file)
+        return;
+    if (auto cell = assetCell_.lock()) {
+        cell->clearSelection();
+        cell->setLayerComp(comp);
+    }
+    drawnPath_.reset();
+    selectedComp_ = comp;
+    view()->setUserInteractionEnabled(false);
+    std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
+        std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    auto enable = [weak] {
+        if (auto self = weak.lock())
+            self->view()->setUserInteractionEnabled(true);
+    };
+    file->getPreviewWithAppliedLayerCompId(
+        mainGridCompId(comp), nullptr,
+        [weak](const std::shared_ptr<VoruzaPSDPreview>& preview) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->view()->setUserInteractionEnabled(true);
+            if (!preview)
+                return;
+            self->preview_ = preview;
+            self->setLayers(self->standardEnumeration());
+        },
+        enable,
+        // The previous preview and its layers stay.
+        [enable](const ns::ErrorPtr&) { enable(); });
 }
 
 void VoruzaStoragePSDMainCollectionViewController::scrollViewDidShowNoPreviewView()

@@ -89,6 +89,9 @@ public:
     void scrollViewDidDrawSelectionWithPath(const ui::BezierPath& path, ui::Size thumbnailSize,
                                             double zoomScale) override;
     void scrollViewDidShowNoPreviewView() override;
+    // A comp picked in the drop-down (the notice's object): the area goes, the document and the list follow the
+    // preview the service describes with that comp applied.
+    void handleLayerCompSelected(const void* comp);
     void editSelectionButtonTouchUpInside();
     void viewAndSearchButtonTouchUpInside();
     void searchLayersButtonTouchUpInside();
@@ -137,6 +140,7 @@ private:
     std::optional<std::string> filterString_;
     bool didDisplayInstructionsOverlay_ = false;
     cg::Image psdLayerImage_;
+    ns::Connection compPicked_;
     // Runs the batch renditions and the thumbnail requests waiting for them.
     std::shared_ptr<ns::OperationQueue> opQueue_;
     std::vector<std::shared_ptr<ns::Operation>> opsArray_;

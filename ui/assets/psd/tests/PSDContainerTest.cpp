@@ -2,7 +2,9 @@
 #include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerCompsViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
+#include "platform/ui/controls/BezierPath.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
@@ -647,6 +649,48 @@ TEST_F(PSDContainerTest, TheGridAsksItsThumbnailsInBatchesOfTenOrTheChunkSetting
         grid->beginAppearanceTransition(false, false);
         grid->endAppearanceTransition();
     }
+}
+
+TEST_F(PSDContainerTest, PickingACompClearsTheAreaAndListsTheNewPreviewsTopLayers)
+{
+    file = fileAt("/files/im.psd", "im.psd");
+    const long red = long(ids.at("Red").integerValue());
+    auto preview = VoruzaPSDPreview::psdPreviewFromData(
+        R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "layerComps": [{"id": 7, "name": "Night"}], "children": [{"layerName": "Red", "layerId": )" +
+            std::to_string(red) +
+            R"(, "type": "layer", "visible": true, "bounds": {"left": 10, "top": 20, "right": 50, "bottom": 50}}]})",
+        "im.psd", nullptr);
+    ASSERT_TRUE(preview && preview->layerComps() && preview->layerComps()->size() == 1u);
+    auto grid = VoruzaStoragePSDMainCollectionViewController::create();
+    grid->setCurrentAsset(file);
+    grid->setPsdPreview(preview);
+    grid->view()->setFrame({0, 0, 600, 680});
+    grid->beginAppearanceTransition(true, false);
+    grid->endAppearanceTransition();
+    ASSERT_EQ(grid->displayLayers().size(), 1u);
+    // An area drawn, then the comp picked in the drop-down.
+    ui::BezierPath area;
+    area.moveToPoint({0, 0});
+    area.addLineToPoint({200, 0});
+    area.addLineToPoint({200, 200});
+    area.closePath();
+    grid->scrollViewDidDrawSelectionWithPath(area, {460, 460}, 1);
+    ASSERT_TRUE(grid->drawnPath());
+    const auto described = service.requestsTo("introspect").size();
+    const auto comp = (*preview->layerComps())[0];
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaStorageDidSelectLayerCompNotification,
+                                                                 comp.get());
+    EXPECT_FALSE(grid->drawnPath()) << "the area goes";
+    EXPECT_EQ(grid->selectedLayerComp(), comp);
+    EXPECT_FALSE(grid->view()->isUserInteractionEnabled()) << "still while the new preview comes";
+    ASSERT_TRUE(settle([&] { return grid->view()->isUserInteractionEnabled(); }));
+    const auto asked = service.requestsTo("introspect");
+    ASSERT_EQ(asked.size(), described + 1);
+    EXPECT_NE(asked.back().body.find("\"layerCompId\":7"), std::string::npos) << asked.back().body;
+    // The new preview's visible top-level layers: the ten of the stored PSD as the service describes it.
+    EXPECT_EQ(grid->displayLayers().size(), 10u);
+    grid->beginAppearanceTransition(false, false);
+    grid->endAppearanceTransition();
 }
 
 } // namespace
