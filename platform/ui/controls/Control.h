@@ -122,6 +122,8 @@ public:
     {
         verticalAlignment_ = a;
         setNeedsLayout();
+        // A control that draws its own content (a text field) places it there.
+        setNeedsDisplay();
     }
     bool isTracking() const { return tracking_; }
     bool isTouchInside() const { return touchInside_; }

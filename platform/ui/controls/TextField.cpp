@@ -294,12 +294,27 @@ double TextField::textOriginX(const cg::AttributedString& shown) const
     }
 }
 
+double TextField::lineTop(const Rect& r) const
+{
+    const double line = cg::lineHeight(font_);
+    switch (contentVerticalAlignment()) {
+    case ControlContentVerticalAlignment::Top:
+        return r.minY();
+    case ControlContentVerticalAlignment::Bottom:
+        return r.maxY() - line;
+    case ControlContentVerticalAlignment::Center:
+    case ControlContentVerticalAlignment::Fill:
+        break;
+    }
+    return r.minY() + (r.height() - line) / 2;
+}
+
 Rect TextField::caretRect() const
 {
     const cg::AttributedString shown = shownText();
     const Rect r = textRect();
     const double line = cg::lineHeight(font_);
-    const double top = r.minY() + (r.height() - line) / 2;
+    const double top = lineTop(r);
     const Rect c = shown.caretRectForIndex(selection_.location, 0);
     return Rect(textOriginX(shown) + c.minX(), top + c.minY(), 2, c.height() > 0 ? c.height() : line);
 }
@@ -308,7 +323,7 @@ std::size_t TextField::indexForPoint(Point point) const
 {
     const cg::AttributedString shown = shownText();
     const Rect r = textRect();
-    const double top = r.minY() + (r.height() - cg::lineHeight(font_)) / 2;
+    const double top = lineTop(r);
     const double y = std::clamp(point.y - top, 0.0, std::max(0.0, cg::lineHeight(font_) - 1));
     return snapToBoundary(text_, shown.indexForPoint(Point{point.x - textOriginX(shown), y}, 0));
 }
@@ -473,6 +488,9 @@ void TextField::pressKey(EditingKey key, bool extendSelection)
         moveTo(n, n);
         break;
     case EditingKey::Return: {
+        if (!isReturnKeyEnabled()) {
+            break;
+        }
         auto d = delegate();
         if (!d || d->textFieldShouldReturn(*this)) {
             sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
@@ -704,8 +722,7 @@ void TextField::drawRect(const Rect&)
 
     const Rect r = textRect();
     context->clipToRect(r);
-    const double line = cg::lineHeight(font_);
-    const double top = r.minY() + (r.height() - line) / 2;
+    const double top = lineTop(r);
     if (text_.empty()) {
         if (!placeholder_.empty()) {
             cg::AttributedString shown(placeholder_, {.font = font_, .foregroundColor = kPlaceholder});

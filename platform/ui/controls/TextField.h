@@ -106,6 +106,10 @@ public:
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalization_ = type; }
+    // When set, the return key does nothing while the field is empty: the hardware key as the on-screen one.
+    bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
+    void setEnablesReturnKeyAutomatically(bool enables) { enablesReturnKey_ = enables; }
+    bool isReturnKeyEnabled() const { return !enablesReturnKey_ || !text_.empty(); }
 
     // Shown above the keyboard while this field, or a field it hands focus to, is first responder; on the window's
     // bottom edge with the desktop's hardware keyboard (height 0). Placed before the keyboard's did-show notice.
@@ -136,7 +140,7 @@ public:
     void insertText(const std::string& text) override;
     void setMarkedText(const std::string& text, cg::TextRange selectedWithin) override;
     void unmarkText() override;
-    // Up and Down go to the start and the end of the one line.
+    // Up and Down go to the start and the end of the one line; Return asks the delegate, then ends on exit.
     void pressKey(EditingKey key, bool extendSelection = false) override;
     void selectAll() override;
     // Through the general pasteboard; a secure field copies and cuts nothing.
@@ -144,6 +148,8 @@ public:
     void cut() override;
     void paste() override;
 
+    // The line sits in the text rectangle by the content's vertical alignment (centred by default; fill centres
+    // too, one line having no height to stretch).
     // In the field's coordinates: the editing rectangle while editing, else the text rectangle, of the bounds.
     Rect textRect() const;
     // Where the text goes within the given bounds, clear of the padding, the side views and the clear button;
@@ -190,6 +196,7 @@ private:
     bool showsClearButton() const;
     std::size_t indexForPoint(Point point) const;
     double textOriginX(const cg::AttributedString& shown) const;
+    double lineTop(const Rect& textRect) const;
 
     std::string text_;
     std::optional<cg::AttributedString> attributedText_;
@@ -207,6 +214,7 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextAutocapitalizationType autocapitalization_ = TextAutocapitalizationType::Sentences;
+    bool enablesReturnKey_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
 
     bool editing_ = false;

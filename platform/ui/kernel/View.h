@@ -113,6 +113,9 @@ public:
     // What assistive technology reads out; also how tests find controls.
     const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
+    // What assistive technology reads out after the label: the view's current value (a count, an item's number).
+    const std::optional<std::string>& accessibilityValue() const { return accessibilityValue_; }
+    void setAccessibilityValue(std::optional<std::string> value) { accessibilityValue_ = std::move(value); }
     // What interface automation finds the view by; never read out.
     const std::optional<std::string>& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(std::optional<std::string> identifier)
@@ -325,6 +328,7 @@ private:
     ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;
     bool autoresizesSubviews_ = true;
     std::optional<std::string> accessibilityLabel_;
+    std::optional<std::string> accessibilityValue_;
     std::optional<std::string> accessibilityIdentifier_;
     std::optional<Color> tintColor_;
     ViewTintAdjustmentMode tintAdjustmentMode_ = ViewTintAdjustmentMode::Automatic;

@@ -513,6 +513,7 @@ VoruzaPublishCommentPanelThumbnailCell::collectionViewCellForItemAtIndexPath(ui:
             if (!shown || !image)
                 return;
             shown->setAccessibilityLabel("Item Number");
+            shown->setAccessibilityValue(std::to_string(item));
             shown->setItemNumber(item);
             shown->thumbnailCellImageView()->setImage(image);
         });

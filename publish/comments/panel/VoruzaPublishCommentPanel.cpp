@@ -226,6 +226,8 @@ void VoruzaPublishCommentPanelInternal::createCommentField(ui::View& bar)
     commentField_->setFont(cg::Font::systemFont(13));
     commentField_->setReturnKeyType(ui::ReturnKeyType::Done);
     commentField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    commentField_->setContentVerticalAlignment(ui::ControlContentVerticalAlignment::Center);
+    commentField_->setEnablesReturnKeyAutomatically(true);
     commentField_->setAccessibilityLabel("commentField");
     auto self = std::static_pointer_cast<VoruzaPublishCommentPanelInternal>(shared_from_this());
     commentField_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));

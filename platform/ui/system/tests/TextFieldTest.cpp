@@ -211,6 +211,31 @@ TEST(TextFieldTest, EveryChangeGoesThroughTheDelegateWithItsUtf16Range)
          "Exit",
          "go",
          {2, 0}},
+        {"a field that enables its return key with text ignores the key while empty",
+         "",
+         0,
+         [](Harness& h) {
+             h.field->setEnablesReturnKeyAutomatically(true);
+             EXPECT_FALSE(h.field->isReturnKeyEnabled());
+             h.field->pressKey(EditingKey::Return);
+         },
+         "",
+         "",
+         "",
+         {0, 0}},
+        {"and takes it once text is in",
+         "",
+         0,
+         [](Harness& h) {
+             h.field->setEnablesReturnKeyAutomatically(true);
+             h.field->insertText(" ");
+             EXPECT_TRUE(h.field->isReturnKeyEnabled()) << "white space is text";
+             h.field->pressKey(EditingKey::Return);
+         },
+         "change(0,0,\" \") return?",
+         "Changed Exit",
+         " ",
+         {1, 0}},
         {"resigning asks should-end",
          "go",
          0,
@@ -451,4 +476,41 @@ TEST(TextFieldTest, TheAppearanceTintColoursTheCaret)
     EXPECT_GT(plain[2], 200);
     EXPECT_LT(plain[0], 120) << "no proxy reached a field already in its window: the platform's blue";
     AppearanceRecorder::shared().reset();
+}
+
+TEST(TextFieldTest, TheLineSitsByTheVerticalAlignmentAndIsDrawnWhereTheCaretIs)
+{
+    Harness h;
+    h.field->setFrame({10, 10, 300, 80});
+    h.field->setText("HHHH");
+    const Rect r = h.field->textRect();
+    const double line = cg::lineHeight(h.field->font());
+    struct Case {
+        ControlContentVerticalAlignment alignment;
+        double top;
+    };
+    for (const Case& c : {Case{ControlContentVerticalAlignment::Center, r.minY() + (r.height() - line) / 2},
+                          Case{ControlContentVerticalAlignment::Fill, r.minY() + (r.height() - line) / 2},
+                          Case{ControlContentVerticalAlignment::Top, r.minY()},
+                          Case{ControlContentVerticalAlignment::Bottom, r.maxY() - line}}) {
+        SCOPED_TRACE(int(c.alignment));
+        h.field->setContentVerticalAlignment(c.alignment);
+        EXPECT_NEAR(h.field->caretRect().minY(), c.top, 0.01);
+        // The ink of the capitals lies within the caret's line, wherever that is.
+        const cg::Image picture = ui::testing::render(*h.field, 1);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < int(picture.height()); ++y) {
+            for (int x = int(r.minX()); x < int(r.minX()) + 30; ++x) {
+                if (ui::testing::pixel(picture, x, y)[3] > 128) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first, int(c.top));
+        EXPECT_LE(last, int(c.top + line));
+    }
 }

@@ -217,6 +217,21 @@ TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRo
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->thumbnailCollectionView()->numberOfItemsInSection(0), 3);
     EXPECT_EQ(strip->contentView()->alpha(), 1);
+    // Each thumbnail on screen (two fit), once its image came, reads out its item number.
+    const auto thumbnail = [&](long item) {
+        return std::dynamic_pointer_cast<VoruzaPublishThumbnailCollectionCell>(
+            strip->thumbnailCollectionView()->cellForItemAtIndexPath({0, item}));
+    };
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        for (long item : {0L, 1L})
+            if (!thumbnail(item) || !thumbnail(item)->thumbnailCellImageView()->image())
+                return false;
+        return true;
+    }));
+    for (long item : {0L, 1L}) {
+        EXPECT_EQ(thumbnail(item)->accessibilityLabel(), "Item Number");
+        EXPECT_EQ(thumbnail(item)->accessibilityValue(), std::to_string(item));
+    }
     picture("comment_panel_wip_pad");
 }
 
@@ -280,6 +295,10 @@ TEST_F(CommentPanelShownTest, OnlyTextBeyondWhiteSpaceIsPostedAndExactlyAsTyped)
     open(projectPanel(4));
     auto& field = *inner().commentField();
     ASSERT_TRUE(field.becomeFirstResponder());
+    const ui::Rect caret = field.caretRect();
+    EXPECT_NEAR(caret.minY() + caret.height() / 2, field.bounds().height() / 2, 1) << "the line is centred";
+    field.pressKey(ui::EditingKey::Return);
+    EXPECT_TRUE(field.isEditing()) << "an empty field's return key does nothing";
     field.insertText("   ");
     EXPECT_FALSE(inner().postButton()->isEnabled()) << "spaces only";
     field.pressKey(ui::EditingKey::Return);
