@@ -144,9 +144,8 @@ void VoruzaPublishWIPDisplayViewController::createRevisionsScrollViewContent()
         image->setZoomDelegate(zoomDelegate_);
         image->setZoomable(zoomDelegate_.lock() != nullptr);
         image->setImageContentMode(ui::ViewContentMode::ScaleAspectFit);
-        // A known path keeps its loaded image: setting the same path again starts nothing.
-        if (image->urlPath() != std::optional<std::string>(path))
-            image->setUrlPath(path);
+        // A known path keeps its loaded image: the view starts nothing for the path it already has.
+        image->setUrlPath(path);
         if (custom)
             custom->wipViewAddedForImage(image);
         container->addSubview(image);

@@ -36,26 +36,8 @@ namespace {
 using project_viewer::accentColor;
 using project_viewer::text;
 
-constexpr double kWipDetailsMargin = 12;
-constexpr double kWipHeadingHeight = 18;
-constexpr double kWipDateHeight = 16;
-constexpr double kWipFooterGap = 20;
-constexpr double kWipLandscapeFormAllowance = 116;
-constexpr double kWipLandscapeBareAllowance = 55;
 constexpr double kWipTableFooterExtra = 14;
 constexpr double kWipOverlayMinimum = 88;
-constexpr double kWipCentringDuration = 0.3;
-
-ui::Color wipGrey(double level)
-{
-    return ui::Color{level / 255.0, level / 255.0, level / 255.0, 1};
-}
-
-double wipHairline()
-{
-    const double scale = ui::Screen::mainScreen()->scale();
-    return scale > 0 ? 1 / scale : 1;
-}
 
 bool wipSameNumber(const ns::Value& a, const ns::Value& b)
 {

@@ -483,4 +483,43 @@ TEST_F(WIPViewerTest, DetailsEndingOnTheFirstScreenLockTheBarAndLongerOnesLetItF
     }
 }
 
+TEST_F(WIPViewerTest, TheThreadRunsOldestFirstMarksTheOwnersCommentsAndShowsPlaceholdersForNone)
+{
+    server.script("GET", "/v2/wips/7/72/comments",
+                  {200,
+                   R"({"comments":[{"id":3,"comment":"third","created_on":1700000300,"user":{"id":2,"username":"b"}},)"
+                   R"({"id":2,"comment":"second","created_on":1700000200,"user":{"id":1,"username":"owner1"}},)"
+                   R"({"id":1,"comment":"first","created_on":1700000100,"user":{"id":3,"username":"c"}}]})"});
+    server.script("GET", "/v2/wips/7/71/comments", {200, R"({"comments":[]})"});
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    auto rows = screen->currentItems();
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<long> ids;
+    std::vector<bool> owners;
+    for (const auto& row : rows) {
+        auto item = std::dynamic_pointer_cast<GXProjectCommentsTableItem>(row);
+        ASSERT_TRUE(item);
+        ids.push_back(item->comment->commentId.integerValue());
+        owners.push_back(item->ownerComment);
+    }
+    EXPECT_EQ(ids, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(owners, (std::vector<bool>{false, true, false}));
+    auto* footer = dynamic_cast<VoruzaPublishWIPDisplayFooterView*>(screen->wipFooterView().get());
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->commentsHeaderLabel()->text(), "Comments (3)");
+
+    // The older revision has no comments: three placeholders, and the count says 0.
+    auto& pager = *screen->revisionsScrollView()->scrollView();
+    screen->scrollViewWillBeginDragging(pager);
+    pager.setContentOffset({pager.bounds().width(), 0}, false);
+    screen->scrollViewDidEndDecelerating(pager);
+    scope.advance(0.2);
+    ASSERT_TRUE(until([&] { return comments(7, 71).size() == 1 && !screen->isLoading(); }));
+    ASSERT_TRUE(until([&] { return screen->currentItems().size() == 3; }));
+    for (const auto& row : screen->currentItems())
+        EXPECT_TRUE(std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(row));
+    EXPECT_EQ(footer->commentsHeaderLabel()->text(), "Comments (0)");
+}
+
 } // namespace
