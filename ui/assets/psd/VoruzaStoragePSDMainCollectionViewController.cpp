@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
@@ -137,6 +138,8 @@ void VoruzaStoragePSDMainCollectionViewController::viewDidLoad()
     // Every opening starts with nothing picked.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
     opQueue_ = ns::OperationQueue::create();
+    compsTable_ = VoruzaStoragePSDLayerCompsViewController::create();
+    compsTable_->setAppliedLayerComp(appliedComp());
 }
 
 void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
@@ -149,6 +152,18 @@ void VoruzaStoragePSDMainCollectionViewController::viewWillAppear(bool animated)
             if (auto self = weak.lock())
                 self->handleLayerCompSelected(notification.object);
         });
+    auto& center = ns::NotificationCenter::defaultCenter();
+    rotation_.clear();
+    rotation_.push_back(center.addObserver(ui::ApplicationWillChangeStatusBarOrientationNotification, nullptr,
+                                           [weak](const ns::Notification&) {
+                                               if (auto self = weak.lock())
+                                                   self->willChangeStatusBarOrientationNotificationHandler();
+                                           }));
+    rotation_.push_back(center.addObserver(ui::ApplicationDidChangeStatusBarOrientationNotification, nullptr,
+                                           [weak](const ns::Notification&) {
+                                               if (auto self = weak.lock())
+                                                   self->didChangeStatusBarOrientationNotificationHandler();
+                                           }));
     if (VoruzaCommonLearnedSettings::suppressAssetLayerExtractionInstructions() || didDisplayInstructionsOverlay_)
         return;
     didDisplayInstructionsOverlay_ = true;
@@ -207,6 +222,7 @@ void VoruzaStoragePSDMainCollectionViewController::viewWillDisappear(bool animat
 {
     ui::ViewController::viewWillDisappear(animated);
     compPicked_ = ns::Connection();
+    rotation_.clear();
     if (auto cell = assetCell_.lock(); cell && cell->asset())
         cell->asset()->changeRenditionRequestPriority(-4);
     if (opQueue_)
@@ -285,6 +301,9 @@ VoruzaStoragePSDMainCollectionViewController::collectionViewCellForItemAtIndexPa
             file->changeRenditionRequestPriority(4);
         cell->setParent(std::weak_ptr<VoruzaStoragePSDAssetViewScrollViewDelegate>(me));
         if (cell->drawSelectionButton->allTargets().empty()) {
+            cell->layerCompsButton->addAction(
+                ui::ControlEventTouchUpInside, me,
+                &VoruzaStoragePSDMainCollectionViewController::layerCompsDropDownButtonTouchUpInside);
             cell->editSelectionButton->addAction(
                 ui::ControlEventTouchUpInside, me,
                 &VoruzaStoragePSDMainCollectionViewController::editSelectionButtonTouchUpInside);
@@ -551,6 +570,8 @@ void VoruzaStoragePSDMainCollectionViewController::handleLayerCompSelected(const
     auto file = asset_.lock();
     if (!comp || !file)
         return;
+    if (popover_)
+        popover_->dismiss(true);
     if (auto cell = assetCell_.lock()) {
         cell->clearSelection();
         cell->setLayerComp(comp);
@@ -579,6 +600,85 @@ void VoruzaStoragePSDMainCollectionViewController::handleLayerCompSelected(const
         enable,
         // The previous preview and its layers stay.
         [enable](const ns::ErrorPtr&) { enable(); });
+}
+
+void VoruzaStoragePSDMainCollectionViewController::layerCompsDropDownButtonTouchUpInside()
+{
+    if (!preview_ || !preview_->layerComps() || preview_->layerComps()->empty())
+        return;
+    if (auto cell = assetCell_.lock())
+        cell->didShowLayerCompsDropDown();
+    const auto& comps = *preview_->layerComps();
+    compsTable_->setLayerComps(comps);
+    if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad) {
+        const ui::Rect frame = compsTable_->view()->frame();
+        compsTable_->view()->setFrame(
+            {frame.minX(), frame.minY(), 275, std::min(50.0 * double(comps.size()) + 25, 410.0)});
+    }
+    auto parent = parentView_.lock();
+    ui::View& under = parent ? *parent : *view();
+    dimming_ = ui::View::create(under.frame());
+    dimming_->setFrame(under.bounds());
+    dimming_->setBackgroundColor(ui::Color{26 / 255.0, 28 / 255.0, 28 / 255.0, 1});
+    dimming_->setAlpha(0);
+    under.addSubview(dimming_);
+    auto dim = dimming_;
+    ui::View::animateWithDuration(0.25, [dim] { dim->setAlpha(0.7); });
+    displayLayerCompsDropDownMenu();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::displayLayerCompsDropDownMenu()
+{
+    auto cell = assetCell_.lock();
+    if (!cell)
+        return;
+    popover_ = ui::PopoverView::create();
+    popover_->setTip(ui::PopoverViewTip::Pointing);
+    popover_->setDelegate(std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this()));
+    const ui::Rect button = cell->layerCompsButtonFrame();
+    const ui::Point below =
+        cell->layerCompsButton->superview()->convertPointToView({button.minX(), button.maxY()}, view().get());
+    popover_->showAtPoint({view()->bounds().width() / 2, below.y}, view(), compsTable_->view());
+}
+
+void VoruzaStoragePSDMainCollectionViewController::popoverViewWillDismiss(ui::PopoverView&)
+{
+    if (auto cell = assetCell_.lock())
+        cell->didHideLayerCompsDropDown();
+    if (dimming_)
+        dimming_->removeFromSuperview();
+    dimming_.reset();
+    popover_.reset();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::popoverViewDidDismiss(ui::PopoverView&)
+{
+    popover_.reset();
+}
+
+void VoruzaStoragePSDMainCollectionViewController::willChangeStatusBarOrientationNotificationHandler()
+{
+    if (popover_)
+        rotatingView_ = true;
+}
+
+void VoruzaStoragePSDMainCollectionViewController::didChangeStatusBarOrientationNotificationHandler()
+{
+    if (!popover_ || !rotatingView_)
+        return;
+    // Without its delegate the popover goes alone: the dimming view stays for the one shown again.
+    popover_->setDelegate({});
+    popover_->dismiss(false);
+    popover_.reset();
+    std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
+        std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    ns::dispatch::after(std::chrono::milliseconds(150), ns::dispatch::mainQueue(), [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->displayLayerCompsDropDownMenu();
+        self->rotatingView_ = false;
+    });
 }
 
 void VoruzaStoragePSDMainCollectionViewController::scrollViewDidShowNoPreviewView()

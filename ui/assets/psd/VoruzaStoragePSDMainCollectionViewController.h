@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Connection.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -14,6 +15,7 @@
 
 class VoruzaStoragePSDCollectionViewAssetViewCell;
 class VoruzaStoragePSDLayerCompsDropDownButton;
+class VoruzaStoragePSDLayerCompsViewController;
 class VoruzaStoragePSDMainCollectionAssetCell;
 class VoruzaStoragePSDMainCollectionFilterCell;
 namespace ns {
@@ -36,7 +38,8 @@ class VoruzaStoragePSDMainCollectionViewController : public ui::ViewController,
                                                      public VoruzaStoragePSDAssetViewScrollViewDelegate,
                                                      public ui::CollectionViewDataSource,
                                                      public ui::CollectionViewDelegateFlowLayout,
-                                                     public ui::GestureRecognizerDelegate {
+                                                     public ui::GestureRecognizerDelegate,
+                                                     public ui::PopoverViewDelegate {
 public:
     static constexpr long kAssetSection = 0;
     static constexpr long kFilterSection = 1;
@@ -93,6 +96,21 @@ public:
     // preview the service describes with that comp applied.
     void handleLayerCompSelected(const void* comp);
     void editSelectionButtonTouchUpInside();
+    // The comps drop-down: a popover with a tip under the comps button, over a dimming view of the parent view.
+    void layerCompsDropDownButtonTouchUpInside();
+    void displayLayerCompsDropDownMenu();
+    void willChangeStatusBarOrientationNotificationHandler();
+    void didChangeStatusBarOrientationNotificationHandler();
+    void popoverViewWillDismiss(ui::PopoverView& popover) override;
+    void popoverViewDidDismiss(ui::PopoverView& popover) override;
+    const std::shared_ptr<ui::PopoverView>& layerCompPopover() const { return popover_; }
+    const std::shared_ptr<ui::View>& layerCompsSemiTransparentBackgroundView() const { return dimming_; }
+    const std::shared_ptr<VoruzaStoragePSDLayerCompsViewController>& layerCompsViewController() const
+    {
+        return compsTable_;
+    }
+    // The view the dimming covers; the grid's own view when none is set.
+    void setParentView(std::weak_ptr<ui::View> view) { parentView_ = std::move(view); }
     void viewAndSearchButtonTouchUpInside();
     void searchLayersButtonTouchUpInside();
     void searchLayersTextFieldValueChanged(ui::TextField& field);
@@ -141,6 +159,12 @@ private:
     bool didDisplayInstructionsOverlay_ = false;
     cg::Image psdLayerImage_;
     ns::Connection compPicked_;
+    std::vector<ns::Connection> rotation_;
+    std::shared_ptr<VoruzaStoragePSDLayerCompsViewController> compsTable_;
+    std::shared_ptr<ui::PopoverView> popover_;
+    std::shared_ptr<ui::View> dimming_;
+    std::weak_ptr<ui::View> parentView_;
+    bool rotatingView_ = false;
     // Runs the batch renditions and the thumbnail requests waiting for them.
     std::shared_ptr<ns::OperationQueue> opQueue_;
     std::vector<std::shared_ptr<ns::Operation>> opsArray_;

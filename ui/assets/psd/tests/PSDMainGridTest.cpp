@@ -12,13 +12,19 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerCompsViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -199,6 +205,50 @@ TEST_F(PSDMainGridTest, TheInstructionsArePostedOncePerGridAndNeverWhenSuppresse
     VoruzaCommonLearnedSettings::setSuppressAssetLayerExtractionInstructions(true);
     show({"A"});
     EXPECT_EQ(posts, 1);
+}
+
+TEST_F(PSDMainGridTest, TheCompsDropDownClosesOnRotationAndShowsAgainOverTheSameDimmingView)
+{
+    window = ui::Window::create({0, 0, 1024, 768});
+    window->makeKeyAndVisible();
+    grid = VoruzaStoragePSDMainCollectionViewController::create();
+    grid->setPsdPreview(VoruzaPSDPreview::psdPreviewFromData(
+        R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "layerComps": [{"id": 1, "name": "Day"}, {"id": 2, "name": "Night"}, {"id": 3, "name": "Dusk"}, {"id": 4, "name": "Dawn"}], "appliedLayerCompId": 2, "children": []})",
+        "Grid.psd", nullptr));
+    grid->view()->setFrame({212, 44, 600, 680});
+    grid->beginAppearanceTransition(true, false);
+    window->addSubview(grid->view());
+    grid->endAppearanceTransition();
+    window->layoutIfNeeded();
+    grid->layerCompsDropDownButtonTouchUpInside();
+    app.advance(0.3);
+    auto first = grid->layerCompPopover();
+    ASSERT_TRUE(first && first->isVisible());
+    auto dimming = grid->layerCompsSemiTransparentBackgroundView();
+    ASSERT_TRUE(dimming);
+    EXPECT_DOUBLE_EQ(dimming->alpha(), 0.7);
+    EXPECT_EQ(grid->layerCompsViewController()->view()->frame().size, (ui::Size{275, 225})) << "50 x 4 + 25";
+    if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
+        cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
+                           (std::filesystem::path(out) / "psd_comps_dropdown.png").string(), cg::ImageType::PNG);
+
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.postNotificationName(ui::ApplicationWillChangeStatusBarOrientationNotification);
+    center.postNotificationName(ui::ApplicationDidChangeStatusBarOrientationNotification);
+    EXPECT_FALSE(first->isVisible()) << "closed by the rotation";
+    EXPECT_FALSE(grid->layerCompPopover());
+    app.advance(0.1);
+    EXPECT_FALSE(grid->layerCompPopover()) << "not before 0.15 s";
+    app.advance(0.1);
+    ASSERT_TRUE(grid->layerCompPopover());
+    EXPECT_TRUE(grid->layerCompPopover()->isVisible());
+    EXPECT_EQ(grid->layerCompsSemiTransparentBackgroundView(), dimming) << "over the same dimming view";
+    EXPECT_TRUE(dimming->superview());
+
+    // Closed by a tap outside, the dimming goes with it.
+    grid->layerCompPopover()->dismiss(false);
+    EXPECT_FALSE(grid->layerCompsSemiTransparentBackgroundView());
+    EXPECT_FALSE(dimming->superview());
 }
 
 } // namespace
