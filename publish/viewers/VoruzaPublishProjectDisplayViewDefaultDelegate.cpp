@@ -6,6 +6,7 @@
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
+#include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
 
 std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate> VoruzaPublishProjectDisplayViewDefaultDelegate::create(
     const std::shared_ptr<VoruzaPublishProjectDisplayViewController>& viewer)
@@ -29,6 +30,23 @@ std::optional<double> VoruzaPublishProjectDisplayViewDefaultDelegate::minimumCom
     if (!viewer)
         return std::nullopt;
     return viewer->view()->bounds().height() - componentVerticalMargin();
+}
+
+std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectHeaderView(
+    const std::shared_ptr<VoruzaPublishProject>& project,
+    const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate)
+{
+    auto viewer = viewer_.lock();
+    if (!viewer)
+        return nullptr;
+    auto header = VoruzaPublishProjectDisplayHeaderView::create(
+        {0, componentVerticalMargin(), viewer->view()->bounds().width(), 0});
+    header->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    header->setDelegate(delegate);
+    header->setCustomizationDelegate(shared_from_this());
+    header->setProject(project);
+    header->sizeToFit();
+    return header;
 }
 
 std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectTableFooterView()

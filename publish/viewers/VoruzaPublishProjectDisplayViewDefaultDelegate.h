@@ -28,6 +28,10 @@ public:
     bool implementsComponentVerticalMargin() const override { return true; }
     double componentVerticalMargin() override;
     std::optional<double> minimumComponentHeight() override;
+    // The project's header at the viewer's width, below the margin, with the host's delegate and this object.
+    std::shared_ptr<ui::View>
+    projectHeaderView(const std::shared_ptr<VoruzaPublishProject>& project,
+                      const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate) override;
     bool implementsProjectTableFooterView() const override { return true; }
     std::shared_ptr<ui::View> projectTableFooterView() override;
     // The footer at the viewer's project width, 100 high, with this object as its delegate.

@@ -4,6 +4,7 @@
 #include "publish/base/testing/PortfolioCollections.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioNotifications.h"
+#include "publish/base/testing/PortfolioOwners.h"
 #include "publish/base/testing/PortfolioPartners.h"
 #include "publish/base/testing/PortfolioProjects.h"
 
@@ -524,6 +525,8 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return json(res, 200, R"({"project":)" + modulesProjectRecord(id, base()) + "}");
         if (mature)
             return json(res, 200, R"({"project":)" + matureProjectRecord(id, mature, base()) + "}");
+        if (auto owned = ownersProjectRecord(id, base()))
+            return json(res, 200, R"({"project":)" + *owned + "}");
         if (id < 1 || id > kFixtureProjects)
             return notFound(res);
         std::string record = fullProjectRecord(id, base());
@@ -988,6 +991,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         json(res, 200, R"({"valid":1})");
     });
     addPartnerRoutes(s.http.server, scripted, base);
+    addFollowRoutes(s.http.server, scripted);
     s.ownCollections.addRoutes(s.http.server, scripted, base);
     // Any other request: its script, else the network's answer for a path it does not know.
     const auto unknown = [scripted](const httplib::Request& req, httplib::Response& res) {

@@ -315,14 +315,18 @@ TEST_F(ProjectModulesTest, TheBackgroundTheBadgeTheFooterAndTheLeastHeightFollow
     ASSERT_EQ(shared->projectImagesArray().size(), 1u);
     EXPECT_EQ(shared->projectImagesArray().front()->frame(), (ui::Rect{65, 425, 637, 425}));
 
-    // In a landscape component without a header the modules start below its margin, on the background.
+    // In a landscape component the header sits below its margin and the modules below the header, on the
+    // background.
     setScreen({0, 0, 1024, 768});
     serve(id, projectWith(id, R"([{"type":"image","src":")" + server.pictureURL(600, 400) +
                                   R"(","width":600,"height":400}])"));
     auto framed = pushed(ns::Value(id++));
     ASSERT_TRUE(until([&] { return framed->projectView() != nullptr; }));
-    EXPECT_EQ(framed->projectImagesArray().front()->frame().minY(),
+    ASSERT_TRUE(framed->projectHeaderView());
+    EXPECT_EQ(framed->projectHeaderView()->frame().minY(),
               VoruzaPublishProjectDisplayViewDefaultDelegate::kLandscapeMargin);
+    // The project view starts at the margin too: the modules start the header's height down it.
+    EXPECT_EQ(framed->projectImagesArray().front()->frame().minY(), framed->projectHeaderView()->frame().height());
     EXPECT_EQ(framed->tempProjectBackgroundView()->frame().minY(),
               VoruzaPublishProjectDisplayViewDefaultDelegate::kLandscapeMargin);
 }
@@ -379,7 +383,9 @@ TEST_F(ProjectModulesTest, TheBadgeIsCentredAndATapAppreciatesOnceSignedInOrAfte
         serve(id, projectWith(id, "[]"));
         auto screen = pushed(ns::Value(id++));
         ASSERT_TRUE(until([&] { return screen->projectView() != nullptr; }));
-        EXPECT_EQ(screen->appreciateButton()->frame(), (ui::Rect{w.x, 22, 91, 91}));
+        ASSERT_TRUE(screen->projectHeaderView()); // the badge sits 22 below the header
+        EXPECT_EQ(screen->appreciateButton()->frame(),
+                  (ui::Rect{w.x, 22 + screen->projectHeaderView()->frame().height(), 91, 91}));
     }
 
     portraitPad();

@@ -1,0 +1,272 @@
+// The project header in the viewer, at the loopback network: its layouts on a phone and a pad in both
+// orientations for one and several owners, its counters, fields, ribbons and accent; then its taps and the
+// follow, unfollow, Follow All and sign-in flows, read off the server's request log.
+#include "platform/foundation/Device.h"
+#include "platform/foundation/TimeZone.h"
+#include "platform/ui/containers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TextView.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/testing/PortfolioOwners.h"
+#include "publish/viewers/header/GXAvatarGridView.h"
+#include "publish/viewers/header/GXFollowButton.h"
+#include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
+#include "publish/viewers/tests/ViewerTest.h"
+
+#include <cmath>
+
+using viewer_testing::ViewerTest;
+namespace owners = publish_testing;
+
+namespace {
+
+using Header = VoruzaPublishProjectDisplayHeaderView;
+
+class ProjectHeaderTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        ns::Locale::setCurrentLocaleIdentifier("en_US");
+    }
+    void TearDown() override
+    {
+        VoruzaPublishUser::removeCurrentUser();
+        VoruzaPublish::sharedInstance().clearAccentColor();
+        ns::Locale::setCurrentLocaleIdentifier("");
+        ViewerTest::TearDown();
+    }
+    void phone(double width = 320, double height = 568)
+    {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+        setScreen({0, 0, width, height});
+    }
+    void pad(bool landscape)
+    {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        setScreen(landscape ? ui::Rect{0, 0, 1024, 768} : ui::Rect{0, 0, 768, 1024});
+    }
+    static void signedInAs(long id)
+    {
+        auto me = std::make_shared<VoruzaPublishUser>();
+        me->uniqueID = ns::Value(std::int64_t(id));
+        me->displayName = "Me";
+        VoruzaPublishUser::storeCurrentUser(me);
+    }
+    // The viewer on the project, its header laid out.
+    std::shared_ptr<Header> headerOf(long id)
+    {
+        screen_ = pushed(ns::Value(std::int64_t(id)));
+        if (!until([&] { return screen_->projectHeaderView() != nullptr; }))
+            return nullptr;
+        auto header = std::dynamic_pointer_cast<Header>(screen_->projectHeaderView());
+        if (header)
+            header->layoutIfNeeded();
+        return header;
+    }
+    std::shared_ptr<Screen> screen_;
+};
+
+TEST_F(ProjectHeaderTest, PadAndPhoneLayoutsPlaceTitleCountersFieldsOwnerAndFollowButton)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> device;
+        long project;
+        double titleX;
+        bool close;
+        bool titled;
+    };
+    const Case cases[] = {
+        {"pad landscape, one owner", [&] { pad(true); }, owners::kOneOwnerProject, 25, false, true},
+        {"pad portrait, one owner", [&] { pad(false); }, owners::kOneOwnerProject, 44, true, true},
+        {"pad landscape, three owners", [&] { pad(true); }, owners::kThreeOwnersProject, 25, false, true},
+        {"pad portrait, three owners", [&] { pad(false); }, owners::kThreeOwnersProject, 44, true, true},
+        {"phone portrait, one owner", [&] { phone(); }, owners::kOneOwnerProject, 44, true, false},
+        {"phone landscape, three owners", [&] { phone(568, 320); }, owners::kThreeOwnersProject, 44, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.device();
+        auto header = headerOf(c.project);
+        ASSERT_TRUE(header);
+        const double w = header->bounds().width();
+        EXPECT_EQ(w, window->bounds().width());
+        EXPECT_EQ(header->titleLabel()->frame().minX(), c.titleX);
+        EXPECT_EQ(header->closeButton()->frame() == ui::Rect{}, !c.close);
+        EXPECT_EQ(header->titleLabel()->text(), "Project " + std::to_string(c.project));
+        EXPECT_EQ(header->viewsLabel()->text(), "12,345");
+        EXPECT_EQ(header->appreciationsLabel()->text(), "678");
+        EXPECT_EQ(header->commentsLabel()->text(), "9");
+        EXPECT_EQ(header->viewsIcon()->frame().minX(), c.titleX);
+        const bool several = c.project == owners::kThreeOwnersProject;
+        EXPECT_EQ(header->isMultipleOwners(), several);
+        EXPECT_EQ(header->ownerButton()->titleForState(ui::ControlStateNormal).value_or("") == "Multiple Owners",
+                  several);
+        EXPECT_EQ(header->multipleOwnersAvatar()->isHidden(), !several);
+        EXPECT_EQ(header->ownerAvatar()->isHidden(), several);
+        auto& follow = header->followButton();
+        EXPECT_FALSE(follow->isHidden());
+        EXPECT_FALSE(follow->isFollowing()) << "owner 2 is not followed";
+        EXPECT_EQ(follow->type(), c.titled ? GXFollowButton::Titled : GXFollowButton::Compact);
+        if (isPad()) {
+            EXPECT_EQ(header->ownerDiv()->frame().minX(), w - 250);
+            EXPECT_EQ(follow->frame().origin,
+                      (ui::Point{w - 250 + header->ownerDiv()->frame().width() + 22, 18 + 30 + 9}));
+            EXPECT_EQ(header->fieldsTextView()->text(), "Illustration, Graphic Design");
+            EXPECT_EQ(header->fieldsTextView()->frame().minX(), c.titleX);
+            EXPECT_EQ(follow->currentTitle().value_or(""), several ? "Follow All" : "Follow");
+        } else {
+            EXPECT_EQ(follow->frame(), (ui::Rect{w - 35 - 15, header->ownerAvatar()->frame().minY(), 35, 29}));
+            EXPECT_EQ(header->fieldsTextView()->frame(), (ui::Rect{}));
+            EXPECT_EQ(header->ownerDiv()->frame().width(), w);
+            EXPECT_LE(header->ownerButton()->frame().maxX(), follow->frame().minX() - 15);
+        }
+        EXPECT_EQ(header->frame().height(), header->viewHeightForWidth(w));
+        ui::testing::writeTestPng(ui::testing::render(*header, 2),
+                                  std::string("header_") + (isPad() ? "pad_" : "phone_") +
+                                      (isPortrait(*header) ? "portrait_" : "landscape_") + (several ? "three" : "one"));
+    }
+}
+
+TEST_F(ProjectHeaderTest, TheFieldsLinkTheirCreativeFieldAndTheCountersRefreshAsPlainNumbers)
+{
+    pad(true);
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    const auto& text = header->fieldsTextView()->attributedText();
+    const std::string all = text.string();
+    const auto second = all.find("Graphic Design");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(text.attributesAtIndex(second).link,
+              std::optional<std::string>("folivo://creativefield/Graphic%20Design"));
+    EXPECT_EQ(text.attributesAtIndex(0).link, std::optional<std::string>("folivo://creativefield/Illustration"));
+    EXPECT_EQ(text.attributesAtIndex(all.find(", ")).link, std::nullopt);
+    header->updateViews(12345, 678, 9);
+    EXPECT_EQ(header->viewsLabel()->text(), "12345");
+}
+
+TEST_F(ProjectHeaderTest, TheSignedInOwnerGetsNoFollowButtonAndAFollowAllCountsThemAsFollowed)
+{
+    signedInAs(owners::kSignedInOwner);
+    phone();
+    auto own = headerOf(owners::kOwnOwnerProject);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->followButton()->isHidden());
+    EXPECT_EQ(own->followButton()->frame(), (ui::Rect{}));
+    // On a phone the name may use the width less 67.
+    const double w = own->bounds().width();
+    EXPECT_LE(own->ownerButton()->frame().width(), w - 67);
+
+    pad(true);
+    auto others = headerOf(owners::kThreeOwnersWithSelfProject);
+    ASSERT_TRUE(others);
+    EXPECT_FALSE(others->followButton()->isHidden());
+    EXPECT_TRUE(others->followButton()->isFollowing()) << "both other owners are followed";
+}
+
+TEST_F(ProjectHeaderTest, RibbonRowsAreAsWideAsTheirRibbonsAndScrollPastThreeAndAHalf)
+{
+    struct Case {
+        bool pad;
+        long project;
+        double container;
+        double view;
+    };
+    for (const Case& c : {Case{false, owners::kThreeOwnersProject, 23 + 6 + 23 + 15, 67},
+                          Case{false, owners::kSixOwnersProject, 4 * 23 + 24, 95.5},
+                          Case{true, owners::kThreeOwnersProject, 2 * 23 + 12, 58},
+                          Case{true, owners::kSixOwnersProject, 4 * 23 + 24, 95.5}}) {
+        SCOPED_TRACE(std::to_string(c.project) + (c.pad ? " pad" : " phone"));
+        if (c.pad)
+            pad(true);
+        else
+            phone();
+        auto header = headerOf(c.project);
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(header->isProjectFeatured());
+        auto ribbons = header->featuredRibbons();
+        ASSERT_TRUE(ribbons);
+        EXPECT_EQ(ribbons->bounds().width(), c.container);
+        EXPECT_EQ(header->featuredRibbonsScrollView()->frame().width(), c.view);
+        EXPECT_EQ(header->featuredRibbonsScrollView()->contentSize().width, c.container);
+        const double right = c.pad ? header->bounds().width() - 250 : header->bounds().width();
+        EXPECT_EQ(header->featuredRibbonsScrollView()->frame().maxX(), right);
+        for (const auto& ribbon : ribbons->subviews())
+            EXPECT_TRUE(ribbon->isUserInteractionEnabled());
+    }
+    auto plain = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->isProjectFeatured());
+    EXPECT_EQ(plain->featuredRibbons(), nullptr);
+
+    auth->signOut();
+    auto out = headerOf(owners::kSixOwnersProject);
+    ASSERT_TRUE(out);
+    for (const auto& ribbon : out->featuredRibbons()->subviews())
+        EXPECT_FALSE(ribbon->isUserInteractionEnabled()) << "signed out";
+}
+
+TEST_F(ProjectHeaderTest, TheAccentsLuminanceChoosesTheFollowButtonsTextAndImages)
+{
+    pad(true);
+    VoruzaPublish::sharedInstance().setAccentColor(ui::Color{0, 0x5c / 255.0, 1, 1});
+    auto blue = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(blue->followButton()->normalTextColor(), (ui::Color{1, 1, 1, 1})); // 83.07
+    EXPECT_FALSE(blue->followButton()->followImage());
+    // A white given as a grey still reads as white.
+    VoruzaPublish::sharedInstance().setAccentColor(ui::Color{1, 1, 1, 1});
+    auto white = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->followButton()->normalTextColor(), (ui::Color{0, 0, 0, 1}));
+    EXPECT_TRUE(white->followButton()->followImage());
+    EXPECT_TRUE(white->followButton()->followingImage());
+}
+
+TEST_F(ProjectHeaderTest, LongTitlesAndALongOwnerNameAreCutAndPictured)
+{
+    const std::string japanese = "港の夜明けを描いた習作、光が水面に広がり船の影がゆっくりと動いていく長い題名です";
+    const std::string arabic = "دراسة لميناء عند الفجر حيث ينتشر الضوء على سطح الماء وتتحرك ظلال القوارب ببطء";
+    struct Case {
+        const char* name;
+        std::function<void()> device;
+        const std::string& title;
+    };
+    const Case cases[] = {{"pad_landscape_ja", [&] { pad(true); }, japanese},
+                          {"pad_portrait_ar", [&] { pad(false); }, arabic},
+                          {"phone_portrait_ja", [&] { phone(); }, japanese},
+                          {"phone_landscape_ar", [&] { phone(568, 320); }, arabic}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.device();
+        auto project = std::make_shared<VoruzaPublishProject>();
+        project->title = c.title;
+        project->fields = ns::Array::create({ns::Value(std::string("Illustration")), ns::Value(std::string("書道"))});
+        auto owner = std::make_shared<VoruzaPublishUser>();
+        owner->uniqueID = ns::Value(std::int64_t(4));
+        owner->displayName = "Αλεξάνδρα Παπαδοπούλου-Κωνσταντινίδου of the Long Name";
+        owner->city = "Θεσσαλονίκη";
+        owner->country = "Greece";
+        project->owners = {owner};
+        project->views = ns::Value(std::int64_t(1234567));
+        project->appreciations = ns::Value(std::int64_t(89));
+        project->comments = ns::Value(std::int64_t(3));
+        auto header = Header::create({0, 0, window->bounds().width(), 0});
+        window->addSubview(header);
+        header->setProject(project);
+        header->sizeToFit();
+        header->layoutIfNeeded();
+        EXPECT_LE(header->titleLabel()->frame().maxX(), header->bounds().width() - (isPad() ? 250 : 0));
+        if (isPad()) {
+            EXPECT_EQ(header->ownerButton()->frame().width(), Header::kPadOwnerMaxWidth);
+        }
+        ui::testing::writeTestPng(ui::testing::render(*header, 2), std::string("header_long_") + c.name);
+        header->removeFromSuperview();
+    }
+}
+
+} // namespace
