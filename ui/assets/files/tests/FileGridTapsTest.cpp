@@ -143,6 +143,34 @@ TEST_F(FileGridTapsTest, AClickOnAnotherSourceInTheStripShowsItAndOpensNoFileBel
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// A touch that began on a file's tile and ends after the grid left the window (another source was picked meanwhile):
+// the grid, still hearing that touch, opens nothing.
+TEST_F(FileGridTapsTest, ATouchThatEndsAfterTheGridLeftTheWindowOpensNothing)
+{
+    filter = std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceStrelo}, 1);
+    VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(VoruzaAssetDataSourceFiles);
+    present(2);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    const long file = indexOf(*grid, [](const VoruzaAsset& a) { return dynamic_cast<const VoruzaAssetFile*>(&a); });
+    ASSERT_GE(file, 0);
+    auto container =
+        std::dynamic_pointer_cast<VoruzaAssetBrowserContainerViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(container);
+    ui::testing::TouchDriver touches(window);
+    const int finger = touches.down(inWindow(*grid, file, {40, 40}));
+    touches.advance(0.05);
+    container->didSelectSourceType(VoruzaAssetDataSourceStrelo);
+    app.advance(0.05);
+    ASSERT_FALSE(grid->collectionView()->window());
+    touches.up(finger);
+    app.advance(1);
+    EXPECT_FALSE(viewer()) << "the touch opened a file in the one-up viewer";
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(container->currentComponent(), container->assetBrowserComponents().at(VoruzaAssetDataSourceStrelo));
+}
+
 TEST_F(FileGridTapsTest, ATileScrolledAwayIsAskedAgainLowAndStillFillsTheCache)
 {
     storage.holdRenditions();

@@ -244,6 +244,35 @@ TEST_F(FileListTest, AnInclusiveEmptyFilterLetsFilesOpenAndBeCheckedWithoutEditi
     }));
 }
 
+// A touch that began on a file's row and ends after the list left the window (another source was picked meanwhile):
+// the list, still hearing that touch, opens nothing.
+TEST_F(FileListTest, ATouchThatEndsAfterTheListLeftTheWindowOpensNothing)
+{
+    filter = std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceStrelo}, 1);
+    VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(VoruzaAssetDataSourceFiles);
+    present(1);
+    auto list = rootList();
+    ASSERT_TRUE(list);
+    const auto path = pathOf(*list, [](const VoruzaAsset& a) { return isFile(a, " 8.png"); });
+    ASSERT_TRUE(path);
+    auto container =
+        std::dynamic_pointer_cast<VoruzaAssetBrowserContainerViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(container);
+    ui::testing::TouchDriver touches(window);
+    const ui::Point onRow = inWindow(*list, *path, 300);
+    const int finger = touches.down(onRow);
+    touches.advance(0.05);
+    container->didSelectSourceType(VoruzaAssetDataSourceStrelo);
+    app.advance(0.05);
+    ASSERT_FALSE(list->tableView()->window());
+    touches.up(finger);
+    app.advance(1);
+    EXPECT_FALSE(viewer()) << "the touch opened a file in the one-up viewer";
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(container->currentComponent(), container->assetBrowserComponents().at(VoruzaAssetDataSourceStrelo));
+}
+
 TEST_F(FileListTest, ASubfolderLowersEveryRequestAndAListThatHasGoneHoldsNoRows)
 {
     storage.holdRenditions();
