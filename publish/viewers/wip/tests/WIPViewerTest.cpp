@@ -1,7 +1,12 @@
 // The work-in-progress viewer against the loopback portfolio network: its entry, the starting revision, the
 // strip's sizes, the comments of the revision on screen and a settled swipe to another revision.
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/system/ActivityViewController.h"
+#include "platform/ui/testing/SoftwareKeyboard.h"
+#include "publish/viewers/GXWIPInfoView.h"
+#include "publish/viewers/VoruzaPublishWIPDisplayFooterView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
@@ -430,8 +435,49 @@ TEST_F(WIPViewerTest, InsetsFollowTheKeyboardAndTheMarginAndTheOverlayKeepsItsMi
     screen->updateInsets();
     EXPECT_DOUBLE_EQ(screen->tableView()->contentInset().bottom, tab + 60);
     EXPECT_GE(screen->rectForOverlayView().height(), 88);
+
+    // The keyboard up adds its height less the tab area and the table footer.
+    {
+        ui::testing::SoftwareKeyboard keyboard(260);
+        ASSERT_TRUE(screen->commentTextField()->becomeFirstResponder());
+        scope.advance(0.5);
+        ASSERT_TRUE(screen->isKeyboardUp());
+        const double footer = screen->tableView()->tableFooterView()->frame().height();
+        EXPECT_DOUBLE_EQ(screen->tableView()->contentInset().bottom, tab + 60 + 260 - tab - footer);
+        screen->hideKeyboardIfPresent();
+        scope.advance(0.5);
+    }
     screen->tableView()->setFrame({0, 0, 700, 50});
     EXPECT_DOUBLE_EQ(screen->rectForOverlayView().height(), 88);
+}
+
+TEST_F(WIPViewerTest, TheFooterOpensTheInfoInAPopoverOnAPadOnceAtATimeAndModallyOnAPhone)
+{
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    auto* footer = dynamic_cast<VoruzaPublishWIPDisplayFooterView*>(screen->wipFooterView().get());
+    ASSERT_TRUE(footer);
+    footer->viewInfoButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    auto popover = screen->popoverController();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_TRUE(std::dynamic_pointer_cast<VoruzaPublishWIPInfoController>(popover->contentViewController()));
+    EXPECT_EQ(popover->popoverContentSize(), (ui::Size{320, 380}));
+    const auto content = popover->contentViewController();
+    footer->viewInfoButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(screen->popoverController()->contentViewController(), content) << "a second tap does nothing";
+    popover->dismissPopoverAnimated(false);
+    scope.advance(0.5);
+
+    setScreen({0, 0, 320, 568});
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto phone = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*phone));
+    auto* phoneFooter = dynamic_cast<VoruzaPublishWIPDisplayFooterView*>(phone->wipFooterView().get());
+    ASSERT_TRUE(phoneFooter);
+    phoneFooter->shareButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    scope.advance(0.5);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::ActivityViewController>(phone->presentedViewController()));
 }
 
 TEST_F(WIPViewerTest, CreatedFromAWorkItFetchesItAnewByItsIdAndAPostReplyAfterClosingDoesNothing)
