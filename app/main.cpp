@@ -24,6 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/project/VoruzaPublishProjectCoverViewController.h"
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"
 #include "publish/project/VoruzaPublishProjectViewController.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     VoruzaPublishRegisterProjectScreens();
     // Its last screen, the info form, by its class name: the module list's Next and the facade reach it.
     VoruzaPublishRegisterProjectInfoScreen();
+    // Between them the cover picker, by its class name.
+    VoruzaPublishRegisterProjectCoverScreen();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
     // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.
