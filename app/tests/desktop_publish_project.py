@@ -3,14 +3,16 @@
 desktop_account.py does, with the portfolio gateway at the loopback server, makes the first project and draws on
 its page. The page list's share-project button, past its coaching card, opens the project's module list with the
 project's page as a large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate
-button turns its thumbnail, Done goes back, and Next reaches the info form. There the user types the title
+button turns its thumbnail, Done goes back, and Next reaches the cover picker: the page behind dark bars that leave the
+404 × 316 window, over the strip of candidates; a click on the strip's cell keeps it chosen, and Next reaches the info
+form. There the user types the title
 "Carnet — 手帖", a description and tags; the creative-fields line opens the picker, where the wheel
 scrolls, a click on "M" in the side index jumps to the M fields and three clicks mark three of them, upon which the
 picker closes by itself; the licence line opens the licence picker, where a click on Attribution-Share Alike goes
 back; the adult-content switch goes on, and Publish publishes. The server's upload folder then holds the module, a
 JPEG (of the turned size) whose XMP python and ExifTool read with the rights record: Marked, the by-sa statement and
 the tag "VoruzaPelloc"; the details hold the title, the three fields joined by "|", the licence "by-sa" and
-mature_content 1. The chain ends with the publish, and the host hears it: the success screen shows. Its Close leaves
+mature_content 1, and its cover part is the framed window, 404 × 316 with the host's XMP (both read by ExifTool). The chain ends with the publish, and the host hears it: the success screen shows. Its Close leaves
 the page list, whose header shows the project as published (its comment badge, filled with the published project's
 unread count) and the project keeps the published id. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
@@ -19,7 +21,6 @@ import os
 import subprocess
 import sys
 import time
-import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
@@ -75,6 +76,20 @@ def thumbnail_box(rows):
     x0, y0 = THUMB
     dark = [(x, y) for x in range(x0, x0 + 60) for y in range(y0, y0 + 60) if sum(Screen.pixel(rows, x, y)) < 735]
     return dark
+
+
+def cover_shown(rows):
+    """The cover picker: black beside the window (its side bars over black), the page in the window, the strip
+    with its add box's blue border."""
+    black = all(Screen.pixel(rows, x, 300) == (0, 0, 0) for x in (20, 100, 1004))
+    framed = any(Screen.pixel(rows, x, y) != (0, 0, 0) for x in range(230, 800, 40) for y in range(150, 580, 40))
+    box = sum(1 for x in range(0, 600) if near(Screen.pixel(rows, x, 679), TINT, 30)) > 20
+    return black and framed and box
+
+
+def window_picture(rows):
+    """The window's pixels: what the framing changes (the page is white with a thin stroke)."""
+    return [bytes(rows[y][3 * 222: 3 * 812]) for y in range(133, 582)]
 
 
 def form_shown(rows):
@@ -187,7 +202,15 @@ def scenario(executable, server_executable, display, png_dir, home):
             screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
                           step="back in preview")
 
-            # Next reaches the info form, its title field focused.
+            # Next reaches the cover picker, the page framed at the minimum in the window; a click on the strip's
+            # cell keeps it chosen and its framing.
+            share.click(screen, *NEXT)
+            framed = screen.stable(time.monotonic() + 60, cover_shown, step="the cover picker")
+            screen.shot("publish_project_cover")
+            dragged = framed
+            share.click(screen, 40, 719)
+            screen.stable(time.monotonic() + 30, lambda r: cover_shown(r) and window_picture(r) == window_picture(dragged),
+                          step="the chosen cell keeps the framing")
             share.click(screen, *NEXT)
             screen.stable(time.monotonic() + 60, form_shown, step="the info form")
             screen.shot("publish_project_info")
@@ -244,7 +267,8 @@ def scenario(executable, server_executable, display, png_dir, home):
             share.click(screen, *PUBLISH)
             drawing.wait_for(lambda: glob.glob(os.path.join(uploads, "*-image.jpeg")), 90,
                              "the server kept no module" + session.ending())
-            module = sorted(glob.glob(os.path.join(uploads, "*-image.jpeg")))[0]
+            module = sorted(glob.glob(os.path.join(uploads, "*-image.jpeg")),
+                            key=lambda path: int(os.path.basename(path).split("-")[0]))[0]
             xmp = xmp_of(module)
             print("module:", module, "xmp:", xmp)
             # ExifTool reads the packet's rights (under the toolkit's own packet name) and the turned size.
@@ -307,19 +331,36 @@ def scenario(executable, server_executable, display, png_dir, home):
           "no module was added:\n" + served)
     check(sum(1 for line in chain if line.startswith("PUT /v2/project/editor/")) == 2,
           "the details and the publish were not both sent:\n" + served)
-    # The details carry the form: the title, the three M fields, the licence and the adult-content flag.
-    sent = [line.split(" form=", 1)[1] for line in lines
-            if line.startswith("PUT /v2/project/editor/") and " form=" in line and "title=" in line]
-    check(sent, "the details were not sent as a form:\n" + served)
-    details = {key: values[0] for key, values in urllib.parse.parse_qs(sent[0]).items()}
+    # The details carry the form's parts beside the cover: the title, the three M fields, the licence and the
+    # adult-content flag.
+    titled = glob.glob(os.path.join(uploads, "*-title"))
+    check(len(titled) == 1, f"the details' parts were not kept once: {sorted(os.listdir(uploads))}")
+    number = os.path.basename(titled[0]).split("-")[0]
+    details = {}
+    for path in glob.glob(os.path.join(uploads, number + "-*")):
+        name = os.path.basename(path).split("-", 1)[1]
+        if name != "image.jpeg":
+            with open(path, encoding="utf-8") as f:
+                details[name] = f.read()
     print("details:", details)
+    cover = os.path.join(uploads, number + "-image.jpeg")
+    check(os.path.exists(cover), f"the details carry no cover: {sorted(os.listdir(uploads))}")
+    read = subprocess.run(["exiftool", "-j", "-XMP:all", "-ImageWidth", "-ImageHeight", cover], capture_output=True,
+                          text=True)
+    cover_tags = json.loads(read.stdout or "[{}]")[0]
+    print("cover exiftool:", cover_tags)
+    size = (cover_tags.get("ImageWidth"), cover_tags.get("ImageHeight"))
+    check(size == (404, 316), f"the cover sent is {size}, not 404 x 316")
+    check(any(k.endswith("Marked") and str(v) == "True" for k, v in cover_tags.items()),
+          f"ExifTool reads no host record in the cover: {cover_tags}")
     check(details.get("title") == "Carnet \u2014 \u624b\u5e16", f"the title sent is {details.get('title')!r}")
     check(details.get("description") == "Ink at dawn, \u66f8\u9053",
           f"the description sent is {details.get('description')!r}")
     check(details.get("fields") == "makeup arts|motion graphics|murals",
           f"the fields sent are {details.get('fields')!r}")
     check(details.get("license") == "by-sa", f"the licence sent is {details.get('license')!r}")
-    check(details.get("mature_content") == "1", f"mature_content sent is {details.get('mature_content')!r}")
+    # The server keeps a part under its name's letters and digits.
+    check(details.get("maturecontent") == "1", f"mature_content sent is {details.get('maturecontent')!r}")
     check(details.get("tags") == "VoruzaPelloc|ink|sketch", f"the tags sent are {details.get('tags')!r}")
 
 

@@ -340,6 +340,12 @@ void VoruzaPublishProjectCoverViewController::viewWillLayoutSubviews()
     obscureLeftView_->setFrame({0, t, s, H - S - 2 * t});
     obscureRightView_->setFrame({x + C, t, s, H - S - 2 * t});
     imagePickerView_->setFrame({0, H - S, W, S});
+    // Re-framed only when the size changed: this platform lays the view out again on many changes inside it (a
+    // pinch's new content size among them), which would throw away the user's framing while it is being made.
+    const ui::Size size{W, H};
+    if (laidOutSize_ && laidOutSize_->width == W && laidOutSize_->height == H)
+        return;
+    laidOutSize_ = size;
     sizeAndPositionCropImageViewUsingDefaults(!VoruzaPublishProjectSpecs::sharedSpecs()->coverImageSpecsExist());
 }
 
@@ -395,9 +401,10 @@ void VoruzaPublishProjectCoverViewController::storeSpecs()
     specs->setCoverImageContentOffset(cropImageScrollView_->contentOffset());
 }
 
-std::shared_ptr<ui::View> VoruzaPublishProjectCoverViewController::viewForZoomingInScrollView(ui::ScrollView&)
+std::shared_ptr<ui::View> VoruzaPublishProjectCoverViewController::viewForZoomingInScrollView(ui::ScrollView& scroll)
 {
-    return cropImageView_;
+    // The strip is a scroll view with this delegate too; it never zooms.
+    return &scroll == cropImageScrollView_.get() ? cropImageView_ : nullptr;
 }
 
 void VoruzaPublishProjectCoverViewController::imageViewWillStartLoad(GXImageView&)

@@ -176,6 +176,7 @@ private:
     std::shared_ptr<ui::CollectionView> imagePickerView_;
     std::weak_ptr<VoruzaPublishProjectCoverCollectionFooterView> imagePickerFooterView_;
     std::shared_ptr<GXBarButtonItem> nextItem_;
+    std::optional<ui::Size> laidOutSize_; // of the last framing by a layout pass
 };
 
 // Registers the cover screen under its class name in the kit's screen registry, made for the host's project

@@ -185,6 +185,23 @@ TEST_F(ProjectCoverTest, TheImageCoversTheWindowAtTheMinimumAndAStoredFramingCom
     EXPECT_DOUBLE_EQ(scroll.minimumZoomScale(), (768 / (404.0 / 316)) / 500) << "wide: the height fills it";
     EXPECT_DOUBLE_EQ(scroll.maximumZoomScale(), 10 * scroll.minimumZoomScale());
 
+    // A pinch before anything is stored survives the layout passes that follow it.
+    {
+        const double before = scroll.zoomScale();
+        const ui::Point mid = middleOf(*screen->containerView());
+        auto fingers = touches.downAll({{mid.x - 40, mid.y}, {mid.x + 40, mid.y}});
+        for (int step = 1; step <= 5; ++step) {
+            touches.advance(0.02);
+            touches.move(
+                {{fingers[0], {mid.x - 40 - 12 * step, mid.y}}, {fingers[1], {mid.x + 40 + 12 * step, mid.y}}});
+        }
+        touches.up(fingers);
+        scope.advance(0.5);
+        screen->view()->setNeedsLayout();
+        screen->view()->layoutIfNeeded();
+        EXPECT_FALSE(VoruzaPublishProjectSpecs::sharedSpecs()->coverImageSpecsExist());
+        EXPECT_GT(scroll.zoomScale(), before * 1.3) << "kept through a layout pass";
+    }
     // A framing of its own, kept by a second tap on the same cell and by a new screen for the same specs.
     scroll.setZoomScale(2 * scroll.minimumZoomScale());
     scroll.setContentOffset({900, 40});
@@ -213,6 +230,24 @@ TEST_F(ProjectCoverTest, TheImageCoversTheWindowAtTheMinimumAndAStoredFramingCom
     auto& reset = *again->cropImageScrollView();
     EXPECT_DOUBLE_EQ(reset.zoomScale(), reset.minimumZoomScale());
     EXPECT_NEAR(reset.contentOffset().x, (reset.zoomScale() * 4000 - 768) / 2, 1e-9);
+    // Fingers spread apart zoom the image; a drag moves it.
+    {
+        const double before = reset.zoomScale();
+        const ui::Point mid = middleOf(*again->containerView());
+        auto fingers = touches.downAll({{mid.x - 40, mid.y}, {mid.x + 40, mid.y}});
+        for (int step = 1; step <= 5; ++step) {
+            touches.advance(0.02);
+            touches.move(
+                {{fingers[0], {mid.x - 40 - 12 * step, mid.y}}, {fingers[1], {mid.x + 40 + 12 * step, mid.y}}});
+        }
+        touches.up(fingers);
+        scope.advance(0.5);
+        EXPECT_GT(reset.zoomScale(), before * 1.3) << "pinched";
+        const ui::Point offset = reset.contentOffset();
+        touches.drag({mid.x, mid.y}, {mid.x - 60, mid.y - 30});
+        scope.advance(3); // any glide ends
+        EXPECT_GT(reset.contentOffset().x, offset.x + 30) << "dragged";
+    }
 }
 
 // Candidates by what the specs hold; a chosen index past the end falls back on the first project image.
