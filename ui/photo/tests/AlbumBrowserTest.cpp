@@ -69,6 +69,45 @@ TEST_F(AlbumBrowser, AppearingListsTheCatalogThenAlbumsWithTheirCovers)
     EXPECT_TRUE(requestsTo("/renditions").empty());
 }
 
+// The browser's catalog of long and non-Latin names, on its first screen and at its end after the second page:
+// every album on screen shows its own name whole in the label, left of the arrow and inside its cell, over its
+// cover, including the albums whose cover is found.
+TEST_F(AlbumBrowser, LongAndNonLatinNamesShowOverTheirCovers)
+{
+    server.seedBrowserCatalog(kCatalog);
+    present();
+    ASSERT_TRUE(until([&] { return albums() && albums()->collections().size() == 20; }));
+    std::string shownNames;
+    auto checkScreen = [&](const std::string& png) {
+        const auto visible = albums()->collectionView()->indexPathsForVisibleItems();
+        ASSERT_GE(visible.size(), 9u);
+        ASSERT_TRUE(until([&] {
+            return std::all_of(visible.begin(), visible.end(), [&](const auto& path) {
+                auto cell = cellAt(path.item);
+                return cell && !cell->collectionCoverImageView()->image().isNull();
+            });
+        })) << sentLog();
+        for (const auto& path : visible) {
+            auto cell = cellAt(path.item);
+            const std::string name = albums()->collections()[std::size_t(path.item)]->name().value_or("");
+            EXPECT_EQ(cell->collectionLabel()->text(), name);
+            shownNames += name + "\n";
+            const ui::Rect label = cell->collectionLabel()->frame();
+            EXPECT_LE(label.maxX(), cell->collectionArrowImage()->frame().minX()) << name;
+            EXPECT_LE(label.maxY(), cell->bounds().height()) << name;
+        }
+        picture(png);
+    };
+    checkScreen("album_browser_names_top");
+    scrollToEnd(*albums()->collectionView());
+    ASSERT_TRUE(until([&] { return albums()->collections().size() == 32; })) << sentLog();
+    scrollToEnd(*albums()->collectionView());
+    checkScreen("album_browser_names");
+    for (const char* script : {"\xe6\x9d\xb1\xe4\xba\xac", "\xec\x84\x9c\xec\x9a\xb8", "\xce\x91", "\xd8\xa7"})
+        EXPECT_NE(shownNames.find(script), std::string::npos) << script << " among\n" << shownNames;
+    EXPECT_NE(shownNames.find(": a very long album name"), std::string::npos);
+}
+
 // Covers ask at normal priority; a cell that scrolls off mid-download leaves its cover loading at low priority
 // with no one to tell, so nothing lands on the cell that shows another album there later.
 TEST_F(AlbumBrowser, ACoverScrolledOffGoesOnAtLowPriorityWithoutHandlers)

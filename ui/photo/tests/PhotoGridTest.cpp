@@ -148,6 +148,10 @@ TEST_F(PhotoGrid, AnAlbumOpensAndPagesToItsEnd)
 
     scrollToEnd(*shown->collectionView());
     EXPECT_TRUE(shown->isShowingFooterView());
+    EXPECT_EQ(shown->footerType(), VoruzaAssetBrowserFooterType::Loading);
+    // The footer is added below the last row: the user's scroll reaches it.
+    scrollToEnd(*shown->collectionView());
+    picture("photo_grid_loading_footer");
     // A late online notice may reload the first page meanwhile: the user scrolls down again then.
     for (int i = 0;
          i < 5 && !until([&] { return shown->assets()->size() == 150 && !shown->isShowingFooterView(); }, 10); ++i) {
