@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
@@ -89,39 +90,82 @@ void VoruzaPhotoCollectionViewCell::awake()
         VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-folder-arrow-image").value_or(cg::Image()));
     arrow_->sizeToFit();
     button_ = VoruzaPhotoCollectionButton::create();
-    hairline_ = 1.0 / ui::Screen::mainScreen()->scale();
     for (int i = 0; i < 6; ++i) {
         auto line = ui::View::create();
         line->setBackgroundColor(i == 5 ? ui::Color{0.75, 0.78, 0.8, 1} : kLineColour);
         lines_.push_back(line);
     }
-    contentView()->addSubview(cover_);
-    contentView()->addSubview(label_);
-    contentView()->addSubview(arrow_);
+    const auto& content = contentView();
+    content->addSubview(cover_);
+    content->addSubview(label_);
+    content->addSubview(arrow_);
     for (const auto& line : lines_)
-        contentView()->addSubview(line);
-    contentView()->addSubview(button_);
+        content->addSubview(line);
+    content->addSubview(button_);
+
+    // The frame lines, the divider above the name and the shadow line under the cell, each as thick as its own
+    // constraint; the cover sits inside the frame above the divider, the name between the divider and the
+    // bottom line, left of the arrow.
+    using A = ui::LayoutAttribute;
+    std::vector<ui::LayoutConstraintPtr> all;
+    auto pin = [&all](const std::shared_ptr<ui::View>& item, A attribute, const std::shared_ptr<ui::View>& to,
+                      A toAttribute, double constant = 0) {
+        item->setTranslatesAutoresizingMaskIntoConstraints(false);
+        all.push_back(
+            ui::LayoutConstraint::create(item, attribute, ui::LayoutRelation::Equal, to, toAttribute, 1, constant));
+        return all.back();
+    };
+    auto thick = [&all](const std::shared_ptr<ui::View>& item, A attribute) {
+        all.push_back(
+            ui::LayoutConstraint::create(item, attribute, ui::LayoutRelation::Equal, nullptr, A::NotAnAttribute, 1, 1));
+        return all.back();
+    };
+    const auto &top = lines_[0], &left = lines_[1], &right = lines_[2], &bottom = lines_[3], &divider = lines_[4],
+               &shadow = lines_[5];
+    for (const auto& across : {top, bottom, divider, shadow}) {
+        pin(across, A::Left, content, A::Left);
+        pin(across, A::Right, content, A::Right);
+    }
+    for (const auto& down : {left, right}) {
+        pin(down, A::Top, content, A::Top);
+        pin(down, A::Bottom, content, A::Bottom);
+    }
+    pin(top, A::Top, content, A::Top);
+    pin(left, A::Left, content, A::Left);
+    pin(right, A::Right, content, A::Right);
+    pin(shadow, A::Bottom, content, A::Bottom);
+    pin(bottom, A::Bottom, shadow, A::Top);
+    pin(divider, A::Bottom, content, A::Bottom, -kLabelStrip);
+    topLine_ = thick(top, A::Height);
+    leftLine_ = thick(left, A::Width);
+    rightLine_ = thick(right, A::Width);
+    bottomLine_ = thick(bottom, A::Height);
+    dividerLine_ = thick(divider, A::Height);
+    shadowLine_ = thick(shadow, A::Height);
+    pin(cover_, A::Top, top, A::Bottom);
+    pin(cover_, A::Left, left, A::Right);
+    pin(cover_, A::Right, right, A::Left);
+    pin(cover_, A::Bottom, divider, A::Top);
+    const ui::Size arrow = arrow_->frame().size;
+    pin(arrow_, A::Right, content, A::Right, -8);
+    pin(arrow_, A::Top, content, A::Bottom, -kLabelStrip + std::floor((kLabelStrip - arrow.height) / 2));
+    thick(arrow_, A::Width)->setConstant(arrow.width);
+    thick(arrow_, A::Height)->setConstant(arrow.height);
+    pin(label_, A::Left, content, A::Left, 8);
+    pin(label_, A::Right, arrow_, A::Left, -8);
+    pin(label_, A::Top, divider, A::Bottom);
+    pin(label_, A::Bottom, bottom, A::Top);
+    ui::LayoutConstraint::activateConstraints(all);
+    // One device pixel.
+    const double pixel = 1.0 / ui::Screen::mainScreen()->scale();
+    for (const auto& line : {topLine_, leftLine_, rightLine_, bottomLine_, dividerLine_, shadowLine_})
+        line->setConstant(pixel);
 }
 
 void VoruzaPhotoCollectionViewCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    const ui::Rect area = bounds();
-    const double w = area.width(), h = area.height(), t = hairline_;
-    const double strip = std::min(kLabelStrip, h);
-    // The frame lines, the divider above the name and the shadow line under the cell.
-    lines_[0]->setFrame({0, 0, w, t});
-    lines_[1]->setFrame({0, 0, t, h});
-    lines_[2]->setFrame({w - t, 0, t, h});
-    lines_[3]->setFrame({0, h - 2 * t, w, t});
-    lines_[4]->setFrame({0, h - strip - t, w, t});
-    lines_[5]->setFrame({0, h - t, w, t});
-    cover_->setFrame({t, t, std::max(0.0, w - 2 * t), std::max(0.0, h - strip - 2 * t)});
-    const ui::Size arrow = arrow_->frame().size;
-    arrow_->setFrame(
-        {w - arrow.width - 8, h - strip + std::floor((strip - arrow.height) / 2), arrow.width, arrow.height});
-    label_->setFrame({8, h - strip, std::max(0.0, w - arrow.width - 24), strip - 2 * t});
-    button_->setFrame(area);
+    button_->setFrame(bounds());
 }
 
 void VoruzaPhotoCollectionViewCell::prepareForReuse()

@@ -3,6 +3,7 @@
 #include "model/assets/photo/VoruzaPhotoCatalog.h"
 #include "model/assets/photo/VoruzaPhotoCollection.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/LayoutConstraint.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
@@ -60,8 +61,13 @@ public:
     const std::shared_ptr<ui::Label>& collectionLabel() const { return label_; }
     const std::shared_ptr<VoruzaPhotoCollectionButton>& collectionButton() const { return button_; }
     const std::shared_ptr<ui::ImageView>& collectionArrowImage() const { return arrow_; }
-    // The six hairlines' thickness: one device pixel.
-    double hairline() const { return hairline_; }
+    // The six hairlines' thicknesses, one device pixel each.
+    const ui::LayoutConstraintPtr& topLineConstraint() const { return topLine_; }
+    const ui::LayoutConstraintPtr& leftLineConstraint() const { return leftLine_; }
+    const ui::LayoutConstraintPtr& rightLineConstraint() const { return rightLine_; }
+    const ui::LayoutConstraintPtr& bottomLineConstraint() const { return bottomLine_; }
+    const ui::LayoutConstraintPtr& dividerLineConstraint() const { return dividerLine_; }
+    const ui::LayoutConstraintPtr& shadowLineConstraint() const { return shadowLine_; }
 
     void prepareForReuse() override;
     void layoutSubviews() override;
@@ -82,7 +88,7 @@ private:
     std::shared_ptr<VoruzaPhotoCollectionButton> button_;
     std::shared_ptr<ui::ImageView> arrow_;
     std::vector<std::shared_ptr<ui::View>> lines_; // top, left, right, bottom, divider, shadow
-    double hairline_ = 1;
+    ui::LayoutConstraintPtr topLine_, leftLine_, rightLine_, bottomLine_, dividerLine_, shadowLine_;
 };
 
 // The one cell of a catalog without albums: its message over an icon.

@@ -315,4 +315,26 @@ TEST_F(AlbumBrowser, LayoutByIdiomAndOrientation)
     EXPECT_EQ(VoruzaPhotoCollectionsViewController::sectionInsetFor(O::Portrait), (ui::EdgeInsets{0, 12, 17, 12}));
 }
 
+// On a 2x screen the album cell's six lines are one device pixel thick: the cover sits inside the frame above the
+// divider, the name between the divider and the bottom line; a thicker line moves what it bounds.
+TEST_F(AlbumBrowser, AnAlbumCellsLinesAreOneDevicePixel)
+{
+    ui::Screen::mainScreen()->setScale(2);
+    auto cell = VoruzaPhotoCollectionViewCell::create();
+    cell->setFrame({0, 0, 222, 253});
+    cell->layoutIfNeeded();
+    for (const auto& line : {cell->topLineConstraint(), cell->leftLineConstraint(), cell->rightLineConstraint(),
+                             cell->bottomLineConstraint(), cell->dividerLineConstraint(), cell->shadowLineConstraint()})
+        EXPECT_EQ(line->constant(), 0.5);
+    EXPECT_EQ(cell->collectionCoverImageView()->frame(), (ui::Rect{0.5, 0.5, 221, 221}));
+    const double arrowLeft = cell->collectionArrowImage()->frame().minX();
+    EXPECT_EQ(cell->collectionArrowImage()->frame().maxX(), 214);
+    EXPECT_EQ(cell->collectionLabel()->frame(), (ui::Rect{8, 222, arrowLeft - 16, 30}));
+    cell->dividerLineConstraint()->setConstant(2);
+    cell->bottomLineConstraint()->setConstant(2);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->collectionCoverImageView()->frame().height(), 219.5);
+    EXPECT_EQ(cell->collectionLabel()->frame().height(), 28.5);
+}
+
 } // namespace
