@@ -41,3 +41,10 @@ target_link_libraries(bench_psd_lasso_pick PRIVATE ui_assets_psd platform_ui_tes
                                                    benchmark::benchmark_main)
 pelloc_link_pkgs(bench_psd_lasso_pick PRIVATE cairo)
 pelloc_warnings(bench_psd_lasso_pick)
+
+# The extraction's main grid narrowing a 2,000-layer level on a keystroke, against the case- and diacritic-
+# insensitive substring test alone over the same names.
+add_executable(bench_psd_layer_search ${CMAKE_CURRENT_SOURCE_DIR}/psd_layer_search.cpp)
+target_link_libraries(bench_psd_layer_search PRIVATE ui_assets_psd platform_ui_testing benchmark::benchmark
+                                                     benchmark::benchmark_main)
+pelloc_warnings(bench_psd_layer_search)
