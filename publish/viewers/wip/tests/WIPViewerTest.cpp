@@ -568,4 +568,26 @@ TEST_F(WIPViewerTest, TheThreadRunsOldestFirstMarksTheOwnersCommentsAndShowsPlac
     EXPECT_EQ(footer->commentsHeaderLabel()->text(), "Comments (0)");
 }
 
+TEST_F(WIPViewerTest, AWorkWithoutRevisionsCountsNoneAndOneRevisionTakesTheSingleSize)
+{
+    setScreen({0, 0, 320, 568});
+    server.script("GET", "/v2/wips/37", {200, wipJson(server, 37, 0)});
+    auto empty = pushedWip(ns::Value(37));
+    ASSERT_TRUE(until([&] { return empty->isSetup(); }));
+    EXPECT_EQ(empty->title(), "Revision 0 of 0");
+    EXPECT_TRUE(empty->revisionImages().empty());
+    EXPECT_TRUE(empty->descriptionLabel()->text().empty());
+    EXPECT_TRUE(empty->dateLabel()->text().empty());
+    EXPECT_TRUE(empty->currentRevisionId().isNull());
+    EXPECT_TRUE(empty->currentRevisionImage().isNull());
+
+    auto sizes = std::make_shared<WipSizes>();
+    server.script("GET", "/v2/wips/38", {200, wipJson(server, 38, 1)});
+    auto one = pushedWip(ns::Value(38), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
+    ASSERT_TRUE(setUp(*one));
+    one->view()->layoutIfNeeded();
+    ASSERT_EQ(one->revisionImages().size(), 1u);
+    EXPECT_EQ(one->revisionImages()[0]->frame().size, (ui::Size{306, 306}));
+}
+
 } // namespace
