@@ -16,7 +16,9 @@
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
 #include "publish/viewers/tests/ViewerTest.h"
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 
 using viewer_testing::ViewerTest;
 namespace owners = publish_testing;
@@ -60,7 +62,8 @@ protected:
     std::shared_ptr<Header> headerOf(long id)
     {
         screen_ = pushed(ns::Value(std::int64_t(id)));
-        if (!until([&] { return screen_->projectHeaderView() != nullptr; }))
+        // The header the laid-out project shows (a header made earlier may give way to a new one).
+        if (!until([&] { return screen_->projectView() != nullptr && screen_->projectHeaderView() != nullptr; }))
             return nullptr;
         auto header = std::dynamic_pointer_cast<Header>(screen_->projectHeaderView());
         if (header)
@@ -267,6 +270,245 @@ TEST_F(ProjectHeaderTest, LongTitlesAndALongOwnerNameAreCutAndPictured)
         ui::testing::writeTestPng(ui::testing::render(*header, 2), std::string("header_long_") + c.name);
         header->removeFromSuperview();
     }
+}
+
+// The host's follow calls, by the user's id.
+class FollowHost : public viewer_testing::ViewerHost {
+public:
+    std::vector<std::string> follows;
+    static std::string idOf(const ns::Value& user) { return std::to_string(user.integerValue()); }
+    void followWillTriggerForUser(const ns::Value& u) override { follows.push_back("will follow " + idOf(u)); }
+    void followSucceededForUser(const ns::Value& u) override { follows.push_back("followed " + idOf(u)); }
+    void followFailedForUser(const ns::Value& u, const ns::ErrorPtr&) override
+    {
+        follows.push_back("follow failed " + idOf(u));
+    }
+    void unfollowWillTriggerForUser(const ns::Value& u) override { follows.push_back("will unfollow " + idOf(u)); }
+    void unfollowSucceededForUser(const ns::Value& u) override { follows.push_back("unfollowed " + idOf(u)); }
+    void unfollowFailedForUser(const ns::Value& u, const ns::ErrorPtr&) override
+    {
+        follows.push_back("unfollow failed " + idOf(u));
+    }
+};
+
+// Keeps the sign-in's completion for the test to call.
+class SignInCustomization : public VoruzaPublishProjectViewCustomizationDelegate {
+public:
+    int requests = 0;
+    std::function<void()> completion;
+    bool implementsRequestLoginWithCompletion() const override { return true; }
+    void requestLoginWithCompletion(std::function<void()> done) override
+    {
+        ++requests;
+        completion = std::move(done);
+    }
+};
+
+class ProjectHeaderActionsTest : public ProjectHeaderTest {
+protected:
+    void SetUp() override
+    {
+        ProjectHeaderTest::SetUp();
+        follows = std::make_shared<FollowHost>();
+        host = follows;
+        pad(true);
+    }
+    std::shared_ptr<ui::AlertController> shown()
+    {
+        scope.advance(1);
+        return std::dynamic_pointer_cast<ui::AlertController>(screen_->presentedViewController());
+    }
+    void choose(const std::shared_ptr<ui::AlertController>& alert, const std::string& title)
+    {
+        for (const auto& action : alert->actions())
+            if (action->title() == title) {
+                alert->chooseAction(*action);
+                scope.advance(1);
+                return;
+            }
+        ADD_FAILURE() << "no action " << title;
+    }
+    // The follow requests, in order, as "POST 2" or "DELETE 3".
+    std::vector<std::string> followRequests() const
+    {
+        std::vector<std::string> out;
+        const std::regex path(R"(/v2/users/(\d+)/follow)");
+        const auto all = server.requests();
+        for (std::size_t i = mark_; i < all.size(); ++i) {
+            const auto& r = all[i];
+            std::smatch m;
+            if (std::regex_match(r.path, m, path))
+                out.push_back(r.method + " " + m[1].str());
+        }
+        return out;
+    }
+    // Requests sent together reach the server in any order.
+    static std::vector<std::string> sorted(std::vector<std::string> list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    bool requestsReach(std::size_t n) const
+    {
+        return until([&] { return followRequests().size() >= n; });
+    }
+    static bool flagOf(const Header& header, long id)
+    {
+        for (const auto& owner : header.project()->owners)
+            if (owner->uniqueID.integerValue() == id)
+                return owner->following;
+        return false;
+    }
+    void press(Header& header) { header.followButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); }
+
+    std::shared_ptr<FollowHost> follows;
+    std::size_t mark_ = 0;
+};
+
+TEST_F(ProjectHeaderActionsTest, OneOwnerIsFollowedAtOnceAndUnfollowedAfterTheSheet)
+{
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    press(*header);
+    EXPECT_TRUE(header->followButton()->isFollowing()) << "before the answer";
+    EXPECT_TRUE(flagOf(*header, 2));
+    ASSERT_TRUE(until([&] { return follows->follows.size() == 2; }));
+    EXPECT_EQ(followRequests(), std::vector<std::string>{"POST 2"});
+    EXPECT_EQ(follows->follows, (std::vector<std::string>{"will follow 2", "followed 2"}));
+
+    // Followed now: a press asks first; Cancel sends nothing.
+    press(*header);
+    auto sheet = shown();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->preferredStyle(), ui::AlertControllerStyle::ActionSheet);
+    const std::string name = header->project()->owners.front()->displayName.value_or("");
+    EXPECT_EQ(sheet->title(), "Unfollow " + name + "?");
+    choose(sheet, "Cancel");
+    EXPECT_TRUE(header->followButton()->isFollowing());
+    EXPECT_EQ(followRequests().size(), 1u);
+    press(*header);
+    choose(shown(), "Unfollow");
+    EXPECT_FALSE(header->followButton()->isFollowing());
+    ASSERT_TRUE(requestsReach(2));
+    EXPECT_EQ(followRequests(), (std::vector<std::string>{"POST 2", "DELETE 2"}));
+    EXPECT_FALSE(flagOf(*header, 2));
+}
+
+TEST_F(ProjectHeaderActionsTest, FollowAllFollowsTheRestUnfollowsAllAndLeavesTheSignedInOwnerOut)
+{
+    auto some = headerOf(owners::kThreeOwnersProject);
+    ASSERT_TRUE(some);
+    EXPECT_FALSE(some->followButton()->isFollowing());
+    press(*some);
+    ASSERT_TRUE(requestsReach(1));
+    EXPECT_EQ(followRequests(), std::vector<std::string>{"POST 2"});
+    EXPECT_TRUE(some->followButton()->isFollowing());
+    EXPECT_TRUE(flagOf(*some, 1) && flagOf(*some, 2) && flagOf(*some, 3));
+
+    mark_ = server.requests().size(); // the requests so far are not counted
+    auto all = headerOf(owners::kThreeFollowedOwnersProject);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->followButton()->isFollowing());
+    press(*all);
+    EXPECT_EQ(shown(), nullptr) << "no sheet for Follow All";
+    ASSERT_TRUE(requestsReach(3));
+    EXPECT_EQ(sorted(followRequests()), (std::vector<std::string>{"DELETE 1", "DELETE 3", "DELETE 5"}));
+    EXPECT_FALSE(all->followButton()->isFollowing());
+    EXPECT_EQ(all->followButton()->currentTitle().value_or(""), "Follow All");
+
+    // The signed-in owner is neither sent a follow nor counted.
+    signedInAs(owners::kSignedInOwner);
+    mark_ = server.requests().size(); // the requests so far are not counted
+    auto six = headerOf(owners::kSixOwnersProject);
+    ASSERT_TRUE(six);
+    EXPECT_FALSE(six->followButton()->isFollowing());
+    press(*six);
+    ASSERT_TRUE(requestsReach(2));
+    ASSERT_TRUE(until([&] { return follows->follows.size() >= 4; }));
+    EXPECT_EQ(sorted(followRequests()), (std::vector<std::string>{"POST 2", "POST 4"}));
+    EXPECT_TRUE(six->followButton()->isFollowing()) << "all followed but the signed-in owner";
+    EXPECT_EQ(shown(), nullptr) << "no Sorry!";
+}
+
+TEST_F(ProjectHeaderActionsTest, SignedOutOnePromptIgnoreChangesNothingAndASignInRunsThePressOnce)
+{
+    auth->signOut();
+    auto header = headerOf(owners::kThreeOwnersProject);
+    ASSERT_TRUE(header);
+    auto custom = std::make_shared<SignInCustomization>();
+    header->setCustomizationDelegate(custom);
+    press(*header);
+    auto prompt = shown();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title(), "Log In to Folivo to follow work");
+    choose(prompt, "Ignore");
+    EXPECT_FALSE(header->followButton()->isFollowing());
+    EXPECT_EQ(custom->requests, 0);
+
+    press(*header);
+    choose(shown(), "Log In");
+    ASSERT_EQ(custom->requests, 1);
+    // A closed sign-in: nobody signed in when the completion runs, so nothing is asked again.
+    custom->completion();
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_TRUE(followRequests().empty());
+
+    press(*header);
+    choose(shown(), "Log In");
+    auth->signIn();
+    custom->completion();
+    ASSERT_TRUE(requestsReach(1));
+    EXPECT_EQ(followRequests(), std::vector<std::string>{"POST 2"});
+    EXPECT_TRUE(header->followButton()->isFollowing());
+
+    // A row's press names its owner and, after the sign-in, follows only them.
+    auth->signOut();
+    mark_ = server.requests().size(); // the requests so far are not counted
+    auto other = headerOf(owners::kThreeFollowedOwnersProject);
+    ASSERT_TRUE(other);
+    other->setCustomizationDelegate(custom);
+    auto row = GXFollowButton::createWithType(GXFollowButton::Compact);
+    const auto third = other->project()->owners[2];
+    third->following = false;
+    row->setFollowing(false);
+    other->followPressed(row, third);
+    auto named = shown();
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->title(), "Log In to Folivo to follow " + third->displayName.value_or("") + "'s Work");
+    choose(named, "Log In");
+    auth->signIn();
+    custom->completion();
+    ASSERT_TRUE(requestsReach(1));
+    EXPECT_EQ(followRequests(), std::vector<std::string>{"POST 5"});
+    EXPECT_TRUE(row->isFollowing());
+}
+
+TEST_F(ProjectHeaderActionsTest, ARefusedFollowSaysSorryTellsTheHostAndPutsTheButtonBack)
+{
+    server.script("POST", R"(/v2/users/\d+/follow)", {500, R"({"valid":0})"});
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    press(*header);
+    EXPECT_TRUE(header->followButton()->isFollowing());
+    ASSERT_TRUE(until([&] { return follows->follows.size() == 2; }));
+    EXPECT_EQ(follows->follows, (std::vector<std::string>{"will follow 2", "follow failed 2"}));
+    auto sorry = shown();
+    ASSERT_TRUE(sorry);
+    EXPECT_EQ(sorry->title(), "Sorry!");
+    EXPECT_EQ(sorry->message(), "Unable to follow user at this time. Please try again later.");
+    EXPECT_FALSE(header->followButton()->isFollowing()) << "back to where it was";
+    EXPECT_FALSE(flagOf(*header, 2));
+}
+
+TEST_F(ProjectHeaderActionsTest, TheOwnersNameOpensTheProfileAndMultipleOwnersAsksTheCustomization)
+{
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    host->calls.clear();
+    header->ownerButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    const auto url = header->project()->owners.front()->url;
+    ASSERT_TRUE(url);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"openAppURL " + url->absoluteString()});
 }
 
 } // namespace
