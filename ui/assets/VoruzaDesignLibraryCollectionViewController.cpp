@@ -5,11 +5,12 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
@@ -108,21 +109,59 @@ void VoruzaDesignLibraryCollectionViewController::registerScenes()
 
 void VoruzaDesignLibraryCollectionViewController::loadView()
 {
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setItemSize(
-        {VoruzaDesignLibraryCollectionViewCell::kWidth, VoruzaDesignLibraryCollectionViewCell::kHeight});
-    layout->setMinimumInteritemSpacing(16);
-    layout->setMinimumLineSpacing(16);
-    layout->setSectionInset({16, 16, 16, 16});
-    collectionView_ = ui::CollectionView::create(ui::Screen::mainScreen()->bounds(), layout);
+    layout_ = ui::CollectionViewWaterfallLayout::create();
+    collectionView_ = ui::CollectionView::create(ui::Screen::mainScreen()->bounds(), layout_);
     collectionView_->setBackgroundColor(cg::Color{0.93, 0.94, 0.95, 1});
     collectionView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     collectionView_->registerClass<VoruzaDesignLibraryCollectionViewCell>(
         VoruzaDesignLibraryCollectionViewCell::kReuseIdentifier);
     auto self = std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewController>(shared_from_this());
     collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+    collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
+        std::static_pointer_cast<ui::CollectionViewDelegateWaterfallLayout>(self)));
     setView(collectionView_);
+}
+
+void VoruzaDesignLibraryCollectionViewController::resetLayoutForOrientation(ui::InterfaceOrientation orientation,
+                                                                            bool emptyCheck)
+{
+    didLayoutCollectionView_ = true;
+    if (!layout_)
+        return;
+    if (emptyCheck && isEmptyCollection()) {
+        layout_->setColumnCount(1);
+        return;
+    }
+    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeLeft ||
+                           orientation == ui::InterfaceOrientation::LandscapeRight;
+    if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad) {
+        layout_->setColumnCount(landscape ? 4 : 3);
+        layout_->setSectionInset(landscape ? ui::EdgeInsets{30, 46, 30, 45} : ui::EdgeInsets{30, 36, 30, 36});
+    } else {
+        layout_->setColumnCount(2);
+        layout_->setSectionInset({20, 13, 8, 12});
+    }
+    layout_->setMinimumInteritemSpacing(15);
+    layout_->setMinimumColumnSpacing(15);
+}
+
+ui::Size VoruzaDesignLibraryCollectionViewController::collectionViewLayoutSizeForItemAtIndexPath(
+    ui::CollectionView& view, ui::CollectionViewWaterfallLayout&, const ns::IndexPath&)
+{
+    // The layout scales the height by the column's width over this width.
+    if (isEmptyCollection())
+        return {this->view()->bounds().width(), view.bounds().height()};
+    if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad)
+        return {222, 278};
+    return {140, 190};
+}
+
+void VoruzaDesignLibraryCollectionViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                                   double duration)
+{
+    VoruzaAssetBrowserViewController::willRotateToInterfaceOrientation(orientation, duration);
+    resetLayoutForOrientation(orientation, isEmptyCollection());
+    orientation_ = orientation;
 }
 
 void VoruzaDesignLibraryCollectionViewController::viewWillAppear(bool animated)
@@ -141,6 +180,9 @@ void VoruzaDesignLibraryCollectionViewController::viewWillAppear(bool animated)
         if (!VoruzaMarketDesignLibrary::sharedDesignLibrary()->startup())
             ns::log(ns::LogLevel::Warning, "library list: the kit's library facade could not join the manager");
     reloadLibraries();
+    if (auto app = ui::Application::sharedApplicationIfMade())
+        orientation_ = app->statusBarOrientation();
+    resetLayoutForOrientation(orientation_, isEmptyCollection());
 }
 
 void VoruzaDesignLibraryCollectionViewController::reloadLibraries()

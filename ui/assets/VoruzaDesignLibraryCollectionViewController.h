@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ private:
 // The list of the user's design libraries; choosing one opens its page.
 class VoruzaDesignLibraryCollectionViewController : public VoruzaAssetBrowserViewController,
                                                     public ui::CollectionViewDataSource,
-                                                    public ui::CollectionViewDelegate {
+                                                    public ui::CollectionViewDelegateWaterfallLayout {
 public:
     static constexpr const char* kSceneIdentifier = "VoruzaDesignLibraryCollectionViewController";
     static std::shared_ptr<VoruzaDesignLibraryCollectionViewController> create();
@@ -49,9 +50,18 @@ public:
     // Opens a library's page in the browser navigation.
     void openLibrary(const std::shared_ptr<VoruzaAssetLibrary>& library);
 
+    // Columns, insets and spacings for the device and the orientation; an empty list asked to check takes one column.
+    void resetLayoutForOrientation(ui::InterfaceOrientation orientation, bool emptyCheck);
+    bool isEmptyCollection() const { return libraries_.empty(); }
+    bool didLayoutCollectionView() const { return didLayoutCollectionView_; }
+    const std::shared_ptr<ui::CollectionViewWaterfallLayout>& layout() const { return layout_; }
+
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
 
+    ui::Size collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewWaterfallLayout&,
+                                                        const ns::IndexPath&) override;
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
                                                                                  const ns::IndexPath&) override;
@@ -60,4 +70,7 @@ public:
 private:
     std::vector<std::shared_ptr<VoruzaAssetLibrary>> libraries_;
     std::shared_ptr<ui::CollectionView> collectionView_;
+    std::shared_ptr<ui::CollectionViewWaterfallLayout> layout_;
+    ui::InterfaceOrientation orientation_ = ui::InterfaceOrientation::Portrait;
+    bool didLayoutCollectionView_ = false;
 };

@@ -583,6 +583,94 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     manager->deregisterDelegate(brushes.get());
 }
 
+// Columns and insets by device and orientation, the cells at the item size the columns scale; an empty list takes
+// one column when it checks.
+TEST_F(DesignLibraryGridTest, TheListLaysOutThreeColumnsOnAPadInPortraitFourInLandscapeAndTwoOnAPhone)
+{
+    using Orientation = ui::InterfaceOrientation;
+    // No library: one column once the list checks for emptiness.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto none = VoruzaDesignLibraryCollectionViewController::create();
+    navigation = VoruzaAssetBrowserNavigationController::create(none);
+    window = ui::Window::create({0, 0, 1024, 768});
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(none->isEmptyCollection());
+    none->resetLayoutForOrientation(Orientation::LandscapeLeft, true);
+    EXPECT_EQ(none->layout()->columnCount(), 1);
+    none->resetLayoutForOrientation(Orientation::LandscapeLeft, false);
+    EXPECT_EQ(none->layout()->columnCount(), 4);
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"})
+        (void)library(name);
+    struct Case {
+        ns::Device::Idiom idiom;
+        ui::Size window;
+        Orientation orientation;
+        long columns;
+        ui::EdgeInsets inset;
+        ui::Size cell;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {ns::Device::Idiom::Pad,
+         {768, 1024},
+         Orientation::Portrait,
+         3,
+         {30, 36, 30, 36},
+         {222, 278},
+         "design_library_list_pad_portrait"},
+        {ns::Device::Idiom::Pad,
+         {1024, 768},
+         Orientation::LandscapeLeft,
+         4,
+         {30, 46, 30, 45},
+         {222, 278},
+         "design_library_list_pad_landscape"},
+        {ns::Device::Idiom::Pad, {1024, 768}, Orientation::LandscapeRight, 4, {30, 46, 30, 45}, {222, 278}, nullptr},
+        {ns::Device::Idiom::Pad,
+         {768, 1024},
+         Orientation::PortraitUpsideDown,
+         3,
+         {30, 36, 30, 36},
+         {222, 278},
+         nullptr},
+        {ns::Device::Idiom::Phone,
+         {320, 568},
+         Orientation::Portrait,
+         2,
+         {20, 13, 8, 12},
+         {140, 190},
+         "design_library_list_phone"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.columns);
+        ns::Device::setUserInterfaceIdiom(row.idiom);
+        auto list = VoruzaDesignLibraryCollectionViewController::create();
+        navigation = VoruzaAssetBrowserNavigationController::create(list);
+        list->setAssetBrowserNavigationController(navigation);
+        window = ui::Window::create({0, 0, row.window.width, row.window.height});
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        list->willRotateToInterfaceOrientation(row.orientation, 0);
+        window->layoutIfNeeded();
+        ASSERT_EQ(list->libraries().size(), 5u);
+        EXPECT_TRUE(list->didLayoutCollectionView());
+        auto& layout = *list->layout();
+        EXPECT_EQ(layout.columnCount(), row.columns);
+        EXPECT_EQ(layout.sectionInset(), row.inset);
+        EXPECT_EQ(layout.minimumInteritemSpacing(), 15);
+        EXPECT_EQ(layout.minimumColumnSpacing(), 15);
+        auto cell = list->collectionView()->cellForItemAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        EXPECT_DOUBLE_EQ(cell->frame().width(), row.cell.width);
+        EXPECT_DOUBLE_EQ(cell->frame().height(), row.cell.height);
+        EXPECT_DOUBLE_EQ(cell->frame().minX(), row.inset.left);
+        if (row.picture)
+            render(row.picture);
+    }
+}
+
 } // namespace
 
 namespace {
