@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,51 @@ void BM_Serialize(benchmark::State& state)
     Report(state, packet.size(), ours, expat);
 }
 
+// 200 packets of the kinds a library holds: a title, a creator tool, dates, a few keywords and history events,
+// each in the writer's default form. All 200 parsed, against expat reading the same 200 with no handlers.
+void BM_ParseTypicalPackets(benchmark::State& state)
+{
+    XMPMeta::Initialize();
+    XMPMeta::RegisterNamespace(kNS, "bn", nullptr, nullptr);
+    std::vector<std::string> packets;
+    size_t bytes = 0;
+    for (int n = 0; n < 200; ++n) {
+        XMPMeta meta;
+        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", ("Drawing " + std::to_string(n)).c_str(), 0);
+        meta.SetProperty(kXMP_NS_XMP, "CreatorTool", "Pelloc 3.2", 0);
+        meta.SetProperty(kXMP_NS_XMP, "CreateDate", "2026-12-17T03:40:00Z", 0);
+        meta.SetProperty(kXMP_NS_XMP, "ModifyDate", "2026-12-18T10:05:12+01:00", 0);
+        meta.SetProperty(kXMP_NS_XMP_MM, "InstanceID", ("xmp.iid:" + std::to_string(1000 + n)).c_str(), 0);
+        for (int k = 0; k < 1 + n % 6; ++k)
+            meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, ("keyword " + std::to_string(k)).c_str(),
+                                 0);
+        for (int e = 0; e < n % 5; ++e) {
+            meta.AppendArrayItem(kNS, "events", kXMP_PropArrayIsOrdered, nullptr, kXMP_PropValueIsStruct);
+            const std::string item = "events[" + std::to_string(e + 1) + "]";
+            meta.SetStructField(kNS, item.c_str(), kNS, "action", "saved", 0);
+            meta.SetStructField(kNS, item.c_str(), kNS, "when", "2026-12-17T03:40:00Z", 0);
+        }
+        std::string packet;
+        meta.SerializeToBuffer(&packet, 0, 0, "", "", 0);
+        bytes += packet.size();
+        packets.push_back(std::move(packet));
+    }
+    double ours = 0, expat = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const std::string& packet : packets) {
+            XMPMeta meta;
+            meta.ParseFromBuffer(packet.data(), static_cast<XMP_StringLen>(packet.size()), 0);
+            benchmark::DoNotOptimize(meta.tree.children.size());
+        }
+        ours += std::chrono::duration<double>(Clock::now() - start).count();
+        for (const std::string& packet : packets)
+            expat += ExpatAlone(packet, false);
+    }
+    Report(state, bytes, ours, expat);
+}
+
+BENCHMARK(BM_ParseTypicalPackets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse)->Arg(2 << 10)->Arg(64 << 10)->Arg(5 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseUTF16)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseOneByteFeed)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);

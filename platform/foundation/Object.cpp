@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace ns {
@@ -118,6 +120,91 @@ struct Object::Observation : std::enable_shared_from_this<Observation> {
 
 namespace {
 
+// The word in `hopCount_` holds the address of the hop list notices read now (low 48 bits) and the number of
+// notices holding it (high 16 bits): one atomic add takes the list and a reference to it together, so a notice
+// copies no handle and takes no lock. A list with no hops carries the empty tag; a word of 0 was never watched.
+static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
+constexpr std::uint64_t kObjectReaderOne = std::uint64_t{1} << 48;
+constexpr std::uint64_t kObjectListBits = kObjectReaderOne - 1;
+constexpr std::uint64_t kObjectEmptyTag = 1;
+
+// The length and the first eight bytes of a key, so that matching a key costs two compares.
+std::uint64_t objectKeyHead(std::string_view key)
+{
+    std::uint64_t head = 0;
+    if (key.size() >= 8) {
+        std::memcpy(&head, key.data(), 8);
+        return head;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        head |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    }
+    return head;
+}
+
+// The hops of one object as a notice reads them: made anew for every attach or detach, never changed, freed by
+// whoever lets go of it last (the change that replaced it, or the last notice still reading it).
+template <class HopType> struct ObjectHopList {
+    struct Entry {
+        std::uint64_t head;
+        std::size_t size;
+        const HopType* hop;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::shared_ptr<HopType>> held;
+    // Notices that took this list and had not let go when it was replaced, less those that have let go since.
+    std::atomic<std::int64_t> readers{0};
+
+    explicit ObjectHopList(const std::vector<std::shared_ptr<HopType>>& hops) : held(hops)
+    {
+        entries.reserve(hops.size());
+        for (const auto& hop : hops) {
+            entries.push_back({objectKeyHead(hop->key), hop->key.size(), hop.get()});
+        }
+    }
+
+    static ObjectHopList* of(std::uint64_t word)
+    {
+        return reinterpret_cast<ObjectHopList*>(word & kObjectListBits & ~kObjectEmptyTag);
+    }
+
+    // Publishes the list of `hops` in `word`; answers the list it replaced when nobody reads that one any more.
+    static std::unique_ptr<ObjectHopList> publish(std::atomic<std::size_t>& word,
+                                                  const std::vector<std::shared_ptr<HopType>>& hops)
+    {
+        auto* list = new ObjectHopList(hops);
+        const std::uint64_t next = reinterpret_cast<std::uint64_t>(list) | (hops.empty() ? kObjectEmptyTag : 0);
+        const std::uint64_t previous = word.exchange(next, std::memory_order_acq_rel);
+        ObjectHopList* old = of(previous);
+        if (!old) {
+            return nullptr;
+        }
+        // The notices still reading the old list go with it: it is freed when the last of them lets go.
+        const auto reading = std::int64_t(previous >> 48);
+        if (reading == 0 || old->readers.fetch_add(reading, std::memory_order_acq_rel) + reading == 0) {
+            return std::unique_ptr<ObjectHopList>(old);
+        }
+        return nullptr;
+    }
+
+    // A notice lets go of the list it took with `taken`.
+    static void release(std::atomic<std::size_t>& word, std::uint64_t taken)
+    {
+        std::uint64_t current = word.load(std::memory_order_relaxed);
+        while ((current & kObjectListBits) == (taken & kObjectListBits)) {
+            if (word.compare_exchange_weak(current, current - kObjectReaderOne, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed)) {
+                return;
+            }
+        }
+        // Replaced meanwhile: this notice's hold moved onto the list itself.
+        ObjectHopList* list = of(taken);
+        if (list->readers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete list;
+        }
+    }
+};
+
 std::vector<std::string> splitKeyPath(const std::string& keyPath)
 {
     std::vector<std::string> keys;
@@ -146,6 +233,8 @@ Object::~Object()
     for (auto& observation : observations) {
         observation->tearDown();
     }
+    // Hops of observations rooted elsewhere may still sit here; no notice reads a dying object.
+    delete ObjectHopList<Hop>::of(hopCount_.load(std::memory_order_acquire));
 }
 
 void Object::addObserver(const void* observer, const std::string& keyPath, ObserverCallback callback)
@@ -231,29 +320,28 @@ void Object::willChangeValueForKey(std::string_view)
 
 void Object::didChangeValueForKey(std::string_view key)
 {
-    if (hopCount_.load(std::memory_order_acquire) == 0) {
+    const std::uint64_t seen = hopCount_.load(std::memory_order_acquire);
+    if (seen == 0 || (seen & kObjectEmptyTag)) {
         return;
     }
-    // The matching hops are held for the calls, which run without the lock; a few fit inline.
-    constexpr std::size_t kInline = 4;
-    std::shared_ptr<Hop> inlineHops[kInline];
-    std::vector<std::shared_ptr<Hop>> moreHops;
-    std::size_t count = 0;
-    {
-        std::lock_guard lock(kvoMutex_);
-        for (const auto& hop : hops_) {
-            if (hop->key == key) {
-                if (count < kInline) {
-                    inlineHops[count] = hop;
-                } else {
-                    moreHops.push_back(hop);
-                }
-                ++count;
-            }
+    using List = ObjectHopList<Hop>;
+    const std::uint64_t taken = hopCount_.fetch_add(kObjectReaderOne, std::memory_order_acq_rel);
+    // Let go also when an observer throws.
+    struct Release {
+        std::atomic<std::size_t>& word;
+        std::uint64_t taken;
+        ~Release() { List::release(word, taken); }
+    } release{hopCount_, taken};
+
+    const List& list = *List::of(taken);
+    const std::uint64_t head = objectKeyHead(key);
+    const std::size_t size = key.size();
+    for (const List::Entry& entry : list.entries) {
+        if (entry.head != head || entry.size != size ||
+            (size > 8 && std::memcmp(entry.hop->key.data() + 8, key.data() + 8, size - 8) != 0)) {
+            continue;
         }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const Hop& hop = i < kInline ? *inlineHops[i] : *moreHops[i - kInline];
+        const Hop& hop = *entry.hop;
         if (!hop.alive) {
             continue;
         }
@@ -277,16 +365,23 @@ std::shared_ptr<Object> Object::objectValueForKey(const std::string&) const
 
 void Object::attachHop(const std::shared_ptr<Hop>& hop)
 {
-    std::lock_guard lock(kvoMutex_);
-    hops_.push_back(hop);
-    hopCount_.store(hops_.size(), std::memory_order_release);
+    std::unique_ptr<ObjectHopList<Hop>> replaced;
+    {
+        std::lock_guard lock(kvoMutex_);
+        hops_.push_back(hop);
+        replaced = ObjectHopList<Hop>::publish(hopCount_, hops_);
+    }
+    // Freed without the lock: the last hold on an observation may end here, and with it what its callback holds.
 }
 
 void Object::detachHop(const std::shared_ptr<Hop>& hop)
 {
-    std::lock_guard lock(kvoMutex_);
-    hops_.erase(std::remove(hops_.begin(), hops_.end(), hop), hops_.end());
-    hopCount_.store(hops_.size(), std::memory_order_release);
+    std::unique_ptr<ObjectHopList<Hop>> replaced;
+    {
+        std::lock_guard lock(kvoMutex_);
+        hops_.erase(std::remove(hops_.begin(), hops_.end(), hop), hops_.end());
+        replaced = ObjectHopList<Hop>::publish(hopCount_, hops_);
+    }
 }
 
 std::shared_ptr<ClassObject> ClassObject::named(const std::string& className)

@@ -65,7 +65,7 @@ private:
     std::mutex kvoMutex_;
     std::vector<std::shared_ptr<Observation>> observations_; // rooted here
     std::vector<std::shared_ptr<Hop>> hops_;                 // keys watched on this object
-    // hops_.size(), read without the lock so that a change nobody watches costs no lock.
+    // The hop list notices read and how many read it, in one word: a notice takes no lock and copies no handle.
     std::atomic<std::size_t> hopCount_{0};
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -332,6 +333,36 @@ TEST(ObjectKVO, ManyObserversAreToldInOrderAndWhatTheyHoldGoesWithThem)
     root->child()->child()->setValue(3);
     root->removeObserver(&observer, "child.child.value");
     EXPECT_TRUE(weakToken.expired());
+}
+
+} // namespace
+
+namespace {
+
+// Notices on one thread while another keeps adding and removing observers of the same key: the observer that
+// stays hears every set, and no list a notice reads is freed under it (the sanitizer builds see that).
+TEST(ObjectKVO, NoticesRaceWithRegistrationsOnAnotherThread)
+{
+    auto node = Node::create();
+    std::atomic<long> heard{0};
+    int stays = 0;
+    node->addObserver(&stays, "value", [&](const std::string&, ns::Object&) { heard.fetch_add(1); });
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        std::vector<int> others(4);
+        while (!done.load()) {
+            for (int& other : others)
+                node->addObserver(&other, "value", [](const std::string&, ns::Object&) {});
+            for (int& other : others)
+                node->removeObserver(&other);
+        }
+    });
+    constexpr long kSets = 20000;
+    for (long i = 0; i < kSets; ++i)
+        node->setValue(int(i));
+    done = true;
+    churn.join();
+    EXPECT_EQ(heard.load(), kSets);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #endif
 #include <expat.h>
 
+#include <atomic>
 #include <cstring>
+#include <random>
 #include <exception>
 #include <string>
 #include <vector>
@@ -46,7 +48,24 @@ public:
     // False when the table has no prefix for the URI.
     bool PrefixFor(const std::string& uri, std::string* prefix);
 
+    // White space read in the innermost open element and not yet known to sit beside an element: it becomes a
+    // node only if the element's next event is text, a processing instruction or its end, with no element beside.
+    // Each run stays a node of its own, as expat cut them.
+    std::vector<std::string> pendingWhitespace;
+    size_t pendingRuns = 0;
+    // Settles the pending run before the next event in the open element; `elementFollows` drops it.
+    void SettleWhitespace(bool elementFollows);
+
     void Stop() { XML_StopParser(expatParser, XML_FALSE); }
+
+    XML_Node* NewNode(XML_Node* parent, XMP_StringPtr name, XMP_Uns8 kind)
+    {
+        if (!nodeArena)
+            return new XML_Node(parent, name, kind);
+        auto* node = new (nodeArena->Allocate()) XML_Node(parent, name, kind);
+        node->fromArena = true;
+        return node;
+    }
 };
 
 bool ExpatAdapter::PrefixFor(const std::string& uri, std::string* prefix)
@@ -65,6 +84,44 @@ bool ExpatAdapter::PrefixFor(const std::string& uri, std::string* prefix)
     if (knownPrefixes.size() < kKnownPrefixesMax)
         knownPrefixes.push_back({uri, *prefix});
     return true;
+}
+
+void AppendChild(XML_Node* parent, XML_Node* child);
+
+bool IsXMLWhitespace(const XML_Char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+void ExpatAdapter::SettleWhitespace(bool elementFollows)
+{
+    if (pendingRuns == 0)
+        return;
+    const size_t runs = pendingRuns;
+    pendingRuns = 0;
+    XML_Node* parent = openElements.back();
+    if (elementFollows || (!parent->children.empty() && parent->children.back()->kind == kElemNode))
+        return;
+    for (size_t i = 0; i < runs; ++i) {
+        auto* node = NewNode(parent, "", kCDataNode);
+        AppendChild(parent, node);
+        node->value = pendingWhitespace[i];
+    }
+}
+
+unsigned long NextExpatHashSalt()
+{
+    static std::atomic<unsigned long> salt{[] {
+        std::random_device entropy;
+        return (static_cast<unsigned long>(entropy()) << 32) ^ entropy();
+    }()};
+    // An odd step visits every value before one comes back.
+    return salt.fetch_add(0x9E3779B97F4A7C15ul, std::memory_order_relaxed);
 }
 
 const char* OldDCSafe(const char* uri)
@@ -151,14 +208,15 @@ void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** 
             --attrCount;
         }
 
+        adapter->SettleWhitespace(true);
         XML_Node* parent = adapter->openElements.back();
-        auto* element = new XML_Node(parent, "", kElemNode);
+        auto* element = adapter->NewNode(parent, "", kElemNode);
         AppendChild(parent, element); // owned from here on, whatever follows
         SetQualName(adapter, name, element);
 
         element->attributes.reserve(attrCount / 2);
         for (size_t i = 0; i < attrCount; i += 2) {
-            auto* attr = new XML_Node(element, "", kAttrNode);
+            auto* attr = adapter->NewNode(element, "", kAttrNode);
             element->attributes.push_back(attr);
             SetQualName(adapter, attrs[i], attr);
             attr->value = attrs[i + 1];
@@ -177,6 +235,7 @@ void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** 
 void EndElementHandler(void* userData, const XML_Char*)
 {
     Guarded(userData, [&](ExpatAdapter* adapter) {
+        adapter->SettleWhitespace(false);
         if (adapter->openElements.size() > 1)
             adapter->openElements.pop_back();
     });
@@ -185,8 +244,16 @@ void EndElementHandler(void* userData, const XML_Char*)
 void CharacterDataHandler(void* userData, const XML_Char* text, int length)
 {
     Guarded(userData, [&](ExpatAdapter* adapter) {
+        if (adapter->dropsWhitespaceBesideElements && text && length > 0 && IsXMLWhitespace(text, length)) {
+            // The buffers are kept for the next runs: a packet's indentation repeats.
+            if (adapter->pendingRuns == adapter->pendingWhitespace.size())
+                adapter->pendingWhitespace.emplace_back();
+            adapter->pendingWhitespace[adapter->pendingRuns++].assign(text, static_cast<size_t>(length));
+            return;
+        }
+        adapter->SettleWhitespace(false);
         XML_Node* parent = adapter->openElements.back();
-        auto* node = new XML_Node(parent, "", kCDataNode);
+        auto* node = adapter->NewNode(parent, "", kCDataNode);
         AppendChild(parent, node);
         if (text && length > 0)
             node->value.assign(text, static_cast<size_t>(length));
@@ -201,8 +268,9 @@ void ProcessingInstructionHandler(void* userData, const XML_Char* target, const 
     Guarded(userData, [&](ExpatAdapter* adapter) {
         if (!target || std::strcmp(target, "xpacket") != 0)
             return;
+        adapter->SettleWhitespace(false);
         XML_Node* parent = adapter->openElements.back();
-        auto* node = new XML_Node(parent, "xpacket", kPINode);
+        auto* node = adapter->NewNode(parent, "xpacket", kPINode);
         AppendChild(parent, node);
         if (data)
             node->value = data;
@@ -218,6 +286,9 @@ ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
         XMP_Throw("Failure creating Expat parser", kXMPErr_NoMemory);
     namespaceTable = useGlobalNamespaces ? sRegisteredNamespaces : new XMP_NamespaceTable(*sRegisteredNamespaces);
 
+    // A salt of our own spares each parse expat's call for fresh entropy: the process's random start, stepped
+    // for every parser, keeps the hashes as unguessable from outside.
+    XML_SetHashSalt(expatParser, NextExpatHashSalt());
     // No external-entity handler is installed, so nothing outside the document is ever read.
     XML_SetUserData(expatParser, this);
     XML_SetNamespaceDeclHandler(expatParser, StartNamespaceDeclHandler, EndNamespaceDeclHandler);

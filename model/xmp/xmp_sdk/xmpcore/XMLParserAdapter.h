@@ -5,6 +5,9 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,14 +45,39 @@ public:
     void RemoveAttrs();
     void RemoveContent();
 
+    // A node taken from an arena is only destroyed here; its memory goes back with the arena's.
+    static void operator delete(XML_Node* node, std::destroying_delete_t);
+
     XMP_Uns8 kind;
     std::string namespaceURI;
     std::string name;
     std::string value;
     size_t prefixLength = 0;
+    bool fromArena = false;
     XML_Node* parent;
     XML_NodeVector attributes;
     XML_NodeVector children;
+};
+
+// Room for the nodes of one parse, taken in blocks and given back all at once.
+class XML_NodeArena {
+public:
+    void* Allocate()
+    {
+        if (used == kNodesPerBlock) {
+            blocks.push_back(std::make_unique<Slot[]>(kNodesPerBlock));
+            used = 0;
+        }
+        return &blocks.back()[used++];
+    }
+
+private:
+    struct alignas(XML_Node) Slot {
+        std::byte bytes[sizeof(XML_Node)];
+    };
+    static constexpr size_t kNodesPerBlock = 256;
+    std::vector<std::unique_ptr<Slot[]>> blocks;
+    size_t used = kNodesPerBlock;
 };
 
 class XMLParserAdapter {
@@ -67,6 +95,17 @@ public:
             errorNotifier->NotifyClient(severity, error);
     }
 
+    // Set for a tree the RDF reader reads once and drops whole: its nodes come from the arena, and white space
+    // alone beside an element, no content to RDF, makes no node. A plain XML reader that writes its tree back
+    // keeps every run.
+    void ReadForRDF()
+    {
+        dropsWhitespaceBesideElements = true;
+        nodeArena = std::make_unique<XML_NodeArena>();
+    }
+    bool dropsWhitespaceBesideElements = false;
+    // Before the root, so that it outlives the nodes.
+    std::unique_ptr<XML_NodeArena> nodeArena;
     XML_Node documentRoot;
     XML_NodeVector openElements;
     XML_Node* rdfRoot = nullptr;

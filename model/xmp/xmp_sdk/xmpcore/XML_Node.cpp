@@ -3,6 +3,14 @@
 #include <cstring>
 #include <map>
 
+void XML_Node::operator delete(XML_Node* node, std::destroying_delete_t)
+{
+    const bool fromArena = node->fromArena;
+    node->~XML_Node();
+    if (!fromArena)
+        ::operator delete(node);
+}
+
 XML_Node::~XML_Node()
 {
     RemoveAttrs();

@@ -271,6 +271,7 @@ void XMPMeta::ParseFromBuffer(XMP_StringPtr buffer, XMP_StringLen xmpSize, XMP_O
             if (length == 0 && last)
                 return;
             xmlParser = XMP_NewExpatAdapter(true);
+            xmlParser->ReadForRDF();
             xmlParser->SetErrorCallback(&errorCallback);
         }
         if (ProcessXMLBuffer(buffer, length, last) && last) {

@@ -22,9 +22,10 @@ struct Recorder : GenericErrorCallback {
 
 class XMLAdapter : public CoreTest {
 protected:
-    std::unique_ptr<XMLParserAdapter> ParseAll(const std::string& xml, bool shared = true)
+    std::unique_ptr<XMLParserAdapter> ParseAll(const std::string& xml, bool shared = true, bool dropsWhitespace = false)
     {
         std::unique_ptr<XMLParserAdapter> adapter(XMP_NewExpatAdapter(shared));
+        adapter->dropsWhitespaceBesideElements = dropsWhitespace;
         recorder.limit = 1000;
         adapter->SetErrorCallback(&recorder);
         adapter->ParseBuffer(xml.data(), xml.size(), false);
@@ -70,6 +71,38 @@ TEST_F(XMLAdapter, NamesAttributesTextAndInstructions)
     XMP_StringPtr prefix = nullptr;
     EXPECT_TRUE(XMPMeta::GetNamespacePrefix("http://ns.example.com/dflt/", &prefix, nullptr));
     EXPECT_STREQ(prefix, "_dflt_:");
+}
+
+std::vector<std::string> XMLAdapterChildTexts(const XML_Node& node)
+{
+    std::vector<std::string> texts;
+    for (const XML_Node* child : node.children)
+        texts.push_back(child->kind == kCDataNode ? "'" + child->value + "'" : child->name);
+    return texts;
+}
+
+// Indentation beside an element makes no node for the RDF reader; white space that is an element's whole text, or
+// lies between runs of text, stays. A plain reader keeps every run.
+TEST_F(XMLAdapter, WhiteSpaceBesideElementsIsDroppedOnlyWhenAsked)
+{
+    const std::string xml = "<a>\n  <b> x </b>\n  <c>  \t</c>\n  <d>&amp; &lt;</d>\n  <e>t\n<f/>\n</e>\n"
+                            "  <?xpacket end='w'?>\n</a>";
+    using Texts = std::vector<std::string>;
+    auto dropped = ParseAll(xml, true, true);
+    EXPECT_TRUE(recorder.heard.empty());
+    const XML_Node& a = *dropped->documentRoot.children[0];
+    EXPECT_EQ(XMLAdapterChildTexts(a), (Texts{"b", "c", "d", "e", "xpacket", "'\n'"}))
+        << "after an instruction, with no element beside";
+    EXPECT_EQ(XMLAdapterChildTexts(*a.children[0]), (Texts{"' x '"}));
+    EXPECT_EQ(XMLAdapterChildTexts(*a.children[1]), (Texts{"'  \t'"}));
+    EXPECT_EQ(XMLAdapterChildTexts(*a.children[2]), (Texts{"'&'", "' '", "'<'"}));
+    EXPECT_EQ(XMLAdapterChildTexts(*a.children[3]), (Texts{"'t'", "f"}));
+
+    auto kept = ParseAll(xml);
+    const XML_Node& plain = *kept->documentRoot.children[0];
+    const Texts all = XMLAdapterChildTexts(plain);
+    EXPECT_EQ(Texts(all.begin(), all.begin() + 3), (Texts{"'\n'", "'  '", "b"})) << "expat's runs, each a node";
+    EXPECT_EQ(XMLAdapterChildTexts(*plain.children[all.size() - 5]), (Texts{"'t'", "'\n'", "f", "'\n'"}));
 }
 
 TEST_F(XMLAdapter, APrivateTableKeepsDeclarationsLocal)
