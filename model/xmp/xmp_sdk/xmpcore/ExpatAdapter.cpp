@@ -12,9 +12,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <random>
 #include <exception>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +34,7 @@ public:
 
     // A handler must not unwind through expat, so it stops the parser and leaves its failure here.
     std::exception_ptr pendingFailure;
+    size_t fedBytes = 0;
     bool tooDeep = false;
 
     // The prefixes the table gave for the namespaces seen so far: a packet uses a few namespaces for
@@ -279,9 +281,29 @@ void ProcessingInstructionHandler(void* userData, const XML_Char* target, const 
 
 void CommentHandler(void*, const XML_Char*) {}
 
+// One idle parser a thread: making a parser costs a small packet as much as reading it. One that read a large
+// document is not kept, since expat keeps its buffer.
+struct ExpatIdleParser {
+    XML_Parser parser = nullptr;
+    ~ExpatIdleParser()
+    {
+        if (parser)
+            XML_ParserFree(parser);
+    }
+};
+thread_local ExpatIdleParser tExpatIdleParser;
+constexpr size_t kExpatKeptParserBytes = 64 * 1024;
+
 ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
 {
-    expatParser = XML_ParserCreateNS(nullptr, kFullNameSeparator);
+    // A reset parser keeps its namespace mode, which is the one all parsers here are made with.
+    expatParser = std::exchange(tExpatIdleParser.parser, nullptr);
+    if (expatParser && !XML_ParserReset(expatParser, nullptr)) {
+        XML_ParserFree(expatParser);
+        expatParser = nullptr;
+    }
+    if (!expatParser)
+        expatParser = XML_ParserCreateNS(nullptr, kFullNameSeparator);
     if (!expatParser)
         XMP_Throw("Failure creating Expat parser", kXMPErr_NoMemory);
     namespaceTable = useGlobalNamespaces ? sRegisteredNamespaces : new XMP_NamespaceTable(*sRegisteredNamespaces);
@@ -304,6 +326,8 @@ ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
 
 ExpatAdapter::~ExpatAdapter()
 {
+    if (expatParser && fedBytes <= kExpatKeptParserBytes && !tExpatIdleParser.parser)
+        tExpatIdleParser.parser = std::exchange(expatParser, nullptr);
     if (expatParser)
         XML_ParserFree(expatParser);
     if (namespaceTable != sRegisteredNamespaces)
@@ -314,6 +338,7 @@ void ExpatAdapter::ParseBuffer(const void* buffer, size_t length, bool last)
 {
     if (length == 0 && !last)
         return;
+    fedBytes += length;
     if (length == 0) {
         buffer = " ";
         length = 1;
