@@ -212,7 +212,7 @@ std::shared_ptr<VoruzaStorageSession> VoruzaStorageSession::self()
 std::shared_ptr<VoruzaNetworkHTTPService> VoruzaStorageSession::serviceForURI(const std::string& uri) const
 {
     std::string schemaId = VoruzaStorageSessionFileServiceTag;
-    if (auto url = ns::URL::URLWithString(uri)) {
+    if (auto url = ns::URL::URLWithString(VoruzaStorageUtils::URLTextOfHref(uri))) {
         std::string path = url->path();
         if (!startsWith(path, "/")) {
             path.insert(path.begin(), '/');
@@ -248,11 +248,12 @@ ns::URLRequest VoruzaStorageSession::requestFor(VoruzaStorageResource& resource,
                                                 const std::optional<std::vector<std::string>>& xUpdateValues,
                                                 bool ignoreCache) const
 {
-    const std::string href = resource.href().value_or(std::string());
+    // Hrefs are stored encoded: resolved as they stand, never encoded again; only the letters an escaped name
+    // keeps are encoded for the URL.
+    const std::string href = VoruzaStorageUtils::URLTextOfHref(resource.href().value_or(std::string()));
     std::optional<ns::URL> url;
     auto service = serviceForURI(href);
     auto base = service ? service->baseURL() : std::nullopt;
-    // Hrefs are stored encoded: resolved as they stand, never encoded again.
     url = base ? ns::URLWithStringRelativeToURL(href, *base) : ns::URL::URLWithString(href);
     if (url && resource.isCollection() && withMethod == "GET") {
         if (auto* collection = dynamic_cast<VoruzaStorageResourceCollection*>(&resource)) {

@@ -104,7 +104,8 @@ bool isStatus(const Session::ResponsePtr& response, std::initializer_list<int> s
 ns::URLRequest archiveRequest(const Session& session, const VoruzaStorageResource& resource, bool isDirectory)
 {
     const std::string href = resource.href().value_or(std::string());
-    const std::string relative = kArchiveFormatPrefix + ns::path::lastComponent(href) + kArchiveQuery;
+    const std::string relative =
+        VoruzaStorageUtils::URLTextOfHref(kArchiveFormatPrefix + ns::path::lastComponent(href) + kArchiveQuery);
     auto service = session.serviceForURI(relative);
     auto base = service ? service->baseURL() : std::nullopt;
     auto url = base ? ns::URLWithStringRelativeToURL(relative, *base) : ns::URL::URLWithString(relative);

@@ -54,7 +54,8 @@ ns::URLRequest derivedRequest(const Session& session, const VoruzaStorageResourc
 {
     auto service = session.serviceForSchemaId(std::string(VoruzaStorageSessionFileServiceTag));
     auto base = service ? service->baseURL() : std::nullopt;
-    auto url = base ? ns::URLWithStringRelativeToURL(path, *base) : ns::URL::URLWithString(path);
+    const std::string text = VoruzaStorageUtils::URLTextOfHref(path);
+    auto url = base ? ns::URLWithStringRelativeToURL(text, *base) : ns::URL::URLWithString(text);
     ns::URLRequest request(url.value_or(ns::URL()));
     request.setHTTPMethod("GET");
     if (etagHeaderField) {

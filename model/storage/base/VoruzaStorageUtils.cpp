@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <unistd.h>
@@ -203,4 +204,23 @@ ns::DictionaryPtr VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(const ns::
 ns::ArrayPtr VoruzaStorageCopyUtils::deepMutableCopyOfArray(const ns::ArrayPtr& array)
 {
     return array ? array->deepCopy() : nullptr;
+}
+
+std::string VoruzaStorageUtils::URLTextOfHref(std::string_view href)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(href.size());
+    for (const char character : href) {
+        const auto byte = static_cast<unsigned char>(character);
+        const bool carried = byte > 0x20 && byte < 0x7F && std::strchr("\"<>\\^`{|}", byte) == nullptr;
+        if (carried) {
+            out += character;
+        } else {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    }
+    return out;
 }

@@ -43,6 +43,11 @@ public:
 
     // The resident size of the process in bytes; all ones when it cannot be read.
     static std::uint64_t currentMemoryUsage();
+
+    // An href as URL text. Escaped asset names keep their Unicode letters as they are ("é", Greek), which a URL
+    // cannot carry: those bytes, and any other a URL cannot hold, are percent-encoded here; escapes and
+    // delimiters already there stay as they are.
+    static std::string URLTextOfHref(std::string_view href);
 };
 
 // File operations of the local composite storage. Each returns false with the file manager's error on

@@ -140,6 +140,38 @@ TEST_F(RenditionsTest, RenditionsIntoMemoryIntoAPathAndConditionally)
     EXPECT_EQ(server.count(), 4u);
 }
 
+// Listed names keep their Unicode letters unescaped in the href; the request carries them as UTF-8 escapes.
+TEST_F(RenditionsTest, NamesInAnyScriptAreAskedWithEveryNonAsciiByteEscaped)
+{
+    server.enableStore();
+    server.storeDirectory("/files");
+    server.serveStoredRenditions([](const std::string& stored, std::uint64_t longest, const std::string&) {
+        return stored + "@" + std::to_string(longest);
+    });
+    auto session = sessionOnServer();
+    struct Case {
+        const char* name;
+        const char* sent; // the stored path, as the service names it
+    };
+    for (const Case& c : {Case{"Ελ é.png", "/files/%CE%95%CE%BB%20%C3%A9.png"},
+                          Case{"日本.png", "/files/%E6%97%A5%E6%9C%AC.png"}, Case{"a b.png", "/files/a%20b.png"}}) {
+        server.clearRequests();
+        server.storeFile(c.sent, std::string("px ") + c.name, "e1");
+        auto listed = file("files/" + *VoruzaStorageResourceItem::escapeAssetName(std::string(c.name)));
+        auto rendition =
+            wait([&](auto handler) { session->getRendition(listed, 64, "image/png", 0, 0, nullptr, handler); });
+        EXPECT_FALSE(rendition.error) << c.name << ": " << rendition.error->localizedDescription();
+        EXPECT_EQ(rendition.data ? rendition.data->toString() : "nil", std::string("px ") + c.name + "@64") << c.name;
+        ns::ErrorPtr error;
+        EXPECT_TRUE(session->getFile(listed, 0, &error)) << c.name;
+        EXPECT_EQ(listed->data() ? listed->data()->toString() : "nil", std::string("px ") + c.name);
+        std::vector<std::string> paths;
+        for (const auto& request : server.requests())
+            paths.push_back(request.path);
+        EXPECT_EQ(paths, (std::vector<std::string>{std::string(c.sent) + "/:rendition;page=0;size=64", c.sent}));
+    }
+}
+
 TEST_F(RenditionsTest, VideoMetadataAcceptsOnlyVideoTypes)
 {
     server.on("GET", "/files/v.mp4/:rendition", StorageAnswer{200, {}, R"({"duration":3})"});
