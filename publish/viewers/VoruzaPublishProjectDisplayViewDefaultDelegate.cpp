@@ -6,7 +6,12 @@
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
+#include "publish/base/VoruzaPublishContent.h"
+#include "publish/kit/GXNavigationController.h"
+#include "publish/viewers/header/VoruzaPublishMultipleOwnersController.h"
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
+
+#include <algorithm>
 
 std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate> VoruzaPublishProjectDisplayViewDefaultDelegate::create(
     const std::shared_ptr<VoruzaPublishProjectDisplayViewController>& viewer)
@@ -101,4 +106,46 @@ void VoruzaPublishProjectDisplayViewDefaultDelegate::mailComposeControllerDidFin
     ui::MailComposeViewController& composer, ui::MailComposeResult)
 {
     composer.dismissViewControllerAnimated(true);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::projectMultipleOwnersWasTapped(
+    const std::shared_ptr<VoruzaPublishProject>& project, const std::shared_ptr<ui::View>& sender,
+    const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate)
+{
+    auto viewer = viewer_.lock();
+    if (!viewer || !project)
+        return;
+    auto list = VoruzaPublishMultipleOwnersController::createWithUsers(project->owners);
+    list->setDelegate(delegate);
+    list->setCustomizationDelegate(shared_from_this());
+    auto navigation = GXNavigationController::createWithRootViewController(list);
+    if (!isPad()) {
+        auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
+        (top ? top : std::static_pointer_cast<ui::ViewController>(viewer))->presentViewController(navigation, true);
+        return;
+    }
+    navigation->setNavigationBarHidden(true, false);
+    popover_ = ui::PopoverController::create(navigation);
+    const double rows = double(project->owners.size()) * VoruzaPublishMultipleOwnersTableViewCell::kRowHeight;
+    popover_->setPopoverContentSize({240, std::min(240.0, rows)});
+    const auto& header = viewer->projectHeaderView();
+    ui::Rect anchor = sender ? sender->frame() : ui::Rect{};
+    if (header)
+        anchor = header->convertRectToView(anchor, viewer->view().get());
+    presentingView_ = sender;
+    popover_->presentPopoverFromRect(anchor, viewer->view(), ui::PopoverArrowDirectionAny, true);
+    // Square corners on the popover's frame.
+    if (auto content = list->view())
+        for (auto* up = content->superview(); up; up = up->superview())
+            up->layer()->setCornerRadius(0);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::followPressed(const std::shared_ptr<GXFollowButton>& button,
+                                                                   const std::shared_ptr<VoruzaPublishUser>& user)
+{
+    auto viewer = viewer_.lock();
+    if (!viewer)
+        return;
+    if (auto header = std::dynamic_pointer_cast<VoruzaPublishProjectDisplayHeaderView>(viewer->projectHeaderView()))
+        header->followPressed(button, user);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/system/MailComposeViewController.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
+#include "publish/viewers/header/VoruzaPublishMultipleOwnersControllerDelegate.h"
 
 #include <memory>
 
@@ -15,6 +16,7 @@ class VoruzaPublishProjectDisplayViewDefaultDelegate
       public VoruzaPublishProjectViewCustomizationDelegate,
       public VoruzaPublishProjectDisplayFooterViewDelegate,
       public ui::MailComposeViewControllerDelegate,
+      public VoruzaPublishMultipleOwnersControllerDelegate,
       public std::enable_shared_from_this<VoruzaPublishProjectDisplayViewDefaultDelegate> {
 public:
     static constexpr double kLandscapeMargin = 40;
@@ -44,6 +46,17 @@ public:
     void mailComposeControllerDidFinishWithResult(ui::MailComposeViewController& composer,
                                                   ui::MailComposeResult result) override;
 
+    // The owners list: a popover 240 wide and up to 240 high on a pad, a modal list on a phone.
+    void projectMultipleOwnersWasTapped(const std::shared_ptr<VoruzaPublishProject>& project,
+                                        const std::shared_ptr<ui::View>& sender,
+                                        const std::shared_ptr<VoruzaPublishProjectViewDelegate>& delegate) override;
+    // A row's follow press goes to the viewer's header when it is the project header.
+    void followPressed(const std::shared_ptr<GXFollowButton>& button,
+                       const std::shared_ptr<VoruzaPublishUser>& user) override;
+    const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
+
 private:
     std::weak_ptr<VoruzaPublishProjectDisplayViewController> viewer_;
+    std::shared_ptr<ui::PopoverController> popover_;
+    std::shared_ptr<ui::View> presentingView_;
 };

@@ -11,7 +11,14 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioOwners.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/containers/PopoverController.h"
+#include "platform/ui/lists/TableView.h"
+#include "publish/kit/images/GXAvatarView.h"
+#include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 #include "publish/viewers/header/GXAvatarGridView.h"
+#include "publish/viewers/header/VoruzaPublishMultipleOwnersController.h"
 #include "publish/viewers/header/GXFollowButton.h"
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
 #include "publish/viewers/tests/ViewerTest.h"
@@ -509,6 +516,151 @@ TEST_F(ProjectHeaderActionsTest, TheOwnersNameOpensTheProfileAndMultipleOwnersAs
     const auto url = header->project()->owners.front()->url;
     ASSERT_TRUE(url);
     EXPECT_EQ(host->calls, std::vector<std::string>{"openAppURL " + url->absoluteString()});
+}
+
+// Records the owners list's follow presses by user id.
+class RowPresses : public VoruzaPublishMultipleOwnersControllerDelegate {
+public:
+    std::vector<long> users;
+    void followPressed(const std::shared_ptr<GXFollowButton>&, const std::shared_ptr<VoruzaPublishUser>& user) override
+    {
+        users.push_back(long(user->uniqueID.integerValue()));
+    }
+};
+
+TEST_F(ProjectHeaderActionsTest, MultipleOwnersOpensTheOwnersPopoverSizedByItsRowsAndARowFollowsItsOwner)
+{
+    auto header = headerOf(owners::kThreeOwnersProject);
+    ASSERT_TRUE(header);
+    header->ownerButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    scope.advance(1);
+    const auto& popover = screen_->defaultDelegate()->popoverController();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(popover->popoverContentSize(), (ui::Size{240, 147}));
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    ASSERT_TRUE(navigation);
+    auto list = std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->navigationItem()->leftBarButtonItem(), nullptr) << "no close button in a popover";
+    list->view()->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersTableViewCell>(
+        list->tableView()->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(1, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->followButton()->isFollowing()) << "owner 2";
+    row->followButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(requestsReach(1));
+    EXPECT_EQ(followRequests(), std::vector<std::string>{"POST 2"});
+    EXPECT_TRUE(row->followButton()->isFollowing());
+    EXPECT_TRUE(header->followButton()->isFollowing()) << "all three followed now";
+    popover->dismissPopoverAnimated(false);
+
+    // Two owners fit 98 high; six stop at 240 and scroll.
+    for (auto [count, height] : {std::pair{2, 98.0}, std::pair{6, 240.0}}) {
+        auto project = std::make_shared<VoruzaPublishProject>();
+        for (int i = 0; i < count; ++i) {
+            auto user = std::make_shared<VoruzaPublishUser>();
+            user->uniqueID = ns::Value(std::int64_t(i + 1));
+            user->displayName = "Owner " + std::to_string(i + 1);
+            project->owners.push_back(user);
+        }
+        screen_->defaultDelegate()->projectMultipleOwnersWasTapped(project, header->ownerButton(), host);
+        scope.advance(1);
+        const auto& shownPopover = screen_->defaultDelegate()->popoverController();
+        EXPECT_EQ(shownPopover->popoverContentSize(), (ui::Size{240, height}));
+        auto inner = std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersController>(
+            std::dynamic_pointer_cast<ui::NavigationController>(shownPopover->contentViewController())
+                ->topViewController());
+        inner->view()->layoutIfNeeded();
+        EXPECT_EQ(inner->tableView()->contentSize().height, count * 49.0);
+        EXPECT_EQ(inner->tableView()->bounds().height() < inner->tableView()->contentSize().height, count == 6)
+            << "six scroll";
+        shownPopover->dismissPopoverAnimated(false);
+    }
+}
+
+TEST_F(ProjectHeaderActionsTest, OnAPhoneTheOwnersListIsModalWithACloseButton)
+{
+    phone();
+    auto header = headerOf(owners::kThreeOwnersProject);
+    ASSERT_TRUE(header);
+    header->ownerButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    scope.advance(1);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen_->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto list = std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    auto close = list->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(close);
+    // The kit's item holds its button in a container view.
+    ASSERT_TRUE(close->customView() && !close->customView()->subviews().empty());
+    auto button = std::dynamic_pointer_cast<ui::Button>(close->customView()->subviews().front());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame().size, (ui::Size{33, 32}));
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    scope.advance(1);
+    EXPECT_EQ(screen_->presentedViewController(), nullptr);
+}
+
+TEST_F(ProjectHeaderActionsTest, OwnerRowsCutLongNamesBeforeTheButtonAndAReusedRowReportsItsNewOwner)
+{
+    std::vector<std::shared_ptr<VoruzaPublishUser>> people;
+    for (int i = 0; i < 2; ++i) {
+        auto user = std::make_shared<VoruzaPublishUser>();
+        user->uniqueID = ns::Value(std::int64_t(i + 1));
+        user->displayName = i ? "Short" : "A display name far too long for a row of two hundred and forty points";
+        people.push_back(user);
+    }
+    auto presses = std::make_shared<RowPresses>();
+    auto list = VoruzaPublishMultipleOwnersController::createWithUsers(people);
+    list->setCustomizationDelegate(presses);
+    list->view()->setFrame({0, 0, 240, 98});
+    list->load();
+    list->view()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersTableViewCell>(
+        list->tableView()->cellForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->ownerLabel()->frame().maxX(), cell->followButton()->frame().minX() - 8);
+    const double side = cell->contentView()->bounds().height() - 20; // 29 in a 49-point row less its separator
+    EXPECT_EQ(cell->avatarView()->frame(), (ui::Rect{8, 10, side, side}));
+    EXPECT_EQ(cell->followButton()->frame().height(), side);
+    ui::testing::writeTestPng(ui::testing::render(*list->view(), 2), "header_owners_list");
+    // The same cell now showing the second owner reports that owner.
+    cell->setUser(std::dynamic_pointer_cast<VoruzaPublishMultipleOwnersRow>(
+        list->objectAtIndexPath(ns::IndexPath::indexPathForRow(1, 0))));
+    cell->followButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(presses->users, std::vector<long>{2});
+}
+
+TEST(AvatarGridTest, FillsItsFirstCellsKeepsTheRestAndLaysOutFourSquaresWithACrossGap)
+{
+    ui::testing::ApplicationScope scope;
+    auto grid = GXAvatarGridView::create({0, 0, 30, 30});
+    grid->layoutIfNeeded();
+    const auto& cells = grid->avatarViews();
+    EXPECT_EQ(cells[0]->frame(), (ui::Rect{0, 0, 14, 14}));
+    EXPECT_EQ(cells[1]->frame(), (ui::Rect{16, 0, 14, 14}));
+    EXPECT_EQ(cells[2]->frame(), (ui::Rect{0, 16, 14, 14}));
+    EXPECT_EQ(cells[3]->frame(), (ui::Rect{16, 16, 14, 14}));
+    auto people = [](int count, int first) {
+        std::vector<std::shared_ptr<VoruzaPublishProfile>> out;
+        for (int i = 0; i < count; ++i) {
+            auto user = std::make_shared<VoruzaPublishUser>();
+            user->uniqueID = ns::Value(std::int64_t(first + i));
+            out.push_back(user);
+        }
+        return out;
+    };
+    const auto four = people(4, 1);
+    grid->setProfiles(four);
+    grid->setProfiles(people(3, 11));
+    EXPECT_EQ(cells[2]->profile()->uniqueID.integerValue(), 13);
+    EXPECT_EQ(cells[3]->profile(), four[3]) << "kept";
+    grid->setProfiles(people(6, 21));
+    EXPECT_EQ(cells[3]->profile()->uniqueID.integerValue(), 24);
+    grid->setProfiles({});
+    EXPECT_EQ(cells[0]->profile()->uniqueID.integerValue(), 21) << "an empty list keeps them";
 }
 
 } // namespace
