@@ -364,3 +364,44 @@ TEST_F(FileListTest, TheFootersAreMadeOnceAndTheErrorFooterShowsOnlyOnline)
 }
 
 } // namespace
+
+namespace {
+
+// While a search has narrowed the list to Greek names, a click on a folder's row opens the folder and lists it (its
+// href keeps its Greek letters unescaped, which the request must escape).
+TEST_F(FileListTest, DuringASearchAClickOnAGreekFolderRowOpensAndListsTheFolder)
+{
+    const auto segment = [](const char* name) { return ns::percentEncode(name, ns::URLAllowed::PathSegment); };
+    storage.storeFile("/files/" + segment("Ελληνικά") + "/" + segment("Μέσα.png"),
+                      filebrowsertest::flatPng(8, 6, cg::Color{0.2, 0.4, 0.8, 1}), kVoruzaMimeTypePNG,
+                      R"({"renderable": true, "width": 8, "height": 6})");
+    present(1);
+    auto files = rootFiles();
+    auto list = rootList();
+    ASSERT_TRUE(files && list);
+    files->searchToolbarButtonHandler();
+    auto field = files->navigationBarSearchField();
+    ASSERT_TRUE(field);
+    field->insertText("Ελ");
+    app.advance(0.5);
+    const auto folder = pathOf(*list, [](const VoruzaAsset& a) { return a.name() == "Ελληνικά"; });
+    ASSERT_TRUE(folder) << "the search keeps the folder";
+    ui::testing::TouchDriver touches(window);
+    touches.tap(inWindow(*list, *folder, 100));
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return navigation->viewControllers().size() == 2;
+    }));
+    auto opened = std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(navigation->topViewController());
+    ASSERT_TRUE(opened && opened->targetFolder());
+    EXPECT_EQ(opened->targetFolder()->name(), "Ελληνικά");
+    auto inner = listOf(*opened);
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(settle([&] {
+        app.advance(0.05);
+        return inner->dataSource() && inner->dataSource()->count() == 1;
+    })) << "the folder's listing did not arrive";
+    EXPECT_TRUE(pathOf(*inner, [](const VoruzaAsset& a) { return a.name() == "Μέσα.png"; }));
+}
+
+} // namespace
