@@ -115,6 +115,8 @@ void VoruzaDesignLibraryCollectionViewController::loadView()
     collectionView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     collectionView_->registerClass<VoruzaDesignLibraryCollectionViewCell>(
         VoruzaDesignLibraryCollectionViewCell::kReuseIdentifier);
+    collectionView_->registerClass<VoruzaDesignLibraryEmptyCollectionCell>(
+        VoruzaDesignLibraryEmptyCollectionCell::kReuseIdentifier);
     auto self = std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewController>(shared_from_this());
     collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
     collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
@@ -198,13 +200,26 @@ void VoruzaDesignLibraryCollectionViewController::reloadLibraries()
 
 long VoruzaDesignLibraryCollectionViewController::collectionViewNumberOfItemsInSection(ui::CollectionView&, long)
 {
-    return long(libraries_.size());
+    return isEmptyCollection() ? 1 : long(libraries_.size());
+}
+
+bool VoruzaDesignLibraryCollectionViewController::collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&,
+                                                                                            const ns::IndexPath&)
+{
+    return !isEmptyCollection();
 }
 
 std::shared_ptr<ui::CollectionViewCell>
 VoruzaDesignLibraryCollectionViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
                                                                                   const ns::IndexPath& path)
 {
+    if (isEmptyCollection()) {
+        auto empty = std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(
+            view.dequeueReusableCellWithReuseIdentifier(VoruzaDesignLibraryEmptyCollectionCell::kReuseIdentifier,
+                                                        path));
+        empty->refreshMessage();
+        return empty;
+    }
     auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewCell>(
         view.dequeueReusableCellWithReuseIdentifier(VoruzaDesignLibraryCollectionViewCell::kReuseIdentifier, path));
     if (path.item >= 0 && path.item < long(libraries_.size()))

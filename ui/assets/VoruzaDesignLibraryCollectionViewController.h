@@ -40,7 +40,7 @@ public:
     // The browser's scenes: this list, the library page and its grid, and the one-up viewer.
     static void registerScenes();
 
-    // Read from the library manager at each appearance.
+    // Read from the library manager at each appearance; none shows the one empty cell.
     const std::vector<std::shared_ptr<VoruzaAssetLibrary>>& libraries() const { return libraries_; }
     void reloadLibraries();
     const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
@@ -65,6 +65,7 @@ public:
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
                                                                                  const ns::IndexPath&) override;
+    bool collectionViewShouldSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override;
     void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&) override;
 
 private:

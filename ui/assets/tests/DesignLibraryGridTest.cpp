@@ -30,6 +30,7 @@
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/VoruzaDesignLibraryCells.h"
 #include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
+#include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 
 #include "ui/assets/testing/RecordingOneUpViewer.h"
@@ -583,8 +584,8 @@ TEST_F(DesignLibraryGridTest, TheListShowsEachLibrarysFirstPictureAndOpensItsPag
     manager->deregisterDelegate(brushes.get());
 }
 
-// Columns and insets by device and orientation, the cells at the item size the columns scale; an empty list takes
-// one column when it checks.
+// Columns and insets by device and orientation, the cells at the item size the columns scale; an empty list shows
+// its one empty cell, which nothing selects, in one column.
 TEST_F(DesignLibraryGridTest, TheListLaysOutThreeColumnsOnAPadInPortraitFourInLandscapeAndTwoOnAPhone)
 {
     using Orientation = ui::InterfaceOrientation;
@@ -597,6 +598,15 @@ TEST_F(DesignLibraryGridTest, TheListLaysOutThreeColumnsOnAPadInPortraitFourInLa
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
     ASSERT_TRUE(none->isEmptyCollection());
+    auto& view = *none->collectionView();
+    ASSERT_EQ(view.numberOfItemsInSection(0), 1);
+    EXPECT_FALSE(none->collectionViewShouldSelectItemAtIndexPath(view, {0, 0}));
+    auto empty = std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(view.cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->messageLabel->text(),
+              VoruzaUXDesignLibraryBrowser::localizedString("DESIGN_LIBRARIES_NO_DESIGN_LIBRARIES_EMPTY_CELL_LABEL"));
+    EXPECT_EQ(empty->frame().width(), 1024) << "one column over the whole width";
+    render("design_library_list_empty");
     none->resetLayoutForOrientation(Orientation::LandscapeLeft, true);
     EXPECT_EQ(none->layout()->columnCount(), 1);
     none->resetLayoutForOrientation(Orientation::LandscapeLeft, false);
