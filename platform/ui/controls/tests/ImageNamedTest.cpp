@@ -73,6 +73,14 @@ const std::set<std::string> kTourPictures = {
 // Drawn in their own colours; every other drawing is one colour (black templates, white glyphs).
 const std::set<std::string> kOwnColours = {
     "brush_app_icon",
+    "VoruzaCirraneKitFolivoResources.bundle/viewer_icon_geo_sm",
+    "VoruzaCirraneKitFolivoResources.bundle/comments_empty_state",
+    "VoruzaCirraneKitFolivoResources.bundle/icon_new_banner",
+    "VoruzaCirraneKitFolivoResources.bundle/stats_revisions",
+    "VoruzaCirraneKitFolivoResources.bundle/stats_views",
+    "VoruzaCirraneKitFoundationResources.bundle/AppPackageBrowser.bundle/pelloc-background",
+    "VoruzaCirraneKitFoundationResources.bundle/AssetBrowser.bundle/1-up-no-preview",
+    "VoruzaCirraneKitFoundationResources.bundle/FileBrowser.bundle/psd-extraction-filter-layer-text-field-clear-button",
     "VoruzaCreativeAppSharedLibResources.bundle/cirrane_icon",
     "VoruzaCreativeAppSharedLibResources.bundle/settings_avatar",
     "VoruzaCreativeAppSharedLibResources.bundle/settings_follow_folivo",
