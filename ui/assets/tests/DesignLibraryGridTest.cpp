@@ -607,6 +607,17 @@ TEST_F(DesignLibraryGridTest, TheListLaysOutThreeColumnsOnAPadInPortraitFourInLa
               VoruzaUXDesignLibraryBrowser::localizedString("DESIGN_LIBRARIES_NO_DESIGN_LIBRARIES_EMPTY_CELL_LABEL"));
     EXPECT_EQ(empty->frame().width(), 1024) << "one column over the whole width";
     render("design_library_list_empty");
+    // Offline the one cell says so, under the yield sign.
+    reachability->setFlags(0);
+    view.reloadData();
+    window->layoutIfNeeded();
+    empty = std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(view.cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_NE(empty->messageLabel->text().find("offline"), std::string::npos) << empty->messageLabel->text();
+    EXPECT_EQ(empty->iconView->image().width(),
+              VoruzaUXDesignLibraryBrowser::imageNamed("offline-yield-sign").value_or(cg::Image()).width());
+    render("design_library_list_offline");
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
     none->resetLayoutForOrientation(Orientation::LandscapeLeft, true);
     EXPECT_EQ(none->layout()->columnCount(), 1);
     none->resetLayoutForOrientation(Orientation::LandscapeLeft, false);
