@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/UUID.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/containers/BarButtonItem.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/system/ImagePickerController.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
+#include "publish/profile/pickers/GXAlbumPickerController.h"
 #include "publish/VoruzaPublishProjectTableItem.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/VoruzaPublishTitleView.h"
@@ -214,6 +216,7 @@ void VoruzaPublishProjectViewController::createToolbarView()
     struct Source {
         const char* image;
         std::string label;
+        void (VoruzaPublishProjectViewController::*action)() = nullptr;
     };
     std::vector<Source> sources;
     if (options & VoruzaPublishResourceOptionCloudFiles)
@@ -225,9 +228,9 @@ void VoruzaPublishProjectViewController::createToolbarView()
             {"icon_camera", text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_CAMERA_BUTTON_ACCESSIBILITY_LABEL", "Camera")});
     if ((options & VoruzaPublishResourceOptionPhotoAlbum) &&
         ui::AssetsLibrary::authorizationStatus() != ui::AuthorizationStatus::Restricted)
-        sources.push_back(
-            {"icon_addphoto",
-             text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_PHOTO_ALBUM_BUTTON_ACCESSIBILITY_LABEL", "Albums")});
+        sources.push_back({"icon_addphoto",
+                           text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_PHOTO_ALBUM_BUTTON_ACCESSIBILITY_LABEL", "Albums"),
+                           &VoruzaPublishProjectViewController::addContentImage});
     if (options & VoruzaPublishResourceOptionEmbed)
         sources.push_back(
             {"icon_addembed", text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_BUTTON_ACCESSIBILITY_LABEL", "Embed")});
@@ -242,6 +245,8 @@ void VoruzaPublishProjectViewController::createToolbarView()
         button->setImage(ui::imageNamed(source.image, VoruzaPublish::bundle()), ui::ControlStateNormal);
         button->setAccessibilityLabel(source.label);
         button->setFrame({x, 1, kToolbarButtonWidth, kToolbarHeight - 1});
+        if (source.action)
+            button->addAction(ui::ControlEventTouchUpInside, self(), source.action);
         holder->addSubview(button);
         x += kToolbarButtonWidth + kToolbarButtonGap;
     }
@@ -329,6 +334,69 @@ void VoruzaPublishProjectViewController::contentAdded()
         showEmpty(false);
     tableView()->reloadData();
     scrollToContentBottom();
+}
+
+void VoruzaPublishProjectViewController::addContentImage()
+{
+    addContentImageAnimated(true);
+}
+
+void VoruzaPublishProjectViewController::addContentImageAnimated(bool animated)
+{
+    if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::PhotoLibrary))
+        return;
+    const ui::AuthorizationStatus status = ui::AssetsLibrary::authorizationStatus();
+    if (status == ui::AuthorizationStatus::Restricted)
+        return;
+    if (status == ui::AuthorizationStatus::Denied) {
+        auto alert = GXAlertUtilities::okButtonAlertControllerWithTitle(
+            text("IDS_FOLIVOSDK_PHOTOS_ACCESS_FAILED_PROMPT_TITLE", "Error"),
+            text("IDS_FOLIVOSDK_PHOTOS_ACCESS_FAILED_PROMPT_MESSAGE",
+                 "Access to the photo library is currently disabled. Please check your privacy settings and try "
+                 "again."),
+            ui::AlertControllerStyle::Alert);
+        presentViewController(alert, true);
+        return;
+    }
+    auto albums = GXAlbumPickerController::create();
+    auto picker = ui::AssetPickerController::create(albums);
+    picker->navigationBar()->setTintColor(cg::Color{0x20 / 255.0, 0x98 / 255.0, 0xF5 / 255.0, 1});
+    albums->setParent(picker);
+    picker->setPickerDelegate(self());
+    // Above whatever already shows (the camera, when its album button asked).
+    ui::ViewController* presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController())
+                                                           : static_cast<ui::ViewController*>(this);
+    if (isPad() && presentingViewController())
+        presenter = presentingViewController();
+    while (presenter->presentedViewController() && !presenter->presentedViewController()->isBeingDismissed())
+        presenter = presenter->presentedViewController().get();
+    presenter->presentViewController(picker, animated);
+}
+
+void VoruzaPublishProjectViewController::assetPickerControllerDidFinishPickingMediaWithInfo(
+    ui::AssetPickerController&, const std::vector<ui::ImagePickerMediaInfo>& info)
+{
+    const auto& folder = VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory();
+    for (const auto& picked : info) {
+        if (picked.originalImage.isNull() || !folder)
+            continue;
+        const std::string path = (std::filesystem::path(*folder) / (ns::UUID::create().UUIDString() + ".jpg")).string();
+        try {
+            cg::writeImageFile(picked.originalImage, path, cg::ImageType::JPEG, cg::ImageWriteOptions{1.0});
+        } catch (const cg::ImageError&) {
+            continue; // a photo whose file could not be written is not added
+        }
+        items().push_back(VoruzaPublishProjectTableItem::itemWithImagePath(path));
+    }
+    contentAdded();
+    if (auto* navigation = navigationController())
+        navigation->dismissViewControllerAnimated(true);
+}
+
+void VoruzaPublishProjectViewController::assetPickerControllerDidCancel(ui::AssetPickerController& picker)
+{
+    if (auto* presenter = picker.presentingViewController())
+        presenter->dismissViewControllerAnimated(true);
 }
 
 void VoruzaPublishProjectViewController::scrollToContentBottom()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/system/AssetPickerController.h"
+
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/kit/GXTableViewController.h"
 #include "publish/project/VoruzaPublishProjectTableViewCell.h"
@@ -33,7 +35,8 @@ struct VoruzaPublishProjectRotationBake {
 // Close ends the flow through the dismiss block. Main thread, but for the bake.
 class VoruzaPublishProjectViewController : public GXTableViewController,
                                            public VoruzaPublishProjectTableViewCellDelegate,
-                                           public VoruzaPublishDismissable {
+                                           public VoruzaPublishDismissable,
+                                           public ui::AssetPickerControllerDelegate {
 public:
     static constexpr double kToolbarHeight = 51;
     static std::shared_ptr<VoruzaPublishProjectViewController> create();
@@ -65,6 +68,12 @@ public:
     void changeToEditMode();
     void editPreviewModeDidChange();
     void contentAdded();
+    // The photo library's source: the picker above the list; each photo picked becomes an image module.
+    void addContentImage();
+    void addContentImageAnimated(bool animated);
+    void assetPickerControllerDidFinishPickingMediaWithInfo(ui::AssetPickerController& picker,
+                                                            const std::vector<ui::ImagePickerMediaInfo>& info) override;
+    void assetPickerControllerDidCancel(ui::AssetPickerController& picker) override;
     void scrollToContentBottom();
     void startSpinner();
     void stopSpinner();

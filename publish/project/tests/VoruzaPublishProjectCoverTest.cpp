@@ -576,3 +576,42 @@ TEST_F(ProjectCoverTest, TheModuleListsNextReachesTheCoverAndItsNextTheInfoForm)
 }
 
 } // namespace
+
+namespace {
+
+// The module list's Albums button: the picker above the list; three photos give three image modules at the end,
+// written as JPEG files into the editor's folder, and the picker closes.
+TEST_F(ProjectCoverTest, TheAlbumsButtonAppendsAModuleForEachPickedPhotoAndClosesThePicker)
+{
+    ui::AssetsLibrary::setSource(std::make_shared<ui::testing::ScriptedLibrary>(nullptr)); // authorised
+    auto list = open({markedPage(400, 300)}, 14, 4);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(toolbarButtons(*list), std::vector<std::string>{"Albums"});
+    ui::Button* albums = nullptr;
+    for (const auto& holder : list->toolbarView()->subviews())
+        for (const auto& button : holder->subviews())
+            albums = dynamic_cast<ui::Button*>(button.get());
+    ASSERT_TRUE(albums);
+    list->changeToEditMode(); // the toolbar shows in edit mode
+    scope.advance(1);
+    tap(*albums);
+    scope.advance(0.5);
+    auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(overNavigation());
+    ASSERT_TRUE(picker);
+    list->assetPickerControllerDidFinishPickingMediaWithInfo(
+        *picker, {ui::ImagePickerMediaInfo{std::nullopt, markedPage(100, 100)},
+                  ui::ImagePickerMediaInfo{std::nullopt, markedPage(200, 100)},
+                  ui::ImagePickerMediaInfo{std::nullopt, markedPage(100, 200)}});
+    scope.advance(1);
+    EXPECT_FALSE(overNavigation()) << "the picker closed";
+    ASSERT_EQ(list->items().size(), 4u);
+    auto last = std::dynamic_pointer_cast<VoruzaPublishProjectTableItem>(list->items().back());
+    ASSERT_TRUE(last && last->imagePath);
+    EXPECT_EQ(cg::imagePixelSizeOfFile(*last->imagePath), (cg::ImagePixelSize{100, 200}));
+    EXPECT_EQ(std::filesystem::path(*last->imagePath).parent_path(),
+              std::filesystem::path(*VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory()));
+    png("project_modules_added_from_album");
+    ui::AssetsLibrary::setSource(photos.library);
+}
+
+} // namespace
