@@ -278,7 +278,12 @@ Image BitmapContext::makeImage()
     cairo_surface_flush(surface_);
     const std::uint8_t* src = cairo_image_surface_get_data(surface_);
     std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface_));
-    std::vector<std::uint8_t> pixels(std::size_t(width_) * height_ * bytesPerPixel(format_));
+    const std::size_t row = std::size_t(width_) * bytesPerPixel(format_);
+    // Rows packed as the picture keeps them (BGRA, no padding) are copied in one go: no zero fill first.
+    if ((format_ == PixelFormat::BGRA8Premultiplied || format_ == PixelFormat::Gray8) && stride == row)
+        return Image::create(width_, height_, format_, std::vector<std::uint8_t>(src, src + row * std::size_t(height_)))
+            .withScale(scale_, ImageOrientation::Up);
+    std::vector<std::uint8_t> pixels(row * std::size_t(height_));
     if (format_ == PixelFormat::Gray8)
         for (int y = 0; y < height_; ++y)
             std::memcpy(&pixels[std::size_t(y) * width_], src + y * stride, std::size_t(width_));
