@@ -1,6 +1,8 @@
 // The follow button's looks and sizes, the featured ribbon's picture, drop and tap, and the corner banner's
 // geometry, with the kit's own pictures.
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/ImageIO.h"
+#include "publish/VoruzaPublish.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -201,6 +205,61 @@ TEST_F(FollowButtonRibbonsTest, TheCornerBannerSitsOnTheDiagonalOfItsSquare)
     ribbon->setTitle("LATER");
     EXPECT_EQ(ribbon->titleLabel()->text(), "NEW");
     ui::testing::writeTestPng(ui::testing::render(*ribbon, 2), "header_corner_ribbon");
+}
+
+TEST_F(FollowButtonRibbonsTest, EveryLookIsPicturedAndTheKitsPicturesReadBackAtBothScales)
+{
+    auto window = ui::Window::create({0, 0, 320, 200});
+    window->makeKeyAndVisible();
+    struct Look {
+        const char* name;
+        long type;
+        bool following, pressed, dimmed;
+    };
+    for (const Look& look :
+         {Look{"compact_follow", 0, false, false, false}, Look{"compact_following", 0, true, false, false},
+          Look{"titled_follow", 1, false, false, false}, Look{"titled_following", 1, true, false, false},
+          Look{"titled_follow_pressed", 1, false, true, false}, Look{"titled_following_pressed", 1, true, true, false},
+          Look{"titled_follow_dimmed", 1, false, false, true}, Look{"titled_following_dimmed", 1, true, false, true}}) {
+        SCOPED_TRACE(look.name);
+        auto button = GXFollowButton::createWithType(look.type);
+        window->addSubview(button);
+        window->setTintAdjustmentMode(look.dimmed ? ui::ViewTintAdjustmentMode::Dimmed
+                                                  : ui::ViewTintAdjustmentMode::Normal);
+        button->setFollowing(look.following);
+        button->setHighlighted(look.pressed);
+        button->sizeToFit();
+        button->layoutIfNeeded();
+        const cg::Image picture = ui::testing::render(*button, 2);
+        ui::testing::writeTestPng(picture, std::string("header_follow_button_") + look.name);
+        std::set<std::array<int, 4>> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(ui::testing::pixel(picture, x, y));
+        EXPECT_GT(colours.size(), 2u) << "a blank button";
+        button->removeFromSuperview();
+    }
+    // The kit's pictures the header names, at 1x and 2x through libpng, each more than one flat colour.
+    const auto bundle = VoruzaPublish::bundle();
+    ASSERT_TRUE(bundle);
+    for (const char* name :
+         {"button_follow_icon", "button_follow_icon_plus", "button_following_icon", "button_following_icon_check",
+          "button_following_icon_disabled", "button_following_icon_check_disabled", "button_follow_icon_dark",
+          "button_following_icon_dark", "ribbon_hit", "icon_new_banner", "viewer_icon_geo_sm",
+          "explore_icon_appreciate"}) {
+        for (const char* suffix : {"", "@2x"}) {
+            SCOPED_TRACE(std::string(name) + suffix);
+            const auto path = bundle->pathForResource(std::string(name) + suffix, "png");
+            ASSERT_TRUE(path);
+            const cg::Image image = cg::decodeImageFile(*path);
+            ASSERT_GT(image.width(), 0);
+            std::set<std::array<int, 4>> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(ui::testing::pixel(image, x, y));
+            EXPECT_GT(colours.size(), 1u) << "blank";
+        }
+    }
 }
 
 } // namespace
