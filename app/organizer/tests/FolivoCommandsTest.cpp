@@ -210,7 +210,8 @@ TEST_F(FolivoCommandsTest, ANewPublicationCarriesTheTagsOfItsWorksInProgress)
     EXPECT_EQ(again->title().value_or(""), "Project 42");
     EXPECT_EQ(again->creativeFields(), std::vector<std::string>{"Illustration"});
     EXPECT_EQ(again->license().value_or(""), "by-nc-sa") << "the published licence, not this device's choice";
-    EXPECT_FALSE(again->tags()) << "the project has none";
+    ASSERT_TRUE(again->tags());
+    EXPECT_EQ(*again->tags(), (std::vector<std::string>{"ink", "sketch night"})) << "the published project's own";
     EXPECT_EQ(again->matureContent(), ns::Value(std::int64_t(0)));
     EXPECT_TRUE(presenter->errors.empty());
 }
