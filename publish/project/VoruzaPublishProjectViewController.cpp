@@ -6,6 +6,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UUID.h"
+#include "publish/kit/GXNavigationController.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/containers/BarButtonItem.h"
@@ -224,8 +225,9 @@ void VoruzaPublishProjectViewController::createToolbarView()
     if ((options & VoruzaPublishResourceOptionCamera) &&
         ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera) &&
         ui::ImagePickerController::cameraDevice()->authorizationStatusForVideo() != ui::AuthorizationStatus::Restricted)
-        sources.push_back(
-            {"icon_camera", text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_CAMERA_BUTTON_ACCESSIBILITY_LABEL", "Camera")});
+        sources.push_back({"icon_camera",
+                           text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_CAMERA_BUTTON_ACCESSIBILITY_LABEL", "Camera"),
+                           &VoruzaPublishProjectViewController::addContentCamera});
     if ((options & VoruzaPublishResourceOptionPhotoAlbum) &&
         ui::AssetsLibrary::authorizationStatus() != ui::AuthorizationStatus::Restricted)
         sources.push_back({"icon_addphoto",
@@ -371,6 +373,78 @@ void VoruzaPublishProjectViewController::addContentImageAnimated(bool animated)
     while (presenter->presentedViewController() && !presenter->presentedViewController()->isBeingDismissed())
         presenter = presenter->presentedViewController().get();
     presenter->presentViewController(picker, animated);
+}
+
+void VoruzaPublishProjectViewController::addContentCamera()
+{
+    if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera) ||
+        ui::ImagePickerController::cameraDevice()->authorizationStatusForVideo() == ui::AuthorizationStatus::Restricted)
+        return;
+    std::weak_ptr<VoruzaPublishProjectViewController> weak = self();
+    GXCameraController::requestCameraAccessWithCompletion([weak](bool granted, long) {
+        // The first answer may come on the camera's queue; what follows is shown from the main thread.
+        ns::dispatch::async(ns::dispatch::mainQueue(), [weak, granted] {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (!granted) {
+                auto alert = GXAlertUtilities::okButtonAlertControllerWithTitle(
+                    text("IDS_FOLIVOSDK_CAMERA_ACCESS_FAILED_PROMPT_TITLE", "Error"),
+                    text("IDS_FOLIVOSDK_CAMERA_ACCESS_FAILED_PROMPT_MESSAGE",
+                         "Access to the camera is currently disabled. Please check your privacy settings and try "
+                         "again."),
+                    ui::AlertControllerStyle::Alert);
+                screen->presentViewController(alert, true);
+                return;
+            }
+            auto camera = GXCameraController::create();
+            camera->setDelegate(screen);
+            camera->setShowsAspectRatio(true);
+            auto holder = GXNavigationController::createWithRootViewController(camera);
+            ui::ViewController* from = screen->navigationController()
+                                           ? static_cast<ui::ViewController*>(screen->navigationController())
+                                           : static_cast<ui::ViewController*>(screen.get());
+            from->presentViewController(holder, true);
+        });
+    });
+}
+
+void VoruzaPublishProjectViewController::cameraPickerController(GXCameraController& camera, const cg::Image& image)
+{
+    auto crop = VoruzaPublishCropViewController::createWithImage(image);
+    crop->setDelegate(self());
+    crop->setAspectRatio(camera.aspectRatio() != 0 ? VoruzaPublishCropAspectSquare : VoruzaPublishCropAspectStandard);
+    crop->setShowsAspectRatio(true);
+    if (auto* holder = camera.navigationController())
+        holder->pushViewController(crop, false);
+}
+
+void VoruzaPublishProjectViewController::cropViewController(VoruzaPublishCropViewController&, const cg::Image& image)
+{
+    const auto& folder = VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory();
+    if (folder && !image.isNull()) {
+        const std::string path = (std::filesystem::path(*folder) / (ns::UUID::create().UUIDString() + ".jpg")).string();
+        try {
+            cg::writeImageFile(image, path, cg::ImageType::JPEG, cg::ImageWriteOptions{1.0});
+            items().push_back(VoruzaPublishProjectTableItem::itemWithImagePath(path));
+        } catch (const cg::ImageError&) {
+            // A photo whose file could not be written is not added; the list says nothing changed.
+        }
+    }
+    contentAdded();
+    if (auto* navigation = navigationController())
+        navigation->dismissViewControllerAnimated(true);
+}
+
+void VoruzaPublishProjectViewController::cameraPickerControllerDidCancel(GXCameraController&)
+{
+    if (auto* navigation = navigationController())
+        navigation->dismissViewControllerAnimated(true);
+}
+
+void VoruzaPublishProjectViewController::cameraPickerControllerShouldShowSavedPhotos(GXCameraController&)
+{
+    addContentImageAnimated(true);
 }
 
 void VoruzaPublishProjectViewController::assetPickerControllerDidFinishPickingMediaWithInfo(

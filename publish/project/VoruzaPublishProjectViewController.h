@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ui/system/AssetPickerController.h"
+#include "publish/VoruzaPublishCropViewController.h"
+#include "publish/profile/pickers/GXCameraController.h"
 
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/kit/GXTableViewController.h"
@@ -36,7 +38,9 @@ struct VoruzaPublishProjectRotationBake {
 class VoruzaPublishProjectViewController : public GXTableViewController,
                                            public VoruzaPublishProjectTableViewCellDelegate,
                                            public VoruzaPublishDismissable,
-                                           public ui::AssetPickerControllerDelegate {
+                                           public ui::AssetPickerControllerDelegate,
+                                           public GXCameraControllerDelegate,
+                                           public VoruzaPublishCropDelegate {
 public:
     static constexpr double kToolbarHeight = 51;
     static std::shared_ptr<VoruzaPublishProjectViewController> create();
@@ -74,6 +78,12 @@ public:
     void assetPickerControllerDidFinishPickingMediaWithInfo(ui::AssetPickerController& picker,
                                                             const std::vector<ui::ImagePickerMediaInfo>& info) override;
     void assetPickerControllerDidCancel(ui::AssetPickerController& picker) override;
+    // The camera's source: the camera in the kit's navigation, its photo framed on the crop screen.
+    void addContentCamera();
+    void cameraPickerController(GXCameraController& camera, const cg::Image& didFinishPickingImage) override;
+    void cameraPickerControllerDidCancel(GXCameraController& camera) override;
+    void cameraPickerControllerShouldShowSavedPhotos(GXCameraController& camera) override;
+    void cropViewController(VoruzaPublishCropViewController& crop, const cg::Image& didCropImage) override;
     void scrollToContentBottom();
     void startSpinner();
     void stopSpinner();

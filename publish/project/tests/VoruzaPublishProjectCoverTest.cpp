@@ -12,6 +12,7 @@
 #include "publish/kit/GXNavigationController.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/profile/pickers/GXAlbumPickerController.h"
+#include "publish/VoruzaPublishCropViewController.h"
 #include "publish/project/VoruzaPublishProjectCoverViewController.h"
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"
 
@@ -611,6 +612,73 @@ TEST_F(ProjectCoverTest, TheAlbumsButtonAppendsAModuleForEachPickedPhotoAndClose
     EXPECT_EQ(std::filesystem::path(*last->imagePath).parent_path(),
               std::filesystem::path(*VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory()));
     png("project_modules_added_from_album");
+    ui::AssetsLibrary::setSource(photos.library);
+}
+
+} // namespace
+
+namespace {
+
+// The module list's camera (scripted): a refusal answered off the main thread alerts on it; a photo pushes the
+// crop screen, not animated, with the camera's aspect; the crop's result becomes a module and the camera closes;
+// the camera's album button opens the picker above it.
+TEST_F(ProjectCoverTest, TheCameraPhotoIsCroppedIntoAModuleAndARefusalAlertsOnTheMainThread)
+{
+    photos.camera->status = ui::AuthorizationStatus::NotDetermined;
+    photos.camera->grantsAccess = false;
+    auto list = open({markedPage(400, 300)}, 14, 2);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(toolbarButtons(*list), std::vector<std::string>{"Camera"});
+    list->addContentCamera();
+    photos.camera->waitForAnswers();
+    EXPECT_NE(photos.camera->answeredOn.load(), std::this_thread::get_id());
+    EXPECT_FALSE(shownAlert()) << "not from the camera's queue";
+    scope.advance(0.5);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), std::optional<std::string>("Error"));
+    alert->dismissViewControllerAnimated(false);
+    scope.advance(0.5);
+
+    photos.camera->grantsAccess = true;
+    photos.camera->status = ui::AuthorizationStatus::Authorized;
+    list->addContentCamera();
+    scope.advance(1);
+    auto holder = std::dynamic_pointer_cast<GXNavigationController>(overNavigation());
+    ASSERT_TRUE(holder);
+    auto camera = std::dynamic_pointer_cast<GXCameraController>(holder->topViewController());
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->showsAspectRatio());
+    camera->setAspectRatio(1);
+    list->cameraPickerController(*camera, markedPage(900, 600));
+    auto crop = std::dynamic_pointer_cast<VoruzaPublishCropViewController>(holder->topViewController());
+    ASSERT_TRUE(crop) << "pushed at once";
+    EXPECT_EQ(crop->aspectRatio(), VoruzaPublishCropAspectSquare);
+    scope.advance(1);
+    png("project_camera_crop");
+    crop->goCrop();
+    scope.advance(1);
+    EXPECT_FALSE(overNavigation()) << "the camera closed";
+    ASSERT_EQ(list->items().size(), 2u);
+    auto added = std::dynamic_pointer_cast<VoruzaPublishProjectTableItem>(list->items().back());
+    ASSERT_TRUE(added && added->imagePath);
+    const auto size = cg::imagePixelSizeOfFile(*added->imagePath);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, size->height) << "square";
+    EXPECT_NEAR(size->width, 600, 1) << "at the photo's own resolution";
+
+    auto library = std::make_shared<ui::testing::ScriptedLibrary>(nullptr); // authorised
+    ui::AssetsLibrary::setSource(library);
+    list->addContentCamera();
+    scope.advance(1);
+    holder = std::dynamic_pointer_cast<GXNavigationController>(overNavigation());
+    ASSERT_TRUE(holder);
+    camera = std::dynamic_pointer_cast<GXCameraController>(holder->topViewController());
+    ASSERT_TRUE(camera);
+    list->cameraPickerControllerShouldShowSavedPhotos(*camera);
+    scope.advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::AssetPickerController>(holder->presentedViewController()))
+        << "the picker above the camera";
     ui::AssetsLibrary::setSource(photos.library);
 }
 
