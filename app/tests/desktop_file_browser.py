@@ -7,7 +7,8 @@ asks for the second page (the server's log). A click on a picture opens the one-
 and Open in blue; Open places it on the page (its colour at the page's centre). The browser starts in multi-select:
 two checkmark clicks show the toolbar with the count, and its Open places both. The shared folder's tile opens it
 with its name and a back arrow, which brings the root back. More's first row turns the folder into the list, with
-its dated section headers; "Ελ" typed in search leaves fewer rows. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+its dated section headers; "Ελ" typed in search leaves only the Greek-named rows, each with its thumbnail.
+Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import sys
 import time
@@ -79,6 +80,15 @@ def open_my_files(screen, session, storage, placing=False):
     images.click(screen, rows[2])
     return screen.stable(time.monotonic() + 90, lambda r: len(browser.pictures(r)) > 200,
                          step="the folder's thumbnails")
+
+
+def greek_rows_only(rows):
+    """Thumbnails shown, nearly all of Greek-named pictures (numbers divisible by 3: greens divisible by 12); the
+    few others are thumbnails' antialiased edges."""
+    found = browser.pictures(rows)
+    greens = [drawing.Screen.pixel(rows, x, y)[1] for x, y in found]
+    off = [g for g in greens if min(g % 12, -g % 12) > 1]
+    return len(found) > 200 and len(off) * 20 < len(found)
 
 
 def search(screen, text):
@@ -212,8 +222,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
 
         # "Ελ" leaves only the matching rows.
         search(screen, "Ελ")
-        filtered = screen.stable(time.monotonic() + 60,
-                                 lambda r: len(browser.pictures(r)) < rows_before, step="the filtered list")
+        filtered = screen.stable(time.monotonic() + 60, greek_rows_only, step="the filtered list")
         screen.shot("filebrowser_list_search")
         print("thumbnail points after the search:", len(browser.pictures(filtered)))
         cancel = browser.ink(filtered, (955, 0, 1024, 44))
