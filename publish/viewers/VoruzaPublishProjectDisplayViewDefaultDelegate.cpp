@@ -6,7 +6,11 @@
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/VoruzaPublishUser.h"
+#include "publish/kit/base/GXAlertUtilities.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/viewers/header/VoruzaPublishMultipleOwnersController.h"
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
@@ -148,4 +152,44 @@ void VoruzaPublishProjectDisplayViewDefaultDelegate::followPressed(const std::sh
         return;
     if (auto header = std::dynamic_pointer_cast<VoruzaPublishProjectDisplayHeaderView>(viewer->projectHeaderView()))
         header->followPressed(button, user);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::requestLoginWithCompletion(std::function<void()> completion)
+{
+    auto viewer = viewer_.lock();
+    auto auth = VoruzaUXAuthManager::sharedManager();
+    if (!viewer || !auth)
+        return;
+    auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
+    std::weak_ptr<ui::ViewController> presenter = top ? top : std::static_pointer_cast<ui::ViewController>(viewer);
+    auth->login(
+        presenter.lock(),
+        [completion](const std::shared_ptr<VoruzaAuthUserProfile>&) {
+            VoruzaPublishUser::meWithCompletion(
+                [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& reply) {
+                    if (reply && reply->result && completion)
+                        completion();
+                });
+        },
+        [completion, presenter](const ns::ErrorPtr& error) {
+            const long code = error ? error->code() : 0;
+            if (code == 1) {
+                // The person closed the sign-in.
+                if (completion)
+                    ns::RunLoop::main().performBlock(completion, ns::RunLoopMode::Common,
+                                                     std::chrono::milliseconds(500));
+                return;
+            }
+            if (code == 400) {
+                VoruzaPublishUser::removeCurrentUser();
+                if (auto manager = VoruzaUXAuthManager::sharedManager())
+                    manager->logout(nullptr, nullptr);
+            }
+            if (auto shown = presenter.lock())
+                shown->presentViewController(
+                    GXAlertUtilities::okButtonAlertControllerWithTitle(
+                        project_viewer::text("IDS_FOLIVOSDK_LOGIN_CANCELLED_PROMPT_TITLE", "Authentication Error"),
+                        error ? error->localizedDescription() : std::string(), ui::AlertControllerStyle::Alert),
+                    true);
+        });
 }

@@ -54,6 +54,11 @@ public:
     void followPressed(const std::shared_ptr<GXFollowButton>& button,
                        const std::shared_ptr<VoruzaPublishUser>& user) override;
     const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
+    // Signs in over the top-most controller, fetches the network's user, then runs the completion; a closed
+    // sign-in (code 1) runs it 0.5 s later; any other failure shows "Authentication Error", and a 400 also drops
+    // the stored user and signs out.
+    bool implementsRequestLoginWithCompletion() const override { return true; }
+    void requestLoginWithCompletion(std::function<void()> completion) override;
 
 private:
     std::weak_ptr<VoruzaPublishProjectDisplayViewController> viewer_;

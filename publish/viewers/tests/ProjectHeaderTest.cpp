@@ -633,6 +633,43 @@ TEST_F(ProjectHeaderActionsTest, OwnerRowsCutLongNamesBeforeTheButtonAndAReusedR
     EXPECT_EQ(presses->users, std::vector<long>{2});
 }
 
+TEST_F(ProjectHeaderActionsTest, TheDefaultSignInRunsTheCompletionLateForAClosedSignInAndSignsOutOn400)
+{
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    auto& defaults = *screen_->defaultDelegate();
+    int runs = 0;
+    auth->signOut();
+    auth->setSignInAnswer(voruza::testing::VoruzaAuthDouble::SignInAnswer::WhenAnswered);
+    defaults.requestLoginWithCompletion([&] { ++runs; });
+    auth->answer(false, 1);
+    scope.advance(0.4);
+    EXPECT_EQ(runs, 0);
+    scope.advance(0.2);
+    EXPECT_EQ(runs, 1) << "0.5 s after the sign-in closed";
+    EXPECT_EQ(shown(), nullptr) << "no alert";
+
+    signedInAs(4);
+    defaults.requestLoginWithCompletion([&] { ++runs; });
+    auth->answer(false, 400);
+    EXPECT_EQ(VoruzaPublishUser::currentUser(), nullptr);
+    auto alert = shown();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Authentication Error");
+    EXPECT_EQ(runs, 1);
+    choose(alert, "OK");
+
+    const int before = auth->logins();
+    defaults.requestLoginWithCompletion(nullptr); // without a completion it still signs in
+    EXPECT_EQ(auth->logins(), before + 1);
+    auth->signIn(); // the double's sign-in screen succeeded
+    server.setPerson("U1@VoruzaID", 4);
+    auth->answer(true);
+    defaults.requestLoginWithCompletion([&] { ++runs; });
+    auth->answer(true);
+    EXPECT_TRUE(until([&] { return runs == 2; })) << "after the network's user came";
+}
+
 TEST(AvatarGridTest, FillsItsFirstCellsKeepsTheRestAndLaysOutFourSquaresWithACrossGap)
 {
     ui::testing::ApplicationScope scope;
