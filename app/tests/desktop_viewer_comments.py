@@ -5,7 +5,7 @@ the project of 60 comments, and the wheel scrolls its thread until pages 2 to 5 
 locked at the bottom takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs
 the POST with that text) and the thread shows it first. The signed-in account is the thread's reader: a drag to the
 left on that comment's row shows its Delete button, whose click sends the DELETE and takes the row away. Cover 5,
-a project without comments, shows three placeholder rows. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+a project without comments, shows three grey rows of an empty thread. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import subprocess
 import sys
@@ -223,7 +223,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             viewer.close_viewer(screen)
             gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            # The project without comments: three placeholder rows under it.
+            # The project without comments: three grey rows of an empty thread under it.
             centre = viewer.cover_centre(gallery, EMPTY)
             check(centre is not None, f"project {EMPTY}'s cover is not on the gallery card")
             screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
@@ -234,7 +234,7 @@ def scenario(executable, server_executable, display, png_dir, home):
                 modules.wheel_down(screen, 10)
                 screen.stable(time.monotonic() + 20, lambda r: True, step="the empty thread")
             rows = screen.shot("viewer_comments_placeholders")
-            check(placeholder_squares(rows) >= 3, "the project without comments shows no three placeholder rows")
+            check(placeholder_squares(rows) >= 3, "the project without comments shows no three grey rows")
             session.terminate()
         finally:
             session.close()

@@ -16,7 +16,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-// The comments section's header while it has none: a divider, the class's message and grey placeholder rows
+// The comments section's header while it has none: a divider, the class's message and grey rows of an empty thread
 // down to the bottom edge. Laid out again for each new size, as the panel sizes it to fill what is left.
 class VoruzaPublishCommentEmptyHeader : public ui::CollectionReusableView {
 public:
@@ -27,7 +27,7 @@ public:
     void setFrame(const ui::Rect& frame) override;
 
     const std::shared_ptr<ui::Label>& messageLabel() const { return message_; }
-    // The placeholder rows, top to bottom.
+    // The empty thread's grey rows, top to bottom.
     const std::vector<std::shared_ptr<ui::ImageView>>& emptyComments() const { return rows_; }
     // Copies of the placeholder row from `startingAt` + 20 down, each one image and 20 points below the last, while
     // they end above `height`.

@@ -446,7 +446,7 @@ void VoruzaPublishWIPDisplayViewController::didLoad()
 
 void VoruzaPublishWIPDisplayViewController::showLoading(bool)
 {
-    // The spinner header and the placeholder rows say it.
+    // The spinner header and the empty thread's grey rows say it.
 }
 
 void VoruzaPublishWIPDisplayViewController::setViewHidden(bool)
