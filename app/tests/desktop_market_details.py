@@ -91,13 +91,7 @@ def scenario(executable, market_program, display, png_dir, home):
     market_window.aim_at_market(environment, market)
     session = drawing.Session(executable, display, home, "market_details", environment)
     try:
-        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
-        account.press_sign_in(screen, session, log)
-        account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
-                         "the home screen did not follow the sign-in" + session.ending())
-        drawing.enter_first_page(screen, session, "market_details")
+        account.open_first_page(screen, session, home, log, "market_details")
         grid = market_window.open_market(screen, session, market)
         screen.shot("market_details_grid")
 
