@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Screen.h"
 #include "publish/base/VoruzaPublishComment.h"
@@ -68,14 +69,18 @@ protected:
              {&cache.wipCache(), &cache.wipCommentsCache(), &cache.projectCache(), &cache.projectCommentsCache()})
             part->flushCache();
     }
-    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread.
+    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread. An
+    // operation leaves its queue before its answer is posted, so an empty queue alone says nothing: each round
+    // waits for every answer to be posted and runs it, until a round's answers send nothing more.
     void settle()
     {
         ns::RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return client->operationQueue()->operationCount() == 0; }));
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return client->operationQueue()->operationCount() == 0; }));
-        ns::RunLoop::main().runUntilIdle();
+        for (int round = 0; round < 100; ++round) {
+            ns::testing::settleURLConnections();
+            if (client->operationQueue()->operationCount() == 0)
+                return;
+        }
+        ADD_FAILURE() << "the requests kept sending others";
     }
     void advance(double seconds)
     {
