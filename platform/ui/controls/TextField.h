@@ -43,6 +43,7 @@ enum class ReturnKeyType {
     Done = 9
 };
 enum class TextAutocapitalizationType { None = 0, Words = 1, Sentences = 2, AllCharacters = 3 };
+enum class TextAutocorrectionType { Default = 0, No = 1, Yes = 2 };
 
 // Posted with the field as the object.
 extern const char* const TextFieldTextDidBeginEditingNotification;
@@ -106,6 +107,8 @@ public:
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(TextAutocapitalizationType type) { autocapitalization_ = type; }
+    TextAutocorrectionType autocorrectionType() const { return autocorrection_; }
+    void setAutocorrectionType(TextAutocorrectionType type) { autocorrection_ = type; }
     // When set, the return key does nothing while the field is empty: the hardware key as the on-screen one.
     bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
     void setEnablesReturnKeyAutomatically(bool enables) { enablesReturnKey_ = enables; }
@@ -214,6 +217,7 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextAutocapitalizationType autocapitalization_ = TextAutocapitalizationType::Sentences;
+    TextAutocorrectionType autocorrection_ = TextAutocorrectionType::Default;
     bool enablesReturnKey_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
 
