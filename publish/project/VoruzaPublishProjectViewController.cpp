@@ -1,6 +1,9 @@
 #include "publish/project/VoruzaPublishProjectViewController.h"
 
+#include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TimeZone.h"
@@ -34,6 +37,7 @@
 #include "publish/kit/images/GXImageView.h"
 #include "publish/kit/lists/GXButton.h"
 #include "ui/assets/common/VoruzaCommonHelpers.h"
+#include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 
 #include <cmath>
@@ -221,7 +225,7 @@ void VoruzaPublishProjectViewController::createToolbarView()
     };
     std::vector<Source> sources;
     if (options & VoruzaPublishResourceOptionCloudFiles)
-        sources.push_back({"publish_cirrane", "Cirrane"});
+        sources.push_back({"publish_cirrane", "Cirrane", &VoruzaPublishProjectViewController::addCirraneImage});
     if ((options & VoruzaPublishResourceOptionCamera) &&
         ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerControllerSourceType::Camera) &&
         ui::ImagePickerController::cameraDevice()->authorizationStatusForVideo() != ui::AuthorizationStatus::Restricted)
@@ -336,6 +340,76 @@ void VoruzaPublishProjectViewController::contentAdded()
         showEmpty(false);
     tableView()->reloadData();
     scrollToContentBottom();
+}
+
+cg::Size VoruzaPublishProjectViewController::projectContentSizeForVoruzaAssetFile(const VoruzaAssetFile& file)
+{
+    constexpr double kLongestWidth = 2048;
+    const auto& metadata = file.optionalMetadata();
+    double width = metadata ? metadata->objectForKey("width").doubleValue() : 0;
+    double height = metadata ? metadata->objectForKey("height").doubleValue() : 0;
+    if (width > kLongestWidth) {
+        height = height * kLongestWidth / width;
+        width = kLongestWidth;
+    }
+    return {width, height};
+}
+
+bool VoruzaPublishProjectViewController::appendImageFileWithData(const std::uint8_t* bytes, std::size_t length)
+{
+    const auto& folder = VoruzaPublishProjectSpecs::sharedSpecs()->tempDirectory();
+    if (!folder)
+        return false;
+    const std::string path = (std::filesystem::path(*folder) / (ns::UUID::create().UUIDString() + ".jpg")).string();
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager()->writeData(ns::Data(bytes, length), path, true, &error)) {
+        ns::logWarning("an added image could not be written: " + (error ? error->localizedDescription() : path));
+        return false;
+    }
+    items().push_back(VoruzaPublishProjectTableItem::itemWithImagePath(path));
+    return true;
+}
+
+void VoruzaPublishProjectViewController::addCirraneImage()
+{
+    auto configuration = VoruzaUXAssetBrowserConfiguration::create();
+    configuration->setDataSourceFilter(std::make_shared<VoruzaAssetDataSourceFilter>(
+        VoruzaAssetDataSourceFilter::List{VoruzaAssetDataSourceFiles}, 1));
+    std::weak_ptr<VoruzaPublishProjectViewController> weak = self();
+    ui::ViewController* parent = navigationController() ? static_cast<ui::ViewController*>(navigationController())
+                                                        : static_cast<ui::ViewController*>(this);
+    VoruzaUXAssetBrowser::sharedBrowser()->popupFileBrowserWithParent(
+        std::static_pointer_cast<ui::ViewController>(parent->shared_from_this()), configuration,
+        [weak](const std::vector<std::shared_ptr<VoruzaSelection>>& selections) {
+            auto screen = weak.lock();
+            if (!screen || selections.empty())
+                return;
+            auto selection = std::dynamic_pointer_cast<VoruzaSelectionAssetFile>(selections.front());
+            if (!selection || !selection->selectedItem())
+                return;
+            const auto file = selection->selectedItem();
+            screen->nextItem_->setEnabled(false);
+            screen->startSpinner();
+            const auto ended = [weak] {
+                if (auto s = weak.lock())
+                    s->stopSpinner();
+            };
+            file->getRenditionWithType(
+                VoruzaAssetFileRenditionTypeJPEG, projectContentSizeForVoruzaAssetFile(*file), 8, [](double) {},
+                [weak](const std::optional<ns::Data>& data, bool) {
+                    auto s = weak.lock();
+                    if (!s)
+                        return;
+                    s->stopSpinner();
+                    // The rendition is stored as it came; a file not written leaves the list as it was.
+                    if (data)
+                        (void)s->appendImageFileWithData(data->bytes(), data->length());
+                    s->contentAdded();
+                },
+                ended, [ended](const ns::ErrorPtr&) { ended(); });
+        },
+        // An unavailable browser or a failed pick adds nothing; the list stays as it was.
+        [](const ns::ErrorPtr&) {});
 }
 
 void VoruzaPublishProjectViewController::addContentImage()

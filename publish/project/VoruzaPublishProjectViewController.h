@@ -18,6 +18,7 @@ namespace ui {
 class ActivityIndicatorView;
 class BarButtonItem;
 } // namespace ui
+class VoruzaAssetFile;
 class VoruzaPublishProjectDelegate;
 class VoruzaPublishProjectTableItem;
 class VoruzaStorageSpinnerView;
@@ -72,6 +73,11 @@ public:
     void changeToEditMode();
     void editPreviewModeDidChange();
     void contentAdded();
+    // The cloud files' source: the file browser on the user's files; the chosen file's JPEG rendition becomes an
+    // image module, the spinner up while it comes.
+    void addCirraneImage();
+    // The rendition size asked of a cloud file: its own, the width held to 2048.
+    static cg::Size projectContentSizeForVoruzaAssetFile(const VoruzaAssetFile& file);
     // The photo library's source: the picker above the list; each photo picked becomes an image module.
     void addContentImage();
     void addContentImageAnimated(bool animated);
@@ -129,6 +135,9 @@ private:
     void createToolbarView();
     void enableNextAndEdit();
     std::shared_ptr<VoruzaPublishProjectTableItem> itemAt(long row) const;
+    // Writes these bytes as a new image file in the session's folder and appends its module; false when the file
+    // could not be written (the image is then skipped).
+    bool appendImageFileWithData(const std::uint8_t* bytes, std::size_t length);
 
     std::function<void()> dismissBlock_;
     std::weak_ptr<VoruzaPublishProjectDelegate> delegate_;
