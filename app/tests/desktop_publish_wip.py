@@ -27,6 +27,7 @@ BACKGROUND = (0xF5, 0xF9, 0xFA)
 CARD_X = (1024 - 525) // 2  # the cards' left edge on the 1024-point screen
 CHEVRON = (0xB4, 0xBC, 0xC1)
 PUBLISH = (985, 22)  # the bar's Publish item
+LOOKUPS = f"/v2/users/{account.ACCOUNT}/wips"  # the editor's and the picker's lookups of the user's works
 
 
 def near(pixel, colour, reach=12):
@@ -74,9 +75,13 @@ BLUE = (32, 152, 245)  # the success screen's button
 
 
 def picker_shown(rows):
-    """The picker of works in progress: white rows across the screen, the first row's thumbnail at its left."""
-    return (drawing.is_white(Screen.pixel(rows, 120, 300)) and drawing.is_white(Screen.pixel(rows, 900, 300))
-            and not drawing.is_white(Screen.pixel(rows, 26, 79)))
+    """The picker of works in progress: white beside the rows' titles down the screen (separators aside) and the
+    rows' thumbnails down its left edge, wherever the wheel left them (a point on that edge may fall between two
+    thumbnails, a point at the left of the rows on a title)."""
+    ys = range(60, 760, 4)
+    white = sum(1 for y in ys if drawing.is_white(Screen.pixel(rows, 900, y)))
+    thumbnails = sum(1 for y in ys if not drawing.is_white(Screen.pixel(rows, 26, y)))
+    return white > 0.8 * len(ys) and thumbnails > 0.4 * len(ys)
 
 
 def blue_box(rows):
@@ -155,6 +160,12 @@ def scenario(executable, server_executable, display, png_dir, home):
     uploads = os.path.join(home, "uploads")
     os.makedirs(uploads)
     portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--uploads", uploads)
+
+    def asked(path):
+        portfolio.stdin.write(f"count {path}\n")
+        portfolio.stdin.flush()
+        return int(portfolio.stdout.readline())
+
     served = ""
     try:
         session = drawing.Session(executable, display, home, "publish_wip", environment)
@@ -239,17 +250,23 @@ def scenario(executable, server_executable, display, png_dir, home):
             click(screen, 512, 384 + 60)  # the alert's OK
             screen.stable(time.monotonic() + 30, chevron_shown, step="the alert goes")
 
-            # The title row opens the picker; the wheel scrolls through all fifty works, a page at a time.
+            # The title row opens the picker; the wheel scrolls through all fifty works, a page at a time. The
+            # wheel stops at the loaded rows' end until the next page is in, so the turns go on until the server
+            # has been asked for the fifth page and a turn then moves nothing.
+            asked_before = asked(LOOKUPS)
+            check(asked_before > 0, f"the editor's lookups were not logged at {LOOKUPS}")
             click(screen, CARD_X + 200, top + 6 + 17)
             shown = screen.stable(time.monotonic() + 60, picker_shown, step="the picker")
             screen.shot("publish_wip_picker")
             still, before = 0, shown
-            deadline = time.monotonic() + 120
+            deadline = time.monotonic() + 180
             while still < 3:
-                check(time.monotonic() < deadline, "the wheel did not bring the picker's last row")
+                check(time.monotonic() < deadline,
+                      f"the wheel did not bring the picker's last row ({asked(LOOKUPS) - asked_before} pages asked)")
                 screen.xdotool("mousemove", "512", "400", "click", "--repeat", "10", "--delay", "30", "5")
                 rows = screen.stable(time.monotonic() + 30, picker_shown, step="the picker after the wheel")
-                still = still + 1 if rows == before else 0
+                last_page_asked = asked(LOOKUPS) - asked_before >= 5
+                still = still + 1 if rows == before and last_page_asked else 0
                 before = rows
             screen.shot("publish_wip_picker_end")
             # A click chooses the row under the pointer: back in the editor, a revision of that work.
