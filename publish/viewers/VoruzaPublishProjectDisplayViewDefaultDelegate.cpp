@@ -28,9 +28,7 @@ std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate> VoruzaPublishPro
 double VoruzaPublishProjectDisplayViewDefaultDelegate::componentVerticalMargin()
 {
     auto viewer = viewer_.lock();
-    if (!viewer || !isPad())
-        return 0;
-    return isLandscape(*viewer->view()) ? kLandscapeMargin : 0;
+    return viewer ? viewer_defaults::verticalMargin(*viewer->view()) : 0;
 }
 
 std::optional<double> VoruzaPublishProjectDisplayViewDefaultDelegate::minimumComponentHeight()
@@ -61,12 +59,7 @@ std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projec
 std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectTableFooterView()
 {
     auto viewer = viewer_.lock();
-    if (!viewer || !isLandscape(*viewer->view()))
-        return nullptr;
-    auto footer =
-        ui::View::create({0, 0, viewer->view()->bounds().width(), kLandscapeFooterHeight + componentVerticalMargin()});
-    footer->setBackgroundColor(ui::Color{0, 0, 0, 0});
-    return footer;
+    return viewer ? viewer_defaults::tableFooter(*viewer->view(), componentVerticalMargin()) : nullptr;
 }
 
 std::shared_ptr<ui::View> VoruzaPublishProjectDisplayViewDefaultDelegate::projectFooterView()
@@ -92,18 +85,12 @@ void VoruzaPublishProjectDisplayViewDefaultDelegate::goShareProject(const std::s
         viewer->goShareProject(sender);
 }
 
-void VoruzaPublishProjectDisplayViewDefaultDelegate::reportProject(const std::shared_ptr<VoruzaPublishProject>&)
+void VoruzaPublishProjectDisplayViewDefaultDelegate::reportProject(const std::shared_ptr<VoruzaPublishProject>& project)
 {
-    auto viewer = viewer_.lock();
-    if (!viewer || !ui::MailComposeViewController::canSendMail())
-        return;
-    auto composer = ui::MailComposeViewController::create();
-    composer->setMailComposeDelegate(shared_from_this());
-    composer->setToRecipients({ns::AppConfiguration::stringForKey(ns::AppConfiguration::kFolivoReportEmailAddress)});
-    composer->setSubject(
-        project_viewer::text("IDS_FOLIVOSDK_PROJECT_REPORT_PROJECT_EMAIL_SUBJECT", "Report a Project (app)"));
-    auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
-    (top ? top : std::static_pointer_cast<ui::ViewController>(viewer))->presentViewController(composer, true);
+    viewer_defaults::composeReport(
+        viewer_.lock(), weak_from_this(),
+        project_viewer::text("IDS_FOLIVOSDK_PROJECT_REPORT_PROJECT_EMAIL_SUBJECT", "Report a Project (app)"),
+        project ? project->url : std::nullopt);
 }
 
 void VoruzaPublishProjectDisplayViewDefaultDelegate::mailComposeControllerDidFinishWithResult(
@@ -124,24 +111,21 @@ void VoruzaPublishProjectDisplayViewDefaultDelegate::projectMultipleOwnersWasTap
     list->setCustomizationDelegate(shared_from_this());
     auto navigation = GXNavigationController::createWithRootViewController(list);
     if (!isPad()) {
-        auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
-        (top ? top : std::static_pointer_cast<ui::ViewController>(viewer))->presentViewController(navigation, true);
+        viewer_defaults::presenter(viewer)->presentViewController(navigation, true);
         return;
     }
     navigation->setNavigationBarHidden(true, false);
-    popover_ = ui::PopoverController::create(navigation);
+    popover_.popover = ui::PopoverController::create(navigation);
+    popover_.popover->setDelegate(weak_from_this());
     const double rows = double(project->owners.size()) * VoruzaPublishMultipleOwnersTableViewCell::kRowHeight;
-    popover_->setPopoverContentSize({240, std::min(240.0, rows)});
+    popover_.popover->setPopoverContentSize({240, std::min(240.0, rows)});
     const auto& header = viewer->projectHeaderView();
     ui::Rect anchor = sender ? sender->frame() : ui::Rect{};
     if (header)
         anchor = header->convertRectToView(anchor, viewer->view().get());
-    presentingView_ = sender;
-    popover_->presentPopoverFromRect(anchor, viewer->view(), ui::PopoverArrowDirectionAny, true);
-    // Square corners on the popover's frame.
-    if (auto content = list->view())
-        for (auto* up = content->superview(); up; up = up->superview())
-            up->layer()->setCornerRadius(0);
+    popover_.presentingView = sender;
+    popover_.popover->presentPopoverFromRect(anchor, viewer->view(), ui::PopoverArrowDirectionAny, true);
+    viewer_defaults::squarePopoverCorners(list);
 }
 
 void VoruzaPublishProjectDisplayViewDefaultDelegate::followPressed(const std::shared_ptr<GXFollowButton>& button,
@@ -156,40 +140,42 @@ void VoruzaPublishProjectDisplayViewDefaultDelegate::followPressed(const std::sh
 
 void VoruzaPublishProjectDisplayViewDefaultDelegate::requestLoginWithCompletion(std::function<void()> completion)
 {
+    viewer_defaults::requestLogin(viewer_.lock(), std::move(completion));
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
     auto viewer = viewer_.lock();
-    auto auth = VoruzaUXAuthManager::sharedManager();
-    if (!viewer || !auth)
+    if (!viewer || viewer->tableView().get() != &scrollView)
         return;
-    auto top = GXViewUtilities::topMostViewControllerFromViewController(viewer);
-    std::weak_ptr<ui::ViewController> presenter = top ? top : std::static_pointer_cast<ui::ViewController>(viewer);
-    auth->login(
-        presenter.lock(),
-        [completion](const std::shared_ptr<VoruzaAuthUserProfile>&) {
-            VoruzaPublishUser::meWithCompletion(
-                [completion](const std::shared_ptr<VoruzaPublishNetworkResponse>& reply) {
-                    if (reply && reply->result && completion)
-                        completion();
-                });
-        },
-        [completion, presenter](const ns::ErrorPtr& error) {
-            const long code = error ? error->code() : 0;
-            if (code == 1) {
-                // The person closed the sign-in.
-                if (completion)
-                    ns::RunLoop::main().performBlock(completion, ns::RunLoopMode::Common,
-                                                     std::chrono::milliseconds(500));
-                return;
-            }
-            if (code == 400) {
-                VoruzaPublishUser::removeCurrentUser();
-                if (auto manager = VoruzaUXAuthManager::sharedManager())
-                    manager->logout(nullptr, nullptr);
-            }
-            if (auto shown = presenter.lock())
-                shown->presentViewController(
-                    GXAlertUtilities::okButtonAlertControllerWithTitle(
-                        project_viewer::text("IDS_FOLIVOSDK_LOGIN_CANCELLED_PROMPT_TITLE", "Authentication Error"),
-                        error ? error->localizedDescription() : std::string(), ui::AlertControllerStyle::Alert),
-                    true);
-        });
+    viewer_defaults::updateScrollIndicator(scrollView, isLandscape(*viewer->view()));
+    if (const auto& header = viewer->projectHeaderView()) {
+        auto frame = header->frame();
+        frame.origin.y = std::max(scrollView.contentOffset().y, componentVerticalMargin());
+        header->setFrame(frame);
+    }
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::didTapAvatarView(GXAvatarView& avatar)
+{
+    projectUserWasTapped(std::dynamic_pointer_cast<VoruzaPublishUser>(avatar.profile()));
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::projectUserWasTapped(
+    const std::shared_ptr<VoruzaPublishUser>& user)
+{
+    if (user && implementsOpenAppURL())
+        openAppURL(std::nullopt, user->url);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::showPopoverWithController(
+    const std::shared_ptr<ui::ViewController>& controller, const std::shared_ptr<ui::View>& presenting)
+{
+    viewer_defaults::showPopover(popover_, viewer_.lock(), weak_from_this(), controller, presenting);
+}
+
+void VoruzaPublishProjectDisplayViewDefaultDelegate::popoverControllerWillRepositionPopoverToRect(
+    ui::PopoverController&, ui::Rect& rect, std::shared_ptr<ui::View>& view)
+{
+    viewer_defaults::repositionPopover(popover_, viewer_.lock(), rect, view);
 }

@@ -1,26 +1,33 @@
 #pragma once
 
+#include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/system/MailComposeViewController.h"
 #include "publish/VoruzaPublish.h"
+#include "publish/kit/images/GXAvatarView.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
+#include "publish/viewers/VoruzaPublishViewerDefaults.h"
 #include "publish/viewers/header/VoruzaPublishMultipleOwnersControllerDelegate.h"
 
 #include <memory>
 
 // What the project viewer is given when its host shapes nothing: a margin of 40 on a pad in landscape (0
 // otherwise), a project at least as high as the viewer less the margin and, in landscape, a clear table footer
-// of 60 points plus the margin; the footer with "View Info" and "Share", whose actions it passes on to the viewer;
-// and the report of a project by mail to the report address. Made and owned by the viewer, it refers back weakly.
+// of 60 points plus the margin; the header, pinned to the top while the table scrolls; the footer with "View Info"
+// and "Share", whose actions it passes on to the viewer; the owners list; the report of a project by mail to the
+// report address; and the sign-in. Made and owned by the viewer, it refers back weakly. As the host delegate it
+// answers no notice and opens no link (a subclass that opens links makes avatar taps open profiles).
 class VoruzaPublishProjectDisplayViewDefaultDelegate
     : public VoruzaPublishProjectViewDelegate,
       public VoruzaPublishProjectViewCustomizationDelegate,
       public VoruzaPublishProjectDisplayFooterViewDelegate,
       public ui::MailComposeViewControllerDelegate,
       public VoruzaPublishMultipleOwnersControllerDelegate,
+      public ui::PopoverControllerDelegate,
+      public GXAvatarViewDelegate,
       public std::enable_shared_from_this<VoruzaPublishProjectDisplayViewDefaultDelegate> {
 public:
-    static constexpr double kLandscapeMargin = 40;
-    static constexpr double kLandscapeFooterHeight = 60;
+    static constexpr double kLandscapeMargin = viewer_defaults::kLandscapeMargin;
+    static constexpr double kLandscapeFooterHeight = viewer_defaults::kLandscapeFooterHeight;
 
     static std::shared_ptr<VoruzaPublishProjectDisplayViewDefaultDelegate>
     create(const std::shared_ptr<VoruzaPublishProjectDisplayViewController>& viewer);
@@ -53,15 +60,26 @@ public:
     // A row's follow press goes to the viewer's header when it is the project header.
     void followPressed(const std::shared_ptr<GXFollowButton>& button,
                        const std::shared_ptr<VoruzaPublishUser>& user) override;
-    const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_; }
+    const std::shared_ptr<ui::PopoverController>& popoverController() const { return popover_.popover; }
     // Signs in over the top-most controller, fetches the network's user, then runs the completion; a closed
     // sign-in (code 1) runs it 0.5 s later; any other failure shows "Authentication Error", and a 400 also drops
     // the stored user and signs out.
     bool implementsRequestLoginWithCompletion() const override { return true; }
     void requestLoginWithCompletion(std::function<void()> completion) override;
 
+    // The viewer's table only: its scroll indicator, and the header kept at the top of the visible area, never
+    // above its resting place at the margin.
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // Profiles open only where this object opens links.
+    void didTapAvatarView(GXAvatarView& avatar) override;
+    void projectUserWasTapped(const std::shared_ptr<VoruzaPublishUser>& user);
+    // On a pad, a controller in a 320 x 480 popover pointing up at the presenting view; nothing on a phone.
+    void showPopoverWithController(const std::shared_ptr<ui::ViewController>& controller,
+                                   const std::shared_ptr<ui::View>& presenting);
+    void popoverControllerWillRepositionPopoverToRect(ui::PopoverController&, ui::Rect& rect,
+                                                      std::shared_ptr<ui::View>& view) override;
+
 private:
     std::weak_ptr<VoruzaPublishProjectDisplayViewController> viewer_;
-    std::shared_ptr<ui::PopoverController> popover_;
-    std::shared_ptr<ui::View> presentingView_;
+    viewer_defaults::PopoverState popover_;
 };

@@ -13,6 +13,8 @@ class MailComposeViewController;
 
 // How a composer ended (MFMailComposeResult, with the platform's values).
 enum class MailComposeResult : int { Cancelled = 0, Saved = 1, Sent = 2, Failed = 3 };
+// How the message body is to be read.
+enum class MailBodyFormat { PlainText, HTML };
 
 class MailComposeViewControllerDelegate {
 public:
@@ -42,6 +44,13 @@ public:
     void setToRecipients(std::vector<std::string> recipients) { toRecipients_ = std::move(recipients); }
     const std::string& subject() const { return subject_; }
     void setSubject(std::string subject) { subject_ = std::move(subject); }
+    const std::string& messageBody() const { return messageBody_; }
+    MailBodyFormat messageBodyFormat() const { return messageBodyFormat_; }
+    void setMessageBody(std::string body, MailBodyFormat format)
+    {
+        messageBody_ = std::move(body);
+        messageBodyFormat_ = format;
+    }
     const Color& barTintColor() const { return barTint_; }
     void setBarTintColor(const Color& color) { barTint_ = color; }
 
@@ -58,6 +67,8 @@ protected:
 private:
     std::vector<std::string> toRecipients_;
     std::string subject_;
+    std::string messageBody_;
+    MailBodyFormat messageBodyFormat_ = MailBodyFormat::PlainText;
     Color barTint_;
     std::weak_ptr<MailComposeViewControllerDelegate> delegate_;
 };
