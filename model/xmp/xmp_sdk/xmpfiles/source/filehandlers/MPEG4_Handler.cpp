@@ -625,7 +625,8 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
             WipeBoxFree(stream, oldOffset + newSize, oldSize - newSize);
             return oldOffset;
         }
-        if (oldEnd < fileEnd) {
+        // Growing into the free box after it would write over its old bytes as well.
+        if (oldEnd < fileEnd && newSize <= oldSize) {
             BoxInfo following;
             GetBoxInfo(stream, oldEnd, fileEnd, &following, Seek::ToBox, Errors::Quiet);
             const XMP_Uns64 together = oldSize + following.headerSize + following.contentSize;
@@ -658,12 +659,24 @@ XMP_Uns64 MPEG4_MetaHandler::UpdateTopLevelBox(XMP_Uns64 oldOffset, XMP_Uns32 ol
     for (const SpaceInfo& run : runs) {
         if (!(run.size == newSize || run.size >= XMP_Uns64(newSize) + 8) || run.offset > reachLimit)
             continue;
-        writeAt(run.offset);
         const XMP_Uns64 excessStart = run.offset + newSize;
         const XMP_Uns64 runEnd = run.offset + run.size;
-        if (run.size > newSize)
-            WriteBoxHeader(stream, run.size - newSize);
         const bool holdsOld = oldSize != 0 && oldOffset >= run.offset && oldEnd <= runEnd;
+        if (!holdsOld && run.size <= 0xFFFFFFFF) {
+            // Readers take the first box of a kind, and this run may lie before the old box: the run becomes one
+            // free box first, the new box's header goes in last, so a kill part-way leaves the old box the one read.
+            stream->Seek(XMP_Int64(run.offset), kXMP_SeekFromStart);
+            WriteBoxHeader(stream, run.size);
+            stream->Write(newBox + 8, newSize - 8);
+            if (run.size > newSize)
+                WriteBoxHeader(stream, run.size - newSize);
+            stream->Seek(XMP_Int64(run.offset), kXMP_SeekFromStart);
+            stream->Write(newBox, 8);
+        } else {
+            writeAt(run.offset);
+            if (run.size > newSize)
+                WriteBoxHeader(stream, run.size - newSize);
+        }
         if (!holdsOld) {
             WipeBoxFree(stream, oldOffset, oldSize);
         } else if (run.size > newSize) {

@@ -59,7 +59,9 @@ def killed_rounds(path, mode, rounds, grow):
     killed = 0
     for n in range(1, rounds + 1):
         old = label(path)
-        new = ("round-%d " % n) + ("x" * (n * 300 if grow else 0))
+        # Growing by more than a packet's padding, so the box grows every round: a label that fits the padding is
+        # written over the old packet in place, which no kill can be kept from tearing.
+        new = ("round-%d " % n) + ("x" * (n * 2500 if grow else 0))
         child = subprocess.Popen([app, "put", path, new, mode], stderr=subprocess.DEVNULL)
         # The moment is the test's input, drawn from a seeded generator; the wait itself is no assertion.
         time.sleep(rng.uniform(0, duration * 1.2))

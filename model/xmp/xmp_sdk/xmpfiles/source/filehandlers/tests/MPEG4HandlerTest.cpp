@@ -236,8 +236,9 @@ TEST_F(MPEG4Test, TopLevelBoxesArePlacedInFreeSpaceOrAppended)
         Box("free", std::string(12, '\0')) + Box("skip", std::string(22, '\0')) + Box("free", std::string(32, '\0'));
     const std::string open = BE32(0) + "mdat" + std::string(50, 'D');
     const Case cases[] = {
+        // Not over its old bytes, where a kill part-way would leave neither box whole: after the end, the old freed.
         {"4 bytes larger before a free box", ftyp + old + free100 + mdat, ftyp.size(), uint32_t(old.size()), grown,
-         ftyp + grown + BE32(96) + "free" + free100.substr(12) + mdat},
+         ftyp + BE32(100) + "free" + std::string(92, '\0') + free100 + mdat + grown},
         {"3 bytes smaller with no free space", ftyp + old + mdat, ftyp.size(), uint32_t(old.size()), shrunk,
          ftyp + BE32(100) + "free" + std::string(92, '\0') + mdat + shrunk},
         {"free runs of 20, 30 and 40 take a 90-byte box", ftyp + mdat + runs + old + mdat, 0, 0, box90,
@@ -262,6 +263,73 @@ TEST_F(MPEG4Test, TopLevelBoxesArePlacedInFreeSpaceOrAppended)
         Placer handler(&files);
         handler.Place(c.oldOffset, c.oldSize, c.newBox);
         EXPECT_EQ(Hex(stream->Bytes()), Hex(c.expected));
+    }
+}
+
+// A box that grows goes into free space before the old one, or after the end. Stopped after any number of bytes,
+// as a kill would stop it, the first box of its type, which readers take, is the old or the new one, whole.
+TEST_F(MPEG4Test, AGrowingBoxStoppedPartWayLeavesTheOldOrTheNewOneFirst)
+{
+    const std::string ftyp = Box("ftyp", std::string("isom\0\0\2\0mp42", 12));
+    const std::string mdat = Box("mdat", std::string(64, 'M'));
+    const std::string old = Box("uuid", kXMPUUID + std::string(40, 'o'));
+    const std::string grown = Box("uuid", kXMPUUID + std::string(70, 'n'));
+    const std::string runs = Box("free", std::string(40, '\0')) + Box("skip", std::string(72, '\0'));
+    const std::string followed = Box("free", std::string(120, '\0'));
+    struct Case {
+        const char* name;
+        std::string file;
+        XMP_Uns64 oldOffset;
+    };
+    const Case cases[] = {
+        {"into free space before it", ftyp + mdat + runs + old, ftyp.size() + mdat.size() + runs.size()},
+        {"past the free box after it, to the end", ftyp + mdat + old + Box("free", std::string(60, '\0')),
+         ftyp.size() + mdat.size()},
+        {"into the free box after it", ftyp + mdat + old + followed, ftyp.size() + mdat.size()},
+    };
+    // The first "uuid" box, walked from the start as readers walk, or "" when the walk breaks before one.
+    const auto firstUUID = [](const std::string& bytes) -> std::string {
+        for (std::size_t at = 0; at + 8 <= bytes.size();) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+            const std::size_t size = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+            if (size < 8 || at + size > bytes.size())
+                return "";
+            if (bytes.compare(at + 4, 4, "uuid") == 0)
+                return bytes.substr(at, size);
+            at += size;
+        }
+        return "";
+    };
+    class Placer : public MPEG4_MetaHandler {
+    public:
+        using MPEG4_MetaHandler::MPEG4_MetaHandler;
+        void Place(XMP_Uns64 at, XMP_Uns32 size, const std::string& box)
+        {
+            UpdateTopLevelBox(at, size, reinterpret_cast<const XMP_Uns8*>(box.data()), XMP_Uns32(box.size()));
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool finished = false;
+        for (XMP_Int64 budget = 0; !finished; ++budget) {
+            SCOPED_TRACE("stopped after " + std::to_string(budget) + " bytes");
+            XMPFiles files;
+            auto* stream = new xmpfiles::testing::MemoryIO(c.file);
+            files.ioRef.reset(stream);
+            files.openFlags = kXMPFiles_OpenForUpdate;
+            stream->FailWritesAfter(budget);
+            Placer handler(&files);
+            try {
+                handler.Place(c.oldOffset, XMP_Uns32(old.size()), grown);
+                finished = true;
+            } catch (const XMP_Error& error) {
+                ASSERT_EQ(error.GetID(), kXMPErr_WriteError) << error.GetErrMsg();
+            }
+            const std::string first = firstUUID(stream->Bytes());
+            ASSERT_TRUE(first == old || first == grown) << Hex(stream->Bytes());
+            if (finished)
+                EXPECT_EQ(first, grown);
+        }
     }
 }
 
