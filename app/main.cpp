@@ -24,6 +24,7 @@
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/profile/VoruzaPublishProfileEditController.h"
 #include "publish/project/VoruzaPublishProjectCoverViewController.h"
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"
 #include "publish/project/VoruzaPublishProjectViewController.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
     VoruzaPublishRegisterProjectInfoScreen();
     // Between them the cover picker, by its class name.
     VoruzaPublishRegisterProjectCoverScreen();
+    // The settings' profile header opens the profile editor through the facade, by its class name.
+    VoruzaPublishRegisterProfileEditScreen();
     // The pen menu lies below the colour screens and makes its colour node's content through this factory.
     VoruzaColorComponentViewController::registerPenMenuColorContent();
     // Its clipboard node's content is the clipboard browser, made here too; the page pastes what it picks.

@@ -370,6 +370,17 @@ constexpr Place kCities[] = {
     {"BO-", "La Paz"},
 };
 
+// "NEW YORK" as the network names it, "New York".
+std::string capitalised(std::string text)
+{
+    bool start = true;
+    for (char& ch : text) {
+        ch = char(start ? std::toupper(static_cast<unsigned char>(ch)) : std::tolower(static_cast<unsigned char>(ch)));
+        start = ch == ' ' || ch == '-';
+    }
+    return text;
+}
+
 std::string lower(std::string text)
 {
     for (char& ch : text)
@@ -823,7 +834,7 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             if (auto dict = table ? table->dictionary() : nullptr)
                 for (const auto& [name, code] : *dict)
                     if (code.string() && (canadian.count(*code.string()) != 0) == (country == "CA"))
-                        add(*code.string(), name);
+                        add(*code.string(), capitalised(name));
         } else if (level == "3") {
             const std::string prefix = lower(req.has_param("city") ? req.get_param_value("city") : "");
             const std::string state = req.has_param("stateprov") ? req.get_param_value("stateprov") : "";
