@@ -19,12 +19,12 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // the flat pictures of the modules and the appreciation, on their own paths (with their details changes), comment
 // pages, collections, fields, tags, the editor's and the uploads' routes (their multipart bodies kept in the log),
 // people (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept), the
-// location lookups (the ISO countries keyed by code, the US and Canadian states by capitalised name, cities by prefix), the inbox and job
-// postings (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h), notifications, unread
-// comment counts, a person's projects and the push and browsing settings (PortfolioNotifications.h), the partner list
-// and the device launch (PortfolioPartners.h), a person's own collections with the projects in them
-// (PortfolioCollections.h), answers scripted per method and path, per-path holds, and a log of every
-// request.
+// location lookups (the ISO countries keyed by code, the US and Canadian states by capitalised name, cities by prefix),
+// the inbox and job postings (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h),
+// notifications, unread comment counts, a person's projects and the push and browsing settings
+// (PortfolioNotifications.h), the partner list and the device launch (PortfolioPartners.h), a person's own collections
+// with the projects in them (PortfolioCollections.h), answers scripted per method and path, per-path holds, and a log
+// of every request.
 class PortfolioServer {
 public:
     PortfolioServer();
