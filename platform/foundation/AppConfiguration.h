@@ -89,6 +89,12 @@ public:
     // an account's token goes to its own network's host only.
     static constexpr const char* kTwitterServiceHost = "TwitterServiceHost";
     static constexpr const char* kFacebookGraphServiceHost = "FacebookGraphServiceHost";
+    // The video services of embed code pasted into a project: the web domains matched in the code (no scheme), the
+    // host thumbnails are asked of by id and the host video descriptions are read from (scheme and host).
+    static constexpr const char* kEmbedThumbnailServiceWebDomain = "EmbedThumbnailServiceWebDomain";
+    static constexpr const char* kEmbedThumbnailServiceImageHost = "EmbedThumbnailServiceImageHost";
+    static constexpr const char* kEmbedDescriptionServiceWebDomain = "EmbedDescriptionServiceWebDomain";
+    static constexpr const char* kEmbedDescriptionServiceHost = "EmbedDescriptionServiceHost";
     // The portfolio network's API gateway of the production and the staging identity environments.
     static constexpr const char* kFolivoGatewayProductionURL = "FolivoGatewayProductionURL";
     static constexpr const char* kFolivoGatewayStagingURL = "FolivoGatewayStagingURL";

@@ -4,6 +4,7 @@
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/LinkDetector.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TimeZone.h"
@@ -12,6 +13,7 @@
 #include "publish/kit/GXNavigationController.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
+#include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
@@ -21,7 +23,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/system/AssetsLibrary.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/system/ImagePickerController.h"
+#include "platform/ui/system/Pasteboard.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
 #include "publish/profile/pickers/GXAlbumPickerController.h"
@@ -36,6 +40,7 @@
 #include "publish/kit/images/GXImageUtilities.h"
 #include "publish/kit/images/GXImageView.h"
 #include "publish/kit/lists/GXButton.h"
+#include "publish/project/VoruzaPublishEmbedServices.h"
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
@@ -84,6 +89,24 @@ cg::ImageOrientation orientationForQuarterTurns(long q)
     default:
         return cg::ImageOrientation::Up;
     }
+}
+
+// A detected link may hold letters outside ASCII, which a URL cannot: those bytes escaped, as the platform's
+// detector hands its links over.
+std::string moduleListAsciiAddress(const std::string& link)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : link) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -238,8 +261,9 @@ void VoruzaPublishProjectViewController::createToolbarView()
                            text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_PHOTO_ALBUM_BUTTON_ACCESSIBILITY_LABEL", "Albums"),
                            &VoruzaPublishProjectViewController::addContentImage});
     if (options & VoruzaPublishResourceOptionEmbed)
-        sources.push_back(
-            {"icon_addembed", text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_BUTTON_ACCESSIBILITY_LABEL", "Embed")});
+        sources.push_back({"icon_addembed",
+                           text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_BUTTON_ACCESSIBILITY_LABEL", "Embed"),
+                           &VoruzaPublishProjectViewController::addContentEmbed});
 
     const double n = double(sources.size());
     const double width = n > 0 ? n * kToolbarButtonWidth + (n - 1) * kToolbarButtonGap : 0;
@@ -410,6 +434,72 @@ void VoruzaPublishProjectViewController::addCirraneImage()
         },
         // An unavailable browser or a failed pick adds nothing; the list stays as it was.
         [](const ns::ErrorPtr&) {});
+}
+
+void VoruzaPublishProjectViewController::addContentEmbed()
+{
+    const std::string suggestion = ui::Pasteboard::generalPasteboard().string().value_or("");
+    auto prompt = ui::AlertController::create(
+        text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_PROMPT_TITLE", "Embed Media Content"),
+        text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_PROMPT_MESSAGE", "Paste your embed code"),
+        ui::AlertControllerStyle::Alert);
+    GXAlertUtilities::addTextFieldWithConfigurationHandler(
+        [suggestion](ui::TextField& field) {
+            if (!suggestion.empty())
+                field.setText(suggestion);
+        },
+        nullptr, *prompt);
+    prompt->addAction(ui::AlertAction::create(text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_PROMPT_CANCEL", "Cancel"),
+                                              ui::AlertActionStyle::Cancel));
+    std::weak_ptr<VoruzaPublishProjectViewController> weak = self();
+    std::weak_ptr<ui::AlertController> weakPrompt = prompt;
+    prompt->addAction(ui::AlertAction::create(text("IDS_FOLIVOSDK_PUBLISH_PROJECT_VIEW_EMBED_PROMPT_OK", "OK"),
+                                              ui::AlertActionStyle::Default, [weak, weakPrompt](ui::AlertAction&) {
+                                                  auto screen = weak.lock();
+                                                  auto shown = weakPrompt.lock();
+                                                  if (screen && shown && !shown->textFields().empty())
+                                                      screen->embedCodeEntered(shown->textFields().front()->text());
+                                              }));
+    presentViewController(prompt, true);
+}
+
+void VoruzaPublishProjectViewController::embedCodeEntered(const std::string& html)
+{
+    if (html.empty()) {
+        auto alert = GXAlertUtilities::okButtonAlertControllerWithTitle(
+            text("IDS_FOLIVOSDK_PUBLISH_PROJECT_EMBED_CODE_VALIDATE_FAILED_PROMPT_TITLE", "Error"),
+            text("IDS_FOLIVOSDK_PUBLISH_PROJECT_EMBED_CODE_VALIDATE_FAILED_PROMPT_MESSAGE",
+                 "You must paste your embed code."),
+            ui::AlertControllerStyle::Alert);
+        presentViewController(alert, true);
+        return;
+    }
+    // The thumbnail is asked of the service off the main thread; the module comes once that has ended.
+    startSpinner();
+    std::weak_ptr<VoruzaPublishProjectViewController> weak = self();
+    const VoruzaPublishEmbedServices services = VoruzaPublishEmbedServices::fromConfiguration();
+    ns::dispatch::async(ns::dispatch::globalQueue(), [weak, html, services] {
+        auto found = std::make_shared<VoruzaPublishEmbedThumbnail>(VoruzaPublishFetchEmbedThumbnail(html, services));
+        ns::dispatch::async(ns::dispatch::mainQueue(), [weak, html, found] {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            screen->stopSpinner();
+            screen->addEmbedWithHtml(html, found->recognised ? std::move(found->image) : std::nullopt);
+        });
+    });
+}
+
+void VoruzaPublishProjectViewController::addEmbedWithHtml(const std::string& html, std::optional<cg::Image> image)
+{
+    ++embedSequence_;
+    std::optional<std::string> host;
+    const auto links = ns::LinkDetector::linksInString(html);
+    if (!links.empty())
+        if (auto url = ns::URL::URLWithString(moduleListAsciiAddress(links.front().url)); url && !url->host().empty())
+            host = url->host();
+    items().push_back(VoruzaPublishProjectTableItem::itemWithEmbedHtml(html, std::move(image), embedSequence_, host));
+    contentAdded();
 }
 
 void VoruzaPublishProjectViewController::addContentImage()

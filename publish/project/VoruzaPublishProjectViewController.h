@@ -78,6 +78,11 @@ public:
     void addCirraneImage();
     // The rendition size asked of a cloud file: its own, the width held to 2048.
     static cg::Size projectContentSizeForVoruzaAssetFile(const VoruzaAssetFile& file);
+    // The embed source: a prompt for the code, the pasteboard's text offered; a known video service's code gets
+    // its thumbnail, fetched off the main thread under the spinner, before the module is appended.
+    void addContentEmbed();
+    // Appends an embed module numbered one above the last, its host that of the code's first link.
+    void addEmbedWithHtml(const std::string& html, std::optional<cg::Image> image);
     // The photo library's source: the picker above the list; each photo picked becomes an image module.
     void addContentImage();
     void addContentImageAnimated(bool animated);
@@ -138,6 +143,7 @@ private:
     // Writes these bytes as a new image file in the session's folder and appends its module; false when the file
     // could not be written (the image is then skipped).
     bool appendImageFileWithData(const std::uint8_t* bytes, std::size_t length);
+    void embedCodeEntered(const std::string& html);
 
     std::function<void()> dismissBlock_;
     std::weak_ptr<VoruzaPublishProjectDelegate> delegate_;
