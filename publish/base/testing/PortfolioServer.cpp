@@ -367,7 +367,7 @@ constexpr Place kCities[] = {
     {"US-CA", "San Jose"}, {"US-CA", "San Francisco"}, {"US-CA", "Santa Cruz"}, {"US-CA", "Los Angeles"},
     {"US-NY", "New York"}, {"US-NY", "Buffalo"},       {"US-WA", "Seattle"},    {"CA-QC", "Montr\u00e9al"},
     {"CA-ON", "Toronto"},  {"JP-", "Tokyo"},           {"JP-", "Osaka"},        {"GR-", "Athens"},
-    {"BO-", "La Paz"},
+    {"BO-", "La Paz"},     {"JP-", "Sanda"},           {"JP-", "Sapporo"},      {"JP-", "Sendai"},
 };
 
 // "NEW YORK" as the network names it, "New York".
