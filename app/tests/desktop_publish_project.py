@@ -3,7 +3,9 @@
 desktop_account.py does, with the portfolio gateway at the loopback server, makes the first project and draws on
 its page. The page list's share-project button, past its coaching card, opens the project's module list with the
 project's page as a large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate
-button turns its thumbnail, Done goes back, and Next reaches the cover picker: the page behind dark bars that leave the
+button turns its thumbnail. The toolbar's Albums opens the photo picker on the pictures folder, which holds 12
+pictures PIL made: two clicks pick two and Done appends two modules after the page. Done goes back, and Next reaches
+the cover picker: the page behind dark bars that leave the
 404 × 316 window, over the strip of candidates; a click on the strip's cell keeps it chosen, and Next reaches the info
 form. There the user types the title
 "Carnet — 手帖", a description and tags; the creative-fields line opens the picker, where the wheel
@@ -54,6 +56,16 @@ TINT = (32, 152, 245)  # the kit's tint: the side index's letters, a picked row'
 INDEX_X = 1015
 INDEX_M = (INDEX_X, 211 + 15 * 13)  # the side index: the star at 211, then a letter each 15 points
 FIRST_ROWS = [88, 132, 176]  # the middles of a list's first rows under its top header
+# The add toolbar in edit mode, centred at the foot: Cirrane then Albums, 44 wide with 30 between (no camera here).
+TOOLBAR_Y = 768 - 51 // 2
+ALBUMS = ((1024 - (2 * 44 + 30)) // 2 + 44 + 30 + 22, TOOLBAR_Y)
+GRID_DONE = (993, 22)  # the photo grid's Done, alone at the bar's right
+# The pictures folder's twelve pictures: a flat colour each, of mixed shapes.
+PICTURES = [((200, 30, 30), 640, 480), ((30, 160, 60), 480, 640), ((40, 60, 210), 500, 500),
+            ((230, 180, 20), 800, 300), ((150, 40, 170), 300, 800), ((20, 170, 180), 640, 360),
+            ((240, 120, 30), 360, 640), ((90, 90, 90), 400, 400), ((250, 90, 160), 700, 500),
+            ((120, 200, 30), 500, 700), ((20, 40, 90), 900, 600), ((170, 120, 70), 600, 900)]
+PICKED = [PICTURES[0][0], PICTURES[2][0]]
 
 
 def near(pixel, colour, reach=14):
@@ -90,6 +102,28 @@ def cover_shown(rows):
 def window_picture(rows):
     """The window's pixels: what the framing changes (the page is white with a thin stroke)."""
     return [bytes(rows[y][3 * 222: 3 * 812]) for y in range(133, 582)]
+
+
+def write_pictures(home):
+    """The user's pictures folder with the twelve pictures, made by PIL (the system's python has it)."""
+    folder = os.path.join(home, "Pictures")
+    os.makedirs(folder, exist_ok=True)
+    make = ("import sys, json\nfrom PIL import Image\n"
+            "for i, (colour, width, height) in enumerate(json.loads(sys.argv[2])):\n"
+            "    Image.new('RGB', (width, height), tuple(colour)).save(f'{sys.argv[1]}/picture-{i + 1:02}.png')\n")
+    python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+    subprocess.run([python, "-c", make, folder, json.dumps(PICTURES)], check=True)
+
+
+def spots(rows, colour, box, step=3):
+    """Where that colour shows inside the box."""
+    x0, y0, x1, y1 = box
+    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step) if near(Screen.pixel(rows, x, y), colour, 8)]
+
+
+def grid_shown(rows):
+    """The photo grid: the colours of pictures the script never picks, under its bar."""
+    return all(len(spots(rows, colour, (0, 44, 1024, 768), 6)) > 30 for colour, _, _ in PICTURES[3:9])
 
 
 def form_shown(rows):
@@ -162,6 +196,7 @@ def published_id(home):
 
 def scenario(executable, server_executable, display, png_dir, home):
     account.start_keyring(home)
+    write_pictures(home)
     service = account.Service()
     screen = Screen(display, png_dir)
     folder, log = account.install_browser(home)
@@ -198,6 +233,27 @@ def scenario(executable, server_executable, display, png_dir, home):
                                    step="the thumbnail turned")
             screen.shot("publish_project_turned")
             check(bool(thumbnail_box(turned)), "the turned thumbnail is not shown")
+
+            # Albums: the photo picker lands on the pictures folder's grid; two clicks pick two pictures and Done
+            # appends their modules after the page, each showing its colour in its row's thumbnail.
+            share.click(screen, *ALBUMS)
+            grid = screen.stable(time.monotonic() + 60, grid_shown, step="the photo grid of the pictures folder")
+            screen.shot("publish_project_album")
+            for colour in PICKED:
+                found = spots(grid, colour, (0, 44, 1024, 768))
+                xs, ys = [x for x, _ in found], [y for _, y in found]
+                share.click(screen, (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+            # A picked picture shows lighter behind its tinted border.
+            picked = lambda r: grid_shown(r) and not any(spots(r, c, (0, 44, 1024, 768), 6) for c in PICKED)  # noqa: E731
+            screen.stable(time.monotonic() + 30, picked, step="two pictures picked")
+            screen.shot("publish_project_album_picked")
+            share.click(screen, *GRID_DONE)
+            rows_box = (38, 110, 120, 330)
+            appended = lambda r: (edit_mode(r) and not grid_shown(r)  # noqa: E731
+                                  and all(len(spots(r, colour, rows_box, 2)) > 40 for colour in PICKED))
+            screen.stable(time.monotonic() + 60, appended, step="two modules appended from the album")
+            screen.shot("publish_project_album_modules")
+
             share.click(screen, *DONE)
             screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
                           step="back in preview")
@@ -327,8 +383,8 @@ def scenario(executable, server_executable, display, png_dir, home):
     chain = [line.split("?")[0] for line in lines
              if line.split(" ")[1:2] and line.split(" ")[1].startswith("/v2/project")]
     print("chain:", chain)
-    check(any(line.startswith("POST /v2/project/editor") and line.endswith("/modules") for line in chain),
-          "no module was added:\n" + served)
+    added = [line for line in chain if line.startswith("POST /v2/project/editor") and line.endswith("/modules")]
+    check(len(added) == 3, f"{len(added)} modules were added, not the page and the two pictures:\n" + served)
     check(sum(1 for line in chain if line.startswith("PUT /v2/project/editor/")) == 2,
           "the details and the publish were not both sent:\n" + served)
     # The details carry the form's parts beside the cover: the title, the three M fields, the licence and the
