@@ -2,13 +2,14 @@
 // the addresses it would download, the fields filled into a host's project record, and a work in progress's
 // revision matched by identifier with the fields filled from it; the social network's reply to a post and the
 // tweet's cut of any text; the project chain's module identifiers, of an old module record and of an added
-// module's reply.
+// module's reply; pasted embed code matched against the video services, and a video description's thumbnail.
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/base/VoruzaPublishContent.h"
+#include "publish/project/VoruzaPublishEmbedServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The social network's reply to a post, and a tweet made of any text.
     (void)VoruzaPublishFacebookReplyErrorMessage(text); // read and dropped, as the post does
     (void)VoruzaPublishShortenedShareText(std::string(text));
+
+    // Any text as pasted embed code: a match names a video whose id stays one segment of the asked path.
+    static const VoruzaPublishEmbedServices services{"youtube.com", "https://img.example", "vimeo.com",
+                                                     "https://api.example"};
+    if (auto match = VoruzaPublishMatchEmbedHtml(text, services)) {
+        const bool thumbnail = match->service == VoruzaPublishEmbedService::Thumbnail;
+        const std::string_view base = thumbnail ? "https://img.example/vi/" : "https://api.example/api/v2/video/";
+        const std::string_view tail = thumbnail ? "/0.jpg" : ".json";
+        const std::string address = VoruzaPublishEmbedRequestAddress(*match, services);
+        if (match->videoID.empty() || !address.starts_with(base) || !address.ends_with(tail) ||
+            address.size() <= base.size() + tail.size())
+            __builtin_trap();
+        const std::string_view segment =
+            std::string_view(address).substr(base.size(), address.size() - base.size() - tail.size());
+        if (segment.find_first_of("/?#") != std::string_view::npos)
+            __builtin_trap();
+    }
+    // Any reply as a video description: only a web address is ever fetched.
+    if (auto thumbnail = VoruzaPublishEmbedThumbnailAddress(text))
+        if (!thumbnail->starts_with("http://") && !thumbnail->starts_with("https://"))
+            __builtin_trap();
 
     if (auto project = VoruzaPublishProject::objectFromProjectWrappedJson(reply)) {
         for (VoruzaPublishImageSize kind : {VoruzaPublishImageSize::Full, VoruzaPublishImageSize::Pad})
