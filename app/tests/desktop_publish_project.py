@@ -4,8 +4,9 @@ desktop_account.py does, with the portfolio gateway at the loopback server, make
 its page. The page list's share-project button, past its coaching card, opens the project's module list with the
 project's page as a large module. Edit turns the list into rows with the add toolbar; a click on the module's rotate
 button turns its thumbnail. The toolbar's Albums opens the photo picker on the pictures folder, which holds 12
-pictures PIL made: two clicks pick two and Done appends two modules after the page. Done goes back, and Next reaches
-the cover picker: the page behind dark bars that leave the
+pictures PIL made: two clicks pick two and Done appends two modules after the page. Cirrane opens the file browser
+on the user's files, the storage loopback program's: a click on a picture opens it one up, and its Open appends a
+module of its rendition. Done goes back, and Next reaches the cover picker: the page behind dark bars that leave the
 404 × 316 window, over the strip of candidates; a click on the strip's cell keeps it chosen, and Next reaches the info
 form. There the user types the title
 "Carnet — 手帖", a description and tags; the creative-fields line opens the picker, where the wheel
@@ -26,6 +27,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
+import desktop_asset_browser as browser  # noqa: E402
 import desktop_cloud_picker as picker  # noqa: E402
 import desktop_comment_badge as badge  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
@@ -58,7 +60,8 @@ INDEX_M = (INDEX_X, 211 + 15 * 13)  # the side index: the star at 211, then a le
 FIRST_ROWS = [88, 132, 176]  # the middles of a list's first rows under its top header
 # The add toolbar in edit mode, centred at the foot: Cirrane then Albums, 44 wide with 30 between (no camera here).
 TOOLBAR_Y = 768 - 51 // 2
-ALBUMS = ((1024 - (2 * 44 + 30)) // 2 + 44 + 30 + 22, TOOLBAR_Y)
+CIRRANE = ((1024 - (2 * 44 + 30)) // 2 + 22, TOOLBAR_Y)
+ALBUMS = (CIRRANE[0] + 44 + 30, TOOLBAR_Y)
 GRID_DONE = (993, 22)  # the photo grid's Done, alone at the bar's right
 # The pictures folder's twelve pictures: a flat colour each, of mixed shapes.
 PICTURES = [((200, 30, 30), 640, 480), ((30, 160, 60), 480, 640), ((40, 60, 210), 500, 500),
@@ -66,6 +69,9 @@ PICTURES = [((200, 30, 30), 640, 480), ((30, 160, 60), 480, 640), ((40, 60, 210)
             ((240, 120, 30), 360, 640), ((90, 90, 90), 400, 400), ((250, 90, 160), 700, 500),
             ((120, 200, 30), 500, 700), ((20, 40, 90), 900, 600), ((170, 120, 70), 600, 900)]
 PICKED = [PICTURES[0][0], PICTURES[2][0]]
+# The user's stored files: three pictures, each its own colour.
+STORED = [("Harbour at dawn.png", (210, 60, 120)), ("Harbour at noon.png", (60, 120, 30)),
+          ("Harbour at dusk.png", (100, 160, 240))]
 
 
 def near(pixel, colour, reach=14):
@@ -115,10 +121,27 @@ def write_pictures(home):
     subprocess.run([python, "-c", make, folder, json.dumps(PICTURES)], check=True)
 
 
-def spots(rows, colour, box, step=3):
+def spots(rows, colour, box, step=3, reach=8):
     """Where that colour shows inside the box."""
     x0, y0, x1, y1 = box
-    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step) if near(Screen.pixel(rows, x, y), colour, 8)]
+    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
+            if near(Screen.pixel(rows, x, y), colour, reach)]
+
+
+def middle(found):
+    xs, ys = [x for x, _ in found], [y for _, y in found]
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def seed_files(home):
+    """The storage loopback program's tree: the stored pictures in the user's files."""
+    tree = os.path.join(home, "storage-tree")
+    files = os.path.join(tree, browser.FILES.lstrip("/"))
+    os.makedirs(files)
+    for name, colour in STORED:
+        with open(os.path.join(files, name), "wb") as f:
+            f.write(browser.png(240, 160, colour))
+    return tree
 
 
 def grid_shown(rows):
@@ -194,10 +217,12 @@ def published_id(home):
     return None
 
 
-def scenario(executable, server_executable, display, png_dir, home):
+def scenario(executable, server_executable, storage_executable, display, png_dir, home):
     account.start_keyring(home)
     write_pictures(home)
-    service = account.Service()
+    storage = browser.Storage(storage_executable, home, seed_files(home))
+    browser.BrowserService.storage = storage
+    service = browser.BrowserService()
     screen = Screen(display, png_dir)
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
@@ -240,9 +265,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             grid = screen.stable(time.monotonic() + 60, grid_shown, step="the photo grid of the pictures folder")
             screen.shot("publish_project_album")
             for colour in PICKED:
-                found = spots(grid, colour, (0, 44, 1024, 768))
-                xs, ys = [x for x, _ in found], [y for _, y in found]
-                share.click(screen, (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+                share.click(screen, *middle(spots(grid, colour, (0, 44, 1024, 768))))
             # A picked picture shows lighter behind its tinted border.
             picked = lambda r: grid_shown(r) and not any(spots(r, c, (0, 44, 1024, 768), 6) for c in PICKED)  # noqa: E731
             screen.stable(time.monotonic() + 30, picked, step="two pictures picked")
@@ -253,6 +276,25 @@ def scenario(executable, server_executable, display, png_dir, home):
                                   and all(len(spots(r, colour, rows_box, 2)) > 40 for colour in PICKED))
             screen.stable(time.monotonic() + 60, appended, step="two modules appended from the album")
             screen.shot("publish_project_album_modules")
+
+            # Cirrane: the file browser on the stored files; a picture's tile opens it one up, and Open appends a
+            # module of its rendition after the album's two.
+            share.click(screen, *CIRRANE)
+            files = screen.stable(time.monotonic() + 60,
+                                  lambda r: all(len(spots(r, c, (0, 60, 1024, 768), 2, 20)) > 40 for _, c in STORED),
+                                  step="the file browser on the stored files")
+            screen.shot("publish_project_cirrane")
+            chosen = STORED[0][1]
+            tile = spots(files, chosen, (0, 60, 1024, 768), 2, 20)
+            share.click(screen, *middle(tile))
+            viewer = screen.stable(time.monotonic() + 60, lambda r: len(spots(r, chosen, (0, 0, 1024, 768), 2, 20)) >
+                                   2 * len(tile) and browser.blue(r, (700, 680, 1024, 768)), step="the file one up")
+            screen.shot("publish_project_cirrane_oneup")
+            share.click(screen, *browser.centre(browser.blue(viewer, (700, 680, 1024, 768))))
+            fourth = (38, 270, 120, 345)
+            screen.stable(time.monotonic() + 90, lambda r: edit_mode(r) and len(spots(r, chosen, fourth, 2, 20)) > 40,
+                          step="a module of the stored picture")
+            screen.shot("publish_project_cirrane_module")
 
             share.click(screen, *DONE)
             screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
@@ -377,6 +419,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             session.close()
     finally:
         service.stop()
+        storage.stop()
         served, _ = portfolio.communicate("", timeout=30)
         print("served:", [line for line in served.splitlines() if "/v2/project" in line or "/v2/users" in line])
     lines = served.splitlines()
@@ -384,7 +427,7 @@ def scenario(executable, server_executable, display, png_dir, home):
              if line.split(" ")[1:2] and line.split(" ")[1].startswith("/v2/project")]
     print("chain:", chain)
     added = [line for line in chain if line.startswith("POST /v2/project/editor") and line.endswith("/modules")]
-    check(len(added) == 3, f"{len(added)} modules were added, not the page and the two pictures:\n" + served)
+    check(len(added) == 4, f"{len(added)} modules were added, not the page, the two pictures and the file:\n" + served)
     check(sum(1 for line in chain if line.startswith("PUT /v2/project/editor/")) == 2,
           "the details and the publish were not both sent:\n" + served)
     # The details carry the form's parts beside the cover: the title, the three M fields, the licence and the
