@@ -207,7 +207,8 @@ public:
     // The comment text as it was sent.
     virtual void wipCommentPostSucceeded(const ns::Value& /*comment*/) {}
     virtual void wipCommentPostFailed(const ns::ErrorPtr& /*error*/) {}
-    virtual void wipCommentDeleted(const ns::Value& /*comment*/) {}
+    // A comment the server deleted.
+    virtual void wipCommentDeleted(const std::shared_ptr<VoruzaPublishComment>& /*comment*/) {}
     // Declared for hosts; no work-in-progress screen sends them.
     virtual void followWillTriggerForUser(const ns::Value& /*user*/) {}
     virtual void followSucceededForUser(const ns::Value& /*user*/) {}

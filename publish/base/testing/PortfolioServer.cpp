@@ -77,6 +77,8 @@ struct PortfolioServer::State {
         long created;
     };
     std::map<long, std::vector<ThreadComment>> threads;
+    // The many-revision work's revision threads, by revision id, kept as the projects' are.
+    std::map<long, std::vector<ThreadComment>> revisionThreads;
     long nextCommentId = 1;
     std::string folder;  // of the settings file; the test's thread only
     std::string uploads; // where the uploads' parts go, none when empty
@@ -217,16 +219,18 @@ struct PortfolioServer::State {
         return true;
     }
 
-    // A page of a project's own thread, newest first; none for a project without one.
-    std::optional<std::string> threadPage(long project, long page, const httplib::Request& req,
+    // A page of a kept thread, newest first; none for a content without one.
+    std::optional<std::string> threadPage(const std::map<long, std::vector<ThreadComment>>& from, long content,
+                                          long page, long defaultPerPage, const httplib::Request& req,
                                           const std::string& imageBase)
     {
-        const long perPage = req.has_param("per_page") ? std::atol(req.get_param_value("per_page").c_str()) : 12;
+        const long perPage =
+            req.has_param("per_page") ? std::atol(req.get_param_value("per_page").c_str()) : defaultPerPage;
         std::vector<ThreadComment> shown;
         {
             std::lock_guard lock(mutex);
-            auto thread = threads.find(project);
-            if (thread == threads.end())
+            auto thread = from.find(content);
+            if (thread == from.end())
                 return std::nullopt;
             // Newest first, as the network lists them.
             const auto& list = thread->second;
@@ -323,6 +327,8 @@ std::string jsonText(const std::string& text)
 
 // Projects and works in progress 1 to 60 answer their own paths.
 constexpr long kFixtureProjects = 60;
+// A kept revision thread's page size when none is asked: the whole thread.
+constexpr long kPortfolioWholeRevisionThread = 1000000;
 // People 1 to 130 (the followers of anyone, 20 a page) answer the user paths by id and as "user<id>".
 constexpr long kFixturePeople = 130;
 constexpr long kFollowersPage = 20;
@@ -401,6 +407,10 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             thread.push_back({project * 1000 + n, threadCommentText(project, n), threadAuthor(n), 1700000000 + n * 60});
         }
     }
+    // The many-revision work's newest revision holds the long thread, the one before it none.
+    const long newest = kManyRevisionsWip * 100 + kManyRevisions - 1;
+    setRevisionThread(newest, kLongThreadComments);
+    setRevisionThread(newest - 1, 0);
     // Every request is logged, may be held, and gets a scripted answer before its route's.
     const auto scripted = [&s](const httplib::Request& req, httplib::Response& res) {
         s.record(req);
@@ -465,6 +475,9 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         const long id = std::atol(req.matches[1].str().c_str());
         if (body.empty() && id >= 1 && id <= kFixtureProjects)
             body = R"({"wip":)" + wipRecord(id, "Work " + std::to_string(id), s.http.url("")) + "}";
+        if (body.empty() && (id == kManyRevisionsWip || id == kOneRevisionWip))
+            body = R"({"wip":)" +
+                   manyRevisionsWipRecord(id, id == kManyRevisionsWip ? kManyRevisions : 1, s.http.url("")) + "}";
         if (body.empty() && id > 200 && id <= 200 + kUserWips)
             body = R"({"wip":)" + userWipRecord(id - 200, s.http.url("")) + "}";
         if (body.empty()) {
@@ -579,19 +592,25 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             list += (list.empty() ? "" : ",") + userWipRecord(n, base());
         json(res, 200, R"({"wips":[)" + list + "]}");
     });
-    s.http.server.Get(R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)",
-                      [=, &s](const httplib::Request& req, httplib::Response& res) {
-                          if (scripted(req, res))
-                              return;
-                          const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
-                          const std::string content = req.matches[1].str();
-                          if (content.rfind("projects/", 0) == 0) {
-                              const long project = std::atol(content.c_str() + 9);
-                              if (auto thread = s.threadPage(project, page, req, base()))
-                                  return json(res, 200, *thread);
-                          }
-                          json(res, 200, commentPage(page));
-                      });
+    s.http.server.Get(
+        R"(/v2/(projects/\d+|wips/\d+/\d+)/comments)", [=, &s](const httplib::Request& req, httplib::Response& res) {
+            if (scripted(req, res))
+                return;
+            const long page = req.has_param("page") ? std::atol(req.get_param_value("page").c_str()) : 1;
+            const std::string content = req.matches[1].str();
+            if (content.rfind("projects/", 0) == 0) {
+                const long project = std::atol(content.c_str() + 9);
+                if (auto thread = s.threadPage(s.threads, project, page, 12, req, base()))
+                    return json(res, 200, *thread);
+            } else {
+                // A kept revision thread comes whole unless a page size is asked.
+                const long revision = std::atol(content.substr(content.rfind('/') + 1).c_str());
+                if (auto thread =
+                        s.threadPage(s.revisionThreads, revision, page, kPortfolioWholeRevisionThread, req, base()))
+                    return json(res, 200, *thread);
+            }
+            json(res, 200, commentPage(page));
+        });
     s.http.server.Post(R"(/v2/projects/(\d+)/comments)", [=, &s](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
             return;
@@ -609,14 +628,40 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
     });
     // A revision's comment is taken and answered with an id of its own; the revision's page stays the fixture's.
-    s.http.server.Post(R"(/v2/wips/(\d+)/(\d+)/comments)",
-                       [=, &s](const httplib::Request& req, httplib::Response& res) {
-                           if (scripted(req, res))
-                               return;
-                           std::lock_guard lock(s.mutex);
-                           const long id = std::atol(req.matches[2].str().c_str()) * 1000 + 900 + s.nextCommentId++;
-                           json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
-                       });
+    s.http.server.Post(R"(/v2/wips/(\d+)/(\d+)/comments)", [=, &s](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+        if (scripted(req, res))
+            return;
+        httplib::Params form;
+        httplib::detail::parse_query_text(req.body, form);
+        const auto text = form.find("comment");
+        const long revision = std::atol(req.matches[2].str().c_str());
+        std::lock_guard lock(s.mutex);
+        const long id = revision * 1000 + 900 + s.nextCommentId++;
+        if (auto thread = s.revisionThreads.find(revision); thread != s.revisionThreads.end() && text != form.end()) {
+            const long created = thread->second.empty() ? 1700000000 : thread->second.back().created + 60;
+            thread->second.push_back({id, text->second, kThreadReader, created});
+        }
+        json(res, 200, R"({"valid":1,"comment_id":)" + std::to_string(id) + "}");
+    });
+    s.http.server.Delete(
+        R"(/v2/wips/(\d+)/(\d+)/comments/(\d+))", [=, &s](const httplib::Request& req, httplib::Response& res) {
+            if (scripted(req, res))
+                return;
+            const long revision = std::atol(req.matches[2].str().c_str());
+            const long id = std::atol(req.matches[3].str().c_str());
+            std::lock_guard lock(s.mutex);
+            auto thread = s.revisionThreads.find(revision);
+            if (thread == s.revisionThreads.end())
+                return json(res, 404, R"({"valid":false,"code":0})");
+            auto& list = thread->second;
+            const auto gone =
+                std::remove_if(list.begin(), list.end(), [id](const auto& comment) { return comment.id == id; });
+            if (gone == list.end())
+                return json(res, 404, R"({"valid":false,"code":0})");
+            list.erase(gone, list.end());
+            json(res, 200, R"({"valid":1})");
+        });
     s.http.server.Delete(
         R"(/v2/projects/(\d+)/comments/(\d+))", [=, &s](const httplib::Request& req, httplib::Response& res) {
             if (scripted(req, res))
@@ -1114,6 +1159,67 @@ std::string PortfolioServer::wipRecord(long id, const std::string& title, const 
            R"(","created_on":1700000000,"privacy":"public",)" +
            R"("owner":{"id":1,"username":"owner1","display_name":"Owner 1"},)" +
            R"("stats":{"views":3,"comments":2,"revisions":3},"mature_content":0,"revisions":{)" + revisions + "}}";
+}
+
+std::string PortfolioServer::manyRevisionsWipRecord(long id, int count, const std::string& imageBase)
+{
+    const std::string n = std::to_string(id);
+    std::string revisions;
+    for (int r = 0; r < count; ++r) {
+        const std::string rev = std::to_string(id * 100 + r);
+        std::string images;
+        for (const auto& [name, width] : std::vector<std::pair<std::string, int>>{
+                 {"thumbnail", 115}, {"thumbnail_large", 202}, {"small", 404}, {"large", 808}})
+            images += (images.empty() ? "" : ",") + jsonText(name) + R"(:{"url":")" + imageBase + "/covers/" + rev +
+                      "_" + std::to_string(width) + R"(.png","width":)" + std::to_string(width) + R"(,"height":)" +
+                      std::to_string(width * 3 / 4) + "}";
+        // From the newest back: long, Japanese, Arabic, empty.
+        std::string description;
+        switch ((count - 1 - r) % 4) {
+        case 0:
+            description = "Step " + std::to_string(r + 1) + ":";
+            for (int i = 0; i < 4; ++i)
+                description += " the washes settle into the paper grain";
+            break;
+        case 1:
+            description = "\u58a8\u306e\u91cd\u306d\u65b9\u3092\u5909\u3048\u307e\u3057\u305f";
+            break;
+        case 2:
+            description = "\u062f\u0631\u0627\u0633\u0629 \u0628\u0627\u0644\u062d\u0628\u0631";
+            break;
+        default:
+            break;
+        }
+        revisions += (r ? "," : "") + jsonText(rev) + R"(:{"id":)" + rev + R"(,"description":)" +
+                     jsonText(description) + R"(,"created_on":)" + std::to_string(1700000000 + r * 100) +
+                     R"(,"url":"https://net.example/wip/)" + n + "/" + rev + R"(","images":{)" + images + "}}";
+    }
+    return R"({"id":)" + n + R"(,"title":"Harbour at dawn","url":"https://net.example/wip/)" + n +
+           R"(","created_on":1700000000,"privacy":"public",)" +
+           R"("owner":[{"id":1,"username":"owner1","display_name":"Owner 1"},)" +
+           R"({"id":2,"username":"owner2","display_name":"Owner 2"}],)" +
+           R"("stats":{"views":3,"comments":60,"revisions":)" + std::to_string(count) +
+           R"(},"mature_content":0,"revisions":{)" + revisions + "}}";
+}
+
+void PortfolioServer::setRevisionThread(long revision, long count)
+{
+    std::vector<State::ThreadComment> thread;
+    for (long n = 1; n <= count; ++n)
+        thread.push_back(
+            {revision * 1000 + n, threadCommentText(kLongThreadProject, n), threadAuthor(n), 1700000000 + n * 60});
+    std::lock_guard lock(state_->mutex);
+    state_->revisionThreads[revision] = std::move(thread);
+}
+
+std::vector<long> PortfolioServer::revisionCommentIds(long revision) const
+{
+    std::lock_guard lock(state_->mutex);
+    std::vector<long> ids;
+    if (auto thread = state_->revisionThreads.find(revision); thread != state_->revisionThreads.end())
+        for (const auto& comment : thread->second)
+            ids.push_back(comment.id);
+    return ids;
 }
 
 std::string PortfolioServer::userWipRecord(long n, const std::string& imageBase)

@@ -131,6 +131,21 @@ public:
     // A work in progress with three revisions (each with two images and two thumbnails served here), as
     // "/v2/wips/<id>" answers it under "wip" for the ids 1 to 60.
     static std::string wipRecord(long id, const std::string& title, const std::string& imageBase);
+    // A work in progress of `count` revisions as "/v2/wips/<id>" answers it under "wip", 20 for kManyRevisionsWip
+    // and one for kOneRevisionWip: revision r (0 the oldest) has id id x 100 + r, a flat-colour cover of that id in
+    // four renditions, and a description, from the newest back, long, Japanese, Arabic or empty; its owners are
+    // people 1 and 2. The many-revision work's newest revision keeps a thread of 60 comments (the texts and authors
+    // of the long project thread: owners 1 and 2, the reader and others), the one before it none; they answer
+    // newest first, the whole thread unless "per_page" is given; a POST adds the reader's comment, a DELETE
+    // removes one and answers {"valid":1} (404 for one it does not hold). Other revisions answer commentPage.
+    static std::string manyRevisionsWipRecord(long id, int count, const std::string& imageBase);
+    static constexpr long kManyRevisionsWip = 90;
+    static constexpr int kManyRevisions = 20;
+    static constexpr long kOneRevisionWip = 91;
+    // Revision `revision` of any work keeps a thread of `count` comments as the many-revision work's newest does.
+    void setRevisionThread(long revision, long count);
+    // The comments a kept revision thread holds now, by id, oldest first.
+    [[nodiscard]] std::vector<long> revisionCommentIds(long revision) const;
     // A page of comments (five; long, Japanese and Arabic texts among them, two with links, one long enough to
     // wrap); pages after 10 are empty.
     static std::string commentPage(long page);

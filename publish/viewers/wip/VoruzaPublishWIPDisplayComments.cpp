@@ -1,6 +1,8 @@
 // The work-in-progress viewer's comments: one page of the revision on screen, oldest first, the first owner's
 // comments marked, placeholders for none; the revision change when the strip settles on another page; the
-// comment bar locked to the bottom or in the details, the keyboard and posting; and the adult-content gate.
+// comment bar locked to the bottom or in the details, the keyboard and posting; deleting by a swipe; and the
+// adult-content gate.
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -13,6 +15,7 @@
 #include "publish/people/VoruzaPublishSettings.h"
 #include "publish/kit/GXTextField.h"
 #include "publish/kit/base/FolivoColor.h"
+#include "publish/kit/base/GXAlertUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/kit/lists/GXButton.h"
@@ -22,6 +25,7 @@
 #include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -41,6 +45,12 @@ bool wipCommentSamePerson(const std::shared_ptr<VoruzaPublishUser>& a, const std
 bool wipCommentSameNumber(const ns::Value& a, const ns::Value& b)
 {
     return a.isNumber() && b.isNumber() && a.doubleValue() == b.doubleValue();
+}
+
+bool wipCommentIsOwner(const VoruzaPublishWorkInProgress& wip, const std::shared_ptr<VoruzaPublishUser>& user)
+{
+    return std::any_of(wip.owners.begin(), wip.owners.end(),
+                       [&](const auto& owner) { return wipCommentSamePerson(owner, user); });
 }
 
 unsigned long wipCommentPageIndex(ui::ScrollView& pager)
@@ -177,6 +187,119 @@ std::optional<double> VoruzaPublishWIPDisplayViewController::tableViewHeightForR
         return GXProjectCommentsTableItemCell::tableViewRowHeightForObject(table, item);
     }
     return GXProjectMockCommentsTableItemCell::tableViewRowHeightForObject(table, object);
+}
+
+// Deleting: authors their own comments, the work's owners every comment; nobody signed out.
+
+bool VoruzaPublishWIPDisplayViewController::tableViewCanEditRowAtIndexPath(ui::TableView&, const ns::IndexPath& path)
+{
+    auto item = std::dynamic_pointer_cast<GXProjectCommentsTableItem>(objectAtIndexPath(path));
+    if (!item || !item->comment || !wip_ || wip_->owners.empty())
+        return false;
+    auto user = VoruzaPublish::currentUser();
+    return user && (wipCommentIsOwner(*wip_, user) || wipCommentSamePerson(item->comment->user, user));
+}
+
+ui::TableViewCellEditingStyle
+VoruzaPublishWIPDisplayViewController::tableViewEditingStyleForRowAtIndexPath(ui::TableView&, const ns::IndexPath& path)
+{
+    auto item = std::dynamic_pointer_cast<GXProjectCommentsTableItem>(objectAtIndexPath(path));
+    auto user = VoruzaPublish::currentUser();
+    if (!item || !item->comment || !user)
+        return ui::TableViewCellEditingStyle::None;
+    return wipCommentSamePerson(item->comment->user, user) || (wip_ && wipCommentIsOwner(*wip_, user))
+               ? ui::TableViewCellEditingStyle::Delete
+               : ui::TableViewCellEditingStyle::None;
+}
+
+void VoruzaPublishWIPDisplayViewController::tableViewCommitEditingStyle(ui::TableView& table,
+                                                                        ui::TableViewCellEditingStyle style,
+                                                                        const ns::IndexPath& path)
+{
+    auto& rows = items();
+    if (style != ui::TableViewCellEditingStyle::Delete || path.section != 0 || path.row() < 0 ||
+        path.row() >= long(rows.size()))
+        return;
+    auto item = std::dynamic_pointer_cast<GXProjectCommentsTableItem>(rows[std::size_t(path.row())]);
+    if (!item || !item->comment)
+        return;
+    const long row = path.row();
+    const ns::Value revision = currentRevisionId();
+    auto weak = weakSelf();
+    VoruzaPublishWorkInProgress::deleteCommentWithId(
+        item->comment->commentId, wipId_, revision,
+        [weak, item, row, revision](const std::shared_ptr<VoruzaPublishNetworkResponse>& response) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // The host hears of a deletion the server kept; a refused one comes back with the server's reason.
+            if (response && response->successful) {
+                if (auto host = self->delegate())
+                    host->wipCommentDeleted(item->comment);
+                return;
+            }
+            self->commentDeleteFailed(item, row, revision, response);
+        });
+    table.beginUpdates();
+    rows.erase(rows.begin() + row);
+    table.deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Right);
+    if (rows.empty()) {
+        std::vector<ns::IndexPath> inserted;
+        for (int i = 0; i < kWipCommentPlaceholders; ++i) {
+            rows.push_back(GXProjectMockCommentsTableItem::create());
+            inserted.push_back(ns::IndexPath::indexPathForRow(i, 0));
+        }
+        table.insertRowsAtIndexPaths(inserted, ui::TableViewRowAnimation::Automatic);
+    }
+    table.endUpdates();
+    ns::dispatch::after(std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::milliseconds(500)),
+                        ns::dispatch::mainQueue(), [weak] {
+                            auto self = weak.lock();
+                            if (!self || !self->items().empty())
+                                return;
+                            self->showEmpty(true);
+                            auto custom = self->customizationDelegate();
+                            if (custom && custom->implementsWIPTableFooterView() && self->tableView()) {
+                                self->tableView()->setTableFooterView(custom->wipTableFooterView());
+                                if (auto footer = self->tableView()->tableFooterView())
+                                    footer->addSubview(self->overlayView());
+                            }
+                        });
+}
+
+void VoruzaPublishWIPDisplayViewController::commentDeleteFailed(
+    const std::shared_ptr<GXProjectCommentsTableItem>& item, long row, const ns::Value& revision,
+    const std::shared_ptr<VoruzaPublishNetworkResponse>& response)
+{
+    auto table = tableView();
+    auto& rows = items();
+    // The comment comes back where it was, in place of the placeholders when it was the last one, unless the
+    // screen has moved to another revision's thread meanwhile, which does not hold it.
+    if (table && wipCommentSameNumber(revision, currentRevisionId())) {
+        table->beginUpdates();
+        if (!rows.empty() && std::all_of(rows.begin(), rows.end(), [](const GXRowObject& object) {
+                return std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(object) != nullptr;
+            })) {
+            std::vector<ns::IndexPath> placeholders;
+            for (long i = 0; i < long(rows.size()); ++i)
+                placeholders.push_back(ns::IndexPath::indexPathForRow(i, 0));
+            rows.clear();
+            table->deleteRowsAtIndexPaths(placeholders, ui::TableViewRowAnimation::Automatic);
+        }
+        const long at = std::clamp(row, 0L, long(rows.size()));
+        rows.insert(rows.begin() + at, item);
+        table->insertRowsAtIndexPaths({ns::IndexPath::indexPathForRow(at, 0)}, ui::TableViewRowAnimation::Right);
+        table->endUpdates();
+    }
+    std::string reason;
+    if (response) {
+        const ns::Value message = response->firstErrorMessage();
+        if (const std::string* said = message.string())
+            reason = *said;
+        else if (response->error)
+            reason = response->error->localizedDescription();
+    }
+    presentFromTopMost(GXAlertUtilities::okButtonAlertControllerWithTitle(reason, "", ui::AlertControllerStyle::Alert));
 }
 
 // Scrolling: the table's and the strip's.

@@ -152,6 +152,13 @@ public:
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                       const ns::IndexPath& path) override;
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ns::IndexPath& path) override;
+    // Swipe to delete: one's own comments, and every comment for the work's owners.
+    bool tableViewCanEditRowAtIndexPath(ui::TableView& table, const ns::IndexPath& path) override;
+    ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(ui::TableView& table,
+                                                                         const ns::IndexPath& path) override;
+    void tableViewCommitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                     const ns::IndexPath& path) override;
+    bool implementsCommitEditingStyle() const override { return true; }
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
     void scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point velocity, ui::Point* target) override;
@@ -232,6 +239,8 @@ private:
     void layoutWIPFooterView();
     void layoutAddCommentForm();
     void layoutTableHeader();
+    void commentDeleteFailed(const std::shared_ptr<GXProjectCommentsTableItem>& item, long row,
+                             const ns::Value& revision, const std::shared_ptr<VoruzaPublishNetworkResponse>& response);
     void presentFromTopMost(const std::shared_ptr<ui::ViewController>& controller);
     void presentInPopover(const std::shared_ptr<ui::ViewController>& content, std::optional<ui::Size> size,
                           const std::shared_ptr<ui::View>& sender);

@@ -38,6 +38,10 @@ public:
     {
         calls.push_back("wipCommentPostSucceeded " + (text.string() ? *text.string() : std::string()));
     }
+    void wipCommentDeleted(const std::shared_ptr<VoruzaPublishComment>& comment) override
+    {
+        calls.push_back("wipCommentDeleted " + std::to_string(comment ? comment->commentId.integerValue() : 0));
+    }
 };
 
 // The sizes of the kit's default look, as a host would give them.
@@ -138,8 +142,26 @@ protected:
     {
         return server.requestsTo("/v2/wips/" + std::to_string(wip) + "/" + std::to_string(revision) + "/comments");
     }
+    // The comment rows on screen (placeholders aside).
+    static std::vector<std::shared_ptr<GXProjectCommentsTableItem>> commentRows(const Wip& screen)
+    {
+        std::vector<std::shared_ptr<GXProjectCommentsTableItem>> out;
+        for (const auto& object : screen.currentItems())
+            if (auto item = std::dynamic_pointer_cast<GXProjectCommentsTableItem>(object))
+                out.push_back(item);
+        return out;
+    }
+    static void signInAs(long id)
+    {
+        auto user = VoruzaPublishUser::create();
+        user->uniqueID = ns::Value(id);
+        VoruzaPublishUser::storeCurrentUser(user);
+    }
     std::shared_ptr<WipHost> wipHost;
 };
+
+using Server = publish_testing::PortfolioServer;
+constexpr long kWipManyNewest = Server::kManyRevisionsWip * 100 + Server::kManyRevisions - 1;
 
 TEST_F(WIPViewerTest, TheFacadeOpensTheViewerWhichAsksOnlyAfterItRoseAtTheRequestedRevision)
 {
@@ -192,6 +214,7 @@ TEST_F(WIPViewerTest, TheStripPagesOneImagePlusSpacingCentredWithTheNeighboursBe
     setScreen({0, 0, 320, 568});
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
     auto sizes = std::make_shared<WipSizes>();
+    server.setRevisionThread(70, 60);
     auto screen = pushedWip(ns::Value(7), ns::Value(70), [&](Wip& s) { s.setCustomizationDelegate(sizes); });
     ASSERT_TRUE(setUp(*screen));
     screen->view()->layoutIfNeeded();
@@ -207,6 +230,7 @@ TEST_F(WIPViewerTest, TheStripPagesOneImagePlusSpacingCentredWithTheNeighboursBe
     EXPECT_DOUBLE_EQ(pager->contentOffset().x, 584);
     EXPECT_FALSE(screen->dateLabel()->text().empty());
     ASSERT_TRUE(pictured(*screen));
+    ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
     ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_phone_portrait");
 }
 
@@ -268,6 +292,7 @@ TEST_F(WIPViewerTest, APadPlacesTheHostsSizesByOrientationAndWithoutAHostTheImag
         setScreen(c.window);
         auto sizes = std::make_shared<WipPadSizes>();
         sizes->landscape = c.landscape;
+        server.setRevisionThread(72, 60);
         auto screen = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
         ASSERT_TRUE(setUp(*screen));
         screen->view()->layoutIfNeeded();
@@ -275,6 +300,7 @@ TEST_F(WIPViewerTest, APadPlacesTheHostsSizesByOrientationAndWithoutAHostTheImag
         EXPECT_DOUBLE_EQ(screen->revisionsScrollView()->scrollView()->frame().width(), c.page);
         EXPECT_DOUBLE_EQ(screen->revisionsScrollView()->horizontalInset(), c.inset);
         ASSERT_TRUE(pictured(*screen));
+        ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
         ui::testing::writeTestPng(ui::testing::render(*window),
                                   c.landscape ? "wip_viewer_pad_landscape" : "wip_viewer_pad_portrait");
     }
@@ -591,3 +617,133 @@ TEST_F(WIPViewerTest, AWorkWithoutRevisionsCountsNoneAndOneRevisionTakesTheSingl
 }
 
 } // namespace
+
+TEST_F(WIPViewerTest, TwentyRevisionsOpenAtTheNewestWhoseSixtyCommentsMarkOnlyTheFirstOwner)
+{
+    setScreen({0, 0, 320, 568});
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto sizes = std::make_shared<WipSizes>();
+    auto screen =
+        pushedWip(ns::Value(Server::kManyRevisionsWip), {}, [&](Wip& s) { s.setCustomizationDelegate(sizes); });
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    EXPECT_EQ(screen->title(), "Revision 20 of 20");
+    ASSERT_EQ(screen->revisionImages().size(), 20u);
+    const auto& pager = screen->revisionsScrollView()->scrollView();
+    EXPECT_DOUBLE_EQ(pager->contentSize().width, 20 * 292);
+    EXPECT_EQ(screen->lastRevisionNumberViewed(), 0u) << "the newest comes first";
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x, 0);
+    ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
+    // Oldest first; the work's owners are people 1 and 2, and only the first one's comments carry the mark.
+    const auto rows = commentRows(*screen);
+    bool secondOwnerWrote = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const long author = rows[i]->comment->user->uniqueID.integerValue();
+        EXPECT_EQ(rows[i]->comment->commentId.integerValue(), kWipManyNewest * 1000 + long(i) + 1);
+        EXPECT_EQ(rows[i]->ownerComment, author == 1) << i;
+        secondOwnerWrote |= author == 2;
+    }
+    EXPECT_TRUE(secondOwnerWrote) << "the thread must hold the second owner's comments to show they go unmarked";
+    ASSERT_TRUE(until([&] {
+        return !screen->revisionImages().back()->image().isNull() && !screen->revisionImages()[18]->image().isNull();
+    }));
+    screen->tableView()->setContentOffset({0, screen->tableView()->rectForRowAtIndexPath({0, 1}).minY() - 120});
+    ui::testing::writeTestPng(ui::testing::render(*window), "wip_viewer_phone_sixty_comments");
+}
+
+TEST_F(WIPViewerTest, AuthorsDeleteTheirOwnCommentsTheWorksOwnersEveryOneAndNobodySignedOut)
+{
+    struct Case {
+        const char* name;
+        std::optional<long> user;
+        std::function<bool(long author)> editable;
+    };
+    const Case cases[] = {
+        {"the reader", Server::kThreadReader, [](long author) { return author == Server::kThreadReader; }},
+        {"the second owner", 2, [](long) { return true; }},
+        {"signed out", std::nullopt, [](long) { return false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoruzaPublishUser::storeCurrentUser(nullptr);
+        if (c.user)
+            signInAs(*c.user);
+        auto screen = pushedWip(ns::Value(Server::kManyRevisionsWip));
+        ASSERT_TRUE(setUp(*screen));
+        ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
+        auto table = screen->tableView();
+        const auto rows = commentRows(*screen);
+        int editable = 0;
+        for (long row = 0; row < long(rows.size()); ++row) {
+            const bool may = c.editable(rows[std::size_t(row)]->comment->user->uniqueID.integerValue());
+            editable += may;
+            EXPECT_EQ(screen->tableViewCanEditRowAtIndexPath(*table, {0, row}), may) << row;
+            EXPECT_EQ(screen->tableViewEditingStyleForRowAtIndexPath(*table, {0, row}),
+                      may ? ui::TableViewCellEditingStyle::Delete : ui::TableViewCellEditingStyle::None)
+                << row;
+        }
+        EXPECT_EQ(editable > 0, c.user.has_value());
+        EXPECT_LT(editable, c.user == 2 ? 61 : 60);
+    }
+}
+
+TEST_F(WIPViewerTest, ADeletedCommentLeavesAtOnceTheHostHearsAfterTheServerAndARefusalBringsItBack)
+{
+    signInAs(Server::kThreadReader);
+    auto screen = pushedWip(ns::Value(Server::kManyRevisionsWip));
+    ASSERT_TRUE(setUp(*screen));
+    ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
+    auto table = screen->tableView();
+    const auto rows = commentRows(*screen);
+    const auto own = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+        return row->comment->user->uniqueID.integerValue() == Server::kThreadReader;
+    });
+    ASSERT_NE(own, rows.end());
+    const long row = long(own - rows.begin());
+    const long id = (*own)->comment->commentId.integerValue();
+    const std::string path = "/v2/wips/90/" + std::to_string(kWipManyNewest) + "/comments/" + std::to_string(id);
+
+    // Refused: the row comes back at its place with the server's reason, and the host hears nothing.
+    server.script("DELETE", path, {403, R"({"valid":0,"messages":[{"message":"Not yours to delete"}]})"}, 1);
+    screen->tableViewCommitEditingStyle(*table, ui::TableViewCellEditingStyle::Delete, {0, row});
+    EXPECT_EQ(commentRows(*screen).size(), 59u) << "the row goes at once";
+    ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 60; }));
+    EXPECT_EQ(commentRows(*screen)[std::size_t(row)]->comment->commentId.integerValue(), id);
+    scope.advance(1);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Not yours to delete");
+    alert->chooseAction(*alert->actions().at(0));
+    scope.advance(1);
+
+    // Kept: the host hears of it only after the server's answer, and the server's thread no longer holds it.
+    server.holdPath(path);
+    screen->tableViewCommitEditingStyle(*table, ui::TableViewCellEditingStyle::Delete, {0, row});
+    ASSERT_TRUE(until([&] { return server.waitingAt(path) == 1; }));
+    EXPECT_EQ(commentRows(*screen).size(), 59u);
+    EXPECT_TRUE(wipHost->calls.empty() || wipHost->calls.back().rfind("wipCommentDeleted", 0) != 0);
+    server.releasePath(path);
+    ASSERT_TRUE(
+        until([&] { return !wipHost->calls.empty() && wipHost->calls.back().rfind("wipCommentDeleted", 0) == 0; }));
+    EXPECT_EQ(wipHost->calls.back(), "wipCommentDeleted " + std::to_string(id));
+    EXPECT_EQ(server.requestsTo(path).back().method, "DELETE");
+    EXPECT_EQ(server.revisionCommentIds(kWipManyNewest).size(), 59u);
+
+    // Refused after the strip moved to the revision before, which has no comments: its placeholders stay.
+    const long next = commentRows(*screen).front()->comment->commentId.integerValue();
+    const std::string nextPath = "/v2/wips/90/" + std::to_string(kWipManyNewest) + "/comments/" + std::to_string(next);
+    server.script("DELETE", nextPath, {500, R"({"valid":0})"}, 1);
+    server.holdPath(nextPath);
+    screen->tableViewCommitEditingStyle(*table, ui::TableViewCellEditingStyle::Delete, {0, 0});
+    ASSERT_TRUE(until([&] { return server.waitingAt(nextPath) == 1; }));
+    auto& strip = *screen->revisionsScrollView()->scrollView();
+    screen->scrollViewWillBeginDragging(strip);
+    strip.setContentOffset({strip.contentOffset().x + strip.bounds().width(), 0}, false);
+    screen->scrollViewDidEndDecelerating(strip);
+    scope.advance(0.2);
+    ASSERT_TRUE(until([&] { return comments(90, kWipManyNewest - 1).size() == 1 && !screen->isLoading(); }));
+    server.releasePath(nextPath);
+    ASSERT_TRUE(until([&] { return screen->presentedViewController() != nullptr; }));
+    EXPECT_TRUE(commentRows(*screen).empty());
+    EXPECT_EQ(screen->currentItems().size(), 3u);
+}
