@@ -259,8 +259,8 @@ void VoruzaPublishProfileEditController::viewWillLayoutSubviews()
     divs_[3]->setFrame({15, y, cw - 15, px});
     y += px;
     location_->setFrame({0, y, cw, 45});
-    const double arrow = location_->currentImage().isNull() ? 0 : location_->currentImage().size().width;
-    location_->setTitleEdgeInsets({0, 7 - arrow, 0, arrow - 7});
+    // The arrow leads the content; its inset carries it to the row's end and the title follows 7 after it.
+    location_->setTitleEdgeInsets({0, 7, 0, -7});
     location_->setImageEdgeInsets({0, cw - 22, 0, 22 - cw});
     y += 45;
     divs_[4]->setFrame({15, y, cw - 15, px});

@@ -299,7 +299,10 @@ TEST_F(LocationPickersTest, EveryKeystrokeSearchesAndOnlyTheCurrentPrefixesReply
                    server.waitingAt("/utilities/location?city=San") ==
                3;
     }));
-    EXPECT_EQ(cityQueries(), (Rows{"S", "Sa", "San"}));
+    // One search a keystroke; they travel side by side, so the server may see them in any order.
+    Rows sent = cityQueries();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (Rows{"S", "Sa", "San"}));
     // Released newest first: the stale answers (Sendai and Sapporo among them) come last and are dropped.
     server.releasePath("/utilities/location?city=San");
     ASSERT_TRUE(until([&] { return namesIn(*cities, 0) == Rows{"Sanda"}; }));
@@ -413,6 +416,8 @@ TEST_F(LocationPickersTest, TheSearchBarSitsByHowTheListIsPresented)
         EXPECT_EQ(cities->citySearchBar()->frame().minY(), c.extra < 0 ? 0 : bar + c.extra);
         EXPECT_EQ(cities->citySearchBar()->frame().height(), 45);
         EXPECT_EQ(cities->tableView()->frame().minY(), cities->citySearchBar()->frame().minY() + 46);
+        if (c.style == ui::ModalPresentationStyle::FullScreen && !c.popover)
+            png(std::string("cities_colours_") + (c.kit ? "kit" : "network"));
     }
 }
 

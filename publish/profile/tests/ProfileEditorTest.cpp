@@ -174,7 +174,8 @@ TEST_F(ProfileEditorTest, PhoneAndPadLayoutsPlaceThePanelAvatarRowsAndTheLocatio
         EXPECT_EQ(screen->location()->frame().width(), panel.width());
         screen->location()->layoutIfNeeded();
         EXPECT_EQ(screen->location()->imageView()->frame().minX(), panel.width() - 22);
-        EXPECT_EQ(screen->location()->titleLabel()->frame().minX(), 7);
+        EXPECT_EQ(screen->location()->titleLabel()->frame().minX(),
+                  screen->location()->currentImage().size().width + 7);
         EXPECT_EQ(panel.maxY() - panel.minY(), screen->website()->frame().maxY());
         EXPECT_EQ(screen->scrollView()->contentSize().height, panel.maxY() + c.y);
         EXPECT_EQ(screen->divs().size(), 5u);

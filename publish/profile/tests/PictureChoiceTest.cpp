@@ -1,0 +1,189 @@
+// The avatar's picture choice in the profile editor, with the scripted camera and library: the sheet or the
+// source offered by availability and access, the camera's settings, the album picker, the crop screen and the
+// 276-pixel avatar it leaves.
+#include "ProfileFixture.h"
+
+#include "platform/ui/containers/AlertController.h"
+#include "publish/VoruzaPublishCropViewController.h"
+#include "publish/kit/base/GXLocalization.h"
+#include "publish/profile/pickers/GXAlbumPickerController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using profile_testing::Answer;
+using profile_testing::kMePath;
+using profile_testing::meReply;
+
+// A photo of one flat colour, left half red and right half blue so a crop shows which part it kept.
+cg::Image pictureChoicePhoto(int width, int height)
+{
+    auto image = cg::Image::create(width, height, cg::PixelFormat::RGB8);
+    std::uint8_t* p = image.mutableData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* px = p + 3 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+            const bool left = x < width / 2;
+            px[0] = left ? 220 : 20;
+            px[1] = 30;
+            px[2] = left ? 20 : 210;
+        }
+    return image;
+}
+
+class PictureChoiceTest : public profile_testing::ProfileTest {
+protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        server.script("GET", kMePath, Answer{200, meReply("Ada", server.baseURL())});
+    }
+    // What the editor's navigation presents now.
+    std::shared_ptr<ui::ViewController> shown() const
+    {
+        auto stack = navigation();
+        return stack ? stack->presentedViewController() : nullptr;
+    }
+    void useLibrary(ui::AuthorizationStatus status)
+    {
+        library_ = std::make_shared<ui::testing::ScriptedLibrary>(nullptr);
+        library_->status = status;
+        ui::AssetsLibrary::setSource(library_);
+    }
+    void closeShown()
+    {
+        if (auto top = shown())
+            top->dismissViewControllerAnimated(false);
+        scope.advance(0.5);
+    }
+    std::string text(const char* key) const { return GXLocalizedStringFromBundle(key, "", GXKitBundle::bundle()); }
+
+private:
+    std::shared_ptr<ui::testing::ScriptedLibrary> library_;
+};
+
+TEST_F(PictureChoiceTest, TheAvatarOffersWhatTheDeviceAllows)
+{
+    using S = ui::AuthorizationStatus;
+    struct Case {
+        const char* name;
+        bool camera;
+        S cameraStatus, photoStatus;
+        bool grants;
+        std::string outcome; // "sheet", "camera", "album", or an alert's message key
+    };
+    const Case cases[] = {
+        {"both", true, S::Authorized, S::Authorized, true, "sheet"},
+        {"camera only", true, S::Authorized, S::Restricted, true, "camera"},
+        {"no camera (the desktop)", false, S::NotDetermined, S::Authorized, true, "album"},
+        {"both restricted", true, S::Restricted, S::Restricted, true,
+         "IDS_FOLIVOSDK_CAMERA_AND_PHOTOS_ACCESS_FAILED_PROMPT_MESSAGE"},
+        {"camera refused", true, S::NotDetermined, S::Restricted, false,
+         "IDS_FOLIVOSDK_CAMERA_ACCESS_FAILED_PROMPT_MESSAGE"},
+        {"photos denied", false, S::NotDetermined, S::Denied, true,
+         "IDS_FOLIVOSDK_PHOTOS_ACCESS_FAILED_PROMPT_MESSAGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFacade();
+        photos.camera->available = c.camera;
+        photos.camera->status = c.cameraStatus;
+        photos.camera->grantsAccess = c.grants;
+        useLibrary(c.photoStatus);
+        auto screen = open();
+        ASSERT_TRUE(screen);
+        screen->view()->layoutIfNeeded();
+        screen->didTapAvatarView(*screen->avatar());
+        photos.camera->waitForAnswers();
+        scope.advance(1);
+        auto top = shown();
+        ASSERT_TRUE(top);
+        if (c.outcome == "sheet") {
+            auto sheet = std::dynamic_pointer_cast<ui::AlertController>(top);
+            ASSERT_TRUE(sheet);
+            ASSERT_EQ(sheet->actions().size(), 3u);
+            EXPECT_EQ(sheet->actions()[0]->title(), text("IDS_FOLIVOSDK_EDIT_PROFILE_AVATAR_ACTION_TAKE_PICTURE"));
+            EXPECT_EQ(sheet->actions()[1]->title(), text("IDS_FOLIVOSDK_EDIT_PROFILE_AVATAR_ACTION_CHOOSE_PICTURE"));
+            EXPECT_EQ(sheet->actions()[2]->style(), ui::AlertActionStyle::Cancel);
+            auto* popover = sheet->popoverPresentationController();
+            ASSERT_TRUE(popover);
+            const ui::Rect avatar =
+                screen->avatar()->superview()->convertRectToView(screen->avatar()->frame(), screen->view().get());
+            EXPECT_EQ(popover->sourceRect(), avatar);
+            // The window changed: the sheet stays on the avatar.
+            ui::Rect moved{0, 0, 1, 1};
+            std::shared_ptr<ui::View> in;
+            screen->popoverPresentationControllerWillRepositionPopoverToRect(*popover, moved, in);
+            EXPECT_EQ(moved, avatar);
+            EXPECT_EQ(in, screen->view());
+            png("alert_picture_sheet");
+        } else if (c.outcome == "camera") {
+            auto holder = std::dynamic_pointer_cast<ui::NavigationController>(top);
+            ASSERT_TRUE(holder);
+            auto camera = std::dynamic_pointer_cast<GXCameraController>(holder->topViewController());
+            ASSERT_TRUE(camera);
+            EXPECT_EQ(camera->aspectRatio(), 1);
+            EXPECT_FALSE(camera->showsAspectRatio());
+            EXPECT_EQ(camera->preferredCaptureDevicePosition(), 2);
+            EXPECT_EQ(camera->captureSessionPreset(),
+                      VoruzaPublishProfileSpecs::sharedSpecs()->cameraCaptureSessionPreset());
+            EXPECT_EQ(holder->modalPresentationStyle(), ui::ModalPresentationStyle::OverFullScreen);
+            // Its saved-photos button swaps it for the album picker, once photos may be read.
+            useLibrary(S::Authorized);
+            screen->cameraPickerControllerShouldShowSavedPhotos(*camera);
+            scope.advance(1);
+            EXPECT_TRUE(std::dynamic_pointer_cast<ui::AssetPickerController>(shown()));
+        } else if (c.outcome == "album") {
+            auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(top);
+            ASSERT_TRUE(picker);
+            EXPECT_EQ(picker->modalPresentationStyle(), ui::ModalPresentationStyle::OverFullScreen);
+            auto albums = std::dynamic_pointer_cast<GXAlbumPickerController>(picker->viewControllers().front());
+            ASSERT_TRUE(albums);
+            EXPECT_TRUE(albums->singleSelection());
+        } else {
+            auto alert = std::dynamic_pointer_cast<ui::AlertController>(top);
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->message(), text(c.outcome.c_str()));
+            png(std::string("alert_") + c.outcome.substr(14, 12));
+        }
+        closeShown();
+    }
+}
+
+TEST_F(PictureChoiceTest, APickedPhotoIsCroppedSquareIntoThe276PixelAvatarWhichOnlySaveStores)
+{
+    photos.camera->available = false;
+    useLibrary(ui::AuthorizationStatus::Authorized);
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    screen->didTapAvatarView(*screen->avatar());
+    scope.advance(1);
+    auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(shown());
+    ASSERT_TRUE(picker);
+    ui::ImagePickerMediaInfo picked;
+    picked.originalImage = pictureChoicePhoto(4000, 3000);
+    const auto before = picker->viewControllers().size();
+    screen->assetPickerControllerDidFinishPickingMediaWithInfo(*picker, {picked});
+    EXPECT_EQ(picker->viewControllers().size(), before + 1) << "pushed at once, without animation";
+    auto crop = std::dynamic_pointer_cast<VoruzaPublishCropViewController>(picker->topViewController());
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->aspectRatio(), VoruzaPublishCropAspectSquare);
+    EXPECT_FALSE(crop->showsAspectRatio());
+    EXPECT_EQ(crop->image().width(), 4000);
+    scope.advance(1);
+    crop->goCrop();
+    scope.advance(1);
+    EXPECT_FALSE(shown()) << "the picker went with the crop";
+    const cg::Image& avatar = screen->avatar()->image();
+    EXPECT_EQ(avatar.width(), 276);
+    EXPECT_EQ(avatar.height(), 276);
+    EXPECT_TRUE(screen->avatarChanged());
+    png("avatar_cropped");
+    // Cancel: the new picture never reaches the specs.
+    screen->goClose();
+    scope.advance(1);
+    EXPECT_FALSE(VoruzaPublishProfileSpecs::sharedSpecs()->avatar());
+}
+
+} // namespace
