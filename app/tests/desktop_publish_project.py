@@ -7,8 +7,9 @@ button turns its thumbnail. The toolbar's Albums opens the photo picker on the p
 pictures PIL made: two clicks pick two and Done appends two modules after the page. Cirrane opens the file browser
 on the user's files, the storage loopback program's: a click on a picture opens it one up, and its Open appends a
 module of its rendition. Done goes back, and Next reaches the cover picker: the page behind dark bars that leave the
-404 × 316 window, over the strip of candidates; a click on the strip's cell keeps it chosen, and Next reaches the info
-form. There the user types the title
+404 × 316 window, over the strip of candidates. Ctrl with the wheel zooms the page, a drag frames it, a click on its
+strip cell keeps it chosen with its framing, a click on an album picture's cell shows that picture and one on the
+page's cell the page again; Next reaches the info form. There the user types the title
 "Carnet — 手帖", a description and tags; the creative-fields line opens the picker, where the wheel
 scrolls, a click on "M" in the side index jumps to the M fields and three clicks mark three of them, upon which the
 picker closes by itself; the licence line opens the licence picker, where a click on Attribution-Share Alike goes
@@ -105,9 +106,18 @@ def cover_shown(rows):
     return black and framed and box
 
 
+def picker_shown(rows):
+    """The cover picker whatever the framing: its strip's add box with the blue border, and the bars' dark grey
+    above and below the window (a zoomed page lies under them, so beside the window need not be black)."""
+    box = sum(1 for x in range(0, 600) if near(Screen.pixel(rows, x, 679), TINT, 30)) > 20
+    bars = all(max(Screen.pixel(rows, 512, y)) < 90 for y in (60, 640))
+    return box and bars
+
+
 def window_picture(rows):
-    """The window's pixels: what the framing changes (the page is white with a thin stroke)."""
-    return [bytes(rows[y][3 * 222: 3 * 812]) for y in range(133, 582)]
+    """The window's pixels: what the framing changes (the page is white with a thin stroke). Its edges are left
+    out: the scroll indicators show there while a framing moves, and fade after."""
+    return [bytes(rows[y][3 * 236: 3 * 796]) for y in range(147, 568)]
 
 
 def write_pictures(home):
@@ -300,15 +310,36 @@ def scenario(executable, server_executable, storage_executable, display, png_dir
             screen.stable(time.monotonic() + 30, lambda r: module_list(r) and not edit_mode(r),
                           step="back in preview")
 
-            # Next reaches the cover picker, the page framed at the minimum in the window; a click on the strip's
-            # cell keeps it chosen and its framing.
+            # Next reaches the cover picker, the page framed at the minimum in the window. Ctrl with the wheel zooms
+            # it, a drag frames it, and a click on its strip cell keeps it chosen and its framing; a click on the
+            # first album picture's cell puts that picture in the window, and one on the page's cell brings the page
+            # back.
             share.click(screen, *NEXT)
             framed = screen.stable(time.monotonic() + 60, cover_shown, step="the cover picker")
             screen.shot("publish_project_cover")
-            dragged = framed
-            share.click(screen, 40, 719)
-            screen.stable(time.monotonic() + 30, lambda r: cover_shown(r) and window_picture(r) == window_picture(dragged),
+            screen.xdotool("mousemove", "512", "357", "keydown", "ctrl", "click", "--repeat", "4", "--delay", "40", "4",
+                           "keyup", "ctrl")
+            zoomed = screen.stable(time.monotonic() + 30,
+                                   lambda r: picker_shown(r) and window_picture(r) != window_picture(framed),
+                                   step="Ctrl with the wheel zoomed the cover")
+            screen.shot("publish_project_cover_zoomed")
+            drawing.drag(screen, [(512 - 12 * step, 357 - 8 * step) for step in range(11)])
+            dragged = screen.stable(time.monotonic() + 30,
+                                    lambda r: picker_shown(r) and window_picture(r) != window_picture(zoomed),
+                                    step="the drag framed the cover")
+            screen.shot("publish_project_cover_dragged")
+            share.click(screen, 20, 719)
+            screen.stable(time.monotonic() + 30, lambda r: picker_shown(r) and window_picture(r) == window_picture(dragged),
                           step="the chosen cell keeps the framing")
+            strip = (0, 672, 1024, 766)
+            in_window = (222, 133, 812, 582)
+            share.click(screen, *middle(spots(dragged, PICKED[0], strip, 2, 24)))
+            screen.stable(time.monotonic() + 30, lambda r: len(spots(r, PICKED[0], in_window, 6, 24)) > 1000,
+                          step="the album picture in the window")
+            screen.shot("publish_project_cover_picture")
+            share.click(screen, 20, 719)
+            screen.stable(time.monotonic() + 30, lambda r: picker_shown(r) and not spots(r, PICKED[0], in_window, 6, 24)
+                          and drawing.is_white(Screen.pixel(r, 512, 357)), step="the page back in the window")
             share.click(screen, *NEXT)
             screen.stable(time.monotonic() + 60, form_shown, step="the info form")
             screen.shot("publish_project_info")
