@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The work-in-progress viewer in the real window under Xvfb (xdotool): a user signs in from the first-run tour as
-desktop_account.py does, with the portfolio gateway at the loopback portfolio server, makes a project and quits; its
-first page then carries the id of work in progress 7 (three revisions, written into the manifest where the publish
-flow keeps it), whose count route answers 3 unread comments. Launched again, the page's tool bar shows the filled
-comment badge; a click on it opens the viewer at the newest revision, its picture in the revision's colour under the
+desktop_account.py does, with the portfolio gateway at the loopback portfolio server, opens the first page and
+draws on it. The tool bar's share menu publishes the page as a revision of one of the user's works in progress
+(picked in the editor's picker: work 202, three revisions, whose count route answers 3 unread comments and whose
+second revision keeps a thread of 60 comments), so the page takes that work's id. The tool bar then shows the filled
+comment badge; a click on it opens the viewer at the newest revision, its picture in the work's colour under the
 work's header. A mouse drag to the left on the strip makes the next older revision current, and the server logs
-that revision's comments; the wheel scrolls the thread, a click in the comment field, the typed "Très bien — 很好"
-and a click on Post send the comment to that revision (the server logs the POST with the text). Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+that revision's comments; the wheel scrolls its 60 comments, a click in the comment field, the typed
+"Très bien — 很好" and a click on Post send the comment to that revision (the server logs the POST with the text).
+Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import time
@@ -20,11 +21,13 @@ import desktop_comment_badge as badge  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_project_list as projects  # noqa: E402
 import desktop_project_modules as modules  # noqa: E402
+import desktop_publish_wip as publishing  # noqa: E402
 
 check = drawing.check
-WIP = 7
-# Revisions newest first: 72, 71, 70.
-NEWEST, SECOND = WIP * 10 + 2, WIP * 10 + 1
+WIP = 202  # the second of the user's works in progress, as the editor's picker lists them
+# Revisions newest first: 2020, 2021, 2022.
+NEWEST, SECOND = WIP * 10, WIP * 10 + 1
+PICKER_SECOND_ROW = 122  # the middle of the picker's second row, below its bar and top strip
 TYPED = "Très bien — 很好"
 FIELD = (250, 250, 250)
 # The viewer's column: 700 points centred in the landscape window.
@@ -40,6 +43,11 @@ def revision_area(rows):
 
 def viewer_up(rows):
     return revision_area(rows) > 2000
+
+
+def thread_part(rows):
+    """The viewer's column between the work's header and the comment bar, where the thread scrolls."""
+    return [bytes(rows[y][3 * COLUMN[0]:3 * COLUMN[1]]) for y in range(80, 700, 2)]
 
 
 def field_run(rows):
@@ -70,7 +78,7 @@ def scenario(executable, server_executable, display, png_dir, home):
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
     portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--methods",
-                                          "--unread", f"wips/{WIP}", "3")
+                                          "--unread", f"wips/{WIP}", "3", "--revision-thread", str(SECOND), "60")
 
     def asked(path):
         portfolio.stdin.write(f"count {path}\n")
@@ -79,20 +87,27 @@ def scenario(executable, server_executable, display, png_dir, home):
 
     served = ""
     try:
-        first = drawing.Session(executable, display, home, "wip_viewer_first", environment)
-        try:
-            account.open_first_page(screen, first, home, log, "wip_viewer_first")
-            first.terminate()
-        finally:
-            first.close()
-        badge.WIP = WIP
-        badge.mark_first_page(home)
-
         session = drawing.Session(executable, display, home, "wip_viewer", environment)
         try:
-            alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.make_first_project(screen, screen.shot, alive, "wip_viewer", stored=True)
-            drawing.open_first_page(screen, session, "wip_viewer", time.monotonic() + 60)
+            blank = account.open_first_page(screen, session, home, log, "wip_viewer")
+            drawing.drag(screen, [(300 + 10 * i, 400 + 4 * i) for i in range(30)])
+            screen.stable(time.monotonic() + 30, lambda r: drawing.difference(blank, r) != "nowhere", step="the stroke")
+
+            # The share menu's work-in-progress editor; its title row opens the picker, whose second row is chosen,
+            # and Publish sends the page as a revision of that work.
+            editor = publishing.open_editor(screen, "wip_viewer_publish", True)
+            top = publishing.card_top(editor)
+            publishing.click(screen, publishing.CARD_X + 200, top + 6 + 17)
+            screen.stable(time.monotonic() + 60, publishing.picker_shown, step="the picker")
+            publishing.click(screen, 512, PICKER_SECOND_ROW)
+            screen.stable(time.monotonic() + 30, publishing.chevron_shown, step="the editor with the chosen work")
+            screen.shot("wip_viewer_publish_chosen")
+            publishing.click(screen, *publishing.PUBLISH)
+            screen.stable(time.monotonic() + 60, publishing.success_shown, step="the success screen")
+            screen.shot("wip_viewer_published")
+            publishing.click(screen, 30, 22)  # the success screen's Close
+            screen.stable(time.monotonic() + 60, lambda r: drawing.share_icon(r) > 20, step="the drawing screen again")
+
             drawing.wait_for(lambda: badge.filled_badge(screen.shot()) is not None, 60,
                              "the tool bar shows no filled comment badge" + session.ending())
             rows = screen.stable(time.monotonic() + 30, badge.counted, box=badge.BAR, step="the badge's count")
@@ -123,7 +138,20 @@ def scenario(executable, server_executable, display, png_dir, home):
                 rows = screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
                 if field_run(rows) is not None and step >= 2:
                     break
-            rows = screen.shot("wip_viewer_thread")
+            screen.shot("wip_viewer_thread")
+            # On down the 60 comments to the thread's end: many turns move it, then turns move nothing.
+            moves, still, before = 0, 0, thread_part(rows)
+            deadline = time.monotonic() + 240
+            while still < 2:
+                check(time.monotonic() < deadline, f"the wheel found no end of the thread ({moves} turns moved it)")
+                modules.wheel_down(screen, 10)
+                rows = screen.stable(time.monotonic() + 20, lambda r: True, step="the thread towards its end")
+                now = thread_part(rows)
+                still, moves = (still + 1, moves) if now == before else (0, moves + 1)
+                before = now
+            screen.shot("wip_viewer_thread_end")
+            print("wheel turns that moved the thread:", moves)
+            check(moves >= 8, f"the wheel moved the thread only {moves} times, too few for 60 comments")
             field = field_run(rows)
             check(field is not None, "no comment field in the viewer's column")
             x0, x1, y = field
@@ -156,6 +184,8 @@ def scenario(executable, server_executable, display, png_dir, home):
     check(sent, "the server logged no posted comment:\n" + served[-3000:])
     form = urllib.parse.parse_qs(sent[-1].split(" form=", 1)[1])
     check(form.get("comment") == [TYPED], f"the posted comment was {form.get('comment')}, not {TYPED!r}")
+    check(any(entry.startswith(f"POST /v2/wips/{WIP}") and "/comments" not in entry for entry in lines),
+          "the page was not published as a revision of the chosen work:\n" + served[-3000:])
     check(any(entry.startswith(f"GET /v2/wips/{WIP}") for entry in lines), "the work was not fetched")
 
 

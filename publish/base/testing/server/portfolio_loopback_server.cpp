@@ -3,6 +3,7 @@
 // its standard input closes, then prints each request's path and query, one a line.
 // `--person <account id> <n>` after them makes that account's user path answer the fixture person n;
 // `--unread <content> <n>` gives a content ("wips/3", "wips/3/7", "projects/5") n unread comments.
+// `--revision-thread <revision id> <n>` makes that revision of any work keep a thread of n comments.
 // `--fail <project id> <status>` makes that project's html path answer the status.
 // `--uploads <folder>` writes each upload's parts (works in progress, project modules and details) into the
 // folder as they arrive.
@@ -50,10 +51,21 @@ int writeFixtures(const std::string& folder)
     for (long n = 1; n <= 12; ++n)
         thread += (n > 1 ? "," : "") + PortfolioServer::threadComment(PortfolioServer::kLongThreadProject, n, base);
     thread += "]}";
+    std::string revisionThread = R"({"comments":[)";
+    for (long n = PortfolioServer::kLongThreadComments; n >= 1; --n)
+        revisionThread += (n < PortfolioServer::kLongThreadComments ? "," : "") +
+                          PortfolioServer::threadComment(PortfolioServer::kLongThreadProject, n, base);
+    revisionThread += "]}";
     const std::pair<const char*, std::string> fixtures[] = {
         {"fixture_search", search},
         {"fixture_project", R"({"project":)" + PortfolioServer::fullProjectRecord(5, base) + "}"},
         {"fixture_wip", R"({"wip":)" + PortfolioServer::wipRecord(7, "Work 7", base) + "}"},
+        {"fixture_wip_many_revisions",
+         R"({"wip":)" +
+             PortfolioServer::manyRevisionsWipRecord(PortfolioServer::kManyRevisionsWip,
+                                                     PortfolioServer::kManyRevisions, base) +
+             "}"},
+        {"fixture_revision_thread", revisionThread},
         {"fixture_comments", PortfolioServer::commentPage(1)},
         {"fixture_comment_thread", thread},
         {"fixture_comment_posted", R"({"valid":1,"comment_id":3901})"},
@@ -123,6 +135,8 @@ int main(int argc, char** argv)
             server.setPerson(argv[i + 1], std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--unread") == 0)
             server.setUnreadComments(argv[i + 1], std::atol(argv[i + 2]));
+        else if (std::strcmp(argv[i], "--revision-thread") == 0)
+            server.setRevisionThread(std::atol(argv[i + 1]), std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--fail") == 0)
             server.script("GET", std::string("/v2/projects/") + argv[i + 1] + "/html",
                           {std::atoi(argv[i + 2]), R"({"valid":false})"});
