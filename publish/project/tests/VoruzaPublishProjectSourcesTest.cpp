@@ -370,3 +370,53 @@ TEST_F(ProjectEmbedTest, AnEmptyCodeAlertsASlowServiceHoldsTheListAndNumbersAreN
 }
 
 } // namespace
+
+namespace {
+
+// The patterns in their order (the "/v/" path before "/embed/", both before the description service's), the id's
+// letters, and the description's thumbnail: only an absolute web address is taken.
+TEST(EmbedServicesTest, ThePatternsGoInOrderAndOnlyAWebAddressIsAThumbnail)
+{
+    const VoruzaPublishEmbedServices services{"thumbnails.example", "http://img", "videos.example", "http://api"};
+    using Match = std::optional<VoruzaPublishEmbedMatch>;
+    const auto thumbnail = [](const char* id) { return Match({VoruzaPublishEmbedService::Thumbnail, id}); };
+    struct MatchCase {
+        const char* code;
+        Match match;
+    };
+    for (const MatchCase& c : std::vector<MatchCase>{
+             {"x thumbnails.example/embed/first y thumbnails.example/v/second", thumbnail("second")},
+             {"videos.example/video/42 thumbnails.example/embed/Ab_9-z.more", thumbnail("Ab_9-z")},
+             {"https://VIDEOS.EXAMPLE/VIDEO/42abc", Match({VoruzaPublishEmbedService::Description, "42"})},
+             {"thumbnailsXexample/embed/dot-is-no-wildcard", std::nullopt},
+             {"videos.example/video/abc", std::nullopt},
+             {"no link at all", std::nullopt},
+         }) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(VoruzaPublishMatchEmbedHtml(c.code, services), c.match);
+    }
+    EXPECT_EQ(VoruzaPublishEmbedRequestAddress({VoruzaPublishEmbedService::Description, "42"}, services),
+              "http://api/api/v2/video/42.json");
+
+    struct AddressCase {
+        const char* reply;
+        std::optional<std::string> address;
+    };
+    for (const AddressCase& c : std::vector<AddressCase>{
+             {R"([{"thumbnail_large":"https://i.example/1_640.jpg"}])", "https://i.example/1_640.jpg"},
+             {R"([{"thumbnail_large":"http://i.example/1.jpg"},{"thumbnail_large":"https://other"}])",
+              "http://i.example/1.jpg"},
+             {R"([{"thumbnail_large":"file:///etc/passwd"}])", std::nullopt},
+             {R"([{"thumbnail_large":"/vi/1/0.jpg"}])", std::nullopt},
+             {R"j([{"thumbnail_large":"javascript:alert(1)"}])j", std::nullopt},
+             {R"([{"thumbnail_large":42}])", std::nullopt},
+             {R"({"thumbnail_large":"https://i.example/1.jpg"})", std::nullopt},
+             {R"([])", std::nullopt},
+             {R"([{"thumbnail_large":)", std::nullopt},
+         }) {
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(VoruzaPublishEmbedThumbnailAddress(c.reply), c.address);
+    }
+}
+
+} // namespace
