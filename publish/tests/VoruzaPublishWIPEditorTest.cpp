@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -273,6 +274,9 @@ TEST_F(WIPEditorTest, TheModesLookUpWhatTheSpecsLeaveOpen)
     for (const Answer& answer : {Answer{200, R"({"wips":[]})"}, Answer{500, R"({"valid":false})"}}) {
         SCOPED_TRACE(answer.status);
         clearFacade();
+        // The picker just taken down may still be asking for its page of the same list: it must not take the
+        // answer scripted here.
+        ns::testing::settleURLConnections();
         server.script("GET", mine, answer, 1);
         editor = open(request(std::nullopt));
         ASSERT_TRUE(until([&] { return editor->isLatestWIPLoaded(); }));
