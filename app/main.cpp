@@ -32,7 +32,7 @@
 #include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageView.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
+#include "ui/assets/libraries/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/files/VoruzaAssetBrowserContainerViewController.h"
 #include "ui/assets/oneup/VoruzaCommonAssetOneUpViewController.h"

@@ -2,9 +2,6 @@
 
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/MYRUIButtonHelpers.h"
-#include "platform/ui/containers/PopoverController.h"
-#include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
-#include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 #include "imagepanel/MYRUIViewHelpers.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
@@ -172,7 +169,7 @@ std::shared_ptr<ui::View> MYRLibraryPanelViewController::createLibraryContainer(
     if (libraryElementsView_)
         container->addSubview(libraryElementsView_);
     changeLibraryButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    changeLibraryButton_->setFrame({0, 348, kWidth / 2, kBar});
+    changeLibraryButton_->setFrame({0, 348, kWidth, kBar});
     changeLibraryButton_->setTitle(myr::LocalizeZString("$$$/Myrix/LibraryPanel/ChangeLibrary=Change Library"),
                                    ui::ControlStateNormal);
     changeLibraryButton_->titleLabel()->setFont(smallFont());
@@ -189,23 +186,6 @@ std::shared_ptr<ui::View> MYRLibraryPanelViewController::createLibraryContainer(
                                                  }),
                                     ui::ControlEventTouchUpInside);
     container->addSubview(changeLibraryButton_);
-    // Until the asset browser is there, the library browser opens from here.
-    browseLibrariesButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    browseLibrariesButton_->setFrame({kWidth / 2, 348, kWidth / 2, kBar});
-    browseLibrariesButton_->setTitle(myr::LocalizeZString("$$$/Myrix/LibraryPanel/BrowseLibraries=Browse libraries"),
-                                     ui::ControlStateNormal);
-    browseLibrariesButton_->titleLabel()->setFont(smallFont());
-    browseLibrariesButton_->titleLabel()->setTextAlignment(cg::TextAlignment::Center);
-    browseLibrariesButton_->setTitleColor(accent(), ui::ControlStateNormal);
-    browseLibrariesButton_->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    browseLibrariesButton_->setAccessibilityLabel(std::string("BrowseLibrariesButton"));
-    browseLibrariesButton_->addTarget(ns::Selector(this, "browseLibraries",
-                                                   [weak] {
-                                                       if (auto panel = weak.lock())
-                                                           panel->browseLibraries();
-                                                   }),
-                                      ui::ControlEventTouchUpInside);
-    container->addSubview(browseLibrariesButton_);
     container->addSubview(MYRUIViewHelpers::createDivider({0, 348, kWidth, MYRViewConstants::dividerSize()},
                                                           MYRViewConstants::dividerColor()));
     return container;
@@ -314,22 +294,6 @@ void MYRLibraryPanelViewController::changeLibrary()
     auto holder = ui::ViewController::create();
     holder->setView(list);
     navigation_->pushViewController(holder, true);
-}
-
-void MYRLibraryPanelViewController::browseLibraries()
-{
-    VoruzaDesignLibraryCollectionViewController::registerScenes();
-    auto list = std::dynamic_pointer_cast<VoruzaDesignLibraryCollectionViewController>(
-        VoruzaUXDesignLibraryBrowser::instantiateViewControllerWithIdentifier(
-            VoruzaDesignLibraryCollectionViewController::kSceneIdentifier));
-    if (!list || !browseLibrariesButton_)
-        return;
-    auto navigation = VoruzaAssetBrowserNavigationController::create(list);
-    list->setAssetBrowserNavigationController(navigation);
-    navigation->setPreferredContentSize({560, 640});
-    browserPopover_ = ui::PopoverController::create(navigation);
-    browserPopover_->presentPopoverFromRect(browseLibrariesButton_->bounds(), browseLibrariesButton_,
-                                            ui::PopoverArrowDirectionAny, true);
 }
 
 void MYRLibraryPanelViewController::currentLibraryChanged(const std::shared_ptr<VoruzaLibraryComposite>& library)

@@ -16,7 +16,6 @@ class MYRLibraryPanelViewController;
 class VoruzaLibraryComposite;
 namespace ui {
 class Button;
-class PopoverController;
 class NavigationController;
 class View;
 } // namespace ui
@@ -78,8 +77,6 @@ public:
     // Actions of the buttons.
     void showElementViewForButton(const ui::Button& sender);
     void changeLibrary();
-    // Opens the library browser's list of libraries in a popover.
-    void browseLibraries();
     void addButtonHandler();
 
     // What the library manager asks.
@@ -104,8 +101,6 @@ public:
     const std::shared_ptr<ui::Button>& builtInButton() const { return builtInButton_; }
     const std::shared_ptr<ui::Button>& libraryButton() const { return libraryButton_; }
     const std::shared_ptr<ui::Button>& changeLibraryButton() const { return changeLibraryButton_; }
-    const std::shared_ptr<ui::Button>& browseLibrariesButton() const { return browseLibrariesButton_; }
-    const std::shared_ptr<ui::PopoverController>& browserPopover() const { return browserPopover_; }
     const std::shared_ptr<ui::Button>& addButton() const { return addButton_; }
     const std::shared_ptr<ui::View>& selectionIndicator() const { return selectionIndicator_; }
     // The list while it is on top of the panel's stack.
@@ -138,8 +133,6 @@ private:
     std::shared_ptr<ui::Button> builtInButton_;
     std::shared_ptr<ui::Button> libraryButton_;
     std::shared_ptr<ui::Button> changeLibraryButton_;
-    std::shared_ptr<ui::Button> browseLibrariesButton_;
-    std::shared_ptr<ui::PopoverController> browserPopover_;
     std::shared_ptr<ui::Button> addButton_;
     std::shared_ptr<ui::View> selectionIndicator_;
     bool addedLibraryObserver_ = false;

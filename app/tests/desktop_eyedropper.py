@@ -55,8 +55,8 @@ def scenario(executable, display, png_dir, home):
         screen.xdotool("mousemove", "632", "142", "click", "1", "mousemove", "1000", "740")
         rows = screen.stable(deadline, lambda r: len(accent_points(r, (450, 490, 650, 560))) > 20)
         screen.shot("eyedropper_brush_library_tab")
-        # The bar's left half; "Browse libraries" shares it on the right.
-        change = accent_points(rows, (450, 490, 552, 560))
+        # The bar's whole width.
+        change = accent_points(rows, (450, 490, 650, 560))
         check(change, "no Change Library in the library tab")
         screen.xdotool("mousemove", str(change[len(change) // 2][0]), str(change[len(change) // 2][1]), "click", "1",
                        "mousemove", "1000", "740")

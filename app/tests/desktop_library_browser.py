@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """The library browser in the real window under Xvfb. A user signs in from the first-run tour against the
-scripted services the signed-in scripts share (desktop_account.py), whose storage also keeps one design
-library: three pictures of different shapes and two colours, its manifest and files in the library folder, and
-pictures of each element drawn in its own colour for the renditions asked of them. The library manager pulls it;
-on a page the brush menu's library tab has "Browse libraries" beside Change Library, and a click opens the list
-in a popover with the library and its first picture. A click on it opens its page: the pictures in the waterfall
-grid, the colours in a section of their own, on the browsers' base screen without an account button (the
-application allows no switching of accounts). A click on a picture opens the one-up viewer with it large, its
-page number and Open below it and no info button; a click hides the chrome (black around the picture) and another
-shows it; drags page to the item before and back. Back twice, the list also holds a second library of 60 pictures
-with long Greek and Japanese names: its page, a picture in the viewer with its number and the chrome hidden and shown,
-and a drag to the left to the next picture with the next number.
+scripted services the signed-in scripts share (desktop_account.py), whose storage also keeps two design libraries
+in the libraries' folder: three pictures of different shapes and two colours, and 60 pictures with long Greek and
+Japanese names, with their manifests and files, and pictures of each element drawn in its own colour for the
+renditions asked of them. On a page the image button's "My Files" opens the browser; its toolbar's Design
+Libraries slides the underline over and lists the libraries from the storage with each one's first picture. A
+click on the first opens its page: the pictures in the waterfall grid, the colours in a section of their own, on
+the browsers' base screen without an account button (the application allows no switching of accounts). A click on
+a picture opens the one-up viewer with it alone, its page number and Open below it and no info button; a click
+hides the chrome (black around the picture) and another shows it; drags page to the item before and back. Back
+twice, the list holds the second library: its page, a picture in the viewer with its number and the chrome hidden
+and shown, and a drag to the left to the next picture with the next number.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import base64
 import hashlib
@@ -24,9 +24,9 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
-import desktop_tool_menus  # noqa: E402
+import desktop_asset_browser as asset_browser  # noqa: E402
+import desktop_image_sources as images  # noqa: E402
 import desktop_window  # noqa: E402
-from desktop_eyedropper import accent_points  # noqa: E402
 
 check = drawing.check
 LIBRARIES = "/storage/assets/voruza-libraries"
@@ -46,6 +46,11 @@ COLOURS = [
     ("Deep blue", "C2E0B6C2-5D34-4E8F-9A71-0C2B3D4E5F72", (24, 60, 204)),
 ]
 DIRECTORY = "application/vnd.voruza.directory+json"
+# The browser fills the window: its bar's right end, and the one-up viewer's bottom bar with the page number in
+# the middle and Open at the right.
+BAR_RIGHT = (760, 0, 1024, 44)
+NUMBER = (400, 706, 624, 768)
+OPEN = (860, 706, 1024, 768)
 # A second library of 60 pictures with long Greek and Japanese names, each its own colour: the hues go round in
 # steps of 23 of 60, so pictures side by side in the grid or one after the other in the viewer are far apart.
 LIBRARY_2 = "6C1D5E4F-3B2A-4078-9F32-0E4D8B7C2A51"
@@ -104,7 +109,10 @@ def manifest(files, library=LIBRARY, name="Mood board", pictures=PICTURES, colou
                          "library#created": CREATED, "library#modified": CREATED,
                          "children": [{"id": "R" + element[1:], "library#rel": "primary",
                                        "type": "application/vnd.voruza.color+json",
-                                       "color#data": {"mode": "RGB", "value": {"r": r, "g": g, "b": b}}}]})
+                                       "color#data": {"mode": "RGB", "value": {"r": r, "g": g, "b": b}}},
+                                      # The swatch the storage's readers show (they read only its lower-case mode).
+                                      {"id": "S" + element[1:], "name": "swatch", "library#rel": "rendition",
+                                       "color#data": {"mode": "rgb", "value": {"r": r, "g": g, "b": b}}}]})
     return {"id": library, "name": library_name, "type": "application/vnd.voruza.library+dcx", "state": "unmodified",
             "manifest-format-version": 5, "library#created": CREATED, "library#modified": CREATED,
             "library#version": 1,
@@ -233,20 +241,23 @@ def scenario(executable, display, png_dir, home):
         drawing.wait_for(lambda: service.seen(f"{LIBRARIES}/{LIBRARY}/manifest"), 90,
                          "the library manager pulled no library" + session.ending())
         drawing.enter_first_page(screen, session, "librarybrowser")
-        desktop_tool_menus.choose_a_brush(screen, session, "librarybrowser")
-        screen.xdotool("mousemove", str(desktop_tool_menus.BRUSH[0]), str(desktop_tool_menus.BRUSH[1]), "click",
-                       "1", "mousemove", "1000", "740")
-        screen.stable(time.monotonic() + 30, lambda r: len(accent_points(r, desktop_tool_menus.TABS)) > 40,
-                      step="the brush menu")
-        screen.xdotool("mousemove", "632", "142", "click", "1", "mousemove", "1000", "740")
-        rows = screen.stable(time.monotonic() + 30, lambda r: len(accent_points(r, (560, 490, 712, 560))) > 20,
-                             step="the library tab")
-        screen.shot("librarybrowser_library_tab")
-        browse = accent_points(rows, (560, 490, 712, 560))
-        check(browse, "no Browse libraries beside Change Library")
-        x, y = browse[len(browse) // 2]
-        screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "1000", "740")
-
+        # The image button's "My Files" opens the browser; its toolbar's Design Libraries lists the libraries.
+        images.click(screen, images.IMAGE_BUTTON)
+        rows = images.wait_rows(screen, 4, "librarybrowser_image_menu")
+        images.click(screen, rows[2])
+        # The toolbar's unselected button is a light grey.
+        def light(rows, box):
+            return asset_browser.where(rows, box, lambda p: max(p) < 210 and p[2] - p[0] < 40)
+        toolbar = screen.stable(time.monotonic() + 60, lambda r: min(drawing.Screen.pixel(r, 600, 70)) >= 245 and
+                                len(light(r, (680, 50, 860, 80))) > 20, step="the browser's toolbar")
+        screen.shot("librarybrowser_browser")
+        libraries = light(toolbar, (680, 50, 860, 80))
+        underline = asset_browser.blue(toolbar, (0, 80, 1024, 96))
+        check(underline and max(x for x, _ in underline) < 512, "the underline is not under My Assets at first")
+        images.click(screen, asset_browser.centre(libraries))
+        # The underline slides under Design Libraries.
+        screen.stable(time.monotonic() + 30, lambda r: (lambda u: u and min(x for x, _ in u) >= 500)(
+            asset_browser.blue(r, (0, 80, 1024, 96))), step="the underline under Design Libraries")
         # The list: the library's cell with its first picture, drawn in that picture's colour.
         first = PICTURES[0][4]
         listed = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, first)) > 200,
@@ -265,7 +276,7 @@ def scenario(executable, display, png_dir, home):
         screen.shot("librarybrowser_page")
         # The page stands on the browsers' base screen: the application allows no switching of accounts, so the
         # right of its bar has no account button (the glyph is drawn in the text grey).
-        check(not colour_points(page, (63, 76, 86), box=(760, 18, 912, 62), reach=30),
+        check(not colour_points(page, (63, 76, 86), box=BAR_RIGHT, reach=30),
               "no account button on the library page's bar")
         tiles = {p[0]: colour_points(page, p[4]) for p in PICTURES}
         swatches = {c[0]: colour_points(page, c[2]) for c in COLOURS}
@@ -289,30 +300,28 @@ def scenario(executable, display, png_dir, home):
         tx, ty = centre_of(tower)
         screen.xdotool("mousemove", str(tx), str(ty), "click", "1", "mousemove", "1000", "740")
         colour = PICTURES[1][4]
-        large = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, colour)) > 2 * len(tower),
+        large = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, colour)) > 1.2 * len(tower),
                               step="the one-up viewer")
         screen.shot("librarybrowser_one_up")
-        check(len(colour_points(large, colour)) > 2 * len(tower), "the one-up viewer shows the picture large")
+        check(len(colour_points(large, colour)) > 1.2 * len(tower), "the one-up viewer shows the picture large")
         # Its bottom bar under the picture: the page number in the text grey, and Open in blue at the right.
         shown = colour_points(large, colour)
-        bar_top = max(y for _, y in shown) + 4
-        bar = (352, bar_top, 912, min(bar_top + 80, 500))
-        number = colour_points(large, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60)
+        number = colour_points(large, (63, 76, 86), box=NUMBER, step=1, reach=60)
         check(number, "the viewer's bar shows the page number")
-        check(colour_points(large, (0, 120, 214), box=(760, bar_top, 912, bar[3]), reach=30), "Open at the bar's right")
+        check(colour_points(large, (0, 120, 214), box=OPEN, reach=30), "Open at the bar's right")
         # No info button on the bar for library items: the bar's right holds nothing drawn.
-        check(not colour_points(large, (63, 76, 86), box=(760, 18, 912, 62), reach=40) and
-              not colour_points(large, (0, 122, 255), box=(760, 18, 912, 62), reach=40),
+        check(not colour_points(large, (63, 76, 86), box=BAR_RIGHT, reach=40) and
+              not colour_points(large, (0, 122, 255), box=BAR_RIGHT, reach=40),
               "no info button in the viewer's bar")
 
         # A click on the picture hides the chrome: black around the picture, no bar; another brings it back.
         px, py = centre_of(shown)
-        box = (356, 24, 908, 486)
+        box = (0, 50, 1024, 700)
         screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
         hidden = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) >
                                len(colour_points(r, colour, box=box)), step="the chrome hidden")
         screen.shot("librarybrowser_one_up_chrome_hidden")
-        check(not colour_points(hidden, (0, 120, 214), box=(760, 380, 912, 490), reach=30), "the bar went with it")
+        check(not colour_points(hidden, (0, 120, 214), box=OPEN, reach=30), "the bar went with it")
         screen.xdotool("mousemove", str(px), str(py), "click", "1", "mousemove", "1000", "740")
         back = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, (0, 0, 0), box=box, reach=8)) <
                              100, step="the chrome shown again")
@@ -330,21 +339,21 @@ def scenario(executable, display, png_dir, home):
         drawing.drag(screen, [(px - 150 + 30 * i, py) for i in range(11)])
         previous = screen.stable(time.monotonic() + 30, another, step="the item before")
         screen.shot("librarybrowser_one_up_previous")
-        number = colour_points(previous, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60)
+        number = colour_points(previous, (63, 76, 86), box=NUMBER, step=1, reach=60)
         check(number and number != before, "the page number changed with the page")
         drawing.drag(screen, [(px + 150 - 30 * i, py) for i in range(11)])
         again = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, colour, box=box)) > len(tower),
                               step="the next item")
         screen.shot("librarybrowser_one_up_next")
-        check(colour_points(again, (63, 76, 86), box=(440, bar_top, 820, bar[3]), step=1, reach=60) == before,
+        check(colour_points(again, (63, 76, 86), box=NUMBER, step=1, reach=60) == before,
               "paging on shows the tall picture's number again")
 
         # Back twice (the viewer's bar, then the page's) to the list, where the second library waits: 60 pictures
         # with long Greek and Japanese names.
-        back = (420, 40)
+        back = (18, 22)
         screen.xdotool("mousemove", str(back[0]), str(back[1]), "click", "1", "mousemove", "1000", "740")
         screen.stable(time.monotonic() + 30, lambda r: all(colour_points(r, p[4]) for p in PICTURES) and
-                      len(colour_points(r, colour, box=box)) < 2 * len(tower), step="the library's page again")
+                      len(colour_points(r, colour, box=box)) < 1.2 * len(tower), step="the library's page again")
         screen.xdotool("mousemove", str(back[0]), str(back[1]), "click", "1", "mousemove", "1000", "740")
         cover = PICTURES_2[0][4]
         libraries = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, cover, box=box)) > 200 and
@@ -364,22 +373,26 @@ def scenario(executable, display, png_dir, home):
         screen.shot("librarybrowser_second_library")
         shown_tiles = tiles_of(grid)
         print("the second library's page shows", len(shown_tiles), "pictures")
-        # The top left picture opens in the viewer, large, with its page number.
+        # The top left picture opens in the viewer, alone in the middle at its own size, with its page number.
         name = min(shown_tiles, key=lambda n: (min(y for _, y in shown_tiles[n]) // 40, min(x for x, _ in shown_tiles[n])))
         picked = next(p for p in PICTURES_2 if p[0] == name)
         tx, ty = centre_of(shown_tiles[name])
         screen.xdotool("mousemove", str(tx), str(ty), "click", "1", "mousemove", "1000", "740")
-        small = len(colour_points(grid, picked[4], box=box))
-        large = screen.stable(time.monotonic() + 30, lambda r: len(colour_points(r, picked[4], box=box)) > 2 * small,
-                              step="the second library's viewer")
+        width, height = picked[3]
+
+        def alone(rows):
+            points = colour_points(rows, picked[4], box=box)
+            return (len(points) > width * height // 8 and
+                    abs(centre_of(points)[0] - 512) < 8 and 300 < centre_of(points)[1] < 420)
+        large = screen.stable(time.monotonic() + 30, alone, step="the second library's viewer")
         screen.shot("librarybrowser_second_one_up")
         shown = colour_points(large, picked[4], box=box)
         # The page number sits in the bottom bar, under its separator and left of Open.
-        number_box = (440, 426, 780, 486)
+        number_box = NUMBER
         number = colour_points(large, (63, 76, 86), box=number_box, step=1, reach=60)
         check(number, "the second library's viewer shows no page number")
-        check(not colour_points(large, (63, 76, 86), box=(760, 18, 912, 62), reach=40) and
-              not colour_points(large, (0, 122, 255), box=(760, 18, 912, 62), reach=40),
+        check(not colour_points(large, (63, 76, 86), box=BAR_RIGHT, reach=40) and
+              not colour_points(large, (0, 122, 255), box=BAR_RIGHT, reach=40),
               "no info button in the viewer's bar")
         # The chrome hides (black around the picture) and comes back.
         px, py = centre_of(shown)

@@ -41,6 +41,11 @@ void VoruzaUXDesignLibraryBrowser::registerScene(const std::string& identifier,
     designLibraryStoryboards().registerScene(identifier, [factory](ui::Storyboard&) { return factory(); });
 }
 
+void VoruzaUXDesignLibraryBrowser::registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue)
+{
+    designLibraryStoryboards().registerSegue(sceneIdentifier, segue);
+}
+
 std::optional<cg::Image> VoruzaUXDesignLibraryBrowser::imageNamed(const std::string& name)
 {
     return VoruzaUXCommon::retinaImageNamed(frameworkBundle(), name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/containers/Storyboard.h"
 
 #include <functional>
 #include <memory>
@@ -36,4 +37,6 @@ public:
 
     // The storyboards and the nib are code: each screen adds its scenes to both storyboards.
     static void registerScene(const std::string& identifier, std::function<std::shared_ptr<ui::ViewController>()>);
+    // A segue of a scene in both storyboards.
+    static void registerSegue(const std::string& sceneIdentifier, const ui::Storyboard::Segue& segue);
 };

@@ -26,7 +26,7 @@
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
-#include "ui/assets/VoruzaDesignLibraryCollectionViewController.h"
+#include "ui/assets/libraries/VoruzaDesignLibraryCollectionViewController.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
