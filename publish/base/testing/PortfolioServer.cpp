@@ -19,6 +19,8 @@
 #include "platform/net/testing/TestServer.h"
 #include "publish/kit/base/GXLocalization.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
@@ -50,6 +52,8 @@ struct PortfolioServer::State {
     std::deque<Reply> failures;
     std::map<std::string, std::string> users;
     std::map<std::string, long> people;
+    // The fields the profile editor's last POST sent, laid over every person's record from then on.
+    std::map<std::string, std::string> editedProfile;
     std::map<long, std::string> wips;
     std::set<std::string> held;
     std::map<std::string, int> waiting;
@@ -452,7 +456,19 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
         }
         if (name.empty()) {
             if (const long id = person; id > 0) {
-                res.set_content(R"({"user":)" + userRecord(id, s.http.url("")) + "}", "application/json");
+                std::string record = userRecord(id, s.http.url(""));
+                std::map<std::string, std::string> edited;
+                {
+                    std::lock_guard lock(s.mutex);
+                    edited = s.editedProfile;
+                }
+                if (!edited.empty()) {
+                    auto json = nlohmann::json::parse(record);
+                    for (const auto& [key, value] : edited)
+                        json[key] = value;
+                    record = json.dump();
+                }
+                res.set_content(R"({"user":)" + record + "}", "application/json");
                 return;
             }
             res.status = 404;
@@ -837,9 +853,17 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return;
         json(res, 200, R"({"team":)" + teamRecord(std::atol(req.matches[1].str().c_str()), base()) + "}");
     });
-    s.http.server.Post(R"(/v2/profile/editor)", [=](const httplib::Request& req, httplib::Response& res) {
+    s.http.server.Post(R"(/v2/profile/editor)", [=, &s](const httplib::Request& req, httplib::Response& res) {
         if (scripted(req, res))
             return;
+        {
+            std::lock_guard lock(s.mutex);
+            s.editedProfile.clear();
+            for (const auto& [key, value] : req.params)
+                if (key == "first_name" || key == "last_name" || key == "occupation" || key == "company" ||
+                    key == "country" || key == "state" || key == "city" || key == "website")
+                    s.editedProfile[key] = value;
+        }
         json(res, 200, R"({"updated":1})");
     });
     s.http.server.Patch(R"(/v2/profile/editor)", [=](const httplib::Request& req, httplib::Response& res) {

@@ -18,7 +18,8 @@ std::string partsByPython(const std::string& contentType, const std::string& bod
 // works in progress 1 to 60 and their revisions, a project of 50 modules and mature ones (PortfolioProjects.h) with
 // the flat pictures of the modules and the appreciation, on their own paths (with their details changes), comment
 // pages, collections, fields, tags, the editor's and the uploads' routes (their multipart bodies kept in the log),
-// people (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept), the
+// people (users, followers paged 20 at a time over 130, teams), the profile editor (form and multipart kept; the
+// posted fields stand in every person's record from then on), the
 // location lookups (the ISO countries keyed by code, the US and Canadian states by capitalised name, cities by prefix),
 // the inbox and job postings (PortfolioInbox.h), the activity feed, invitations and beacons (PortfolioActivity.h),
 // notifications, unread comment counts, a person's projects and the push and browsing settings

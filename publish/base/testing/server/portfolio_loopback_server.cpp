@@ -8,7 +8,8 @@
 // `--uploads <folder>` writes each upload's parts (works in progress, project modules and details) into the
 // folder as they arrive.
 // A line "fail-upload <status>" on standard input makes the next work-in-progress upload answer that status
-// with a message; a line "count <path>" prints how many requests reached that path so far, one line.
+// with a message; a line "count <path>" prints how many requests reached that path so far, one line; a line
+// "fail-get <status> <path>" makes the next GET of that path (an expression) answer the status and prints "ok".
 // `--collected <project id>` puts that project into the signed-in person's first three collections, beside
 // project 42.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
@@ -21,6 +22,8 @@
 #include "publish/base/testing/PortfolioPartners.h"
 #include "publish/base/testing/PortfolioNotifications.h"
 #include "publish/base/testing/PortfolioServer.h"
+
+#include "platform/foundation/Bundle.h"
 
 #include <cstdio>
 #include <cstring>
@@ -116,6 +119,8 @@ int main(int argc, char** argv)
         return writeFixtures(argv[2]);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
     const int perPage = argc > 2 && std::strncmp(argv[2], "--", 2) != 0 ? std::atoi(argv[2]) : 12;
+    // The kit's bundle holds the state and province table the state lookup answers from.
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     publish_testing::PortfolioServer server;
     bool methods = false;
     for (int i = 1; i < argc; ++i) {
@@ -154,6 +159,15 @@ int main(int argc, char** argv)
         if (line.rfind("fail-upload ", 0) == 0)
             server.script("POST", R"(/v2/wips(/\d+)?)",
                           {std::atoi(line.c_str() + 12), R"({"messages":[{"message":"The upload was refused."}]})"}, 1);
+        // "fail-get <status> <path>": the next GET of that path answers the status.
+        if (line.rfind("fail-get ", 0) == 0) {
+            const std::string rest = line.substr(9);
+            const std::size_t space = rest.find(' ');
+            if (space != std::string::npos)
+                server.script("GET", rest.substr(space + 1),
+                              {std::atoi(rest.c_str()), R"({"errors":{"user":"unavailable"}})"}, 1);
+            std::cout << "ok" << std::endl;
+        }
         if (line.rfind("count ", 0) == 0)
             std::cout << server.requestsTo(line.substr(6)).size() << std::endl;
     }
