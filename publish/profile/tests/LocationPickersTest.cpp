@@ -155,6 +155,24 @@ TEST_F(LocationPickersTest, TheParentListsRowsFollowTheCountryAndItsState)
         EXPECT_EQ(parent->rowIdentifiers(), c.rows);
         if (!c.stateLabel.empty())
             EXPECT_EQ(cellText(*parent->tableView(), {0, 1}), c.stateLabel);
+        if (c.stateLabel == provinceKey) {
+            // Canada's list is titled by the province key and lists the provinces.
+            parent->tableViewDidSelectRowAtIndexPath(*parent->tableView(), {0, 1});
+            scope.advance(1);
+            settle();
+            auto provinces = std::dynamic_pointer_cast<GXLocationStateController>(top());
+            ASSERT_TRUE(provinces);
+            EXPECT_EQ(provinces->title(),
+                      GXLocalizedStringFromBundle("IDS_FOLIVOSDK_LOCATION_PICKER_REGION_TITLE_PROVINCE", "", bundle));
+            EXPECT_EQ(provinces->countryCode().value_or(""), "CA");
+            const Rows titles = sectionTitles(*provinces);
+            const auto o = std::find(titles.begin(), titles.end(), "O");
+            ASSERT_NE(o, titles.end());
+            EXPECT_EQ(namesIn(*provinces, long(o - titles.begin())), Rows{"Ontario"});
+            png("provinces");
+            navigation()->popViewControllerAnimated(false);
+            scope.advance(0.5);
+        }
         png(std::string("parent_") + (c.country.empty() ? "none" : c.country) + (c.state.empty() ? "" : "_state"));
     }
 }

@@ -70,6 +70,8 @@ TEST_F(ProfileEditorTest, TheHostsValuesWinAndWhatItLeftOutComesFromTheNetworkUn
     screen->view()->layoutIfNeeded();
     EXPECT_EQ(screen->fieldContainer()->frame(), before) << "no layout while loading";
     png("loading");
+    // The location title started the country table's load; it is in before the profile arrives.
+    ASSERT_TRUE(until([] { return GXLocationTables::shared()->countryCodes() != nullptr; }));
     server.releasePath(kMePath);
     settle();
     scope.advance(0.5);
@@ -82,8 +84,7 @@ TEST_F(ProfileEditorTest, TheHostsValuesWinAndWhatItLeftOutComesFromTheNetworkUn
     auto specs = VoruzaPublishProfileSpecs::sharedSpecs();
     ASSERT_TRUE(specs->avatarURL());
     EXPECT_EQ(specs->avatarURL()->absoluteString(), server.baseURL() + "/avatars/7_276.png");
-    // Until the country table arrives the country shows by its name.
-    EXPECT_EQ(screen->location()->currentTitle().value_or(""), "San Jose, CA, United States");
+    EXPECT_EQ(screen->location()->currentTitle().value_or(""), "San Jose, CA, US");
 }
 
 TEST_F(ProfileEditorTest, TheNetworksAvatarIsTakenOnlyWhenTheSpecsHoldNeitherAvatarNorAddress)
@@ -256,10 +257,9 @@ TEST_F(ProfileEditorTest, ValidationNamesTheFirstMissingPieceAndAWebsiteWithoutS
         if (!alert)
             continue;
         EXPECT_EQ(alert->message(), GXLocalizedStringFromBundle(c.message, "", bundle));
-        if (c.website == "example.com") {
+        if (c.website == "example.com")
             EXPECT_TRUE(screen->website()->isFirstResponder());
-            png("alert_website");
-        }
+        png(std::string("alert_") + c.message.substr(36, 7));
         dismissAlert();
     }
 }
