@@ -6,7 +6,8 @@ draws on it. The tool bar's share menu publishes the page as a revision of one o
 second revision keeps a thread of 60 comments), so the page takes that work's id. The tool bar then shows the filled
 comment badge; a click on it opens the viewer at the newest revision, its picture in the work's colour under the
 work's header. A mouse drag to the left on the strip makes the next older revision current, and the server logs
-that revision's comments; the wheel scrolls its 60 comments, a click in the comment field, the typed
+that revision's comments; its picture fills the 438-point height of its page, and the strip held to the left shows
+the next page 581 + 7 points further; the wheel scrolls its 60 comments, a click in the comment field, the typed
 "Très bien — 很好" and a click on Post send the comment to that revision (the server logs the POST with the text).
 Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
@@ -26,7 +27,7 @@ import desktop_publish_wip as publishing  # noqa: E402
 check = drawing.check
 WIP = 202  # the second of the user's works in progress, as the editor's picker lists them
 # Revisions newest first: 2020, 2021, 2022.
-NEWEST, SECOND = WIP * 10, WIP * 10 + 1
+NEWEST, SECOND, OLDEST = WIP * 10, WIP * 10 + 1, WIP * 10 + 2
 PICKER_SECOND_ROW = 122  # the middle of the picker's second row, below its bar and top strip
 TYPED = "Très bien — 很好"
 FIELD = (250, 250, 250)
@@ -69,6 +70,30 @@ def field_run(rows):
     while y > 2 and tuple(drawing.Screen.pixel(rows, x0 + 3, y - 2)) == FIELD:
         y -= 2
     return x0, x1, y
+
+
+def strip_runs(rows, y):
+    """(start, end) of each run of the revision colour across the column at row y: the pages of the strip."""
+    colour = projects.cover_colour(WIP)
+    runs, start = [], None
+    for x in range(COLUMN[0], COLUMN[1] + 1):
+        on = x < COLUMN[1] and modules.near(drawing.Screen.pixel(rows, x, y), colour, 12)
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            runs.append((start, x))
+            start = None
+    return runs
+
+
+def page_height(rows, x):
+    """The longest run of the revision colour down the column at x."""
+    colour = projects.cover_colour(WIP)
+    best = run = 0
+    for y in range(len(rows)):
+        run = run + 1 if modules.near(drawing.Screen.pixel(rows, x, y), colour, 12) else 0
+        best = max(best, run)
+    return best
 
 
 def scenario(executable, server_executable, display, png_dir, home):
@@ -129,8 +154,38 @@ def scenario(executable, server_executable, display, png_dir, home):
             drawing.drag(screen, [(760 - 20 * i, strip_y) for i in range(26)])
             drawing.wait_for(lambda: asked(f"/v2/wips/{WIP}/{SECOND}/comments") >= 1, 30,
                              "a drag on the strip asked no comments of the second revision" + session.ending())
-            screen.stable(time.monotonic() + 30, lambda r: True, step="the second revision")
+            rows = screen.stable(time.monotonic() + 30, lambda r: True, step="the second revision")
             screen.shot("wip_viewer_revision_2_of_3")
+            # A landscape pad's pages are 581 x 438, 7 apart: the picture (fitted to its page) is 438 high, and
+            # held 200 pixels to the left the strip shows the next page's picture 581 + 7 to the right of it.
+            runs = strip_runs(rows, strip_y)
+            check(len(runs) == 1, f"the strip shows {runs} at rest, not one picture")
+            height = page_height(rows, (runs[0][0] + runs[0][1]) // 2)
+            check(abs(height - 438) <= 2, f"the current picture is {height} high, not the page's 438")
+            screen.xdotool("mousemove", "512", str(strip_y), "mousedown", "1")
+            for x in range(500, 311, -12):
+                screen.xdotool("mousemove", str(x), str(strip_y))
+            screen.xdotool("mousemove", "312", str(strip_y))
+            held = screen.stable(time.monotonic() + 20, lambda r: len(strip_runs(r, strip_y)) == 2,
+                                 step="the strip held to the left")
+            screen.shot("wip_viewer_strip_held")
+            pair = strip_runs(held, strip_y)
+            # Back to where it was held, still, then let go: no swipe, so the revision stays.
+            newest_asked = asked(f"/v2/wips/{WIP}/{NEWEST}/comments")
+            for x in range(324, 513, 12):
+                screen.xdotool("mousemove", str(x), str(strip_y))
+            screen.xdotool("mousemove", "512", str(strip_y))
+            screen.stable(time.monotonic() + 20, lambda r: len(strip_runs(r, strip_y)) == 1, step="the strip held back")
+            screen.xdotool("mouseup", "1")
+            check(len(pair) == 2, f"the held strip shows {pair}, not the page and its neighbour")
+            # The column clips the pictures' outer edges: the step is the gap between them plus a picture's width.
+            step = pair[1][0] - pair[0][1] + (runs[0][1] - runs[0][0])
+            print("strip held:", pair, "page step:", step)
+            check(abs(step - 588) <= 3, f"the pages are {step} apart, not 581 + 7")
+            rows = screen.stable(time.monotonic() + 30, lambda r: len(strip_runs(r, strip_y)) == 1,
+                                 step="the strip back at rest")
+            check(asked(f"/v2/wips/{WIP}/{OLDEST}/comments") == 0 and
+                  asked(f"/v2/wips/{WIP}/{NEWEST}/comments") == newest_asked, "the held strip turned the revision")
 
             # The wheel brings the thread and the comment bar in.
             for step in range(12):

@@ -48,7 +48,7 @@ std::string ribbonFeatures(int count, const std::string& imageBase)
     return list + "]";
 }
 
-std::optional<std::string> ownersProjectRecord(long id, const std::string& imageBase)
+std::optional<std::string> ownersProjectRecord(long id, const std::string& imageBase, std::optional<long> shownAs)
 {
     std::vector<long> owners;
     int ribbons = 0;
@@ -85,7 +85,7 @@ std::optional<std::string> ownersProjectRecord(long id, const std::string& image
     for (long owner : owners)
         list += (list.size() > 1 ? "," : "") + PortfolioServer::userRecord(owner, imageBase);
     list += "]";
-    std::string record = PortfolioServer::fullProjectRecord(id, imageBase);
+    std::string record = PortfolioServer::fullProjectRecord(shownAs.value_or(id), imageBase);
     // The owners last: their records have keys of these names too.
     record = ownersReplace(record, "features", ribbonFeatures(ribbons, imageBase));
     record = ownersReplace(record, "fields", R"(["Illustration","Graphic Design"])");

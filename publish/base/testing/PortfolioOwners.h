@@ -29,8 +29,10 @@ inline constexpr long kThreeOwnersWithSelfProject = 86; // owners 1, 3 and 9: bo
 inline constexpr long kOwnerProjectLast = 86;
 inline constexpr long kSignedInOwner = 9;
 
-// The project in full (its "project" value), none for an id outside the range above.
-std::optional<std::string> ownersProjectRecord(long id, const std::string& imageBase);
+// The project in full (its "project" value), none for an id outside the range above; `shownAs` gives it another
+// project's id, title and covers (a gallery card's project standing for it).
+std::optional<std::string> ownersProjectRecord(long id, const std::string& imageBase,
+                                               std::optional<long> shownAs = std::nullopt);
 // The ribbons' feature entries of a project with `count` ribbons, as JSON text of an array.
 std::string ribbonFeatures(int count, const std::string& imageBase);
 

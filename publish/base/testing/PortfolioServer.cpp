@@ -72,6 +72,7 @@ struct PortfolioServer::State {
     bool safeBrowsing = true;
     // Projects answered as the many-module project, and mature ones by their access value.
     std::set<long> modulesProjects;
+    std::map<long, long> ownersStandIns; // project id -> several-owners fixture
     std::map<long, long> matureProjects;
     // The comment threads by project: each comment's id, text and author, oldest first.
     struct ThreadComment {
@@ -552,10 +553,13 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return;
         const long id = std::atol(req.matches[1].str().c_str());
         long mature = 0;
+        long standIn = 0;
         bool modules = id == kModulesProjectId;
         {
             std::lock_guard lock(s.mutex);
             modules = modules || s.modulesProjects.count(id);
+            if (auto it = s.ownersStandIns.find(id); it != s.ownersStandIns.end())
+                standIn = it->second;
             if (auto it = s.matureProjects.find(id); it != s.matureProjects.end())
                 mature = it->second;
         }
@@ -565,6 +569,9 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
             return json(res, 200, R"({"project":)" + modulesProjectRecord(id, base()) + "}");
         if (mature)
             return json(res, 200, R"({"project":)" + matureProjectRecord(id, mature, base()) + "}");
+        if (standIn)
+            if (auto owned = ownersProjectRecord(standIn, base(), id))
+                return json(res, 200, R"({"project":)" + *owned + "}");
         if (auto owned = ownersProjectRecord(id, base()))
             return json(res, 200, R"({"project":)" + *owned + "}");
         if (id < 1 || id > kFixtureProjects)
@@ -1441,6 +1448,12 @@ void PortfolioServer::setWip(long id, const std::string& title,
                              std::to_string(revisionTags.size()) + R"(},"revisions":{)" + revisions + "}}}";
     std::lock_guard lock(state_->mutex);
     state_->wips[id] = body;
+}
+
+void PortfolioServer::useOwnersOf(long id, long fixture)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->ownersStandIns[id] = fixture;
 }
 
 void PortfolioServer::useModulesProject(long id)

@@ -61,6 +61,8 @@ public:
     void setWip(long id, const std::string& title, const std::vector<std::vector<std::string>>& revisionTags);
     // Project `id` answers the many-module project (PortfolioProjects.h), or a mature one of that access (1 to 4).
     void useModulesProject(long id);
+    // Project `id` answers with the owners and ribbons of the several-owners fixture `fixture` (80 to 86).
+    void useOwnersOf(long id, long fixture);
     void setMatureAccess(long id, long access);
     // Each upload's parts (a new work in progress or a revision, a project's module or its details) are written
     // into the folder as they arrive:

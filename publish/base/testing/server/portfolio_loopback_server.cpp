@@ -13,14 +13,17 @@
 // `--collected <project id>` puts that project into the signed-in person's first three collections, beside
 // project 42.
 // `--modules <project id>` makes that project the one of 50 modules; `--mature <project id> <access>` marks it
-// mature with that access (1 to 4). `--methods` starts each logged line with the request's method and a space, and ends
-// a posted or put form with " form=" and its body. `portfolio_loopback_server --write-fixtures <folder>` writes the
+// mature with that access (1 to 4); `--owners <project id> <fixture>` gives that project the owners and ribbons
+// of a several-owners fixture (80 to 86). `--methods` starts each logged line with the request's method and a
+// space, and ends a posted or put form with " form=" and its body. `portfolio_loopback_server --write-fixtures
+// <folder>` writes the
 // content, people, inbox, job, activity, invitation, beacon, notification, settings and partner fixtures there instead,
 // each as a reply the reply fuzzer reads (status line, header lines, a blank line, the body), and ends.
 #include "publish/base/testing/PortfolioActivity.h"
 #include "publish/base/testing/PortfolioInbox.h"
 #include "publish/base/testing/PortfolioPartners.h"
 #include "publish/base/testing/PortfolioNotifications.h"
+#include "publish/base/testing/PortfolioOwners.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include "platform/foundation/Bundle.h"
@@ -69,6 +72,14 @@ int writeFixtures(const std::string& folder)
                                                      PortfolioServer::kManyRevisions, base) +
              "}"},
         {"fixture_revision_thread", revisionThread},
+        // Several owners with their follow flags, and two or four ribbons as feature entries.
+        {"fixture_project_owners_ribbons",
+         R"({"project":)" +
+             publish_testing::ownersProjectRecord(publish_testing::kSixOwnersProject, base).value_or("") + "}"},
+        {"fixture_project_two_ribbons",
+         R"({"project":)" +
+             publish_testing::ownersProjectRecord(publish_testing::kThreeOwnersProject, base).value_or("") + "}"},
+        {"fixture_follow", R"({"valid":1})"},
         {"fixture_comments", PortfolioServer::commentPage(1)},
         {"fixture_comment_thread", thread},
         {"fixture_comment_posted", R"({"valid":1,"comment_id":3901})"},
@@ -142,6 +153,8 @@ int main(int argc, char** argv)
             server.setUnreadComments(argv[i + 1], std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--revision-thread") == 0)
             server.setRevisionThread(std::atol(argv[i + 1]), std::atol(argv[i + 2]));
+        else if (std::strcmp(argv[i], "--owners") == 0)
+            server.useOwnersOf(std::atol(argv[i + 1]), std::atol(argv[i + 2]));
         else if (std::strcmp(argv[i], "--fail") == 0)
             server.script("GET", std::string("/v2/projects/") + argv[i + 1] + "/html",
                           {std::atoi(argv[i + 2]), R"({"valid":false})"});
