@@ -3,6 +3,7 @@
 // follow, unfollow, Follow All and sign-in flows, read off the server's request log.
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -650,9 +651,21 @@ TEST_F(ProjectHeaderActionsTest, TheDefaultSignInRunsTheCompletionLateForAClosed
     EXPECT_EQ(shown(), nullptr) << "no alert";
 
     signedInAs(4);
+    // The stored user is in the defaults file before the 400 and gone from it after (python's plistlib reads it).
+    auto storedInFile = [] {
+        auto store = ns::UserDefaults::standardUserDefaults();
+        EXPECT_TRUE(store->synchronize());
+        const std::string script = "import plistlib,sys; print(sys.argv[2] in plistlib.load(open(sys.argv[1],'rb')))";
+        return ns::testing::run(ns::testing::python3() + " -c " + ns::testing::shellQuoted(script) + " " +
+                                ns::testing::shellQuoted(store->path()) + " " + VoruzaPublishLoggedInUserKey);
+    };
+    EXPECT_EQ(storedInFile(), "True\n");
+    const int logoutsBefore = auth->logouts();
     defaults.requestLoginWithCompletion([&] { ++runs; });
     auth->answer(false, 400);
     EXPECT_EQ(VoruzaPublishUser::currentUser(), nullptr);
+    EXPECT_EQ(storedInFile(), "False\n");
+    EXPECT_EQ(auth->logouts(), logoutsBefore + 1) << "signed out";
     auto alert = shown();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Authentication Error");
