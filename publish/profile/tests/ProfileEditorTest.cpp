@@ -327,19 +327,22 @@ TEST_F(ProfileEditorTest, SaveClosesTellsTheHostAndSendsTheAvatarAndTheFieldsWit
 
 TEST_F(ProfileEditorTest, TheKeyboardMovesTheFormByItsOverlapOnlyWhenItCovers)
 {
-    ui::testing::SoftwareKeyboard keyboard(300);
     struct Case {
         const char* name;
         bool pad;
-        double height;  // the window's
-        double overlap; // 0: nothing moves
+        double height;   // the window's
+        double keyboard; // the software keyboard's
+        double overlap;  // 0: nothing moves
     };
     const Case cases[] = {
-        {"phone: the keyboard's height", false, 400, 300},
-        {"pad, it fits", true, 768, 0},
+        {"phone: the keyboard's height", false, 400, 300, 300},
+        {"pad, it fits", true, 768, 300, 0},
+        // The view's corner sits on the screen's bottom: the keyboard's height less the screen below the corner.
+        {"pad, from the view's corner", true, 768, 500, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ui::testing::SoftwareKeyboard keyboard(c.keyboard);
         clearFacade();
         c.pad ? usePad() : usePhone();
         window->setFrame({0, 0, window->frame().width(), c.height});
@@ -353,7 +356,7 @@ TEST_F(ProfileEditorTest, TheKeyboardMovesTheFormByItsOverlapOnlyWhenItCovers)
         EXPECT_EQ(scroll->scrollIndicatorInsets().bottom, c.overlap);
         const double highest = scroll->contentSize().height + scroll->contentInset().bottom - scroll->bounds().height();
         EXPECT_LE(scroll->contentOffset().y, std::max(0.0, highest)) << "bounded by the content";
-        if (!c.pad)
+        if (c.overlap > 0)
             EXPECT_GT(scroll->contentOffset().y, 0);
         (void)screen->occupation()->resignFirstResponder();
         scope.advance(0.5);
