@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -151,12 +152,19 @@ protected:
         return std::dynamic_pointer_cast<VoruzaPhotoCollectionsViewController>(
             container->assetBrowserComponents().at(VoruzaAssetDataSourcePhotos));
     }
-    // Turns the main loop and the clock until `done`; real time only bounds a failure.
+    // Turns the main loop and the clock until `done`; real time only bounds a failure. The clock runs ahead of real
+    // time by less than the network's idle time-out, which runs on it: on a busy machine a clock racing further
+    // would time out loopback answers still on their way.
     bool until(const std::function<bool()>& done, int seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(seconds);
+        double moved = 0;
         while (std::chrono::steady_clock::now() < end) {
-            app.advance(0.05);
+            const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double step = moved - real < 20 ? 0.05 : 0.0;
+            app.advance(step);
+            moved += step;
             window->layoutIfNeeded();
             if (done())
                 return true;
