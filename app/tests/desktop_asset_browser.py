@@ -11,7 +11,9 @@ and search takes a typed "Ελ" (the store's log shows it paging through the fol
 The store also holds this application's books (one of five pages, one of one page, each page its own colour) and a
 Vexel project: opened again, the browser shows the assets and libraries toolbar over the source row (Files and the
 three package sources); "Pelloc Books" shows the books' grid, the five-page book opens its pages, the third opens
-the one-up viewer, and Open places that page on the drawing (its colour at the centre)."""
+the one-up viewer, and Open places that page on the drawing (its colour at the centre). Opened once more, Design
+Libraries slides the underline over and lists the store's library with its picture; its page, the one-up viewer
+and Open place that picture on the drawing."""
 import json
 import os
 import struct
@@ -32,6 +34,8 @@ PAGE = 30
 BOOK_PAGES = [(230, 40, 150), (40, 200, 90), (250, 140, 20), (90, 60, 220), (20, 180, 200)]
 SINGLE_PAGE = (200, 200, 40)
 FIVE_PAGE_NAME = "Πέντε σελίδες 五ページの本"
+# A design library in the store's libraries folder: one picture in its own colour.
+LIBRARY_PICTURE = (60, 150, 110)
 
 
 def png(width, height, colour):
@@ -66,7 +70,26 @@ def seed(home):
     book(tree, "voruzapelloc", "b-five", FIVE_PAGE_NAME, "application/vnd.voruza.pellocbook+dcx", BOOK_PAGES)
     book(tree, "voruzavexel", "a-vexel", "Σχέδιο Vexel", "application/vnd.voruza.vexel+dcx",
          [(120, 120, 120), (160, 160, 160)])
+    design_library(tree)
     return tree, FILES.lstrip("/") + "/Shared with me"
+
+
+def design_library(tree):
+    """A library under the libraries' root: its manifest with one image element whose primary component is a flat
+    picture in the library picture's colour."""
+    directory = os.path.join(tree, "storage", "assets", "voruza-libraries", "lib-harbour")
+    os.makedirs(directory)
+    component = "harbour-picture"
+    with open(os.path.join(directory, component), "wb") as f:
+        f.write(png(64, 48, LIBRARY_PICTURE))
+    element = {"id": "harbour-element", "name": "Harbour", "type": "application/vnd.voruza.element.image+dcx",
+               "components": [{"id": component, "name": component, "path": component, "rel": "primary",
+                               "state": "modified", "type": "image/png", "width": 64, "height": 48}]}
+    manifest = {"id": "composite-harbour", "name": "Κήπος 庭", "type": "application/vnd.voruza.library+dcx",
+                "state": "modified", "manifest-format-version": 5,
+                "children": [{"id": "elements", "name": "elements", "children": [element]}]}
+    with open(os.path.join(directory, "manifest"), "w") as f:
+        json.dump(manifest, f, ensure_ascii=False)
 
 
 def book(tree, product, folder, name, kind, colours):
@@ -137,8 +160,9 @@ class BrowserService(account.Service):
     def profile(self):
         profile = super().profile()
         features = profile["endpoints"][0]["features"]
-        # The files and the applications' packages ("assets/<product>/") are both the loopback store's.
-        for feature in ("files", "assets"):
+        # The files, the applications' packages ("assets/<product>/") and the design libraries are all the loopback
+        # store's.
+        for feature in ("files", "assets", "libraries"):
             features[feature] = {"storage": {"uri": self.storage.url("/storage/")}}
         return profile
 
@@ -292,6 +316,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         check(drawing.Screen.pixel(back, 512, 384) == drawing.Screen.pixel(page, 512, 384),
               "the page did not come back")
         packages(screen, storage, session)
+        libraries(screen, storage, session)
         session.terminate()
     finally:
         session.close()
@@ -362,6 +387,49 @@ def packages(screen, storage, session):
     screen.shot("assetbrowser_book_page_placed")
     print("placed: beside the centre", drawing.Screen.pixel(placed, 540, 384), "with",
           len(where(placed, (0, 44, 1024, 690), third, step=2)), "points of the third page's colour")
+
+
+def libraries(screen, storage, session):
+    """The browser opened once more: Design Libraries slides the underline over and lists the store's library with
+    its picture; its page shows the picture, the one-up viewer shows it, and Open places it on the drawing."""
+    # The placed page leaves the image mode's bar up: its add button opens the same menu.
+    images.click(screen, (264, 716))
+    rows = images.wait_rows(screen, 4, "assetbrowser_image_menu_libraries")
+    images.click(screen, rows[2])
+
+    # The toolbar's unselected button is a light grey on the white toolbar.
+    def light(rows, box):
+        return where(rows, box, lambda p: max(p) < 210 and p[2] - p[0] < 40)
+    shown = screen.stable(time.monotonic() + 60, lambda r: min(drawing.Screen.pixel(r, 600, 70)) >= 245 and
+                          len(light(r, (680, 50, 860, 80))) > 20, step="the toolbar again")
+    underline = blue(shown, (0, 80, 1024, 96))
+    check(underline and max(x for x, _ in underline) < 520, "the underline is not under My Assets")
+    images.click(screen, centre(light(shown, (680, 50, 860, 80))))
+    picture = near(LIBRARY_PICTURE)
+    listed = screen.stable(time.monotonic() + 60, lambda r: len(where(r, (0, 96, 1024, 768), picture, step=2)) > 400 and
+                           (lambda u: u and min(x for x, _ in u) >= 500)(blue(r, (0, 80, 1024, 96))),
+                           step="the libraries' list")
+    screen.shot("assetbrowser_libraries")
+    check(any(r["path"].rstrip("/") == "/storage/assets/voruza-libraries" for r in storage.requests()),
+          "the libraries' root was not listed")
+    # Its page: the picture in the grid under the library's name.
+    images.click(screen, centre(where(listed, (0, 96, 1024, 768), picture, step=2)))
+    page = screen.stable(time.monotonic() + 60, lambda r: len(ink(r, (200, 0, 824, 44))) > 40 and
+                         where(r, (0, 44, 1024, 768), picture, step=2) and
+                         not light(r, (680, 50, 860, 80)), step="the library's page")
+    screen.shot("assetbrowser_library_page")
+    # The one-up viewer, then Open places the picture on the drawing.
+    images.click(screen, centre(where(page, (0, 44, 1024, 768), picture, step=2)))
+    viewer = screen.stable(time.monotonic() + 60, lambda r: where(r, (0, 44, 1024, 700), picture, step=2) and
+                           blue(r, (700, 680, 1024, 768)), step="the library picture one-up")
+    screen.shot("assetbrowser_library_one_up")
+    images.click(screen, centre(blue(viewer, (700, 680, 1024, 768))))
+    placed = screen.stable(time.monotonic() + 60, lambda r: picture(drawing.Screen.pixel(r, 540, 384)) and
+                           picture(drawing.Screen.pixel(r, 484, 384)) and
+                           not blue(r, (850, 710, 1024, 760)), step="the library picture on the drawing")
+    screen.shot("assetbrowser_library_picture_placed")
+    print("placed: beside the centre", drawing.Screen.pixel(placed, 540, 384), "with",
+          len(where(placed, (0, 44, 1024, 690), picture, step=2)), "points of the library picture's colour")
 
 
 if __name__ == "__main__":
