@@ -473,7 +473,8 @@ void VoruzaPublishProjectDisplayViewController::imageView(GXImageView& view, con
             frame.origin.x = tempProjectView_->bounds().width() / 2 - frame.size.width / 2;
         view.setFrame(frame);
     }
-    if (project_ && project_->modules && moduleIndex_ >= long(project_->modules->count()))
+    // The last module's page may still be on its way (its index is counted when it is made): it finishes then.
+    if (project_ && project_->modules && moduleIndex_ >= long(project_->modules->count()) && !pageTimeout_)
         finishBuildingProjectView();
 }
 

@@ -331,6 +331,26 @@ TEST_F(ProjectModulesTest, TheBackgroundTheBadgeTheFooterAndTheLeastHeightFollow
               VoruzaPublishProjectDisplayViewDefaultDelegate::kLandscapeMargin);
 }
 
+// A background picture that arrives while the last module's page is still loading leaves the build to that page.
+TEST_F(ProjectModulesTest, ALateBackgroundWaitsForTheLastPageOnItsWay)
+{
+    portraitPad();
+    const long id = 97;
+    serve(id, projectWith(id, R"([{"type":"text","text":"<p>Last</p>"}])",
+                          R"({"background":{"color":"#FF0000","image":{"url":")" + server.pictureURL(48, 48) +
+                              R"(","repeat":"repeat"}}})"));
+    auto screen = pushed(ns::Value(id));
+    ASSERT_TRUE(arrived(*screen));
+    // The picture comes over the network while the manual clock holds the page.
+    ASSERT_TRUE(until([&] { return screen->tiledBackgroundImageView() != nullptr; }));
+    EXPECT_FALSE(screen->projectView()) << "the page on its way still holds the build";
+    ASSERT_TRUE(built(*screen));
+    auto page = pageHolding(*screen, "Last");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->frame().height(), 120);
+    EXPECT_GE(screen->projectView()->frame().height(), page->frame().maxY());
+}
+
 TEST_F(ProjectModulesTest, AClickedLinkGoesToTheHostAndAHalfSecondPressAsksThePageForTheLinkUnderIt)
 {
     portraitPad();
