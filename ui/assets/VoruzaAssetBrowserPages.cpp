@@ -241,11 +241,11 @@ void VoruzaDesignLibraryEmptyCollectionCell::refreshMessage()
     if (isOnline()) {
         messageLabel->setText(
             VoruzaUXDesignLibraryBrowser::localizedString("DESIGN_LIBRARIES_NO_DESIGN_LIBRARIES_EMPTY_CELL_LABEL"));
-        iconView->setImage(VoruzaUXDesignLibraryBrowser::imageNamed("collection-cell-empty-collection-thumbnail")
-                               .value_or(cg::Image()));
+        iconView->setImage(
+            VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-empty-collection-thumbnail").value_or(cg::Image()));
     } else {
         messageLabel->setText(commonText("IDS_CAPTION_NO_INTERNET_CONNECTION"));
-        iconView->setImage(VoruzaUXDesignLibraryBrowser::imageNamed("offline-yield-sign").value_or(cg::Image()));
+        iconView->setImage(VoruzaUXCommon::imageNamed("offline-yield-sign").value_or(cg::Image()));
     }
 }
 

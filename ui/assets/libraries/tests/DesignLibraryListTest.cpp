@@ -391,7 +391,8 @@ TEST_F(DesignLibraryListTest, WhileLoadingTheEmptyCellIsHiddenAndOfflineItShowsT
     EXPECT_EQ(empty->messageLabel->text(),
               VoruzaUXCommon::frameworkBundle()->localizedString("IDS_CAPTION_NO_INTERNET_CONNECTION"));
     EXPECT_EQ(empty->iconView->image().width(),
-              VoruzaUXDesignLibraryBrowser::imageNamed("offline-yield-sign").value_or(cg::Image()).width());
+              VoruzaUXCommon::imageNamed("offline-yield-sign").value_or(cg::Image()).width());
+    EXPECT_TRUE(empty->iconView->image().width() > 0);
     picture("design_library_list_offline");
     waitForLoad();
 }
