@@ -9,6 +9,7 @@
 #include "platform/ui/system/MailComposeViewController.h"
 #include "platform/ui/testing/MailAccountScope.h"
 #include "publish/base/VoruzaPublishUser.h"
+#include "publish/kit/GXNavigationController.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 #include "publish/viewers/header/GXFollowButton.h"
@@ -256,6 +257,10 @@ TEST_F(ViewerDefaultDelegatesTest, ThePadsPopoverIsReusedForOneKindAndFollowsIts
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
     ASSERT_TRUE(navigation);
     EXPECT_EQ(navigation->topViewController(), first);
+    auto kit = std::dynamic_pointer_cast<GXNavigationController>(navigation);
+    ASSERT_TRUE(kit);
+    EXPECT_EQ(kit->popover(), popover) << "the content can close its popover";
+    EXPECT_EQ(kit->popoverParent(), project);
 
     p.showPopoverWithController(ui::ViewController::create(), anchor);
     EXPECT_EQ(p.popoverController(), popover);
