@@ -120,6 +120,12 @@ TEST_F(ViewerDefaultDelegatesTest, MarginsFootersPinningAndSizesFollowTheDeviceA
         other->setContentOffset({0, 500});
         p.scrollViewDidScroll(*other);
         EXPECT_EQ(header->frame().minY(), c.margin);
+        // The header follows the table's width.
+        const double width = header->frame().width();
+        auto tableFrame = table->frame();
+        tableFrame.size.width += 10;
+        table->setFrame(tableFrame);
+        EXPECT_EQ(header->frame().width(), width + 10);
 
         auto wip = pushedWip(7); // three revisions
         ASSERT_TRUE(setUp(*wip));
