@@ -217,6 +217,26 @@ TEST_F(ViewerDefaultDelegatesTest, ReportsMailTheItemsAddressToTheReportAddressA
     EXPECT_FALSE(composerOver(wip));
 }
 
+// The work's delegate signs in as the project's does: a closed sign-in runs the completion half a second later.
+TEST_F(ViewerDefaultDelegatesTest, TheWorkInProgressDelegateSignsInAndRunsAClosedSignInsCompletionLate)
+{
+    auto wip = pushedWip(7);
+    ASSERT_TRUE(setUp(*wip));
+    auto& w = *wip->defaultDelegate();
+    ASSERT_TRUE(w.implementsRequestLoginWithCompletion());
+    auth->signOut();
+    auth->setSignInAnswer(voruza::testing::VoruzaAuthDouble::SignInAnswer::WhenAnswered);
+    const int before = auth->logins();
+    int runs = 0;
+    w.requestLoginWithCompletion([&] { ++runs; });
+    EXPECT_EQ(auth->logins(), before + 1);
+    auth->answer(false, 1);
+    scope.advance(0.4);
+    EXPECT_EQ(runs, 0);
+    scope.advance(0.2);
+    EXPECT_EQ(runs, 1);
+}
+
 // A follow press reaches the work's header only when that header is the project header, which then follows.
 TEST_F(ViewerDefaultDelegatesTest, AFollowThroughTheWorkInProgressDelegateActsOnlyForAProjectHeader)
 {
