@@ -139,15 +139,18 @@ class ExtractionService(browser.BrowserService):
         return profile
 
 
-def with_extraction(configuration, storage):
+def with_extraction(configuration, storage, on):
     with open(configuration, "rb") as f:
         settings = plistlib.load(f)
-    settings.update({"PSDLayerExtraction": True, "FallbackImageServiceProductionURL": storage.url("/api")})
+    settings.update({"PSDLayerExtraction": on, "FallbackImageServiceProductionURL": storage.url("/api")})
     with open(configuration, "wb") as f:
         plistlib.dump(settings, f)
 
 
-def scenario(executable, storage_executable, display, png_dir, home):
+def scenario(executable, storage_executable, *rest):
+    """With "key-off" before the display, the build's switch is off: the viewer's Open places the PSD at once."""
+    *mode, display, png_dir, home = rest
+    key_on = "key-off" not in mode
     account.start_keyring(home)
     storage = Storage(storage_executable, home)
     ExtractionService.storage = storage
@@ -155,8 +158,9 @@ def scenario(executable, storage_executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     env = account.environment(home, service, folder)
-    with_extraction(env["PELLOC_CONFIGURATION"], storage)
-    session = drawing.Session(executable, display, home, "layerextraction", env)
+    with_extraction(env["PELLOC_CONFIGURATION"], storage, key_on)
+    name = "layerextraction" if key_on else "layerextraction_keyoff"
+    session = drawing.Session(executable, display, home, name, env)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
         screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
@@ -164,22 +168,30 @@ def scenario(executable, storage_executable, display, png_dir, home):
         account.let_the_browser_go(home)
         drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
                          "the home screen did not follow the sign-in" + session.ending())
-        drawing.enter_first_page(screen, session, "layerextraction")
-        page = screen.shot("layerextraction_page")
+        drawing.enter_first_page(screen, session, name)
+        screen.shot(name + "_page")
 
         images.click(screen, images.IMAGE_BUTTON)
-        rows = images.wait_rows(screen, 4, "layerextraction_image_menu")
+        rows = images.wait_rows(screen, 4, name + "_image_menu")
         images.click(screen, rows[2])
         drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
         grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
                              step="the grid")
-        screen.shot("layerextraction_grid")
+        screen.shot(name + "_grid")
         # The one tile, the grid's first, below the bar and the source header (its title at the foot of the tile).
         check(browser.ink(grid, (44, 420, 219, 452)), "no tile in the grid")
         images.click(screen, (131, 300))
         viewer = screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
                                step="the one-up viewer")
-        screen.shot("layerextraction_oneup")
+        screen.shot(name + "_oneup")
+        if not key_on:
+            # No open menu: Open places the PSD's picture at once, and nobody asks for its layers.
+            images.click(screen, (960, 736))
+            settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
+            screen.shot(name + "_placed")
+            check(not storage.operations("introspect"), "the layers were asked for with extraction off")
+            session.terminate()
+            return
         # Open offers the open menu of a layered file: a popover above the button.
         images.click(screen, (960, 736))
         menu = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (500, 450, 1024, 700), step=2)) > 20,
