@@ -644,6 +644,7 @@ void VoruzaStoragePSDContainerViewController::callSendPSDLayer(const VoruzaStora
                   ns::formatLocalized(fileBrowserText("IDS_CAPTION_LAYER_DOWNLOAD_FAILURE_MESSAGE"), "%@", {names}));
     }
     result.post(VoruzaAssetReturnPSDLayersNotification);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaStoragePSDSendDidEndNotification);
 }
 
 void VoruzaStoragePSDContainerViewController::unblock()
@@ -652,6 +653,7 @@ void VoruzaStoragePSDContainerViewController::unblock()
     clearButton_->setUserInteractionEnabled(true);
     if (auto main = main_.lock())
         main->setDismissDisabled(false);
+    ns::NotificationCenter::defaultCenter().postNotificationName(VoruzaStoragePSDSendDidEndNotification);
 }
 
 void VoruzaStoragePSDContainerViewController::showAlert(const std::string& title, const std::string& message)

@@ -12,6 +12,8 @@ class VoruzaPSDLayerImage;
 // goes out as VoruzaAssetReturnPSDLayersNotification (ui/assets/VoruzaAssetBrowserNavigationController.h).
 // Send: "multiSelect" (boolean), "layerComp" when one is picked, single picks also "layerId" and "layerImage".
 inline constexpr const char VoruzaStorageSendPSDLayersNotification[] = "kVoruzaStorageSendPSDLayersNotification";
+// Posted by the container once a send has ended, whether it handed a record on or told a failure.
+inline constexpr const char VoruzaStoragePSDSendDidEndNotification[] = "kVoruzaStoragePSDSendDidEndNotification";
 // Pull and cancel: "layerId".
 inline constexpr const char VoruzaStoragePullComponentsForLayersNotification[] =
     "kVoruzaStoragePullComponentsForLayersNotification";

@@ -24,7 +24,11 @@
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "ui/assets/common/VoruzaCommonHelpers.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "platform/ui/kernel/Geometry.h"
+#include "ui/assets/psd/VoruzaStoragePSDCollectionsViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerExplorerViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
@@ -439,10 +443,47 @@ void VoruzaStoragePSDMainCollectionViewController::handleTap(ui::GestureRecogniz
 {
     if (recognizer.state() != ui::GestureRecognizerStateRecognized)
         return;
-    const auto path = collection_->indexPathForItemAtPoint(recognizer.locationInView(collection_.get()));
+    const ui::Point point = recognizer.locationInView(collection_.get());
+    const auto path = collection_->indexPathForItemAtPoint(point);
     if (!path || path->section != kLayerSection)
         return;
-    pickLayerAtIndex(std::size_t(path->item));
+    auto cell = collection_->cellForItemAtIndexPath(*path);
+    tapLayerAtIndex(std::size_t(path->item), cell ? cell->convertPointFromView(point, collection_.get()) : point);
+}
+
+void VoruzaStoragePSDMainCollectionViewController::tapLayerAtIndex(std::size_t index, ui::Point inCell)
+{
+    auto cell = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+        collection_->cellForItemAtIndexPath({kLayerSection, long(index)}));
+    if (cell && cell->isFolder() &&
+        ui::rectContainsPoint(VoruzaStoragePSDCollectionViewAssetViewCell::titleStrip(), inCell)) {
+        performSegueWithIdentifier(VoruzaStoragePSDCollectionsViewController::kLoadLayerGroupSegue, cell);
+        return;
+    }
+    pickLayerAtIndex(index);
+}
+
+void VoruzaStoragePSDMainCollectionViewController::prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender)
+{
+    auto explorer =
+        std::dynamic_pointer_cast<VoruzaStoragePSDLayerExplorerViewController>(segue.destinationViewController());
+    auto* cell = dynamic_cast<VoruzaStoragePSDCollectionViewAssetViewCell*>(sender);
+    if (!explorer || !cell || !cell->psdLayerImage() || !cell->psdLayerImage()->layer())
+        return;
+    const auto& group = cell->psdLayerImage()->layer();
+    explorer->setMainViewController(main_);
+    explorer->setCurrentAsset(asset_.lock());
+    explorer->setPsdPreview(preview_);
+    explorer->setDrawnPath(drawnPath_);
+    explorer->clearSearchTextField();
+    auto comp = selectedComp_ ? selectedComp_ : appliedComp();
+    explorer->setLayerComp(comp);
+    if (preview_)
+        explorer->setLayers(VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
+                                preview_, group->layerId(), comp ? comp->layerCompId() : ns::Value(), drawnPath_,
+                                VoruzaPSDPathSelection::Fill, VoruzaPSDRecursion::Shallow)
+                                ->allObjects());
+    explorer->setTitle(group->name().value_or(""));
 }
 
 void VoruzaStoragePSDMainCollectionViewController::handleLongPress(ui::GestureRecognizer& recognizer)

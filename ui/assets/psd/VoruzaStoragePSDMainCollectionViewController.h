@@ -46,6 +46,7 @@ public:
     static constexpr long kLayerSection = 2;
     static constexpr double kLayerRowHeight = 156;
 
+    static constexpr const char* kStoryboardIdentifier = "VoruzaStoragePSDMainCollectionViewControllerId";
     static std::shared_ptr<VoruzaStoragePSDMainCollectionViewController> create();
     const char* className() const override { return "VoruzaStoragePSDMainCollectionViewController"; }
 
@@ -83,6 +84,10 @@ public:
 
     // A tap on the displayed layer of that row, as handleTap makes it.
     void pickLayerAtIndex(std::size_t index);
+    // A tap at that point of the row's cell: on a group's title strip it opens the group in the explorer, elsewhere
+    // it picks.
+    void tapLayerAtIndex(std::size_t index, ui::Point inCell);
+    void prepareForSegue(ui::StoryboardSegue& segue, ns::Object* sender) override;
     void handleTap(ui::GestureRecognizer& recognizer);
     void handleLongPress(ui::GestureRecognizer& recognizer);
     // A long press on the displayed layer of that row: unless it is the background, its 400-point rendition shows

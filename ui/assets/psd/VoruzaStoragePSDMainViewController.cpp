@@ -14,7 +14,11 @@
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
+#include "platform/ui/containers/Storyboard.h"
+#include "ui/assets/psd/VoruzaStoragePSDCollectionsViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerExplorerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 
 #include <cmath>
@@ -39,11 +43,41 @@ VoruzaStoragePSDMainViewController::create(std::shared_ptr<ui::ViewController> r
 
 void VoruzaStoragePSDMainViewController::registerScenes()
 {
-    VoruzaUXFileBrowser::registerScene(VoruzaUXFileBrowser::kPSDExplorerScene, [] {
+    using Browser = VoruzaUXFileBrowser;
+    using Explorer = VoruzaStoragePSDLayerExplorerViewController;
+    using Grid = VoruzaStoragePSDCollectionsViewController;
+    using Preview = VoruzaStoragePSDLayerPreviewViewController;
+    const std::string mainGrid = VoruzaStoragePSDMainCollectionViewController::kStoryboardIdentifier;
+    Browser::registerScene(mainGrid, [] { return VoruzaStoragePSDMainCollectionViewController::create(); });
+    Browser::registerScene(Browser::kPSDExplorerScene, [mainGrid] {
         auto container = VoruzaStoragePSDContainerViewController::create();
-        container->embedCollectionViewController(VoruzaStoragePSDMainCollectionViewController::create());
+        container->embedCollectionViewController(Browser::instantiateViewControllerWithIdentifier(mainGrid));
         return std::static_pointer_cast<ui::ViewController>(create(container));
     });
+    Browser::registerScene(Explorer::kStoryboardIdentifier, [] { return Explorer::create(); });
+    Browser::registerScene(Grid::kStoryboardIdentifier, [] { return Grid::create(); });
+    Browser::registerScene(Preview::kStoryboardIdentifier, [] { return Preview::create(); });
+    ui::Storyboard::Segue embed;
+    embed.identifier = Explorer::kEmbedGridSegue;
+    embed.kind = ui::StoryboardSegueKind::Embed;
+    embed.destination = Grid::kStoryboardIdentifier;
+    embed.container = [](ui::ViewController& source) {
+        return static_cast<Explorer&>(source).layersCollectionViewContainer;
+    };
+    Browser::registerSegue(Explorer::kStoryboardIdentifier, embed);
+    // The main grid and every level's grid open a group in a deeper explorer and show a layer large.
+    for (const std::string& scene : {mainGrid, std::string(Grid::kStoryboardIdentifier)}) {
+        ui::Storyboard::Segue group;
+        group.identifier = Grid::kLoadLayerGroupSegue;
+        group.kind = ui::StoryboardSegueKind::Show;
+        group.destination = Explorer::kStoryboardIdentifier;
+        Browser::registerSegue(scene, group);
+        ui::Storyboard::Segue preview;
+        preview.identifier = Grid::kPreviewLayerSegue;
+        preview.kind = ui::StoryboardSegueKind::Modal;
+        preview.destination = Preview::kStoryboardIdentifier;
+        Browser::registerSegue(scene, preview);
+    }
 }
 
 void VoruzaStoragePSDMainViewController::handOverToRoot()
@@ -94,6 +128,15 @@ void VoruzaStoragePSDMainViewController::viewDidLoad()
 void VoruzaStoragePSDMainViewController::viewWillAppear(bool animated)
 {
     ui::NavigationController::viewWillAppear(animated);
+    if (!isVisible() && !enteringAppearance_) {
+        // Told by the popup's direct call: the stack takes its own appearance, so that a screen pushed later (a
+        // group's explorer) and the one it covers hear theirs.
+        enteringAppearance_ = true;
+        beginAppearanceTransition(true, animated);
+        endAppearanceTransition();
+        enteringAppearance_ = false;
+        return;
+    }
     if (auto top = topViewController())
         top->beginAppearanceTransition(true, animated);
 }

@@ -79,6 +79,7 @@ private:
     std::weak_ptr<VoruzaAssetPSDFile> asset_;
     std::shared_ptr<VoruzaPSDPreview> preview_;
     bool dismissDisabled_ = false;
+    bool enteringAppearance_ = false;
     DismissBlock dismissBlock_;
     SuccessBlock successBlock_;
     ErrorBlock errorBlock_;

@@ -1,4 +1,6 @@
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDCollectionsViewController.h"
+#include "ui/assets/psd/VoruzaStoragePSDLayerExplorerViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsDropDownButton.h"
@@ -53,6 +55,13 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/SoftwareKeyboard.h"
+#include "platform/net/testing/URLConnections.h"
+#include "platform/ca/Compositor.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/ui/controls/TextField.h"
+#include "model/network/base/VoruzaCommonLearnedSettings.h"
+#include "ui/assets/files/VoruzaUXFileBrowser.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 
@@ -61,6 +70,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 
 using voruza::testing::ImageServiceTestServer;
 using voruza::testing::ScriptedStorageServer;
@@ -400,6 +411,50 @@ TEST_F(PSDContainerTest, OpenReturnsEachPickOnceInTheCompositesOrder)
     EXPECT_EQ(pickedNames(), (std::vector<std::string>{"F1", "Red", "Blue", "Green"}));
 }
 
+TEST_F(PSDContainerTest, RandomPicksAndCancelsEndWithOnePullPerPickedLayerAndOpenReturnsThem)
+{
+    // Pulls run on the container's queue while the main thread picks and cancels: the sequences are seeded, so a
+    // failure repeats, and the ThreadSanitizer build runs them too.
+    open();
+    ASSERT_TRUE(compositeArrived());
+    const std::vector<std::string> names{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "Red", "Blue", "Green"};
+    std::mt19937 random(213);
+    std::set<std::string> picked;
+    for (int sequence = 0; sequence < 50; ++sequence) {
+        for (int step = 0; step < 12; ++step) {
+            const std::string& name = names[random() % names.size()];
+            const auto picture = layerImage(ids.at(name), {0, 0, 4, 4});
+            if (random() % 3 != 0) {
+                VoruzaStoragePSDLayerImageSelectionState::addLayerImage(picture);
+                postLayerNotice(VoruzaStoragePullComponentsForLayersNotification, ids.at(name));
+                picked.insert(name);
+            } else {
+                VoruzaStoragePSDLayerImageSelectionState::removeLayerImage(picture);
+                postLayerNotice(VoruzaStorageCancelPullComponentsForLayersNotification, ids.at(name));
+                picked.erase(name);
+            }
+            // Now and then the answers of finished pulls reach the main thread between two taps.
+            if (random() % 4 == 0)
+                ns::RunLoop::main().runUntilIdle();
+        }
+        std::set<std::string> pulling;
+        for (const auto& [id, op] : container->pullComponentOpsDictionary())
+            for (const auto& [name, layerId] : ids)
+                if (layerId.doubleValue() == id)
+                    pulling.insert(name);
+        ASSERT_EQ(pulling, picked) << "sequence " << sequence;
+    }
+    ASSERT_FALSE(picked.empty());
+    container->openButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    std::vector<std::string> expected;
+    for (const auto& name : names) // bottom first, as the composite orders its layers
+        if (picked.count(name))
+            expected.push_back(name);
+    EXPECT_EQ(pickedNames(), expected);
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(PSDContainerTest, AFailedMinimalPullCancelsTellsTheNameAndCloses)
 {
     // Open was pressed before the failure: the panel must not stay shut with its spinner turning.
@@ -691,6 +746,268 @@ TEST_F(PSDContainerTest, PickingACompClearsTheAreaAndListsTheNewPreviewsTopLayer
     EXPECT_EQ(grid->displayLayers().size(), 10u);
     grid->beginAppearanceTransition(false, false);
     grid->endAppearanceTransition();
+    // The thumbnails asked with the comp answer before the service goes.
+    ns::testing::settleURLConnections();
 }
 
 } // namespace
+
+namespace {
+
+// A layer of the stored PSD under another size, for the side a rendition is asked by.
+std::shared_ptr<VoruzaPSDLayerImage> levelGridLayer(const ns::Value& id, const char* type, int w, int h)
+{
+    auto box = ns::Dictionary::create(
+        {{"left", ns::Value(0)}, {"top", ns::Value(0)}, {"right", ns::Value(w)}, {"bottom", ns::Value(h)}});
+    auto dict = ns::Dictionary::create({{"layerId", id},
+                                        {"layerName", ns::Value("L" + id.description())},
+                                        {"type", ns::Value(type)},
+                                        {"bounds", ns::Value(box)}});
+    return std::make_shared<VoruzaPSDLayerImage>(std::make_shared<VoruzaPSDPreviewLayerNode>(dict, 0, std::nullopt));
+}
+
+// A picture as its size and middle pixel tell it apart.
+std::string levelGridPicture(const cg::Image& image)
+{
+    if (image.isNull())
+        return "none";
+    const cg::Image rgba = image.converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* p = rgba.row(rgba.height() / 2) + std::size_t(rgba.width() / 2) * 4;
+    return std::to_string(rgba.width()) + "x" + std::to_string(rgba.height()) + " " + std::to_string(p[0]) + "," +
+           std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+std::size_t levelGridSingles(const ImageServiceTestServer& service, std::size_t from, const std::string& needle = "")
+{
+    std::size_t count = 0;
+    const auto renders = service.requestsTo("render");
+    for (std::size_t i = from; i < renders.size(); ++i)
+        if (renders[i].body.find("\"layerID\":") != std::string::npos &&
+            renders[i].body.find(needle) != std::string::npos)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALateOneForAnotherLayer)
+{
+    VoruzaStoragePSDMainViewController::registerScenes();
+    ns::testing::settleURLConnections();
+    file = fileAt("/files/im.psd", "im.psd");
+    // Cached renditions hold for the file's version.
+    file->setMd5Hash(std::string("im-md5"));
+    window = ui::Window::create({0, 0, 1024, 768});
+    auto root = ui::ViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto show = [&](const std::vector<std::shared_ptr<VoruzaPSDLayerImage>>& layers) {
+        auto grid = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionsViewController>(
+            VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(
+                VoruzaStoragePSDCollectionsViewController::kStoryboardIdentifier));
+        grid->setCurrentAsset(file);
+        grid->setLayers(layers);
+        grid->view()->setFrame({0, 0, 600, 580});
+        root->addChildViewController(grid);
+        grid->beginAppearanceTransition(true, false);
+        root->view()->addSubview(grid->view());
+        grid->endAppearanceTransition();
+        window->layoutIfNeeded();
+        return grid;
+    };
+    auto leave = [&](const std::shared_ptr<VoruzaStoragePSDCollectionsViewController>& grid) {
+        grid->beginAppearanceTransition(false, false);
+        grid->view()->removeFromSuperview();
+        grid->endAppearanceTransition();
+        leftQueues.push_back(grid->opQueue());
+    };
+    auto cellAt = [](const VoruzaStoragePSDCollectionsViewController& grid, long row) {
+        return std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+            grid.collectionView()->cellForItemAtIndexPath({0, row}));
+    };
+
+    // The ten layers in batches of four: three renders, then every thumbnail comes from the cache.
+    ns::UserDefaults::standardUserDefaults()->setInteger(4, "keyPSDBatchRenderChunkSize");
+    std::vector<std::shared_ptr<VoruzaPSDLayerImage>> all;
+    for (const auto& [name, id] : ids)
+        all.push_back(layerImage(id, {0, 0, 40, 30}));
+    std::size_t before = service.requestsTo("render").size();
+    auto grid = show(all);
+    ASSERT_EQ(grid->opsArray().size(), 3u);
+    // Row 9 waits for the third batch.
+    bool waits = false;
+    for (const auto& op : grid->opQueue()->operations())
+        for (const auto& dependency : op->dependencies())
+            waits = waits || dependency == grid->opsArray()[2];
+    EXPECT_TRUE(waits || grid->opsArray()[2]->isFinished());
+    const bool loaded = settle([&] {
+        for (long row = 0; row < 10; ++row)
+            if (auto cell = cellAt(*grid, row); !cell || cell->imageView->image().isNull())
+                return false;
+        return true;
+    });
+    for (long row = 0; row < 10 && !loaded; ++row)
+        ADD_FAILURE() << row << " cell " << bool(cellAt(*grid, row)) << " image "
+                      << (cellAt(*grid, row) && !cellAt(*grid, row)->imageView->image().isNull()) << " singles "
+                      << levelGridSingles(service, before) << " finished " << grid->opsArray()[row / 4]->isFinished()
+                      << " executing " << grid->opsArray()[row / 4]->isExecuting() << " renders "
+                      << service.requestsTo("render").size() - before;
+    ASSERT_TRUE(loaded);
+    std::vector<std::size_t> sizes;
+    const auto renders = service.requestsTo("render");
+    for (std::size_t i = before; i < renders.size(); ++i)
+        if (const auto at = renders[i].body.find("\"exportLayerIDs\":\""); at != std::string::npos) {
+            const std::size_t from = at + std::string("\"exportLayerIDs\":\"").size();
+            const std::string list = renders[i].body.substr(from, renders[i].body.find('"', from) - from);
+            sizes.push_back(std::size_t(std::count(list.begin(), list.end(), ',') + 1));
+        }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 4, 4}));
+    EXPECT_EQ(levelGridSingles(service, before), 0u) << "after the batches the cache answers";
+    leave(grid);
+    ns::UserDefaults::standardUserDefaults()->removeObjectForKey("keyPSDBatchRenderChunkSize");
+
+    // The batch failing, each cell asks alone: 185 wide for a square or wide layer, 105 high for an upright one;
+    // a long press asks 400 on the longer side, and nothing for the background.
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID));
+    before = service.requestsTo("render").size();
+    service.failNext("render", {.status = 500});
+    grid = show({levelGridLayer(ids.at("Red"), "layer", 300, 300), levelGridLayer(ids.at("Blue"), "layer", 100, 300),
+                 levelGridLayer(ids.at("Green"), "layer", 300, 500),
+                 levelGridLayer(ids.at("F1"), "backgroundLayer", 200, 100)});
+    const std::string red = "\"layerID\":" + ids.at("Red").description(),
+                      blue = "\"layerID\":" + ids.at("Blue").description(),
+                      green = "\"layerID\":" + ids.at("Green").description(),
+                      f1 = "\"layerID\":" + ids.at("F1").description();
+    auto asked = [&](const std::string& layer, const std::string& size) {
+        for (const auto& request : service.requestsTo("render"))
+            if (request.body.find(layer) != std::string::npos && request.body.find(size) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(settle([&] { return asked(red, "\"width\":185") && asked(blue, "\"height\":105"); }));
+    grid->longPressItemAtIndexPath({0, 3});
+    grid->longPressItemAtIndexPath({0, 2});
+    EXPECT_TRUE(settle([&] { return asked(green, "\"height\":400"); }));
+    EXPECT_FALSE(asked(f1, ":400")) << "the background opens nothing";
+    ASSERT_TRUE(settle([&] { return grid->presentedViewController() || root->presentedViewController(); }));
+    auto preview = std::dynamic_pointer_cast<VoruzaStoragePSDLayerPreviewViewController>(
+        grid->presentedViewController() ? grid->presentedViewController() : root->presentedViewController());
+    ASSERT_TRUE(preview) << "the preview, over the darkened screen";
+    EXPECT_FALSE(preview->layerImage().isNull());
+    EXPECT_FALSE(preview->backgroundImage().isNull());
+    preview->dismissViewControllerAnimated(false);
+    app.advance(1);
+    leave(grid);
+
+    // Red's own request held at the service while its row comes to show Blue: the late picture is dropped, and
+    // the cell keeps Blue's. Nothing of the grids before reaches the service meanwhile.
+    ns::testing::settleURLConnections();
+    ns::testing::settleURLConnections();
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID));
+    before = service.requestsTo("render").size();
+    service.failNext("render", {.status = 500});
+    service.failNext("render", {.held = true});
+    grid = show({layerImage(ids.at("Red"), {0, 0, 40, 30})});
+    // Asked from the main thread once the failed batch ends: waited for there, not blocked on.
+    ASSERT_TRUE(settle([&] { return levelGridSingles(service, before, red) == 1u; }));
+    grid->setLayers({layerImage(ids.at("Blue"), {0, 0, 30, 30})});
+    window->layoutIfNeeded();
+    ASSERT_TRUE(settle([&] { return cellAt(*grid, 0) && !cellAt(*grid, 0)->imageView->image().isNull(); }));
+    const std::string bluePicture = levelGridPicture(cellAt(*grid, 0)->imageView->image());
+    service.release();
+    // Cached right after its completion ran, on the main thread.
+    const std::string redKey = VoruzaAssetPSDFile::cacheKeyForLayer(long(ids.at("Red").integerValue()), std::nullopt, 1,
+                                                                    VoruzaAssetPSDFile::scaledDimensions({185, 0}));
+    ASSERT_TRUE(settle([&] { return file->isCachedForKey(redKey); }));
+    app.advance(1);
+    EXPECT_EQ(levelGridPicture(cellAt(*grid, 0)->imageView->image()), bluePicture) << "Red's late picture was dropped";
+    leave(grid);
+    // Every answer in before the service goes.
+    ns::testing::settleURLConnections();
+}
+
+TEST_F(PSDContainerTest, TheExplorerOverThePanelPicksFromAGroupAndAFailedOpenLetsThePanelCloseAgain)
+{
+    ui::testing::SoftwareKeyboard keyboard(352);
+    VoruzaStoragePSDMainViewController::registerScenes();
+    open();
+    ASSERT_TRUE(compositeArrived());
+    // A group of the stored layers, as the main grid would open it.
+    auto member = [&](const std::string& name) {
+        return R"({"layerName": ")" + name + R"(", "layerId": )" + ids.at(name).description() +
+               R"(, "type": "layer", "visible": true, "bounds": {"left": 0, "top": 0, "right": 40, "bottom": 30}})";
+    };
+    auto preview = VoruzaPSDPreview::psdPreviewFromData(
+        std::string(R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "children": [)") +
+            R"({"layerName": "Colours", "layerId": 900, "type": "layerSection", "visible": true, )"
+            R"("bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}, "children": [)" +
+            member("F1") + "," + member("F2") + "," + member("Red") + "," + member("Blue") + "," + member("Green") +
+            "]}]}",
+        "im.psd", nullptr);
+    ASSERT_TRUE(preview);
+    auto explorer = std::dynamic_pointer_cast<VoruzaStoragePSDLayerExplorerViewController>(
+        VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(
+            VoruzaStoragePSDLayerExplorerViewController::kStoryboardIdentifier));
+    explorer->setCurrentAsset(file);
+    explorer->setPsdPreview(preview);
+    explorer->setMainViewController(main);
+    explorer->setLayers(VoruzaPSDLayerImageEnumerator::enumeratorWithPSDPreview(
+                            preview, ns::Value(900), ns::Value(), std::nullopt, VoruzaPSDPathSelection::Fill,
+                            VoruzaPSDRecursion::Shallow)
+                            ->allObjects());
+    explorer->setTitle("Colours");
+    main->pushViewController(explorer, false);
+    app.advance(1);
+    window->layoutIfNeeded();
+    auto grid = explorer->layerCollectionViewController();
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->layers().size(), 5u);
+
+    // Open with a pick the composite lacks: the send finds nothing, and the panel may close again.
+    VoruzaStoragePSDLayerImageSelectionState::addLayerImage(layerImage(ns::Value(987654), {0, 0, 5, 5}));
+    explorer->selectionOpenButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(main->isDismissDisabled());
+    EXPECT_TRUE(explorer->spinner->isAnimating());
+    ASSERT_TRUE(settle([&] { return !alertTexts().empty(); }));
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(explorer->spinner->isAnimating());
+    EXPECT_FALSE(main->isDismissDisabled());
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+    explorer->selectionClearButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+
+    // Three picks by tap with their thumbnails, the bar over the keyboard.
+    VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(true);
+    ASSERT_TRUE(settle([&] {
+        for (long row = 0; row < 5; ++row) {
+            auto cell = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+                grid->collectionView()->cellForItemAtIndexPath({0, row}));
+            if (!cell || cell->imageView->image().isNull())
+                return false;
+        }
+        return true;
+    }));
+    for (long row : {0, 1, 2})
+        grid->tapItemAtIndexPath({0, row}, {100, 50});
+    EXPECT_EQ(explorer->selectionOpenButton->currentTitle().value_or(""), "Open 3 Files");
+    explorer->searchLayerButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    app.advance(1);
+    ASSERT_TRUE(explorer->isKeyboardVisible());
+    EXPECT_EQ(explorer->selectionToolbar->frame().maxY(), explorer->keyboardEndFrame().minY());
+    auto render = [&](const std::string& name) {
+        if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR")) {
+            window->layoutIfNeeded();
+            cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
+                               (std::filesystem::path(out) / name).string(), cg::ImageType::PNG);
+        }
+    };
+    render("psd_explorer_three_picks.png");
+    explorer->searchTextField->setText("re");
+    explorer->searchTextField->sendActionsForControlEvents(ui::ControlEventEditingChanged);
+    ASSERT_EQ(grid->layers().size(), 2u) << "Red and Green";
+    render("psd_explorer_search_narrowed.png");
+    ASSERT_TRUE(explorer->searchTextField->resignFirstResponder());
+    app.advance(1);
+    VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(false);
+}
