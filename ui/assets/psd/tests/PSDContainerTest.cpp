@@ -900,25 +900,24 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
     app.advance(1);
     leave(grid);
 
-    // Red's own request held at the service while its row comes to show Blue: the late picture is dropped, and
-    // the cell keeps Blue's. Nothing of the grids before reaches the service meanwhile.
+    // Red's own request held at the service while its row comes to show Blue (whose thumbnail the cache holds from
+    // above, so that nothing waits behind the held request): the late picture is dropped, and the cell keeps Blue's.
     ns::testing::settleURLConnections();
-    ns::testing::settleURLConnections();
-    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID));
     before = service.requestsTo("render").size();
     service.failNext("render", {.status = 500});
     service.failNext("render", {.held = true});
-    grid = show({layerImage(ids.at("Red"), {0, 0, 40, 30})});
+    grid = show({levelGridLayer(ids.at("Red"), "layer", 30, 40)});
     // Asked from the main thread once the failed batch ends: waited for there, not blocked on.
     ASSERT_TRUE(settle([&] { return levelGridSingles(service, before, red) == 1u; }));
-    grid->setLayers({layerImage(ids.at("Blue"), {0, 0, 30, 30})});
+    grid->setLayers({levelGridLayer(ids.at("Blue"), "layer", 100, 300)});
     window->layoutIfNeeded();
     ASSERT_TRUE(settle([&] { return cellAt(*grid, 0) && !cellAt(*grid, 0)->imageView->image().isNull(); }));
     const std::string bluePicture = levelGridPicture(cellAt(*grid, 0)->imageView->image());
+    EXPECT_EQ(levelGridSingles(service, before, blue), 0u) << "Blue came from the cache";
     service.release();
     // Cached right after its completion ran, on the main thread.
     const std::string redKey = VoruzaAssetPSDFile::cacheKeyForLayer(long(ids.at("Red").integerValue()), std::nullopt, 1,
-                                                                    VoruzaAssetPSDFile::scaledDimensions({185, 0}));
+                                                                    VoruzaAssetPSDFile::scaledDimensions({0, 105}));
     ASSERT_TRUE(settle([&] { return file->isCachedForKey(redKey); }));
     app.advance(1);
     EXPECT_EQ(levelGridPicture(cellAt(*grid, 0)->imageView->image()), bluePicture) << "Red's late picture was dropped";
