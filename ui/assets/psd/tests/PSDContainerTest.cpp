@@ -930,6 +930,8 @@ TEST_F(PSDContainerTest, TheExplorerOverThePanelPicksFromAGroupAndAFailedOpenLet
 {
     ui::testing::SoftwareKeyboard keyboard(352);
     VoruzaStoragePSDMainViewController::registerScenes();
+    // Multiple selection from the start, as the browser's option sets it: the cells show their check marks.
+    VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(true);
     open();
     ASSERT_TRUE(compositeArrived());
     // A group of the stored layers, as the main grid would open it.
@@ -977,7 +979,6 @@ TEST_F(PSDContainerTest, TheExplorerOverThePanelPicksFromAGroupAndAFailedOpenLet
     explorer->selectionClearButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
 
     // Three picks by tap with their thumbnails, the bar over the keyboard.
-    VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(true);
     ASSERT_TRUE(settle([&] {
         for (long row = 0; row < 5; ++row) {
             auto cell = std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
