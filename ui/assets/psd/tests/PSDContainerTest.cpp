@@ -904,10 +904,11 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
     // above, so that nothing waits behind the held request): the late picture is dropped, and the cell keeps Blue's.
     ns::testing::settleURLConnections();
     before = service.requestsTo("render").size();
-    service.failNext("render", {.status = 500});
     service.failNext("render", {.held = true});
-    grid = show({levelGridLayer(ids.at("Red"), "layer", 30, 40)});
-    // Asked from the main thread once the failed batch ends: waited for there, not blocked on.
+    // A grid that appeared empty has no batch: its row asks at once.
+    grid = show({});
+    grid->setLayers({levelGridLayer(ids.at("Red"), "layer", 30, 40)});
+    window->layoutIfNeeded();
     ASSERT_TRUE(settle([&] { return levelGridSingles(service, before, red) == 1u; }));
     grid->setLayers({levelGridLayer(ids.at("Blue"), "layer", 100, 300)});
     window->layoutIfNeeded();
