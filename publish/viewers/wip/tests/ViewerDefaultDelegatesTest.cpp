@@ -306,6 +306,24 @@ TEST_F(ViewerDefaultDelegatesTest, ThePadsPopoverIsReusedForOneKindAndFollowsIts
     EXPECT_EQ(in, project->view());
     popover->dismissPopoverAnimated(false);
 
+    // The work's delegate does the same.
+    auto padWip = pushedWip(7);
+    ASSERT_TRUE(setUp(*padWip));
+    auto& w = *padWip->defaultDelegate();
+    auto wipAnchor = ui::View::create({50, 60, 20, 20});
+    padWip->view()->addSubview(wipAnchor);
+    w.showPopoverWithController(ui::ViewController::create(), wipAnchor);
+    auto wipPopover = w.popoverController();
+    ASSERT_TRUE(wipPopover);
+    EXPECT_TRUE(wipPopover->isPopoverVisible());
+    EXPECT_EQ(wipPopover->popoverContentSize(), (ui::Size{320, 480}));
+    wipAnchor->setFrame({400, 90, 20, 20});
+    ui::Rect wipRect;
+    std::shared_ptr<ui::View> wipIn;
+    w.popoverControllerWillRepositionPopoverToRect(*wipPopover, wipRect, wipIn);
+    EXPECT_EQ(wipRect, wipAnchor->convertRectToView(wipAnchor->bounds(), padWip->view().get()));
+    wipPopover->dismissPopoverAnimated(false);
+
     device(ns::Device::Idiom::Phone, {0, 0, 320, 568});
     auto wip = pushedWip(7);
     ASSERT_TRUE(setUp(*wip));
