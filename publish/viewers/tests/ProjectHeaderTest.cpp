@@ -3,6 +3,7 @@
 // follow, unfollow, Follow All and sign-in flows, read off the server's request log.
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TimeZone.h"
+#include "publish/kit/base/GXStringUtilities.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
@@ -32,6 +33,21 @@ using viewer_testing::ViewerTest;
 namespace owners = publish_testing;
 
 namespace {
+
+// The kit's counters are written by a formatter made once, in the locale of its first use, and kept. Made here in
+// en_US before any test of the binary runs, the counters read "12,345" in whatever order or shard the tests run.
+class HeaderTestCountersInEnUS : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ns::Locale::setCurrentLocaleIdentifier("en_US");
+        (void)GXStringUtilities::localizedStringValue(0); // only the formatter's making matters here
+        ns::Locale::setCurrentLocaleIdentifier("");
+    }
+};
+// gtest owns the environment and runs it before the first test.
+[[maybe_unused]] ::testing::Environment* const headerTestCountersEnvironment =
+    ::testing::AddGlobalTestEnvironment(new HeaderTestCountersInEnUS);
 
 using Header = VoruzaPublishProjectDisplayHeaderView;
 
