@@ -120,6 +120,12 @@ def window_picture(rows):
     return [bytes(rows[y][3 * 236: 3 * 796]) for y in range(147, 568)]
 
 
+def alike(a, b):
+    """Two window pictures of one framing: a framing put back is drawn again, and its resampling of the stroke's
+    edges may differ by a few levels; another framing moves the stroke by whole pixels."""
+    return all(abs(p - q) <= 24 for row_a, row_b in zip(a, b) if row_a != row_b for p, q in zip(row_a, row_b))
+
+
 def write_pictures(home):
     """The user's pictures folder with the twelve pictures, made by PIL (the system's python has it)."""
     folder = os.path.join(home, "Pictures")
@@ -320,16 +326,17 @@ def scenario(executable, server_executable, storage_executable, display, png_dir
             screen.xdotool("mousemove", "512", "357", "keydown", "ctrl", "click", "--repeat", "4", "--delay", "40", "4",
                            "keyup", "ctrl")
             zoomed = screen.stable(time.monotonic() + 30,
-                                   lambda r: picker_shown(r) and window_picture(r) != window_picture(framed),
+                                   lambda r: picker_shown(r) and not alike(window_picture(r), window_picture(framed)),
                                    step="Ctrl with the wheel zoomed the cover")
             screen.shot("publish_project_cover_zoomed")
             drawing.drag(screen, [(512 - 12 * step, 357 - 8 * step) for step in range(11)])
             dragged = screen.stable(time.monotonic() + 30,
-                                    lambda r: picker_shown(r) and window_picture(r) != window_picture(zoomed),
+                                    lambda r: picker_shown(r) and not alike(window_picture(r), window_picture(zoomed)),
                                     step="the drag framed the cover")
             screen.shot("publish_project_cover_dragged")
             share.click(screen, 20, 719)
-            screen.stable(time.monotonic() + 30, lambda r: picker_shown(r) and window_picture(r) == window_picture(dragged),
+            screen.stable(time.monotonic() + 30,
+                          lambda r: picker_shown(r) and alike(window_picture(r), window_picture(dragged)),
                           step="the chosen cell keeps the framing")
             strip = (0, 672, 1024, 766)
             in_window = (222, 133, 812, 582)
