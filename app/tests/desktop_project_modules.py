@@ -24,6 +24,7 @@ IMAGES = 40
 PROBE_X = 512
 APPRECIATE = (0x00, 0x5C, 0xFF)
 THANK_YOU = (0x00, 0x4A, 0xCC)
+PINNED_HEADER_BOTTOM = 120
 # Inside the alert's right-hand button.
 TURN_OFF_X = 512 + 68
 
@@ -63,10 +64,11 @@ def images_down_the_column(rows):
 def disc(rows, colour):
     """The middle of the largest patch of that colour in the column, or None when it is too small for a badge.
     The comment rows under the project draw their links in the same accent colour: only the badge's own patch
-    may place the click."""
+    may place the click. The project's header stays pinned at the top with its Follow button in the same blue: the
+    badge is looked for below it."""
     step = 2
     found = set()
-    for y in range(0, len(rows), step):
+    for y in range(PINNED_HEADER_BOTTOM, len(rows), step):
         for x in range(viewer.COLUMN[0], viewer.COLUMN[1], step):
             if near(drawing.Screen.pixel(rows, x, y), colour, 6):
                 found.add((x, y))
