@@ -292,9 +292,9 @@ def press_sign_in(screen, session, log):
     drawing.wait_for(lambda: opened(log), 60, "the sign-in screen opened no browser" + session.ending())
 
 
-def open_first_page(screen, session, home, log, name):
-    """A new user signs in from the tour through the stand-in browser, reaches the organizer, makes the first
-    project and opens its first page, past its tutorials and tooltips; answers the settled page."""
+def sign_in_with_first_project(screen, session, home, log, name):
+    """A new user signs in from the tour through the stand-in browser, reaches the organizer and makes the first
+    project."""
     drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
     press_sign_in(screen, session, log)
     let_the_browser_go(home)
@@ -302,6 +302,11 @@ def open_first_page(screen, session, home, log, name):
                      "the sign-in did not reach the organizer" + session.ending())
     alive = lambda: session.process.poll() is None  # noqa: E731
     drawing.make_first_project(screen, screen.shot, alive, name)
+
+
+def open_first_page(screen, session, home, log, name):
+    """The signed-in first project's first page, past its tutorials and tooltips; answers the settled page."""
+    sign_in_with_first_project(screen, session, home, log, name)
     drawing.open_first_page(screen, session, name, time.monotonic() + 60)
     if drawing.close_tutorials(screen, screen.shot, name):
         drawing.dismiss_tooltips(screen, screen.shot, name)

@@ -82,11 +82,7 @@ def click(screen, x, y):
 def signed_in_gallery(screen, session, home, log):
     """The reader signs in from the tour, makes the first project and reaches the gallery card."""
     alive = lambda: session.process.poll() is None  # noqa: E731
-    drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "no tour" + session.ending())
-    account.press_sign_in(screen, session, log)
-    account.let_the_browser_go(home)
-    drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-    drawing.make_first_project(screen, screen.shot, alive, "viewer_header")
+    account.sign_in_with_first_project(screen, session, home, log, "viewer_header")
 
     def close_bubble():
         click(screen, *comments.GOT_IT)
