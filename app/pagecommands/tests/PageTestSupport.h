@@ -41,11 +41,11 @@ struct Answer {
 };
 
 // The page store with the started autosave manager, a recording analytics client and the GPU targets.
-class PageTaskTest : public PageStoreTest {
+class PageTaskTest : public autosave_testing::PageStoreTest {
 protected:
     void SetUp() override
     {
-        PageStoreTest::SetUp();
+        autosave_testing::PageStoreTest::SetUp();
         model->setPageRenditions(PageRenditionManager::create());
         ASSERT_TRUE(artwork::ZintelPellocLibraryInitializer::initializePellocLibrary());
         // The pens as the settings configure them at start-up.
@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(queue->tasks().empty()) << "a task of this test never finished";
         RVQMobile::setClient(nullptr);
         manager = nullptr;
-        PageStoreTest::TearDown();
+        autosave_testing::PageStoreTest::TearDown();
     }
 
     // Runs a save of the contents to its end; what the responder was told.

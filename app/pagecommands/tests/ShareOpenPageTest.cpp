@@ -10,7 +10,10 @@ using namespace page_testing;
 using ShareOpenPageTest = OpenPageWithViewTest;
 
 // Reddish: the watercolour's paint, well apart from the paper's greys.
-bool reddish(const std::array<int, 4>& p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; }
+bool reddish(const std::array<int, 4>& p)
+{
+    return p[0] > p[1] + 60 && p[0] > p[2] + 60;
+}
 
 // A watercolour stroke lives in the canvas's raster state until the page is saved: the open page's share
 // picture takes the canvas's live drawing layer, so what the person sees is what is shared.
