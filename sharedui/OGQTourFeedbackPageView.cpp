@@ -170,6 +170,15 @@ void OGQTourFeedbackPageView::displayLinkTick()
             dynamicAnimator_->updateItemUsingCurrentState(**view);
         }
     }
+    // With the springs at rest nothing is left to settle: the link sleeps until an anchor moves them again.
+    if (!dynamicAnimator_->isRunning() && displayLink_)
+        displayLink_->setPaused(true);
+}
+
+void OGQTourFeedbackPageView::resumeSettling()
+{
+    if (displayLink_ && dynamicAnimator_->isRunning())
+        displayLink_->setPaused(false);
 }
 
 double OGQTourFeedbackPageView::phoneHalved(double y) const
@@ -205,22 +214,26 @@ void OGQTourFeedbackPageView::setGalleryCellYOffset(double y)
 {
     galleryCellYOffset_ = phoneHalved(y);
     galleryCellAttachment_->setAnchorPoint({centerX_, galleryCellY_ + galleryCellYOffset_});
+    resumeSettling();
 }
 
 void OGQTourFeedbackPageView::setFolivoYOffset(double y)
 {
     folivoYOffset_ = phoneHalved(y);
     folivoAttachment_->setAnchorPoint({centerX_, backgroundHeight_ + folivoYOffset_});
+    resumeSettling();
 }
 
 void OGQTourFeedbackPageView::setFacebookYOffset(double y)
 {
     facebookYOffset_ = phoneHalved(y);
     facebookAttachment_->setAnchorPoint({centerX_ + socialIconSpacing_, backgroundHeight_ + facebookYOffset_});
+    resumeSettling();
 }
 
 void OGQTourFeedbackPageView::setTwitterYOffset(double y)
 {
     twitterYOffset_ = phoneHalved(y);
     twitterAttachment_->setAnchorPoint({centerX_ - socialIconSpacing_, backgroundHeight_ + twitterYOffset_});
+    resumeSettling();
 }

@@ -17,8 +17,8 @@ class ImageView;
 
 // The tour page that shows publishing: a background, a published work's picture and three network badges,
 // each picture held by a spring to an anchor that the page moves as it scrolls in. A display link ends the
-// springs' last small swings exactly on their anchors; it holds the view, so the owner must call
-// prepForDealloc before letting the view go.
+// springs' last small swings exactly on their anchors and sleeps while they rest; it holds the view, so the
+// owner must call prepForDealloc before letting the view go.
 class OGQTourFeedbackPageView : public OGQTourPageView {
 public:
     static std::shared_ptr<OGQTourFeedbackPageView>
@@ -75,6 +75,8 @@ private:
     void createTwitterImageView();
     void createDynamicAnimator();
     void createDisplayLink();
+    // Wakes the display link while a moved anchor sets the springs going.
+    void resumeSettling();
     std::shared_ptr<ui::ImageView> createIcon(const std::string& padName, const std::string& phoneName, double x,
                                               double yOffset);
     double phoneHalved(double y) const;

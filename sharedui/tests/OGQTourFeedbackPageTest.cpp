@@ -206,6 +206,28 @@ TEST_F(OGQTourFeedbackPageTest, TheDisplayLinkRunsOnlyWhileThePageShows)
     EXPECT_FALSE(link->isPaused()) << "and again when it comes back";
 }
 
+// A page left alone on screen costs no frames: the link sleeps once the springs rest and wakes when a scroll
+// moves an anchor, and the pictures still end exactly on their anchors.
+TEST_F(OGQTourFeedbackPageTest, TheDisplayLinkSleepsWhileTheSpringsRest)
+{
+    auto view = make(ns::Device::Idiom::Pad, {1024, 768});
+    auto link = view->displayLink();
+    page->viewWillAppear(false);
+    app.advance(1);
+    EXPECT_TRUE(link->isPaused()) << "the page shown at rest";
+    EXPECT_FALSE(ca::DisplayLink::hasRunningLinks());
+
+    page->updateViewForScrollPosition(0.45);
+    EXPECT_FALSE(link->isPaused()) << "the anchors moved";
+    app.advance(0.2);
+    EXPECT_FALSE(link->isPaused()) << "the springs still swing";
+    app.advance(3);
+    EXPECT_TRUE(link->isPaused()) << "the springs rest again";
+    for (const auto& item :
+         {view->galleryCellImageView(), view->folivoImageView(), view->facebookImageView(), view->twitterImageView()})
+        EXPECT_EQ(item->center(), anchorOf(view->dynamicAnimator(), *item));
+}
+
 TEST_F(OGQTourFeedbackPageTest, TheControllerEndsTheDisplayLinkSoTheViewIsFreed)
 {
     make(ns::Device::Idiom::Pad, {1024, 768});
