@@ -620,6 +620,17 @@ void VoruzaMarketAssetCollectionViewController::scrollViewDidScroll(ui::ScrollVi
             (void)source->loadNextPage();
 }
 
+void VoruzaMarketAssetCollectionViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    auto source = dataSource();
+    if (!source || !collectionView_ || !source->firstPageLoaded() || source->loadingItems() || !source->hasNextPage())
+        return;
+    if (collectionView_->contentSize().height <= collectionView_->bounds().size.height)
+        // Refused while a page is outstanding.
+        (void)source->loadNextPage();
+}
+
 void VoruzaMarketAssetCollectionViewController::willLoadDataFromScratch()
 {
     if (auto owner = parent())

@@ -202,6 +202,8 @@ public:
     collectionViewViewForSupplementaryElementOfKind(ui::CollectionView& view, const std::string& kind,
                                                     const ns::IndexPath& path) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
+    // Pages that do not fill the grid leave nothing to scroll past 80 %: the next page is asked at once.
+    void viewDidLayoutSubviews() override;
 
     void willLoadDataFromScratch() override;
     void didLoadMoreDataWithCount(std::uint64_t count) override;

@@ -535,7 +535,8 @@ std::string MarketServer::assetJSON(int index) const
 }
 
 std::string MarketServer::assetsPage(int page, int size, const std::string& query,
-                                     const std::vector<std::string>& categories, const std::string& creator) const
+                                     const std::vector<std::string>& categories, const std::string& creator,
+                                     const std::string& linkQuery) const
 {
     std::vector<int> matching;
     const int count = assetCount();
@@ -554,11 +555,13 @@ std::string MarketServer::assetsPage(int page, int size, const std::string& quer
     json assets = json::array();
     for (std::size_t i = std::size_t(page - 1) * size; i < matching.size() && i < std::size_t(page) * size; ++i)
         assets.push_back(json::parse(assetJSON(matching[i])));
-    json links = {
-        {"self", {{"href", "/api/v1/market/assets?page=" + std::to_string(page) + "&size=" + std::to_string(size)}}}};
+    const auto link = [&](int linked) {
+        return "/api/v1/market/assets?page=" + std::to_string(linked) + "&size=" + std::to_string(size) +
+               (linkQuery.empty() ? "" : "&" + linkQuery);
+    };
+    json links = {{"self", {{"href", link(page)}}}};
     if (std::size_t(page) * size < matching.size())
-        links["next"] = {
-            {"href", "/api/v1/market/assets?page=" + std::to_string(page + 1) + "&size=" + std::to_string(size)}};
+        links["next"] = {{"href", link(page + 1)}};
     return json{{"total", matching.size()}, {"_embedded", {{"assets", assets}}}, {"_links", links}}.dump();
 }
 
@@ -589,8 +592,17 @@ MarketServer::Served MarketServer::serve(const MarketRequest& request) const
     if (kind == "assets") {
         if (s.size() == 4) {
             std::string creator = param(request, "creator_id");
+            // The next page is asked by its link alone: it keeps the filters, sort and search of this one.
+            std::string kept;
+            for (std::size_t at = 0; at < request.rawQuery.size();) {
+                const std::size_t end = std::min(request.rawQuery.find('&', at), request.rawQuery.size());
+                const std::string pair = request.rawQuery.substr(at, end - at);
+                if (!pair.empty() && pair.rfind("page=", 0) != 0 && pair.rfind("size=", 0) != 0)
+                    kept += (kept.empty() ? "" : "&") + pair;
+                at = end + 1;
+            }
             return {200, assetsPage(number(param(request, "page"), 1), number(param(request, "size"), 20),
-                                    param(request, "query"), params(request, "category_id"), creator)};
+                                    param(request, "query"), params(request, "category_id"), creator, kept)};
         }
         const std::string id = at(4);
         int index = 0;

@@ -125,9 +125,10 @@ public:
     static std::pair<int, int> sizeOf(const std::string& id, const std::string& kind);
     static std::string png(const std::string& id, const std::string& kind);
 
-    // The JSON the server serves, for seeds and fixtures.
+    // The JSON the server serves, for seeds and fixtures. The page links carry `linkQuery` (the asked query less
+    // its page and size, percent-encoded) after their own page and size, as the service's do.
     std::string assetsPage(int page, int size, const std::string& query, const std::vector<std::string>& categories,
-                           const std::string& creator) const;
+                           const std::string& creator, const std::string& linkQuery = {}) const;
     std::string assetJSON(int index) const;
     // A creator with avatars of widths 50, 115 and 138 at absolute links, and a profile page.
     std::string creatorJSON(const std::string& creatorId) const;

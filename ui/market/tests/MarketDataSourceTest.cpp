@@ -130,9 +130,10 @@ TEST_F(MarketDataSourceTest, PagesAppendUntilTheLast)
     EXPECT_FALSE(source->loadingItems());
     EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=1&size=20&sort=featured");
 
+    // The next page is asked by the link the service gave, which keeps the sort.
     EXPECT_TRUE(source->loadItems());
     ASSERT_TRUE(heardOf(2));
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=2&size=20");
+    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=2&size=20&sort=featured");
 
     // A failed page keeps the paging, and the same page is asked again.
     server.setAnswer("/api/v1/market/assets", MarketAnswer::of(404));
@@ -148,7 +149,7 @@ TEST_F(MarketDataSourceTest, PagesAppendUntilTheLast)
 
     EXPECT_TRUE(source->loadNextPage());
     ASSERT_TRUE(heardOf(4));
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=3&size=20");
+    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=3&size=20&sort=featured");
     EXPECT_EQ(source->count(), 45u);
     EXPECT_EQ(titles(*source).back(), "Asset 45");
     EXPECT_FALSE(source->hasNextPage());

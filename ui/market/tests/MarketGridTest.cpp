@@ -148,6 +148,19 @@ TEST_F(MarketGridTest, PagesComeAsTheScrollPassesEightyPercent)
     EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(0), 40);
 }
 
+TEST_F(MarketGridTest, PagesThatDoNotFillTheGridAreFollowedByTheNextWithoutAScroll)
+{
+    // Taller than the whole catalogue: there is never anything to scroll.
+    grid->view()->setFrame({0, 0, 1024, 4000});
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(45));
+    EXPECT_EQ(assetRequests(), 3u);
+    EXPECT_FALSE(source->hasNextPage());
+    window->layoutIfNeeded();
+    EXPECT_EQ(assetRequests(), 3u) << "nothing is asked past the last page";
+}
+
 TEST_F(MarketGridTest, CellsShowTheFilterAndTheFirstTapAsksForTheFirstUseDialogOnce)
 {
     grid->setCategoryFilter({"brushes"});

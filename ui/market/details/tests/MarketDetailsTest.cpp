@@ -9,6 +9,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
@@ -21,6 +22,8 @@
 #include "ui/market/tests/MarketTestSupport.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstring>
 
 namespace {
 
@@ -171,6 +174,38 @@ TEST_F(MarketDetailsTest, TheInfoButtonShowsAPopoverThatATouchOutsideReleasesAnd
     app.advance(1);
     ASSERT_TRUE(details->infoPopoverController());
     EXPECT_NE(details->infoPopoverController(), first);
+}
+
+TEST_F(MarketDetailsTest, ATapOnThePreviewTakesTheTitleBarAndItsInfoButtonAwayAndASecondBringsThemBack)
+{
+    show(servedAsset(1));
+    auto oneUp = details->oneUp();
+    ASSERT_TRUE(oneUp);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        bool asked = false;
+        for (const auto& request : server.requests())
+            asked = asked || request.path.find("/rendition") != std::string::npos;
+        return asked && !oneUp->assetSpinner->isAnimating();
+    })) << "the large preview in";
+    app.advance(1);
+    ui::testing::TouchDriver touches(window);
+    for (const char* shot : {"market_details_chrome", "market_details_no_chrome", "market_details_chrome_again"}) {
+        SCOPED_TRACE(shot);
+        const bool hidden = std::strcmp(shot, "market_details_no_chrome") == 0;
+        if (hidden || navigation->isNavigationBarHidden()) {
+            touches.tap(oneUp->assetContainerView->convertPointToView(
+                {oneUp->assetContainerView->bounds().width() / 2, oneUp->assetContainerView->bounds().height() / 2},
+                nullptr));
+            app.advance(1);
+        }
+        window->layoutIfNeeded();
+        EXPECT_EQ(navigation->isNavigationBarHidden(), hidden);
+        EXPECT_EQ(oneUp->shouldHideStatusBar(), hidden);
+        if (!hidden)
+            EXPECT_EQ(details->navigationItem()->title(), "Details");
+        ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), shot);
+    }
 }
 
 TEST_F(MarketDetailsPhoneTest, TheMoreMenusInfoItemPushesTheInfoScreenOnce)

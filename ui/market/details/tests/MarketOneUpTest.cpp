@@ -189,11 +189,18 @@ TEST_F(MarketOneUpFirstUserTest, NoLibrariesOrNoListLeadToTheFirstUseDialogAndOn
         const char* added;
         bool chooser;
     };
-    for (const auto& c : {Case{"no libraries", true, nullptr, false}, Case{"no list yet", false, "library-1", false},
-                          Case{"one library", true, nullptr, true}, Case{"two libraries", true, "library-2", true}}) {
+    // Libraries on disk with names, so the chooser's picture shows what a person reads.
+    libraries.manager().setRootFolder(dir + "/libraries");
+    for (const auto& c : {Case{"no libraries", true, nullptr, false}, Case{"no list yet", false, "Mood Board", false},
+                          Case{"one library", true, nullptr, true},
+                          Case{"two libraries", true, "\u03a3\u03ba\u03af\u03c4\u03c3\u03b1 Ink Studies", true}}) {
         SCOPED_TRACE(c.what);
-        if (c.added)
-            library = libraries.manager().addLibrary(c.added);
+        if (c.added) {
+            ns::ErrorPtr error;
+            auto named = VoruzaLibraryComposite::libraryWithName(c.added, &error);
+            ASSERT_TRUE(named) << (error ? error->description() : c.added);
+            libraries.manager().addLibrary(named);
+        }
         facade()->setLibrariesLoaded(c.loaded);
         oneUp->downloadButtonPressed();
         app.advance(1);

@@ -16,7 +16,10 @@
 #include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
 #include "ui/market/details/VoruzaMarketAssetProfileViewController.h"
+#include "ui/market/testing/MarketServer.h"
 #include "ui/market/tests/MarketTestSupport.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,8 @@ protected:
 
 TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInColumnsByOrientationAndItsLink)
 {
+    // Thirty of the sixty assets are this creator's: two pages.
+    server.setCatalogue(60, voruza::testing::MarketServer::Titles::Plain);
     oneUp->creatorNameButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     app.advance(1);
     profile = std::dynamic_pointer_cast<Profile>(navigation->topViewController());
@@ -90,8 +95,31 @@ TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInCol
     EXPECT_EQ(
         profile->locationButton->titleForState(ui::ControlStateNormal),
         "\u0398\u03b5\u03c3\u03c3\u03b1\u03bb\u03bf\u03bd\u03af\u03ba\u03b7, \u0395\u03bb\u03bb\u03ac\u03b4\u03b1");
-    window->layoutIfNeeded();
-    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_creator_profile");
+    // A first page shorter than the portrait grid leaves nothing to scroll: the second comes at once, by its
+    // link, still the creator's.
+    auto grid = profile->collectionViewController()->collectionView();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        return grid->numberOfItemsInSection(0) == 30 && !profile->dataSource()->loadingItems();
+    })) << grid->numberOfItemsInSection(0)
+        << " assets";
+    for (const auto& listed : profile->dataSource()->assetsToDisplay().value_or(VoruzaMarketDataSource::Assets{}))
+        EXPECT_EQ(listed->creator() ? listed->creator()->creatorID().value_or("") : "", "creator-2")
+            << listed->assetID().value_or("");
+    const auto shownWithThumbnails = [&](const char* name) {
+        ASSERT_TRUE(ns::testing::runMainUntil([&] {
+            window->layoutIfNeeded();
+            for (const auto& visible : grid->visibleCells())
+                if (auto cell = std::dynamic_pointer_cast<VoruzaMarketAssetCollectionViewCell>(visible);
+                    cell && !cell->thumbnail())
+                    return false;
+            return true;
+        })) << name;
+        ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), name);
+    };
+    shownWithThumbnails("market_creator_profile");
+    grid->setContentOffset({0, grid->contentSize().height - grid->bounds().size.height});
+    shownWithThumbnails("market_creator_profile_end");
 
     EXPECT_EQ(profile->collectionViewController()->columnCount(), 3);
     ui::testing::turnDevice(ns::Device::Orientation::LandscapeLeft);
