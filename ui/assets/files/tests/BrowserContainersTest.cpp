@@ -223,6 +223,56 @@ TEST_F(BrowserContainersTest, TheBrowserOpensOnTheCloudFolderAndListsItPageByPag
               barBottom);
 }
 
+// The more menu's two switches: a sort change asks the folder again in the new order (the server's log), and a
+// layout change fades the shown presentation out over 0.2 s before the other takes its place.
+TEST_F(BrowserContainersTest, ASortChangeAsksTheNewOrderAndALayoutSwitchFadesOverAFifthOfASecond)
+{
+    VoruzaCommonLearnedSettings::setLastVisualLayout(long(VoruzaFileBrowserLayout::Grid));
+    VoruzaCommonLearnedSettings::setLastFilesSortType(0);
+    auto navigation = present();
+    auto files = filesOf(containerOf(navigation));
+    ASSERT_TRUE(settle([&] { return files->dataSource()->count() > 0; }));
+    ASSERT_EQ(listings().size(), 1u);
+    EXPECT_EQ(listings().back().queryPairs()["orderby"], "modified");
+    EXPECT_EQ(listings().back().queryPairs()["order"], "desc");
+
+    struct Case {
+        long storedAfter;
+        const char* orderBy;
+        const char* order;
+    };
+    for (const Case& c : {Case{1, "name", "asc"}, Case{0, "modified", "desc"}}) {
+        const std::size_t before = listings().size();
+        files->didSelectChangeSortType();
+        EXPECT_EQ(VoruzaCommonLearnedSettings::lastFilesSortType(), c.storedAfter);
+        ASSERT_TRUE(settle([&] { return listings().size() == before + 1 && !files->dataSource()->loadingItems(); }));
+        EXPECT_EQ(listings().back().queryPairs()["orderby"], c.orderBy);
+        EXPECT_EQ(listings().back().queryPairs()["order"], c.order);
+    }
+
+    auto gridShown = grid();
+    ASSERT_TRUE(gridShown);
+    ASSERT_EQ(gridShown->view()->superview(), files->mainViewContainer().get());
+    files->didSelectChangeVisualStyle();
+    EXPECT_EQ(VoruzaCommonLearnedSettings::lastVisualLayout(), long(VoruzaFileBrowserLayout::List));
+    auto fade = gridShown->view()->layer()->animationForKey("opacity");
+    ASSERT_TRUE(fade);
+    EXPECT_DOUBLE_EQ(fade->duration(), 0.2);
+    app.advance(0.1);
+    EXPECT_EQ(gridShown->view()->superview(), files->mainViewContainer().get()) << "still fading";
+    app.advance(0.15);
+    EXPECT_FALSE(gridShown->view()->superview()) << "gone once the 0.2 s fade ended";
+    EXPECT_FALSE(gridShown->parentViewController());
+    std::shared_ptr<RecordingPresentation> list;
+    for (const auto& made : presentations)
+        if (made->name == VoruzaUXFileBrowser::kListScene)
+            list = made;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(files->currentEmbeddedViewController(), list);
+    EXPECT_EQ(list->view()->superview(), files->mainViewContainer().get());
+    VoruzaCommonLearnedSettings::setLastVisualLayout(long(VoruzaFileBrowserLayout::Grid));
+}
+
 TEST_F(BrowserContainersTest, ErrorsReadAsTheirMessagesThroughTheCheckedFormatter)
 {
     auto files = VoruzaFileBrowserContainerViewController::create();
@@ -484,6 +534,11 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         ns::Bundle::bundleWithPath(VoruzaUXCommon::sdkResourcesBundle()->resourcePath() + "/PhotoBrowser.bundle"));
     photos->addScene(VoruzaAssetBrowserContainerViewController::kPhotoCollectionsScene,
                      [](ui::Storyboard&) { return RecordingPresentation::create("photos"); });
+    auto phonePhotos = ui::Storyboard::registerStoryboard(
+        VoruzaAssetBrowserContainerViewController::kPhotoStoryboardPhone,
+        ns::Bundle::bundleWithPath(VoruzaUXCommon::sdkResourcesBundle()->resourcePath() + "/PhotoBrowser.bundle"));
+    phonePhotos->addScene(VoruzaAssetBrowserContainerViewController::kPhotoCollectionsScene,
+                          [](ui::Storyboard&) { return RecordingPresentation::create("photos"); });
     VoruzaUXDesignLibraryBrowser::registerScene("VoruzaDesignLibraryCollectionViewController",
                                                 [] { return RecordingPresentation::create("libraries"); });
     using Filter = VoruzaAssetDataSourceFilter;
@@ -493,6 +548,7 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         std::string shown;
         bool toolbar;
         std::string title;
+        ns::Device::Idiom kind = ns::Device::Idiom::Pad;
     };
     const std::vector<std::string> five = Filter::allSupportedDataSources();
     const std::vector<Case> cases = {
@@ -505,8 +561,10 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         {std::make_shared<Filter>(Filter::List{VoruzaAssetDataSourceFiles, VoruzaAssetDataSourceLibrary}, 1),
          VoruzaAssetDataSourceFiles, "files", false, "My Assets"},
         {nullptr, VoruzaAssetDataSourcePhotos, "photos", true, "My Assets"},
+        {nullptr, VoruzaAssetDataSourcePhotos, "photos", true, "My Assets", ns::Device::Idiom::Phone},
     };
     for (const auto& c : cases) {
+        ns::Device::setUserInterfaceIdiom(c.kind);
         VoruzaCommonLearnedSettings::setIsShowingDesignLibrary(false);
         VoruzaCommonLearnedSettings::setLastAssetBrowserDataSourceType(c.stored);
         auto navigation = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(
@@ -522,9 +580,16 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         const std::string shown = recorded ? recorded->name : (current ? "files" : "none");
         EXPECT_EQ(shown, c.shown) << c.title << " " << c.stored;
         EXPECT_EQ(!container->topToolbarView()->isHidden(), c.toolbar) << c.shown;
-        auto label = std::dynamic_pointer_cast<ui::Label>(container->navigationBarTitleView()->subviews().back());
-        ASSERT_TRUE(label);
-        EXPECT_EQ(label->text(), c.title);
+        const bool pad = c.kind == ns::Device::Idiom::Pad;
+        ASSERT_TRUE(container->navigationBarTitleView());
+        // A tablet's title is the logo and a label; a phone's the grey logo alone.
+        auto label = pad ? std::dynamic_pointer_cast<ui::Label>(container->navigationBarTitleView()->subviews().back())
+                         : nullptr;
+        ASSERT_EQ(bool(label), pad);
+        if (label)
+            EXPECT_EQ(label->text(), c.title);
+        else
+            EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(container->navigationBarTitleView()));
         if (c.shown == "photos") {
             EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourcePhotos);
         }
@@ -537,23 +602,28 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         if (c.toolbar) {
             // The title view: the logo, 6 points, the label rounded up; the underline 2 device pixels above the
             // separator, under the side shown.
-            auto logo = container->navigationBarTitleView()->subviews().front();
-            EXPECT_EQ(label->frame().origin.x, logo->frame().width() + 6);
-            EXPECT_EQ(container->navigationBarTitleView()->frame().width(),
-                      logo->frame().width() + 6 + label->frame().width());
-            EXPECT_EQ(label->frame().width(), std::ceil(label->frame().width()));
+            if (label) {
+                auto logo = container->navigationBarTitleView()->subviews().front();
+                EXPECT_EQ(label->frame().origin.x, logo->frame().width() + 6);
+                EXPECT_EQ(container->navigationBarTitleView()->frame().width(),
+                          logo->frame().width() + 6 + label->frame().width());
+                EXPECT_EQ(label->frame().width(), std::ceil(label->frame().width()));
+            }
             container->view()->layoutIfNeeded();
             const auto underline = container->topToolbarSelectionUnderlineView()->frame();
             EXPECT_EQ(underline.height(), 1.0) << "2 pixels at scale 2";
             EXPECT_EQ(underline.origin.y, container->topToolbarView()->bounds().height() - (1.0 + 0.5));
             EXPECT_EQ(underline.origin.x, container->myAssetsToolbarButton()->frame().origin.x);
+            app.advance(0.3);
+            picture(c.kind == ns::Device::Idiom::Pad ? "asset_browser_toolbar_tablet" : "asset_browser_toolbar_phone");
 
             // Two quick taps on the libraries: one switch, the underline under their button once it ends.
             container->handleMyLibrariesBarButton();
             container->handleMyAssetsBarButton();
             container->handleMyLibrariesBarButton();
-            EXPECT_EQ(std::dynamic_pointer_cast<RecordingPresentation>(container->currentComponent())->name,
-                      "libraries");
+            auto libraries = std::dynamic_pointer_cast<RecordingPresentation>(container->currentComponent());
+            ASSERT_TRUE(libraries);
+            EXPECT_EQ(libraries->name, "libraries");
             EXPECT_FALSE(VoruzaCommonLearnedSettings::IsShowingDesignLibrary()) << "stored when the spring ends";
             app.advance(0.3);
             EXPECT_TRUE(VoruzaCommonLearnedSettings::IsShowingDesignLibrary());
@@ -573,6 +643,7 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
         root->dismissViewControllerAnimated(false);
         app.advance(0.1);
     }
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
     VoruzaCommonLearnedSettings::setIsShowingDesignLibrary(false);
 }
 
@@ -747,6 +818,45 @@ TEST_F(BrowserContainersTest, TheBarOffersAccountSearchAndMoreAndSearchFiltersAt
     EXPECT_FALSE(files->toolbarPopoverController()->isPopoverVisible());
     for (const auto& barItem : item->rightBarButtonItems())
         EXPECT_TRUE(barItem->isEnabled());
+}
+
+// Inside a folder a phone's search takes the back button's place; Cancel gives the back button and the folder's
+// name back.
+TEST_F(BrowserContainersTest, CancelInAFolderBringsBackItsBackButtonAndName)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto navigation = present();
+    ASSERT_TRUE(settle([&] { return filesOf(containerOf(navigation))->dataSource()->count() > 0; }));
+    auto folder = std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(
+        VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(VoruzaUXFileBrowser::kContainerScene));
+    ASSERT_TRUE(folder);
+    auto greek = VoruzaAssetFolder::folderFromHref("/files/Ελληνικά/", cloud);
+    greek->setName("Ελληνικά"); // as its listing names it
+    folder->setTargetFolder(greek);
+    folder->setCloud(cloud);
+    navigation->pushViewController(folder, false);
+    app.advance(1);
+    auto bar = navigation->navigationBar();
+    auto item = folder->navigationItem();
+    ASSERT_EQ(bar->topItem(), item);
+    ASSERT_TRUE(bar->backButton());
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    EXPECT_EQ(item->title(), "Ελληνικά");
+
+    folder->searchToolbarButtonHandler();
+    ASSERT_TRUE(folder->navigationBarSearchField());
+    EXPECT_EQ(item->title(), "");
+    EXPECT_EQ(item->leftBarButtonItems().size(), 2u) << "the field and Cancel where the back button was";
+    EXPECT_TRUE(!bar->backButton() || bar->backButton()->isHidden() || !bar->backButton()->superview());
+
+    folder->resetNavigationBar();
+    EXPECT_FALSE(folder->navigationBarSearchField());
+    EXPECT_TRUE(item->leftBarButtonItems().empty());
+    EXPECT_EQ(item->title(), "Ελληνικά");
+    EXPECT_EQ(folder->title(), "Ελληνικά");
+    ASSERT_TRUE(bar->backButton());
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    EXPECT_TRUE(bar->backButton()->superview()) << "the back button is back on the bar";
 }
 
 // A phone's more menu: a popover view at the centre of the browser's content, over the dimming.
