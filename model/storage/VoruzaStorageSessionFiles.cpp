@@ -349,8 +349,9 @@ Session::RequestPtr Session::transferFile(const ItemPtr& file, const ItemPtr& to
     const std::string destinationHref = toDestination->href().value_or(std::string());
     auto files = serviceForSchemaId(std::string(VoruzaStorageSessionFileServiceTag));
     const std::optional<ns::URL> endpoint = files ? files->baseURL() : std::nullopt;
-    const auto source = ns::URL::URLWithString(sourceHref);
-    const auto destination = ns::URL::URLWithString(destinationHref);
+    // Listed names keep letters beyond ASCII unescaped: escaped here, as every request's URL is.
+    const auto source = ns::URL::URLWithString(VoruzaStorageUtils::URLTextOfHref(sourceHref));
+    const auto destination = ns::URL::URLWithString(VoruzaStorageUtils::URLTextOfHref(destinationHref));
     const auto compatible = [&](const std::optional<ns::URL>& url) {
         return url && endpoint && VoruzaNetworkUtils::isURL(&*url, &*endpoint);
     };

@@ -328,6 +328,40 @@ TEST_F(FilesTest, ACopyKeepsTheSourceQueryAndMakesANewFile)
     EXPECT_EQ(pythonQueryValue(seen[0].query, "source"), "/files/a b.png?version=2&x=y");
 }
 
+// Listed names keep letters beyond ASCII unescaped in their paths: a copy between such files is still sent, to the
+// destination with every such byte escaped, and names its source by its own name.
+TEST_F(FilesTest, ACopyBetweenNamesInAnyScriptIsSentWithEveryNonAsciiByteEscaped)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* sent; // the destination's path as the service names it
+    };
+    auto session = sessionOnServer();
+    for (const Case& c : {Case{"/files/Ελ é.png", "/files/Αντίγραφο.png",
+                               "/files/%CE%91%CE%BD%CF%84%CE%AF%CE%B3%CF%81"
+                               "%CE%B1%CF%86%CE%BF.png"},
+                          Case{"/files/日本.png", "/files/写し.png", "/files/%E5%86%99%E3%81%97.png"},
+                          Case{"/files/a%20b.png", "/files/c.png", "/files/c.png"}}) {
+        server.clearRequests();
+        server.on("PUT", c.sent,
+                  StorageAnswer{
+                      201, {{"ETag", "\"n1\""}}, R"({"md5":"M5"})", "application/vnd.voruza.file+json; charset=utf-8"});
+        ns::ErrorPtr error;
+        auto copied = session->copyFile(file(c.from), file(c.to), false, &error);
+        const auto seen = server.requests();
+        ASSERT_TRUE(copied) << c.from << ": " << (error ? error->description() : "") << " "
+                            << (seen.empty() ? "" : seen[0].path);
+        EXPECT_EQ(copied->href(), std::string(c.to));
+        ASSERT_EQ(seen.size(), 1u) << c.from;
+        EXPECT_EQ(seen[0].path, c.sent);
+        std::string source = c.from;
+        if (const auto at = source.find("%20"); at != std::string::npos)
+            source.replace(at, 3, " ");
+        EXPECT_EQ(pythonQueryValue(seen[0].query, "source"), source);
+    }
+}
+
 TEST_F(FilesTest, AMoveAnswered202IsPolledAndItsFinalAnswerChecked)
 {
     server.acceptJob("PUT", "/files/m.png", "/jobs/m", 1,
