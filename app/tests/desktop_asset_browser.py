@@ -222,8 +222,9 @@ def scenario(executable, storage_executable, display, png_dir, home):
                               len(ink(r, (0, 60, 1024, 768), step=2)) > 40 and blue(r, (0, 130, 1024, 768), step=2),
                               step="the error screen")
         screen.shot("assetbrowser_error")
-        before = len(storage.listings())
         check(all(r["status"] == 503 for r in storage.listings()), "a root listing not answered 503")
+        dropped_connections(screen, storage, session, shown)
+        before = len(storage.listings())
         storage.answer([])
         print("the root listings before the retry:", before)
         # No account button: the bar's right end stays clear of the text grey.
@@ -322,6 +323,45 @@ def scenario(executable, storage_executable, display, png_dir, home):
         session.close()
         service.stop()
         storage.stop()
+
+
+def dropped_connections(screen, storage, session, shown):
+    """Every request refused (403, a failure the files service counts; a dropped connection while online is not
+    counted), from the error screen on, with retry clicked again and again. After five counted failures the service
+    counts itself disconnected and refuses listings without sending them; its session's ongoing connection check,
+    which every session runs, makes it take requests again at most 15 s later, quietly, so no disconnect alert
+    comes. The clicks go on for over 30 s past the first refusal, when the alert would have come, each waiting for
+    the error screen to come back."""
+    retry = centre(blue(shown, (0, 130, 1024, 768)))
+    corner = drawing.Screen.pixel(shown, 1000, 740)
+    storage.answer(["* /storage/* 403"])
+
+    def refused_by_server():
+        return len([r for r in storage.requests() if r["status"] == 403])
+
+    clicks = []  # (seconds since the first click, whether the click's listing reached the server)
+    start = time.monotonic()
+    refused = None
+    while True:
+        sent_before = refused_by_server()
+        images.click(screen, retry)
+        again = screen.stable(time.monotonic() + 60, lambda r: blue(r, (0, 130, 1024, 768), step=2),
+                              step="the error screen after a refused listing")
+        check(drawing.Screen.pixel(again, 1000, 740) == corner, "something dimmed the browser (an alert?)")
+        sent = refused_by_server() > sent_before
+        now = time.monotonic() - start
+        clicks.append((round(now, 1), sent))
+        if not sent and refused is None:
+            refused = now
+            screen.shot("assetbrowser_disconnected")
+        if refused is not None and sent and now - refused > 35:
+            break
+        check(now < 150, f"the files service never took requests again: {clicks}" + session.ending())
+    print("retry clicks (seconds, sent):", clicks)
+    check(refused is not None, "the service never held a listing back while every request was refused")
+    resumed = [t for t, sent in clicks if sent and t > refused]
+    check(resumed and resumed[0] - refused < 20, f"not taken again within 15 s of the refusal: {clicks}")
+    screen.shot("assetbrowser_no_disconnect_alert")
 
 
 def near(colour, reach=14):
