@@ -268,9 +268,14 @@ void VoruzaAssetBrowserSourceSelectionGridHeaderView::layoutSubviews()
 
 void VoruzaAssetBrowserSourceSelectionGridHeaderView::placeButton()
 {
-    // The width less 10 points a side, its icon and title centred in it.
+    // The width less 10 points a side, its icon and title centred in it. At most as high as its picture, centred:
+    // the picture's caps leave no rows to stretch, so a taller button drew a blank band over its title.
     const ui::Rect area = bounds();
-    buttonBackground_->setFrame({10, 10, std::max(0.0, area.width() - 20), std::max(0.0, area.height() - 20)});
+    const double room = std::max(0.0, area.height() - 20);
+    const double pictureHeight = buttonBackground_->image().size().height;
+    const double height = pictureHeight > 0 ? std::min(room, pictureHeight) : room;
+    buttonBackground_->setFrame(
+        {10, std::floor((area.height() - height) / 2), std::max(0.0, area.width() - 20), height});
     const ui::Size icon = buttonIcon_->image().size();
     const cg::Size title = cg::measureText(buttonLabel_->text(), sourceTitleAttributes());
     const double width = icon.width + 5 + std::ceil(title.width);

@@ -7,12 +7,16 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/testing/DeviceRotation.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
 #include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
+#include "ui/assets/files/VoruzaFileBrowserListCells.h"
 #include "ui/assets/grid/VoruzaAssetBrowserSourceSelection.h"
 
 #include <cstdio>
@@ -395,6 +399,224 @@ TEST_F(FileGridTapsTest, PicturesOfTheGridWithBadgesDimmedFilesAndThreeChecked)
     }));
     app.advance(0.5);
     picture("file_grid_tablet_portrait");
+}
+
+} // namespace
+
+namespace {
+
+// Files stored beside the fixture's, newest, so the first page lists them: pixel sizes, and one not renderable.
+void storeSizedFiles(voruza::testing::ScriptedStorageServer& storage)
+{
+    struct Sized {
+        const char* name;
+        const char* metadata;
+    };
+    for (const Sized& s :
+         {Sized{"wide 4000x3000.png",
+                R"({"modified": "2016-01-05T12:00:00Z", "renderable": true, "width": 4000, "height": 3000})"},
+          Sized{"strip 100x20.png",
+                R"({"modified": "2016-01-04T12:00:00Z", "renderable": true, "width": 100, "height": 20})"},
+          Sized{"tall 1000x4000.png",
+                R"({"modified": "2016-01-03T12:00:00Z", "renderable": true, "width": 1000, "height": 4000})"},
+          Sized{"unrenderable.png", R"({"modified": "2016-01-02T12:00:00Z", "renderable": false})"}})
+        storage.storeFile("/files/" + ns::percentEncode(s.name, ns::URLAllowed::PathSegment),
+                          filebrowsertest::flatPng(40, 30, cg::Color{0.2, 0.5, 0.3, 1}), kVoruzaMimeTypePNG,
+                          s.metadata);
+}
+
+// The grid's tiles through its layout delegate: a file's from its pixels in the column's width, a folder's by the
+// device kind; the header at a root with sources and the footer while shown.
+TEST_F(FileGridTapsTest, TilesAreSizedByTheDelegateFromEachFilesPixelsAndTheDeviceKind)
+{
+    storeSizedFiles(storage);
+    struct Expected {
+        const char* name;
+        double height; // the tile's; its width is the column's
+    };
+    struct Case {
+        ns::Device::Idiom kind;
+        double windowWidth;
+        double folderWidth, folderHeight, header;
+        std::vector<Expected> files;
+    };
+    const std::vector<Case> cases = {
+        // A tablet in landscape: five columns of 175 (and a fifth of a point).
+        {ns::Device::Idiom::Pad,
+         1024,
+         175,
+         122,
+         86,
+         {{"wide 4000x3000.png", 132 + 30}, {"strip 100x20.png", 76}, {"tall 1000x4000.png", 500 + 30}}},
+        // A phone of 384 points: two columns of 175.
+        {ns::Device::Idiom::Phone,
+         384,
+         141,
+         105,
+         75,
+         {{"wide 4000x3000.png", 132 + 30}, {"strip 100x20.png", 76}, {"tall 1000x4000.png", 150 + 30}}},
+    };
+    const ui::Rect screen = ui::Screen::mainScreen()->bounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        ns::Device::setUserInterfaceIdiom(c.kind);
+        window->setFrame({0, 0, c.windowWidth, screen.height()});
+        present(2);
+        auto grid = gridOf(*rootFiles());
+        ASSERT_TRUE(grid);
+        auto& view = *grid->collectionView();
+        auto* layout = dynamic_cast<ui::CollectionViewWaterfallLayout*>(view.collectionViewLayout().get());
+        ASSERT_TRUE(layout);
+        const double column = layout->itemWidthInSectionAtIndex(0);
+        EXPECT_NEAR(column, 175, 0.5);
+        const auto sizeOf = [&](const std::function<bool(const VoruzaAsset&)>& wanted) {
+            const long item = indexOf(*grid, wanted);
+            EXPECT_GE(item, 0);
+            return grid->collectionViewLayoutSizeForItemAtIndexPath(view, *layout,
+                                                                    ns::IndexPath::indexPathForItem(item, 0));
+        };
+        for (const Expected& e : c.files) {
+            const ui::Size tile = sizeOf([&](const VoruzaAsset& a) { return a.name() == e.name; });
+            EXPECT_EQ(tile.width, column) << e.name;
+            EXPECT_EQ(tile.height, e.height) << e.name;
+        }
+        const ui::Size plain = sizeOf([](const VoruzaAsset& a) { return a.name() == "unrenderable.png"; });
+        EXPECT_EQ(plain.width, column);
+        EXPECT_EQ(plain.height, column - 30) << "a file not renderable";
+        const ui::Size folder = sizeOf([](const VoruzaAsset& a) { return a.name() == "Shared"; });
+        EXPECT_EQ(folder.width, c.folderWidth);
+        EXPECT_EQ(folder.height, c.folderHeight);
+        EXPECT_EQ(grid->collectionViewLayoutHeightForHeaderInSection(view, *layout, 0), c.header);
+        const long last = view.numberOfSections() - 1;
+        EXPECT_EQ(grid->collectionViewLayoutHeightForFooterInSection(view, *layout, last), 0) << "no footer yet";
+        grid->showLoadingFooter();
+        EXPECT_EQ(grid->collectionViewLayoutHeightForFooterInSection(view, *layout, last), 42);
+        grid->hideFooter();
+        app.advance(0.5);
+        EXPECT_EQ(grid->collectionViewLayoutHeightForFooterInSection(view, *layout, last), 0);
+        root->dismissViewControllerAnimated(false);
+        app.advance(0.5);
+        navigation.reset();
+    }
+    window->setFrame(screen);
+}
+
+// A phone's grid: two columns of tiles with the video's badge, the excluded files dimmed and three checked.
+TEST_F(FileGridTapsTest, PictureOfAPhonesGrid)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    const ui::Rect screen = ui::Screen::mainScreen()->bounds();
+    ui::Screen::mainScreen()->setBounds({0, 0, 384, 640});
+    window->setFrame({0, 0, 384, 640});
+    auto pictures = std::make_shared<VoruzaAssetMIMETypeFilter>(
+        VoruzaAssetMIMETypeFilter::List{kVoruzaMimeTypePNG, "video/quicktime"}, 1);
+    present(2);
+    navigation->setMimeTypeFilter(pictures);
+    auto grid = gridOf(*rootFiles());
+    ASSERT_TRUE(grid);
+    auto* layout =
+        dynamic_cast<ui::CollectionViewWaterfallLayout*>(grid->collectionView()->collectionViewLayout().get());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->columnCount(), 2);
+    EXPECT_EQ(layout->minimumColumnSpacing(), 10);
+    Selection::setIsMultiSelectModeActive(true);
+    int checked = 0;
+    for (const auto& item : grid->dataSource()->sortIndexCollator()->flattenedItems())
+        if (item->name().find(".png") != std::string::npos && checked < 3 && ++checked)
+            Selection::addSelectedAsset(item);
+    grid->refreshAnimated(false);
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return grid->requestedThumbnails().empty();
+    }));
+    app.advance(0.5);
+    grid->collectionView()->setContentOffset({0, 0});
+    app.advance(0.5);
+    // The source button in the 75-point header: its pill's own height, centred, its title on it.
+    auto header = grid->dataSourceSelectionHeaderView();
+    ASSERT_TRUE(header && header->filesButtonBackground());
+    const ui::Rect button = header->filesButtonBackground()->frame();
+    EXPECT_EQ(header->bounds().height(), 75);
+    EXPECT_EQ(button.height(), 34);
+    EXPECT_EQ(button.minY(), std::floor((75 - 34) / 2.0));
+    EXPECT_EQ(header->filesButtonLabel()->text(), "Files");
+    picture("file_grid_phone");
+    root->dismissViewControllerAnimated(false);
+    app.advance(0.5);
+    ui::Screen::mainScreen()->setBounds(screen);
+    window->setFrame(screen);
+}
+
+// The empty tile and row read the folder's state: the root, another folder, a search without results, no network;
+// the group moves down 60 points in the tile and 150 in the row while searching.
+TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetwork)
+{
+    enum class State { Root, Folder, Searching, Offline };
+    struct Case {
+        State state;
+        std::string text;
+        double tileOffset, rowOffset;
+        bool searchIcon;
+    };
+    const std::vector<Case> cases = {
+        {State::Root, "There are no files in your cloud yet.", 0, 0, false},
+        {State::Folder, "This folder is empty.", 0, 0, false},
+        {State::Searching, "No files match your search.", 60, 150, true},
+        {State::Offline, "You are offline. Connect to the internet to sign in.", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        reachability->setFlags(c.state == State::Offline ? 0 : ns::kReachabilityFlagsReachable);
+        reachability->fireChange();
+        ASSERT_TRUE(settle([&] {
+            return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline() == (c.state != State::Offline);
+        }));
+        auto tile = VoruzaFileBrowserGridViewEmptyViewCell::create();
+        auto row = VoruzaFileBrowserListViewEmptyViewCell::create();
+        if (c.state == State::Searching) {
+            tile->setSearching(true);
+            row->setSearching(true);
+        } else {
+            tile->setRootCollection(c.state != State::Folder);
+            row->setRootCollection(c.state != State::Folder);
+        }
+        EXPECT_EQ(tile->label->text(), c.text);
+        EXPECT_EQ(tile->containerCenterY(), c.tileOffset);
+        EXPECT_EQ(!tile->searchIcon->isHidden(), c.searchIcon);
+        EXPECT_EQ(tile->filesIcon->isHidden(), c.searchIcon);
+        if (c.state != State::Offline) { // the row has no offline text
+            EXPECT_EQ(row->label->text(), c.text);
+            EXPECT_EQ(row->containerCenterY(), c.rowOffset);
+        }
+        tile->setFrame({0, 0, 400, 500});
+        tile->layoutIfNeeded();
+        EXPECT_EQ(tile->label->frame().minY(), std::floor((500 - 180) / 2.0 + c.tileOffset) + 120);
+    }
+    reachability->setFlags(ns::kReachabilityFlagsReachable);
+    reachability->fireChange();
+    EXPECT_TRUE(settle([&] { return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline(); }));
+}
+
+// The multi-select mode notice fades the checkmarks in over 0.2 s, on selectable tiles only, and out again.
+TEST_F(FileGridTapsTest, CheckmarksFadeInOnSelectableTilesOnly)
+{
+    auto selectable = VoruzaFileBrowserGridViewAssetViewCell::create();
+    auto excluded = VoruzaFileBrowserGridViewAssetViewCell::create();
+    excluded->setSelectionStyle(VoruzaFileBrowserCellSelectionStyle::None);
+    Selection::setIsMultiSelectModeActive(true);
+    EXPECT_FALSE(selectable->selectionCheckmark->isHidden());
+    auto fade = selectable->selectionCheckmark->layer()->animationForKey("opacity");
+    ASSERT_TRUE(fade);
+    EXPECT_DOUBLE_EQ(fade->duration(), 0.2);
+    EXPECT_TRUE(excluded->selectionCheckmark->isHidden());
+    EXPECT_FALSE(excluded->selectionCheckmark->layer()->animationForKey("opacity"));
+    app.advance(0.3);
+    EXPECT_EQ(selectable->selectionCheckmark->alpha(), 1);
+
+    Selection::setIsMultiSelectModeActive(false);
+    EXPECT_FALSE(selectable->selectionCheckmark->isHidden()) << "fading out";
+    app.advance(0.3);
+    EXPECT_TRUE(selectable->selectionCheckmark->isHidden());
 }
 
 } // namespace

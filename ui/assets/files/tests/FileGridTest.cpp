@@ -114,3 +114,34 @@ TEST_F(FileGridTest, ASmallerThumbnailIsCentredAndAnExcludedFilesTitleIsPale)
 }
 
 } // namespace
+
+namespace {
+
+// A root with nothing to show: one tile as wide as the view and 180 points short of its height, in one column;
+// elsewhere 70 short.
+TEST_F(FileGridTest, AnEmptyRootIsOneTileAsWideAsTheViewInOneColumn)
+{
+    struct Case {
+        bool root;
+        double shorter;
+    };
+    for (const Case& c : {Case{true, 180}, Case{false, 70}}) {
+        ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        auto made = VoruzaFileBrowserGridViewController::create();
+        made->setRootCollection(c.root);
+        made->view()->setFrame({0, 0, 1024, 700});
+        made->refreshAnimated(false);
+        made->refreshAnimated(false); // the second look finds the folder empty
+        ASSERT_TRUE(made->emptyCollection());
+        auto& view = *made->collectionView();
+        auto* layout = dynamic_cast<ui::CollectionViewWaterfallLayout*>(view.collectionViewLayout().get());
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->columnCount(), 1);
+        const ui::Size tile =
+            made->collectionViewLayoutSizeForItemAtIndexPath(view, *layout, ns::IndexPath::indexPathForItem(0, 0));
+        EXPECT_EQ(tile.width, 1024);
+        EXPECT_EQ(tile.height, view.bounds().height() - c.shorter) << c.root;
+    }
+}
+
+} // namespace

@@ -405,3 +405,33 @@ TEST_F(FileListTest, DuringASearchAClickOnAGreekFolderRowOpensAndListsTheFolder)
 }
 
 } // namespace
+
+namespace {
+
+// Sorted by name the list is sectioned by the collation's initials, each titled, under the strip.
+TEST_F(FileListTest, SortedByNameTheListIsSectionedByInitials)
+{
+    VoruzaCommonLearnedSettings::setLastFilesSortType(1);
+    present(1);
+    auto list = rootList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return list->requestedThumbnails().empty();
+    }));
+    auto& table = *list->tableView();
+    auto collation = list->dataSource()->sortIndexCollator();
+    std::vector<std::string> titles;
+    for (long s = 0; s < table.numberOfSections(); ++s)
+        titles.push_back(collation->titleForHeaderInSection(std::size_t(s)).value_or("-"));
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "A"), titles.end()) << "A rather long picture name";
+    for (long s = 0; s < table.numberOfSections(); ++s)
+        if (collation->titleForHeaderInSection(std::size_t(s)))
+            EXPECT_EQ(*list->tableViewHeightForHeaderInSection(table, s), 30.5) << titles[std::size_t(s)];
+    app.advance(0.5);
+    picture("file_list_name_sections");
+    VoruzaCommonLearnedSettings::setLastFilesSortType(0);
+}
+
+} // namespace
