@@ -406,7 +406,7 @@ TEST_F(FileGridTapsTest, PicturesOfTheGridWithBadgesDimmedFilesAndThreeChecked)
 namespace {
 
 // Files stored beside the fixture's, newest, so the first page lists them: pixel sizes, and one not renderable.
-void storeSizedFiles(voruza::testing::ScriptedStorageServer& storage)
+void gridTapsStoreSizedFiles(voruza::testing::ScriptedStorageServer& storage)
 {
     struct Sized {
         const char* name;
@@ -429,7 +429,7 @@ void storeSizedFiles(voruza::testing::ScriptedStorageServer& storage)
 // device kind; the header at a root with sources and the footer while shown.
 TEST_F(FileGridTapsTest, TilesAreSizedByTheDelegateFromEachFilesPixelsAndTheDeviceKind)
 {
-    storeSizedFiles(storage);
+    gridTapsStoreSizedFiles(storage);
     struct Expected {
         const char* name;
         double height; // the tile's; its width is the column's
