@@ -85,8 +85,10 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
     window_->setTintColor(accent);
 
     if (!isTesting_) {
-        // The root's full-screen background is read on a worker while the model and the GPU start.
-        ui::prefetchImagesNamed({"organizer_background.png"}, ns::Bundle::mainBundle());
+        // The root's full-screen background and the pages' paper are read on workers while the model and the GPU
+        // start.
+        ui::prefetchImagesNamed({"organizer_background.png", AppDataConstants::backgroundImageName()},
+                                ns::Bundle::mainBundle());
         const bool deploy = AppDataConstants::buildIsForDeploy();
         if (deploy)
             CrashReporter::startCrashReporter(AppDataConstants::deployCrashReportID(), false, std::nullopt);

@@ -4,6 +4,7 @@
 #include "app/drawing/StateKeys.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
+#include "app/model/ViewConstants.h"
 #include "app/model/AppSettings.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
@@ -59,7 +60,7 @@ PageArtworkView::PageArtworkView()
     const geom::Box<float> canvas = canvasBox();
     view_->configureFor(artwork::ZintelConfiguration(), canvas, 2);
     view_->setFrameRect(cg::Rect(canvas.xmin, canvas.ymin, canvas.xmax - canvas.xmin, canvas.ymax - canvas.ymin));
-    view_->setBackgroundImageFilePath(AppDataConstants::backgroundImagePath());
+    view_->setBackgroundImage(ViewConstants::paperBackgroundPicture());
 }
 
 PageArtworkView::~PageArtworkView()

@@ -1,6 +1,8 @@
 #include "app/model/ViewConstants.h"
 
 #include "app/model/AppDataConstants.h"
+#include "engine/shapes/AppleImageProvider.h"
+#include "engine/shapes/Image.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ImageNamed.h"
@@ -67,6 +69,21 @@ std::optional<cg::Image> ViewConstants::paperBackgroundImage()
     if (!paper)
         return std::nullopt;
     return paper;
+}
+
+shapes::Image ViewConstants::paperBackgroundPicture()
+{
+    // Kept for the process (never destroyed at exit, after the views that share it).
+    static const shapes::Image* paper = [] {
+        const std::optional<std::string> path = AppDataConstants::backgroundImagePath();
+        const std::optional<cg::Image> image = paperBackgroundImage();
+        if (!path || !image)
+            return new shapes::Image();
+        // As the page views read a file: scale 1, the pixels as stored.
+        auto pixels = std::make_shared<const cg::Image>(image->withScale(1, cg::ImageOrientation::Up));
+        return new shapes::Image(std::make_shared<shapes::AppleImageProvider>(std::move(pixels), *path, ""));
+    }();
+    return *paper;
 }
 
 cg::Color ViewConstants::accentColor()

@@ -9,6 +9,9 @@
 namespace cg {
 class Image;
 }
+namespace shapes {
+class Image;
+}
 
 // The interface's shared fonts, colours and metrics.
 class ViewConstants {
@@ -21,6 +24,8 @@ public:
     static cg::Color panelBorderColor();
     // None when the image is missing or unreadable.
     static std::optional<cg::Image> paperBackgroundImage();
+    // The same paper for the drawing's page views, from the same single read; empty when missing or unreadable.
+    static shapes::Image paperBackgroundPicture();
     static cg::Color accentColor();
     static cg::Color headerFooterColor();
     static cg::Color dividerColor();

@@ -244,11 +244,19 @@ bool LayeredViewStrategy::showGrid() const
 
 void LayeredViewStrategy::setBackgroundImageFilePath(const std::string& path)
 {
-    Impl& impl = implementation();
     if (path == backgroundImageFilePath())
         return;
+    setBackgroundImage(path.empty() ? shapes::Image() : shapes::Image::createFromFile(path, ""));
+}
+
+void LayeredViewStrategy::setBackgroundImage(const shapes::Image& image)
+{
+    Impl& impl = implementation();
+    const shapes::ImageProvider* provider = image.provider();
+    if ((provider ? provider->localPath() : std::string()) == backgroundImageFilePath())
+        return;
     impl.backgroundChanged = true;
-    impl.backgroundImage = path.empty() ? shapes::Image() : shapes::Image::createFromFile(path, "");
+    impl.backgroundImage = image;
     impl.setNeedsDisplay(false);
 }
 

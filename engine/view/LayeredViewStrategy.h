@@ -3,6 +3,7 @@
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
 #include "engine/renderer/RenderGroup.h"
+#include "engine/shapes/Image.h"
 #include "engine/view/GraphicViewStrategy.h"
 #include "engine/view/Layer.h"
 #include "engine/view/LayerStates.h"
@@ -89,6 +90,8 @@ public:
     void setShowGrid(bool show);
     bool showGrid() const;
     void setBackgroundImageFilePath(const std::string& path);
+    // A picture already read (shared with other views); one from the present file changes nothing.
+    void setBackgroundImage(const shapes::Image& image);
     std::string backgroundImageFilePath() const;
     void setBackgroundColor(const geom::Vector<4, float>& color);
     geom::Vector<4, float> backgroundColor() const;

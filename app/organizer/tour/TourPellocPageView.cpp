@@ -5,7 +5,6 @@
 #include "app/drawing/StrokeCommands.h"
 #include "app/drawing/StrokeData.h"
 #include "app/model/AppData.h"
-#include "app/model/AppDataConstants.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
@@ -255,7 +254,7 @@ void TourPellocPageView::loadDrawingView()
     const auto& presenter = drawingView_->presenter();
     // The drawing's origin is the middle of the area.
     presenter->setFrameRect(cg::Rect(-area.width / 2, -area.height / 2, area.width, area.height));
-    presenter->setBackgroundImageFilePath(AppDataConstants::backgroundImagePath());
+    presenter->setBackgroundImage(ViewConstants::paperBackgroundPicture());
     contentView()->insertSubview(drawingView_, 0);
 
     std::weak_ptr<TourPellocPageView> weak = std::static_pointer_cast<TourPellocPageView>(shared_from_this());

@@ -192,6 +192,11 @@ void IOSLayeredGraphicView::setBackgroundImageFilePath(const std::optional<std::
     strategy_.setBackgroundImageFilePath(path.value_or(""));
 }
 
+void IOSLayeredGraphicView::setBackgroundImage(const shapes::Image& image)
+{
+    strategy_.setBackgroundImage(image);
+}
+
 std::string IOSLayeredGraphicView::backgroundImageFilePath() const
 {
     return strategy_.backgroundImageFilePath();

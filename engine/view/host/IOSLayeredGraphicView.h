@@ -65,6 +65,8 @@ public:
     void setBackgroundFill(const Color& color);
     Color backgroundFill() const;
     void setBackgroundImageFilePath(const std::optional<std::string>& path);
+    // A picture already read, shared with other views.
+    void setBackgroundImage(const shapes::Image& image);
     std::string backgroundImageFilePath() const;
     bool showGrid() const;
     void setShowGrid(bool show);
