@@ -7,15 +7,19 @@ Work in Progress" shows the coaching card once; Continue closes it and the menu 
 facade, whose work-in-progress editor opens over the page and closes with Close. The user's files are the storage
 loopback program's, which also serves the image service and the notification route: "Send to the vector editor"
 uploads the page's package under "temp/" and announces it in one notice whose payload names it, and "Sent!" shows;
-a notice answered 500 shows the push-failed alert.
+a notice answered 500 shows the push-failed alert. "Copy to ..." stores the page's layers as "<name>.psd" in the
+root, and again, with that name taken, as "<name>_1.psd" (psd-tools reads both from the store); "Saved!" shows.
 Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import glob
 import json
 import os
 import plistlib
 import struct
+import subprocess
 import sys
 import time
+import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
@@ -102,8 +106,13 @@ class CloudService(account.Service):
     storage = None
 
     def profile(self):
+        # As the profile service describes a cloud: the files and the composites (the layered copy's go under
+        # "/assets") in the one store, and the image service beside them.
         profile = super().profile()
-        profile["endpoints"][0]["features"]["files"]["storage"]["uri"] = self.storage.url("/")
+        profile["endpoints"][0]["features"].update({
+            "files": {"storage": {"uri": self.storage.url("/")}},
+            "assets": {"storage": {"uri": self.storage.url("/")}},
+            "imageservices": {"service": {"uri": self.storage.url("/api")}}})
         return profile
 
 
@@ -186,6 +195,52 @@ def push_to_desktop(screen, session, storage):
     storage.answer([])
 
 
+ROW_COPY = 1
+
+
+def manifests(requests):
+    """The layered copies' manifest puts to the image service, by the PSD's name."""
+    prefix = "/api/psd/files/"
+    return [urllib.parse.unquote(r["path"][len(prefix):-len("/manifest")]) for r in requests
+            if r["method"] == "PUT" and r["path"].startswith(prefix) and r["path"].endswith("/manifest")]
+
+
+def copy_to_cloud(screen, session, storage, home):
+    # "Copy to ..." twice: the first stores the page as "<name>.psd" in the root; the second finds that name taken
+    # and stores "<name>_1.psd". Each ends with the finished check mark.
+    first = share(screen, session, storage, ROW_COPY, "copy_to_cirrane", manifests)
+    named = manifests(first)
+    check(len(named) == 1 and named[0].endswith(".psd"), f"the first copy's PSDs: {named}")
+    name = named[0][:-len(".psd")]
+    print("the drawing's name:", name)
+    check(any(r["method"] == "GET" and r["path"].rstrip("/") == "/files" for r in first), "no root listing")
+    second = share(screen, session, storage, ROW_COPY, "copy_to_cirrane_again", manifests)
+    check(manifests(second) == [name + "_1.psd"], f"the second copy's PSDs: {manifests(second)}")
+    for stored in (name + ".psd", name + "_1.psd"):
+        described = read_psd(storage, stored, home)
+        print(stored, "as psd-tools reads it:", described)
+        width, height = described["size"]
+        check(width * 3 == height * 4 and described["layers"], f"{stored} is not the page's layers: {described}")
+
+
+PSD_READER = """import json, sys
+from psd_tools import PSDImage
+psd = PSDImage.open(sys.argv[1])
+print(json.dumps({"size": list(psd.size), "layers": [layer.name for layer in psd]}))"""
+
+
+def read_psd(storage, name, home):
+    """The PSD the storage loopback program keeps in the root under that name, as psd-tools reads it."""
+    with urllib.request.urlopen(storage.url("/files/" + urllib.parse.quote(name)), timeout=30) as answer:
+        data = answer.read()
+    path = os.path.join(home, "copied.psd")
+    with open(path, "wb") as f:
+        f.write(data)
+    read = subprocess.run(["/usr/bin/python3", "-c", PSD_READER, path], capture_output=True, text=True, timeout=60)
+    check(read.returncode == 0, f"psd-tools cannot read {name}: {read.stderr[-500:]}")
+    return json.loads(read.stdout)
+
+
 def scenario(executable, storage_executable, display, png_dir, home):
     account.start_keyring(home)
     storage = start_storage(storage_executable, home)
@@ -231,6 +286,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
             check(not drawing.poll(lambda: dimmed(screen.shot()), 5), "the coaching card came a second time")
             close_editor(screen, "share_menu_no_second_card")
             push_to_desktop(screen, session, storage)
+            copy_to_cloud(screen, session, storage, home)
             session.terminate()
         finally:
             session.close()

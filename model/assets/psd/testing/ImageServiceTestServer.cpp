@@ -327,7 +327,13 @@ ImageServiceTestServer::ImageServiceTestServer(ScriptedStorageServer& storage)
     });
     auto manifestRoute = [this, record, respond](const httplib::Request& req, httplib::Response& res) {
         auto recorded = record(req);
-        const std::string href = "/" + std::string(req.matches[1]);
+        // Storage keeps a file under its path as sent, escapes and all; the PSD's href is read from the target
+        // as sent too, or a name with a space would be stored where no storage request finds it.
+        const std::string sent = req.target.substr(0, req.target.find('?'));
+        const std::string prefix = "/api/psd", suffix = "/manifest";
+        const std::string href = sent.rfind(prefix, 0) == 0 && sent.size() > prefix.size() + suffix.size()
+                                     ? sent.substr(prefix.size(), sent.size() - prefix.size() - suffix.size())
+                                     : "/" + std::string(req.matches[1]);
         const std::string dcx = req.has_param("dcx") ? req.get_param_value("dcx") : "";
         respond("manifest", manifest(recorded, href, dcx), res);
     };

@@ -250,6 +250,15 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     ASSERT_TRUE(conflicted.get_future().get());
     EXPECT_FALSE(service.requestsTo("manifest").back().headers.count("if-match"));
     EXPECT_EQ(storage.storedFile("/files/ours.psd"), std::optional<std::string>(kept));
+
+    // A name with a space is kept under its path as sent, where storage's own GET of that file looks.
+    std::promise<ns::ErrorPtr> spaced;
+    session->updatePSD("/files/our copy.psd", plain, "/assets/psd/77", false, 4, nullptr,
+                       [&spaced](const auto&, const ns::ErrorPtr& e) { spaced.set_value(e); });
+    const ns::ErrorPtr spacedError = spaced.get_future().get();
+    EXPECT_FALSE(spacedError) << detailsOf(spacedError);
+    EXPECT_TRUE(storage.storedFile("/files/our%20copy.psd"));
+    EXPECT_FALSE(storage.storedFile("/files/our copy.psd"));
 }
 
 TEST_F(ImageServiceServerTest, FaultsTable)
