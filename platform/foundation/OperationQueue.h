@@ -13,6 +13,9 @@
 namespace ns {
 
 class Operation;
+namespace testing {
+struct MainLoopReset;
+} // namespace testing
 
 // Runs its operations on the global dispatch queue (the main queue's on the main thread), ready
 // ones first by priority, then in the order added. "operationCount" is key-value observable.
@@ -45,6 +48,8 @@ public:
 
 private:
     friend class Operation;
+    // Test support drops the main queue's operations with the main loop's turns that would run them.
+    friend struct testing::MainLoopReset;
     void startReadyOperations();
     void operationFinished(Operation* operation);
 

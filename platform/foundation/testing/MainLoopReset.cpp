@@ -1,5 +1,7 @@
 #include "platform/foundation/testing/MainLoopReset.h"
 
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
@@ -27,6 +29,19 @@ void MainLoopReset::reset()
             item.timer->invalidate();
         }
     }
+    // The main queue counts an operation as started once its turn is queued on the loop; with that turn dropped
+    // it would hold the queue's one place for good, and no later test's main-queue work would run. The queue's
+    // operations belong to the test that added them, so they go with its turns. No "operationCount" notice: its
+    // observers belonged to that test too.
+    auto queue = OperationQueue::mainQueue();
+    std::vector<std::shared_ptr<Operation>> droppedOperations; // released outside the lock
+    {
+        std::lock_guard lock(queue->mutex_);
+        droppedOperations.swap(queue->operations_);
+        queue->started_.clear();
+        queue->suspended_ = false;
+    }
+    queue->emptied_.notify_all();
 }
 
 } // namespace ns::testing

@@ -1,4 +1,5 @@
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopCondition.h"
 #include "platform/foundation/Timer.h"
@@ -274,8 +275,16 @@ TEST_F(RunLoopTest, RunUntilStopped)
 TEST_F(RunLoopTest, ScopeDropsSourcesLeftByAnEarlierTest)
 {
     loop.performBlock([] { FAIL() << "should have been dropped"; });
+    // A main-queue operation whose turn is queued on the loop: it goes with the turn, and does not keep the
+    // queue's one place from the next test's operations.
+    ns::OperationQueue::mainQueue()->addOperationWithBlock([] { FAIL() << "should have been dropped"; });
     ns::testing::MainLoopReset::reset();
     EXPECT_FALSE(loop.hasPendingSources(ns::RunLoopMode::Common));
+    EXPECT_EQ(ns::OperationQueue::mainQueue()->operationCount(), 0);
+    bool ran = false;
+    ns::OperationQueue::mainQueue()->addOperationWithBlock([&] { ran = true; });
+    loop.runUntilIdle();
+    EXPECT_TRUE(ran) << "the next operation waits behind the dropped one";
 }
 
 } // namespace
