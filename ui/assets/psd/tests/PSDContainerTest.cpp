@@ -886,6 +886,10 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
         return false;
     };
     EXPECT_TRUE(settle([&] { return asked(red, "\"width\":185") && asked(blue, "\"height\":105"); }));
+    // Blue's answer is kept before the grid goes: the held request below finds Blue in the cache.
+    const std::string blueKey = VoruzaAssetPSDFile::cacheKeyForLayer(long(ids.at("Blue").integerValue()), std::nullopt,
+                                                                     1, VoruzaAssetPSDFile::scaledDimensions({0, 105}));
+    ASSERT_TRUE(settle([&] { return file->isCachedForKey(blueKey); }));
     grid->longPressItemAtIndexPath({0, 3});
     grid->longPressItemAtIndexPath({0, 2});
     EXPECT_TRUE(settle([&] { return asked(green, "\"height\":400"); }));
@@ -1011,4 +1015,111 @@ TEST_F(PSDContainerTest, TheExplorerOverThePanelPicksFromAGroupAndAFailedOpenLet
     ASSERT_TRUE(explorer->searchTextField->resignFirstResponder());
     app.advance(1);
     VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(false);
+}
+
+// The main grid over a PSD of 25 layers in batches of ten: row 21's thumbnail waits for the third batch and then
+// comes from the cache; a thumbnail asked alone that arrives after its row came to show another layer is dropped.
+TEST_F(PSDContainerTest, TheMainGridsRowWaitsForItsBatchAndALateThumbnailSkipsACellShowingAnotherLayer)
+{
+    std::string layers;
+    for (int i = 1; i <= 25; ++i) {
+        const std::string name = (i < 10 ? "L0" : "L") + std::to_string(i);
+        layers += "\\( -size 12x9 'xc:rgb(" + std::to_string(i * 37 % 256) + "," + std::to_string(i * 91 % 256) + "," +
+                  std::to_string((200 + i * 7) % 256) + ")' -set label " + name + " -repage +" +
+                  std::to_string(5 + (i - 1) % 10 * 19) + "+" + std::to_string(5 + (i - 1) / 10 * 30) + " \\) ";
+    }
+    int status = -1;
+    ns::testing::run("convert-im6.q16 -size 200x100 xc:white " + layers + "'" + dir / "many.psd" + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    storage.storeFile("/files/many.psd", readFile(dir / "many.psd"), "e2");
+    auto composite = VoruzaPSDComposite::compositeWithPSDHref(std::string("/files/many.psd"), dir / "many");
+    ns::ErrorPtr error;
+    auto branch = Xfer::pullMinimalPSDComposite(composite, imageSession, storageSession, 4, &error);
+    ASSERT_TRUE(branch);
+    std::map<std::string, ns::Value> layerIds;
+    std::string children;
+    auto all = branch->getLayersOf(nullptr);
+    ASSERT_TRUE(all);
+    for (const auto& layer : *all) {
+        if (!layer || !layer->name() || layer->name()->front() != 'L')
+            continue;
+        layerIds[*layer->name()] = layer->layerId();
+        children +=
+            (children.empty() ? "" : ",") + std::string(R"({"layerName": ")") + *layer->name() + R"(", "layerId": )" +
+            layer->layerId().description() +
+            R"(, "type": "layer", "visible": true, "bounds": {"left": 0, "top": 0, "right": 40, "bottom": 30}})";
+    }
+    ASSERT_EQ(layerIds.size(), 25u);
+    file = fileAt("/files/many.psd", "many.psd");
+    file->setMd5Hash(std::string("many-md5"));
+    ns::UserDefaults::standardUserDefaults()->removeObjectForKey("keyPSDBatchRenderChunkSize");
+    window = ui::Window::create({0, 0, 1024, 768});
+    auto root = ui::ViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto grid = VoruzaStoragePSDMainCollectionViewController::create();
+    grid->setCurrentAsset(file);
+    grid->setPsdPreview(VoruzaPSDPreview::psdPreviewFromData(
+        R"({"imgdata": {"bounds": {"left": 0, "top": 0, "right": 200, "bottom": 100}}, "children": [)" + children +
+            "]}",
+        "many.psd", nullptr));
+    // The three batches are held at the service.
+    for (int i = 0; i < 3; ++i)
+        service.failNext("render", {.held = true});
+    const std::size_t before = service.requestsTo("render").size();
+    grid->view()->setFrame({0, 0, 600, 680});
+    root->view()->addSubview(grid->view());
+    root->addChildViewController(grid);
+    grid->beginAppearanceTransition(true, false);
+    grid->endAppearanceTransition();
+    ASSERT_EQ(grid->displayLayers().size(), 25u);
+    ASSERT_EQ(grid->batchOperations().size(), 3u);
+    ASSERT_TRUE(settle([&] { return service.requestsTo("render").size() >= before + 3; }));
+    auto cellAt = [&](long row) {
+        window->layoutIfNeeded();
+        return std::dynamic_pointer_cast<VoruzaStoragePSDCollectionViewAssetViewCell>(
+            grid->collectionView()->cellForItemAtIndexPath(
+                {VoruzaStoragePSDMainCollectionViewController::kLayerSection, row}));
+    };
+    grid->collectionView()->scrollToItemAtIndexPath({VoruzaStoragePSDMainCollectionViewController::kLayerSection, 21},
+                                                    ui::CollectionViewScrollPositionBottom, false);
+    ASSERT_TRUE(cellAt(21));
+    const std::string row21 = "\"layerID\":" + grid->displayLayers()[21]->layer()->layerId().description();
+    app.advance(1);
+    EXPECT_TRUE(cellAt(21)->imageView->image().isNull()) << "row 21 waits for its batch";
+    EXPECT_EQ(levelGridSingles(service, before, row21), 0u) << "and asks nothing alone meanwhile";
+    bool third = false;
+    for (const auto& request : service.requestsTo("render"))
+        third = third ||
+                (request.body.find("exportLayerIDs") != std::string::npos &&
+                 request.body.find(grid->displayLayers()[21]->layer()->layerId().description()) != std::string::npos &&
+                 request.body.find(grid->displayLayers()[20]->layer()->layerId().description()) != std::string::npos);
+    EXPECT_TRUE(third) << "rows 20 to 24 are one batch";
+    service.release();
+    ASSERT_TRUE(settle([&] { return cellAt(21) && !cellAt(21)->imageView->image().isNull(); }));
+    EXPECT_EQ(levelGridSingles(service, before), 0u) << "after the batches the cache answers";
+
+    // L01 asked alone, upright, so by a key no batch filled: held while its row comes to show L02, whose thumbnail
+    // the cache holds. The late picture is dropped and the cell keeps L02's.
+    const std::size_t single = service.requestsTo("render").size();
+    service.failNext("render", {.held = true});
+    grid->setLayers({levelGridLayer(layerIds.at("L01"), "layer", 30, 40)});
+    window->layoutIfNeeded();
+    grid->collectionView()->scrollToItemAtIndexPath({VoruzaStoragePSDMainCollectionViewController::kLayerSection, 0},
+                                                    ui::CollectionViewScrollPositionBottom, false);
+    ASSERT_TRUE(cellAt(0));
+    const std::string l01 = "\"layerID\":" + layerIds.at("L01").description();
+    ASSERT_TRUE(settle([&] { return levelGridSingles(service, single, l01) == 1u; }));
+    grid->setLayers({levelGridLayer(layerIds.at("L02"), "layer", 40, 30)});
+    ASSERT_TRUE(settle([&] { return cellAt(0) && !cellAt(0)->imageView->image().isNull(); }));
+    const std::string l02Picture = levelGridPicture(cellAt(0)->imageView->image());
+    service.release();
+    const std::string l01Key = VoruzaAssetPSDFile::cacheKeyForLayer(
+        long(layerIds.at("L01").integerValue()), std::nullopt, 1, VoruzaAssetPSDFile::scaledDimensions({0, 105}));
+    ASSERT_TRUE(settle([&] { return file->isCachedForKey(l01Key); }));
+    app.advance(1);
+    EXPECT_EQ(levelGridPicture(cellAt(0)->imageView->image()), l02Picture) << "L01's late picture was dropped";
+    grid->beginAppearanceTransition(false, false);
+    grid->endAppearanceTransition();
+    ns::testing::settleURLConnections();
 }
