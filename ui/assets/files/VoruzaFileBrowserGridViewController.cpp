@@ -385,10 +385,36 @@ VoruzaFileBrowserGridViewController::fileCell(const std::shared_ptr<VoruzaAssetF
     return cell;
 }
 
-ui::Size VoruzaFileBrowserGridViewController::thumbnailSizeForAssetWithDimensions(long w, long h, long section) const
+ui::Size VoruzaFileBrowserGridViewController::thumbnailSizeInColumn(long w, long h, double column, double cap)
 {
     if (w <= 0 || h <= 0)
         return {kNoDimensionsSide, kNoDimensionsSide};
+    double height = cap;
+    if (double(w) > column && double(h) != column)
+        height = std::min(cap, std::ceil(column * double(h) / double(w)));
+    else if (double(w) <= column && double(h) <= column)
+        height = double(h);
+    return {column, height};
+}
+
+ui::Size VoruzaFileBrowserGridViewController::tileSizeForAsset(const VoruzaAsset& asset, double column, double cap,
+                                                               bool tablet)
+{
+    if (dynamic_cast<const VoruzaAssetFolder*>(&asset))
+        return tablet ? ui::Size{kFolderTabletWidth, kFolderTabletHeight}
+                      : ui::Size{kFolderPhoneWidth, kFolderPhoneHeight};
+    auto* file = dynamic_cast<const VoruzaAssetFile*>(&asset);
+    if (!file)
+        return {column, column};
+    if (!file->isRenderable())
+        return {column, column - 30};
+    const double t = std::trunc(
+        thumbnailSizeInColumn(pixelDimension(*file, "width"), pixelDimension(*file, "height"), column, cap).height);
+    return {column, t >= 46 ? t + VoruzaFileBrowserGridViewAssetViewCell::kTitleHeight : 76.0};
+}
+
+double VoruzaFileBrowserGridViewController::thumbnailCap() const
+{
     double cap = 150;
     switch (ns::Device::userInterfaceIdiom()) {
     case ns::Device::Idiom::Pad:
@@ -401,14 +427,13 @@ ui::Size VoruzaFileBrowserGridViewController::thumbnailSizeForAssetWithDimension
     default:
         cap = 250;
     }
+    return cap;
+}
+
+ui::Size VoruzaFileBrowserGridViewController::thumbnailSizeForAssetWithDimensions(long w, long h, long section) const
+{
     auto* layout = waterfall();
-    const double column = layout ? layout->itemWidthInSectionAtIndex(section) : 0;
-    double height = cap;
-    if (double(w) > column && double(h) != column)
-        height = std::min(cap, std::ceil(column * double(h) / double(w)));
-    else if (double(w) <= column && double(h) <= column)
-        height = double(h);
-    return {column, height};
+    return thumbnailSizeInColumn(w, h, layout ? layout->itemWidthInSectionAtIndex(section) : 0, thumbnailCap());
 }
 
 ui::Size VoruzaFileBrowserGridViewController::collectionViewLayoutSizeForItemAtIndexPath(
@@ -416,20 +441,11 @@ ui::Size VoruzaFileBrowserGridViewController::collectionViewLayoutSizeForItemAtI
 {
     if (emptyCollection_)
         return {this->view()->bounds().width(), view.bounds().height() - (rootCollection_ ? 180.0 : 70.0)};
-    auto asset = itemAt(path);
-    if (std::dynamic_pointer_cast<VoruzaAssetFolder>(asset))
-        return gridOnTablet() ? ui::Size{kFolderTabletWidth, kFolderTabletHeight}
-                              : ui::Size{kFolderPhoneWidth, kFolderPhoneHeight};
-    auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(asset);
     const double column = layout.itemWidthInSectionAtIndex(path.section);
-    if (!file)
+    auto asset = itemAt(path);
+    if (!asset)
         return {column, column};
-    if (!file->isRenderable())
-        return {column, column - 30};
-    const double t = std::trunc(thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
-                                                                    pixelDimension(*file, "height"), path.section)
-                                    .height);
-    return {column, t >= 46 ? t + VoruzaFileBrowserGridViewAssetViewCell::kTitleHeight : 76.0};
+    return tileSizeForAsset(*asset, column, thumbnailCap(), gridOnTablet());
 }
 
 double VoruzaFileBrowserGridViewController::collectionViewLayoutHeightForHeaderInSection(

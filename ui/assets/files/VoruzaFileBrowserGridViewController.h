@@ -63,6 +63,11 @@ public:
     void resetLayoutForOrientation(ui::InterfaceOrientation orientation, bool emptyCheck);
     // The size a file's thumbnail is asked in, from its pixel size and the section's column width.
     ui::Size thumbnailSizeForAssetWithDimensions(long width, long height, long section) const;
+    // The same in a column of that width under a cap on its height (none recorded: 250 × 250).
+    static ui::Size thumbnailSizeInColumn(long width, long height, double column, double cap);
+    // A tile's size in a column of that width: a folder's by the device kind, a file's from its pixels under the
+    // cap with room for its title (at least 76), a file not renderable W × (W − 30).
+    static ui::Size tileSizeForAsset(const VoruzaAsset& asset, double column, double cap, bool tablet);
 
     // The grid.
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long) override;
@@ -116,6 +121,8 @@ private:
     void openFile(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path);
 
     std::weak_ptr<VoruzaAssetFilteredDataSource> dataSource_;
+    // The device's cap on a thumbnail's height: 150 on a phone, 500 or 750 on a tablet by its orientation.
+    double thumbnailCap() const;
     bool rootCollection_ = false;
     std::map<std::string, std::shared_ptr<VoruzaAssetFile>> requestedThumbnails_;
     std::map<std::string, std::uint64_t> requestSerials_;

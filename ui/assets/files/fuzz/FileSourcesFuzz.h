@@ -7,9 +7,13 @@
 #include "platform/foundation/DiacriticFolding.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
+#include "ui/assets/files/VoruzaFileBrowserGridCells.h"
+#include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
 #include "ui/assets/oneup/fuzz/InfoRowsFuzz.h"
 
 #include <cstddef>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -64,10 +68,46 @@ inline std::string checkCollation(const VoruzaFileBrowserSortIndexCollation& col
     return {};
 }
 
-// Feeds the bytes as a folder listing through the records' builder, both collations (built from the first half
-// and extended by the rest), the filtered source's search (with a needle cut from the bytes), its one-up list
-// and the one-up info rows of every listed file.
-// Returns a description of the first broken promise, or the empty string.
+// What a tile and its thumbnail must be whatever a file's metadata says: the column's width (a folder its fixed
+// size), a finite height of at least one point, the thumbnail no taller than the cap or, when smaller than the
+// column both ways, its own height.
+inline std::string checkTileSizes(const VoruzaAsset& asset)
+{
+    struct Column {
+        double width, cap;
+        bool tablet;
+    };
+    for (const Column& c : {Column{175, 150, false}, Column{175.2, 500, true}, Column{175, 750, true}}) {
+        const ui::Size tile = VoruzaFileBrowserGridViewController::tileSizeForAsset(asset, c.width, c.cap, c.tablet);
+        if (!std::isfinite(tile.width) || !std::isfinite(tile.height) || tile.height < 1)
+            return "a tile without a finite height";
+        const bool folder = dynamic_cast<const VoruzaAssetFolder*>(&asset) != nullptr;
+        if (!folder && tile.width != c.width)
+            return "a file's tile not as wide as its column";
+        // 250: the side asked when no pixel size is recorded, whatever the cap.
+        if (tile.height > std::max({c.cap, c.width, 250.0}) + VoruzaFileBrowserGridViewAssetViewCell::kTitleHeight)
+            return "a tile taller than the cap and its title";
+        auto* file = dynamic_cast<const VoruzaAssetFile*>(&asset);
+        if (!file || !file->optionalMetadata())
+            continue;
+        const auto dimension = [&](const char* key) {
+            const ns::Value value = file->optionalMetadata()->objectForKey(key);
+            return value.isNumber() ? long(value.integerValue()) : 0L;
+        };
+        const ui::Size thumbnail = VoruzaFileBrowserGridViewController::thumbnailSizeInColumn(
+            dimension("width"), dimension("height"), c.width, c.cap);
+        const bool unknown = thumbnail.width == 250 && thumbnail.height == 250;
+        if (!unknown &&
+            (thumbnail.width != c.width || !(thumbnail.height > 0) || thumbnail.height > std::max(c.cap, c.width)))
+            return "a thumbnail outside its column or over the cap";
+    }
+    return {};
+}
+
+// Feeds the bytes as a folder listing through the records' builder, every record's tile sizes, both collations (built
+// from the first half and extended by the rest), the filtered source's search (with a needle cut from the bytes), its
+// one-up list and the one-up info rows of every listed file. Returns a description of the first broken promise, or the
+// empty string.
 inline std::string readListingIntoSources(const std::uint8_t* bytes, std::size_t size)
 {
     const ns::Data data(bytes, size);
@@ -79,10 +119,13 @@ inline std::string readListingIntoSources(const std::uint8_t* bytes, std::size_t
         for (const auto& child : *children)
             if (auto record = VoruzaAssetFolder::recordForChild(child, listing))
                 records.push_back(record);
-    for (const auto& record : records)
+    for (const auto& record : records) {
         if (auto file = std::dynamic_pointer_cast<VoruzaAssetFile>(record))
             if (auto problem = voruzaoneup::fuzz::checkInfoRows(file, bytes, size); !problem.empty())
                 return problem;
+        if (auto problem = checkTileSizes(*record); !problem.empty())
+            return problem;
+    }
 
     const std::size_t half = records.size() / 2;
     const VoruzaFileBrowserSortIndexCollation::Items first(records.begin(), records.begin() + long(half));

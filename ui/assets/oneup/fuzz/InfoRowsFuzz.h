@@ -37,8 +37,8 @@ inline long long pixelCount(const std::string& text)
         if (c < '0' || c > '9')
             continue;
         value = (value < 0 ? 0 : value);
-        if (value > (1LL << 60))
-            return value; // large enough to say "at least one"
+        if (value > (1LL << 59))
+            return value; // large enough to say "at least one", and one more digit cannot overflow
         value = value * 10 + (c - '0');
     }
     return value;
