@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/StringEncoding.h"
+#include "platform/graphics/Hyphenation.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <cairo.h>
@@ -212,12 +213,70 @@ ParagraphStyle paragraphOf(const AttributedString& s)
     return attrs.paragraphStyle.value_or(ParagraphStyle{});
 }
 
-void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr)
+// Whether a cut text stays on one line: without a height, or with room for one line only (Pango cuts nothing
+// when a positive height holds a single line).
+bool singleLine(const AttributedString& s, const Frame& frame)
 {
-    l.context = pango_font_map_create_context(detail::fontMap());
-    detail::setFontOptions(l.context);
-    if (cr)
-        pango_cairo_update_context(cr, l.context);
+    const Font defaultFont = Font::systemFont(12);
+    const double first =
+        fontMetrics(s.length() ? s.attributesAtIndex(0).font.value_or(defaultFont) : defaultFont).lineHeight;
+    return frame.height <= 0 || frame.height < 2 * first;
+}
+
+// The soft hyphens a hyphenated layout adds to the text, at these byte offsets of the text (sorted): each is a
+// break Pango may take and then draws as a hyphen. Offsets map between the text and the layout's copy.
+struct SoftHyphens {
+    static constexpr std::size_t kBytes = 2; // U+00AD in UTF-8
+    std::vector<std::size_t> at;
+    // A text offset in the layout's copy; a soft hyphen at the offset comes before it.
+    std::size_t toLayout(std::size_t byte) const
+    {
+        const auto n = std::size_t(std::upper_bound(at.begin(), at.end(), byte) - at.begin());
+        return byte + n * kBytes;
+    }
+    // A layout offset in the text; one on a soft hyphen is the offset it stands at.
+    std::size_t toText(std::size_t byte) const
+    {
+        std::size_t out = byte;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const std::size_t shy = at[i] + i * kBytes;
+            if (byte < shy)
+                break;
+            out = byte >= shy + kBytes ? byte - (i + 1) * kBytes : at[i];
+        }
+        return out;
+    }
+    std::string apply(const std::string& text) const
+    {
+        std::string out;
+        out.reserve(text.size() + at.size() * kBytes);
+        std::size_t from = 0;
+        for (std::size_t p : at) {
+            out.append(text, from, p - from);
+            out.append("\xC2\xAD");
+            from = p;
+        }
+        out.append(text, from, std::string::npos);
+        return out;
+    }
+};
+
+// A layout and the soft hyphens its text holds.
+struct HyphenatedLayout {
+    Layout l;
+    SoftHyphens soft;
+};
+
+void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr, const SoftHyphens& soft)
+{
+    if (!l.context) {
+        l.context = pango_font_map_create_context(detail::fontMap());
+        detail::setFontOptions(l.context);
+        if (cr)
+            pango_cairo_update_context(cr, l.context);
+    }
+    if (l.layout)
+        g_object_unref(l.layout);
     l.layout = pango_layout_new(l.context);
     const Font defaultFont = Font::systemFont(12);
     PangoFontDescription* base = detail::describe(s.length() ? s.attributesAtIndex(0).font.value_or(defaultFont)
@@ -230,16 +289,19 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
         gchar* fixed = g_utf8_make_valid(s.string().data(), gssize(s.string().size()));
         pango_layout_set_text(l.layout, fixed, -1);
         g_free(fixed);
-    } else {
+    } else if (soft.at.empty()) {
         pango_layout_set_text(l.layout, s.string().data(), int(s.string().size()));
+    } else {
+        const std::string text = soft.apply(s.string());
+        pango_layout_set_text(l.layout, text.data(), int(text.size()));
     }
     const ParagraphStyle para = paragraphOf(s);
     PangoAttrList* list = pango_attr_list_new();
     TextRange range;
     for (std::size_t i = 0; valid && i < s.length(); i = range.end()) {
         const TextAttributes& a = s.attributesAtIndex(i, &range);
-        const guint b0 = guint(*ns::utf8OffsetFromUTF16(s.string(), range.location));
-        const guint b1 = guint(*ns::utf8OffsetFromUTF16(s.string(), range.end()));
+        const guint b0 = guint(soft.toLayout(*ns::utf8OffsetFromUTF16(s.string(), range.location)));
+        const guint b1 = guint(soft.toLayout(*ns::utf8OffsetFromUTF16(s.string(), range.end())));
         auto add = [&](PangoAttribute* attr) {
             attr->start_index = b0;
             attr->end_index = b1;
@@ -308,11 +370,83 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
             pango_layout_set_ellipsize(l.layout, ellipsis);
             // The lines that fit the height, the last one cut; without a height, or room for one line only,
             // one line (Pango cuts nothing when a positive height holds a single line).
-            const double first =
-                fontMetrics(s.length() ? s.attributesAtIndex(0).font.value_or(defaultFont) : defaultFont).lineHeight;
-            const bool oneLine = frame.height <= 0 || frame.height < 2 * first;
-            pango_layout_set_height(l.layout, oneLine ? -1 : int(frame.height * PANGO_SCALE));
+            pango_layout_set_height(l.layout, singleLine(s, frame) ? -1 : int(frame.height * PANGO_SCALE));
         }
+    }
+}
+
+// Whether the text breaks into lines between words in the frame, where a hyphenation factor has its say.
+bool wrapsByWord(const AttributedString& s, const ParagraphStyle& para, const Frame& frame)
+{
+    if (frame.width <= 0)
+        return false;
+    switch (para.lineBreakMode) {
+    case LineBreakMode::ByWordWrapping:
+        return !frame.truncateLast || !singleLine(s, frame);
+    case LineBreakMode::ByCharWrapping:
+    case LineBreakMode::ByClipping:
+        return false;
+    case LineBreakMode::ByTruncatingHead:
+    case LineBreakMode::ByTruncatingTail:
+    case LineBreakMode::ByTruncatingMiddle:
+        return !singleLine(s, frame);
+    }
+    return false;
+}
+
+// The first word not yet hyphenated that a line break falls inside (a word wider than the line, cut anywhere), or
+// that starts the line after one, not the last of its paragraph, filling less of the width than the factor; that
+// word's index, or none.
+std::optional<std::size_t> wordAfterShortLine(const HyphenatedLayout& h,
+                                              const std::vector<detail::HyphenatableWord>& words,
+                                              const std::vector<bool>& taken, double width, double factor)
+{
+    GSList* lines = pango_layout_get_lines_readonly(h.l.layout);
+    for (GSList* it = lines; it && it->next; it = it->next) {
+        auto* line = static_cast<PangoLayoutLine*>(it->data);
+        auto* next = static_cast<PangoLayoutLine*>(it->next->data);
+        if (next->is_paragraph_start)
+            continue;
+        const std::size_t start = h.soft.toText(std::size_t(next->start_index));
+        std::size_t w = 0;
+        while (w < words.size() && !(words[w].begin <= start && start < words[w].end))
+            ++w;
+        if (w == words.size() || taken[w])
+            continue;
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (words[w].begin < start || double(logical.width) / PANGO_SCALE < factor * width)
+            return w;
+    }
+    return std::nullopt;
+}
+
+// The layout of the text in the frame. With a hyphenation factor and word wrapping, a line that fills less of
+// the width than the factor lets the word after it break at the dictionary's points; a factor of 1 or more lets
+// every word break. Without one the layout is the text's own.
+void layOut(HyphenatedLayout& h, const AttributedString& s, const Frame& frame, cairo_t* cr)
+{
+    build(h.l, s, frame, cr, h.soft);
+    const ParagraphStyle para = paragraphOf(s);
+    if (!(para.hyphenationFactor > 0) || !wrapsByWord(s, para, frame) ||
+        !g_utf8_validate(s.string().data(), gssize(s.string().size()), nullptr))
+        return;
+    const std::vector<detail::HyphenatableWord> words = detail::hyphenatableWords(s.string());
+    if (words.empty())
+        return;
+    if (para.hyphenationFactor >= 1) {
+        for (const auto& word : words)
+            h.soft.at.insert(h.soft.at.end(), word.points.begin(), word.points.end());
+        build(h.l, s, frame, cr, h.soft);
+        return;
+    }
+    // One word at a time, from the top: each break changes only the lines after it.
+    std::vector<bool> taken(words.size(), false);
+    while (auto w = wordAfterShortLine(h, words, taken, frame.width, para.hyphenationFactor)) {
+        taken[*w] = true;
+        h.soft.at.insert(h.soft.at.end(), words[*w].points.begin(), words[*w].points.end());
+        std::sort(h.soft.at.begin(), h.soft.at.end());
+        build(h.l, s, frame, cr, h.soft);
     }
 }
 
@@ -334,12 +468,12 @@ void show(BitmapContext& ctx, const AttributedString& s, Point topLeft, const Fr
         ctx.clipToRect(*clip);
     cairo_translate(cr, topLeft.x, topLeft.y);
     cairo_scale(cr, 1, ctx.yDown());
-    Layout l;
-    build(l, s, frame, cr);
+    HyphenatedLayout h;
+    layOut(h, s, frame, cr);
     // The runs carry their colours; the context's alpha fades them all.
     cairo_push_group(cr);
     cairo_new_path(cr);
-    pango_cairo_show_layout(cr, l.layout);
+    pango_cairo_show_layout(cr, h.l.layout);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, ctx.alpha());
     ctx.restoreGState();
@@ -355,22 +489,23 @@ std::size_t utf16Of(const std::string& text, std::size_t byte)
 Size AttributedString::size() const
 {
     std::lock_guard lock(detail::textMutex());
-    Layout l;
-    build(l, *this, {}, nullptr);
-    return extentsOf(l);
+    HyphenatedLayout h;
+    layOut(h, *this, {}, nullptr);
+    return extentsOf(h.l);
 }
 
 Rect AttributedString::boundingRectWithSize(Size size, unsigned long options) const
 {
     std::lock_guard lock(detail::textMutex());
-    Layout l;
+    HyphenatedLayout h;
+    const Layout& l = h.l;
     Frame frame;
     if (options & StringDrawingUsesLineFragmentOrigin) {
         frame.width = size.width > 0 ? size.width : 0;
         frame.height = (options & StringDrawingTruncatesLastVisibleLine) && size.height > 0 ? size.height : 0;
         frame.truncateLast = frame.height > 0;
     }
-    build(l, *this, frame, nullptr);
+    layOut(h, *this, frame, nullptr);
     Size s = extentsOf(l);
     if (frame.width > 0)
         s.width = std::min(s.width, frame.width);
@@ -396,34 +531,36 @@ Rect AttributedString::caretRectForIndex(std::size_t index, double width) const
 {
     const std::size_t byte = byteOffset(std::min(index, length_));
     std::lock_guard lock(detail::textMutex());
-    Layout l;
-    build(l, *this, {width, 0, false}, nullptr);
+    HyphenatedLayout h;
+    layOut(h, *this, {width, 0, false}, nullptr);
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(l.layout, int(byte), &strong, nullptr);
+    pango_layout_get_cursor_pos(h.l.layout, int(h.soft.toLayout(byte)), &strong, nullptr);
     return {double(strong.x) / PANGO_SCALE, double(strong.y) / PANGO_SCALE, 2, double(strong.height) / PANGO_SCALE};
 }
 
 std::size_t AttributedString::indexForPoint(Point point, double width) const
 {
     std::lock_guard lock(detail::textMutex());
-    Layout l;
-    build(l, *this, {width, 0, false}, nullptr);
+    HyphenatedLayout h;
+    layOut(h, *this, {width, 0, false}, nullptr);
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(l.layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
-    const char* text = pango_layout_get_text(l.layout);
+    pango_layout_xy_to_index(h.l.layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
+    const char* text = pango_layout_get_text(h.l.layout);
     const char* at = text + index;
     for (int i = 0; i < trailing && *at; ++i)
         at = g_utf8_next_char(at);
-    return utf16Of(string(), std::size_t(at - text));
+    return utf16Of(string(), h.soft.toText(std::size_t(at - text)));
 }
 
 std::vector<Rect> AttributedString::selectionRectsForRange(TextRange range, double width) const
 {
     checkRange(range);
-    const int b0 = int(byteOffset(range.location)), b1 = int(byteOffset(range.end()));
     std::lock_guard lock(detail::textMutex());
-    Layout l;
-    build(l, *this, {width, 0, false}, nullptr);
+    HyphenatedLayout h;
+    const Layout& l = h.l;
+    layOut(h, *this, {width, 0, false}, nullptr);
+    const int b0 = int(h.soft.toLayout(byteOffset(range.location)));
+    const int b1 = int(h.soft.toLayout(byteOffset(range.end())));
     std::vector<Rect> out;
     if (b0 == b1)
         return out;

@@ -39,6 +39,9 @@ struct ParagraphStyle {
     double lineHeightMultiple = 0; // 0: the font's own line height
     double minimumLineHeight = 0;  // 0: no minimum
     double maximumLineHeight = 0;  // 0: no maximum
+    // 0 to 1: how empty a line wrapped by words may be before the word after it is broken at a dictionary
+    // hyphenation point, with a hyphen drawn (1: whenever a word does not fit; 0: never inside a word).
+    double hyphenationFactor = 0;
     bool operator==(const ParagraphStyle&) const = default;
 };
 

@@ -133,6 +133,8 @@ void VoruzaPublishWIPDisplayHeaderView::setWIP(std::shared_ptr<VoruzaPublishWork
         cg::ParagraphStyle paragraph;
         paragraph.alignment = label->textAlignment();
         paragraph.lineBreakMode = label->lineBreakMode();
+        // Long words break at their hyphenation points wherever the title wraps.
+        paragraph.hyphenationFactor = 1.0;
         attributes.paragraphStyle = paragraph;
         label->setAttributedText(cg::AttributedString(*wip_->title, attributes));
     }

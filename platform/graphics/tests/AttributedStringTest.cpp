@@ -1,6 +1,7 @@
 #include "platform/graphics/AttributedString.h"
 
 #include "platform/foundation/Exception.h"
+#include "TestSupport.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -340,3 +341,227 @@ void writePng(const Image& image, const std::string& name)
     cairo_surface_destroy(surface);
 }
 } // namespace
+
+namespace {
+
+// The text's lines in a width, told apart by the carets' heights: ASCII only, so UTF-16 indexes are bytes.
+std::vector<std::string> hyphenLinesOf(const AttributedString& s, double width)
+{
+    std::vector<std::string> lines{""};
+    double y = s.caretRectForIndex(0, width).minY();
+    for (std::size_t i = 0; i < s.length(); ++i) {
+        const double at = s.caretRectForIndex(i, width).minY();
+        if (at > y + 0.5) {
+            lines.emplace_back();
+            y = at;
+        }
+        lines.back() += s.string()[i];
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(AttributedStringTest, WrappedWordsBreakAtTheDictionarysPointsWithAHyphenAsTheFactorAllows)
+{
+    const double size = 16;
+    const Font font = Font::systemFont(size);
+    auto widthOf = [&](const std::string& text) { return AttributedString(text, {.font = font}).size().width; };
+    const std::string shy = "\u00AD";
+    struct Case {
+        const char* name;
+        std::string text;
+        double factor;
+        double width;
+        LineBreakMode mode;
+        std::vector<std::string> lines; // empty: not told by carets (not ASCII)
+        // The same text with a soft hyphen at each of the dictionary's points, laid out by Pango alone (empty:
+        // the fonts of the reference do not cover the script).
+        std::string reference;
+        double height = 120;
+    };
+    const std::string russian = "Электрификация всей страны";
+    const std::string japanese = "ハイフネーションのない日本語の長い題名";
+    const Case cases[] = {
+        {"a word that fits stays whole",
+         "an illustration",
+         1,
+         widthOf("an illustration") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"an illustration"},
+         "an illustration"},
+        {"a long word breaks at the last point that fits",
+         "in Photographer",
+         1,
+         widthOf("Photographer ") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"in Photogra", "pher"},
+         "in Pho" + shy + "tog" + shy + "ra" + shy + "pher"},
+        {"factor 0 moves the word whole",
+         "in photographer",
+         0,
+         widthOf("photographer ") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"in ", "photographer"},
+         "in photographer"},
+        {"a word longer than the line breaks at its points, not anywhere",
+         "supercalifragilisticexpialidocious",
+         1,
+         widthOf("supercalifrag") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"supercal", "ifragilisticex", "pialidocious"},
+         "su" + shy + "per" + shy + "cal" + shy + "ifrag" + shy + "ilis" + shy + "tic" + shy + "ex" + shy + "pi" + shy +
+             "ali" + shy + "do" + shy + "cious"},
+        {"factor 0 leaves a word longer than the line to Pango",
+         "supercalifragilistic",
+         0,
+         widthOf("supercalifrag") + 2,
+         LineBreakMode::ByWordWrapping,
+         {},
+         "supercalifragilistic"},
+        {"wrapping by characters never hyphenates",
+         "in photographer",
+         1,
+         widthOf("photographer ") + 2,
+         LineBreakMode::ByCharWrapping,
+         {},
+         "in photographer"},
+        {"a capital is looked up as its small letter",
+         "Extraordinary",
+         1,
+         widthOf("Extra-") + 1,
+         LineBreakMode::ByWordWrapping,
+         {"Extra", "ordi", "nary"},
+         "Ex" + shy + "tra" + shy + "or" + shy + "di" + shy + "nary"},
+        {"a full enough line keeps the next word whole",
+         "illustration photographer",
+         0.5,
+         widthOf("illustration photog-") + 1,
+         LineBreakMode::ByWordWrapping,
+         {"illustration ", "photographer"},
+         "illustration photographer"},
+        {"an emptier line than the factor breaks it",
+         "illustration photographer",
+         0.9,
+         widthOf("illustration photog-") + 1,
+         LineBreakMode::ByWordWrapping,
+         {"illustration photog", "rapher"},
+         "illustration pho" + shy + "tog" + shy + "ra" + shy + "pher"},
+        {"digits joined to letters stay whole",
+         "in 2photographer",
+         1,
+         widthOf("2photographer ") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"in ", "2photographer"},
+         "in 2photographer"},
+        {"and after them too",
+         "in photographer2",
+         1,
+         widthOf("photographer2 ") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"in ", "photographer2"},
+         "in photographer2"},
+        {"a word longer than the line breaks at its points whatever the factor",
+         "supercalifragilistic",
+         0.1,
+         widthOf("supercalifrag") + 2,
+         LineBreakMode::ByWordWrapping,
+         {"supercal", "ifragilistic"},
+         "su" + shy + "per" + shy + "cal" + shy + "ifrag" + shy + "ilis" + shy + "tic"},
+        {"one cut line has no breaks at all",
+         "Hyphenation in a title cut at its tail",
+         1,
+         widthOf("Hyphenation in a"),
+         LineBreakMode::ByTruncatingTail,
+         {},
+         "Hyphenation in a title cut at its tail",
+         lineHeight(font) + 0.5},
+        {"Cyrillic is not looked up",
+         russian,
+         1,
+         widthOf("Электрификация"),
+         LineBreakMode::ByWordWrapping,
+         {},
+         russian},
+        {"Japanese is not looked up", japanese, 1, widthOf("ハイフネーション"), LineBreakMode::ByWordWrapping, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AttributedString s(
+            c.text,
+            {.font = font, .paragraphStyle = ParagraphStyle{.lineBreakMode = c.mode, .hyphenationFactor = c.factor}});
+        if (!c.lines.empty())
+            EXPECT_EQ(hyphenLinesOf(s, c.width), c.lines);
+        // The hyphens are drawn where Pango draws them for soft hyphens at the dictionary's points.
+        auto draw = [&](const AttributedString& text) {
+            auto ctx = BitmapContext::create(420, 120, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
+            text.drawInRect(*ctx, {0, 0, c.width, c.height});
+            return ctx->makeImage();
+        };
+        const Image drawn = draw(s);
+        writePng(drawn, std::string("attributed_hyphenated_") + c.name);
+        if (!c.reference.empty()) {
+            Picture reference(420, 120);
+            drawReference(reference, c.reference, size, c.width, [&](PangoLayout* layout, PangoAttrList*) {
+                if (c.mode == LineBreakMode::ByTruncatingTail)
+                    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+                if (c.mode == LineBreakMode::ByCharWrapping)
+                    pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+            });
+            EXPECT_LE(maxDifference(reference, drawn), 1);
+        }
+        if (c.reference.find(shy) == std::string::npos) {
+            // Nothing broken inside a word: the very pixels of the text without a factor.
+            const Image plain = draw(
+                AttributedString(c.text, {.font = font, .paragraphStyle = ParagraphStyle{.lineBreakMode = c.mode}}));
+            EXPECT_EQ(cgtest::pixelBytes(drawn), cgtest::pixelBytes(plain));
+        }
+        // The measure agrees with the drawing.
+        const Rect measured = s.boundingRectWithSize({c.width, 0}, StringDrawingUsesLineFragmentOrigin);
+        const double line = lineHeight(font);
+        if (!c.lines.empty())
+            EXPECT_NEAR(measured.height(), double(c.lines.size()) * line, 0.01);
+    }
+}
+
+TEST_F(AttributedStringTest, AHyphenatedLayoutAnswersInTheTextsOwnIndexes)
+{
+    const double size = 16;
+    const Font font = Font::systemFont(size);
+    MutableAttributedString s("in photographer",
+                              {.font = font, .paragraphStyle = ParagraphStyle{.hyphenationFactor = 1}});
+    const double width = AttributedString("photographer ", {.font = font}).size().width + 2;
+    // A run over the letters around the break keeps to them: "raphe" is red, the hyphen between them too.
+    s.addAttributes({.foregroundColor = Color{1, 0, 0, 1}}, {9, 5});
+    auto ctx = BitmapContext::create(200, 60, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
+    s.drawInRect(*ctx, {0, 0, width, 60});
+    Picture reference(200, 60);
+    const std::string shy = "\u00AD";
+    drawReference(reference, "in pho" + shy + "tog" + shy + "ra" + shy + "pher", size, width,
+                  [](PangoLayout*, PangoAttrList* l) {
+                      PangoAttribute* a = pango_attr_foreground_new(65535, 0, 0);
+                      a->start_index = 13; // "r" after two soft hyphens
+                      a->end_index = 20;   // through "phe" after the third
+                      pango_attr_list_insert(l, a);
+                  });
+    const Image drawn = ctx->makeImage();
+    writePng(drawn, "attributed_hyphenated_run");
+    EXPECT_LE(maxDifference(reference, drawn), 1);
+
+    // "pher" (index 11) starts the second line; the caret, the index at a point and the selection agree on it.
+    const Rect second = s.caretRectForIndex(11, width);
+    EXPECT_EQ(second.minX(), 0);
+    EXPECT_GT(second.minY(), 0);
+    EXPECT_EQ(s.indexForPoint({second.minX() + 0.5, second.minY() + second.height() / 2}, width), 11u);
+    EXPECT_EQ(s.indexForPoint({500, second.minY() + second.height() / 2}, width), 15u);
+    const Rect end = s.caretRectForIndex(10, width);
+    EXPECT_EQ(end.minY(), 0) << "the letter before the break stays on the first line";
+    // Either half of the drawn hyphen is the break itself.
+    const double hyphen = AttributedString("in photogra", {.font = font}).size().width;
+    EXPECT_EQ(s.indexForPoint({hyphen + 0.5, end.minY() + end.height() / 2}, width), 11u);
+    EXPECT_EQ(s.indexForPoint({hyphen + 4.5, end.minY() + end.height() / 2}, width), 11u);
+    const auto rects = s.selectionRectsForRange({9, 4}, width);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[1].minX(), 0);
+    EXPECT_LT(rects[1].width(), AttributedString("ph", {.font = font}).size().width + 0.5);
+}

@@ -334,6 +334,8 @@ void VoruzaPublishProjectDisplayHeaderView::setProject(std::shared_ptr<VoruzaPub
         cg::ParagraphStyle paragraph;
         paragraph.alignment = label->textAlignment();
         paragraph.lineBreakMode = label->lineBreakMode();
+        // Long words break at their hyphenation points wherever the title wraps.
+        paragraph.hyphenationFactor = 1.0;
         attributes.paragraphStyle = paragraph;
         attributes.foregroundColor = label->textColor();
         attributes.font = label->font();

@@ -288,6 +288,12 @@ TEST_F(ProjectHeaderTest, LongTitlesAndALongOwnerNameAreCutAndPictured)
         header->sizeToFit();
         header->layoutIfNeeded();
         EXPECT_LE(header->titleLabel()->frame().maxX(), header->bounds().width() - (isPad() ? 250 : 0));
+        // The title hyphenates wherever it wraps, with the label's own alignment and cut.
+        const auto& style = header->titleLabel()->attributedText()->attributesAtIndex(0).paragraphStyle;
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->hyphenationFactor, 1.0);
+        EXPECT_EQ(style->lineBreakMode, header->titleLabel()->lineBreakMode());
+        EXPECT_EQ(style->alignment, header->titleLabel()->textAlignment());
         if (isPad()) {
             EXPECT_EQ(header->ownerButton()->frame().width(), Header::kPadOwnerMaxWidth);
         }

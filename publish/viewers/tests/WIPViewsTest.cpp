@@ -144,6 +144,47 @@ TEST_F(WIPViewsTest, TheHeaderPlacesItsTitleByTheOrientationAndCutsALongOne)
     EXPECT_EQ(untitled->viewsLabel()->text(), "1200");
 }
 
+// The title carries a hyphenating paragraph style with the label's alignment and cut: the one cut line still ends in
+// the ellipsis, pixel for pixel the label's own, and the same text wrapped on two lines breaks a word with a hyphen.
+TEST_F(WIPViewsTest, TheTitleHyphenatesWhereItWrapsAndItsOneLineIsStillCutAtTheTail)
+{
+    auto made = header(work("Photographic illustrations of extraordinary harbours"), 320);
+    const auto& label = made->titleLabel();
+    ASSERT_TRUE(label->attributedText());
+    const cg::TextAttributes& attributes = label->attributedText()->attributesAtIndex(0);
+    ASSERT_TRUE(attributes.paragraphStyle);
+    EXPECT_EQ(attributes.paragraphStyle->hyphenationFactor, 1.0);
+    EXPECT_EQ(attributes.paragraphStyle->alignment, label->textAlignment());
+    EXPECT_EQ(attributes.paragraphStyle->lineBreakMode, cg::LineBreakMode::ByTruncatingTail);
+    EXPECT_EQ(attributes.font, label->font());
+    EXPECT_EQ(attributes.foregroundColor, label->textColor());
+
+    auto plain = ui::Label::create(label->frame());
+    plain->setFont(label->font());
+    plain->setTextColor(label->textColor());
+    plain->setLineBreakMode(label->lineBreakMode());
+    plain->setText(label->attributedText()->string());
+    const cg::Image cut = ui::testing::render(*label, 2);
+    EXPECT_EQ(ui::testing::maxDifference(cut, ui::testing::render(*plain, 2)), 0);
+    ui::testing::writeTestPng(ui::testing::render(*made, 2), "wip_header_long_title");
+
+    // Wrapped in two lines with room for "Photographic illus-", "illustrations" breaks there.
+    const double width = cg::AttributedString("Photographic illus-", {.font = label->font()}).size().width + 2;
+    auto wrapped = ui::Label::create({0, 0, width, 60});
+    wrapped->setNumberOfLines(2);
+    wrapped->setAttributedText(label->attributedText());
+    auto unhyphenated = ui::Label::create(wrapped->frame());
+    unhyphenated->setNumberOfLines(2);
+    cg::MutableAttributedString without(*label->attributedText());
+    cg::ParagraphStyle style = *attributes.paragraphStyle;
+    style.hyphenationFactor = 0;
+    without.addAttributes({.paragraphStyle = style}, {0, without.length()});
+    unhyphenated->setAttributedText(cg::AttributedString(without));
+    const cg::Image hyphenated = ui::testing::render(*wrapped, 2);
+    ui::testing::writeTestPng(hyphenated, "wip_header_title_wrapped_hyphenated");
+    EXPECT_GT(ui::testing::maxDifference(hyphenated, ui::testing::render(*unhyphenated, 2)), 64);
+}
+
 class WIPTestFooterTaps : public VoruzaPublishWIPDisplayFooterViewDelegate {
 public:
     std::vector<std::string> taps;
