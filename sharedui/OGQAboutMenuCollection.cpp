@@ -2,7 +2,7 @@
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/kernel/Application.h"
+#include "platform/ui/system/LinkAlert.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/OGQSettingsDelegate.h"
 #include "sharedui/OGQSettingsMenuCopyrightInfoCell.h"
@@ -47,9 +47,8 @@ void openURL(const std::string& url)
         ns::logWarning("settings: a link of the about menu has no address set");
         return;
     }
-    if (auto app = ui::Application::sharedApplication())
-        if (!app->openURL(url))
-            ns::logWarning("settings: the link could not be opened");
+    // Where no browser starts, the person is offered the address to copy.
+    (void)ui::openURLOrOfferToCopy(url);
 }
 
 } // namespace

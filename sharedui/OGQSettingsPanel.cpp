@@ -1,7 +1,6 @@
 #include "sharedui/OGQSettingsPanel.h"
 
-#include "platform/foundation/Log.h"
-#include "platform/ui/kernel/Application.h"
+#include "platform/ui/system/LinkAlert.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -376,9 +375,8 @@ void OGQSettingsPanel::open(const std::string& url) const
 {
     if (url.empty())
         return;
-    if (auto app = ui::Application::sharedApplication())
-        if (!app->openURL(url))
-            ns::logWarning("settings: the follow link could not be opened");
+    // Where no browser starts, the person is offered the address to copy.
+    (void)ui::openURLOrOfferToCopy(url);
 }
 
 void OGQSettingsPanel::openFolivo()

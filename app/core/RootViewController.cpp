@@ -21,7 +21,9 @@
 #include "kit/account/TWKAccountCommands.h"
 #include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/URL.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/system/LinkAlert.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "sharedui/OGQSettingsViewController.h"
 
@@ -373,13 +375,20 @@ void RootViewController::setAnalyticsOptIn(bool optIn)
 
 void RootViewController::sendEmail()
 {
-    if (!ui::MailComposeViewController::canSendMail())
+    const std::string recipient =
+        twk::LocalizeZString("$$$/Settings/FeedbackMenuCollection/MailRecipient=" +
+                             AppConfiguration::stringForKey(AppConfiguration::kFeedbackMailRecipient));
+    const std::string subject =
+        twk::LocalizeZString("$$$/Settings/FeedbackMenuCollection/MailSubject=Feedback on Pelloc");
+    if (!ui::MailComposeViewController::canSendMail()) {
+        // The desktop's mail program takes the message; where none starts, the address is offered to copy.
+        (void)ui::openURLOrOfferToCopy("mailto:" + ns::percentEncode(recipient, ns::URLAllowed::Path) +
+                                       "?subject=" + ns::percentEncode(subject, ns::URLAllowed::Unreserved));
         return;
+    }
     auto composer = ui::MailComposeViewController::create();
-    const std::string recipient = "$$$/Settings/FeedbackMenuCollection/MailRecipient=" +
-                                  AppConfiguration::stringForKey(AppConfiguration::kFeedbackMailRecipient);
-    composer->setToRecipients({twk::LocalizeZString(recipient)});
-    composer->setSubject(twk::LocalizeZString("$$$/Settings/FeedbackMenuCollection/MailSubject=Feedback on Pelloc"));
+    composer->setToRecipients({recipient});
+    composer->setSubject(subject);
     composer->setMailComposeDelegate(std::static_pointer_cast<RootViewController>(shared_from_this()));
     composer->setBarTintColor(ViewConstants::accentColor());
     presentViewController(composer, true);

@@ -3,8 +3,9 @@
 its sign-in bar at the foot in the accent colour and "Continue without signing in" at the top right; a drag
 across the tour leaves the bar in place and brings the drawing page, where a drag draws, turning "Try it" into
 "Clear", and a click on Clear empties the drawing; flicks bring the cloud and feedback pages, the dots
-following; the continue button reaches the organizer. Screenshots go
-to $PELLOC_TEST_PNG_DIR."""
+following; the continue button reaches the organizer. Launched again in a fresh home with no browser on
+PATH, "Sign in with Voruza ID" stops spinning and shows an alert with the sign-in link to copy; its OK brings
+the tour back with the button as it was. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import tempfile
@@ -111,6 +112,45 @@ def scenario(executable, display, png_dir, home):
         session.close()
 
 
+def alert_shown(rows):
+    """A drawn alert in the middle (white) over the dimmed screen (its corner no longer white)."""
+    inside = [(383, 300), (383, 450), (641, 300), (641, 450)]  # the box's margins, clear of its text
+    return (all(drawing.is_white(drawing.Screen.pixel(rows, x, y)) for x, y in inside) and
+            not any(drawing.is_white(drawing.Screen.pixel(rows, x, y)) for x, y in ((200, 650), (300, 384))))
+
+
+def sign_in_without_a_browser(executable, display, png_dir, home):
+    """No `xdg-open` anywhere on PATH: the sign-in page cannot reach a browser."""
+    nothing = os.path.join(home, "no-programs")
+    os.makedirs(nothing, exist_ok=True)
+    screen = drawing.Screen(display, png_dir)
+    session = drawing.Session(executable, display, home, "tour_no_browser", {"PATH": nothing})
+    try:
+        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
+        before = screen.stable(time.monotonic() + 60, drawing.tour_shown)
+        bar = before[690:760]
+        # The window takes clicks once the launch has made it interactive: until then, click again.
+        for _ in range(20):
+            screen.xdotool("mousemove", str(SIGN_IN[0]), str(SIGN_IN[1]), "click", "1", "mousemove", "1000", "20")
+            if drawing.poll(lambda: alert_shown(screen.shot()), 3):
+                break
+        drawing.wait_for(lambda: alert_shown(screen.shot()), 60, "no alert said the browser did not start" +
+                         session.ending())
+        screen.stable(time.monotonic() + 30, alert_shown, step="the alert")
+        screen.shot("tour_no_browser_alert")
+        check("no browser could be started" in open(session.log).read(), "the log does not tell the failed browser")
+        # OK is the alert's left button: the sign-in screen closes and the tour's bar is as it was, not spinning.
+        screen.xdotool("mousemove", "445", "555", "click", "1", "mousemove", "1000", "20")
+        after = screen.stable(time.monotonic() + 60, lambda rows: drawing.tour_shown(rows) and not alert_shown(rows),
+                              step="the tour after the alert")
+        screen.shot("tour_no_browser_after")
+        check(after[690:760] == bar, "the sign-in bar did not come back as it was (a spinner or \"Signing in\")")
+        check(session.process.poll() is None, "the program ended" + session.ending())
+        session.terminate()
+    finally:
+        session.close()
+
+
 def main():
     executable = sys.argv[1]
     png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
@@ -118,6 +158,8 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as home:
             scenario(executable, display, png_dir, home)
+        with tempfile.TemporaryDirectory() as home:
+            sign_in_without_a_browser(executable, display, png_dir, home)
     except drawing.Failure as failure:
         print(failure)
         return 1

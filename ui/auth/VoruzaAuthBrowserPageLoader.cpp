@@ -161,8 +161,11 @@ void VoruzaAuthBrowserPageLoader::loadRequest(ui::WebView& view, const ns::URLRe
         ns::RunLoopMode::Common);
     const std::string page = attemptAddress(request.url().absoluteString(), redirect, state, challenge);
     if (!ui::Application::sharedApplication()->openURL(page)) {
-        endAttempt();
-        view.pageDidFailLoad(ns::Error::create(ns::kURLErrorDomain, ns::kURLErrorUnsupportedURL));
+        // No browser could be started: the attempt stays open for one the person starts with this address,
+        // until its time-out.
+        view.pageDidFailLoad(
+            ns::Error::create(ns::kURLErrorDomain, ns::kURLErrorUnsupportedURL,
+                              ns::Dictionary::create({{ns::kURLErrorFailingURLStringErrorKey, ns::Value(page)}})));
     }
 }
 

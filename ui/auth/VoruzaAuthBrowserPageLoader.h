@@ -19,7 +19,8 @@ class VoruzaUXAuthManager;
 // manager and the grant), and the authorize address with them opened through the application. The one
 // redirect that carries the attempt's state becomes the web view's navigation, so the sign-in screen's
 // rules decide; other paths are answered 404 and another state 400. After ten minutes on the clock the
-// attempt ends as a failed load.
+// attempt ends as a failed load. Where no browser could be started, the load fails at once with the page's
+// address in the error (kURLErrorUnsupportedURL), and the attempt stays open for the person to open it.
 class VoruzaAuthBrowserPageLoader : public ui::WebViewPageLoader,
                                     public std::enable_shared_from_this<VoruzaAuthBrowserPageLoader> {
 public:

@@ -19,6 +19,8 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/net/URLError.h"
+#include "platform/ui/system/LinkAlert.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
@@ -265,10 +267,34 @@ void VoruzaAuthSignInViewController::webViewDidFailLoadWithError(ui::WebView&, c
 {
     if (willSignIn_)
         return;
+    if (error && error->domain() == ns::kURLErrorDomain && error->code() == ns::kURLErrorUnsupportedURL &&
+        error->userInfo()) {
+        const ns::Value page = error->userInfo()->objectForKey(ns::kURLErrorFailingURLStringErrorKey);
+        if (page.isString()) {
+            browserNotStarted(page.stringOr());
+            return;
+        }
+    }
     if (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
         showError(error);
     else
         wentOffline();
+}
+
+void VoruzaAuthSignInViewController::browserNotStarted(const std::string& address)
+{
+    spinner_->stopAnimating();
+    auto weak = weakSelf();
+    (void)ui::presentLinkNotOpened(address, std::static_pointer_cast<ui::ViewController>(shared_from_this()),
+                                   [weak](bool copied) {
+                                       auto self = weak.lock();
+                                       if (!self)
+                                           return;
+                                       if (copied)
+                                           self->spinner_->startAnimating();
+                                       else
+                                           self->closeWindow();
+                                   });
 }
 
 std::optional<ns::URL> VoruzaAuthSignInViewController::redirectURL() const
@@ -341,7 +367,7 @@ bool VoruzaAuthSignInViewController::unhandledScheme(const ns::URLRequest& reque
 {
     if (lower(request.url().scheme()) != "mailto")
         return false;
-    ui::Application::sharedApplication()->openURL(request.url().absoluteString());
+    (void)ui::openURLOrOfferToCopy(request.url().absoluteString()); // or offered to copy
     return true;
 }
 
@@ -352,7 +378,7 @@ void VoruzaAuthSignInViewController::openInBrowser(const std::string& address)
         ns::logWarning("a link target that is not a web address was dropped");
         return;
     }
-    ui::Application::sharedApplication()->openURL(address);
+    (void)ui::openURLOrOfferToCopy(address); // or offered to copy
 }
 
 void VoruzaAuthSignInViewController::handleExternalLinkClick(const std::string& address,

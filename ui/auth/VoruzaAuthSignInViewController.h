@@ -95,6 +95,9 @@ private:
     std::optional<ns::URL> redirectURL() const;
     bool isAttemptRedirect(const ns::URL& url) const;
     void openInBrowser(const std::string& address);
+    // No browser could be started for the attempt's page: the spinner stops and an alert offers the address.
+    // Copied, the attempt waits for a browser the person starts; otherwise the screen closes.
+    void browserNotStarted(const std::string& address);
     void stopObserving();
 
     bool shouldHideNavigationBar_ = false;

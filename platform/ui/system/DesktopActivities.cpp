@@ -10,6 +10,7 @@
 #include "platform/ui/system/ActivityItemSource.h"
 #include "platform/ui/system/ActivityViewController.h"
 #include "platform/ui/system/DesktopApplications.h"
+#include "platform/ui/system/LinkAlert.h"
 #include "platform/ui/system/Pasteboard.h"
 
 #include <cerrno>
@@ -66,26 +67,10 @@ bool takesFiles(const std::vector<std::any>& items)
     return false;
 }
 
-// Where a message of an activity is shown: over whatever the main window presents.
-std::shared_ptr<ViewController> topPresenter()
-{
-    auto application = Application::sharedApplication();
-    std::shared_ptr<ViewController> top;
-    if (auto key = application->keyWindow())
-        top = key->rootViewController();
-    if (!top)
-        for (const auto& window : application->windows())
-            if ((top = window->rootViewController()))
-                break;
-    while (top && top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
-        top = top->presentedViewController();
-    return top;
-}
-
 void tellUser(const std::string& title, const std::string& message)
 {
     ns::logWarning(title + ": " + message);
-    auto presenter = topPresenter();
+    auto presenter = topmostPresenter();
     if (!presenter)
         return;
     auto alert = AlertController::create(title, message, AlertControllerStyle::Alert);
@@ -333,7 +318,7 @@ void OpenInApplicationActivity::performActivity()
         activityDidFinish(false);
         return;
     }
-    auto presenter = topPresenter();
+    auto presenter = topmostPresenter();
     if (!presenter) {
         activityDidFinish(false);
         return;

@@ -9,7 +9,10 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/system/LinkAlert.h"
+#include "platform/ui/system/Pasteboard.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
 #include "ui/auth/VoruzaAuthBrowserPageLoader.h"
 #include "ui/auth/VoruzaAuthRedirect.h"
@@ -112,6 +115,51 @@ TEST_F(SignInTest, SignInInTheBrowserEndsSignedInThroughTheLoopbackRedirect)
              {grant.at("code"), grant.at("code_verifier"), authorize[0].at("state"),
               std::string("access-0123456789abcdef"), std::string("refresh-0123456789abcdef")})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(SignInTest, WithoutABrowserTheSpinnerStopsAndTheAlertOffersTheAddressOrClosesTheScreen)
+{
+    app_->setURLOpener([](const std::string&) { return false; });
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copied" : "OK");
+        bool signedIn = false;
+        ns::ErrorPtr failure;
+        manager_->login(
+            parent_, false, false, [&](const auto&) { signedIn = true; }, [&](const ns::ErrorPtr& e) { failure = e; });
+        ASSERT_TRUE(turnUntil([&] { return shellOf(manager_) != nullptr; }));
+        scope_.advance(0.2);
+        auto screen = shellOf(manager_)->rootViewController();
+        ASSERT_TRUE(screen);
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(ui::topmostPresenter());
+        ASSERT_TRUE(alert) << "an alert says the browser did not start";
+        EXPECT_FALSE(screen->progressSpinner()->isAnimating());
+        EXPECT_EQ(alert->title(), "No Browser Could Be Started");
+        const std::string state = client_->clientState().value_or("");
+        ASSERT_FALSE(state.empty());
+        EXPECT_NE(alert->message().find(ims_.url("")), std::string::npos) << alert->message();
+        EXPECT_NE(alert->message().find("state=" + state), std::string::npos) << "the attempt's own address";
+        ASSERT_EQ(alert->actions().size(), 2u);
+        EXPECT_EQ(alert->actions()[0]->title(), "Copy Link");
+        ui::Pasteboard::generalPasteboard().setString(std::nullopt);
+        alert->chooseAction(*alert->actions()[copy ? 0 : 1]);
+        scope_.advance(1);
+        if (!copy) {
+            ASSERT_TRUE(turnUntil([&] { return failure != nullptr; })) << "the sign-in ends";
+            EXPECT_FALSE(signedIn);
+            ASSERT_TRUE(turnUntil([&] { return parent_->presentedViewController() == nullptr; }));
+            EXPECT_FALSE(ui::Pasteboard::generalPasteboard().string());
+            continue;
+        }
+        // The copied address, opened in a browser the person starts, still signs in: the attempt waited.
+        const auto copied = ui::Pasteboard::generalPasteboard().string();
+        ASSERT_TRUE(copied);
+        EXPECT_NE(alert->message().find(*copied), std::string::npos);
+        EXPECT_TRUE(screen->progressSpinner()->isAnimating()) << "waiting for that browser";
+        browser_.open(*copied);
+        ASSERT_TRUE(turnUntil([&] { return signedIn || failure; }));
+        ASSERT_FALSE(failure) << failure->description();
+        EXPECT_TRUE(manager_->isAuthenticated());
+    }
 }
 
 TEST_F(SignInTest, TheListenerAnswersOnlyItsAttemptOnceAndClosesAfterTenMinutes)
