@@ -176,17 +176,20 @@ def difference(a, b, box=None):
     return f"in {len(changed)} pixels within ({min(xs)}, {min(ys)})-({max(xs)}, {max(ys)})"
 
 
-def tour_shown(rows):
-    """The first-run tour's "Continue without signing in": accent-coloured text at the window's top right."""
+def tour_shown(rows, scale=1):
+    """The first-run tour's "Continue without signing in": accent-coloured text at the window's top right (where
+    the window shows `scale` pixels to a point, smaller text is paler at its edges)."""
     width = len(rows[0]) // 3
+    strong = 80 if scale >= 1 else 40
     text = [p for p in (Screen.pixel(rows, x, y) for x in range(max(0, width - 220), width - 15)
-                        for y in range(20, 54)) if p[2] > p[0] + 80 and p[2] > 120]
-    return len(text) >= 30
+                        for y in range(int(20 * min(1, scale)), 54)) if p[2] > p[0] + strong and p[2] > 120]
+    return len(text) >= 30 * min(1, scale) ** 2
 
 
-def pass_the_tour(screen, shot, process_alive, name):
+def pass_the_tour(screen, shot, process_alive, name, scale=1):
     """Clicks the tour's "Continue without signing in" (top right of a window `shot` shows) until it leaves. A launch
-    after that choice opens the home screen with no tour: then there is nothing to pass."""
+    after that choice opens the home screen with no tour: then there is nothing to pass. The window shows `scale`
+    pixels to a point of the interface."""
     deadline = time.monotonic() + 120
     first = True
     while time.monotonic() < deadline:
@@ -195,7 +198,7 @@ def pass_the_tour(screen, shot, process_alive, name):
 
         def tour_or_home():
             rows = shot()
-            seen["tour"] = tour_shown(rows)
+            seen["tour"] = tour_shown(rows, scale)
             return seen["tour"] or is_home(rows)
         if not poll(tour_or_home, deadline - time.monotonic()):
             break
@@ -206,8 +209,8 @@ def pass_the_tour(screen, shot, process_alive, name):
             first = False
         width = len(shot()[0]) // 3
         # The window takes clicks only once the launch has made it interactive: until then, try again.
-        screen.xdotool("mousemove", str(width - 15 - 20), "37", "click", "1")
-        if poll(lambda: not tour_shown(shot()), 3):
+        screen.xdotool("mousemove", str(int(width - 35 * scale)), str(int(37 * scale)), "click", "1")
+        if poll(lambda: not tour_shown(shot(), scale), 3):
             return
     raise Failure(f"{name}: the tour did not show, or its continue button did not take it away")
 
@@ -335,14 +338,17 @@ def is_page_list(rows, left=0, top=0):
     return is_home(rows, left, top) and is_white(Screen.pixel(rows, left + HEADER_PROBE[0], top + HEADER_PROBE[1]))
 
 
-def tutorial_sides(left=0, top=0, size=(1024, 768)):
-    """Two points of the paper just beside the tutorials' card, 480 points wide in the middle of the interface."""
-    return [(left + size[0] // 2 + dx, top + size[1] // 2 + dy) for dx, dy in ((-280, 0), (280, 150))]
+def tutorial_sides(left=0, top=0, size=(1024, 768), scale=1):
+    """Two points of the paper just beside the tutorials' card, 480 points wide in the middle of the interface (the
+    window shows `scale` pixels to a point)."""
+    return [(left + size[0] // 2 + int(dx * scale), top + size[1] // 2 + int(dy * scale))
+            for dx, dy in ((-280, 0), (280, 150))]
 
 
-def tutorials_shown(rows, left=0, top=0, size=(1024, 768)):
+def tutorials_shown(rows, left=0, top=0, size=(1024, 768), scale=1):
     """The tutorials over the drawing screen: the paper either side of their card dimmed by the scrim."""
-    return all(all(60 <= c <= 180 for c in Screen.pixel(rows, x, y)) for x, y in tutorial_sides(left, top, size))
+    return all(all(60 <= c <= 180 for c in Screen.pixel(rows, x, y))
+               for x, y in tutorial_sides(left, top, size, scale))
 
 
 def tooltip_shown(rows, left=0, top=0):
@@ -392,13 +398,13 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
         poll(lambda: is_page_list(shot(), left, top), 3 if veiled else 20)
 
 
-def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768)):
+def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768), scale=1):
     """The first page a user opens brings the tutorials; a click beside their card closes them."""
-    shown = lambda: tutorials_shown(shot(), left, top, size)  # noqa: E731
+    shown = lambda: tutorials_shown(shot(), left, top, size, scale)  # noqa: E731
     if not poll(shown, 4):
         return False
     shot(f"{name}_tutorials")
-    beside = tutorial_sides(left, top, size)[0]
+    beside = tutorial_sides(left, top, size, scale)[0]
     deadline = time.monotonic() + 30
     while shown():
         check(time.monotonic() < deadline, f"{name}: clicks beside the tutorials left them")

@@ -149,17 +149,17 @@ def pixel(rows, x, y):
     return tuple(rows[y][3 * x: 3 * x + 3])
 
 
-def open_first_page(window, name):
-    """The home screen's page list at its place on the left of a wide window: a click on its first page opens it."""
+def open_first_page(window, name, scale):
+    """The home screen's page list at its place on the left of a wide window, shown at `scale` pixels to a point: a
+    click on its first page opens it."""
     alive = lambda: window.session.process.poll() is None  # noqa: E731
-    drawing.make_first_project(window.screen, window.shot, alive, name)
     check(alive(), f"{name}: the program ended" + window.session.ending())
     window.shot(f"input_{name}_page_list")
-    x, y = drawing.CENTRE
+    x, y = int(drawing.CENTRE[0] * scale), int(drawing.CENTRE[1] * scale)
     for _ in range(10):
         window.screen.xdotool("mousemove", str(x), str(y), "click", "1")
         if drawing.poll(lambda: not drawing.is_page_list(window.shot()), 3):
-            if drawing.close_tutorials(window.screen, window.shot, f"input_{name}", size=window.size):
+            if drawing.close_tutorials(window.screen, window.shot, f"input_{name}", size=window.size, scale=scale):
                 drawing.dismiss_tooltips(window.screen, window.shot, f"input_{name}")
             settle(window, lambda r: not drawing.is_page_list(r) and not drawing.loading(r), step=f"{name}: the page")
             return
@@ -499,13 +499,16 @@ def scenario(executable, display, png_dir, home):
     session = drawing.Session(executable, display, home, "input", {"PELLOC_LOG_LEVEL": "debug"})
     try:
         window = Window(screen, session)
-        # The first screens at two sizes: the tour's continue button stays at the top right and the
-        # organizer's button is centred, and a click hits each.
+        # The first screens at two sizes, the interface scaled to each: the tour's continue button stays at the
+        # top right and the page list's first page is where the scale puts it, and a click hits each.
+        alive = lambda: session.process.poll() is None  # noqa: E731
         window.resize(700, 500)
         window.shot("input_700x500_tour")
-        drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "700x500")
+        drawing.pass_the_tour(screen, window.shot, alive, "700x500", scale=min(700 / 1024, 500 / 768))
+        window.resize(1024, 768)
+        drawing.make_first_project(screen, window.shot, alive, "1024x768")
         window.resize(1400, 1000)
-        open_first_page(window, "1400x1000")
+        open_first_page(window, "1400x1000", 1000 / 768)
         # Each at its own row of the page, which stays centred at every size.
         for size, row in (((1400, 1000), -100), ((700, 500), 100), ((1024, 768), -150)):
             if window.size != size:

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A person turns the real window on its side under Xvfb (xdotool windowsize): wide at 1280x800 the first screen
-fills it; tall at 800x1280 the program, which keeps to landscape, stays landscape in the centred 800x800 square with
-black above and below, where a click goes nowhere, while its page list in the square still takes a click; wide again,
-it fills the window. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+fills it; tall at 800x1280 the program, which keeps to landscape, stays landscape in the centred 800x600 part of the
+design's proportions (the 1024x768 points scaled to 0.78), black above and below, where a click goes nowhere, while its
+page list in that part still takes a click; wide again, it fills the window. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import tempfile
@@ -30,10 +30,10 @@ def page_list_in(window, name):
     drawing.wait_for(shown, 90, f"{name}: no page list")
 
 
-def header_in(rows, left, top):
-    """The page list's header strip at its place in an interface whose top left is at (left, top)."""
+def header_in(rows, left, top, scale=1):
+    """The page list's header strip at its place in an interface whose top left is at (left, top), shown at `scale`."""
     x, y = drawing.HEADER_PROBE
-    return drawing.is_white(drawing.Screen.pixel(rows, left + x, top + y))
+    return drawing.is_white(drawing.Screen.pixel(rows, int(left + x * scale), int(top + y * scale)))
 
 
 def scenario(executable, display, png_dir, home):
@@ -54,10 +54,13 @@ def scenario(executable, display, png_dir, home):
         window.resize(800, 1280)
         rows = desktop_input.settle(window)
         window.shot("rotation_800x1280")
-        check(black_rows(rows, 0, 240) and black_rows(rows, 1040, 1280), "tall: black above and below the square")
-        check(not black_rows(rows, 240, 250) and not black_rows(rows, 1030, 1040), "tall: the square is drawn")
-        check(header_in(rows, 0, 240), "tall: the page list's header is not at its place in the square")
-        cx, cy = drawing.CENTRE[0], 240 + drawing.CENTRE[1]
+        # 1024 x 768 points at 800 / 1024 of a pixel each: 600 rows from 340 down.
+        scale, top = 800 / 1024, 340
+        check(black_rows(rows, 0, top) and black_rows(rows, top + 600, 1280), "tall: black above and below the part")
+        check(not black_rows(rows, top, top + 10) and not black_rows(rows, top + 590, top + 600),
+              "tall: the part is drawn")
+        check(header_in(rows, 0, top, scale), "tall: the page list's header is not at its place in the part")
+        cx, cy = drawing.CENTRE[0] * scale, top + drawing.CENTRE[1] * scale
 
         # A click in the black goes nowhere; one on the first page opens it.
         # Watched for a second through the polling helper: what the click did would show within it.

@@ -155,7 +155,7 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
         const SDL_MouseWheelEvent& w = event.wheel;
         if (w.which == SDL_TOUCH_MOUSEID)
             return true;
-        pointer_ = {double(w.mouseX), double(w.mouseY)};
+        pointer_ = interfacePoint({double(w.mouseX), double(w.mouseY)});
         double dx = w.preciseX, dy = w.preciseY;
         if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
             dx = -dx;
@@ -175,7 +175,7 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
         const SDL_MouseButtonEvent& b = event.button;
         if (b.which == SDL_TOUCH_MOUSEID)
             return false;
-        pointer_ = {double(b.x), double(b.y)};
+        pointer_ = interfacePoint({double(b.x), double(b.y)});
         if (b.button == SDL_BUTTON_MIDDLE) {
             middleDown_ = true;
             middlePress_ = pointer_;
@@ -195,7 +195,7 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
         const SDL_MouseMotionEvent& m = event.motion;
         if (m.which == SDL_TOUCH_MOUSEID)
             return false;
-        pointer_ = {double(m.x), double(m.y)};
+        pointer_ = interfacePoint({double(m.x), double(m.y)});
         if (middleDown_ && kind_ != Kind::MiddlePan && ui::distance(pointer_, middlePress_) >= kDragStart)
             startHeld(Kind::MiddlePan, middlePress_, 2, kPanHold, time);
         if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub || kind_ == Kind::TwoFingers)

@@ -11,6 +11,7 @@
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/Window.h"
 
 #define EGL_NO_X11
@@ -123,10 +124,10 @@ bool DesktopHost::open(std::string& failure)
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-    scale_ = width > 0 ? static_cast<double>(drawableWidth_) / width : 1.0;
-    auto screen = ui::Screen::mainScreen();
-    screen->setBounds({0, 0, static_cast<double>(width), static_cast<double>(height)});
-    screen->setScale(scale_);
+    // The window's own pixel density, as the window system reports it through SDL.
+    density_ = width > 0 ? static_cast<double>(drawableWidth_) / width : 1.0;
+    ui::scaleScreenToHost({kWindowWidth, kWindowHeight}, density_);
+    EventPump::resize(width, height);
 
     // The window system's own stamps of input events come through SDL's system events.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -223,6 +224,7 @@ DesktopHost::~DesktopHost()
         pollTimer_->invalidate();
     ca::DisplayLink::setFrameRequestHandler(nullptr);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
+    ui::stopScalingScreenToHost();
     if (presenter_)
         ca::DisplayLink::setFramesPresentedByHost(false);
     if (presenter_ && makeCurrent()) {
@@ -293,7 +295,7 @@ cg::Image DesktopHost::composite()
     if (!windows.empty()) {
         const ui::Rect area = key ? key->frame() : windows.back()->frame();
         try {
-            picture = app->compositeVisibleWindows(area, scale_);
+            picture = app->compositeVisibleWindows(area, ui::Screen::mainScreen()->scale());
         } catch (const std::exception& e) {
             ns::log(ns::LogLevel::Error, std::string("desktop host: compositing failed: ") + e.what());
         }
@@ -312,15 +314,16 @@ void DesktopHost::present(const cg::Image& picture)
     }
     // The drawable follows the window's size; the picture is the key window's, which the pump resized.
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-    // An interface that kept an orientation the window's shape does not have sits in its own part, black around.
+    // The interface sits in its part of the window, black around; the picture was composited at the window's
+    // pixels, so it goes up one texel to a pixel.
     auto screen = ui::Screen::mainScreen();
     const ui::Size host = screen->hostSize();
     const ui::Rect part = screen->rectInHost();
-    if (host.width > 0 && host.height > 0 && !(part.size == host)) {
+    if (host.width > 0 && host.height > 0 && !picture.isNull()) {
         const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
-        const FramePresenter::Placement placement{
-            static_cast<int>(std::lround(part.minX() * sx)), static_cast<int>(std::lround(part.minY() * sy)),
-            static_cast<int>(std::lround(part.width() * sx)), static_cast<int>(std::lround(part.height() * sy))};
+        const FramePresenter::Placement placement{static_cast<int>(std::lround(part.minX() * sx)),
+                                                  static_cast<int>(std::lround(part.minY() * sy)), picture.width(),
+                                                  picture.height()};
         presenter_->draw(picture, drawableWidth_, drawableHeight_, &placement);
     } else {
         presenter_->draw(picture, drawableWidth_, drawableHeight_);

@@ -24,6 +24,8 @@ class FramePresenter;
 class InputWatcher;
 
 // The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
+// showing the interface scaled uniformly to it (laid out for a screen whose shorter side is 768 points and whose
+// longer side follows the window's proportions, never below 1024; drawn at the window's pixels),
 // with its own GLES 3 context on the window system's display (the engine renders apart, on platform/gl's
 // headless display; frames cross as pixels). Nothing runs on a timer: input wakes the main run loop as it
 // comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
@@ -57,7 +59,8 @@ public:
     cg::Image composite();
     void present(const cg::Image& picture);
     std::uint64_t framesPresented() const { return frames_; }
-    double scale() const { return scale_; }
+    // The window's pixels to one of its points (the interface's own scale is the screen's).
+    double density() const { return density_; }
     // The GL version string of the host's context.
     const std::string& glVersion() const { return glVersion_; }
 
@@ -94,7 +97,7 @@ private:
     double composing_ = 0, composed_ = 0, drawn_ = 0;
     int drawableWidth_ = 0;
     int drawableHeight_ = 0;
-    double scale_ = 1;
+    double density_ = 1;
     std::uint64_t frames_ = 0;
     std::uint64_t lastChange_ = 0;
     std::string glVersion_;

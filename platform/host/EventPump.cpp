@@ -1,5 +1,6 @@
 #include "platform/host/EventPump.h"
 
+#include "platform/ca/Layer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/WheelScrolling.h"
 #include "platform/ui/kernel/Application.h"
@@ -9,8 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-
-#include <cmath>
 
 #include <cmath>
 
@@ -24,6 +23,19 @@ void keepWheelFinite(SDL_MouseWheelEvent& wheel)
         wheel.preciseX = float(wheel.x);
     if (!std::isfinite(wheel.preciseY))
         wheel.preciseY = float(wheel.y);
+}
+// Layers that draw themselves at the screen's scale draw again at its new one, so that text and drawn shapes
+// stay sharp; pictures and GL layers keep their pixels.
+void pumpRedrawAtScale(ca::Layer& layer, double from, double to)
+{
+    if (layer.contentsScale() == from && layer.drawsInContext()) {
+        layer.setContentsScale(to);
+        layer.setNeedsDisplay();
+    }
+    for (const auto& sub : layer.sublayers())
+        pumpRedrawAtScale(*sub, from, to);
+    if (auto mask = layer.mask())
+        pumpRedrawAtScale(*mask, from, to);
 }
 } // namespace
 
@@ -113,9 +125,14 @@ void EventPump::resize(double width, double height)
     const auto orientation =
         width >= height ? ns::Device::Orientation::LandscapeLeft : ns::Device::Orientation::Portrait;
     // A desktop window's new shape is there at once: nothing animates, so the next touch and frame see it.
-    ui::View::performWithoutAnimation([&] {
-        ui::Application::sharedApplication()->screenDidChangeSize({width, height}, orientation);
-    });
+    auto app = ui::Application::sharedApplication();
+    auto screen = ui::Screen::mainScreen();
+    const double scale = screen->scale();
+    ui::View::performWithoutAnimation([&] { app->screenDidChangeSize({width, height}, orientation); });
+    if (screen->scale() != scale) {
+        for (const auto& window : app->windows())
+            pumpRedrawAtScale(*window->layer(), scale, screen->scale());
+    }
 }
 
 void EventPump::handleWindowEvent(const SDL_Event& event)

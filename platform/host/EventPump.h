@@ -28,9 +28,10 @@ public:
     bool takeExposed();
     bool isExposed() const { return exposed_; }
 
-    // The window's new size in points, through the application's one entry: the screen's bounds, the windows
-    // that fill it and their root views, laid out again at once, so the next touch and the next frame both see
-    // the new layout; a wide window is landscape, a tall one portrait.
+    // The window's new size in its points, through the application's one entry: the screen's bounds (fitted to
+    // the window when the host scales the interface), the windows that fill it and their root views, laid out
+    // again at once, so the next touch and the next frame both see the new layout; a wide window is landscape, a
+    // tall one portrait. Layers drawn at the old scale draw again at the new one.
     static void resize(double width, double height);
 
 private:

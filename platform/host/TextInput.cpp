@@ -1,5 +1,7 @@
 #include "platform/host/TextInput.h"
 
+#include "platform/host/TouchMapper.h"
+
 #include "platform/ui/system/Pasteboard.h"
 #include "platform/ui/controls/TextInputClient.h"
 #include "platform/ui/kernel/View.h"
@@ -141,7 +143,9 @@ void TextInput::sync()
     // The window system puts its composition box at the caret; windows fill the screen, so window
     // coordinates are the screen's.
     const ui::Rect caret = view->convertRectToView(field->caretRect(), nullptr);
-    SDL_Rect rect{int(caret.minX()), int(caret.minY()), int(caret.width()) + 1, int(caret.height()) + 1};
+    // The input method's window goes beside the caret as the window shows it.
+    const ui::Point low = hostPoint(caret.origin), high = hostPoint({caret.maxX(), caret.maxY()});
+    SDL_Rect rect{int(low.x), int(low.y), int(high.x - low.x) + 1, int(high.y - low.y) + 1};
     SDL_SetTextInputRect(&rect);
     if (!SDL_IsTextInputActive())
         SDL_StartTextInput();

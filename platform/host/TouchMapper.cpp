@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/Window.h"
 
@@ -137,11 +138,20 @@ std::shared_ptr<ui::Window> windowForNewTouch(ui::Point location)
 }
 } // namespace
 
-// Host points to the screen's: they differ only while the interface keeps to a part of the window.
-ui::Point TouchMapper::interfacePoint(ui::Point host)
+ui::Point interfacePoint(ui::Point host)
 {
-    const ui::Point origin = ui::Screen::mainScreen()->rectInHost().origin;
-    return {host.x - origin.x, host.y - origin.y};
+    const auto screen = ui::Screen::mainScreen();
+    const ui::Point origin = screen->rectInHost().origin;
+    const double scale = ui::screenHostScale();
+    return {(host.x - origin.x) / scale, (host.y - origin.y) / scale};
+}
+
+ui::Point hostPoint(ui::Point interface)
+{
+    const auto screen = ui::Screen::mainScreen();
+    const ui::Point origin = screen->rectInHost().origin;
+    const double scale = ui::screenHostScale();
+    return {origin.x + interface.x * scale, origin.y + interface.y * scale};
 }
 
 void TouchMapper::begin(const Key& key, ui::Point hostLocation, double force, double maximumForce, long tapCount,
@@ -205,7 +215,7 @@ void TouchMapper::synthesize(const std::vector<SyntheticFinger>& fingers, ui::To
 {
     std::vector<std::shared_ptr<ui::Touch>> changed;
     for (const auto& f : fingers) {
-        const ui::Point location = interfacePoint(f.location);
+        const ui::Point location = f.location;
         auto window = windowForNewTouch(location);
         const Key key{kSynthetic, f.finger};
         auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.first == key; });

@@ -38,8 +38,14 @@ struct EventClock {
     static EventClock now();
 };
 
+// A point of the host's window in the interface's points: the window shows the interface scaled uniformly, in the
+// part of it that `ui::Screen::rectInHost` names.
+ui::Point interfacePoint(ui::Point host);
+// And back: a point of the interface in the host window's points.
+ui::Point hostPoint(ui::Point interface);
+
 // A touch the host makes up from desktop input (keys, the wheel, other buttons): a finger number of its own
-// and where it is.
+// and where it is in the interface's points.
 struct SyntheticFinger {
     int finger = 0;
     ui::Point location;
@@ -83,7 +89,6 @@ private:
     void begin(const Key& key, ui::Point hostLocation, double force, double maximumForce, long tapCount, double time);
     void move(const Key& key, ui::Point hostLocation, double force, double time);
     void end(const Key& key, ui::Point hostLocation, double force, double time);
-    static ui::Point interfacePoint(ui::Point host);
     void send(const std::vector<std::shared_ptr<ui::Touch>>& changed, double time);
     long fingerTapCount(ui::Point location, double time);
     ui::Point fingerLocation(float x, float y) const;

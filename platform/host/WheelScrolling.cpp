@@ -1,5 +1,7 @@
 #include "platform/host/WheelScrolling.h"
 
+#include "platform/host/TouchMapper.h"
+
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/kernel/Window.h"
@@ -25,7 +27,7 @@ bool scrollViewTakesWheel(const SDL_MouseWheelEvent& w, SDL_Keymod modifiers)
     }
     // The wheel turned away from the user shows what is above: the offset goes down.
     const ui::Point delta{dx * kNotch, -dy * kNotch};
-    const ui::Point at{double(w.mouseX), double(w.mouseY)};
+    const ui::Point at = interfacePoint({double(w.mouseX), double(w.mouseY)});
     auto app = ui::Application::sharedApplication();
     auto window = app->windowAtScreenPoint(at);
     if (!window)

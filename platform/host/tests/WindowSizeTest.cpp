@@ -1,7 +1,9 @@
 #include "platform/host/EventPump.h"
 
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -127,6 +129,98 @@ TEST_F(WindowSizeTest, ALandscapeOnlyInterfaceKeepsToACentredPartOfATallWindow)
 
     resize(1024, 768);
     EXPECT_EQ(screen->rectInHost(), (ui::Rect{0, 0, 1024, 768})) << "a wide window is filled again";
+}
+
+} // namespace
+
+namespace {
+
+// The host scales the interface to its window: a screen of 768 points on its shorter side, at least 1024 on its
+// longer, drawn at the window's pixels.
+class ScaledWindowTest : public WindowSizeTest {
+protected:
+    void SetUp() override
+    {
+        WindowSizeTest::SetUp();
+        ui::scaleScreenToHost({1024, 768}, density);
+    }
+    double density = 1;
+};
+
+TEST_F(ScaledWindowTest, TheInterfaceFillsEveryWindowAtOneScaleAndTouchesMapBack)
+{
+    struct Case {
+        int width, height;
+        ui::Size screen;      // the interface's points
+        double scale;         // pixels to one of its points
+        ui::Rect part;        // where it sits in the window
+        ui::Point click, hit; // a window point and the interface point under it
+    };
+    const Case cases[] = {
+        {640, 480, {1024, 768}, 0.625, {0, 0, 640, 480}, {639, 479}, {1022.4, 766.4}},
+        {800, 600, {1024, 768}, 0.78125, {0, 0, 800, 600}, {700, 500}, {896, 640}},
+        {1024, 768, {1024, 768}, 1, {0, 0, 1024, 768}, {700, 500}, {700, 500}},
+        // 16:9: the longer side follows the window, in whole points, centred within a fraction of a pixel.
+        {1280, 720, {1365, 768}, 0.9375, {0.15625, 0, 1279.6875, 720}, {640, 360}, {682.5, 384}},
+        {1920, 1080, {1365, 768}, 1.40625, {0.234375, 0, 1919.53125, 1080}, {1919, 1079}, {1364.4556, 767.2889}},
+        // Upright: 768 across; squarer than the design, the longer side sets the scale.
+        {768, 1024, {768, 1024}, 1, {0, 0, 768, 1024}, {700, 1000}, {700, 1000}},
+        {1200, 1000, {1024, 853}, 1.171875, {0, 0.1953125, 1200, 999.609375}, {1100, 900}, {938.6667, 767.8333}},
+        {900, 1500, {768, 1280}, 1.171875, {0, 0, 900, 1500}, {450, 750}, {384, 640}},
+    };
+    auto screen = ui::Screen::mainScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        resize(c.width, c.height);
+        EXPECT_EQ(screen->bounds(), (ui::Rect{0, 0, c.screen.width, c.screen.height}));
+        EXPECT_EQ(window->frame(), (ui::Rect{0, 0, c.screen.width, c.screen.height})) << "the window fills the screen";
+        EXPECT_EQ(surface->frame(), (ui::Rect{0, 0, c.screen.width, c.screen.height})) << "and is laid out for it";
+        EXPECT_DOUBLE_EQ(screen->scale(), c.scale);
+        EXPECT_EQ(screen->hostSize(), (ui::Size{double(c.width), double(c.height)}));
+        EXPECT_NEAR(screen->rectInHost().minX(), c.part.minX(), 1e-9);
+        EXPECT_NEAR(screen->rectInHost().minY(), c.part.minY(), 1e-9);
+        EXPECT_NEAR(screen->rectInHost().width(), c.part.width(), 1e-9);
+        EXPECT_NEAR(screen->rectInHost().height(), c.part.height(), 1e-9);
+        surface->at.clear();
+        click(int(c.click.x), int(c.click.y));
+        ASSERT_EQ(surface->at.size(), 1u);
+        EXPECT_NEAR(surface->at[0].x, c.hit.x, 1e-3);
+        EXPECT_NEAR(surface->at[0].y, c.hit.y, 1e-3);
+    }
+}
+
+TEST_F(ScaledWindowTest, AHighDensityWindowDrawsItsOwnPixelsAndDrawnLayersFollow)
+{
+    auto screen = ui::Screen::mainScreen();
+    ui::scaleScreenToHost({1024, 768}, 2);
+    resize(1024, 768);
+    EXPECT_EQ(screen->scale(), 2) << "two pixels to a point of the window";
+    auto drawn = ui::Label::create({0, 0, 100, 20});
+    auto picture = ui::View::create({0, 0, 10, 10});
+    surface->addSubview(drawn);
+    surface->addSubview(picture);
+    ASSERT_EQ(drawn->layer()->contentsScale(), 2);
+    resize(800, 600);
+    EXPECT_EQ(screen->bounds(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_DOUBLE_EQ(screen->scale(), 1.5625);
+    EXPECT_DOUBLE_EQ(drawn->layer()->contentsScale(), 1.5625) << "a layer that draws itself draws at the new scale";
+    EXPECT_EQ(picture->layer()->contentsScale(), 2) << "one that draws nothing keeps its pixels";
+}
+
+TEST_F(ScaledWindowTest, ALandscapeOnlyInterfaceInATallWindowIsScaledIntoItsCentredPart)
+{
+    root->mask = ui::InterfaceOrientationMaskLandscape;
+    auto screen = ui::Screen::mainScreen();
+    resize(1024, 768);
+    resize(768, 1024);
+    EXPECT_EQ(screen->bounds(), (ui::Rect{0, 0, 1024, 768})) << "never narrower than the design";
+    EXPECT_EQ(screen->rectInHost(), (ui::Rect{0, 224, 768, 576})) << "centred, black above and below";
+    EXPECT_EQ(screen->scale(), 0.75);
+    click(384, 100);
+    EXPECT_TRUE(surface->at.empty()) << "a touch in the black goes nowhere";
+    click(384, 512);
+    ASSERT_EQ(surface->at.size(), 1u);
+    EXPECT_EQ(surface->at[0], (ui::Point{512, 384}));
 }
 
 } // namespace

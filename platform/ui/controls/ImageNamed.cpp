@@ -70,7 +70,9 @@ struct NamedImageLookup {
 
 NamedImageLookup lookUpNamedImage(const std::string& name, const ns::Bundle& bundle)
 {
-    const double screenScale = Screen::mainScreen()->scale() >= 2 ? 2 : 1;
+    // The 1x pictures only where the screen is no denser than they are: one enlarged blurs, a 2x one made smaller
+    // keeps its edges.
+    const double screenScale = Screen::mainScreen()->scale() > 1 ? 2 : 1;
     NamedImageLookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
     const auto slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);

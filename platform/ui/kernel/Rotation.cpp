@@ -5,6 +5,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -174,14 +175,25 @@ void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceO
     const bool turn = wanted != InterfaceOrientation::Unknown && wanted != from && allowsInterfaceOrientation(wanted);
     const InterfaceOrientation to = turn ? wanted : from;
 
-    // An orientation the window's shape does not have keeps to the largest centred rectangle of its own shape.
+    // An orientation the window's shape does not have keeps to the largest centred rectangle of its own shape: a
+    // square, or the design's proportions where the host scales the interface.
     Rect placed{0, 0, size.width, size.height};
     if (interfaceOrientationIsLandscape(to) != isLandscapeShape(size) && size.width != size.height) {
-        const double side = std::min(size.width, size.height);
-        placed = interfaceOrientationIsLandscape(to) ? Rect{0, std::floor((size.height - side) / 2), size.width, side}
-                                                     : Rect{std::floor((size.width - side) / 2), 0, side, size.height};
+        const double ratio = screenDesignProportion();
+        if (interfaceOrientationIsLandscape(to)) {
+            const double height = std::min(size.height, size.width / ratio);
+            placed = Rect{0, std::floor((size.height - height) / 2), size.width, height};
+        } else {
+            const double width = std::min(size.width, size.height / ratio);
+            placed = Rect{std::floor((size.width - width) / 2), 0, width, size.height};
+        }
     }
-    const Rect newBounds{0, 0, placed.size.width, placed.size.height};
+    // A host that scales the interface lays it out for a screen of the design's proportions, centred in the part.
+    const ScreenFit fit = fitScreenInHost(placed.size);
+    const Rect newBounds{0, 0, fit.size.width, fit.size.height};
+    const Size shown{fit.size.width * fit.hostScale, fit.size.height * fit.hostScale};
+    placed = {placed.minX() + (placed.width() - shown.width) / 2, placed.minY() + (placed.height() - shown.height) / 2,
+              shown.width, shown.height};
     const bool resized = !(newBounds == oldBounds);
 
     const double duration = turn ? 0.4 * quarterTurns(from, to) : 0;
@@ -214,9 +226,10 @@ void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceO
     }
     auto follow = [&] {
         screen->setBounds(newBounds);
-        if (!(placed.size == size)) {
+        if (!(placed.size == size) || screenScalesToHost()) {
             screen->setPlacementInHost(size, placed);
         }
+        setScreenHostScale(fit.hostScale);
         for (const auto& w : filling) {
             w->setFrame(newBounds);
             if (auto root = w->rootViewController()) {

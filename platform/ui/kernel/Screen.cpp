@@ -1,8 +1,12 @@
 #include "platform/ui/kernel/Screen.h"
 
+#include "platform/ui/kernel/ScreenScaling.h"
+
 #include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace ui {
 
@@ -84,6 +88,72 @@ void Screen::placeWindow(const std::shared_ptr<Window>& window, const std::share
 bool Screen::showsOnMainScreen(const Window& window)
 {
     return placementOf(window) == nullptr;
+}
+
+namespace {
+struct ScreenHostScaling {
+    Size design;
+    double density = 1;
+    double hostScale = 1;
+};
+// Main thread only, as every caller is.
+std::optional<ScreenHostScaling>& screenHostScaling()
+{
+    static std::optional<ScreenHostScaling> scaling;
+    return scaling;
+}
+} // namespace
+
+void scaleScreenToHost(Size design, double density)
+{
+    if (!(design.width > 0) || !(design.height > 0) || !std::isfinite(design.width) || !std::isfinite(design.height))
+        return;
+    screenHostScaling() = ScreenHostScaling{design, density > 0 && std::isfinite(density) ? density : 1, 1};
+}
+
+void stopScalingScreenToHost()
+{
+    screenHostScaling().reset();
+}
+
+bool screenScalesToHost()
+{
+    return screenHostScaling().has_value();
+}
+
+double screenDesignProportion()
+{
+    const auto& s = screenHostScaling();
+    return s ? std::max(s->design.width, s->design.height) / std::min(s->design.width, s->design.height) : 1;
+}
+
+ScreenFit fitScreenInHost(Size part)
+{
+    const auto& s = screenHostScaling();
+    if (!s || !(part.width > 0) || !(part.height > 0))
+        return {part, 1};
+    const double longer = std::max(s->design.width, s->design.height);
+    const double shorter = std::min(s->design.width, s->design.height);
+    // The shorter side sets the scale unless the window is squarer than the design: then the longer one does.
+    const double scale = part.width >= part.height ? std::min(part.width / longer, part.height / shorter)
+                                                   : std::min(part.width / shorter, part.height / longer);
+    // Whole points, so that layouts fall on whole points as on a device.
+    return {{std::round(part.width / scale), std::round(part.height / scale)}, scale};
+}
+
+double screenHostScale()
+{
+    const auto& s = screenHostScaling();
+    return s ? s->hostScale : 1;
+}
+
+void setScreenHostScale(double hostScale)
+{
+    auto& s = screenHostScaling();
+    if (!s)
+        return;
+    s->hostScale = hostScale > 0 && std::isfinite(hostScale) ? hostScale : 1;
+    Screen::mainScreen()->setScale(s->density * s->hostScale);
 }
 
 bool Screen::shows(const Window& window) const

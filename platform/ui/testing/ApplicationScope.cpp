@@ -7,6 +7,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/kernel/Screen.h"
+#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/controls/TextField.h"
 
 #include <chrono>
@@ -33,6 +34,7 @@ void dismissAll()
 void freshApplicationAndScreen()
 {
     ns::testing::SharedInstance<ui::Application>::drop();
+    stopScalingScreenToHost();
     Screen::mainScreen()->setBounds({0, 0, 1024, 768});
     Screen::mainScreen()->setScale(2);
     ns::Device::resetOrientation();
