@@ -11,7 +11,6 @@
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/Window.h"
 
 #define EGL_NO_X11

@@ -3,7 +3,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/Window.h"
 

@@ -3,7 +3,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"

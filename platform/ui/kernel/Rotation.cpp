@@ -5,7 +5,6 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"

@@ -1,7 +1,5 @@
 #include "platform/ui/kernel/Screen.h"
 
-#include "platform/ui/kernel/ScreenScaling.h"
-
 #include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>

@@ -7,7 +7,6 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ScreenScaling.h"
 #include "platform/ui/controls/TextField.h"
 
 #include <chrono>
