@@ -186,7 +186,8 @@ Rect Button::contentRectForBounds(const Rect& bounds) const
 
 void Button::placePair(const Rect& content, Rect& imageRect, Rect& titleRect) const
 {
-    const Size is = imageSize();
+    // A button without room shows no image (one given a zero frame is not seen), as it shows no title.
+    const Size is = content.width() > 0 && content.height() > 0 ? imageSize() : Size{};
     Size ts = titleSize();
     // The title gives way to the image when the two do not fit.
     ts.width = std::max(0.0, std::min(ts.width, content.width() - is.width));

@@ -130,6 +130,15 @@ TEST_F(WIPViewsTest, TheHeaderPlacesItsTitleByTheOrientationAndCutsALongOne)
     ui::Screen::mainScreen()->setBounds({0, 0, 568, 320});
     auto landscape = header(work("Harbour at dawn"), 568);
     EXPECT_EQ(landscape->closeButton()->frame(), ui::Rect{});
+    {
+        // The zero-frame button is not seen: the corner above the title stays the header's white.
+        const cg::Image corner = ui::testing::render(*landscape).converted(cg::PixelFormat::RGBA8Premultiplied);
+        int dark = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 25; ++x)
+                dark += corner.row(y)[4 * x] < 250;
+        EXPECT_EQ(dark, 0);
+    }
     EXPECT_EQ(landscape->titleLabel()->frame().minX(), 25);
     EXPECT_LT(landscape->titleLabel()->frame().width(), 568 - 25 - 25) << "a short title keeps its own width";
     ui::testing::writeTestPng(ui::testing::render(*landscape, 2), "wip_header_landscape");

@@ -109,6 +109,29 @@ TEST(ButtonTest, ImageAndTitleSitSideBySideMovedByTheirInsets)
     }
 }
 
+// A button given a zero frame, as a header hides its close button, draws nothing of its image or title.
+TEST(ButtonTest, AButtonWithoutRoomDrawsNothing)
+{
+    ui::testing::ApplicationScope scope;
+    auto holder = View::create({0, 0, 40, 40});
+    holder->setBackgroundColor(Color{1, 1, 1, 1});
+    const cg::Image ink =
+        cg::Image::create(24, 24, cg::PixelFormat::RGBA8Premultiplied, std::vector<std::uint8_t>(24 * 24 * 4, 255));
+    const cg::Image blank = ui::testing::render(*holder);
+    for (const Rect& frame : {Rect{}, Rect{0, 0, 0, 44}, Rect{0, 0, 44, 0}}) {
+        auto button = Button::buttonWithType(ButtonType::Custom);
+        button->setImage(ink, ControlStateNormal);
+        button->setTitle("Close", ControlStateNormal);
+        button->setTitleColor(Color{0, 0, 0, 1}, ControlStateNormal);
+        button->setFrame(frame);
+        holder->addSubview(button);
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->imageView()->frame().size, Size{});
+        EXPECT_EQ(ui::testing::maxDifference(ui::testing::render(*holder), blank), 0);
+        button->removeFromSuperview();
+    }
+}
+
 TEST(SwitchTest, TapsAndDragsToggleWithOneValueChanged)
 {
     ui::testing::ApplicationScope scope;
