@@ -10,6 +10,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"
@@ -50,6 +52,17 @@
 #include <cstdlib>
 
 namespace {
+
+// One learned setting as python3's plistlib reads it from the defaults file, once the defaults are written.
+std::string containersStoredSetting(const std::string& key)
+{
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->synchronize());
+    const std::string path = ns::UserDefaults::standardUserDefaults()->path();
+    return ns::testing::run(
+        ns::testing::python3() +
+        " -c \"import plistlib, sys; print(plistlib.load(open(sys.argv[1], 'rb')).get(sys.argv[2]))\" '" + path + "' " +
+        key + " 2>&1");
+}
 
 using voruza::testing::RecordingPresentation;
 using Selection = VoruzaFileBrowserAssetSelectionState;
@@ -592,6 +605,8 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
             EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(container->navigationBarTitleView()));
         if (c.shown == "photos") {
             EXPECT_EQ(VoruzaCommonLearnedSettings::lastAssetBrowserDataSourceType(), VoruzaAssetDataSourcePhotos);
+            EXPECT_EQ(containersStoredSetting("keyLastAssetBrowserDataSourceType"),
+                      std::string(VoruzaAssetDataSourcePhotos) + "\n");
         }
         if (c.filter && !c.filter->isInclusive()) {
             // Under the exclusive five a pick of the files falls back on them, and there is no such component.

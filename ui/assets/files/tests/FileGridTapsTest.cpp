@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Command.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -26,6 +27,17 @@ namespace {
 
 using filebrowsertest::FileBrowserTest;
 using Selection = VoruzaFileBrowserAssetSelectionState;
+
+// One learned setting as python3's plistlib reads it from the defaults file, once the defaults are written.
+std::string gridTapsStoredSetting(const std::string& key)
+{
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->synchronize());
+    const std::string path = ns::UserDefaults::standardUserDefaults()->path();
+    return ns::testing::run(
+        ns::testing::python3() +
+        " -c \"import plistlib, sys; print(plistlib.load(open(sys.argv[1], 'rb')).get(sys.argv[2]))\" '" + path + "' " +
+        key + " 2>&1");
+}
 
 class FileGridTapsTest : public FileBrowserTest {
 protected:
@@ -308,12 +320,14 @@ TEST_F(FileGridTapsTest, InMultiSelectTheCheckmarkTogglesTheFileAndTheLearnedLas
         grid->dataSource()->sortIndexCollator()->flattenedItems()[std::size_t(picture)]->GUID().value();
     EXPECT_EQ(VoruzaCommonLearnedSettings::lastSelectedItemGUID(), guid);
     EXPECT_EQ(VoruzaCommonLearnedSettings::lastSelectedIndexPath(), path);
+    EXPECT_EQ(gridTapsStoredSetting("lastUserSelectedItemGUID"), guid + "\n");
     touches.tap(inWindow(*grid, picture, centre));
     app.advance(0.5);
     EXPECT_EQ(Selection::selectedAssetCount(), 0u);
     EXPECT_FALSE(tile()->isSelected());
     EXPECT_FALSE(VoruzaCommonLearnedSettings::lastSelectedItemGUID());
     EXPECT_FALSE(VoruzaCommonLearnedSettings::lastSelectedIndexPath());
+    EXPECT_EQ(gridTapsStoredSetting("lastUserSelectedItemGUID"), "None\n");
     // Outside the checkmark a tap opens, also in multi-select.
     touches.tap(inWindow(*grid, picture, {mark.minX() - 30, mark.maxY() + 30}));
     ASSERT_TRUE(settle([&] {
@@ -566,7 +580,7 @@ TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
-        reachability->setFlags(c.state == State::Offline ? 0 : ns::kReachabilityFlagsReachable);
+        reachability->setFlags(c.state == State::Offline ? 0u : std::uint32_t(ns::kReachabilityFlagsReachable));
         reachability->fireChange();
         ASSERT_TRUE(settle([&] {
             return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline() == (c.state != State::Offline);
