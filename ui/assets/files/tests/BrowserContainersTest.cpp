@@ -357,6 +357,48 @@ TEST_F(BrowserContainersTest, AFailedFirstPageShowsTheErrorScreenAndRetryLoadsAg
     EXPECT_FALSE(files->errorViewController());
 }
 
+// A folder's retry first makes its cloud's files service take requests again: with the failure that disconnects
+// it the service would send nothing more, yet the retry's listing reaches the server and lists the folder.
+TEST_F(BrowserContainersTest, RetryInAFolderReconnectsTheFilesServiceAndTheBarComesBack)
+{
+    auto navigation = present();
+    ASSERT_TRUE(settle([&] { return filesOf(containerOf(navigation))->dataSource()->count() > 0; }));
+    auto session = std::dynamic_pointer_cast<VoruzaStorageSession>(cloud->sessionForService(VoruzaCloudServiceType(4)));
+    ASSERT_TRUE(session);
+    auto service = session->serviceForSchemaId(std::string(VoruzaStorageSessionFileServiceTag));
+    ASSERT_TRUE(service);
+    service->setRecentErrorThresholdToDisconnect(1); // one counted failure disconnects it
+    storage.storeFile("/files/Shared/inside.png", "png", kVoruzaMimeTypePNG, "{}");
+    storage.failOnce("GET", "/files/Shared/", StorageAnswer{403});
+    const auto sharedListings = [&] {
+        std::size_t n = 0;
+        for (const auto& r : storage.requests())
+            if (r.method == "GET" && (r.path == "/files/Shared/" || r.path == "/files/Shared"))
+                ++n;
+        return n;
+    };
+    auto folder = std::dynamic_pointer_cast<VoruzaFileBrowserContainerViewController>(
+        VoruzaUXFileBrowser::instantiateViewControllerWithIdentifier(VoruzaUXFileBrowser::kContainerScene));
+    ASSERT_TRUE(folder);
+    auto shared = VoruzaAssetFolder::folderFromHref("/files/Shared/", cloud);
+    shared->setName("Shared");
+    folder->setTargetFolder(shared);
+    folder->setCloud(cloud);
+    navigation->pushViewController(folder, false);
+    ASSERT_TRUE(settle([&] { return folder->errorViewController() != nullptr; }));
+    EXPECT_EQ(sharedListings(), 1u);
+    EXPECT_FALSE(service->isConnected()) << "the refusal disconnected the service";
+    EXPECT_TRUE(folder->navigationItem()->rightBarButtonItems().empty()) << "the error screen takes the bar items";
+
+    folder->errorViewController()->retryButtonHandler()();
+    ASSERT_TRUE(settle([&] { return folder->dataSource()->count() == 1; })) << "the retry's listing was sent";
+    EXPECT_EQ(sharedListings(), 2u);
+    EXPECT_TRUE(service->isConnected());
+    EXPECT_FALSE(folder->errorViewController());
+    EXPECT_FALSE(folder->navigationItem()->rightBarButtonItems().empty()) << "the bar items come back with the page";
+    service->setRecentErrorThresholdToDisconnect(5);
+}
+
 TEST_F(BrowserContainersTest, TheMultiSelectionToolbarFollowsTheSharedSelection)
 {
     Selection::setIsMultiSelectModeActive(true);
