@@ -595,6 +595,7 @@ TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetw
             row->setRootCollection(c.state != State::Folder);
         }
         EXPECT_EQ(tile->label->text(), c.text);
+        EXPECT_EQ(tile->label->numberOfLines(), 0) << "a long text wraps";
         EXPECT_EQ(tile->containerCenterY(), c.tileOffset);
         EXPECT_EQ(!tile->searchIcon->isHidden(), c.searchIcon);
         EXPECT_EQ(tile->filesIcon->isHidden(), c.searchIcon);
@@ -631,6 +632,10 @@ TEST_F(FileGridTapsTest, CheckmarksFadeInOnSelectableTilesOnly)
     EXPECT_FALSE(selectable->selectionCheckmark->isHidden()) << "fading out";
     app.advance(0.3);
     EXPECT_TRUE(selectable->selectionCheckmark->isHidden());
+    // A tile reused into the mode without the fade shows its checkmark whole.
+    selectable->setEditing(true, false);
+    EXPECT_FALSE(selectable->selectionCheckmark->isHidden());
+    EXPECT_EQ(selectable->selectionCheckmark->alpha(), 1);
 }
 
 } // namespace
