@@ -67,6 +67,26 @@ std::optional<std::string> imageFile(brushdata::ResolverCache* cache, const std:
     return std::nullopt;
 }
 
+template <class Record> std::optional<std::string> toolPictureFileOf(const std::shared_ptr<Record>& record)
+{
+    if (record)
+        if (std::shared_ptr<brushdata::ToolTipTexture> picture = record->GetToolTip())
+            return picture->PNGURL();
+    return std::nullopt;
+}
+
+std::optional<std::string> toolPictureFile(brushdata::ResolverCache* cache, const std::string& guid,
+                                           const std::string& brushClass)
+{
+    if (brushClass == "sampledBrush")
+        return toolPictureFileOf(brushdata::BasicSampledBrush::Get(cache, guid));
+    if (brushClass == "ribbonBrush")
+        return toolPictureFileOf(brushdata::RibbonBrush::Get(cache, guid));
+    if (brushClass == "vectorBrush")
+        return toolPictureFileOf(brushdata::VectorBrush::Get(cache, guid));
+    return std::nullopt;
+}
+
 bool fileHasBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -268,6 +288,13 @@ ns::DictionaryPtr BrushesManager::getBrushInfo(const std::optional<std::string>&
     } else if (toolTip) {
         info->setObject(toolTip->absoluteString(), "thumbnailURL");
         info->setObject(toolTip->absoluteString(), "toolTipURL");
+    }
+    // The brush's own picture of its tool, where its archive holds one: the tool bar's brush button shows it
+    // in place of the texture.
+    if (const auto file = toolPictureFile(resolver_cache_.get(), *guid, brushClass)) {
+        const std::string path = local_client_->FullPathToGUID(*guid) + "/" + *file;
+        if (fileHasBytes(path))
+            info->setObject(ns::URL::fileURLWithPath(path).absoluteString(), "toolPictureURL");
     }
     return info;
 }

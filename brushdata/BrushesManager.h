@@ -78,7 +78,8 @@ public:
     virtual void setParams(BrushEngine::Parameters& params, const std::optional<std::string>& guid);
     std::optional<ns::URL> getThumbnailURLForGUID(const std::optional<std::string>& guid);
     std::optional<ns::URL> getToolTipURLForGUID(const std::optional<std::string>& guid);
-    // Null for a nothing GUID; empty for an unknown brush or one without any image.
+    // Null for a nothing GUID; empty for an unknown brush or one without any image. "toolPictureURL" is the
+    // brush's own tool picture, where its archive holds one.
     virtual ns::DictionaryPtr getBrushInfo(const std::optional<std::string>& guid);
     // Imports the ".brush" archive (when not stored yet), marks the brush as used by a document, fills
     // `params` and answers the brush's GUID; nothing for an unreadable archive.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the three default ribbon brushes (chalk, ink and charcoal) that the application installs, as brush
-archives: the brush definition, a grey brush texture made from procedural noise, and a thumbnail. The output
-is the same byte for byte on every run and every machine.
+archives: the brush definition, a grey brush texture made from procedural noise, a thumbnail, and the tool
+picture the tool bar's brush button shows (tools/default_brush_tools/<name>.svg, drawn by rsvg-convert at
+twice its size in points). The texture and the thumbnail are the same byte for byte on every run and every
+machine; the tool pictures are, for one version of rsvg-convert.
 
     python3 tools/make_default_brushes.py resources/brushes
 
@@ -12,6 +14,7 @@ import json
 import math
 import os
 import struct
+import subprocess
 import sys
 import zipfile
 import zlib
@@ -185,7 +188,15 @@ def typed(kind, value, unit=None):
     return {"type": kind, "unit": unit, "value": value}
 
 
-def definition(guid, name, texture, thumb, diameter, wrapmode, left, right, noise, vignette):
+def tool_picture(name):
+    """The tool's drawing at twice its size in points, as PNG bytes, with its width and height."""
+    svg = os.path.join(os.path.dirname(os.path.abspath(__file__)), "default_brush_tools", name.lower() + ".svg")
+    data = subprocess.run(["rsvg-convert", "-z", "2", svg], check=True, capture_output=True).stdout
+    width, height = struct.unpack(">II", data[16:24])
+    return data, width, height
+
+
+def definition(guid, name, texture, thumb, tool, diameter, wrapmode, left, right, noise, vignette):
     return {
         "class": "brushPreset",
         "name": typed("char", name),
@@ -216,7 +227,7 @@ def definition(guid, name, texture, thumb, diameter, wrapmode, left, right, nois
         "targetApplication": typed("char", "pelloc"),
         "memberOf": typed("char", ""),
         "thumbnailData": typed("char", thumb),
-        "toolTipData": typed("char", ""),
+        "toolTipData": typed("char", tool),
     }
 
 
@@ -235,15 +246,19 @@ def asset(guid, width, height, grey):
     }
 
 
-# GUIDs of the brush, its texture and its thumbnail; the look; diameter (px), wrap mode (1 repeat), the start
-# and end sections of the texture (%), the paper's tooth (%), the edge ramp (antialiasing units).
+# GUIDs of the brush, its texture, its thumbnail and its tool picture; the look; diameter (px), wrap mode
+# (1 repeat), the start and end sections of the texture (%), the paper's tooth (%), the edge ramp
+# (antialiasing units).
 BRUSHES = [
     ("5E0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41", "AE0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41",
-     "BE0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41", "Chalk", chalk, 24, 1, 8, 92, 30, 1),
+     "BE0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41", "CE0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41", "Chalk", chalk,
+     24, 1, 8, 92, 30, 1),
     ("6A9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52", "AA9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52",
-     "BA9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52", "Ink", ink, 10, 1, 6, 94, 0, 1),
+     "BA9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52", "CA9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52", "Ink", ink,
+     10, 1, 6, 94, 0, 1),
     ("7B1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63", "AB1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63",
-     "BB1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63", "Charcoal", charcoal, 28, 1, 8, 92, 20, 1),
+     "BB1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63", "CB1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63", "Charcoal", charcoal,
+     28, 1, 8, 92, 20, 1),
 ]
 
 
@@ -263,16 +278,19 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for guid, texture, thumb, name, make, diameter, wrap, left, right, noise, vignette in BRUSHES:
+    for guid, texture, thumb, tool, name, make, diameter, wrap, left, right, noise, vignette in BRUSHES:
         coverage = make()
         grey = [[int(round(255 * v)) for v in row] for row in coverage]
-        brush = definition(guid, name, texture, thumb, diameter, wrap, left, right, noise, vignette)
+        brush = definition(guid, name, texture, thumb, tool, diameter, wrap, left, right, noise, vignette)
+        picture, picture_width, picture_height = tool_picture(name)
         members = [
             ("brush.json", json.dumps(brush, indent=2).encode()),
             (texture + ".json", json.dumps(asset(texture, WIDTH, HEIGHT, True)).encode()),
             (texture + ".c55.png", png(WIDTH, HEIGHT, 1, grey)),
             (thumb + ".json", json.dumps(asset(thumb, 64, 32, False)).encode()),
             (thumb + ".png", thumbnail(coverage)),
+            (tool + ".json", json.dumps(asset(tool, picture_width, picture_height, False)).encode()),
+            (tool + ".png", picture),
         ]
         write_archive(os.path.join(out, guid + ".brush"), members)
         mean = sum(map(sum, coverage)) / (WIDTH * HEIGHT)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The tool bar's menus in the real window under Xvfb: on a page, a click on the colour button opens the colour
+"""The tool bar's menus in the real window under Xvfb: on a page, the brush tool's button shows its brush's
+tool picture (an outlined chalk stick, not the brush's grain); a click on the colour button opens the colour
 panel under it; a click on the wheel's rim at angle 0 picks red, and the next stroke is drawn in that red.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import colorsys
@@ -193,12 +194,25 @@ def walk_the_pen_menu(screen, session, name):
     screen.shot(f"{name}_pen_menu_colour_node")
 
 
+def check_brush_tool_picture(screen, name):
+    """The default brush's tool picture on its button: across the stick's body the outline's two sides are dark
+    with the paper-white between them, where the brush's grain texture would be dark and light at random."""
+    rows = screen.shot(f"{name}_brush_tool_picture")
+    dark = lambda x, y: max(Screen.pixel(rows, x, y)) < 110  # noqa: E731
+    hollow = 0
+    for y in range(20, 31):
+        xs = [x for x in range(BRUSH[0] - 16, BRUSH[0] + 18) if dark(x, y)]
+        hollow += bool(xs) and max(xs) - min(xs) >= 8 and not any(dark(x, y) for x in range(BRUSH[0] - 2, BRUSH[0] + 3))
+    check(hollow >= 9, f"{name}: the brush button shows no outlined tool picture ({hollow} of 11 rows)")
+
+
 def scenario(executable, display, png_dir, home):
     write_preferences(home, {"prefPoorMansPenTipMenu": True})
     screen = Screen(display, png_dir)
     session = Session(executable, display, home, "menus")
     try:
         click_through(screen, session, "menus")
+        check_brush_tool_picture(screen, "menus")
         before = pick_red_on_the_wheel(screen, session, "menus")
         screen.shot("menus_panel_closed")
         stroke = drag_points(0, 1, 420, 140)

@@ -244,7 +244,10 @@ void PellocMarkingToolView::updateBrushTool()
     brushGuid_ = guid;
     auto brushes = BrushesManager::instance();
     auto info = brushes ? brushes->getBrushInfo(guid) : nullptr;
-    const std::string text = info ? info->objectForKey("toolTipURL").stringOr() : std::string();
+    // The brush's own tool picture, else its texture.
+    std::string text = info ? info->objectForKey("toolPictureURL").stringOr() : std::string();
+    if (text.empty() && info)
+        text = info->objectForKey("toolTipURL").stringOr();
     if (text.empty())
         return;
     // Read at once on the main thread, so only a local file: any other address keeps the picture.

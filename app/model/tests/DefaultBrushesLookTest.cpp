@@ -259,3 +259,55 @@ TEST_F(DefaultBrushesLookTest, ChalkInkAndCharcoalEachLookTheirPart)
 }
 
 } // namespace
+
+namespace {
+
+// The tool bar's brush button shows the installed brush's tool picture ("toolPictureURL"): each default brush
+// names a picture of its own, a drawing in black on transparent at twice the button's 64 x 40 points, apart
+// from its thumbnail and its texture.
+TEST_F(DefaultBrushesLookTest, EachNamesItsOwnToolPictureApartFromItsThumbnail)
+{
+    std::vector<std::string> pictures;
+    for (const char* file : {"5E0C1A52-7D0B-4A3E-9C61-0B7E1D2F3A41.brush", "6A9F2C13-2B4D-4F8A-8E17-3C5D7E9F0B52.brush",
+                             "7B1E3D24-9C5E-4A0B-9F28-4D6E8F0A1C63.brush"}) {
+        SCOPED_TRACE(file);
+        BrushEngine::Parameters installed;
+        const std::optional<std::string> guid = manager->setParamsFromURL(
+            installed, ns::URL::fileURLWithPath(std::string(PELLOC_SOURCE_DIR "/resources/brushes/") + file));
+        ASSERT_TRUE(guid);
+        const auto info = manager->getBrushInfo(guid);
+        ASSERT_TRUE(info);
+        const auto tool = ns::URL::URLWithString(info->objectForKey("toolPictureURL").stringOr());
+        const auto texture = ns::URL::URLWithString(info->objectForKey("toolTipURL").stringOr());
+        const auto thumbnail = ns::URL::URLWithString(info->objectForKey("thumbnailURL").stringOr());
+        ASSERT_TRUE(tool && tool->isFileURL()) << info->objectForKey("toolPictureURL").stringOr();
+        ASSERT_TRUE(thumbnail && texture);
+        EXPECT_NE(tool->path(), thumbnail->path());
+        EXPECT_NE(tool->path(), texture->path());
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(tool->path().c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << tool->path();
+        EXPECT_EQ(cairo_image_surface_get_width(picture), 128);
+        EXPECT_EQ(cairo_image_surface_get_height(picture), 80);
+        cairo_surface_flush(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        int drawn = 0, coloured = 0;
+        std::string pixels;
+        for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x) {
+                const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+                drawn += (argb >> 24) > 200;
+                coloured += (argb & 0xFFFFFF) != 0;
+                pixels.append(reinterpret_cast<const char*>(&argb), 4);
+            }
+        cairo_surface_destroy(picture);
+        EXPECT_GT(drawn, 400) << "a drawing, not an empty picture";
+        EXPECT_LT(drawn, 128 * 80 / 2) << "lines on transparent, not a filled block";
+        EXPECT_EQ(coloured, 0) << "black alone";
+        for (const std::string& other : pictures)
+            EXPECT_NE(pixels, other) << "a picture of its own";
+        pictures.push_back(pixels);
+    }
+}
+
+} // namespace

@@ -180,6 +180,14 @@ TEST_F(OptionsPanelTest, TheBrushButtonReadsItsPictureOnlyFromAFile)
     brush->setBrushGuid(std::string("H1"));
     EXPECT_EQ(button->brushView()->image().width(), 20) << "not read from the network on the main thread";
     EXPECT_EQ(button->brushGuid(), std::optional<std::string>("H1"));
+
+    // A brush with its own tool picture shows that, not its texture.
+    const std::string tool = (dir / "tool.png").string();
+    cg::writeImageFile(image_testing::solid(30, 10, 0x000000), tool, cg::ImageType::PNG);
+    brushes->infos["T1"] =
+        ns::Dictionary::create({{"toolTipURL", "file://" + picture}, {"toolPictureURL", "file://" + tool}});
+    brush->setBrushGuid(std::string("T1"));
+    EXPECT_EQ(button->brushView()->image().width(), 30);
 }
 
 } // namespace
