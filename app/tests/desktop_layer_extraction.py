@@ -11,6 +11,7 @@ places the PSD's picture on the page. Screenshots are kept in $PELLOC_TEST_PNG_D
 import json
 import os
 import plistlib
+import re
 import shutil
 import subprocess
 import sys
@@ -72,12 +73,19 @@ def on_page(rows):
 # Accented and non-Latin layer names, which ImageMagick cannot write as psd-tools reads them.
 NAMES = ["Ébène", "Слой", "草稿", "Résumé", "Ölfarbe"]
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "psd")
+# The top ten layers (the third and fourth rows of the picture) sit in the group "Mappe": five layers and, at its
+# top, the group "Innen" of the other five. "res" finds two of Mappe's own layers, whatever their case and accents,
+# and neither the other three nor Innen.
+GROUP, INNER = {"name": "Mappe", "id": 200}, {"name": "Innen", "id": 202}
+GROUP_NAMES = ["Reserve 11", "Слой 12", "RÉSUMÉ 13", "草稿 14", "Ölfarbe 15"]
+INNER_NAMES = ["Ressort 16", "Ébène 17", "Слой 18", "草稿 19", "Résumé 20"]
+SEARCHED = ["Reserve 11", "RÉSUMÉ 13"]
 
 
 def make_psd(path):
-    """20 flat layers in a grid of five columns over a white 400 x 300 canvas, each its own colour: made by
-    ImageMagick, described by tools/psd, renamed with accented and non-Latin names and written again by
-    composite_to_psd.py."""
+    """20 layers in a grid of five columns over a white 400 x 300 canvas, each its own colour, the last ten in two
+    nested groups: made by ImageMagick, described by tools/psd, renamed with accented and non-Latin names, grouped,
+    and written again by composite_to_psd.py. Returns the layer ids by name."""
     work = path + ".parts"
     args = ["convert-im6.q16", "-size", "400x300", "xc:rgb(255,255,254)"]
     for i in range(20):
@@ -89,33 +97,47 @@ def make_psd(path):
     subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "psd_describe.py"), work + ".psd", work], check=True)
     with open(os.path.join(work, "manifest")) as f:
         manifest = json.load(f)
-    for i, node in enumerate(manifest["children"][0]["children"]):
+    layers = manifest["children"][0]
+    nodes = layers["children"]
+    for i, node in enumerate(nodes):
         node["name"] = f"{NAMES[i % len(NAMES)]} {i + 1:02d}"
+    for node, name in zip(nodes[10:15], GROUP_NAMES):
+        node["name"] = name
+    for node, name in zip(nodes[15:20], INNER_NAMES):
+        node["name"] = name
+
+    def group(spec, children):
+        return {"id": f"group-{spec['id']}", "name": spec["name"], "psd#type": "layerSection",
+                "psd#layerId": spec["id"], "psd#visible": True, "children": children}
+    # Children bottom first: the group is the document's top layer, Innen the top of the group.
+    layers["children"] = nodes[:10] + [group(GROUP, nodes[10:15] + [group(INNER, nodes[15:20])])]
     with open(os.path.join(work, "manifest"), "w") as f:
         json.dump(manifest, f)
     subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "composite_to_psd.py"), "--manifest",
                     os.path.join(work, "manifest"), "--components", work, path], check=True)
+    ids = {node["name"]: node["psd#layerId"] for node in nodes}
     shutil.rmtree(work)
     os.remove(work + ".psd")
+    return ids
 
 
 def seed(home):
     tree = os.path.join(home, "storage-tree")
     files = os.path.join(tree, FILES.lstrip("/"))
     os.makedirs(files)
-    make_psd(os.path.join(files, "Ebenen.psd"))
+    ids = make_psd(os.path.join(files, "Ebenen.psd"))
     # The image service names a stored file by its href under the storage's root, which the profile puts at
     # "/storage/": the same PSD is kept there too.
     os.makedirs(os.path.join(tree, "files"))
     shutil.copy(os.path.join(files, "Ebenen.psd"), os.path.join(tree, "files", "Ebenen.psd"))
-    return tree
+    return tree, ids
 
 
 class Storage(browser.Storage):
     """The storage loopback program over the PSD, with the image service on the same port."""
 
     def __init__(self, executable, home):
-        tree = seed(home)
+        tree, self.ids = seed(home)
         self.answers = os.path.join(home, "storage-answers")
         self.log = os.path.join(home, "storage-log.jsonl")
         self.process = subprocess.Popen([executable, tree, "30", "--answers", self.answers, "--log", self.log,
@@ -147,10 +169,67 @@ def with_extraction(configuration, storage, on):
         plistlib.dump(settings, f)
 
 
+VIEW_AND_SEARCH = (633, 703)
+# The main grid's list starts under the panel's bar and the search bar, the explorer's a little higher, three
+# 200 x 156 cells a row: the first cell's title strip (a group's) and the search bar's field.
+FIRST_STRIP = (312, 300)
+SEARCH_FIELD = (512, 126)
+LIST = (212, 140, 812, 680)
+
+
+def shows(rows, *indexes):
+    """Whether the list shows the thumbnails of those layers (by their index in the picture)."""
+    return all(images.box_of(rows, LAYER_COLOURS[i], top=LIST[1], bottom=LIST[3]) is not None for i in indexes)
+
+
+def centre(box):
+    return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+
+def explore(screen, session, storage):
+    """View and Search Layers lists the document's top layers, the group first; a click on its title strip opens the
+    explorer, "res" typed into its search narrows the group's level, two clicks pick, and Open returns them."""
+    images.click(screen, VIEW_AND_SEARCH)
+    # The top layers, top first: the group Mappe, then the tenth layer down to the first.
+    settle(screen, session, storage, 60, lambda r: shows(r, 9, 8, 7), "the layers listed")
+    screen.shot("layerextraction_explorer_layers")
+    images.click(screen, FIRST_STRIP)
+    # The explorer over Mappe: Innen first, then the group's own layers, the fifteenth (index 14) down.
+    settle(screen, session, storage, 60, lambda r: shows(r, 14, 13) and not shows(r, 9), "the explorer")
+    screen.shot("layerextraction_explorer_group")
+    images.click(screen, SEARCH_FIELD)
+    screen.type("res")
+    # "res" keeps Reserve 11 and RÉSUMÉ 13 (indexes 10 and 12), whatever their case and accents.
+    narrowed = settle(screen, session, storage, 60, lambda r: shows(r, 10, 12) and not shows(r, 14) and not shows(r, 13),
+                      "the narrowed list")
+    screen.shot("layerextraction_explorer_search")
+    for index in (10, 12):
+        images.click(screen, centre(images.box_of(narrowed, LAYER_COLOURS[index], top=LIST[1], bottom=LIST[3])))
+    picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the explorer's selection bar")
+    screen.shot("layerextraction_explorer_picked")
+    images.click(screen, open_button(picked))
+    settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
+    screen.shot("layerextraction_explorer_placed")
+    requests = storage.requests()
+    # The group's thumbnails were asked as one batch naming its members, Innen among them.
+    batches = [sorted(int(i) for i in found.group(1).split(",")) for r in requests
+               if r["method"] == "POST" and r["path"].endswith("/render")
+               for found in [re.search(r'"exportLayerIDs":"([^"]*)"', r.get("body", ""))] if found]
+    level = sorted([storage.ids[name] for name in GROUP_NAMES] + [INNER["id"]])
+    check(level in batches, f"the batches asked: {batches}; the group's level: {level}")
+    # Open pulled exactly the two picked layers' pixels from the composite's storage, each once.
+    components = sorted(r["path"].rsplit("/", 1)[-1] for r in requests if r["method"] == "GET" and
+                        r["path"].startswith("/assets/psd/") and r["status"] == 200)
+    wanted = sorted(f"layer-{storage.ids[name]}-pixels" for name in SEARCHED)
+    check(components == wanted, f"the layers pulled: {components}, the picks: {wanted}")
+
+
 def scenario(executable, storage_executable, *rest):
-    """With "key-off" before the display, the build's switch is off: the viewer's Open places the PSD at once."""
+    """With "key-off" before the display, the build's switch is off: the viewer's Open places the PSD at once. With
+    "explorer", the layers are picked from a group in the explorer instead of by a lasso."""
     *mode, display, png_dir, home = rest
     key_on = "key-off" not in mode
+    exploring = "explorer" in mode
     account.start_keyring(home)
     storage = Storage(storage_executable, home)
     ExtractionService.storage = storage
@@ -159,7 +238,7 @@ def scenario(executable, storage_executable, *rest):
     folder, log = account.install_browser(home)
     env = account.environment(home, service, folder)
     with_extraction(env["PELLOC_CONFIGURATION"], storage, key_on)
-    name = "layerextraction" if key_on else "layerextraction_keyoff"
+    name = "layerextraction_explorer" if exploring else "layerextraction" if key_on else "layerextraction_keyoff"
     session = drawing.Session(executable, display, home, name, env)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
@@ -217,6 +296,10 @@ def scenario(executable, storage_executable, *rest):
         settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
                "the picture on the canvas")
         screen.shot("layerextraction_canvas")
+        if exploring:
+            explore(screen, session, storage)
+            session.terminate()
+            return
         # A lasso around the first two layers of the top row picks them; the selection bar comes up with Open.
         corners = [on_canvas(x, y) for x, y in ((8, 8), (162, 8), (162, 80), (8, 80), (8, 12))]
         drawing.drag(screen, [(round(x), round(y)) for x, y in drawing.dense(corners)[::6]])

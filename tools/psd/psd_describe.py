@@ -8,6 +8,7 @@ writes into OUTDIR:
                 with the components "layer<id>.png" and "layer<id>Mask.png";
   preview.json  the preview document: "imgdata" with the canvas bounds, "layerComps" and the layer tree;
   layer<id>.png and layer<id>Mask.png, each layer's pixels and mask;
+  section<id>.png, a group's members merged, as a render of the group returns them;
   composite.png the whole document's picture, as a render that names no layer returns it.
 Layers that carry no id in the file are numbered from 3 upwards, a group taking two ids.
 """
@@ -141,6 +142,9 @@ class Describer:
             if components:
                 node['components'] = components
             if layer.is_group():
+                # A group keeps no pixels of its own; a render of it gives its members merged.
+                if right > left and bottom > top:
+                    layer.composite().convert('RGBA').save(os.path.join(self.out, 'section%d.png' % layer_id))
                 child_nodes, child_previews = self.describe(list(layer), False)
                 node['children'] = child_nodes
                 preview['children'] = child_previews

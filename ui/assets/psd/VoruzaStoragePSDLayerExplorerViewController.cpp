@@ -12,6 +12,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Keyboard.h"
+
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
@@ -25,6 +26,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDContainerViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -319,25 +322,21 @@ void VoruzaStoragePSDLayerExplorerViewController::handleLayerSelectionNotificati
     const ui::Rect grid = layersCollectionViewContainer->frame();
     const ui::Rect bar = selectionToolbar->frame();
     const double height = view()->bounds().height();
+    // The keyboard's top where it covers the view, else the view's foot: a keyboard below the view (none drawn, as
+    // on the desktop) would put the bar out of sight.
+    const double top = keyboardVisible_ ? std::min(height, keyboardEndFrame_.minY()) : height;
     if (count > 0) {
         selectionToolbar->setHidden(false);
-        if (keyboardVisible_) {
-            const double top = keyboardEndFrame_.minY();
-            layersCollectionViewContainer->setFrame(
-                {grid.minX(), grid.minY(), grid.width(), top - (grid.minY() + bar.height())});
-            selectionToolbar->setFrame({bar.minX(), top - bar.height(), bar.width(), bar.height()});
-        } else {
-            layersCollectionViewContainer->setFrame(
-                {grid.minX(), grid.minY(), grid.width(), height - (grid.minY() + bar.height())});
-        }
+        layersCollectionViewContainer->setFrame(
+            {grid.minX(), grid.minY(), grid.width(), top - (grid.minY() + bar.height())});
+        selectionToolbar->setFrame({bar.minX(), top - bar.height(), bar.width(), bar.height()});
         const std::string title = VoruzaStoragePSDContainerViewController::openSelectionTitle(count);
         selectionOpenButton->setTitle(title, ui::ControlStateNormal);
         selectionOpenButton->setAccessibilityLabel(title);
         return;
     }
     selectionToolbar->setHidden(true);
-    const double bottom = keyboardVisible_ ? keyboardEndFrame_.minY() : height;
-    layersCollectionViewContainer->setFrame({grid.minX(), grid.minY(), grid.width(), bottom - grid.minY()});
+    layersCollectionViewContainer->setFrame({grid.minX(), grid.minY(), grid.width(), top - grid.minY()});
 }
 
 void VoruzaStoragePSDLayerExplorerViewController::keyboardDidShow(const ns::Notification& notification)

@@ -540,7 +540,10 @@ ImageServiceTestServer::Answer ImageServiceTestServer::operation(const std::stri
                 auto layers = ns::Array::create();
                 std::vector<long> returned;
                 for (long id : ids) {
-                    const std::string png = folder + "/out/layer" + std::to_string(id) + ".png";
+                    // A group has no pixels of its own: its render is its members merged.
+                    std::string png = folder + "/out/layer" + std::to_string(id) + ".png";
+                    if (!std::filesystem::exists(png))
+                        png = folder + "/out/section" + std::to_string(id) + ".png";
                     if (!std::filesystem::exists(png))
                         continue;
                     const std::string cid = "r" + std::to_string(parted.size());

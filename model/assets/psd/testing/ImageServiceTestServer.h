@@ -38,7 +38,8 @@ struct ImageServiceRequest {
 // this service reads and writes (hrefs are store paths). Operations arrive as POST <base>/<name> with their
 // JSON document alone or first in a multipart/related body; each is checked and answered multipart/related with
 // the document of outputs and one part per output. Describe and render run tools/psd's psd_describe.py on the
-// real PSD; a render that names no layer answers the document's picture, scaled to the width or height asked.
+// real PSD; a render that names no layer answers the document's picture, scaled to the width or height asked, and
+// a group's render its members merged.
 // "psd/<href>/manifest?dcx=<composite href>": GET gives the stored PSD's manifest with the MD5 of the
 // PSD as its etag, and keeps its layer images in storage as the components of the composite the manifest names
 // below that href (<href>/<id>/<component id>); PUT rebuilds the PSD with composite_to_psd.py from the manifest

@@ -186,8 +186,12 @@ public:
     {
         nlohmann::json line = {{"method", request.method}, {"path", request.path},       {"query", request.query},
                                {"status", request.status}, {"dropped", request.dropped}, {"headers", request.headers}};
-        // A JSON body (a notice's envelope) is what a script reads; uploads' bytes stay out of the log.
-        if (request.header("content-type").value_or("").rfind("application/json", 0) == 0)
+        // A JSON body (a notice's envelope, an image operation's document) is what a script reads; uploads' bytes
+        // stay out of the log.
+        const std::string type = request.header("content-type").value_or("");
+        const std::string media = type.substr(0, type.find(';'));
+        if (media == "application/json" || (media.size() > 5 && media.compare(media.size() - 5, 5, "+json") == 0 &&
+                                            media.rfind("application/", 0) == 0))
             line["body"] = request.body;
         std::lock_guard lock(mutex_);
         out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

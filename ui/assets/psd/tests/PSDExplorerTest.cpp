@@ -238,6 +238,18 @@ TEST_F(PSDExplorerTest, TheToolbarFollowsThePicksOfEveryLevelAndSitsOnTheKeyboar
     app.advance(1);
     EXPECT_EQ(top(), explorer);
     EXPECT_EQ(explorer->selectionOpenButton->currentTitle().value_or(""), "Open 2 Files");
+    {
+        // A keyboard that covers nothing (the desktop's): a pick while editing puts the bar at the foot, in sight.
+        ui::testing::SoftwareKeyboard none(0);
+        ASSERT_TRUE(explorer->searchTextField->becomeFirstResponder());
+        app.advance(1);
+        ASSERT_TRUE(explorer->isKeyboardVisible());
+        VoruzaStoragePSDLayerImageSelectionState::addLayerImage(members[2]); // a pick while editing
+        EXPECT_EQ(explorer->selectionToolbar->frame().maxY(), height);
+        EXPECT_EQ(grid->frame().maxY(), explorer->selectionToolbar->frame().minY());
+        ASSERT_TRUE(explorer->searchTextField->resignFirstResponder());
+        app.advance(1);
+    }
 
     // On a phone no bar is built and the search bar keeps its place.
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
