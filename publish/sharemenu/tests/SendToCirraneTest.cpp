@@ -7,6 +7,9 @@
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/assets/psd/VoruzaImageSession.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/VoruzaPSDConstants.h"
+#include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/assets/testing/AssetsTestSupport.h"
 #include "platform/foundation/FileManager.h"
@@ -16,9 +19,14 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/WireRecorder.h"
 #include "platform/graphics/Text.h"
+#include "model/storage/base/VoruzaDCXError.h"
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/ViewTree.h"
 #include "publish/testing/PublishDoubles.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +156,30 @@ protected:
         std::ofstream(scriptPath) << script;
         return ns::testing::run(ns::testing::python3() + " " + ns::testing::shellQuoted(scriptPath) + " " +
                                 ns::testing::shellQuoted(inputPath));
+    }
+    // The screen as it shows, its alert come in, into $PELLOC_TEST_PNG_DIR.
+    void savePicture(const std::string& name)
+    {
+        app.advance(0.5);
+        ui::testing::writeTestPng(ui::testing::screenPicture(), name);
+    }
+    // A layered document of one pixel layer, in its own folder of the temporary folder, as the host hands one over.
+    std::shared_ptr<VoruzaPSDComposite> layeredDocument(const std::string& name)
+    {
+        auto files = ns::FileManager::defaultManager();
+        const std::string folder = files->temporaryDirectory() + "/" + name + "-document";
+        const std::string png = files->temporaryDirectory() + "/" + name + "-pixels.png";
+        const auto bytes = cg::encodeImage(*copyPicture(8, 6), cg::ImageType::PNG);
+        EXPECT_TRUE(files->writeData(ns::Data(bytes.data(), bytes.size()), png, true));
+        auto composite = VoruzaPSDComposite::compositeWithName(name, folder, cg::Rect(0, 0, 8, 6));
+        auto branch = composite->current();
+        auto added =
+            branch->addLayer(*VoruzaPSDMutableLayerNode::layerNodeWithName(std::string("Background"), 2), nullptr);
+        ns::ErrorPtr error;
+        EXPECT_TRUE(added && branch->updatePixelsOf(*added, cg::Point{0, 0}, png, VoruzaPSDFileHandoff::Copy, &error))
+            << assetstest::detailsOf(error);
+        files->removeItemOrLog(png);
+        return composite;
     }
     std::size_t pageRequests() const
     {
@@ -301,6 +333,7 @@ TEST_F(SendToCirraneTest, TheEntryAgainWhileCopyingShowsTheRunningCopyAlertAndSe
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(presenter->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "This drawing is still being copied. Try again when it has arrived.");
+    savePicture("share_copy_running_alert");
     storage.releaseHeld();
     ASSERT_TRUE(settle([&] { return host->ends > 0; }));
     EXPECT_EQ(host->ends, 1);
@@ -526,7 +559,9 @@ TEST_F(SendToCirraneTest, APushEndsAtItsFirstFailureWithThePushFailedAlert)
              });
          },
          2, 1},
-        {"no notification host", [this] { auth.auth().setEndpoint(4); }, 1, 0},
+        // Environments without a notification host: the upload goes, its notice fails.
+        {"endpoint 4", [this] { auth.auth().setEndpoint(4); }, 1, 0},
+        {"endpoint 0", [this] { auth.auth().setEndpoint(0); }, 1, 0},
     };
     storage.storeDirectory("/temp");
     const VoruzaPublishShareItem item{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
@@ -561,6 +596,176 @@ TEST_F(SendToCirraneTest, APushEndsAtItsFirstFailureWithThePushFailedAlert)
     }
 }
 
+// A layered push that finds its document already in storage (an earlier push of it: the composite's folder answers
+// 409, its manifest and the document are there) is sent again once, overwriting, and goes on to its notice; when
+// that retry is refused with a 409 too (the image service's, over the document), the push ends with the push-failed
+// alert, no third try and no notice.
+TEST_F(SendToCirraneTest, ALayeredPushThatConflictsIsSentOnceMoreOverwriting)
+{
+    storage.storeDirectory("/temp");
+    storage.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
+    struct Case {
+        const char* what;
+        bool retryRefused;
+        const char* completed;
+        std::size_t notices;
+    };
+    for (const Case& c : {Case{"one conflict", false, " YES 1", 1}, Case{"the retry refused", true, " NO 1", 0}}) {
+        SCOPED_TRACE(c.what);
+        ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+        storage.clearRequests();
+        auto appeared = std::make_shared<bool>(false);
+        storage.answerFirst(
+            [this, appeared](const voruza::testing::RecordedRequest& r) -> std::optional<StorageAnswer> {
+                // The composite's own folder, under the push's "temp/<uuid>" name: another push of it got there first.
+                if (r.method == "PUT" && r.path.rfind("/assets/psd/", 0) == 0 && r.path.back() == '/' && !*appeared) {
+                    *appeared = true;
+                    storage.storeDirectory(r.path);
+                    storage.storeFile(r.path + "manifest", "{}", "mm");
+                    return StorageAnswer{409};
+                }
+                return std::nullopt;
+            });
+        if (c.retryRefused)
+            service.failNext("manifest", voruza::testing::ImageServiceFault{.status = 409});
+        auto document = layeredDocument("Layered");
+        host->items =
+            VoruzaPublishShareItems{{{kVoruzaPublishShareMenuItemKeyData, document},
+                                     {kVoruzaPublishShareMenuItemKeyDataType, std::string(kVoruzaMimeTypeTamsor)},
+                                     {kVoruzaPublishShareMenuItemKeyDataExtension, std::string("psd")},
+                                     {kVoruzaPublishShareMenuItemKeyName, std::string("Layered")}}};
+        host->ends = 0;
+        host->log.clear();
+        presented->shown.clear();
+        const std::size_t manifestsBefore = service.requestsTo("manifest").size();
+        auto push = std::make_shared<VoruzaPublishShareMenuP2DAction>(kVoruzaPublishShareMenuDestinationPushToTamsor);
+        push->runAction();
+        // The push named its document "/temp/<uuid>" before its first request; the earlier one is there.
+        const auto href = document->psdHref();
+        ASSERT_TRUE(href && href->rfind("/temp/", 0) == 0) << href.value_or("none");
+        storage.storeFile(*href, "an earlier push", "t1");
+        ASSERT_TRUE(settle([&] { return host->ends > 0; })) << seen();
+        storage.answerFirst(nullptr);
+        EXPECT_EQ(host->log.back(),
+                  "completed " + std::string(kVoruzaPublishShareMenuDestinationPushToTamsor) + c.completed)
+            << assetstest::detailsOf(host->error) << seen();
+        std::vector<std::string> folderPuts;
+        std::size_t notices = 0;
+        for (const auto& r : storage.requests()) {
+            if (r.method == "PUT" && r.path.rfind("/assets/psd/", 0) == 0 && r.path.back() == '/')
+                folderPuts.push_back(r.header("if-match").value_or("none"));
+            notices += r.method == "POST";
+        }
+        // The first without a precondition, the one retry overwriting; never a third.
+        EXPECT_EQ(folderPuts, (std::vector<std::string>{"none", "*"})) << seen();
+        EXPECT_EQ(service.requestsTo("manifest").size() - manifestsBefore, 1u);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(presented->shown.size(), c.retryRefused ? 1u : 0u) << ::testing::PrintToString(presented->shown);
+        EXPECT_EQ(bool(host->error), c.retryRefused);
+        EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    }
+}
+
+// What stops a push before it starts, and what a second choice of an entry does while it uploads.
+TEST_F(SendToCirraneTest, APushEntryChecksTheNetworkTheSignInAndItsOwnRunningPush)
+{
+    storage.storeDirectory("/temp");
+    storage.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
+    const VoruzaPublishShareItem item{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
+                                      {kVoruzaPublishShareMenuItemKeyName, std::string("P")}};
+    host->items = VoruzaPublishShareItems{item};
+    const std::string tamsor = kVoruzaPublishShareMenuDestinationPushToTamsor;
+    const std::string linovar = kVoruzaPublishShareMenuDestinationPushToLinovar;
+    auto raster = std::make_shared<VoruzaPublishShareMenuP2DAction>(tamsor);
+    auto vector = std::make_shared<VoruzaPublishShareMenuP2DAction>(linovar);
+    auto shownAlert = [this] {
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(presenter->presentedViewController());
+        return alert ? alert->title() + " | " + alert->message() : std::string("none");
+    };
+    auto dismissAlert = [this] {
+        presenter->dismissViewControllerAnimated(false);
+        app.advance(1);
+    };
+    auto uploads = [this] {
+        std::size_t count = 0;
+        for (const auto& r : storage.requests())
+            count += r.method == "PUT" && r.path.rfind("/temp/", 0) == 0;
+        return count;
+    };
+    // The window the sign-in is shown in: another key window at the normal level over the whole screen.
+    auto signInWindow = [this]() -> std::shared_ptr<ui::Window> {
+        for (const auto& w : ui::Application::sharedApplication()->windows())
+            if (w != window && w->isKeyWindow() && !w->isHidden())
+                return w;
+        return nullptr;
+    };
+
+    // Offline: only the alert; nothing is asked of the host or sent.
+    publish_testing::setOnline(false);
+    raster->runAction();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shownAlert(), "Sending to the desktop needs a network connection. | ");
+    savePicture("share_push_offline_alert");
+    dismissAlert();
+    publish_testing::setOnline(true);
+    EXPECT_TRUE(host->log.empty());
+    EXPECT_EQ(storage.count(), 0u);
+
+    // Signed out: the window and the sign-in over its root; a failed sign-in takes the window and says nothing.
+    auth.auth().setSignedIn(false);
+    auth.auth().setSignInAnswer(voruza::testing::VoruzaAuthDouble::SignInAnswer::WhenAnswered);
+    raster->runAction();
+    ns::RunLoop::main().runUntilIdle();
+    auto shown = signInWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->windowLevel(), ui::WindowLevelNormal);
+    EXPECT_EQ(shown->frame(), ui::Screen::mainScreen()->bounds());
+    ASSERT_TRUE(shown->rootViewController());
+    EXPECT_EQ(auth.auth().logins(), 1);
+    auth.auth().answer(false);
+    ASSERT_TRUE(settle([&] { return !signInWindow(); }));
+    EXPECT_TRUE(shown->isHidden());
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(host->log.empty());
+    EXPECT_TRUE(presented->shown.empty()) << ::testing::PrintToString(presented->shown);
+    EXPECT_EQ(shownAlert(), "none");
+    EXPECT_EQ(uploads(), 0u);
+    // A sign-in that succeeds goes on to the push.
+    raster->runAction();
+    ns::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(signInWindow());
+    auth.auth().setSignedIn(true);
+    auth.auth().answer(true);
+    ASSERT_TRUE(settle([&] { return host->ends > 0; })) << seen();
+    EXPECT_FALSE(signInWindow());
+    EXPECT_EQ(host->log, (std::vector<std::string>{"started " + tamsor, "completed " + tamsor + " YES 1"}));
+    EXPECT_EQ(uploads(), 1u);
+
+    // The same entry while it uploads: the multiple-push alert, the running push goes on; the other entry starts at
+    // once beside it.
+    host->log.clear();
+    host->ends = 0;
+    storage.holdPuts("/temp/*");
+    raster->runAction();
+    // The upload leaves from the HTTP layer's own threads: the main loop need not turn for it.
+    ASSERT_TRUE(storage.waitForHeld(1)) << seen();
+    raster->runAction();
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(shownAlert(), " | This drawing is still being sent. Try again when it has arrived.");
+    savePicture("share_push_running_alert");
+    dismissAlert();
+    vector->runAction();
+    ASSERT_TRUE(storage.waitForHeld(2)) << seen();
+    storage.releaseHeld();
+    ASSERT_TRUE(settle([&] { return host->ends == 2; })) << seen();
+    std::vector<std::string> ends(host->log.begin(), host->log.end());
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::string>{"completed " + linovar + " YES 1", "completed " + tamsor + " YES 1",
+                                              "started " + linovar, "started " + tamsor}));
+    EXPECT_EQ(uploads(), 3u);
+    EXPECT_TRUE(presented->shown.empty()) << ::testing::PrintToString(presented->shown);
+}
+
 // The alerts a person sees: the push's and the copy's failures, with their titles and messages.
 TEST_F(SendToCirraneTest, TheFailureAlertsShowTheirTitlesAndMessages)
 {
@@ -592,6 +797,7 @@ TEST_F(SendToCirraneTest, TheFailureAlertsShowTheirTitlesAndMessages)
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), voruzapublishsharemenu::NSErrorLocalizedTitle(c.shown).value_or(""));
         EXPECT_EQ(alert->message(), c.shown->localizedDescription());
+        savePicture(std::string(c.picture) + "_alert");
         presenter->dismissViewControllerAnimated(false);
         app.advance(1);
     }
