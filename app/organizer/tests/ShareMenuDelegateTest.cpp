@@ -1,6 +1,15 @@
 #include "app/organizer/ShareMenuDelegate.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/testing/ImageServiceTestServer.h"
+#include "model/network/VoruzaAnalyticsSession.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudEndpoint.h"
+#include "model/storage/VoruzaNotificationSession.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/ui/system/ActivityViewController.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
@@ -339,6 +348,108 @@ TEST_F(ShareMenuDelegateTest, EachDestinationGetsTheItemOfItsKind)
     EXPECT_EQ(actions(), (std::vector<std::string>{"sentToTamsor", "sentToQJ", "sentToLinovar"}));
     EXPECT_EQ(root->log, (std::vector<std::string>{"showSendToDesktopFinishedHUD", "showSaveToQJFinishedHUD",
                                                    "showSendToDesktopFinishedHUD"}));
+}
+
+// The kit's sharing actions, as "<action> <target>".
+class ShareMenuDelegateKitShares : public VoruzaAnalyticsSessionDelegate {
+public:
+    void trackState(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackAction(const std::string& action, const ns::DictionaryPtr& data) override
+    {
+        if (action == "Sharing Action")
+            shares.push_back(data->objectForKey("rvq.event.eventInfo.eventAction").stringOr() + " " +
+                             data->objectForKey("rvq.event.eventInfo.type").stringOr());
+    }
+    void trackTimedActionStart(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionUpdate(const std::string&, const ns::DictionaryPtr&) override {}
+    void trackTimedActionEnd(const std::string&, VoruzaAnalyticsTimedActionEndLogic) override {}
+    std::vector<std::string> shares;
+};
+
+// The copy and the two pushes through their own entries, against loopback storage, image and notification
+// services: each completes with its finished HUD and its tracking, the pushes as the kit's "Product Shares" of
+// their application.
+TEST_F(ShareMenuDelegateTest, CompletedStoresThroughTheirEntriesShowTheirHUDAndAreTracked)
+{
+    state()->setHasSeenWIPCoachingView(true);
+    using voruza::testing::StorageAnswer;
+    voruza::testing::ScriptedStorageServer storage;
+    storage.enableStore();
+    for (const char* folder : {"/files", "/temp", "/assets/psd"})
+        storage.storeDirectory(folder);
+    storage.on("POST", "/vqn/v1/notifications", StorageAnswer{201});
+    voruza::testing::ImageServiceTestServer images(storage);
+    images.start();
+    auto settings = ns::Dictionary::create({{"FallbackImageServiceProductionURL", ns::Value(images.baseURL())},
+                                            {"NotificationServiceProductionHost", ns::Value(storage.baseURL())}});
+    ASSERT_TRUE(ns::PropertyListSerialization::writePropertyList(ns::Value(settings), dir / "Services.plist",
+                                                                 ns::PropertyListFormat::XML));
+    ns::testing::ConfigurationFile::use(dir / "Services.plist");
+    ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+    VoruzaStorageSession::registerSessionClass();
+    VoruzaImageSession::registerSessionClass();
+    // Signed in through the identity double too, whose client id and token the services send.
+    voruza::testing::AuthScope signedIn;
+    signedIn.signIn("user@VoruzaID", "token-1");
+    signedIn.auth().setEndpoint(1);
+    auto endpoint = VoruzaCloudEndpoint::create();
+    endpoint->setServiceType(4);
+    for (const char* id : {"files", "assets"})
+        endpoint->addServiceSchemaId(id, ns::URL::URLWithString(storage.baseURL()));
+    clouds->current->setGUID(std::string("cloud-1"));
+    clouds->current->endpoints()[4] = endpoint;
+    auto kit = std::make_shared<ShareMenuDelegateKitShares>();
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(kit, nullptr);
+
+    struct Case {
+        std::string destination, hud, tracked, kitShare;
+    };
+    const std::vector<Case> cases = {
+        {kVoruzaPublishShareMenuDestinationCopyQJ, "showSaveToQJFinishedHUD", "sentToQJ", "Product Saves Cirrane"},
+        {kVoruzaPublishShareMenuDestinationPushToTamsor, "showSendToDesktopFinishedHUD", "sentToTamsor",
+         "Product Shares Tamsor"},
+        {kVoruzaPublishShareMenuDestinationPushToLinovar, "showSendToDesktopFinishedHUD", "sentToLinovar",
+         "Product Shares Linovar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        root->log.clear();
+        analytics->clear();
+        kit->shares.clear();
+        share(c.destination);
+        ASSERT_EQ(runs.destinations.size(), 1u);
+        EXPECT_TRUE(ns::testing::runMainUntil([this] { return !model->sharingInProgress(); }));
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(presenter->presentedViewController()) << "no failure alert";
+        EXPECT_EQ(root->log, std::vector<std::string>{c.hud});
+        EXPECT_EQ(actions(), std::vector<std::string>{c.tracked});
+        EXPECT_NE(std::find(kit->shares.begin(), kit->shares.end(), c.kitShare), kit->shares.end())
+            << ::testing::PrintToString(kit->shares);
+        runs = Runs{};
+    }
+    // What arrived: the layered copy in the root, under the page's name; a layered and a packaged upload under
+    // "temp/", each announced once.
+    EXPECT_TRUE(storage.storedFile("/files/Trip%20-%20Pelloc%203.psd"));
+    std::size_t notices = 0, temporary = 0;
+    for (const auto& r : storage.requests()) {
+        notices += r.method == "POST" && r.path == "/vqn/v1/notifications";
+        temporary += r.method == "PUT" && r.path.rfind("/temp/", 0) == 0;
+    }
+    EXPECT_EQ(notices, 2u);
+    EXPECT_EQ(temporary, 1u) << "the package; the layered push goes through the image service";
+    EXPECT_EQ(images.requestsTo("manifest").size(), 2u);
+
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(kit);
+    EXPECT_TRUE(storage.waitUntilQuiet(std::chrono::seconds(20)));
+    ns::RunLoop::main().runUntilIdle();
+    clouds->current->endpoints().erase(4);
+    clouds->current->removeAllServices();
+    VoruzaCloudServiceSessionRegistry::unregisterSessionClass(1);
+    VoruzaCloudServiceSessionRegistry::unregisterSessionClass(4);
+    ns::testing::SharedInstance<VoruzaNotificationSession>::drop();
+    ns::testing::SharedInstance<VoruzaImageSession>::drop();
+    images.stop();
+    ns::testing::ConfigurationFile::use("");
 }
 
 TEST_F(ShareMenuDelegateTest, ThePackageGoesAfterTheShareWhateverItsOutcome)
