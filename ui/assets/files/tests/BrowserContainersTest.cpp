@@ -369,7 +369,9 @@ TEST_F(BrowserContainersTest, RetryInAFolderReconnectsTheFilesServiceAndTheBarCo
     ASSERT_TRUE(service);
     service->setRecentErrorThresholdToDisconnect(1); // one counted failure disconnects it
     storage.storeFile("/files/Shared/inside.png", "png", kVoruzaMimeTypePNG, "{}");
-    storage.failOnce("GET", "/files/Shared/", StorageAnswer{403});
+    StorageAnswer refused;
+    refused.status = 403;
+    storage.failOnce("GET", "/files/Shared/", refused);
     const auto sharedListings = [&] {
         std::size_t n = 0;
         for (const auto& r : storage.requests())

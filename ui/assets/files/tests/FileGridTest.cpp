@@ -48,6 +48,7 @@ TEST_F(FileGridTest, ThumbnailsAreAskedAtTheColumnsWidthWithTheDevicesHeightCap)
         {Idiom::Phone, 384, 300, -1, 250, 250},
         {Idiom::Phone, 384, 175, 400, 175, 150}, // as wide as the column but taller: the cap
         {Idiom::Phone, 384, 175, 100, 175, 100}, // as wide as the column and lower: its own height
+        {Idiom::Phone, 384, 100, 175, 175, 175}, // narrower and as high as the column: its own height
         // A tablet in portrait has four 175-point columns, capped at 750.
         {Idiom::Pad, 768, 4000, 3000, 175, 132},
         {Idiom::Pad, 768, 1000, 4000, 175, 700},
