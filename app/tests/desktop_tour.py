@@ -3,7 +3,8 @@
 its sign-in bar at the foot in the accent colour and "Continue without signing in" at the top right; a drag
 across the tour leaves the bar in place and brings the drawing page, where a drag draws, turning "Try it" into
 "Clear", and a click on Clear empties the drawing; flicks bring the cloud and feedback pages, the dots
-following; the continue button reaches the organizer. Launched again in a fresh home with no browser on
+following; each page shows its own illustration (the first, twelve different drawings) under the top bar that
+holds "Continue without signing in" clear of them; the continue button reaches the organizer. Launched again in a fresh home with no browser on
 PATH, "Sign in with Voruza ID" stops spinning and shows an alert with the sign-in link to copy; its OK brings
 the tour back with the button as it was. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
@@ -68,8 +69,37 @@ def current_dot(rows):
     return shades.index(min(shades))
 
 
+# The inspiration picture's cards (x, width) and rows (y, height), under the tour's 64-point top bar.
+CARD_COLUMNS = [(12, 180), (204, 150), (366, 180), (558, 210), (780, 150), (942, 70)]
+CARD_ROWS = [(76, 172), (260, 172)]
+
+
+def check_the_pictures(pages):
+    """Each page its own illustration below the top bar; the inspiration page's cards each a drawing of its own;
+    the top bar round "Continue without signing in" holds nothing but its white and the button's text."""
+    arts = [tuple(bytes(row) for row in rows[70:440]) for rows in pages]
+    check(len(set(arts)) == len(arts), "two tour pages show the same picture")
+    first = pages[0]
+
+    def ink(x, w, y, h):
+        return {(i, j) for j in range(4, h - 4) for i in range(4, w - 4)
+                if min(drawing.Screen.pixel(first, x + i, y + j)) < 200}
+
+    # The two cards of a column share a width: a drawing repeated in another colour would cover the same pixels.
+    for x, w in CARD_COLUMNS:
+        top, bottom = (ink(x, w, y, h) for y, h in CARD_ROWS)
+        check(top and bottom, f"an empty card in the column at x {x}")
+        overlap = len(top & bottom) / len(top | bottom)
+        check(overlap < 0.3, f"the column at x {x} shows one drawing twice (overlap {overlap:.2f})")
+    # Round the button's title (about x 800 to 1012, y 25 to 50) the bar is white.
+    stray = [(x, y) for y in range(0, 64) for x in range(0, 1024)
+             if not (790 <= x <= 1016 and 20 <= y <= 54) and min(drawing.Screen.pixel(first, x, y)) < 235]
+    check(not stray, f"art in the top bar beside the continue button, at {stray[:3]}")
+
+
 def page_through(screen, session):
-    """Flicks on to the cloud and the feedback pages; the dots follow each once it settles."""
+    """Flicks on to the cloud and the feedback pages; the dots follow each once it settles; their pictures."""
+    pictures = []
     for page in (2, 3):
         for _ in range(5):
             drawing.drag(screen, [(800 - 20 * i, 600) for i in range(26)])
@@ -78,6 +108,8 @@ def page_through(screen, session):
         rows = screen.stable(time.monotonic() + 30, lambda r: current_dot(r) == page)
         screen.shot(f"tour_page{page}")
         check(current_dot(rows) == page, f"the dots did not reach page {page + 1}" + session.ending())
+        pictures.append(rows)
+    return pictures
 
 
 def scenario(executable, display, png_dir, home):
@@ -102,7 +134,7 @@ def scenario(executable, display, png_dir, home):
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")
         try_the_drawing_page(screen, session)
-        page_through(screen, session)
+        check_the_pictures([rows, after] + page_through(screen, session))
 
         drawing.pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, "tour")
         drawing.wait_for(lambda: drawing.is_home(screen.shot()), 60, "the organizer did not show after the tour")
