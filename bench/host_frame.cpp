@@ -1,6 +1,7 @@
-// One desktop-host frame of the 1024 x 768 window (composite the layer tree, upload, draw, swap), against a
-// memcpy of the frame's bytes and the engine's full-surface blit of a surface that size, as ratios of one
-// run, and against the 60 Hz frame budget. Needs a display (run it under Xvfb). The swap of an empty frame is
+// Desktop-host frames of the 1024 x 768 window (bring the kept picture up to date, upload what changed, draw,
+// swap): one where a small mark changes and one where the whole window does, against a memcpy of the frame's
+// bytes and the engine's full-surface blit of a surface that size, as ratios of one run, and against the 60 Hz
+// frame budget. Needs a display (run it under Xvfb). The swap of an empty frame is
 // measured beside it: under Xvfb it is Mesa's EGL software swap, which sends every frame to the server and
 // dominates the frame there.
 #include "engine/gpu/RenderContext.h"
@@ -64,12 +65,23 @@ void HostFrame(benchmark::State& state)
     std::shared_ptr<gpu::Texture> source = context.createTexture(width, height, from.data());
     std::shared_ptr<gpu::Texture> destination = context.createTexture(width, height, nullptr);
 
-    Clock::duration frame{}, compositing{}, copy{}, blit{}, bareSwap{};
+    // Each round: a frame in which a small mark changes (the damage of a stroke's step), one in which the
+    // window's background changes (the whole window redrawn), a memcpy, a blit and a swap with nothing uploaded.
+    auto mark = ui::View::create({300, 300, 24, 24});
+    page->addSubview(mark);
+    Clock::duration partial{}, frame{}, compositing{}, copy{}, blit{}, bareSwap{};
+    int round = 0;
     for (auto _ : state) {
+        ++round;
+        mark->setBackgroundColor(ui::Color{0.01 * (round % 100), 0.2, 0.4, 1});
         auto t0 = Clock::now();
-        cg::Image picture = host->composite();
+        host->present(host->composite());
+        auto tp = Clock::now();
+        window->setBackgroundColor(ui::Color{0.2, 0.2, 0.2 + 0.001 * (round % 100), 1});
+        auto tf = Clock::now();
+        const auto damage = host->composite();
         auto tc = Clock::now();
-        host->present(picture);
+        host->present(damage);
         auto t1 = Clock::now();
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
@@ -82,21 +94,24 @@ void HostFrame(benchmark::State& state)
         program.draw(geom::Box<float>{-1, 1, -1, 1}, context.ndcOrientation(), *source);
         context.finish();
         auto t3 = Clock::now();
-        host->present(cg::Image());
+        host->present({});
         auto t4 = Clock::now();
-        frame += t1 - t0;
-        compositing += tc - t0;
+        partial += tp - t0;
+        frame += t1 - tf;
+        compositing += tc - tf;
         copy += t2 - t1;
         blit += t3 - t2;
         bareSwap += t4 - t3;
     }
     const double n = static_cast<double>(state.iterations());
     auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    state.counters["partial_frame_ms"] = ms(partial);
     state.counters["frame_ms"] = ms(frame);
     state.counters["composite_ms"] = ms(compositing);
     state.counters["memcpy_ms"] = ms(copy);
     state.counters["blit_ms"] = ms(blit);
     state.counters["bare_swap_ms"] = ms(bareSwap);
+    state.counters["partial_per_bare_swap"] = ms(partial) / ms(bareSwap);
     state.counters["frame_per_bare_swap"] = ms(frame) / ms(bareSwap);
     state.counters["frame_per_memcpy"] = ms(frame) / ms(copy);
     state.counters["frame_per_blit"] = ms(frame) / ms(blit);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace cg {
 class BitmapContext;
@@ -20,6 +25,52 @@ public:
     static cg::Image renderImage(Layer& root, double scale = 1.0);
     // Draws `layer` in its bounds coordinates into the context's current user space.
     static void renderInContext(Layer& layer, cg::BitmapContext& context);
+};
+
+// A rectangle of device pixels.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// One persistent picture of layer trees placed over an area (a screen's windows): each update redraws only the
+// pixels that the layers changed since the last, clipped there, into the same bitmap. What a layer covered is
+// kept in the layer (one backing's at a time: a tree shown by two backings is redrawn whole by each).
+class Backing {
+public:
+    Backing();
+    ~Backing();
+    Backing(const Backing&) = delete;
+    Backing& operator=(const Backing&) = delete;
+
+    struct Placed {
+        std::shared_ptr<Layer> root;
+        // The root's bounds origin in the area, in points.
+        cg::Point origin;
+    };
+    // Brings the picture of `roots` (lowest first) up to date at `width` x `height` pixels, `scale` pixels a
+    // point, and answers the pixels it redrew: none when nothing changed, all of them after a change of size,
+    // scale or roots.
+    std::vector<PixelRect> update(const std::vector<Placed>& roots, int width, int height, double scale);
+    // The next update redraws everything (what the screen showed was lost).
+    void invalidate() { whole_ = true; }
+    // Premultiplied BGRA, top row first; null before the first update.
+    const std::uint8_t* pixels() const;
+    std::size_t bytesPerRow() const { return bytesPerRow_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // A copy of the picture as it stands.
+    cg::Image image() const;
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    std::size_t bytesPerRow_ = 0;
+    std::unique_ptr<cg::BitmapContext> bitmap_;
+    std::uint64_t id_;
+    int width_ = 0, height_ = 0;
+    double scale_ = 0;
+    bool whole_ = true;
+    std::vector<std::pair<std::weak_ptr<Layer>, cg::Point>> lastRoots_;
 };
 
 } // namespace ca

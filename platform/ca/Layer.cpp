@@ -29,6 +29,7 @@ std::uint64_t Layer::changeCount()
 
 void Layer::noteChange()
 {
+    ++ownRevision_;
     for (Layer* layer = this; layer; layer = layer->superlayer_)
         ++layer->subtreeRevision_;
     changes.fetch_add(1, std::memory_order_relaxed);

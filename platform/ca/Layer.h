@@ -179,6 +179,9 @@ public:
         cg::Image pixels;
     };
     DevicePixels& devicePixels() { return devicePixels_; }
+    // The compositor drew the layer as it moved, from pixels made for another place: the next frame draws it
+    // again, from pixels made for where it rests.
+    void noteProvisionalDrawing() { noteChange(); }
     // The compositor's blurred shadow of the layer's shadow path, for one scale and phase on the device: kept
     // while path, look and scale stay, so a layer that moves by whole pixels casts it without blurring again.
     struct ShadowPixels {
@@ -220,6 +223,18 @@ public:
         std::uint64_t revision = 0;
     };
     RasterPixels& rasterPixels() { return rasterPixels_; }
+    // Moves with every change of this layer itself (not of its sublayers).
+    std::uint64_t ownRevision() const { return ownRevision_; }
+    // What the last frame of a damage-tracking backing knew of the layer: which backing, the revisions then
+    // (the mask's too) and the device pixels the layer and its subtree covered (x0 == x1: none).
+    struct PresentedArea {
+        std::uint64_t backing = 0;
+        std::uint64_t subtree = 0, own = 0, mask = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // This layer or one below casts a shadow blurred from its drawing, which needs its whole area redrawn.
+        bool blursCoverage = false;
+    };
+    PresentedArea& presentedArea() { return presentedArea_; }
 
     // A promise that the layer covers its bounds with opaque pixels.
     bool isOpaque() const { return opaque_; }
@@ -297,7 +312,9 @@ private:
     bool shouldRasterize_ = false;
     double rasterizationScale_ = 1;
     std::uint64_t subtreeRevision_ = 0;
+    std::uint64_t ownRevision_ = 0;
     RasterPixels rasterPixels_;
+    PresentedArea presentedArea_;
 };
 
 // A layer that fills a path (in its bounds coordinates) over its background and contents, then strokes it,

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -32,6 +34,9 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr auto kFrameInterval =
     std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kFrameSeconds));
+
+// eglSwapBuffersWithDamageKHR and its EXT twin: the rectangles count from the surface's bottom left.
+using SwapBuffersWithDamage = EGLBoolean (*)(EGLDisplay, EGLSurface, const EGLint*, EGLint);
 
 double now()
 {
@@ -110,6 +115,18 @@ bool DesktopHost::open(std::string& failure)
     }
     // The frame timer paces; a swap that waited would sleep outside the run loop.
     SDL_GL_SetSwapInterval(0);
+    // Where the display takes the damage with the swap, only that part travels to the window system.
+    const std::string extensions = eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
+                                       ? eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
+                                       : "";
+    const auto offers = [&](const char* name) {
+        const std::string padded = " " + extensions + " ";
+        return padded.find(std::string(" ") + name + " ") != std::string::npos;
+    };
+    if (offers("EGL_KHR_swap_buffers_with_damage"))
+        swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
+    else if (offers("EGL_EXT_swap_buffers_with_damage"))
+        swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     glVersion_ = version ? version : "";
     presenter_ = std::make_unique<FramePresenter>();
@@ -262,10 +279,10 @@ void DesktopHost::tick()
     // The latest samples go into this frame.
     pumpInput();
     if (frameWanted()) {
-        pump_.takeExposed();
         // Frames begin at most 60 times a second: what a frame costs is not added to the wait for the next.
         lastFrame_ = now();
         presentFrame();
+        ++frames_;
         ca::DisplayLink::framePresented();
     }
     // Changes from here on ask for the next frame themselves; those made meanwhile are caught just below.
@@ -277,16 +294,26 @@ void DesktopHost::tick()
 
 void DesktopHost::presentFrame()
 {
-    present(composite());
+    const bool exposed = pump_.takeExposed();
+    const bool shown = hasPicture_;
+    const std::vector<ca::PixelRect> damage = composite();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    const bool resized = width != drawableWidth_ || height != drawableHeight_;
+    // Nothing changed and nothing was lost: the screen already shows this picture.
+    if (damage.empty() && !exposed && !resized && shown == hasPicture_ && swapped_ > 0)
+        return;
+    present(damage);
 }
 
-cg::Image DesktopHost::composite()
+std::vector<ca::PixelRect> DesktopHost::composite()
 {
     // Read before the layers are: a change made while they are drawn (the engine's threads present into GL
     // layers at any time) is then presented by the next frame instead of being taken as shown.
     const auto change = ca::Layer::changeCount();
     composing_ = now();
-    cg::Image picture;
+    std::vector<ca::PixelRect> damage;
+    hasPicture_ = false;
     auto app = ui::Application::sharedApplication();
     // Every visible window, lowest level first, over the key window's area (alerts show over the screen).
     const auto windows = app->visibleWindows();
@@ -294,17 +321,20 @@ cg::Image DesktopHost::composite()
     if (!windows.empty()) {
         const ui::Rect area = key ? key->frame() : windows.back()->frame();
         try {
-            picture = app->compositeVisibleWindows(area, ui::Screen::mainScreen()->scale());
+            damage = app->updateVisibleWindows(area, ui::Screen::mainScreen()->scale(), backing_);
+            hasPicture_ = true;
         } catch (const std::exception& e) {
             ns::log(ns::LogLevel::Error, std::string("desktop host: compositing failed: ") + e.what());
+            // What it left half drawn is drawn again whole.
+            backing_.invalidate();
         }
     }
     lastChange_ = change;
     composed_ = now();
-    return picture;
+    return damage;
 }
 
-void DesktopHost::present(const cg::Image& picture)
+void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
 {
     if (!makeCurrent()) {
         ns::log(ns::LogLevel::Error, std::string("desktop host: ") + SDL_GetError());
@@ -318,21 +348,36 @@ void DesktopHost::present(const cg::Image& picture)
     auto screen = ui::Screen::mainScreen();
     const ui::Size host = screen->hostSize();
     const ui::Rect part = screen->rectInHost();
-    if (host.width > 0 && host.height > 0 && !picture.isNull()) {
+    if (hasPicture_)
+        presenter_->upload(backing_.pixels(), backing_.bytesPerRow(), backing_.width(), backing_.height(), damage);
+    else
+        presenter_->forget();
+    const bool placed = host.width > 0 && host.height > 0 && hasPicture_;
+    FramePresenter::Placement placement;
+    if (placed) {
         const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
-        const FramePresenter::Placement placement{static_cast<int>(std::lround(part.minX() * sx)),
-                                                  static_cast<int>(std::lround(part.minY() * sy)), picture.width(),
-                                                  picture.height()};
-        presenter_->draw(picture, drawableWidth_, drawableHeight_, &placement);
+        placement = {static_cast<int>(std::lround(part.minX() * sx)), static_cast<int>(std::lround(part.minY() * sy)),
+                     backing_.width(), backing_.height()};
+        presenter_->draw(drawableWidth_, drawableHeight_, &placement);
     } else {
-        presenter_->draw(picture, drawableWidth_, drawableHeight_);
+        presenter_->draw(drawableWidth_, drawableHeight_);
     }
     drawn_ = now();
-    SDL_GL_SwapWindow(window_);
+    // The damage is the picture's; it is the drawable's where the picture fills the drawable.
+    const bool damageFits = placed && !damage.empty() && placement.x == 0 && placement.y == 0 &&
+                            placement.width == drawableWidth_ && placement.height == drawableHeight_;
+    if (swapWithDamage_ && damageFits) {
+        std::vector<EGLint> rects;
+        for (const ca::PixelRect& r : damage)
+            rects.insert(rects.end(), {r.x, drawableHeight_ - r.y - r.height, r.width, r.height});
+        reinterpret_cast<SwapBuffersWithDamage>(swapWithDamage_)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
+                                                                 rects.data(), EGLint(damage.size()));
+    } else {
+        SDL_GL_SwapWindow(window_);
+    }
     releaseCurrent();
-    ++frames_;
     // A start's length to the first picture on screen reads off the log, as the launch's end does.
-    if (frames_ == 1)
+    if (!swapped_++)
         ns::logDebug("desktop host: first frame presented");
     noteLatency(now());
 }

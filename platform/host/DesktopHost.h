@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ca/Compositor.h"
 #include "platform/host/EventPump.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -52,12 +54,14 @@ public:
 
     // Events, then a frame when one is wanted, then the next frame asked for when more are wanted.
     void tick();
-    // Composites the key window, uploads, draws and swaps, whatever changed.
+    // Brings the picture of the windows up to date and, when any of it changed or the window was exposed,
+    // uploads what changed, draws and swaps.
     void presentFrame();
-    // The two halves of a frame: the key window's layer tree as pixels (empty without a key window), and
-    // those pixels on the screen.
-    cg::Image composite();
-    void present(const cg::Image& picture);
+    // The two halves of a frame: the visible windows over the key window's area brought up to date in the
+    // host's backing picture (the pixels redrawn; none without a window), and the picture on the screen, of
+    // which `damage` is uploaded.
+    std::vector<ca::PixelRect> composite();
+    void present(const std::vector<ca::PixelRect>& damage);
     std::uint64_t framesPresented() const { return frames_; }
     // The window's pixels to one of its points (the interface's own scale is the screen's).
     double density() const { return density_; }
@@ -79,6 +83,11 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<FramePresenter> presenter_;
+    // The windows' picture, kept between frames and redrawn where the layers change.
+    ca::Backing backing_;
+    bool hasPicture_ = false;
+    // The display's swap that takes the damage, when it offers one.
+    void* swapWithDamage_ = nullptr;
     EventPump pump_;
     std::unique_ptr<InputWatcher> watcher_;
     std::unique_ptr<ClipboardImages> clipboardImages_;
@@ -99,6 +108,7 @@ private:
     int drawableHeight_ = 0;
     double density_ = 1;
     std::uint64_t frames_ = 0;
+    std::uint64_t swapped_ = 0;
     std::uint64_t lastChange_ = 0;
     std::string glVersion_;
     // The EGL binding that was current before the host's context, put back after each frame.

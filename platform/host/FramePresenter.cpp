@@ -1,10 +1,10 @@
 #include "platform/host/FramePresenter.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/graphics/Image.h"
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <string>
 
 namespace desktop {
@@ -96,44 +96,61 @@ FramePresenter::~FramePresenter()
         glDeleteVertexArrays(1, &vertexArray_);
 }
 
-void FramePresenter::draw(const cg::Image& picture, int drawableWidth, int drawableHeight, const Placement* placement)
+void FramePresenter::upload(const std::uint8_t* pixels, std::size_t bytesPerRow, int width, int height,
+                            const std::vector<ca::PixelRect>& damage)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (width != textureWidth_ || height != textureHeight_) {
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        textureWidth_ = width;
+        textureHeight_ = height;
+    } else {
+        for (const ca::PixelRect& r : damage) {
+            const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+            const int x1 = std::min(width, r.x + r.width), y1 = std::min(height, r.y + r.height);
+            if (x1 <= x0 || y1 <= y0)
+                continue;
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        }
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+}
+
+void FramePresenter::draw(int drawableWidth, int drawableHeight, const Placement* placement)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (!program_ || picture.isNull())
-        return;
-    cg::Image image = picture;
-    if (image.format() != cg::PixelFormat::BGRA8Premultiplied && image.format() != cg::PixelFormat::RGBA8Premultiplied)
-        image = image.converted(cg::PixelFormat::BGRA8Premultiplied);
-
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerRow() / 4));
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    if (image.width() != textureWidth_ || image.height() != textureHeight_) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.data());
-        textureWidth_ = image.width();
-        textureHeight_ = image.height();
-    } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    // The picture covers the drawable, so only a placed one needs the black around it.
+    if (placement || !program_ || textureWidth_ == 0) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-
+    if (!program_ || textureWidth_ == 0)
+        return;
     if (placement) {
         glViewport(placement->x, drawableHeight - placement->y - placement->height, placement->width,
                    placement->height);
     }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
     glUseProgram(program_);
-    glUniform1i(swizzleLocation_, image.format() == cg::PixelFormat::BGRA8Premultiplied ? 1 : 0);
+    // The backing's rows are BGRA: the shader swaps red and blue.
+    glUniform1i(swizzleLocation_, 1);
     glBindVertexArray(vertexArray_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);

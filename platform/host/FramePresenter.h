@@ -1,13 +1,16 @@
 #pragma once
 
-namespace cg {
-class Image;
-}
+#include "platform/ca/Compositor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace desktop {
 
-// Shows a composited picture in the current GL context's window: uploads it to one texture and draws it
-// over the whole drawable. Needs the host's context current for every call, the destructor included.
+// Shows a composited picture in the current GL context's window: keeps it in one texture, into which only the
+// changed parts are uploaded, and draws it over the whole drawable. Needs the host's context current for every
+// call, the destructor included.
 class FramePresenter {
 public:
     FramePresenter();
@@ -21,9 +24,14 @@ public:
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
     };
-    // Premultiplied RGBA or BGRA pixels, stretched over a drawable of that many pixels (or over `placement` of
-    // it, black around); anything but those layouts is converted first. An empty image clears to black.
-    void draw(const cg::Image& image, int drawableWidth, int drawableHeight, const Placement* placement = nullptr);
+    // Brings `damage` of a `width` x `height` picture of premultiplied BGRA rows (top row first) into the
+    // texture; all of it when the texture has another size.
+    void upload(const std::uint8_t* pixels, std::size_t bytesPerRow, int width, int height,
+                const std::vector<ca::PixelRect>& damage);
+    // No picture: draw clears to black until the next upload.
+    void forget() { textureWidth_ = textureHeight_ = 0; }
+    // The texture stretched over a drawable of that many pixels (or over `placement` of it, black around).
+    void draw(int drawableWidth, int drawableHeight, const Placement* placement = nullptr);
 
 private:
     unsigned program_ = 0;

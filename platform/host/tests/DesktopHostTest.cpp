@@ -128,6 +128,61 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
     EXPECT_EQ(Screenshot::take(server.display()).at(150, 100), (RGB{0, 255, 0}));
 }
 
+// Frames upload only what changed: after each partial change the screen shows what a full composite of the
+// windows shows, to the pixel, changes at the window's edges and corners included.
+TEST_F(DesktopHostTest, AfterEachPartialChangeTheScreenShowsTheFullComposite)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{0.9, 0.9, 0.85, 1});
+    auto mark = ui::View::create({100.5, 50.25, 40, 30});
+    mark->setBackgroundColor(ui::Color{0.8, 0.1, 0.1, 1});
+    window->addSubview(mark);
+    auto corner = ui::View::create({1000, 740, 24, 28});
+    corner->setBackgroundColor(ui::Color{0.1, 0.5, 0.1, 1});
+    window->addSubview(corner);
+    auto veil = ui::View::create({0, 0, 300, 200});
+    veil->setBackgroundColor(ui::Color{0, 0, 0.5, 0.4});
+    window->makeKeyAndVisible();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"first frame", [] {}},
+        {"a mark moves by fractions",
+         [&] {
+             mark->setFrame({131.75, 60.5, 40, 30});
+         }},
+        {"the bottom right corner changes",
+         [&] {
+             corner->setBackgroundColor(ui::Color{0.2, 0.2, 0.9, 1});
+         }},
+        {"a translucent view comes over the top left", [&] { window->addSubview(veil); }},
+        {"the mark moves under it",
+         [&] {
+             mark->setFrame({20, 30, 40, 30});
+         }},
+        {"the view goes again", [&] { veil->removeFromSuperview(); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change();
+        host->tick();
+        const cg::Image full = ui::Application::sharedApplication()->compositeVisibleWindows(window->frame(), 1);
+        const Screenshot shot = Screenshot::take(server.display());
+        ASSERT_EQ(shot.width, full.width()) << name;
+        ASSERT_EQ(shot.height, full.height()) << name;
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < full.height(); ++y) {
+            const std::uint8_t* row = full.data() + std::size_t(y) * full.bytesPerRow();
+            for (int x = 0; x < full.width(); ++x) {
+                // Premultiplied BGRA over the window's black.
+                const std::array<int, 3> expected{row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+                if (shot.at(x, y) != expected && !differing++)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+        EXPECT_EQ(differing, 0) << name << ": first at " << first;
+    }
+}
+
 TEST_F(DesktopHostTest, AnAlertShowsOverTheKeyWindow)
 {
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());

@@ -404,6 +404,16 @@ cg::Image Application::compositeVisibleWindows(const Rect& area, double scale) c
     return compositeWindows(visibleWindows(), area, scale);
 }
 
+std::vector<ca::PixelRect> Application::updateVisibleWindows(const Rect& area, double scale, ca::Backing& backing) const
+{
+    std::vector<ca::Backing::Placed> roots;
+    for (const auto& window : visibleWindows())
+        roots.push_back(
+            {window->layer(), {window->frame().minX() - area.minX(), window->frame().minY() - area.minY()}});
+    return backing.update(roots, std::max(1, int(std::ceil(area.width() * scale))),
+                          std::max(1, int(std::ceil(area.height() * scale))), scale);
+}
+
 cg::Image Application::compositeVisibleWindowsOnScreen(const Screen& screen, double scale) const
 {
     std::vector<std::shared_ptr<Window>> shown = windows();

@@ -20,6 +20,11 @@ namespace ns {
 class Timer;
 }
 
+namespace ca {
+class Backing;
+struct PixelRect;
+} // namespace ca
+
 namespace ui {
 
 class Application;
@@ -137,6 +142,9 @@ public:
     // in windows of their own included, at `scale` pixels a point. The desktop host presents this picture and the
     // screen tests write it, so the two cannot draw apart.
     cg::Image compositeVisibleWindows(const Rect& area, double scale) const;
+    // The same picture kept in `backing`, redrawn only where the layers changed since its last update: the
+    // pixels redrawn.
+    std::vector<ca::PixelRect> updateVisibleWindows(const Rect& area, double scale, ca::Backing& backing) const;
     // The same for a second screen: the visible windows placed on it, over its bounds.
     cg::Image compositeVisibleWindowsOnScreen(const Screen& screen, double scale) const;
     // The topmost visible window holding a point of the screen: where a new touch there goes.
