@@ -18,6 +18,8 @@
 #include "app/page/ProjectPage.h"
 #include "app/pagecommands/PageCommands.h"
 #include "kit/Localization.h"
+#include "kit/account/TWKAccountModel.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
@@ -217,6 +219,18 @@ void ShareMenuDelegate::shareDestinationChosen(const std::string& destination,
 {
     auto model = Model::instance();
     auto state = model && model->appData() ? model->appData()->appState() : nullptr;
+    // A copy or push chosen signed out signs in first, a sign-in the person started: the account model, which
+    // lets the sign-in screens show only for such a sign-in, would otherwise refuse them and the entry would end
+    // without a word.
+    if (destination == kVoruzaPublishShareMenuDestinationCopyQJ ||
+        destination == kVoruzaPublishShareMenuDestinationPushToTamsor ||
+        destination == kVoruzaPublishShareMenuDestinationPushToLinovar) {
+        auto auth = VoruzaUXAuthManager::sharedManager();
+        auto account = TWKAccountModel::instance();
+        if (auth && !auth->isAuthenticated() && account &&
+            account->authenticationState() == TWKAuthenticationState::SignedOut)
+            account->setAuthenticationState(TWKAuthenticationState::SigningIn);
+    }
     if (destination != kVoruzaPublishShareMenuDestinationFolivoWIP || (state && state->hasSeenWIPCoachingView())) {
         continueSharing(true);
         return;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The share menu in the real window under Xvfb (xdotool): a user signs in from the first-run tour as
-desktop_account.py does and opens the first page. The tool bar's share button opens the menu under it with its five
+"""The share menu in the real window under Xvfb (xdotool): a new user passes the first-run tour without signing in
+and opens the first page; "Send to the vector editor" shows the sign-in over it, through desktop_account.py's
+stand-in browser, and then sends the page. The tool bar's share button opens the menu under it with its five
 rows, each with its icon in the accent colour. "More..." opens the desktop's share sheet in the menu's place and its
 "Save to Pictures" writes a PNG of the page's proportions into the Pictures folder, which python reads. "Publish
 Work in Progress" shows the coaching card once; Continue closes it and the menu hands the page to the publishing
@@ -142,12 +143,15 @@ def check_mark(rows):
                if near(Screen.pixel(rows, x, y), ACCENT, 30)) > 300
 
 
-def share(screen, session, storage, row, name, done, mark=True):
-    """Opens the menu and picks the row; waits until the server's log since then holds what `done` looks for and,
-    with `mark`, the finished check mark has shown (it fades within a second or two, so every look is kept)."""
+def share(screen, session, storage, row, name, done, mark=True, between=None):
+    """Opens the menu and picks the row (then runs `between`); waits until the server's log since then holds what
+    `done` looks for and, with `mark`, the finished check mark has shown (it fades within a second or two, so every
+    look is kept)."""
     before = len(storage.requests())
     _, top = open_menu(screen, name)
     click(screen, drawing.MENU_X, top + row * MENU_ROW + MENU_ROW // 2)
+    if between:
+        between()
     seen = {}
 
     def finished():
@@ -171,6 +175,22 @@ def share(screen, session, storage, row, name, done, mark=True):
 
 def notices(requests):
     return [r for r in requests if r["method"] == "POST" and r["path"].rstrip("/") == "/vqn/v1/notifications"]
+
+
+def sign_in_from_the_push(screen, session, storage, home, log):
+    # Signed out, "Send to the vector editor" shows the sign-in over the page, which hands the stand-in browser its
+    # page; once the browser comes back the push goes on: one upload under "temp/", one notice and the check mark.
+    def signing_in():
+        drawing.wait_for(lambda: account.opened(log), 60, "the push's sign-in opened no browser" + session.ending())
+        # Its spinner turns while it waits for the browser: the screen never settles.
+        drawing.wait_for(lambda: drawing.share_icon(screen.shot()) < 20, 30,
+                         "the push's sign-in screen did not cover the page" + session.ending())
+        screen.shot("share_menu_sign_in")
+        account.let_the_browser_go(home)
+
+    sent = share(screen, session, storage, ROW_LINOVAR, "signed_in_then_sent", notices, between=signing_in)
+    uploads = [r for r in sent if r["method"] == "PUT" and r["path"].startswith("/temp/")]
+    check(len(uploads) == 1 and len(notices(sent)) == 1, f"uploads {len(uploads)}, notices {len(notices(sent))}")
 
 
 def push_to_desktop(screen, session, storage):
@@ -253,7 +273,9 @@ def scenario(executable, storage_executable, display, png_dir, home):
     try:
         session = drawing.Session(executable, display, home, "share_menu", environment)
         try:
-            account.open_first_page(screen, session, home, log, "share_menu")
+            # Past the tour without signing in: the first push signs in.
+            drawing.click_through(screen, session, "share_menu")
+            sign_in_from_the_push(screen, session, storage, home, log)
             shown, top = open_menu(screen, "menu")
             screen.shot("share_menu")
             with_icons = icon_rows(shown, top)

@@ -32,6 +32,7 @@
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "kit/TWKErrorPresenter.h"
+#include "kit/account/TWKAccountModel.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/ca/Compositor.h"
@@ -450,6 +451,37 @@ TEST_F(ShareMenuDelegateTest, CompletedStoresThroughTheirEntriesShowTheirHUDAndA
     ns::testing::SharedInstance<VoruzaImageSession>::drop();
     images.stop();
     ns::testing::ConfigurationFile::use("");
+}
+
+// Signed out, a copy or push signs in first as a sign-in the person started: the account model, the sign-in's
+// login delegate, lets its screens show for that only.
+TEST_F(ShareMenuDelegateTest, AStoreChosenSignedOutSignsInAsThePersonsOwnSignIn)
+{
+    auto account = TWKAccountModel::create();
+    TWKAccountModel::setInstance(account);
+    auth->setSignInAnswer(voruza::testing::VoruzaAuthDouble::SignInAnswer::WhenAnswered);
+    for (const char* destination :
+         {kVoruzaPublishShareMenuDestinationCopyQJ, kVoruzaPublishShareMenuDestinationPushToTamsor,
+          kVoruzaPublishShareMenuDestinationPushToLinovar}) {
+        SCOPED_TRACE(destination);
+        auth->setSignedIn(false);
+        account->setAuthenticationState(TWKAuthenticationState::SignedOut);
+        const int logins = auth->logins();
+        share(destination);
+        EXPECT_EQ(auth->logins(), logins + 1);
+        EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SigningIn);
+        EXPECT_TRUE(account->promptUserWithLoginUI());
+        auth->answer(false);
+        app.advance(0.1);
+        EXPECT_FALSE(model->sharingInProgress()) << "a failed sign-in starts nothing";
+    }
+    // Signed in, the account model is left as it is.
+    auth->setSignedIn(true);
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
+    share(kVoruzaPublishShareMenuDestinationPushToTamsor);
+    EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedIn);
+    finish(false);
+    TWKAccountModel::setInstance(nullptr);
 }
 
 TEST_F(ShareMenuDelegateTest, ThePackageGoesAfterTheShareWhateverItsOutcome)
