@@ -157,10 +157,13 @@ function(pelloc_library)
             endforeach()
         endif()
         # Discovery at test time keeps the build from running test binaries.
-        # ThreadSanitizer runs everything several times slower; the kill and launch tests need the time.
+        # The sanitizers run everything several times slower (ThreadSanitizer most); the kill and launch tests
+        # need the time.
         set(timeout 300)
         if(PELLOC_TSAN)
             set(timeout 900)
+        elseif(PELLOC_ASAN)
+            set(timeout 600)
         endif()
         gtest_discover_tests(${name}_tests
             DISCOVERY_MODE PRE_TEST
