@@ -34,6 +34,7 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/testing/MainLoopWait.h"
@@ -426,6 +427,13 @@ TEST_F(ShareMenuDelegateTest, CompletedStoresThroughTheirEntriesShowTheirHUDAndA
         EXPECT_EQ(actions(), std::vector<std::string>{c.tracked});
         EXPECT_NE(std::find(kit->shares.begin(), kit->shares.end(), c.kitShare), kit->shares.end())
             << ::testing::PrintToString(kit->shares);
+        // A layered share's own document leaves no folder behind.
+        if (auto found = runs.items[0][0].find(kVoruzaPublishShareMenuItemKeyData); found != runs.items[0][0].end())
+            if (auto document = std::any_cast<std::shared_ptr<VoruzaPSDComposite>>(&found->second)) {
+                const auto dcx = (*document)->dcxComposite();
+                ASSERT_TRUE(dcx && dcx->path());
+                EXPECT_FALSE(pagetest::fs::exists(*dcx->path())) << *dcx->path();
+            }
         runs = Runs{};
     }
     // What arrived: the layered copy in the root, under the page's name; a layered and a packaged upload under

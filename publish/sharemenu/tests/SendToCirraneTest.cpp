@@ -370,6 +370,16 @@ print(len(found), found[0]["name"], int(b["right"] - b["left"]), int(b["bottom"]
 )",
                                       manifests[0].body);
     EXPECT_EQ(layers, "1 Background 30 20\n") << manifests[0].body.substr(0, 2000);
+    // The document the service built from it, as psd-tools reads it.
+    const auto psd = storage.storedFile("/files/Poster_1.psd");
+    ASSERT_TRUE(psd);
+    EXPECT_EQ(python(R"(import sys
+from psd_tools import PSDImage
+psd = PSDImage.open(sys.argv[1])
+print(psd.size, [layer.name for layer in psd])
+)",
+                     *psd),
+              "(30, 20) ['Background']\n");
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
 }
 
@@ -663,6 +673,9 @@ TEST_F(SendToCirraneTest, ALayeredPushThatConflictsIsSentOnceMoreOverwriting)
         EXPECT_EQ(presented->shown.size(), c.retryRefused ? 1u : 0u) << ::testing::PrintToString(presented->shown);
         EXPECT_EQ(bool(host->error), c.retryRefused);
         EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+        // The host's document leaves no folder behind in the temporary folder.
+        EXPECT_FALSE(
+            std::filesystem::exists(ns::FileManager::defaultManager()->temporaryDirectory() + "/Layered-document"));
     }
 }
 
