@@ -297,6 +297,23 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
     }
     const ParagraphStyle para = paragraphOf(s);
     PangoAttrList* list = pango_attr_list_new();
+    // A word broken between letters shows no hyphen of Pango's own (an address broken so reads wrong); only a
+    // word given the dictionary's points, as soft hyphens, draws one where it breaks.
+    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+    if (valid && !soft.at.empty()) {
+        const char* text = pango_layout_get_text(l.layout);
+        const std::string_view all(text);
+        for (std::size_t b = 0; b < all.size();) {
+            const std::size_t e = std::min(all.find_first_of(" \t\n", b), all.size());
+            if (all.substr(b, e - b).find("\xC2\xAD") != std::string_view::npos) {
+                PangoAttribute* hyphens = pango_attr_insert_hyphens_new(TRUE);
+                hyphens->start_index = guint(b);
+                hyphens->end_index = guint(e);
+                pango_attr_list_insert(list, hyphens);
+            }
+            b = e + 1;
+        }
+    }
     TextRange range;
     for (std::size_t i = 0; valid && i < s.length(); i = range.end()) {
         const TextAttributes& a = s.attributesAtIndex(i, &range);

@@ -412,7 +412,7 @@ TEST_F(AttributedStringTest, WrappedWordsBreakAtTheDictionarysPointsWithAHyphenA
          {"supercal", "ifragilisticex", "pialidocious"},
          "su" + shy + "per" + shy + "cal" + shy + "ifrag" + shy + "ilis" + shy + "tic" + shy + "ex" + shy + "pi" + shy +
              "ali" + shy + "do" + shy + "cious"},
-        {"factor 0 leaves a word longer than the line to Pango",
+        {"factor 0 breaks a word longer than the line between letters, with no hyphen",
          "supercalifragilistic",
          0,
          widthOf("supercalifrag") + 2,
@@ -492,7 +492,7 @@ TEST_F(AttributedStringTest, WrappedWordsBreakAtTheDictionarysPointsWithAHyphenA
             {.font = font, .paragraphStyle = ParagraphStyle{.lineBreakMode = c.mode, .hyphenationFactor = c.factor}});
         if (!c.lines.empty())
             EXPECT_EQ(hyphenLinesOf(s, c.width), c.lines);
-        // The hyphens are drawn where Pango draws them for soft hyphens at the dictionary's points.
+        // The hyphens are drawn where Pango draws them for soft hyphens at the dictionary's points, and nowhere else.
         auto draw = [&](const AttributedString& text) {
             auto ctx = BitmapContext::create(420, 120, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
             text.drawInRect(*ctx, {0, 0, c.width, c.height});
@@ -502,7 +502,10 @@ TEST_F(AttributedStringTest, WrappedWordsBreakAtTheDictionarysPointsWithAHyphenA
         writePng(drawn, std::string("attributed_hyphenated_") + c.name);
         if (!c.reference.empty()) {
             Picture reference(420, 120);
-            drawReference(reference, c.reference, size, c.width, [&](PangoLayout* layout, PangoAttrList*) {
+            drawReference(reference, c.reference, size, c.width, [&](PangoLayout* layout, PangoAttrList* attrs) {
+                // Only the dictionary's soft hyphens draw one; a break between letters shows none.
+                if (c.reference.find(shy) == std::string::npos)
+                    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
                 if (c.mode == LineBreakMode::ByTruncatingTail)
                     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
                 if (c.mode == LineBreakMode::ByCharWrapping)
