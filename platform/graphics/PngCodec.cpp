@@ -32,6 +32,23 @@ void pngRead(png_structp png, png_bytep out, png_size_t count)
     r->pos += count;
 }
 
+// (v·a + 127) / 255 for 8-bit v and a, by shifts; checked for every pair below.
+constexpr std::uint8_t pngPremultiplied(unsigned v, unsigned a)
+{
+    const unsigned t = v * a + 128;
+    return std::uint8_t((t + (t >> 8)) >> 8);
+}
+
+constexpr bool pngPremultipliesLikeDividing()
+{
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned a = 0; a < 256; ++a)
+            if (pngPremultiplied(v, a) != (v * a + 127) / 255)
+                return false;
+    return true;
+}
+static_assert(pngPremultipliesLikeDividing());
+
 // Read state that must survive a longjmp lives outside the function that calls setjmp.
 struct PngDecode {
     png_structp png = nullptr;
@@ -103,10 +120,13 @@ Image decodePNG(const std::uint8_t* bytes, std::size_t size)
     png_read_end(d.png, nullptr);
 
     if (alpha) {
+        // Opaque pixels, most of a picture, stay as they are; the rest are rounded v·a/255 without a division.
         for (std::size_t i = 0; i < d.pixels.size(); i += 4) {
-            unsigned a = d.pixels[i + 3];
+            const unsigned a = d.pixels[i + 3];
+            if (a == 255)
+                continue;
             for (int c = 0; c < 3; ++c)
-                d.pixels[i + c] = std::uint8_t((d.pixels[i + c] * a + 127) / 255);
+                d.pixels[i + c] = pngPremultiplied(d.pixels[i + c], a);
         }
     }
     return Image::create(int(width), int(height), format, std::move(d.pixels), stride);
