@@ -127,6 +127,26 @@ VoruzaFileBrowserSortIndexCollation::Items VoruzaFileBrowserSortIndexCollation::
     return items;
 }
 
+std::shared_ptr<VoruzaAsset> VoruzaFileBrowserSortIndexCollation::flattenedItemAt(std::size_t index) const
+{
+    if (sections_)
+        for (const auto& section : *sections_) {
+            if (index < section.size())
+                return section[index]->item();
+            index -= section.size();
+        }
+    return nullptr;
+}
+
+std::size_t VoruzaFileBrowserSortIndexCollation::flattenedCount() const
+{
+    std::size_t count = 0;
+    if (sections_)
+        for (const auto& section : *sections_)
+            count += section.size();
+    return count;
+}
+
 // The time collation.
 
 void VoruzaFileBrowserTimeIndexCollation::resetSections()

@@ -41,6 +41,9 @@ public:
     long originalIndexForSection(std::size_t section, std::size_t index) const;
     // Every stored entry's item, stored order, whatever the sort state.
     Items flattenedItems() const;
+    // The entry at `index` of that order, or null past its end, and how many there are: without a copy.
+    std::shared_ptr<VoruzaAsset> flattenedItemAt(std::size_t index) const;
+    std::size_t flattenedCount() const;
 
     virtual std::optional<std::string> titleForHeaderInSection(std::size_t /*section*/) const { return std::nullopt; }
     virtual std::optional<std::vector<std::string>> sectionTitles() const { return std::nullopt; }

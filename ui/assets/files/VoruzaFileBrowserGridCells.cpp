@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
@@ -33,9 +34,23 @@ cg::Font tileFont(double size)
 
 cg::Image tileBackground(bool highlighted)
 {
-    auto image = VoruzaUXCommon::imageNamed(highlighted ? "collection-cell-background-stretchable-highlighted"
-                                                        : "collection-cell-background-stretchable");
-    return image ? image->resizableImageWithCapInsets({kCaps, kCaps, kCaps, kCaps}) : cg::Image();
+    // Every tile shown sets one: read from the bundle once for each state and screen scale (main thread only).
+    struct GridTileBackground {
+        double scale = 0;
+        cg::Image image;
+    };
+    static GridTileBackground made[2];
+    GridTileBackground& kept = made[highlighted ? 1 : 0];
+    const double scale = ui::Screen::mainScreen()->scale();
+    if (kept.scale != scale) {
+        auto image = VoruzaUXCommon::imageNamed(highlighted ? "collection-cell-background-stretchable-highlighted"
+                                                            : "collection-cell-background-stretchable");
+        if (!image)
+            return cg::Image(); // not kept: a bundle set later still gives it
+        kept.image = image->resizableImageWithCapInsets({kCaps, kCaps, kCaps, kCaps});
+        kept.scale = scale;
+    }
+    return kept.image;
 }
 
 std::shared_ptr<ui::ImageView> tileImageView(ui::View& parent, const std::optional<cg::Image>& image = std::nullopt)

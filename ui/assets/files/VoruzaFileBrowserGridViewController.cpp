@@ -202,17 +202,19 @@ void VoruzaFileBrowserGridViewController::resetLayoutForOrientation(ui::Interfac
     didLayoutCollectionView_ = true;
 }
 
-std::vector<std::shared_ptr<VoruzaAsset>> VoruzaFileBrowserGridViewController::items() const
+std::size_t VoruzaFileBrowserGridViewController::itemCount() const
 {
     auto source = dataSource();
     auto collation = source ? source->sortIndexCollator() : nullptr;
-    return collation ? collation->flattenedItems() : std::vector<std::shared_ptr<VoruzaAsset>>{};
+    return collation ? collation->flattenedCount() : 0;
 }
 
 std::shared_ptr<VoruzaAsset> VoruzaFileBrowserGridViewController::itemAt(const ns::IndexPath& path) const
 {
-    const auto all = items();
-    return path.item >= 0 && std::size_t(path.item) < all.size() ? all[std::size_t(path.item)] : nullptr;
+    // Asked for every tile the layout sizes and shows: found by index, the listing not copied.
+    auto source = dataSource();
+    auto collation = source ? source->sortIndexCollator() : nullptr;
+    return collation && path.item >= 0 ? collation->flattenedItemAt(std::size_t(path.item)) : nullptr;
 }
 
 bool VoruzaFileBrowserGridViewController::excluded(const VoruzaAssetFile& file) const
@@ -239,7 +241,7 @@ void VoruzaFileBrowserGridViewController::refreshAnimated(bool animated)
     if (didLayoutCollectionView_) {
         const bool wasEmpty = emptyCollection_;
         auto collation = source ? source->sortIndexCollator() : nullptr;
-        emptyCollection_ = !collation || collation->numberOfSections() == 0 || items().empty();
+        emptyCollection_ = !collation || collation->numberOfSections() == 0 || itemCount() == 0;
         if (wasEmpty != emptyCollection_ || orientation != interfaceOrientation_)
             resetLayoutForOrientation(orientation, true);
     } else {
@@ -267,7 +269,7 @@ void VoruzaFileBrowserGridViewController::insertSections(const std::set<std::siz
 {
     if (rows.empty() || !collectionView())
         return;
-    if (items().empty()) {
+    if (itemCount() == 0) {
         refreshAnimated(false);
         return;
     }
@@ -288,7 +290,7 @@ long VoruzaFileBrowserGridViewController::collectionViewNumberOfItemsInSection(u
         return 0;
     if (emptyCollection_)
         return 1;
-    return long(items().size());
+    return long(itemCount());
 }
 
 std::shared_ptr<ui::CollectionViewCell>

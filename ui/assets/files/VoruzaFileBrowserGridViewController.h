@@ -100,7 +100,7 @@ protected:
     VoruzaFileBrowserGridViewController() = default;
 
 private:
-    std::vector<std::shared_ptr<VoruzaAsset>> items() const;
+    std::size_t itemCount() const;
     std::shared_ptr<VoruzaAsset> itemAt(const ns::IndexPath& path) const;
     bool excluded(const VoruzaAssetFile& file) const;
     bool headerShown() const;

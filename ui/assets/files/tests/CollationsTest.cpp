@@ -127,17 +127,26 @@ TEST_F(CollationsTest, ALaterPageJoinsTheSectionsItsBucketsAlreadyHave)
 {
     VoruzaFileBrowserTimeIndexCollation collation;
     collation.setCurrentSortState(1);
-    ASSERT_TRUE(collation.createSectionDataFromMaster(Items{
-        file("today", at(kNow - kHour)), file("week", at(kNow - 2 * kDay)), file("month", at(kNow - 16 * kDay))}));
+    // Entries hold their items weakly: the pages stay, as the data source keeps them.
+    const Items first{file("today", at(kNow - kHour)), file("week", at(kNow - 2 * kDay)),
+                      file("month", at(kNow - 16 * kDay))};
+    ASSERT_TRUE(collation.createSectionDataFromMaster(first));
     ASSERT_EQ(collation.sectionIndexTitlesArray(), (std::vector<std::string>{"TD", "TW", "TM"}));
 
-    auto counts = collation.insertNewItemsIntoSections(Items{
-        file("week2", at(kNow - 3 * kDay)), file("month2", at(kNow - 17 * kDay)), file("feb", at(kNow - 30 * kDay))});
+    const Items second{file("week2", at(kNow - 3 * kDay)), file("month2", at(kNow - 17 * kDay)),
+                       file("feb", at(kNow - 30 * kDay))};
+    auto counts = collation.insertNewItemsIntoSections(second);
     EXPECT_EQ(counts, (VoruzaFileBrowserSortIndexCollation::Counts{{1, 1}, {2, 1}, {3, 1}}));
     EXPECT_EQ(sectionsOf(collation),
               (std::vector<std::vector<std::string>>{{"today"}, {"week", "week2"}, {"month", "month2"}, {"feb"}}));
     EXPECT_EQ(collation.sectionIndexTitlesArray(), (std::vector<std::string>{"TD", "TW", "TM", "02/15"}));
     EXPECT_EQ(collation.originalIndexForSection(1, 1), 0) << "numbered within the page that brought it";
+    // The grid's tiles by index run across the stored sections in stored order.
+    const std::vector<std::string> stored{"today", "week", "week2", "month", "month2", "feb"};
+    ASSERT_EQ(collation.flattenedCount(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(collation.flattenedItemAt(i) ? collation.flattenedItemAt(i)->name() : "null", stored[i]) << i;
+    EXPECT_EQ(collation.flattenedItemAt(stored.size()), nullptr);
     EXPECT_EQ(collation.createSectionDataFromMaster(nullptr), false);
     EXPECT_EQ(collation.numberOfSections(), 4u) << "no listing changes nothing";
 }
