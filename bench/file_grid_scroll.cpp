@@ -1,8 +1,10 @@
 // The file browser's grid of 1,000 files scrolled from top to bottom one screen per step on the manual clock (an
 // offset step, one 60 Hz frame of the clock, the grid laid out: the waterfall layout asks every tile's size and
 // the grid configures each tile that comes into view, its thumbnail decoded from the cached rendition), against
-// the same grid whose file tiles are plain cells (the ceiling), the steps of the two interleaved in one run.
-// Prints the median step of each and their ratio; the goal is 1.5 or less.
+// the same grid whose file tiles are plain cells (the ceiling), and against plain cells that each show an
+// already-decoded picture of the thumbnail's size (a second ceiling: what showing a picture costs without its
+// decode), the steps of the three interleaved in one run. Prints the median step of each and the grid's ratio to
+// each ceiling; the goal is 1.5 or less against plain cells.
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/testing/ScriptedAssetFolder.h"
 #include "model/network/testing/KitTestSupport.h"
@@ -14,6 +16,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -70,18 +73,29 @@ std::shared_ptr<const ns::Data> thumbnailPng()
     return std::make_shared<const ns::Data>(bytes.data(), bytes.size());
 }
 
-// A window holding a grid of the source's files; with plain cells its file tiles are blank cells.
+enum class FileGridBenchTiles { Files, PlainCells, PictureCells };
+
+// A window holding a grid of the source's files; with plain cells its file tiles are blank cells, with picture
+// cells each blank cell shows the one decoded picture, made once.
 struct FileGridBenchScreen {
-    FileGridBenchScreen(const std::shared_ptr<VoruzaAssetFilteredDataSource>& source, bool plain)
+    FileGridBenchScreen(const std::shared_ptr<VoruzaAssetFilteredDataSource>& source, FileGridBenchTiles tiles,
+                        const cg::Image& picture = {})
     {
         grid->setCloud(VoruzaCloud::create());
         grid->setDataSource(source);
         grid->view()->setFrame(window->bounds());
         window->addSubview(grid->view());
-        if (plain)
-            grid->collectionView()->registerClass(ui::CollectionView::CellMaker([] {
+        if (tiles != FileGridBenchTiles::Files)
+            grid->collectionView()->registerClass(ui::CollectionView::CellMaker([tiles, picture] {
                                                       auto cell = ui::CollectionViewCell::create();
                                                       cell->setBackgroundColor(ui::Color{1, 1, 1, 1});
+                                                      if (tiles == FileGridBenchTiles::PictureCells) {
+                                                          auto view = ui::ImageView::create();
+                                                          view->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth |
+                                                                                    ui::ViewAutoresizingFlexibleHeight);
+                                                          view->setImage(picture);
+                                                          cell->contentView()->addSubview(view);
+                                                      }
                                                       return cell;
                                                   }),
                                                   VoruzaFileBrowserGridViewAssetViewCell::kReuseIdentifier);
@@ -125,7 +139,9 @@ int main()
     (void)source->loadItems(); // the one request, answered next
     folder->answerOldest(files, false);
 
-    FileGridBenchScreen full(source, false), plain(source, true);
+    const cg::Image decoded = cg::decodeImage(png->bytes(), png->length());
+    FileGridBenchScreen full(source, FileGridBenchTiles::Files), plain(source, FileGridBenchTiles::PlainCells),
+        pictured(source, FileGridBenchTiles::PictureCells, decoded);
     if (full.view->numberOfItemsInSection(0) != kFiles || full.end <= 0) {
         std::fprintf(stderr, "the grid did not take the files (%ld items)\n", full.view->numberOfItemsInSection(0));
         return 1;
@@ -138,20 +154,23 @@ int main()
         screen.window->layoutIfNeeded();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     };
-    std::vector<double> ratios;
+    std::vector<double> ratios, pictureRatios;
     for (int run = 0; run < kRuns; ++run) {
-        std::vector<double> fullSteps, plainSteps;
-        full.view->setContentOffset({0, 0});
-        plain.view->setContentOffset({0, 0});
+        std::vector<double> fullSteps, plainSteps, pictureSteps;
+        for (auto* screen : {&full, &plain, &pictured})
+            screen->view->setContentOffset({0, 0});
         scope.advance(1.0 / 60);
         for (double y = step; y < full.end + step; y += step) {
             stepOf(full, y, fullSteps);
             stepOf(plain, y, plainSteps);
+            stepOf(pictured, y, pictureSteps);
         }
-        const double fullMs = median(fullSteps), plainMs = median(plainSteps);
+        const double fullMs = median(fullSteps), plainMs = median(plainSteps), pictureMs = median(pictureSteps);
         ratios.push_back(plainMs > 0 ? fullMs / plainMs : 0);
-        std::printf("run %d: %zu steps, grid %.3f ms, plain cells %.3f ms, ratio %.2f\n", run + 1, fullSteps.size(),
-                    fullMs, plainMs, ratios.back());
+        pictureRatios.push_back(pictureMs > 0 ? fullMs / pictureMs : 0);
+        std::printf("run %d: %zu steps, grid %.3f ms, plain cells %.3f ms, ratio %.2f; picture cells %.3f ms, "
+                    "ratio %.2f\n",
+                    run + 1, fullSteps.size(), fullMs, plainMs, ratios.back(), pictureMs, pictureRatios.back());
     }
     // What the last step showed: tiles with their thumbnails on one side, blank cells on the other.
     long shown = 0, blank = 0;
@@ -161,7 +180,8 @@ int main()
     for (const auto& cell : plain.view->visibleCells())
         blank += std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell) ? 0 : 1;
     std::printf("files %d, tiles with thumbnails at the end %ld, plain cells %ld\n", kFiles, shown, blank);
-    std::printf("median ratio %.2f (goal 1.5 or less)\n", median(ratios));
+    std::printf("median ratio %.2f (goal 1.5 or less); against cells showing a decoded picture %.2f\n", median(ratios),
+                median(pictureRatios));
     ns::testing::FileRoots::use("");
     return shown > 0 && blank > 0 ? 0 : 1;
 }
