@@ -15,6 +15,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -31,6 +32,17 @@
 #include <chrono>
 
 namespace {
+
+// The identity service never answered: the transport's time-out or refused connection, as sent or kept under the
+// network layer's own error.
+bool signInScreenServiceDidNotAnswer(const ns::ErrorPtr& error)
+{
+    for (auto e = error; e; e = e == error ? error->underlyingError() : nullptr)
+        if (e->domain() == ns::kURLErrorDomain &&
+            (e->code() == ns::kURLErrorTimedOut || e->code() == ns::kURLErrorCannotConnectToHost))
+            return true;
+    return false;
+}
 
 constexpr const char kExternalLinkPatternSetting[] = "IMSExternalLinkPattern";
 constexpr const char kFixedHostsSetting[] = "IMSFixedHosts";
@@ -297,6 +309,38 @@ void VoruzaAuthSignInViewController::browserNotStarted(const std::string& addres
                                    });
 }
 
+VoruzaAuthSignInViewController::ErrorBlock VoruzaAuthSignInViewController::grantErrorBlock()
+{
+    auto weak = weakSelf();
+    return [weak, failed = errorBlock_](const ns::ErrorPtr& error) {
+        if (!signInScreenServiceDidNotAnswer(error)) {
+            if (failed)
+                failed(error);
+            return;
+        }
+        ns::dispatch::async(ns::dispatch::mainQueue(), [weak, failed, error] {
+            auto self = weak.lock();
+            if (!self) {
+                if (failed)
+                    failed(error);
+                return;
+            }
+            ns::logWarning("the identity service did not answer the sign-in grant");
+            self->spinner_->stopAnimating();
+            // The sign-in fails only once the person has read why, so the screen does not vanish unexplained.
+            auto alert =
+                ui::AlertController::create("Connection Timed Out", "The sign-in service did not answer. Try again.",
+                                            ui::AlertControllerStyle::Alert);
+            alert->addAction(
+                ui::AlertAction::create("OK", ui::AlertActionStyle::Cancel, [failed, error](ui::AlertAction&) {
+                    if (failed)
+                        failed(error);
+                }));
+            self->presentViewController(alert, true);
+        });
+    };
+}
+
 std::optional<ns::URL> VoruzaAuthSignInViewController::redirectURL() const
 {
     auto manager = std::dynamic_pointer_cast<VoruzaUXAuthIdentityManager>(manager_);
@@ -344,10 +388,10 @@ bool VoruzaAuthSignInViewController::webViewShouldStartLoadWithRequest(ui::WebVi
             ns::logWarning("sign-in redirect refused: not this attempt's address or state");
         } else if (code) {
             willSignIn_ = true;
-            identityClient()->signInWithAuthCode(*code, successBlock_, errorBlock_);
+            identityClient()->signInWithAuthCode(*code, successBlock_, grantErrorBlock());
         } else if (deviceToken) {
             willSignIn_ = true;
-            identityClient()->signInWithDeviceToken(*deviceToken, successBlock_, errorBlock_);
+            identityClient()->signInWithDeviceToken(*deviceToken, successBlock_, grantErrorBlock());
         } else if (field("error") == "access_denied" && field("error_reason") == "user_denied") {
             closeWindow();
         } else {

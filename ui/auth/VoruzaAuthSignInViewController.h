@@ -98,6 +98,8 @@ private:
     // No browser could be started for the attempt's page: the spinner stops and an alert offers the address.
     // Copied, the attempt waits for a browser the person starts; otherwise the screen closes.
     void browserNotStarted(const std::string& address);
+    // The grant's failure: a service that did not answer is said in an alert first.
+    ErrorBlock grantErrorBlock();
     void stopObserving();
 
     bool shouldHideNavigationBar_ = false;

@@ -41,9 +41,15 @@ ScriptedIdentityServer::ScriptedIdentityServer()
         if (token)
             response.set_content(tokenBody_, "application/json");
     };
-    server_.server.Post("/ims/token/v1", [recordForm](const httplib::Request& request, httplib::Response& response) {
-        recordForm(request, response, true);
-    });
+    server_.server.Post("/ims/token/v1",
+                        [this, recordForm](const httplib::Request& request, httplib::Response& response) {
+                            recordForm(request, response, true);
+                            if (!holdTokens_)
+                                return;
+                            ++heldTokens_;
+                            ns::testing::wakeMain();
+                            server_.hold();
+                        });
     server_.server.Post("/ims/logout/v1", [recordForm](const httplib::Request& request, httplib::Response& response) {
         recordForm(request, response, false);
     });

@@ -2,6 +2,7 @@
 
 #include "platform/net/testing/TestServer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
     void setCode(std::string code);
     void setTokenAnswer(int status, std::string body);
     void setLogoutStatus(int status);
+    // Token requests from now on get no answer until the server stops; heldTokenRequests() counts those waiting.
+    void holdTokenAnswers() { holdTokens_ = true; }
+    int heldTokenRequests() const { return heldTokens_; }
     // The authorize requests' queries, and the forms the token and logout endpoints got, in order.
     std::vector<std::map<std::string, std::string>> authorizeQueries();
     std::vector<Form> forms();
@@ -36,6 +40,8 @@ public:
 
 private:
     TestServer server_;
+    std::atomic<bool> holdTokens_{false};
+    std::atomic<int> heldTokens_{0};
     std::mutex mutex_; // guards everything below
     std::string code_ = "code-0123456789";
     int tokenStatus_ = 200;

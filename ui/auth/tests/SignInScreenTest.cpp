@@ -6,6 +6,7 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/LoopbackListener.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -160,6 +161,48 @@ TEST_F(SignInTest, WithoutABrowserTheSpinnerStopsAndTheAlertOffersTheAddressOrCl
         ASSERT_FALSE(failure) << failure->description();
         EXPECT_TRUE(manager_->isAuthenticated());
     }
+}
+
+TEST_F(SignInTest, AnIdentityServiceThatDoesNotAnswerStopsTheSpinnerAfterTheTokenRequestsTimeOutAndSaysSo)
+{
+    app_->setURLOpener([this](const std::string& address) {
+        browser_.open(address);
+        return true;
+    });
+    ims_.holdTokenAnswers();
+    bool signedIn = false;
+    ns::ErrorPtr failure;
+    manager_->login(
+        parent_, false, false, [&](const auto&) { signedIn = true; }, [&](const ns::ErrorPtr& e) { failure = e; });
+    ASSERT_TRUE(turnUntil([&] { return shellOf(manager_) != nullptr; }));
+    scope_.advance(0.2);
+    auto screen = shellOf(manager_)->rootViewController();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(turnUntil([&] { return ims_.heldTokenRequests() == 1; })) << "the browser's redirect sends the grant";
+    EXPECT_TRUE(screen->progressSpinner()->isAnimating()) << "waiting for the service";
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::AlertController>(ui::topmostPresenter()));
+
+    // Once past the request's 60 s, and no further: the session's idle time-out runs on this clock.
+    scope_.clock().advance(std::chrono::seconds(61));
+    std::shared_ptr<ui::AlertController> alert;
+    ASSERT_TRUE(turnUntil([&] {
+        alert = std::dynamic_pointer_cast<ui::AlertController>(ui::topmostPresenter());
+        return alert != nullptr || failure != nullptr;
+    })) << "the grant fails on the clock";
+    ASSERT_TRUE(alert) << "an alert says the service did not answer, before the screen closes";
+    EXPECT_FALSE(screen->progressSpinner()->isAnimating());
+    EXPECT_EQ(alert->title(), "Connection Timed Out");
+    EXPECT_EQ(alert->message(), "The sign-in service did not answer. Try again.");
+    EXPECT_FALSE(failure) << "the screen stays until the alert is read";
+    ASSERT_EQ(alert->actions().size(), 1u);
+    alert->chooseAction(*alert->actions()[0]);
+    ASSERT_TRUE(turnUntil([&] { return failure != nullptr; })) << "OK ends the sign-in";
+    ASSERT_TRUE(failure->underlyingError()) << failure->description();
+    EXPECT_EQ(failure->underlyingError()->domain(), ns::kURLErrorDomain);
+    EXPECT_EQ(failure->underlyingError()->code(), ns::kURLErrorTimedOut);
+    EXPECT_FALSE(signedIn);
+    EXPECT_FALSE(manager_->isAuthenticated());
+    ASSERT_TRUE(turnUntil([&] { return parent_->presentedViewController() == nullptr; }));
 }
 
 TEST_F(SignInTest, TheListenerAnswersOnlyItsAttemptOnceAndClosesAfterTenMinutes)
