@@ -121,6 +121,19 @@ ns::ErrorPtr PageRendition::saveImage()
     return error;
 }
 
+ns::ErrorPtr PageRendition::saveImagePNG(const std::vector<std::uint8_t>& png)
+{
+    if (!needsSaving_)
+        return nullptr;
+    auto page = document();
+    if (!page)
+        return ns::Error::create("NSCocoaErrorDomain", 4);
+    ns::ErrorPtr error = page->setThumbnailPNG(png);
+    if (!error)
+        needsSaving_ = false;
+    return error;
+}
+
 void PageRendition::revertImage(bool matchesContents)
 {
     if (!needsSaving_)

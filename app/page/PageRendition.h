@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
     void setImage(std::shared_ptr<const cg::Image> image);
     // Stores an unsaved image as the page's thumbnail; the page asset's error, or nullptr.
     [[nodiscard]] ns::ErrorPtr saveImage();
+    // The same with the image already encoded as PNG (the bytes saveImage would store).
+    [[nodiscard]] ns::ErrorPtr saveImagePNG(const std::vector<std::uint8_t>& png);
     // Drops an unsaved image; nothing when there is none.
     void revertImage(bool matchesContents);
     void documentWasRemoved();

@@ -27,10 +27,18 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <fstream>
 #include <mutex>
+
+// The rendition's PNG bytes, written by the encoding operation and read on the main thread once it finished.
+struct SavePageTask::EncodedRendition {
+    std::shared_ptr<const cg::Image> image;
+    std::vector<std::uint8_t> png; // empty when the encoder failed: the plain save reports it
+};
 
 struct SavePageTask::Counts {
     artwork::ZintelConfiguration::Statistics statistics;
@@ -199,6 +207,22 @@ void SavePageTask::preparePageData()
     auto& coordinator = artwork::AnimationCoordinator::instance();
     animationWasEnabled_ = coordinator.enabled();
     coordinator.enable(false);
+    if (updateRendition_) {
+        earlyRendition_ = drawRendition();
+        if (earlyRendition_) {
+            encodedRendition_ = std::make_shared<EncodedRendition>();
+            encodedRendition_->image = earlyRendition_;
+            encodeRendition_ = ns::BlockOperation::create([encoded = encodedRendition_] {
+                try {
+                    encoded->png = cg::encodeImage(*encoded->image, cg::ImageType::PNG);
+                } catch (const cg::ImageError&) {
+                    // left empty: the rendition's own save encodes again and reports the failure
+                    encoded->png.clear();
+                }
+            });
+            TWKModelTask::operations()->addOperation(encodeRendition_);
+        }
+    }
     performStep(selector(&SavePageTask::preparePageViewData, "preparePageViewData"),
                 invocationOperation(&SavePageTask::writePageContents, "writePageContents"));
 }
@@ -344,29 +368,42 @@ void SavePageTask::commitPageData()
 void SavePageTask::prepareRendition()
 {
     if (!skipping() && updateRendition_) {
-        std::shared_ptr<RenditionDataProvider> provider;
-        try {
-            if (artworkView_)
-                provider = artworkView_->createRenditionDataProvider();
-            artwork::Renditions renditions(*contents_->artwork(), provider ? provider->getViewData() : nullptr);
-            graphics::AllGraphics all;
-            auto image = renditions.getImage(geom::Affinity<float>::identity(), 1024, 768, 1.0f, "", all);
+        auto image = earlyRendition_ ? std::move(earlyRendition_) : drawRendition();
+        if (image)
             if (auto rendition = contents_->rendition())
                 rendition->setImage(image);
-        } catch (const std::exception& e) {
-            error_ = base::NSErrorWithException(e);
-        }
-        if (provider)
-            provider->invalidate();
     }
     performStep(selector(&SavePageTask::commitRendition, "commitRendition"));
+}
+
+std::shared_ptr<const cg::Image> SavePageTask::drawRendition()
+{
+    std::shared_ptr<const cg::Image> image;
+    std::shared_ptr<RenditionDataProvider> provider;
+    try {
+        if (artworkView_)
+            provider = artworkView_->createRenditionDataProvider();
+        artwork::Renditions renditions(*contents_->artwork(), provider ? provider->getViewData() : nullptr);
+        graphics::AllGraphics all;
+        image = renditions.getImage(geom::Affinity<float>::identity(), 1024, 768, 1.0f, "", all);
+    } catch (const std::exception& e) {
+        error_ = base::NSErrorWithException(e);
+    }
+    if (provider)
+        provider->invalidate();
+    return image;
 }
 
 void SavePageTask::commitRendition()
 {
     if (!skipping() && updateRendition_) {
-        if (auto rendition = contents_->rendition())
-            error_ = rendition->saveImage();
+        if (auto rendition = contents_->rendition()) {
+            if (encodeRendition_)
+                encodeRendition_->waitUntilFinished();
+            const bool encoded = encodedRendition_ && !encodedRendition_->png.empty() &&
+                                 encodedRendition_->image == rendition->getImage();
+            error_ = encoded ? rendition->saveImagePNG(encodedRendition_->png) : rendition->saveImage();
+        }
         if (auto project = contents_->project())
             project->setNeedsSave(true);
     }

@@ -17,6 +17,12 @@ class TWKProjectAsset;
 namespace artwork {
 class Artwork;
 }
+namespace cg {
+class Image;
+}
+namespace ns {
+class Operation;
+}
 
 // Raises the project's format version to what its pages need (never below 40 once 40 was reached) and marks
 // the project for saving when the recorded version changes. Shared by the page save and delete commands.
@@ -64,6 +70,9 @@ private:
     bool skipping() const { return error_ || isCancelled(); }
     void setCompatibilityMetadataForPage();
     void restoreAnimation();
+    // The page as the view shows it (or drawn from the artwork without a view); sets the error on failure.
+    std::shared_ptr<const cg::Image> drawRendition();
+    struct EncodedRendition;
 
     std::shared_ptr<PageContents> contents_;
     std::shared_ptr<PageArtworkView> artworkView_;
@@ -77,6 +86,10 @@ private:
     std::unique_ptr<Counts> statistics_;
     std::string basePath_;
     std::optional<std::string> artworkPath_, historyPath_;
+    // Drawn before the writer starts and encoded beside it, so the close does not wait for both in turn.
+    std::shared_ptr<const cg::Image> earlyRendition_;
+    std::shared_ptr<EncodedRendition> encodedRendition_;
+    std::shared_ptr<ns::Operation> encodeRendition_;
     ns::DictionaryPtr newUndoStates_;
     std::optional<std::set<std::string>> oldUndoStates_;
     bool recovering_ = false;
