@@ -731,6 +731,12 @@ struct DamageWalk {
         if (clean && !kept.blursCoverage)
             return before;
         const bool changed = !clean && (redrawn || !known || kept.own != layer.ownRevision() || kept.mask != mask);
+        // Contents changed only in part (a GL layer's drawing): only that part is redrawn, the sublayers
+        // answering for their own changes.
+        std::optional<cg::Rect> part;
+        if (changed && known && !redrawn && !projected && kept.mask == mask)
+            part = layer.takePartialChange(kept.own);
+        const bool whole = changed && !part;
         Box area;
         bool blurs = false;
         if (!layer.isHidden() && layer.opacity() > 0) {
@@ -750,7 +756,7 @@ struct DamageWalk {
                         cairo_matrix_init(&local, a.a, a.b, a.c, a.d, a.tx, a.ty);
                         cairo_matrix_multiply(&sm, &local, &m);
                     }
-                    below = below.joined(visit(*sub, sm, changed, !flat));
+                    below = below.joined(visit(*sub, sm, whole, !flat));
                     blurs = blurs || sub->presentedArea().blursCoverage;
                 }
                 if (layer.masksToBounds())
@@ -765,10 +771,12 @@ struct DamageWalk {
                 }
             }
         }
-        if (changed && !redrawn) {
+        if (whole && !redrawn) {
             if (known)
                 damage.push_back(before);
             damage.push_back(area);
+        } else if (part) {
+            damage.push_back(deviceBox(m, *part).met(area));
         }
         kept = {backing, layer.subtreeRevision(), layer.ownRevision(), mask, area.x0, area.y0, area.x1, area.y1, blurs};
         return area;

@@ -135,7 +135,15 @@ bool GLBackedLayer::present(int x0, int y0, int x1, int y1)
         }
         frame.x0 = frame.y0 = frame.x1 = frame.y1 = 0;
     }
-    setContents(frame.image.withScale(contentsScale(), cg::ImageOrientation::Up));
+    cg::Image shown = frame.image.withScale(contentsScale(), cg::ImageOrientation::Up);
+    const cg::Rect b = bounds();
+    if (x0 < x1 && y0 < y1 && b.width() > 0 && b.height() > 0) {
+        // What differs from the last present lies in this call's damage: only that part of the bounds changed.
+        const double sx = b.width() / w, sy = b.height() / h;
+        setContents(std::move(shown), {b.minX() + x0 * sx, b.minY() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy});
+    } else {
+        setContents(std::move(shown));
+    }
     ++presents_;
     return true;
 }

@@ -29,7 +29,10 @@ std::uint64_t Layer::changeCount()
 
 void Layer::noteChange()
 {
-    ++ownRevision_;
+    {
+        std::lock_guard<std::mutex> lock(partialMutex_);
+        wholeRevision_ = ++ownRevision_;
+    }
     for (Layer* layer = this; layer; layer = layer->superlayer_)
         ++layer->subtreeRevision_;
     changes.fetch_add(1, std::memory_order_relaxed);
@@ -219,6 +222,42 @@ void Layer::setContents(cg::Image contents)
         devicePixels_ = {};
     runActionForKey("contents", old);
     contentsDidChange();
+}
+
+void Layer::setContents(cg::Image contents, const cg::Rect& changed)
+{
+    const bool sameSize = contents_ && contents && contents.width() == contents_.width() &&
+                          contents.height() == contents_.height() && contents.scale() == contents_.scale();
+    std::uint64_t whole = 0, own = 0;
+    {
+        std::lock_guard<std::mutex> lock(partialMutex_);
+        whole = wholeRevision_, own = ownRevision_;
+    }
+    setContents(std::move(contents));
+    if (!sameSize)
+        return;
+    std::lock_guard<std::mutex> lock(partialMutex_);
+    // Only the one change of the contents is taken back from whole to partial; anything more stays whole.
+    if (ownRevision_ != own + 1 || wholeRevision_ != ownRevision_)
+        return;
+    wholeRevision_ = whole;
+    if (partial_) {
+        const double x0 = std::min(partial_->minX(), changed.minX()), y0 = std::min(partial_->minY(), changed.minY());
+        partial_ = cg::Rect{x0, y0, std::max(partial_->maxX(), changed.maxX()) - x0,
+                            std::max(partial_->maxY(), changed.maxY()) - y0};
+    } else {
+        partial_ = changed;
+    }
+}
+
+std::optional<cg::Rect> Layer::takePartialChange(std::uint64_t since)
+{
+    std::lock_guard<std::mutex> lock(partialMutex_);
+    std::optional<cg::Rect> part;
+    part.swap(partial_);
+    if (wholeRevision_ > since)
+        return std::nullopt;
+    return part;
 }
 
 void Layer::setContentsGravity(ContentsGravity gravity)

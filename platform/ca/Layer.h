@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ public:
     // Drawn as the gravity says (stretched over the bounds by default); a resizable image keeps its caps.
     const cg::Image& contents() const { return contents_; }
     void setContents(cg::Image contents);
+    // Contents of the same size that differ from the current ones only inside `changed` (bounds coordinates): a
+    // backing that tracks the layer redraws only that part.
+    void setContents(cg::Image contents, const cg::Rect& changed);
     ContentsGravity contentsGravity() const { return contentsGravity_; }
     void setContentsGravity(ContentsGravity gravity);
     // The unit rectangle of the contents that stretches; what lies outside it keeps its size (nine parts).
@@ -235,6 +239,9 @@ public:
         bool blursCoverage = false;
     };
     PresentedArea& presentedArea() { return presentedArea_; }
+    // For the backing that tracks the layer: the part of the bounds its contents changed in since revision
+    // `since`, when nothing else about the layer changed since; nullopt otherwise. Forgets the part either way.
+    std::optional<cg::Rect> takePartialChange(std::uint64_t since);
 
     // A promise that the layer covers its bounds with opaque pixels.
     bool isOpaque() const { return opaque_; }
@@ -313,6 +320,11 @@ private:
     double rasterizationScale_ = 1;
     std::uint64_t subtreeRevision_ = 0;
     std::uint64_t ownRevision_ = 0;
+    // Guards wholeRevision_ and partial_, which a layer presented from another thread changes.
+    std::mutex partialMutex_;
+    // The own revision of the last change that was not a partial change of the contents.
+    std::uint64_t wholeRevision_ = 0;
+    std::optional<cg::Rect> partial_;
     RasterPixels rasterPixels_;
     PresentedArea presentedArea_;
 };

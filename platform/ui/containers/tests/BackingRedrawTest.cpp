@@ -197,6 +197,26 @@ TEST(BackingRedrawTest, EachPartiallyRedrawnFrameEqualsAFullComposite)
         s.stroke->setLineWidth(4);
         s.present(scale, "picture at rest");
 
+        // The page's contents change in a small part only, as a GL layer's drawing does under a stroke: only that
+        // part is redrawn, and a sublayer that moves meanwhile still is.
+        const int pw = int(std::ceil(640 * scale)), ph = int(std::ceil(600 * scale));
+        std::vector<std::uint8_t> paper(std::size_t(pw) * ph * 4, 255);
+        s.page->layer()->setContents(cg::Image::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, paper));
+        s.present(scale, "page contents");
+        for (int i = 0; i < 3; ++i) {
+            for (int y = 100 + 10 * i; y < 110 + 10 * i; ++y)
+                for (int x = 50 + 30 * i; x < 70 + 30 * i; ++x)
+                    std::memset(&paper[(std::size_t(y) * pw + x) * 4], 40 * i, 3);
+            const cg::Rect changed{(50 + 30 * i) / scale, (100 + 10 * i) / scale, 20 / scale, 10 / scale};
+            s.page->layer()->setContents(cg::Image::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, paper),
+                                         changed);
+            if (i == 2)
+                s.stroke->setLineWidth(8);
+            const auto damage = s.present(scale, "page contents changed in part " + std::to_string(i));
+            if (i < 2)
+                EXPECT_LT(pixelsIn(damage), 40 * 30 * scale * scale) << "only the changed part is redrawn";
+        }
+
         // A popover opens over the card and the list and closes again, through its fades.
         s.popover->presentPopoverFromRect({600, 400, 20, 20}, s.window, PopoverArrowDirectionAny, true);
         for (int i = 0; i < 4; ++i) {
