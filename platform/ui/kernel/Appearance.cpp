@@ -1,7 +1,6 @@
 #include "platform/ui/kernel/Appearance.h"
 
 #include "platform/ui/kernel/View.h"
-#include "platform/ui/kernel/ViewController.h"
 
 #include <algorithm>
 
@@ -27,7 +26,10 @@ bool containedIn(const View* place, const std::vector<AppearanceClass>& containe
 
 AppearanceRecorder& AppearanceRecorder::shared()
 {
+    // Views ask the one recorder as they enter windows from its first use on: before it, nothing was recorded.
     static AppearanceRecorder recorder;
+    static const bool observing = (View::setWindowEntryObserver(&recorder), true);
+    (void)observing; // only its first initialisation matters
     return recorder;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Object.h"
+#include "platform/ui/kernel/View.h"
 
 #include <functional>
 #include <set>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace ui {
-
-class View;
 
 // Whether an object is of a class or one of its subclasses; one function per class, so it also names the class.
 using AppearanceClass = bool (*)(const ns::Object&);
@@ -21,7 +20,7 @@ template <class T> bool isAppearanceClass(const ns::Object& object)
 // The one recorder behind every appearance proxy: a setter on a proxy is recorded (the latest per key and
 // containment), never applied to objects that exist; an object takes the records of its class each time it
 // enters a window (a bar item in its bar), plain ones before contained-in ones, each in the order recorded.
-class AppearanceRecorder {
+class AppearanceRecorder : public WindowEntryObserver {
 public:
     using Apply = std::function<void(ns::Object&)>;
     struct Record {
@@ -36,6 +35,8 @@ public:
     bool isEmpty() const { return records_.empty(); }
     // Applies what `object` takes where `place` (its superview, or a bar item's bar) holds it.
     void applyTo(ns::Object& object, const View* place);
+    // A view entering a window takes what it is given where its superview holds it.
+    void viewEnteredWindow(View& view) override { applyTo(view, view.superview()); }
     // True while a record is applied, so setters know the value is not the instance's own.
     static bool isApplying();
     // Everything recorded is forgotten (for tests).

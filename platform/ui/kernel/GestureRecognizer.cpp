@@ -4,7 +4,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/kernel/GestureTouches.h"
 #include "platform/ui/kernel/View.h"
-#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +43,8 @@ using gesture::isOver;
 using gesture::toView;
 
 namespace {
+
+GestureRecognizer::HeldTouchRelease gRecognizerHeldTouchRelease = nullptr;
 
 bool isTerminal(GestureRecognizerState s)
 {
@@ -385,7 +386,9 @@ void GestureRecognizer::commitState(GestureRecognizerState state)
     }
     if (isTerminal(state) && delaysTouchesBegan_) {
         // What this one held back goes on to the views now, where nothing else holds it.
-        Window::deliverHeldTouches();
+        if (gRecognizerHeldTouchRelease) {
+            gRecognizerHeldTouchRelease();
+        }
     }
     if (state != GestureRecognizerState::Failed) {
         sendActions();
@@ -521,6 +524,38 @@ void GestureRecognizer::cancelTimers()
 {
     ++timerGeneration_;
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+void GestureRecognizer::setHeldTouchRelease(HeldTouchRelease release)
+{
+    gRecognizerHeldTouchRelease = release;
+}
+
+// A view's recognisers are attached here, beside the recogniser: views sit below recognisers and know them only
+// by name.
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    if (!recognizer) {
+        return;
+    }
+    if (auto old = recognizer->view(); old && old.get() != this) {
+        old->removeGestureRecognizer(recognizer.get());
+    }
+    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
+        recognizers_.push_back(recognizer);
+    }
+    recognizer->setView(std::static_pointer_cast<View>(shared_from_this()));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
+{
+    auto it =
+        std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
+    if (it != recognizers_.end()) {
+        auto keep = *it;
+        recognizers_.erase(it);
+        keep->setView(nullptr);
+    }
 }
 
 } // namespace ui

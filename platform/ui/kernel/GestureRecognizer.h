@@ -99,6 +99,10 @@ public:
     bool isWaitingForFailure() const { return pending_ != GestureRecognizerState::Possible; }
     // Resets finished recognisers whose touches are over; the window calls it after each event.
     static void resetFinishedRecognizers();
+    // Told each time a recogniser that delays touches is decided, so the touches held back from views go on. The
+    // window, which holds them, sets it once it holds one; before that nothing is held. Null ends it.
+    using HeldTouchRelease = void (*)();
+    static void setHeldTouchRelease(HeldTouchRelease release);
     const TouchSet& trackedTouches() const { return touches_; }
     // This recogniser sees no more of the touch for the rest of its sequence.
     void ignoreTouch(const std::shared_ptr<Touch>& touch, Event* event);

@@ -1,7 +1,6 @@
 #include "platform/ui/kernel/GestureTouches.h"
 
 #include "platform/ui/kernel/View.h"
-#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 
@@ -38,8 +37,8 @@ Point toView(Point p, const View* view)
     if (!view) {
         return p;
     }
-    Window* w = view->window();
-    return view->convertPointFromView(p, w);
+    // Null: from the coordinates of the view's own window.
+    return view->convertPointFromView(p, nullptr);
 }
 
 Point vectorToView(Point v, const View* view)

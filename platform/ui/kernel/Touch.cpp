@@ -1,8 +1,6 @@
 #include "platform/ui/kernel/Touch.h"
 
-#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
-#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +40,7 @@ Point Touch::convert(Point p, const View* view) const
     if (!view) {
         return p;
     }
-    auto w = window();
-    return view->convertPointFromView(p, w.get());
+    return view->convertPointFromView(p, viewOfWindow(window().get()));
 }
 
 Point Touch::locationInView(const View* view) const

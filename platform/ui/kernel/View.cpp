@@ -3,12 +3,8 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Exception.h"
-#include "platform/ui/kernel/Appearance.h"
-#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/LayoutEngine.h"
 #include "platform/ui/kernel/Screen.h"
-#include "platform/ui/kernel/ViewController.h"
-#include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,6 +405,8 @@ void View::detachFromSuperview(bool notify)
 }
 
 namespace {
+WindowEntryObserver* gViewWindowEntryObserver = nullptr;
+
 // Tells a subtree that its window changed (after the move).
 void tellMovedToWindow(View& view, Window* oldWindow, Window* newWindow, bool before)
 {
@@ -418,9 +416,8 @@ void tellMovedToWindow(View& view, Window* oldWindow, Window* newWindow, bool be
     if (before) {
         view.willMoveToWindow(newWindow);
     } else {
-        // Appearance proxies reach a view each time it enters a window.
-        if (newWindow) {
-            AppearanceRecorder::shared().applyTo(view, view.superview());
+        if (newWindow && gViewWindowEntryObserver) {
+            gViewWindowEntryObserver->viewEnteredWindow(view);
         }
         view.didMoveToWindow();
     }
@@ -429,6 +426,11 @@ void tellMovedToWindow(View& view, Window* oldWindow, Window* newWindow, bool be
     }
 }
 } // namespace
+
+void View::setWindowEntryObserver(WindowEntryObserver* observer)
+{
+    gViewWindowEntryObserver = observer;
+}
 
 void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
 {
@@ -602,7 +604,7 @@ const ca::Layer* targetLayer(const View* from, const View* to)
     if (to) {
         return to->layer().get();
     }
-    Window* w = from->window();
+    View* w = viewOfWindow(from->window());
     return w ? w->layer().get() : nullptr;
 }
 } // namespace
@@ -631,7 +633,7 @@ Rect View::convertRectFromView(const Rect& r, const View* view) const
     if (view) {
         return view->convertRectToView(r, this);
     }
-    Window* w = window();
+    View* w = viewOfWindow(window());
     return w ? w->convertRectToView(r, this) : r;
 }
 
@@ -664,7 +666,7 @@ void View::setNeedsLayout()
 
 void View::scheduleLayoutPass()
 {
-    Window* w = window();
+    View* w = viewOfWindow(window());
     if (!w) {
         return;
     }
@@ -1011,31 +1013,6 @@ std::optional<std::shared_ptr<ca::Animation>> View::actionForLayer(ca::Layer&, c
         });
     }
     return std::shared_ptr<ca::Animation>(animation);
-}
-
-void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
-{
-    if (!recognizer) {
-        return;
-    }
-    if (auto old = recognizer->view(); old && old.get() != this) {
-        old->removeGestureRecognizer(recognizer.get());
-    }
-    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
-        recognizers_.push_back(recognizer);
-    }
-    recognizer->setView(std::static_pointer_cast<View>(shared_from_this()));
-}
-
-void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
-{
-    auto it =
-        std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
-    if (it != recognizers_.end()) {
-        auto keep = *it;
-        recognizers_.erase(it);
-        keep->setView(nullptr);
-    }
 }
 
 Responder* View::nextResponder() const

@@ -18,6 +18,28 @@ class GestureRecognizer;
 class ViewController;
 class LayoutEngine;
 class MotionEffect;
+class View;
+
+// A window as the view it is. Windows are views declared above them, so this is defined with the window; null
+// stays null.
+View* viewOfWindow(Window* window);
+
+// The controller that manages a view, as the view sees it (controllers sit above views): the next responder after
+// its view, told before and after each layout pass of the view. ViewController is the one kind.
+class ViewManager : public Responder {
+public:
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+};
+
+// Hears of each view entering a window, after the move and before the view's didMoveToWindow: the appearance
+// proxies (above views) apply there. One observer at a time; null ends it.
+class WindowEntryObserver {
+public:
+    virtual void viewEnteredWindow(View& view) = 0;
+
+    virtual ~WindowEntryObserver() = default;
+};
 
 // An intrinsic length the view does not have.
 inline constexpr double ViewNoIntrinsicMetric = -1;
@@ -182,6 +204,7 @@ public:
     virtual void didMoveToSuperview() {}
     virtual void willMoveToWindow(Window*) {}
     virtual void didMoveToWindow() {}
+    static void setWindowEntryObserver(WindowEntryObserver* observer);
 
     // Coordinates; a null view stands for the window (or the screen when not in one).
     Point convertPointToView(Point point, const View* view) const;
@@ -221,8 +244,8 @@ public:
     std::shared_ptr<ns::Object> objectValueForKey(const std::string& key) const override;
 
     // The controller whose view this is, for the responder chain.
-    ViewController* viewDelegate() const { return controller_; }
-    void setViewDelegate(ViewController* controller) { controller_ = controller; }
+    ViewManager* viewDelegate() const { return controller_; }
+    void setViewDelegate(ViewManager* controller) { controller_ = controller; }
     Responder* nextResponder() const override;
 
     // Block animations: the changes made in `animations` are final at once; `completion` runs on the clock
@@ -333,7 +356,7 @@ private:
     std::optional<Color> tintColor_;
     ViewTintAdjustmentMode tintAdjustmentMode_ = ViewTintAdjustmentMode::Automatic;
     int frontDimming_ = 0;
-    ViewController* controller_ = nullptr;
+    ViewManager* controller_ = nullptr;
     std::vector<LayoutConstraintPtr> constraints_;
     std::vector<std::shared_ptr<MotionEffect>> motionEffects_;
     std::unique_ptr<LayoutEngine> layoutEngine_; // on the topmost view of a tree that has constraints

@@ -4,6 +4,7 @@
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
 #include "platform/ui/kernel/Responder.h"
+#include "platform/ui/kernel/View.h"
 
 #include <functional>
 #include <memory>
@@ -170,7 +171,7 @@ private:
 
 // Owns a view made on first use (loadView, then viewDidLoad), is told when it appears and disappears,
 // holds child controllers, and presents one controller modally over the window.
-class ViewController : public Responder {
+class ViewController : public ViewManager {
 public:
     static std::shared_ptr<ViewController> create();
     ~ViewController() override;
@@ -186,8 +187,7 @@ public:
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
-    virtual void viewWillLayoutSubviews() {}
-    virtual void viewDidLayoutSubviews() {}
+    // viewWillLayoutSubviews and viewDidLayoutSubviews come from ViewManager.
     virtual void didReceiveMemoryWarning() {}
     // The application's memory warning reaches every controller whose view is loaded, on screen or not.
     static void sendMemoryWarningToLoadedControllers();

@@ -198,9 +198,15 @@ void noteHolding(const std::shared_ptr<Window>& window)
         }
     }
     list.push_back(window);
+    GestureRecognizer::setHeldTouchRelease(&Window::deliverHeldTouches);
 }
 
 } // namespace
+
+View* viewOfWindow(Window* window)
+{
+    return window;
+}
 
 void Window::deliverHeldTouches()
 {

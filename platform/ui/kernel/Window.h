@@ -52,7 +52,7 @@ public:
     static SendEventImplementation replaceSendEventImplementation(SendEventImplementation replacement);
     static void dispatchEvent(Window& window, Event& event);
     // Touches a recogniser held back from their views (delaysTouchesBegan/Ended) go on to them once none
-    // holds them any longer; the recognisers call this when one of them is decided.
+    // holds them any longer; the recognisers call this (through their held-touch release) when one is decided.
     static void deliverHeldTouches();
 
 protected:
