@@ -28,11 +28,40 @@ function(pelloc_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The headers every test unit and every library unit takes first.
+set(PELLOC_TEST_PREFIX_HEADERS
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
+set(PELLOC_LIBRARY_PREFIX_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring> <filesystem>
+    <functional> <limits> <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view>
+    <utility> <vector>)
+
+# The sanitizer build includes the same headers first in every unit, but not precompiled: GCC writes a different
+# precompiled header each time it builds one, so a touched header in it recompiles every unit that uses it past the
+# compiler cache, hours in that build; included plainly, a touched header costs cache hits.
+function(pelloc_prefix_header target name)
+    set(prefix ${PROJECT_BINARY_DIR}/${name}/prefix.h)
+    set(content "")
+    foreach(header IN LISTS ARGN)
+        string(APPEND content "#include ${header}\n")
+    endforeach()
+    # Written only when its text changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${prefix} CONTENT "${content}")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-include ${prefix}>)
+endfunction()
+
 # One precompiled header for every test executable: the test framework and the standard headers most test
 # units include, parsed once instead of in each of several hundred units. It is built by a small program with
 # the test units' own options (an executable's position-independent code, -O1), so the compiler accepts it.
 function(pelloc_test_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    if(PELLOC_ASAN)
+        target_compile_options(${target} PRIVATE -pthread)
+        pelloc_prefix_header(${target} test-prefix ${PELLOC_TEST_PREFIX_HEADERS})
         return()
     endif()
     if(NOT TARGET pelloc_test_pch)
@@ -42,10 +71,7 @@ function(pelloc_test_pch target)
         target_link_libraries(pelloc_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
         pelloc_warnings(pelloc_test_pch)
         target_compile_options(pelloc_test_pch PRIVATE $<$<CONFIG:Release>:-O1> -pthread)
-        target_precompile_headers(pelloc_test_pch PRIVATE
-            <gtest/gtest.h> <gmock/gmock.h>
-            <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
-            <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
+        target_precompile_headers(pelloc_test_pch PRIVATE ${PELLOC_TEST_PREFIX_HEADERS})
     endif()
     # Most test units get -pthread from their packages; every one takes it, so all of them match the header.
     target_compile_options(${target} PRIVATE -pthread)
@@ -59,16 +85,18 @@ function(pelloc_library_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
     endif()
+    if(PELLOC_ASAN)
+        target_compile_options(${target} PRIVATE -pthread)
+        pelloc_prefix_header(${target} library-prefix ${PELLOC_LIBRARY_PREFIX_HEADERS})
+        return()
+    endif()
     if(NOT TARGET pelloc_library_pch)
         set(host ${PROJECT_BINARY_DIR}/library-pch/host.cpp)
         file(WRITE ${host} "namespace pelloc_library_pch {}\n")
         add_library(pelloc_library_pch STATIC ${host})
         pelloc_warnings(pelloc_library_pch)
         target_compile_options(pelloc_library_pch PRIVATE -pthread)
-        target_precompile_headers(pelloc_library_pch PRIVATE
-            <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring> <filesystem>
-            <functional> <limits> <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view>
-            <utility> <vector>)
+        target_precompile_headers(pelloc_library_pch PRIVATE ${PELLOC_LIBRARY_PREFIX_HEADERS})
     endif()
     target_compile_options(${target} PRIVATE -pthread)
     target_precompile_headers(${target} REUSE_FROM pelloc_library_pch)
