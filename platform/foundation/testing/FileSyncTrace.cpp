@@ -1,5 +1,6 @@
 #include "platform/foundation/testing/FileSyncTrace.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,8 +40,14 @@ FileSyncTrace traceFileSyncs(const std::vector<std::string>& argv, const std::ve
     std::vector<std::string> words = {
         "strace", "-f", "-qq", "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2", "-o", logPath};
     words.insert(words.end(), argv.begin(), argv.end());
+    // The address-sanitizer build's leak check cannot run in a traced process and fails it at exit; the traced
+    // program runs without it, keeping whatever other options it was given.
+    std::vector<std::string> traced = env;
+    const char* given = std::getenv("ASAN_OPTIONS");
+    traced.push_back(std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") +
+                     "detect_leaks=0");
     FileSyncTrace trace;
-    const pid_t child = spawnProgram(words, env);
+    const pid_t child = spawnProgram(words, traced);
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
         trace.status = WEXITSTATUS(status);
