@@ -104,8 +104,13 @@ int spawnProgram(const std::vector<std::string>& argv, const std::vector<std::st
 {
     std::vector<std::string> words = argv;
     std::vector<std::string> environment;
+    // A name `env` sets replaces this process's own: a program reads the first of a name.
+    std::set<std::string> given;
+    for (const auto& e : env)
+        given.insert(e.substr(0, e.find('=')));
     for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
+        if (const std::string entry = *e; !given.count(entry.substr(0, entry.find('='))))
+            environment.push_back(entry);
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> args, envp;
     for (auto& w : words)
