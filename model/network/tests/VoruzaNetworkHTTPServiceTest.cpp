@@ -896,6 +896,14 @@ ns::ErrorPtr urlErrorOf(const ns::ErrorPtr& error)
     return info ? info->objectForKey(ns::kUnderlyingErrorKey).error() : nullptr;
 }
 
+// A whole answer held would pass a gibibyte; the address-sanitizer build keeps its quarantine of freed blocks
+// (256 MiB) resident besides.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t httpServiceResidentBound = std::uint64_t(512 + 256) << 20;
+#else
+constexpr std::uint64_t httpServiceResidentBound = std::uint64_t(512) << 20;
+#endif
+
 TEST_F(HTTPServiceTest, AnswersWithoutBoundsEndWithTheirURLErrorInBoundedMemory)
 {
     struct Case {
@@ -958,7 +966,7 @@ TEST_F(HTTPServiceTest, AnswersWithoutBoundsEndWithTheirURLErrorInBoundedMemory)
             EXPECT_FALSE(response->data() && response->data()->length() > (std::size_t(64) << 20));
             // Liveness only: the drip would go on for ever; the limits end it in seconds.
             EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
-            EXPECT_LT(peakResidentBytes(), std::uint64_t(512) << 20);
+            EXPECT_LT(peakResidentBytes(), httpServiceResidentBound);
             service->invalidateServiceCancelingPendingRequests(true);
         });
     }
