@@ -276,9 +276,21 @@ TEST_F(RootViewControllerTest, ImpossiblePresentationsAreLoggedForTheCrashReport
 
 TEST_F(RootViewControllerTest, FeedbackMailNeedsADeviceThatCanSendIt)
 {
+    // Without a mail account the desktop's mail program is asked for the message; no composer shows.
+    auto app = ui::Application::sharedApplication();
+    app->registerURLScheme("mailto");
+    std::vector<std::string> asked;
+    app->setURLOpener([&](const std::string& address) {
+        asked.push_back(address);
+        return true;
+    });
     root->sendEmail();
+    app->setURLOpener(nullptr);
     EXPECT_EQ(root->mailComposer(), nullptr);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("mailto:", 0), 0u) << asked[0];
+    EXPECT_NE(asked[0].find("?subject=Feedback%20on%20Pelloc"), std::string::npos) << asked[0];
 
     ui::testing::MailAccountScope mailAccount;
     root->sendEmail();
