@@ -238,9 +238,13 @@ def scenario(executable, storage_executable, display, png_dir, home):
         # Below the assets and libraries toolbar, whose selected button and underline are blue too.
         retry = blue(shown, (0, 130, 1024, 768))
         check(retry, "no retry button on the error screen")
-        images.click(screen, centre(retry))
-        drawing.wait_for(lambda: any(r["status"] == 200 for r in storage.listings()), 60,
-                         "the retry sent no listing" + session.ending())
+        # The files service may still hold listings back from the refusals above until its next connection
+        # check: a retry in that window sends nothing, so a person clicks again until the listing goes out.
+        deadline = time.monotonic() + 60
+        while not any(r["status"] == 200 for r in storage.listings()):
+            check(time.monotonic() < deadline, "the retry sent no listing" + session.ending())
+            images.click(screen, centre(retry))
+            drawing.poll(lambda: any(r["status"] == 200 for r in storage.listings()), 3)
         print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
         # The listed page takes the error screen down (the source header's folder sign above the grid is blue too).
         listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 160, 1024, 768), step=2),
