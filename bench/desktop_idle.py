@@ -19,6 +19,7 @@ import desktop_account as account  # noqa: E402
 import desktop_clipboard_browser as clipboard  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_home as home_screen  # noqa: E402
+from desktop_input import process_cpu_seconds as cpu_seconds  # noqa: E402
 import desktop_settings as settings  # noqa: E402
 import desktop_tool_menus as menus  # noqa: E402
 import desktop_window  # noqa: E402
@@ -27,17 +28,6 @@ IDLE_SECONDS = 20
 # Past what settling leaves behind it (a page's backup a few seconds after it opens, a fade's last frame).
 QUIET_SECONDS = 8
 SHARE_GOAL, WAKE_GOAL = 0.2, 2
-
-
-def cpu_seconds(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except FileNotFoundError:
-            pass  # a thread that ended between the listing and the read
-    return total / 1e9
 
 
 def voluntary_switches(pid):
