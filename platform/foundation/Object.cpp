@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace ns {
@@ -120,88 +121,180 @@ struct Object::Observation : std::enable_shared_from_this<Observation> {
 
 namespace {
 
-// The word in `hopCount_` holds the address of the hop list notices read now (low 48 bits) and the number of
-// notices holding it (high 16 bits): one atomic add takes the list and a reference to it together, so a notice
-// copies no handle and takes no lock. A list with no hops carries the empty tag; a word of 0 was never watched.
-static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
-constexpr std::uint64_t kObjectReaderOne = std::uint64_t{1} << 48;
-constexpr std::uint64_t kObjectListBits = kObjectReaderOne - 1;
-constexpr std::uint64_t kObjectEmptyTag = 1;
+// Each thread marks the hop lists its notices read in slots of its own record, one slot per nested notice.
+// Publishing a list stores it seq_cst and then scans the slots; a notice stores its slot seq_cst and then reads the
+// word again. Either the notice sees the new list, or the scan sees the notice: a marked list is kept for later.
+constexpr std::size_t kObjectHazardSlots = 32;
 
-// The length and the first eight bytes of a key, so that matching a key costs two compares.
-std::uint64_t objectKeyHead(std::string_view key)
+struct ObjectHazardRecord {
+    std::atomic<std::uint64_t> slots[kObjectHazardSlots] = {};
+    std::atomic<std::size_t> used{0}; // slots ever taken: how far a scan looks
+    std::size_t depth = 0;            // the owning thread's notices in progress
+    std::atomic<bool> taken{true};
+    ObjectHazardRecord* next = nullptr; // set once, before the record is linked
+};
+
+// Records are never freed: a thread's record is given back when it ends and taken by the next new thread.
+std::atomic<ObjectHazardRecord*> gObjectHazardRecords{nullptr};
+thread_local ObjectHazardRecord* tObjectHazardRecord = nullptr;
+thread_local bool tObjectHazardGone = false;
+
+struct ObjectHazardRelease {
+    ~ObjectHazardRelease()
+    {
+        if (tObjectHazardRecord) {
+            tObjectHazardRecord->taken.store(false, std::memory_order_release);
+            tObjectHazardRecord = nullptr;
+        }
+        // Notices from later thread-exit code take the copying path.
+        tObjectHazardGone = true;
+    }
+};
+
+ObjectHazardRecord* objectHazardRecordForThread()
 {
-    std::uint64_t head = 0;
-    if (key.size() >= 8) {
-        std::memcpy(&head, key.data(), 8);
-        return head;
-    }
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        head |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-    }
-    return head;
-}
-
-// The hops of one object as a notice reads them: made anew for every attach or detach, never changed, freed by
-// whoever lets go of it last (the change that replaced it, or the last notice still reading it).
-template <class HopType> struct ObjectHopList {
-    struct Entry {
-        std::uint64_t head;
-        std::size_t size;
-        const HopType* hop;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::shared_ptr<HopType>> held;
-    // Notices that took this list and had not let go when it was replaced, less those that have let go since.
-    std::atomic<std::int64_t> readers{0};
-
-    explicit ObjectHopList(const std::vector<std::shared_ptr<HopType>>& hops) : held(hops)
-    {
-        entries.reserve(hops.size());
-        for (const auto& hop : hops) {
-            entries.push_back({objectKeyHead(hop->key), hop->key.size(), hop.get()});
-        }
-    }
-
-    static ObjectHopList* of(std::uint64_t word)
-    {
-        return reinterpret_cast<ObjectHopList*>(word & kObjectListBits & ~kObjectEmptyTag);
-    }
-
-    // Publishes the list of `hops` in `word`; answers the list it replaced when nobody reads that one any more.
-    static std::unique_ptr<ObjectHopList> publish(std::atomic<std::size_t>& word,
-                                                  const std::vector<std::shared_ptr<HopType>>& hops)
-    {
-        auto* list = new ObjectHopList(hops);
-        const std::uint64_t next = reinterpret_cast<std::uint64_t>(list) | (hops.empty() ? kObjectEmptyTag : 0);
-        const std::uint64_t previous = word.exchange(next, std::memory_order_acq_rel);
-        ObjectHopList* old = of(previous);
-        if (!old) {
-            return nullptr;
-        }
-        // The notices still reading the old list go with it: it is freed when the last of them lets go.
-        const auto reading = std::int64_t(previous >> 48);
-        if (reading == 0 || old->readers.fetch_add(reading, std::memory_order_acq_rel) + reading == 0) {
-            return std::unique_ptr<ObjectHopList>(old);
-        }
+    if (tObjectHazardGone) {
         return nullptr;
     }
+    ObjectHazardRecord* record = nullptr;
+    for (auto* r = gObjectHazardRecords.load(std::memory_order_acquire); r; r = r->next) {
+        bool taken = false;
+        if (r->taken.compare_exchange_strong(taken, true, std::memory_order_acq_rel)) {
+            record = r;
+            break;
+        }
+    }
+    if (!record) {
+        record = new ObjectHazardRecord;
+        record->next = gObjectHazardRecords.load(std::memory_order_relaxed);
+        while (!gObjectHazardRecords.compare_exchange_weak(record->next, record, std::memory_order_acq_rel)) {
+        }
+    }
+    tObjectHazardRecord = record;
+    static thread_local ObjectHazardRelease release;
+    (void)release; // only its destructor matters: it gives the record back when the thread ends
+    return record;
+}
 
-    // A notice lets go of the list it took with `taken`.
-    static void release(std::atomic<std::size_t>& word, std::uint64_t taken)
-    {
-        std::uint64_t current = word.load(std::memory_order_relaxed);
-        while ((current & kObjectListBits) == (taken & kObjectListBits)) {
-            if (word.compare_exchange_weak(current, current - kObjectReaderOne, std::memory_order_acq_rel,
-                                           std::memory_order_relaxed)) {
-                return;
+bool objectHazardMarks(std::uint64_t list)
+{
+    for (auto* r = gObjectHazardRecords.load(std::memory_order_acquire); r; r = r->next) {
+        const std::size_t used = r->used.load(std::memory_order_seq_cst);
+        for (std::size_t i = 0; i < used; ++i) {
+            if (r->slots[i].load(std::memory_order_seq_cst) == list) {
+                return true;
             }
         }
-        // Replaced meanwhile: this notice's hold moved onto the list itself.
-        ObjectHopList* list = of(taken);
-        if (list->readers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            delete list;
+    }
+    return false;
+}
+
+// The word in `hopCount_` holds only the address of the hop list notices read now (its readers are marked in hazard
+// slots, not counted in it); its low bit says the list is empty, and a word of 0 was never watched.
+static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
+constexpr std::uint64_t kObjectEmptyTag = 1;
+
+std::uint64_t objectLoad8(const char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+std::uint32_t objectLoad4(const char* bytes)
+{
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// Names a key for matching, with its length: up to eight bytes the bytes themselves (exact), longer keys their first
+// and last eight mixed, which a byte compare confirms. No loop over the bytes: a notice makes it on every set.
+[[gnu::always_inline]] inline std::uint64_t objectKeyMatchWord(std::string_view key)
+{
+    const char* bytes = key.data();
+    const std::size_t size = key.size();
+    if (size > 8) {
+        return objectLoad8(bytes) ^ (objectLoad8(bytes + size - 8) * 0x9e3779b97f4a7c15ull);
+    }
+    if (size == 8) {
+        return objectLoad8(bytes);
+    }
+    if (size >= 4) {
+        // Two overlapping reads put each byte at its own place; where they overlap they agree.
+        return objectLoad4(bytes) | (std::uint64_t(objectLoad4(bytes + size - 4)) << (8 * (size - 4)));
+    }
+    if (size == 0) {
+        return 0;
+    }
+    const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i); };
+    return byte(0) | byte(size / 2) | byte(size - 1);
+}
+
+// The hops of one object as a notice reads them: made anew for every attach or detach and never changed. The entries
+// follow the list in one block and carry what a notice reads, so a notice chases few pointers. The lists it replaced
+// and a notice may still read hang from it until no hazard slot marks them.
+template <class HopType, class ObservationType> struct ObjectHopList {
+    struct Entry {
+        std::uint64_t match;
+        std::size_t size;
+        const HopType* hop;
+        ObservationType* observation;
+        bool rebinds; // a later hop follows this one
+    };
+    std::vector<std::shared_ptr<HopType>> held;
+    std::size_t count = 0;
+    ObjectHopList* retired = nullptr; // guarded by the object's kvoMutex_; notices never read it
+
+    const Entry* begin() const { return reinterpret_cast<const Entry*>(this + 1); }
+    const Entry* end() const { return begin() + count; }
+
+    static ObjectHopList* of(std::uint64_t word) { return reinterpret_cast<ObjectHopList*>(word & ~kObjectEmptyTag); }
+
+    static std::unique_ptr<ObjectHopList> make(const std::vector<std::shared_ptr<HopType>>& hops)
+    {
+        static_assert(sizeof(ObjectHopList) % alignof(Entry) == 0 && alignof(ObjectHopList) >= alignof(Entry));
+        std::unique_ptr<ObjectHopList> list(new (::operator new(sizeof(ObjectHopList) + hops.size() * sizeof(Entry)))
+                                                ObjectHopList);
+        list->held = hops;
+        auto* entries = reinterpret_cast<Entry*>(list.get() + 1);
+        for (const auto& hop : hops) {
+            new (&entries[list->count++]) Entry{objectKeyMatchWord(hop->key), hop->key.size(), hop.get(),
+                                                hop->owner.get(), hop->index + 1 < hop->owner->keys.size()};
         }
+        return list;
+    }
+    // Entries are trivial: the block goes as it came.
+    static void operator delete(void* block) { ::operator delete(block); }
+
+    // Unlinks the replaced lists no notice marks any more; the caller frees them without the lock, since the last
+    // hold on an observation may end there, and with it what its callback holds. A list marked by a notice on another
+    // thread that let go just before the scan stays until the next change of the object's hops, or its end.
+    [[nodiscard]] std::vector<std::unique_ptr<ObjectHopList>> takeUnreadRetired()
+    {
+        std::vector<std::unique_ptr<ObjectHopList>> unread;
+        ObjectHopList** link = &retired;
+        while (ObjectHopList* list = *link) {
+            const auto address = reinterpret_cast<std::uint64_t>(list);
+            if (objectHazardMarks(address) || objectHazardMarks(address | kObjectEmptyTag)) {
+                link = &list->retired;
+                continue;
+            }
+            *link = list->retired;
+            list->retired = nullptr;
+            unread.emplace_back(list);
+        }
+        return unread;
+    }
+
+    // Publishes `hops` in `word` (under the object's lock); answers the replaced lists nobody reads.
+    [[nodiscard]] static std::vector<std::unique_ptr<ObjectHopList>>
+    publish(std::atomic<std::size_t>& word, const std::vector<std::shared_ptr<HopType>>& hops)
+    {
+        ObjectHopList* list = make(hops).release();
+        const std::uint64_t next = reinterpret_cast<std::uint64_t>(list) | (hops.empty() ? kObjectEmptyTag : 0);
+        list->retired = of(word.exchange(next, std::memory_order_seq_cst));
+        return list->takeUnreadRetired();
     }
 };
 
@@ -234,7 +327,12 @@ Object::~Object()
         observation->tearDown();
     }
     // Hops of observations rooted elsewhere may still sit here; no notice reads a dying object.
-    delete ObjectHopList<Hop>::of(hopCount_.load(std::memory_order_acquire));
+    using List = ObjectHopList<Hop, Observation>;
+    for (List* list = List::of(hopCount_.load(std::memory_order_acquire)); list;) {
+        List* older = list->retired;
+        delete list;
+        list = older;
+    }
 }
 
 void Object::addObserver(const void* observer, const std::string& keyPath, ObserverCallback callback)
@@ -320,40 +418,88 @@ void Object::willChangeValueForKey(std::string_view)
 
 void Object::didChangeValueForKey(std::string_view key)
 {
-    const std::uint64_t seen = hopCount_.load(std::memory_order_acquire);
-    if (seen == 0 || (seen & kObjectEmptyTag)) {
+    std::uint64_t word = hopCount_.load(std::memory_order_acquire);
+    if (word == 0 || (word & kObjectEmptyTag)) {
         return;
     }
-    using List = ObjectHopList<Hop>;
-    const std::uint64_t taken = hopCount_.fetch_add(kObjectReaderOne, std::memory_order_acq_rel);
-    // Let go also when an observer throws.
-    struct Release {
-        std::atomic<std::size_t>& word;
-        std::uint64_t taken;
-        ~Release() { List::release(word, taken); }
-    } release{hopCount_, taken};
-
-    const List& list = *List::of(taken);
-    const std::uint64_t head = objectKeyHead(key);
+    using List = ObjectHopList<Hop, Observation>;
+    const std::uint64_t match = objectKeyMatchWord(key);
     const std::size_t size = key.size();
-    for (const List::Entry& entry : list.entries) {
-        if (entry.head != head || entry.size != size ||
-            (size > 8 && std::memcmp(entry.hop->key.data() + 8, key.data() + 8, size - 8) != 0)) {
-            continue;
+    // Tells one observation of the hop it matched; false when it is gone.
+    const auto tell = [](const Hop& hop, Observation& observation, bool rebinds) {
+        if (!hop.alive || !observation.alive) {
+            return;
         }
-        const Hop& hop = *entry.hop;
-        if (!hop.alive) {
-            continue;
-        }
-        Observation& observation = *hop.owner;
-        if (!observation.alive) {
-            continue;
-        }
-        if (hop.index + 1 < observation.keys.size()) {
+        if (rebinds) {
             observation.rebindAfter(hop.index);
+            if (!observation.alive) {
+                return;
+            }
         }
-        if (observation.alive) {
-            observation.callback(observation.keyPath, *observation.root);
+        observation.callback(observation.keyPath, *observation.root);
+    };
+
+    ObjectHazardRecord* record = tObjectHazardRecord;
+    if (!record) {
+        record = objectHazardRecordForThread();
+    }
+    if (!record || record->depth == kObjectHazardSlots) {
+        // Nested deeper than the slots, or at thread exit: the hops copied under the lock.
+        std::vector<std::shared_ptr<Hop>> hops;
+        {
+            std::lock_guard lock(kvoMutex_);
+            hops = hops_;
+        }
+        for (const auto& hop : hops) {
+            if (hop->key == key) {
+                tell(*hop, *hop->owner, hop->index + 1 < hop->owner->keys.size());
+            }
+        }
+        return;
+    }
+
+    std::atomic<std::uint64_t>& slot = record->slots[record->depth];
+    if (record->used.load(std::memory_order_relaxed) <= record->depth) {
+        record->used.store(record->depth + 1, std::memory_order_seq_cst);
+    }
+    for (;;) {
+        slot.store(word, std::memory_order_seq_cst);
+        const std::uint64_t again = hopCount_.load(std::memory_order_seq_cst);
+        if (again == word) {
+            break;
+        }
+        word = again;
+    }
+    ++record->depth;
+    // Let go also when an observer throws. An observer that removed itself (or another) replaced the list this
+    // notice read: the notice that lets go of a replaced list frees it.
+    struct Release {
+        Object& object;
+        ObjectHazardRecord& record;
+        std::atomic<std::uint64_t>& slot;
+        std::uint64_t word;
+        ~Release()
+        {
+            slot.store(0, std::memory_order_release);
+            --record.depth;
+            if (object.hopCount_.load(std::memory_order_acquire) == word) {
+                return;
+            }
+            std::vector<std::unique_ptr<List>> unread;
+            {
+                std::lock_guard lock(object.kvoMutex_);
+                unread = List::of(object.hopCount_.load(std::memory_order_relaxed))->takeUnreadRetired();
+            }
+        }
+    } release{*this, *record, slot, word};
+    if (word & kObjectEmptyTag) {
+        return;
+    }
+
+    for (const List::Entry& entry : *List::of(word)) {
+        if (entry.match == match && entry.size == size &&
+            (size <= 8 || std::memcmp(entry.hop->key.data(), key.data(), size) == 0)) {
+            tell(*entry.hop, *entry.observation, entry.rebinds);
         }
     }
 }
@@ -365,22 +511,22 @@ std::shared_ptr<Object> Object::objectValueForKey(const std::string&) const
 
 void Object::attachHop(const std::shared_ptr<Hop>& hop)
 {
-    std::unique_ptr<ObjectHopList<Hop>> replaced;
+    std::vector<std::unique_ptr<ObjectHopList<Hop, Observation>>> replaced;
     {
         std::lock_guard lock(kvoMutex_);
         hops_.push_back(hop);
-        replaced = ObjectHopList<Hop>::publish(hopCount_, hops_);
+        replaced = ObjectHopList<Hop, Observation>::publish(hopCount_, hops_);
     }
     // Freed without the lock: the last hold on an observation may end here, and with it what its callback holds.
 }
 
 void Object::detachHop(const std::shared_ptr<Hop>& hop)
 {
-    std::unique_ptr<ObjectHopList<Hop>> replaced;
+    std::vector<std::unique_ptr<ObjectHopList<Hop, Observation>>> replaced;
     {
         std::lock_guard lock(kvoMutex_);
         hops_.erase(std::remove(hops_.begin(), hops_.end(), hop), hops_.end());
-        replaced = ObjectHopList<Hop>::publish(hopCount_, hops_);
+        replaced = ObjectHopList<Hop, Observation>::publish(hopCount_, hops_);
     }
 }
 

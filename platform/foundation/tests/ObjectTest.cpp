@@ -256,6 +256,57 @@ TEST(ObjectKVO, ObserversMayRemoveThemselvesAndOthersDuringDelivery)
     EXPECT_EQ(second, 0);
 }
 
+// Keys are told apart by every byte, also past the eighth, and by their length.
+TEST(ObjectKVO, OnlyTheExactKeyIsTold)
+{
+    auto node = Node::create();
+    Recorder r;
+    for (const char* key : {"selectedIndex", "selectedItems", "selected", "selecte", "v"}) {
+        node->addObserver(&r, key, r.callback());
+    }
+    const std::string runtimeKey = std::string("selected") + "Items"; // not a literal: matched at run time
+    node->didChangeValueForKey(runtimeKey);
+    node->didChangeValueForKey("selected");
+    node->didChangeValueForKey("selectedIndeX");
+    node->didChangeValueForKey("selectedIndexes");
+    node->didChangeValueForKey("value");
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"selectedItems", "selected"}));
+}
+
+// A notice set off by an observer of a notice, many deep: each level is told, past the depth the fast path marks.
+TEST(ObjectKVO, NoticesNestedDeeplyAreEachTold)
+{
+    auto node = Node::create();
+    int observer = 0;
+    std::vector<int> depths;
+    node->addObserver(&observer, "value", [&](const std::string&, ns::Object& object) {
+        auto& n = static_cast<Node&>(object);
+        depths.push_back(n.value());
+        if (n.value() < 50) {
+            n.setValue(n.value() + 1);
+        }
+    });
+    node->setValue(1);
+    ASSERT_EQ(depths.size(), 50u);
+    EXPECT_EQ(depths.back(), 50);
+}
+
+// An observer that removes itself while it is told lets go of what its callback holds when that notice ends.
+TEST(ObjectKVO, WhatASelfRemovedObserverHoldsGoesWhenItsNoticeEnds)
+{
+    auto node = Node::create();
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> weakHeld = held;
+    int observer = 0;
+    node->addObserver(&observer, "value", [&, held](const std::string&, ns::Object&) {
+        node->removeObserver(&observer, "value");
+        EXPECT_EQ(*held, 1); // still alive while it runs
+    });
+    held.reset();
+    node->setValue(1);
+    EXPECT_TRUE(weakHeld.expired());
+}
+
 TEST(ObjectKVO, DeliveryIsOnTheChangingThread)
 {
     auto node = Node::create();
