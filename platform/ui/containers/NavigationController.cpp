@@ -151,11 +151,23 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
         return;
     }
     bar->setHidden(false);
+    // The animation lives on the bar's own layer: it holds the bar and this controller weakly, so it keeps neither
+    // alive and reads nothing of a controller released before it ends.
+    std::weak_ptr<NavigationBar> weakBar = bar;
+    std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
     View::animateWithDuration(
-        0.2, [bar, hidden] { bar->setAlpha(hidden ? 0 : 1); },
-        [bar, this](bool) {
-            bar->setHidden(navigationBarHidden_);
-            bar->setAlpha(1);
+        0.2,
+        [weakBar, hidden] {
+            if (auto b = weakBar.lock())
+                b->setAlpha(hidden ? 0 : 1);
+        },
+        [weakBar, weakSelf, hidden](bool) {
+            auto b = weakBar.lock();
+            if (!b)
+                return;
+            auto self = weakSelf.lock();
+            b->setHidden(self ? self->navigationBarHidden_ : hidden);
+            b->setAlpha(1);
         });
 }
 

@@ -260,6 +260,36 @@ protected:
 };
 } // namespace
 
+// A controller released while its bar fades takes its bar with it: the fade holds neither, and its end reads
+// nothing of the controller.
+TEST(NavigationControllerTest, ReleasedWhileItsBarFadesItFreesTheBarAndTheFadeEndsQuietly)
+{
+    Fixture f;
+    auto nav = NavigationController::create(Screen::create(&f.log, "root"));
+    f.window->setRootViewController(nav);
+    f.window->makeKeyAndVisible();
+    std::weak_ptr<NavigationController> weakNav = nav;
+    std::weak_ptr<NavigationBar> weakBar = nav->navigationBar();
+    nav->setNavigationBarHidden(true, true);
+    f.scope.advance(0.05);
+    f.window->setRootViewController(nullptr);
+    nav.reset();
+    EXPECT_TRUE(weakNav.expired());
+    EXPECT_TRUE(weakBar.expired());
+    f.scope.advance(0.5);
+
+    // Kept, the bar ends hidden as asked, and shown again when asked.
+    auto kept = NavigationController::create(Screen::create(&f.log, "kept"));
+    f.window->setRootViewController(kept);
+    kept->setNavigationBarHidden(true, true);
+    f.scope.advance(0.5);
+    EXPECT_TRUE(kept->navigationBar()->isHidden());
+    kept->setNavigationBarHidden(false, true);
+    f.scope.advance(0.5);
+    EXPECT_FALSE(kept->navigationBar()->isHidden());
+    EXPECT_EQ(kept->navigationBar()->alpha(), 1);
+}
+
 TEST(ViewControllerTest, TheMemoryWarningReachesLoadedControllersOnScreenOrNot)
 {
     ui::testing::ApplicationScope app;
