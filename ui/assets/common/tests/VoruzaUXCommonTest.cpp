@@ -139,8 +139,11 @@ TEST_F(CommonResourcesTest, ImagesVersionCertificatesAndStoryboardsComeFromTheCo
     EXPECT_TRUE(*VoruzaCommonResources::getSDKVersionDict() == *expected);
     EXPECT_EQ(VoruzaCommonResources::getFrameworkBundle(), VoruzaUXCommon::frameworkBundle());
 
-    // A certificate's bytes as they are, zero bytes included.
-    const std::string bytes("0\x82\x01\x0a\x00\xffcert", 10);
+    // A certificate's bytes as they are, zero bytes included ("\xff" ends before "cert": a hex escape takes
+    // every hex digit after it).
+    const std::string bytes("0\x82\x01\x0a\x00\xff"
+                            "cert",
+                            10);
     std::ofstream(common / "service.cer", std::ios::binary) << bytes;
     auto certificate = VoruzaUXCommon::certificateData("service");
     ASSERT_TRUE(certificate);
