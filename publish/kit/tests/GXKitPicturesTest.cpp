@@ -110,9 +110,11 @@ TEST_F(GXKitPicturesTest, TheHintsTheBarsProgressAndTheOKAlert)
     auto hint = detail->emptyView();
     const cg::Rect area = hint->convertRectToView(hint->bounds(), nullptr);
     bool blue = false;
+    // Converted once: each pixel() of the screen's own picture converts all of it.
+    const cg::Image rgba = picture.converted(cg::PixelFormat::RGBA8Premultiplied);
     for (int y = int(area.minY()); y < int(area.maxY()) && !blue; ++y) {
         for (int x = int(area.minX()); x < int(area.maxX()) && !blue; ++x) {
-            const auto px = ui::testing::pixel(picture, x, y);
+            const auto px = ui::testing::pixel(rgba, x, y);
             blue = px[2] > 200 && px[0] < 80 && px[1] < 150;
         }
     }
