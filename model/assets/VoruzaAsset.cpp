@@ -42,11 +42,17 @@ const ns::DateFormatter& secondsParser()
     return parser;
 }
 
-VoruzaAsset::Date toDate(const ns::Date& date)
+std::optional<VoruzaAsset::Date> toDate(const ns::Date& date)
 {
     using namespace std::chrono;
+    // The system clock counts nanoseconds, about 292 years either side of 1970: a date beyond has no time point
+    // and reads as none, not as a wrapped one.
+    const double since1970 = date.timeIntervalSince1970();
+    const double limit = double(duration_cast<seconds>(VoruzaAsset::Date::duration::max()).count());
+    if (!(since1970 > -limit && since1970 < limit))
+        return std::nullopt;
     // Whole microseconds: as much as a double of seconds since 1970 holds exactly.
-    return VoruzaAsset::Date(round<microseconds>(duration<double>(date.timeIntervalSince1970())));
+    return VoruzaAsset::Date(round<microseconds>(duration<double>(since1970)));
 }
 
 ns::Value textOrUnknown(const VoruzaAsset::OptString& text)

@@ -44,7 +44,9 @@ TEST(AssetRecord, StorageDatesParseInTheirTwoFormsOnly)
     EXPECT_EQ(*withMilliseconds - expected, milliseconds(123));
     EXPECT_EQ(VoruzaAsset::convertStringToDate(std::string("2015-03-04T10:11:12Z")), expected);
     EXPECT_EQ(VoruzaAsset::convertStringToDate(std::string("2015-03-04T11:11:12.000+0100")), expected);
-    for (const char* refused : {"2015-03-04", "", "10:11:12", "04.03.2015 10:11"})
+    // The last two are dates the system clock cannot hold.
+    for (const char* refused :
+         {"2015-03-04", "", "10:11:12", "04.03.2015 10:11", "0015-03-04T10:11:12Z", "9999-03-04T10:11:12.000+0000"})
         EXPECT_FALSE(VoruzaAsset::convertStringToDate(std::string(refused))) << refused;
     EXPECT_FALSE(VoruzaAsset::convertStringToDate(ns::Value(1425463872)));
     EXPECT_FALSE(VoruzaAsset::convertStringToDate(std::optional<std::string>()));
