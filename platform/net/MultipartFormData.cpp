@@ -70,7 +70,8 @@ private:
         const auto& segment = segments_[index_];
         if (segment.filePath.empty()) {
             const std::size_t n = std::min(room, segment.bytes.length() - offset_);
-            std::memcpy(buffer, segment.bytes.bytes() + offset_, n);
+            if (n > 0) // an empty part has no bytes to point to
+                std::memcpy(buffer, segment.bytes.bytes() + offset_, n);
             offset_ += n;
             return long(n);
         }
