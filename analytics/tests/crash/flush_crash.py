@@ -278,8 +278,11 @@ with tempfile.TemporaryDirectory(prefix="pelloc-flush-") as root:
 with tempfile.TemporaryDirectory(prefix="pelloc-flush-") as root:
     bundle, env, database = make_home(root)
     trace = os.path.join(root, "syncs")
+    # The address-sanitizer build's leak check cannot run under a tracer: the traced program runs without it.
+    traced_env = dict(env)
+    traced_env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     program = subprocess.run(["strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync", "-o", trace, app, "queue",
-                              bundle, "0", "1000"], env=env, stdout=subprocess.DEVNULL, timeout=300)
+                              bundle, "0", "1000"], env=traced_env, stdout=subprocess.DEVNULL, timeout=300)
     check(program.returncode == 0, "queueing under strace ended with %s" % program.returncode)
     with contextlib.closing(sqlite3.connect(database)) as db:
         mode = db.execute("PRAGMA journal_mode").fetchone()[0]
