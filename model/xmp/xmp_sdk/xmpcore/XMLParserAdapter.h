@@ -5,6 +5,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -59,13 +60,15 @@ public:
     XML_NodeVector children;
 };
 
-// Room for the nodes of one parse, taken in blocks and given back all at once.
+// Room for the nodes of one parse, taken in blocks and given back all at once. Blocks start small, since a typical
+// packet makes a few dozen nodes, and double up to a bound; their bytes are not cleared, a node is built in each.
 class XML_NodeArena {
 public:
     void* Allocate()
     {
-        if (used == kNodesPerBlock) {
-            blocks.push_back(std::make_unique<Slot[]>(kNodesPerBlock));
+        if (used == blockSize) {
+            blockSize = blocks.empty() ? kFirstBlockNodes : std::min(blockSize * 2, kLargestBlockNodes);
+            blocks.push_back(std::make_unique_for_overwrite<Slot[]>(blockSize));
             used = 0;
         }
         return &blocks.back()[used++];
@@ -75,9 +78,11 @@ private:
     struct alignas(XML_Node) Slot {
         std::byte bytes[sizeof(XML_Node)];
     };
-    static constexpr size_t kNodesPerBlock = 256;
+    static constexpr size_t kFirstBlockNodes = 32;
+    static constexpr size_t kLargestBlockNodes = 1024;
     std::vector<std::unique_ptr<Slot[]>> blocks;
-    size_t used = kNodesPerBlock;
+    size_t blockSize = 0;
+    size_t used = 0;
 };
 
 class XMLParserAdapter {
