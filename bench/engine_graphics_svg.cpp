@@ -1,5 +1,6 @@
 // SVG write and read of a page with 5,000 strokes, against libxml2's own streaming parse of the same file
-// (what `xmllint --stream` does), the floor any reader over libxml2 stands on; and paired rounds of our
+// (what `xmllint --stream` does), the floor any reader over libxml2 stands on; paired rounds of our writer beside
+// libxml2's xmlTextWriter writing the same document from its ready texts; and paired rounds of our
 // reader beside libxml2's SAX parse with empty callbacks (in process) and, as whole processes spawned alike,
 // beside `xmllint --stream --noout`, at 500, 5,000 and 50,000 strokes, whose cost per stroke shows that the
 // reader grows linearly.
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
+#include <libxml/xmlwriter.h>
 
 #include <chrono>
 #include <malloc.h>
@@ -276,6 +278,106 @@ void BM_ReadSVGPair(benchmark::State& state)
     state.counters["ours_us_per_stroke"] = 1e6 * ours / n / strokes;
     state.counters["ours_ms"] = 1e3 * ours / n;
 }
+// One step of a document as xmlTextWriter is given it: an element's start, an attribute, text, an element's end.
+struct SvgBenchWriteStep {
+    enum class Kind { Start, Attribute, Text, End } kind;
+    std::string name, value;
+};
+
+// The document our writer made, read back into the steps that write it again.
+std::vector<SvgBenchWriteStep> svgBenchWriteSteps(const std::string& path)
+{
+    std::vector<SvgBenchWriteStep> steps;
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, 0);
+    const auto text = [](const xmlChar* chars) {
+        return std::string(chars ? reinterpret_cast<const char*>(chars) : "");
+    };
+    while (reader && xmlTextReaderRead(reader) == 1) {
+        switch (xmlTextReaderNodeType(reader)) {
+        case XML_READER_TYPE_ELEMENT: {
+            steps.push_back({SvgBenchWriteStep::Kind::Start, text(xmlTextReaderConstName(reader)), {}});
+            const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+                steps.push_back({SvgBenchWriteStep::Kind::Attribute, text(xmlTextReaderConstName(reader)),
+                                 text(xmlTextReaderConstValue(reader))});
+            }
+            if (empty)
+                steps.push_back({SvgBenchWriteStep::Kind::End, {}, {}});
+            break;
+        }
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            steps.push_back({SvgBenchWriteStep::Kind::Text, {}, text(xmlTextReaderConstValue(reader))});
+            break;
+        case XML_READER_TYPE_END_ELEMENT:
+            steps.push_back({SvgBenchWriteStep::Kind::End, {}, {}});
+            break;
+        default:
+            break;
+        }
+    }
+    xmlFreeTextReader(reader);
+    return steps;
+}
+
+// xmlTextWriter writing the steps into memory, the text taken out as ours is.
+std::string svgBenchTextWriter(const std::vector<SvgBenchWriteStep>& steps)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+    const auto chars = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
+    xmlTextWriterStartDocument(writer, "1.0", "UTF-8", "no");
+    for (const SvgBenchWriteStep& step : steps) {
+        switch (step.kind) {
+        case SvgBenchWriteStep::Kind::Start:
+            xmlTextWriterStartElement(writer, chars(step.name));
+            break;
+        case SvgBenchWriteStep::Kind::Attribute:
+            xmlTextWriterWriteAttribute(writer, chars(step.name), chars(step.value));
+            break;
+        case SvgBenchWriteStep::Kind::Text:
+            xmlTextWriterWriteString(writer, chars(step.value));
+            break;
+        case SvgBenchWriteStep::Kind::End:
+            xmlTextWriterEndElement(writer);
+            break;
+        }
+    }
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    std::string written(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return written;
+}
+
+// Paired rounds of writing the text page: our writer from the artwork (numbers formatted on the way) over
+// xmlTextWriter given the same document's texts ready made ("x_textwriter", processor time).
+void BM_WriteSVGPair(benchmark::State& state)
+{
+    const int strokes = int(state.range(0));
+    const std::vector<SvgBenchWriteStep> steps = svgBenchWriteSteps(fileFor(false, strokes));
+    double ours = 0, theirs = 0;
+    std::size_t ourBytes = 0, theirBytes = 0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        ourBytes = page(strokes).write(false).size();
+        const double t1 = threadSeconds();
+        theirBytes = svgBenchTextWriter(steps).size();
+        const double t2 = threadSeconds();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["x_textwriter"] = ours / theirs;
+    state.counters["ours_ms"] = 1e3 * ours / n;
+    state.counters["textwriter_ms"] = 1e3 * theirs / n;
+    state.counters["ours_MB"] = double(ourBytes) / 1e6;
+    state.counters["textwriter_MB"] = double(theirBytes) / 1e6;
+}
+BENCHMARK(BM_WriteSVGPair)->ArgNames({"strokes"})->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadSVGPair)
     ->ArgNames({"strokes", "binary"})
     ->Args({500, 0})
