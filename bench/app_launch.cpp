@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -87,11 +88,40 @@ const fs::path& home()
     return made;
 }
 
+// The resident memory of a running process in MiB, from its status file; 0 when it cannot be read.
+double residentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
+}
+
+// What a process holds once it has settled after its line (the work it leaves for after its first screen done):
+// sampled every 100 ms, reading its output meanwhile so it never blocks on the pipe, until a second passes without
+// it growing by more than 1 %, or 20 s.
+double settledResidentMiB(pid_t pid, int output)
+{
+    std::vector<double> samples{residentMiB(pid)};
+    char buffer[4096];
+    for (int turn = 0; turn < 200; ++turn) {
+        pollfd watched{output, POLLIN, 0};
+        if (::poll(&watched, 1, 100) > 0 && ::read(output, buffer, sizeof buffer) <= 0)
+            break;
+        samples.push_back(residentMiB(pid));
+        if (samples.size() > 10 && samples.back() <= samples[samples.size() - 11] * 1.01)
+            break;
+    }
+    return samples.back();
+}
+
 // Starts a program with the bench's home and answers how long it took to say each of `lines` on its error output
 // (in any order); then stops it. `preload` is put in front of the program's libraries when not empty; `display`
-// is its DISPLAY when not empty.
+// is its DISPLAY when not empty. `resident`, when given, is what the program holds once settled after them.
 std::vector<double> secondsUntilEach(std::vector<std::string> arguments, const std::vector<std::string>& lines,
-                                     const std::string& preload = {}, const std::string& display = {})
+                                     const std::string& preload = {}, const std::string& display = {},
+                                     double* resident = nullptr)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -132,6 +162,8 @@ std::vector<double> secondsUntilEach(std::vector<std::string> arguments, const s
             if (seconds[i] < 0 && said.find(lines[i]) != std::string::npos)
                 seconds[i] = now;
     }
+    if (resident)
+        *resident = settledResidentMiB(pid, pipeFds[0]);
     ::kill(pid, SIGTERM);
     // Drained so the program never blocks on a full pipe while it quits.
     while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
@@ -147,14 +179,15 @@ std::vector<double> secondsUntilEach(std::vector<std::string> arguments, const s
     return seconds;
 }
 
-double secondsUntil(std::vector<std::string> arguments, const std::string& line, const std::string& preload = {})
+double secondsUntil(std::vector<std::string> arguments, const std::string& line, const std::string& preload = {},
+                    double* resident = nullptr)
 {
-    return secondsUntilEach(std::move(arguments), {line}, preload).front();
+    return secondsUntilEach(std::move(arguments), {line}, preload, {}, resident).front();
 }
 
-double launchSeconds(const std::string& preload = {})
+double launchSeconds(const std::string& preload = {}, double* resident = nullptr)
 {
-    return secondsUntil({PELLOC_PROGRAM}, "[debug] Launch finished\n", preload);
+    return secondsUntil({PELLOC_PROGRAM}, "[debug] Launch finished\n", preload, resident);
 }
 
 // The programs a launch links, recorded once through the GL recorder; the peer compiles the same.
@@ -172,9 +205,9 @@ const fs::path& programsFile()
 }
 
 // The peer draws into a framebuffer of the headless screen's pixels: 1024 x 768 points at scale 2.
-double peerSeconds()
+double peerSeconds(double* resident = nullptr)
 {
-    return secondsUntil({PELLOC_GL_PEER, programsFile().string(), "2048", "1536"}, "Drawn ");
+    return secondsUntil({PELLOC_GL_PEER, programsFile().string(), "2048", "1536"}, "Drawn ", {}, resident);
 }
 
 double median(std::vector<double> values)
@@ -201,24 +234,32 @@ double readStoreSeconds(std::size_t* bytes)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Launch and peer alternate, so both meet the same load; the ratios are of medians.
+// Launch and peer alternate, so both meet the same load; the ratios are of medians. Each one's resident memory is
+// taken once it has settled after its line: the program's with the organizer of 50 projects laid out (under the
+// tour while signed out), the peer's after its draw.
 void BM_LaunchOnFiftyProjects(benchmark::State& state)
 {
     home();
     programsFile();
     peerSeconds();
-    std::vector<double> launches, peers, reads;
+    std::vector<double> launches, peers, reads, residents, peerResidents;
     for (auto _ : state) {
-        const double seconds = launchSeconds();
+        double resident = 0, peerResident = 0;
+        const double seconds = launchSeconds({}, &resident);
         state.SetIterationTime(seconds);
         launches.push_back(seconds);
-        peers.push_back(peerSeconds());
+        peers.push_back(peerSeconds(&peerResident));
         reads.push_back(readStoreSeconds(nullptr));
+        residents.push_back(resident);
+        peerResidents.push_back(peerResident);
     }
     state.counters["launch_ms"] = median(launches) * 1e3;
     state.counters["gl_peer_ms"] = median(peers) * 1e3;
     state.counters["ratio_to_gl_peer"] = median(launches) / median(peers);
     state.counters["ratio_to_store_read"] = median(launches) / median(reads);
+    state.counters["rss_mib"] = median(residents);
+    state.counters["gl_peer_rss_mib"] = median(peerResidents);
+    state.counters["rss_ratio_to_gl_peer"] = median(peerResidents) > 0 ? median(residents) / median(peerResidents) : 0;
 }
 BENCHMARK(BM_LaunchOnFiftyProjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
