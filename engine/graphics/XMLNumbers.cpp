@@ -15,6 +15,10 @@ using XMLNumbersWide = unsigned __int128;
 constexpr std::uint64_t kXMLNumbersPow10[] = {1,       10,       100,       1000,       10000,       100000,
                                               1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000};
 
+constexpr char kXMLNumbersPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+
 // Whether m / 2^s >= 10^e, exactly.
 bool xmlNumbersAtLeastPow10(XMLNumbersWide m, int s, int e)
 {
@@ -80,11 +84,13 @@ std::size_t xmlNumbersFormatFloat(char* out, double value)
         ++e;
     }
 
+    // Two digits at a time, from a table, in two independent halves.
     char digits[8];
-    for (int i = 7; i >= 0; --i) {
-        digits[i] = char('0' + q % 10);
-        q /= 10;
-    }
+    const auto high = std::uint32_t(q / 10000), low = std::uint32_t(q % 10000);
+    std::memcpy(digits, kXMLNumbersPairs + 2 * (high / 100), 2);
+    std::memcpy(digits + 2, kXMLNumbersPairs + 2 * (high % 100), 2);
+    std::memcpy(digits + 4, kXMLNumbersPairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 6, kXMLNumbersPairs + 2 * (low % 100), 2);
     int significant = 8;
     while (significant > 1 && digits[significant - 1] == '0')
         --significant;
