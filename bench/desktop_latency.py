@@ -38,33 +38,46 @@ def wavy_drag(count):
             for i in range(count)]
 
 
-def drive(executable, display, home):
+def log_end(session):
+    with open(session.log) as f:
+        f.seek(0, os.SEEK_END)
+        return f.tell()
+
+
+def frames_since(session, start):
+    """The frames that showed input, from the program's debug lines written after `start`."""
+    with open(session.log) as f:
+        f.seek(start)
+        return [dict(zip(FIELDS, map(int, m.groups()))) for m in LINE.finditer(f.read())]
+
+
+def timed_drag(screen, session, points, spacing=SPACING):
+    """One press-drag-release through `points`, a sample every `spacing` seconds; answers the frames that
+    showed its samples and how long xdotool took to send them."""
+    start = log_end(session)
+    chain = ["mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1"]
+    for x, y in points[1:]:
+        chain += ["sleep", str(spacing), "mousemove", str(x), str(y)]
+    chain += ["sleep", "0.1", "mouseup", "1", "mousemove", "1000", "20"]
+    began = time.monotonic()
+    screen.xdotool(*chain)
+    took = time.monotonic() - began
+    # Until the frames have shown every sample (the press's and the release's too), or the log stays short.
+    drawing.poll(lambda: sum(f["samples"] for f in frames_since(session, start)) >= len(points), 10)
+    return frames_since(session, start), took
+
+
+def drive(executable, display, home, prepare=None):
+    """The wavy drag on the first page; `prepare(screen, session)` first, once the page has settled."""
     os.environ["PELLOC_LOG_LEVEL"] = "debug"
     screen = drawing.Screen(display, None)
     session = drawing.Session(executable, display, home, "latency")
     try:
         drawing.click_through(screen, session, "latency")
+        if prepare:
+            prepare(screen, session)
         screen.stable(time.monotonic() + 30, lambda rows: True)
-        with open(session.log) as f:
-            f.seek(0, os.SEEK_END)
-            start = f.tell()
-        points = wavy_drag(SAMPLES)
-        chain = ["mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1"]
-        for x, y in points[1:]:
-            chain += ["sleep", str(SPACING), "mousemove", str(x), str(y)]
-        chain += ["sleep", "0.1", "mouseup", "1", "mousemove", "1000", "20"]
-        began = time.monotonic()
-        screen.xdotool(*chain)
-        took = time.monotonic() - began
-
-        def frames_so_far():
-            with open(session.log) as f:
-                f.seek(start)
-                return [dict(zip(FIELDS, map(int, m.groups()))) for m in LINE.finditer(f.read())]
-
-        # Until the frames have shown every sample (the press's and the release's too), or the log stays short.
-        drawing.poll(lambda: sum(f["samples"] for f in frames_so_far()) >= SAMPLES, 10)
-        frames = frames_so_far()
+        frames, took = timed_drag(screen, session, wavy_drag(SAMPLES))
         session.terminate()
         return frames, took
     finally:
