@@ -115,6 +115,11 @@ bool DesktopHost::open(std::string& failure)
     }
     // The frame timer paces; a swap that waited would sleep outside the run loop.
     SDL_GL_SetSwapInterval(0);
+    // Where the display can keep the window's pixels between swaps, a frame draws only what changed: a
+    // software rasteriser otherwise draws the whole window again for every frame.
+    if (!eglSurfaceAttrib(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_SWAP_BEHAVIOR,
+                          EGL_BUFFER_PRESERVED))
+        (void)eglGetError(); // not offered: each frame draws the whole drawable, which needs no error kept
     // Where the display takes the damage with the swap, only that part travels to the window system.
     const std::string extensions = eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
                                        ? eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
@@ -358,9 +363,20 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
         const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
         placement = {static_cast<int>(std::lround(part.minX() * sx)), static_cast<int>(std::lround(part.minY() * sy)),
                      backing_.width(), backing_.height()};
-        presenter_->draw(drawableWidth_, drawableHeight_, &placement);
+        // The surface is asked again each frame: only one that still keeps its pixels may be drawn in part.
+        EGLint behaviour = 0;
+        const bool keeps =
+            eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_SWAP_BEHAVIOR, &behaviour) &&
+            behaviour == EGL_BUFFER_PRESERVED;
+        const KeptPicture here{drawableWidth_, drawableHeight_, placement};
+        if (keeps && kept_ == here)
+            presenter_->drawChanged(drawableHeight_, placement, damage);
+        else
+            presenter_->draw(drawableWidth_, drawableHeight_, &placement);
+        kept_ = keeps ? std::optional<KeptPicture>(here) : std::nullopt;
     } else {
         presenter_->draw(drawableWidth_, drawableHeight_);
+        kept_.reset();
     }
     drawn_ = now();
     // The damage is the picture's; it is the drawable's where the picture fills the drawable.

@@ -2,6 +2,7 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/host/EventPump.h"
+#include "platform/host/FramePresenter.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,6 @@ class Timer;
 namespace desktop {
 
 class ClipboardImages;
-class FramePresenter;
 class InputWatcher;
 
 // The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
@@ -88,6 +88,14 @@ private:
     bool hasPicture_ = false;
     // The display's swap that takes the damage, when it offers one.
     void* swapWithDamage_ = nullptr;
+    // Where the last frame drew the picture, while the window's surface keeps it between swaps: the next
+    // frame at the same place draws only what changed.
+    struct KeptPicture {
+        int drawableWidth = 0, drawableHeight = 0;
+        FramePresenter::Placement placement;
+        bool operator==(const KeptPicture&) const = default;
+    };
+    std::optional<KeptPicture> kept_;
     EventPump pump_;
     std::unique_ptr<InputWatcher> watcher_;
     std::unique_ptr<ClipboardImages> clipboardImages_;

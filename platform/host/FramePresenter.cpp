@@ -146,6 +146,33 @@ void FramePresenter::draw(int drawableWidth, int drawableHeight, const Placement
         glViewport(placement->x, drawableHeight - placement->y - placement->height, placement->width,
                    placement->height);
     }
+    drawPicture();
+}
+
+void FramePresenter::drawChanged(int drawableHeight, const Placement& placement,
+                                 const std::vector<ca::PixelRect>& changed)
+{
+    if (!program_ || textureWidth_ == 0)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(placement.x, drawableHeight - placement.y - placement.height, placement.width, placement.height);
+    // A software rasteriser pays for every pixel it covers: only the changed ones are covered.
+    glEnable(GL_SCISSOR_TEST);
+    for (const ca::PixelRect& r : changed) {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(textureWidth_, r.x + r.width), y1 = std::min(textureHeight_, r.y + r.height);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        glScissor(placement.x + x0, drawableHeight - placement.y - y1, x1 - x0, y1 - y0);
+        drawPicture();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void FramePresenter::drawPicture()
+{
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glUseProgram(program_);

@@ -23,6 +23,7 @@ public:
     // Where in the drawable a picture goes, in pixels from its top left.
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Placement&) const = default;
     };
     // Brings `damage` of a `width` x `height` picture of premultiplied BGRA rows (top row first) into the
     // texture; all of it when the texture has another size.
@@ -32,8 +33,13 @@ public:
     void forget() { textureWidth_ = textureHeight_ = 0; }
     // The texture stretched over a drawable of that many pixels (or over `placement` of it, black around).
     void draw(int drawableWidth, int drawableHeight, const Placement* placement = nullptr);
+    // Where the drawable still holds the last draw of this texture at the same `placement`, one texel to a
+    // pixel: only `changed` (rectangles of the picture) is drawn again, the rest is already there.
+    void drawChanged(int drawableHeight, const Placement& placement, const std::vector<ca::PixelRect>& changed);
 
 private:
+    void drawPicture();
+
     unsigned program_ = 0;
     unsigned texture_ = 0;
     unsigned vertexArray_ = 0;

@@ -78,7 +78,9 @@ struct Screenshot {
             const unsigned char* p = &data[std::size_t(i) * 4];
             return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
         };
-        if (data.size() < 100 || word(11) != 32)
+        // Where the root shows beside the windows, xwd packs its pixels into three bytes.
+        const std::uint32_t stride = word(11) / 8;
+        if (data.size() < 100 || (stride != 4 && stride != 3) || word(12) < stride * word(4))
             return shot;
         const std::uint32_t headerSize = word(0), bytesPerLine = word(12), colours = word(19);
         const bool msbFirst = word(7) != 0;
@@ -89,8 +91,8 @@ struct Screenshot {
             return Screenshot{};
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x) {
-                const unsigned char* p = &data[offset + std::size_t(y) * bytesPerLine + std::size_t(x) * 4];
-                shot.rgb.push_back(msbFirst ? std::array<int, 3>{p[1], p[2], p[3]}
+                const unsigned char* p = &data[offset + std::size_t(y) * bytesPerLine + std::size_t(x) * stride];
+                shot.rgb.push_back(msbFirst ? std::array<int, 3>{p[stride - 3], p[stride - 2], p[stride - 1]}
                                             : std::array<int, 3>{p[2], p[1], p[0]});
             }
         return shot;

@@ -13,6 +13,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/View.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <cstdio>
@@ -180,6 +182,75 @@ TEST_F(DesktopHostTest, AfterEachPartialChangeTheScreenShowsTheFullComposite)
             }
         }
         EXPECT_EQ(differing, 0) << name << ": first at " << first;
+    }
+}
+
+class HostTestLandscapeRoot : public ui::ViewController {
+public:
+    unsigned long supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskLandscape; }
+};
+
+// Frames between resizes draw only what changed over what the window kept; when the window's size or the
+// picture's place in it changes, the whole window is drawn again: the black around the picture included.
+TEST_F(DesktopHostTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindowIsDrawnAgain)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    auto root = std::make_shared<HostTestLandscapeRoot>();
+    auto page = ui::View::create(window->bounds());
+    page->setBackgroundColor(ui::Color{0.9, 0.85, 0.8, 1});
+    root->setView(page);
+    window->setRootViewController(root);
+    auto mark = ui::View::create({100, 100, 50, 40});
+    mark->setBackgroundColor(ui::Color{0.1, 0.2, 0.7, 1});
+    page->addSubview(mark);
+    window->makeKeyAndVisible();
+    host->tick();
+    auto screen = ui::Screen::mainScreen();
+    const std::string display = "DISPLAY=" + server.display() + " ";
+
+    // A window taller than wide shows the landscape interface in a centred square, black above and below; a
+    // shorter one moves that square up without changing its size.
+    const std::vector<std::pair<int, int>> sizes{{640, 760}, {640, 700}, {1024, 768}};
+    for (const auto& [width, height] : sizes) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        ns::testing::run(display + "xdotool search --name '^Pelloc$' windowsize " + std::to_string(width) + " " +
+                         std::to_string(height));
+        for (int i = 0; i < 200 && screen->hostSize() != ui::Size{double(width), double(height)}; ++i) {
+            SDL_WaitEventTimeout(nullptr, 10);
+            host->tick();
+        }
+        ASSERT_EQ(screen->hostSize(), (ui::Size{double(width), double(height)})) << size;
+        // A small change after the resize, drawn in part over what the resize's frame drew.
+        mark->setFrame({mark->frame().minX() + 7, 100, 50, 40});
+        host->tick();
+        host->tick();
+
+        const ui::Rect part = screen->rectInHost();
+        const cg::Image full =
+            ui::Application::sharedApplication()->compositeVisibleWindows(window->frame(), screen->scale());
+        const int left = int(std::lround(part.minX())), top = int(std::lround(part.minY()));
+        ASSERT_LE(left + full.width(), width) << size;
+        ASSERT_LE(top + full.height(), height) << size;
+        const Screenshot shot = Screenshot::take(server.display());
+        shot.save("desktop_host_resized_" + size + ".png");
+        ASSERT_GE(shot.width, width) << size;
+        ASSERT_GE(shot.height, height) << size;
+        ASSERT_GT(full.width(), 0) << size;
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::array<int, 3> expected{0, 0, 0};
+                const int px = x - left, py = y - top;
+                if (px >= 0 && py >= 0 && px < full.width() && py < full.height()) {
+                    const std::uint8_t* texel = full.data() + std::size_t(py) * full.bytesPerRow() + 4 * px;
+                    expected = {texel[2], texel[1], texel[0]};
+                }
+                if (shot.at(x, y) != expected && !differing++)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+        EXPECT_EQ(differing, 0) << size << ": first at " << first;
     }
 }
 
