@@ -19,6 +19,7 @@
 namespace {
 constexpr double kContinueHeight = 44;
 constexpr double kContinueMargin = 15;
+constexpr double kTourDesignWidth = 1024;
 } // namespace
 
 std::shared_ptr<OGQTourViewController>
@@ -41,12 +42,18 @@ OGQTourViewController::~OGQTourViewController()
 void OGQTourViewController::loadView()
 {
     const ui::Rect app = OGQViewConstants::appFrame();
-    const double W = app.width(), H = app.height();
     signInHeight_ = OGQUIDeviceCurrentDeviceIsPad() ? 87 : 50;
     const double S = signInHeight_;
     auto root = ui::View::create(app);
     root->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    root->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     setView(root);
+    // The pages' art is drawn for the pad's width: a wider window shows it centred on the white, whole.
+    const double W = std::min(app.width(), kTourDesignWidth), H = app.height();
+    auto content = ui::View::create({std::floor((app.width() - W) / 2), 0, W, H});
+    content->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
+                                 ui::ViewAutoresizingFlexibleHeight);
+    root->addSubview(content);
 
     auto self = std::static_pointer_cast<OGQTourViewController>(shared_from_this());
     scrollView_ = ui::ScrollView::create({0, 0, W, H - 10 - 21 - S});
@@ -56,20 +63,20 @@ void OGQTourViewController::loadView()
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBounces(false);
     scrollView_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self));
-    root->addSubview(scrollView_);
+    content->addSubview(scrollView_);
 
     pageControl_ = OGQPageControl::initWithFrame({0, H - 21 - S, W, 8});
-    root->addSubview(pageControl_);
+    content->addSubview(pageControl_);
     signInView_ =
         OGQTourSignInView::initWithFrame({0, H - S, W, S}, std::static_pointer_cast<OGQTourSignInViewDelegate>(self));
-    root->addSubview(signInView_);
+    content->addSubview(signInView_);
 
     const ui::Size pageSize = scrollView_->bounds().size;
     for (const auto& page : pages_) {
         page->view()->setFrame({0, 0, pageSize.width, pageSize.height});
         page->setAccentColor(accentColor());
         // Each right above the scroll view, so the first page ends on top.
-        root->insertSubviewAbove(page->view(), scrollView_.get());
+        content->insertSubviewAbove(page->view(), scrollView_.get());
         addChildViewController(page);
         page->didMoveToParentViewController(this);
     }

@@ -193,6 +193,7 @@ std::shared_ptr<PellocToolsView> RootViewController::pellocToolsView()
         pellocToolsView_ =
             PellocToolsView::initWithFrame({0, 0, root->bounds().width(), root->bounds().height()}, shareMenuDelegate_);
         pellocToolsView_->setHidden(true);
+        pellocToolsView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
         root->addSubview(pellocToolsView_);
         if (hudView_)
             hudView_->setPellocToolsView(pellocToolsView_);

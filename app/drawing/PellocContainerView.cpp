@@ -7,6 +7,7 @@
 #include "app/drawing/PellocCanvasView.h"
 #include "app/drawing/StravenCommands.h"
 #include "app/model/AppData.h"
+#include "app/model/AppDataConstants.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"
 #include "app/model/Model.h"
@@ -30,6 +31,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageNamed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -106,6 +108,7 @@ void PellocContainerView::setUp(const ui::Rect& frame)
     createImageSelectionIndicator();
     createActivityView(rect);
     createGestureController();
+    createSurround();
     // The page keeps its size and stays centred when the window changes size: its layers move with their
     // margins, so a touch still lands on the point of the page under it.
     const unsigned long centred = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
@@ -146,6 +149,45 @@ void PellocContainerView::createPaperBackgroundView(const ui::Rect& rect)
     paperBackgroundView_ = ui::ImageView::create(ViewConstants::paperBackgroundImage().value_or(cg::Image()));
     paperBackgroundView_->setFrame(rect);
     addSubview(paperBackgroundView_);
+}
+
+void PellocContainerView::createSurround()
+{
+    // Below everything, so the page's veil and a moved page lie over it as over the home screen; touches go on to
+    // this view as they did where nothing was.
+    std::size_t index = 0;
+    for (auto* side : {&leftSurround_, &rightSurround_}) {
+        *side = ui::View::create();
+        (*side)->setBackgroundColor(ui::Color{0.9, 0.9, 0.9, 1});
+        (*side)->setUserInteractionEnabled(false);
+        insertSubview(*side, index++);
+    }
+}
+
+ui::Rect PellocContainerView::pageFrame() const
+{
+    const cg::Size page = AppDataConstants::canvasSize();
+    return {bounds().minX() + (bounds().width() - page.width) / 2,
+            bounds().minY() + (bounds().height() - page.height) / 2, page.width, page.height};
+}
+
+void PellocContainerView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    if (!leftSurround_)
+        return;
+    const ui::Rect page = pageFrame();
+    const ui::Rect b = bounds();
+    leftSurround_->setFrame({b.minX(), b.minY(), std::max(0.0, page.minX() - b.minX()), b.height()});
+    rightSurround_->setFrame({page.maxX(), b.minY(), std::max(0.0, b.maxX() - page.maxX()), b.height()});
+}
+
+void PellocContainerView::setSurroundHidden(bool hidden)
+{
+    if (!leftSurround_)
+        return;
+    leftSurround_->setHidden(hidden);
+    rightSurround_->setHidden(hidden);
 }
 
 void PellocContainerView::createRenditionView(const ui::Rect& rect)

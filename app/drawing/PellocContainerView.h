@@ -58,6 +58,12 @@ public:
     void disableRuler();
     // The page is closing: the on-screen ruler's state becomes the ruler setting, and the ruler goes off.
     void willExitPellocMode();
+    // The plain surround beside the page in a window wider than the page; hidden while the page shrinks onto
+    // its card, which shows the home screen around it.
+    void setSurroundHidden(bool hidden);
+    // The page's rectangle in this view's coordinates: the design's size, centred.
+    [[nodiscard]] ui::Rect pageFrame() const;
+    void layoutSubviews() override;
     void updateEraserIndicatorSize(double size, ui::Point centeredAt);
 
     void updatePellocContents();
@@ -100,6 +106,7 @@ protected:
 private:
     void setUp(const ui::Rect& frame);
     void createPaperBackgroundView(const ui::Rect& rect);
+    void createSurround();
     void createRenditionView(const ui::Rect& rect);
     void createContentsView(const ui::Rect& rect);
     void createCanvasView(const ui::Rect& rect);
@@ -117,6 +124,8 @@ private:
     std::shared_ptr<GestureController> gestureController_;
     std::shared_ptr<PellocRenditionView> renditionView_;
     std::shared_ptr<ui::ImageView> paperBackgroundView_;
+    std::shared_ptr<ui::View> leftSurround_;
+    std::shared_ptr<ui::View> rightSurround_;
     std::shared_ptr<ui::View> contentsView_;
     std::shared_ptr<PellocCanvasView> canvasView_;
     std::shared_ptr<PellocImageView> backgroundImageView_;

@@ -48,6 +48,7 @@
 #include "sharedui/OGQZoomTransitions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -229,13 +230,25 @@ void OrganizerView::modelChanged(const std::string& keyPath)
 
 ui::Rect OrganizerView::listFrame() const
 {
-    // The cards' metrics are made for the application frame, at the top left of a larger window.
+    // The cards' and the grid's metrics are made for the application frame: in a wider window that frame sits
+    // centred, whole points from the left, so the list's card and the grid's columns stay in the middle.
     const cg::Rect app = ViewConstants::appFrame();
-    return {bounds().minX(), bounds().minY(), app.width(), app.height()};
+    const double margin = std::max(0.0, std::floor((bounds().width() - app.width()) / 2));
+    return {bounds().minX() + margin, bounds().minY(), app.width(), app.height()};
 }
 
 void OrganizerView::layoutSubviews()
 {
+    // The edit mode's covers reach from the centred card to the window's edges.
+    const ui::Rect list = listFrame();
+    const double before = list.minX() - bounds().minX(), after = bounds().maxX() - list.maxX();
+    ui::Rect left = OrganizerConstants::projectEditModeLeftCoverFrame();
+    left.size.width += before;
+    leftCoverView_->setFrame(left);
+    ui::Rect right = OrganizerConstants::projectEditModeRightCoverFrame();
+    right.origin.x += before;
+    right.size.width += after;
+    rightCoverView_->setFrame(right);
     // A transition's transforms are about the views' centres and the settled grid keeps the list shrunk, so only
     // the settled list takes a new frame; the grid is invisible then.
     if (gridTransitionMode_ != List)
@@ -798,7 +811,8 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
     pageOpener_(pageCell->documentGuid());
 
     auto area = drawingArea();
-    const ui::Rect target = area ? area->frame() : bounds();
+    // Onto the page itself, which in a wider window sits centred with the plain surround beside it.
+    const ui::Rect target = area ? area->convertRectToView(area->pageFrame(), this) : bounds();
     std::weak_ptr<OrganizerView> weak = std::static_pointer_cast<OrganizerView>(shared_from_this());
     std::weak_ptr<ui::CollectionView> weakList = collectionView;
     ui::View::animateWithDurationUsingSpringWithDamping(
@@ -854,7 +868,8 @@ void OrganizerView::closePage()
     if (mode != AppMode::Drawing && mode != AppMode::Image)
         return;
     auto area = drawingArea();
-    const ui::Rect a = area ? area->frame() : bounds();
+    // The page, centred in the drawing area, shrinks onto its cell; the surround beside it goes at once.
+    const ui::Rect a = area ? area->convertRectToView(area->pageFrame(), this) : bounds();
     const ui::Rect f = selectedPellocFrame_;
     const double sx = a.width() > 0 ? f.width() / a.width() : 1;
     const double sy = a.height() > 0 ? f.height() / a.height() : 1;
@@ -867,6 +882,7 @@ void OrganizerView::closePage()
     keepListInWindow(true);
     if (area) {
         area->setClipsToBounds(true);
+        area->setSurroundHidden(true);
         area->willExitPellocMode();
     }
     std::weak_ptr<OrganizerView> weak = std::static_pointer_cast<OrganizerView>(shared_from_this());
@@ -886,6 +902,7 @@ void OrganizerView::closePage()
                 drawing->setHidden(true);
                 drawing->setTransform(ui::AffineTransform::identity());
                 drawing->setClipsToBounds(false);
+                drawing->setSurroundHidden(false);
             }
             if (auto device = VoruzaDevice::sharedInstanceIfMade())
                 device->dismissNibbetMenuAnimated(true);

@@ -62,6 +62,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -161,6 +162,7 @@ void PellocToolsView::build()
     const double w = bounds().width(), h = bounds().height();
     headerBar_ = ui::View::create();
     headerBar_->setFrame({0, 0, w, PellocConstants::toolbarHeight()});
+    headerBar_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     headerBar_->setBackgroundColor(PellocConstants::toolbarBackgroundColor());
     addSubview(headerBar_);
     buildHeaderBar();
@@ -174,11 +176,16 @@ void PellocToolsView::build()
         addSubview(penMenuButton_);
     }
 
+    // The bar and its panels follow the window's size: Close at the left, the page's buttons at the right and
+    // the tools in the middle, where they sit over the centred page.
+    const unsigned long fill = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     historySliderView_ = HistorySliderView::initWithFrame({0, 0, w, h});
+    historySliderView_->setAutoresizingMask(fill);
     historySliderView_->show(false, HistorySliderView::Animation::None);
     addSubview(historySliderView_);
 
     imageControllerView_ = ImageControllerView::initWithFrame({0, 0, w, h});
+    imageControllerView_->setAutoresizingMask(fill);
     imageControllerView_->show(false, false);
     addSubview(imageControllerView_);
 
@@ -191,6 +198,7 @@ void PellocToolsView::build()
     addSubview(gestureEnableButton_);
 
     eyedropperMenuView_ = MYREyedropperMenuView::initWithFrame({0, 0, w, h}, self());
+    eyedropperMenuView_->setAutoresizingMask(fill);
     eyedropperMenuView_->setHidden(true);
     eyedropperMenuView_->setAlpha(0);
     eyedropperMenuView_->setAccentColor(ViewConstants::accentColor());
@@ -246,7 +254,7 @@ void PellocToolsView::buildHeaderBar()
     shareButton_->setAccessibilityLabel(std::string("shareButton"));
     shareButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::shareButtonTapped);
     headerBar_->addSubview(shareButton_);
-    shareButtonCenter_ = shareButton_->center();
+    shareButtonCenter_ = {w - shareButton_->center().x, shareButton_->center().y};
 
     activityIndicatorView_ = MYRActivityIndicatorView::init();
     activityIndicatorView_->setAccentColor(accent);
@@ -266,7 +274,7 @@ void PellocToolsView::buildHeaderBar()
     imageButton_->setAccessibilityLabel(std::string("imageButton"));
     imageButton_->addAction(ui::ControlEventTouchUpInside, self(), &PellocToolsView::imageButtonTapped);
     headerBar_->addSubview(imageButton_);
-    imageButtonCenter_ = imageButton_->center();
+    imageButtonCenter_ = {w - imageButton_->center().x, imageButton_->center().y};
 
     voruzaDeviceSettingsButton_ = VoruzaDevicePenSettingButton::create();
     voruzaDeviceSettingsButton_->setFrame({w - 150, 9, kVoruzaDeviceButtonSize, kVoruzaDeviceButtonSize});
@@ -294,16 +302,28 @@ void PellocToolsView::buildHeaderBar()
     showToolsButton_->setAlpha(0);
     showToolsButton_->setAccessibilityLabel(std::string("toggleToolbarButton"));
 
+    // The tools keep their place over the design's width, which sits centred in a wider bar.
+    const double centring = std::max(0.0, std::floor((w - ViewConstants::appFrame().width()) / 2));
     pellocMarkingToolMenu_ =
-        PellocMarkingToolMenu::initWithFrame({PellocConstants::markingToolsXPosition(), 0,
+        PellocMarkingToolMenu::initWithFrame({PellocConstants::markingToolsXPosition() + centring, 0,
                                               PellocConstants::markingToolsWidth(), PellocConstants::toolbarHeight()},
                                              self(), self(), self());
+    pellocMarkingToolMenu_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
+                                                ui::ViewAutoresizingFlexibleRightMargin);
     headerBar_->addSubview(pellocMarkingToolMenu_);
+    for (const auto& right :
+         {std::shared_ptr<ui::View>(shareButton_), std::shared_ptr<ui::View>(imageButton_),
+          std::shared_ptr<ui::View>(voruzaDeviceSettingsButton_), std::shared_ptr<ui::View>(touchStravenButton_),
+          std::shared_ptr<ui::View>(fullScreenButton_), std::shared_ptr<ui::View>(showToolsButton_)})
+        if (right)
+            right->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
 
     const double panelWidth = PellocConstants::markingToolsEditViewWidth();
     const double x = double(std::ceil(float((w - panelWidth) / 2)));
     editMenuView_ = PellocMarkingToolEditView::initWithFrame(
         {x, 0, panelWidth, PellocConstants::markingToolsEditViewHeight()}, self());
+    editMenuView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
+                                       ui::ViewAutoresizingFlexibleRightMargin);
     editMenuView_->setTransform(cg::AffineTransform::translation(0, -PellocConstants::toolbarHeight()));
     insertSubviewBelow(editMenuView_, headerBar_.get());
 }
@@ -372,8 +392,9 @@ void PellocToolsView::updateVoruzaDeviceButtonVisibility()
     const bool supported = stylus && stylus->areActiveStyliSupported();
     voruzaDeviceSettingsButton_->setHidden(!(supported && stylus->shouldConnectToFirstAvailableStylus()));
     const double shift = supported ? 0 : 50;
-    shareButton_->setCenter({shareButtonCenter_.x + shift, shareButtonCenter_.y});
-    imageButton_->setCenter({imageButtonCenter_.x + shift, imageButtonCenter_.y});
+    const double right = headerBar_->bounds().width();
+    shareButton_->setCenter({right - shareButtonCenter_.x + shift, shareButtonCenter_.y});
+    imageButton_->setCenter({right - imageButtonCenter_.x + shift, imageButtonCenter_.y});
     activityIndicatorView_->setCenter(shareButton_->center());
 }
 
@@ -399,6 +420,9 @@ void PellocToolsView::positionGestureEnableButton()
     const double x = right ? b.width() / 2 : bounds().maxX() - b.width() / 2;
     const double y = double(int(PellocConstants::toolbarHeight() + 40)) + b.height() / 2;
     gestureEnableButton_->setCenter({x, y});
+    // Kept at its edge when the window changes size.
+    gestureEnableButton_->setAutoresizingMask(right ? ui::ViewAutoresizingFlexibleRightMargin
+                                                    : ui::ViewAutoresizingFlexibleLeftMargin);
     gestureEnableButton_->setIsPenWritingStyleRight(right ? GestureEnableButton::WritingSide::Right
                                                           : GestureEnableButton::WritingSide::Left);
 }

@@ -204,6 +204,7 @@ private:
     std::shared_ptr<ui::Button> closePellocButton_;
     std::shared_ptr<ui::Button> shareButton_;
     std::shared_ptr<ui::Button> imageButton_;
+    // Their centres counted from the bar's right edge (x) and its top (y), so they stay put as the bar widens.
     ui::Point shareButtonCenter_;
     ui::Point imageButtonCenter_;
     std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;

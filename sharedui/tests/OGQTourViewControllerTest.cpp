@@ -115,8 +115,13 @@ TEST_F(OGQTourViewControllerTest, APadTourStacksPagesOverTheScrollViewBeneathThe
     EXPECT_EQ(tour->pageControl()->frame(), (ui::Rect{0, 660, 1024, 8}));
     EXPECT_EQ(tour->pageControl()->numberOfPages(), 4);
     EXPECT_EQ(tour->signInView()->frame(), (ui::Rect{0, 681, 1024, 87}));
-    // Order from the back: scroll view, the last page … the first page, then the dots and the bar.
-    const auto& views = tour->view()->subviews();
+    // Order from the back: scroll view, the last page … the first page, then the dots and the bar, together
+    // in the design's width; the way out above them at the window's edge.
+    const auto content = tour->scrollView()->superview();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->frame(), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(content->superview(), tour->view().get());
+    const auto& views = content->subviews();
     ASSERT_GE(views.size(), 7u);
     EXPECT_EQ(views[0], tour->scrollView());
     for (std::size_t i = 0; i < 4; ++i) {
@@ -140,6 +145,15 @@ TEST_F(OGQTourViewControllerTest, APadTourStacksPagesOverTheScrollViewBeneathThe
     EXPECT_EQ(button->frame().minY(), 15);
     EXPECT_EQ(button->frame().height(), 44);
     writePng("sharedui_tour_pad_page0.png");
+
+    // A wider window shows the pages whole in its middle, the way out still at its top right.
+    window->setFrame({0, 0, 1366, 768});
+    tour->view()->setFrame(window->bounds());
+    EXPECT_EQ(content->frame(), (ui::Rect{171, 0, 1024, 768}));
+    EXPECT_EQ(button->frame().maxX(), 1366 - 15);
+    window->setFrame({0, 0, 1024, 768});
+    tour->view()->setFrame(window->bounds());
+    EXPECT_EQ(content->frame(), (ui::Rect{0, 0, 1024, 768}));
     touches->tap(middle(button->frame()));
     app.advance(1);
     EXPECT_EQ(navigation->topViewController(), root);

@@ -44,6 +44,8 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     // The spinner's own dots are its business.
     tree = tree.substr(0, tree.find("hidden\n", tree.find("MYRActivityIndicatorView")) + 7);
     EXPECT_EQ(tree, "PellocContainerView (0 0; 1024 768)\n"
+                    "  View (0 0; 0 0)\n"
+                    "  View (0 0; 0 0)\n"
                     "  ImageView (0 0; 1024 768)\n"
                     "  PellocRenditionView (0 0; 1024 768) hidden\n"
                     "    ImageView (0 0; 1024 768)\n"
@@ -69,6 +71,24 @@ TEST_F(ScreenTest, TheContainerStacksThePageArea)
     EXPECT_TRUE(container->rulerView()->clipsToBounds());
     EXPECT_EQ(container->activityView()->backgroundColor(), (ui::Color{1, 1, 1, 0.7}));
     EXPECT_EQ(container->activityIndicatorView()->accentColor(), ViewConstants::accentColor());
+    // A wider window keeps the page at its size in the middle, a plain surround beside it over what lies beneath;
+    // touches beside the page still reach the container.
+    container->setFrame({0, 0, 1366, 768});
+    container->layoutIfNeeded();
+    EXPECT_EQ(container->pageFrame(), (ui::Rect{171, 0, 1024, 768}));
+    EXPECT_EQ(container->paperBackgroundView()->frame(), container->pageFrame());
+    EXPECT_EQ(container->canvasView()->superview()->frame(), container->pageFrame());
+    const auto& left = container->subviews()[0];
+    const auto& right = container->subviews()[1];
+    EXPECT_EQ(left->frame(), (ui::Rect{0, 0, 171, 768}));
+    EXPECT_EQ(right->frame(), (ui::Rect{1195, 0, 171, 768}));
+    for (const auto& side : {left, right}) {
+        EXPECT_EQ(side->backgroundColor(), (ui::Color{0.9, 0.9, 0.9, 1}));
+        EXPECT_FALSE(side->isUserInteractionEnabled());
+    }
+    EXPECT_EQ(container->hitTest({50, 400}, nullptr), container);
+    container->setSurroundHidden(true);
+    EXPECT_TRUE(left->isHidden() && right->isHidden());
     // The ruler is bound to the canvas and the ruler view, and let go with the container.
     EXPECT_EQ(ruler->gestureView.lock(), container->canvasView());
     EXPECT_EQ(ruler->presentationView.lock(), container->rulerView());
