@@ -5,8 +5,11 @@ its longer, scaled uniformly to the window (a landscape screen in a tall window 
 below). At each size the tour, the organizer's page list, its grid, the drawing screen with the colour popover and
 the settings show whole inside the window, each compared with the 1024x768 picture scaled; a click on the colour
 swatch opens the popover and one on the page list's "+" adds a page; a drag draws under the pointer within 2 pixels.
-At 1920x1080 the tool bar's icons are drawn from the 2x pictures, their edges as sharp as at 1x. Five wheel notches
-scroll the page list about 200 points. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+At 1280x720 and 1920x1080 (a 1365-point-wide interface) the tour, the grid and the drawing screen show the design's
+layout centred, their middle like the 1024x768 picture, and beside the page only its plain surround. At 1920x1080
+the tool bar's icons are drawn from the 2x pictures, their edges as sharp as at 1x, in the page open since 1024x768
+and in one opened anew. Five wheel notches scroll the page list about 200 points. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import tempfile
@@ -28,6 +31,8 @@ LIST_HEADER = (300, 60)
 CARD = (512, 380)
 COLOR_BUTTON = (691, 22)
 CONTINUE_Y = 37
+# Screens laid out for the design's width, shown centred in a wider interface.
+CENTRED = ("tour", "grid", "drawing")
 
 
 class Fit:
@@ -61,6 +66,10 @@ class Fit:
         """A point counted from the interface's right edge."""
         return (self.size[0] - point[0], point[1])
 
+    def mid(self, point):
+        """A point of a screen laid out for the design's width, which a wider interface shows centred."""
+        return (point[0] + (self.size[0] - DESIGN[0]) // 2, point[1])
+
 
 def is_home(fit, rows):
     return all(drawing.is_accent(fit.pixel(rows, p)) for p in
@@ -68,11 +77,11 @@ def is_home(fit, rows):
 
 
 def is_list(fit, rows):
-    return is_home(fit, rows) and drawing.is_white(fit.pixel(rows, LIST_HEADER))
+    return is_home(fit, rows) and drawing.is_white(fit.pixel(rows, fit.mid(LIST_HEADER)))
 
 
 def is_grid(fit, rows):
-    return is_home(fit, rows) and not drawing.is_white(fit.pixel(rows, LIST_HEADER))
+    return is_home(fit, rows) and not drawing.is_white(fit.pixel(rows, fit.mid(LIST_HEADER)))
 
 
 def tour_shown(fit, rows):
@@ -101,8 +110,8 @@ def outside_is_black(fit, rows):
     return True
 
 
-def shrunk(fit, rows, cells=(64, 48)):
-    """The interface's left 1024 x 768 points (its top when upright) as a grid of mean colours."""
+def shrunk(fit, rows, cells=(64, 48), left=0):
+    """1024 x 768 points of the interface from `left` (its top when upright) as a grid of mean colours."""
     cw, ch = cells
     out = []
     for j in range(ch):
@@ -110,11 +119,40 @@ def shrunk(fit, rows, cells=(64, 48)):
             total, n = [0, 0, 0], 0
             for dy in (0.25, 0.75):
                 for dx in (0.25, 0.75):
-                    p = fit.pixel(rows, ((i + dx) * DESIGN[0] / cw, (j + dy) * DESIGN[1] / ch))
+                    p = fit.pixel(rows, (left + (i + dx) * DESIGN[0] / cw, (j + dy) * DESIGN[1] / ch))
                     total = [a + b for a, b in zip(total, p)]
                     n += 1
             out.append(tuple(t / n for t in total))
     return out
+
+
+def extent(fit, rows, y_point, inside):
+    """The first and last window columns of a row (in the interface's points) whose pixel is `inside`."""
+    x0, y = fit.at((0, y_point))
+    x1 = int(fit.left + fit.size[0] * fit.scale) - 1
+    columns = [x for x in range(x0, x1 + 1) if inside(drawing.Screen.pixel(rows, x, y))]
+    return (columns[0] - x0, x1 - columns[-1]) if columns else None
+
+
+def margins_equal(fit, rows, name, y_point, inside):
+    """The content of a row sits centred: its left and right margins in the window within 3 pixels."""
+    found = extent(fit, rows, y_point, inside)
+    check(found is not None, f"{name} at {fit.window}: nothing of the screen in its row {y_point}")
+    left, right = found
+    print(f"{name} at {fit.window[0]}x{fit.window[1]}: margins {left} and {right} px")
+    check(left > 0 and abs(left - right) <= 3,
+          f"{name} at {fit.window}: its content is not centred (margins {left} and {right} px)")
+
+
+def plain_beside(fit, rows, name):
+    """Beside the centred page only the plain surround: one colour, none of the home screen beneath."""
+    margin = (fit.size[0] - DESIGN[0]) / 2
+    samples = [fit.pixel(rows, (x, y)) for y in range(80, 760, 20)
+               for x in list(range(2, int(margin) - 2, 8)) + list(range(int(fit.size[0] - margin) + 2,
+                                                                          fit.size[0] - 2, 8))]
+    spread = max(max(p[c] for p in samples) - min(p[c] for p in samples) for c in range(3))
+    print(f"{name} at {fit.window[0]}x{fit.window[1]}: the surround's colours spread {spread}")
+    check(spread <= 8, f"{name} at {fit.window}: something shows beside the page (colours spread {spread})")
 
 
 def likeness(a, b):
@@ -164,6 +202,17 @@ class Run:
             self.likenesses.append((name, fit.window, alike))
             print(f"{name} at {fit.window[0]}x{fit.window[1]}: {alike:.0%} like the 1024x768 picture scaled")
             check(alike >= 0.9, f"{name} at {fit.window}: only {alike:.0%} like the 1024x768 picture scaled")
+        elif name in CENTRED and fit.size[0] > DESIGN[0] and name in self.references:
+            # A wider screen shows the design's layout in its middle, the extra width shared on both sides.
+            alike = likeness(self.references[name], shrunk(fit, rows, left=(fit.size[0] - DESIGN[0]) // 2))
+            self.likenesses.append((name, fit.window, alike))
+            print(f"{name} at {fit.window[0]}x{fit.window[1]}: its middle {alike:.0%} like the 1024x768 picture")
+            check(alike >= 0.9, f"{name} at {fit.window}: its middle is only {alike:.0%} like the 1024x768 picture")
+            if name == "tour":
+                margins_equal(fit, rows, name, 200, lambda p: max(p) < 250)
+            elif name == "drawing":
+                margins_equal(fit, rows, name, 400, lambda p: min(p) > 200)
+                plain_beside(fit, rows, name)
 
 
 def tour_at_every_size(run):
@@ -191,7 +240,7 @@ def shift_between(before, after, x, top, bottom, most=320):
 
 def wheel_scrolls_the_page_list(run, fit):
     """Five notches of the wheel over the page list scroll it by about 200 points (40 a notch)."""
-    x, y = fit.at(CARD)
+    x, y = fit.at(fit.mid(CARD))
     run.screen.xdotool("mousemove", str(x), str(y))
     before = run.settle(lambda r: is_list(fit, r), "the page list before the wheel")
     run.screen.xdotool("click", "--repeat", "5", "--delay", "60", "5")
@@ -213,9 +262,9 @@ def home_at(run, fit):
     rows = run.settle(lambda r: is_list(fit, r), f"the page list at {name}")
     run.compare(fit, "organizer", rows, fit.size == DESIGN)
     # "+" in the list's header adds a page: the header's count changes.
-    count = (drawing.LIST_LEFT + 100, 70, drawing.LIST_LEFT + 260, 92)
+    count = (fit.mid((drawing.LIST_LEFT + 100, 0))[0], 70, fit.mid((drawing.LIST_LEFT + 260, 0))[0], 92)
     before = [fit.pixel(rows, (cx, cy)) for cx in range(count[0], count[2], 2) for cy in range(count[1], count[3], 2)]
-    run.click(fit, drawing.ADD_BUTTON)
+    run.click(fit, fit.mid(drawing.ADD_BUTTON))
     drawing.wait_for(lambda: [fit.pixel(run.window.shot(), (cx, cy)) for cx in range(count[0], count[2], 2)
                               for cy in range(count[1], count[3], 2)] != before, 20,
                      f"'+' at {name} added no page" + run.session.ending())
@@ -223,14 +272,14 @@ def home_at(run, fit):
     run.window.shot(f"sizes_added_page_{name}")
     # Ctrl with the wheel over the card pinches the list into the grid; a click on the cell brings it back.
     for _ in range(8):
-        x, y = fit.at(CARD)
+        x, y = fit.at(fit.mid(CARD))
         run.screen.xdotool("mousemove", str(x), str(y), "keydown", "ctrl", "click", "5", "click", "5", "click", "5",
                            "keyup", "ctrl")
         if drawing.poll(lambda: is_grid(fit, run.window.shot()), 5):
             break
     rows = run.settle(lambda r: is_grid(fit, r), f"the grid at {name}")
     run.compare(fit, "grid", rows, fit.size == DESIGN)
-    cell = (537, 160)
+    cell = fit.mid((537, 160))
     run.until(fit, cell, lambda r: is_list(fit, r), f"the grid's cell at {name}")
     # The settings beside the strip.
     listed = run.settle(lambda r: is_list(fit, r), f"the page list after the grid at {name}")
@@ -250,7 +299,7 @@ def drag_draws_under_the_pointer(run, fit, name, y_point):
     """A stroke across the page: the ink's rows in the window centre on the pointer's row within 2 pixels."""
     blank = run.settle(lambda r: True, f"{name}: the page before the stroke")
     x_from, x_to = 250, 700
-    points = [fit.at((x, y_point)) for x in range(x_from, x_to + 1, 15)]
+    points = [fit.at(fit.mid((x, y_point))) for x in range(x_from, x_to + 1, 15)]
     drawing.drag(run.screen, points)
     rows = run.settle(drawing.reaches_the_end(blank, points), f"{name}: the stroke")
     y = points[0][1]
@@ -270,8 +319,8 @@ def drag_draws_under_the_pointer(run, fit, name, y_point):
 
 def popover_shown(fit, rows):
     """The colour panel under the swatch: the wheel's strong colours in the panel's part of the window."""
-    x0, y0 = fit.at((COLOR_BUTTON[0] - 150, 200))
-    x1, y1 = fit.at((COLOR_BUTTON[0] + 150, 530))
+    x0, y0 = fit.at(fit.mid((COLOR_BUTTON[0] - 150, 200)))
+    x1, y1 = fit.at(fit.mid((COLOR_BUTTON[0] + 150, 530)))
     vivid = sum(1 for y in range(y0, y1, 3) for x in range(x0, x1, 3)
                 if max(drawing.Screen.pixel(rows, x, y)) - min(drawing.Screen.pixel(rows, x, y)) > 120)
     return vivid > 400 * fit.scale * fit.scale
@@ -279,7 +328,7 @@ def popover_shown(fit, rows):
 
 def edge_sharpness(fit, rows, box):
     """The steepest step between neighbouring pixels of the tool bar's icons, as a share of the darkest one."""
-    (x0, y0), (x1, y1) = fit.at(box[:2]), fit.at(box[2:])
+    (x0, y0), (x1, y1) = fit.at(fit.mid(box[:2])), fit.at(fit.mid(box[2:]))
     steps = []
     for y in range(y0, y1):
         for x in range(x0, x1 - 1):
@@ -294,7 +343,7 @@ def drawing_at(run, fit):
     name = f"{fit.window[0]}x{fit.window[1]}"
     rows = run.settle(lambda r: drawing.is_white(fit.pixel(r, (200, 10))), f"the drawing screen at {name}")
     run.compare(fit, "drawing", rows, fit.size == DESIGN)
-    run.until(fit, COLOR_BUTTON, lambda r: popover_shown(fit, r), f"the colour swatch at {name}")
+    run.until(fit, fit.mid(COLOR_BUTTON), lambda r: popover_shown(fit, r), f"the colour swatch at {name}")
     rows = run.settle(lambda r: popover_shown(fit, r), f"the colour panel at {name}")
     run.compare(fit, "colour_panel", rows, fit.size == DESIGN)
     for _ in range(3):
@@ -335,21 +384,24 @@ def scenario(executable, display, png_dir, home):
             rows = drawing_at(run, fit)
             sharpness[(width, height)] = edge_sharpness(fit, rows, toolbar)
         print("the tool bar's steepest edges: " + ", ".join(f"{w}x{h} {v:.0f}" for (w, h), v in sharpness.items()))
-        # The tool bar made anew at 1920x1080 takes the 2x pictures: edges as steep as at 1x.
+        # A 1x picture enlarged 1.4 times blurs its edges (about 182 of 255 here); a 2x one made smaller keeps most
+        # of their steepness (215 to 230, by where the resampling falls). The open page's tool bar takes the 2x
+        # pictures when the window grows past scale 1, and one made anew at 1920x1080 has them too.
+        check(sharpness[(1920, 1080)] >= 0.8 * sharpness[DESIGN],
+              f"the tool bar's icons resized to 1920x1080 are softer than at 1x ({sharpness[(1920, 1080)]:.0f}"
+              f" against {sharpness[DESIGN]:.0f}): the 1x pictures enlarged")
         fit = Fit(1920, 1080, True)
         run.window.resize(1920, 1080)
         run.until(fit, drawing.CLOSE, lambda r: is_list(fit, r), "closing the page at 1920x1080")
         run.settle(lambda r: is_list(fit, r), "the page list at 1920x1080")
-        run.until(fit, drawing.CENTRE, lambda r: not is_list(fit, r), "the first page at 1920x1080")
+        run.until(fit, fit.mid(drawing.CENTRE), lambda r: not is_list(fit, r), "the first page at 1920x1080")
         rows = run.settle(lambda r: drawing.is_white(fit.pixel(r, (200, 10))), "the page reopened at 1920x1080")
         run.window.shot("sizes_toolbar_1920x1080_reopened")
         large = edge_sharpness(fit, rows, toolbar)
         print(f"the tool bar reopened at 1920x1080: steepest edges {large:.0f} against {sharpness[DESIGN]:.0f} at 1x")
-        # A 1x picture enlarged 1.4 times blurs its edges; a 2x one made smaller keeps most of their steepness
-        # (215 to 230 of 255 here, by where the resampling falls), well above the enlarged one's.
-        check(large >= 0.8 * sharpness[DESIGN] and large > sharpness[(1920, 1080)] * 1.1,
-              f"the tool bar's icons at 1920x1080 are softer than at 1x ({large:.0f} against {sharpness[DESIGN]:.0f}"
-              f" at 1x and {sharpness[(1920, 1080)]:.0f} enlarged)")
+        check(large >= 0.8 * sharpness[DESIGN],
+              f"the tool bar's icons reopened at 1920x1080 are softer than at 1x ({large:.0f} against"
+              f" {sharpness[DESIGN]:.0f})")
     finally:
         session.close()
 

@@ -3,6 +3,7 @@
 #include "platform/ca/Layer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/WheelScrolling.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -130,8 +131,10 @@ void EventPump::resize(double width, double height)
     const double scale = screen->scale();
     ui::View::performWithoutAnimation([&] { app->screenDidChangeSize({width, height}, orientation); });
     if (screen->scale() != scale) {
-        for (const auto& window : app->windows())
+        for (const auto& window : app->windows()) {
             pumpRedrawAtScale(*window->layer(), scale, screen->scale());
+            ui::followScreenScale(*window);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/host/EventPump.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/controls/ImageNamed.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
@@ -204,6 +207,28 @@ TEST_F(ScaledWindowTest, AHighDensityWindowDrawsItsOwnPixelsAndDrawnLayersFollow
     EXPECT_DOUBLE_EQ(screen->scale(), 1.5625);
     EXPECT_DOUBLE_EQ(drawn->layer()->contentsScale(), 1.5625) << "a layer that draws itself draws at the new scale";
     EXPECT_EQ(picture->layer()->contentsScale(), 2) << "one that draws nothing keeps its pixels";
+}
+
+TEST_F(ScaledWindowTest, NamedPicturesShownFollowTheScaleAcrossOne)
+{
+    ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+    resize(1024, 768);
+    ASSERT_EQ(ui::Screen::mainScreen()->scale(), 1);
+    auto icon = ui::ImageView::create(ui::imageNamed("tools_share"));
+    surface->addSubview(icon);
+    ASSERT_EQ(icon->image().scale(), 1);
+    // A resize past scale 1 shows the 2x picture in the view already on screen; a resize back, the 1x one.
+    const struct {
+        int width, height;
+        double pictureScale;
+    } cases[] = {{1920, 1080, 2}, {1280, 960, 2}, {800, 600, 1}, {2048, 1536, 2}, {1024, 768, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        EXPECT_EQ(icon->image().scale(), c.pictureScale);
+        EXPECT_EQ(icon->image().width(), int(28 * c.pictureScale));
+    }
+    ns::Bundle::setMainBundlePath({});
 }
 
 TEST_F(ScaledWindowTest, ALandscapeOnlyInterfaceInATallWindowIsScaledIntoItsCentredPart)

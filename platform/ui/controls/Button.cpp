@@ -1,4 +1,5 @@
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -108,6 +109,15 @@ void Button::setImage(cg::Image image, unsigned long state)
         images_.erase(state);
     }
     imageView();
+    refresh();
+}
+
+void Button::followScreenScale()
+{
+    for (auto* images : {&images_, &backgroundImages_})
+        for (auto& [state, image] : *images)
+            image = namedImageForScreenScale(image);
+    invalidateIntrinsicContentSize();
     refresh();
 }
 

@@ -33,6 +33,8 @@ public:
     // A template image is drawn in the button's tint.
     void setImage(cg::Image image, unsigned long state, ImageRenderingMode mode);
     cg::Image imageForState(unsigned long state) const;
+    // The screen's scale changed: named images and background images are shown from the set for the new one.
+    void followScreenScale();
     void setBackgroundImage(cg::Image image, unsigned long state);
     cg::Image backgroundImageForState(unsigned long state) const;
     cg::Image currentBackgroundImage() const { return backgroundImageForState(state()); }

@@ -6,6 +6,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 
@@ -22,9 +24,18 @@ namespace {
 
 using NamedImageKey = std::tuple<std::string, std::string, double>;
 
+// What a named picture was got as, so it can be looked up again at another screen scale.
+struct NamedImageOrigin {
+    std::shared_ptr<ns::Bundle> bundle;
+    std::string name;
+    double scale = 1;
+};
+
 struct Cache {
-    std::mutex mutex; // guards images and reading
+    std::mutex mutex; // guards images, origins and reading
     std::map<NamedImageKey, cg::Image> images;
+    // By the pixels of the kept images, which the cache holds alive, so no other picture takes their address.
+    std::map<const std::uint8_t*, NamedImageOrigin> origins;
     // Reads begun on a worker (prefetchImagesNamed), until a lookup takes their image into images.
     std::map<NamedImageKey, std::shared_future<cg::Image>> reading;
 };
@@ -43,6 +54,7 @@ void emptyCacheOnMemoryWarning()
     center.addObserver(&cache(), ApplicationDidReceiveMemoryWarningNotification, nullptr, [](const ns::Notification&) {
         std::lock_guard lock(cache().mutex);
         cache().images.clear();
+        cache().origins.clear();
         cache().reading.clear();
     });
 }
@@ -98,13 +110,16 @@ cg::Image readFirstNamedImage(const NamedImageLookup& lookup)
     return {};
 }
 
-void keepNamedImage(const NamedImageKey& key, const cg::Image& image)
+void keepNamedImage(const NamedImageKey& key, const cg::Image& image, NamedImageOrigin origin)
 {
     bool first = false;
     {
         std::lock_guard lock(cache().mutex);
         first = cache().images.empty();
+        if (auto old = cache().images.find(key); old != cache().images.end())
+            cache().origins.erase(old->second.data());
         cache().images[key] = image;
+        cache().origins[image.data()] = std::move(origin);
     }
     if (first)
         emptyCacheOnMemoryWarning();
@@ -136,8 +151,43 @@ cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>&
         cache().reading.erase(lookup.key);
     }
     if (image)
-        keepNamedImage(lookup.key, image);
+        keepNamedImage(lookup.key, image, {bundle, name, image.scale()});
     return image;
+}
+
+cg::Image namedImageForScreenScale(const cg::Image& image)
+{
+    if (!image)
+        return image;
+    NamedImageOrigin origin;
+    {
+        std::lock_guard lock(cache().mutex);
+        auto it = cache().origins.find(image.data());
+        if (it == cache().origins.end())
+            return image;
+        origin = it->second;
+    }
+    // Only the picture as it was given out: one made over at another scale or turned is the caller's own.
+    if (image.scale() != origin.scale || image.orientation() != cg::ImageOrientation::Up)
+        return image;
+    const cg::Image given = imageNamed(origin.name, origin.bundle);
+    // A name with one set only gives the same file again: the picture shown stays.
+    if (!given || given.data() == image.data() || given.scale() == image.scale())
+        return image;
+    cg::Image again = given.imageWithRenderingMode(image.renderingMode());
+    if (image.isResizable())
+        again = again.resizableImageWithCapInsets(image.capInsets(), image.resizingMode());
+    return again;
+}
+
+void followScreenScale(View& root)
+{
+    if (auto* button = dynamic_cast<Button*>(&root))
+        button->followScreenScale();
+    else if (auto* imageView = dynamic_cast<ImageView*>(&root))
+        imageView->followScreenScale();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
+        followScreenScale(*sub);
 }
 
 void prefetchImagesNamed(const std::vector<std::string>& names, const std::shared_ptr<ns::Bundle>& bundle)

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/ImageNamed.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -41,6 +42,16 @@ void ImageView::setImage(cg::Image image)
     image_ = std::move(image);
     update();
     invalidateIntrinsicContentSize();
+}
+
+void ImageView::followScreenScale()
+{
+    cg::Image image = namedImageForScreenScale(image_);
+    cg::Image highlighted = namedImageForScreenScale(highlightedImage_);
+    for (auto& frame : animationImages_)
+        frame = namedImageForScreenScale(frame);
+    highlightedImage_ = std::move(highlighted);
+    setImage(std::move(image));
 }
 
 void ImageView::setHighlightedImage(cg::Image image)

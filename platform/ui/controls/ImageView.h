@@ -42,6 +42,8 @@ public:
         return image_ ? image_.size() : Size{ViewNoIntrinsicMetric, ViewNoIntrinsicMetric};
     }
     void tintColorDidChange() override { update(); }
+    // The screen's scale changed: named pictures are shown from the set for the new one.
+    void followScreenScale();
 
     // Frames shown in turn over the duration (0: a thirtieth of a second each), the repeat count times
     // (0: until stopped); stopping, or running out, shows the image again.

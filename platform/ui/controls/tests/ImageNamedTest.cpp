@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageDrawing.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -363,6 +364,53 @@ TEST(ImageNamedTest, FindsNamesAsThePlatformDoes)
         for (int x = 0; x < shown.width(); ++x)
             reds += ui::testing::pixel(shown, x, y)[0] == 255 && ui::testing::pixel(shown, x, y)[3] == 255;
     EXPECT_GT(reds, 0);
+}
+
+TEST(ImageNamedTest, ViewsShowingNamedPicturesTakeTheSetForANewScreenScale)
+{
+    Scope scope;
+    Screen::mainScreen()->setScale(1);
+    auto root = View::create({0, 0, 200, 100});
+    auto icon = ImageView::create(imageNamed("tools_share"));
+    icon->setHighlightedImage(imageNamed("tools_image").imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate));
+    root->addSubview(icon);
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setImage(imageNamed("tools_image"), ControlStateNormal, ImageRenderingMode::AlwaysTemplate);
+    button->setBackgroundImage(imageNamed("myrix.bundle/libraryPanel_x_close")
+                                   .resizableImageWithCapInsets({4, 4, 4, 4}, cg::ImageResizingMode::Stretch),
+                               ControlStateNormal);
+    root->addSubview(button);
+    // Pictures not got by name, or made over at another scale, are the caller's own and stay.
+    const cg::Image drawn = cg::Image::create(8, 8, cg::PixelFormat::RGBA8Premultiplied);
+    auto own = ImageView::create(drawn);
+    root->addSubview(own);
+    const cg::Image rescaled = imageNamed("tools_share").withScale(2, cg::ImageOrientation::Up);
+    auto keep = ImageView::create(rescaled);
+    root->addSubview(keep);
+
+    for (double scale : {1.5, 1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Screen::mainScreen()->setScale(scale);
+        followScreenScale(*root);
+        const double set = scale > 1 ? 2 : 1;
+        EXPECT_EQ(icon->image().scale(), set);
+        EXPECT_EQ(icon->image().width(), int(28 * set));
+        EXPECT_EQ(icon->image().data(), imageNamed("tools_share").data());
+        EXPECT_EQ(icon->highlightedImage().scale(), set);
+        EXPECT_EQ(icon->highlightedImage().renderingMode(), ImageRenderingMode::AlwaysTemplate)
+            << "the mode it was given goes with it";
+        const cg::Image normal = button->imageForState(ControlStateNormal);
+        EXPECT_EQ(normal.scale(), set);
+        EXPECT_EQ(normal.data(), imageNamed("tools_image").data());
+        EXPECT_EQ(button->imageView()->image().data(), normal.data()) << "and the button shows it";
+        const cg::Image back = button->backgroundImageForState(ControlStateNormal);
+        EXPECT_EQ(back.width(), int(16 * set));
+        EXPECT_TRUE(back.isResizable());
+        EXPECT_EQ(back.capInsets(), (EdgeInsets{4, 4, 4, 4}));
+        EXPECT_EQ(own->image().data(), drawn.data());
+        EXPECT_EQ(keep->image().data(), rescaled.data());
+        EXPECT_EQ(keep->image().scale(), 2);
+    }
 }
 
 TEST(ImageNamedTest, APrefetchedNameIsTheImageALookupWouldRead)
