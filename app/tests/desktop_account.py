@@ -293,15 +293,15 @@ def press_sign_in(screen, session, log):
 
 
 def sign_in_with_first_project(screen, session, home, log, name):
-    """A new user signs in from the tour through the stand-in browser, reaches the organizer and makes the first
-    project."""
+    """A new user signs in from the tour through the stand-in browser and reaches the organizer, where the first
+    sign-in has made the first project; the list is brought onto its card."""
     drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
     press_sign_in(screen, session, log)
     let_the_browser_go(home)
     drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
                      "the sign-in did not reach the organizer" + session.ending())
     alive = lambda: session.process.poll() is None  # noqa: E731
-    drawing.make_first_project(screen, screen.shot, alive, name)
+    drawing.show_signed_in_first_project(screen, screen.shot, alive, name, home)
 
 
 def open_first_page(screen, session, home, log, name):

@@ -398,6 +398,43 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
         poll(lambda: is_page_list(shot(), left, top), 3 if veiled else 20)
 
 
+def flick(screen, start, dx):
+    """A quick mouse drag of `dx` points from `start`, released while it moves."""
+    x, y = start
+    chain = ["mousemove", str(x), str(y), "mousedown", "1"]
+    for i in range(1, 7):
+        chain += ["sleep", "0.012", "mousemove", str(x + dx * i // 6), str(y)]
+    chain += ["mouseup", "1", "mousemove", "5", "5"]
+    screen.xdotool(*chain)
+
+
+def show_signed_in_first_project(screen, shot, process_alive, name, home):
+    """A user's first sign-in makes the first project itself, without focusing it: the list rests on the gallery
+    card with the project's card cut off at its left. Waits for that project in the store under `home`, then flicks
+    the list back onto its card; an add click would make a second project. Answers the settled page list."""
+    wait_for(lambda: not process_alive() or project_manifests(home), 90,
+             f"{name}: the first sign-in stored no project")
+    check(process_alive(), f"{name}: the program ended")
+    deadline = time.monotonic() + 120
+    while not is_page_list(shot()):
+        check(time.monotonic() < deadline and process_alive(), f"{name}: no flick brought the first project's card")
+        # The one-time Add a Project bubble veils the home, before or after the list settles; its link puts it away.
+        if bubble_shown(shot()):
+            screen.xdotool("mousemove", str(BUBBLE_GOT_IT[0]), str(BUBBLE_GOT_IT[1]), "click", "1", "mousemove",
+                           "1000", "20")
+            poll(lambda: not bubble_shown(shot()), 20)
+            continue
+        # From the first card a flick to the right stays there, so one too many does no harm.
+        flick(screen, (400, 450), 300)
+        poll(lambda: is_page_list(shot()) or bubble_shown(shot()), 5)
+    # Mid-slide the header may pass the probe: the list has to rest (or the bubble have come over it).
+    rows = screen.stable(deadline, lambda r: is_page_list(r) or bubble_shown(r),
+                         step=f"{name}: the first project's card")
+    stored = project_manifests(home)
+    check(len(stored) == 1, f"{name}: expected the first sign-in's one project, found {stored}")
+    return rows
+
+
 def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768), scale=1):
     """The first page a user opens brings the tutorials; a click beside their card closes them."""
     shown = lambda: tutorials_shown(shot(), left, top, size, scale)  # noqa: E731

@@ -36,14 +36,7 @@ def covers_shown(rows, ids=range(1, 4), least=400):
     return all(count * 4 >= least for count in wanted.values())
 
 
-def flick(screen, start, dx):
-    """A quick mouse drag of `dx` points from `start`, released while it moves."""
-    x, y = start
-    chain = ["mousemove", str(x), str(y), "mousedown", "1"]
-    for i in range(1, 7):
-        chain += ["sleep", "0.012", "mousemove", str(x + dx * i // 6), str(y)]
-    chain += ["mouseup", "1", "mousemove", "5", "5"]
-    screen.xdotool(*chain)
+flick = drawing.flick
 
 
 def start_server(executable):

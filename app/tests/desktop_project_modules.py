@@ -134,7 +134,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             account.press_sign_in(screen, session, log)
             account.let_the_browser_go(home)
             drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-            drawing.make_first_project(screen, screen.shot, alive, "project_modules")
+            drawing.show_signed_in_first_project(screen, screen.shot, alive, "project_modules", home)
             if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
                 screen.shot("project_modules_no_card")
                 raise drawing.Failure("no project card" + session.ending())

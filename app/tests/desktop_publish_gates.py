@@ -104,7 +104,7 @@ def scenario(executable, display, png_dir, home):
             drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
                              "the sign-in did not reach the organizer" + session.ending())
             alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.make_first_project(screen, screen.shot, alive, "publish_gates")
+            drawing.show_signed_in_first_project(screen, screen.shot, alive, "publish_gates", home)
             check(service.seen("/api/v2/profile"), "the profile was read")
 
             # First publication: warned; Cancel goes back and remembers nothing.

@@ -138,7 +138,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             account.press_sign_in(screen, session, log)
             account.let_the_browser_go(home)
             drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-            drawing.make_first_project(screen, screen.shot, alive, "viewer_comments")
+            drawing.show_signed_in_first_project(screen, screen.shot, alive, "viewer_comments", home)
             # The home screen's one-time "Add a Project" bubble may come up over the list, before or after the card
             # shows, and dims it: "OK, got it." closes it.
             def close_bubble():
