@@ -33,7 +33,8 @@ void Layer::noteChange()
         std::lock_guard<std::mutex> lock(partialMutex_);
         wholeRevision_ = ++ownRevision_;
     }
-    for (Layer* layer = this; layer; layer = layer->superlayer_)
+    // Up through superlayers and the layers that masks serve: a rasterised picture above shows the change too.
+    for (Layer* layer = this; layer; layer = layer->superlayer_ ? layer->superlayer_ : layer->maskOwner_)
         ++layer->subtreeRevision_;
     changes.fetch_add(1, std::memory_order_relaxed);
     DisplayLink::requestFrame();
@@ -44,6 +45,8 @@ Layer::~Layer()
     for (auto& child : sublayers_) {
         child->superlayer_ = nullptr;
     }
+    if (mask_)
+        mask_->maskOwner_ = nullptr;
     // Whoever waits on an animation of a dropped layer learns that it did not finish.
     while (!animations_.empty()) {
         stopRunning(animations_.size() - 1, false);
@@ -179,6 +182,16 @@ void Layer::setMasksToBounds(bool masks)
 
 void Layer::setMask(LayerPtr mask)
 {
+    if (mask && mask->maskOwner_ && mask->maskOwner_ != this)
+        mask->maskOwner_->setMask(nullptr);
+    if (mask_ && mask_ != mask)
+        mask_->maskOwner_ = nullptr;
+    // A mask above its owner would make the revisions go round for ever; such a tree cannot be drawn either.
+    bool above = false;
+    for (const Layer* layer = this; mask && layer && !above; layer = layer->superlayer_)
+        above = layer == mask.get();
+    if (mask && !above)
+        mask->maskOwner_ = this;
     noteChange();
     setObservedValue("mask", mask_, std::move(mask));
 }

@@ -93,7 +93,8 @@ public:
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
     // A layer whose coverage (its alpha) masks this one and everything in it, in this layer's bounds
-    // coordinates; it is not a sublayer.
+    // coordinates; it is not a sublayer. A change in the mask is a change of the layer it masks; a mask serves
+    // one layer, and given to another it leaves the first.
     const LayerPtr& mask() const { return mask_; }
     void setMask(LayerPtr mask);
     // Drawn as the gravity says (stretched over the bounds by default); a resizable image keeps its caps.
@@ -312,6 +313,8 @@ private:
     bool opaque_ = false;
     std::weak_ptr<LayerDelegate> delegate_;
     Layer* superlayer_ = nullptr;
+    // The layer this one masks, whose revisions move with this one's.
+    Layer* maskOwner_ = nullptr;
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
     DevicePixels devicePixels_;

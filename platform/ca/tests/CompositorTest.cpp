@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include "platform/foundation/testing/RemoveTree.h"
 
@@ -375,6 +376,69 @@ TEST(CompositorTest, ARasterizedSubtreeIsDrawnOnceAndAgainOnlyWhenItChanges)
     if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR")) {
         cg::writeImageFile(plain, std::string(dir) + "/ca_rasterize_plain.png", cg::ImageType::PNG);
         cg::writeImageFile(first, std::string(dir) + "/ca_rasterize_picture.png", cg::ImageType::PNG);
+    }
+}
+
+TEST(CompositorTest, AChangeInsideAMaskRefreshesTheRasterizedPictureAndTheBackingAboveIt)
+{
+    // A rasterized card under a holder, cut by a mask that has a sublayer of its own: each change inside the mask
+    // shows in the card's kept picture and in a backing that presents the tree.
+    struct Change {
+        const char* what;
+        std::function<void(ShapeLayer& mask, Layer& spot)> apply;
+    };
+    const Change changes[] = {
+        {"the mask's own path",
+         [](ShapeLayer& mask, Layer&) {
+             cg::Path smaller;
+             smaller.addEllipse({10, 10, 20, 20});
+             mask.setPath(smaller);
+         }},
+        {"a sublayer of the mask",
+         [](ShapeLayer&, Layer& spot) {
+             spot.setPosition({6, 34});
+         }},
+        {"the mask's contents",
+         [](ShapeLayer& mask, Layer&) {
+             auto opaque = cg::BitmapContext::create(4, 4, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+             opaque->setFillColor({0, 0, 0, 1});
+             opaque->fillRect({0, 0, 4, 4});
+             mask.setContents(opaque->makeImage());
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        auto root = box({0, 0, 80, 60}, kWhite);
+        auto holder = box({5, 5, 70, 50}, std::nullopt);
+        auto card = box({10, 5, 40, 40}, kRed);
+        card->addSublayer(box({20, 0, 20, 40}, kBlue));
+        auto mask = ShapeLayer::create();
+        mask->setFrame({0, 0, 40, 40});
+        cg::Path circle;
+        circle.addEllipse({0, 0, 40, 40});
+        mask->setPath(circle);
+        auto spot = box({30, 30, 8, 8}, kGreen);
+        mask->addSublayer(spot);
+        card->setMask(mask);
+        card->setShouldRasterize(true);
+        card->setRasterizationScale(2);
+        holder->addSublayer(card);
+        root->addSublayer(holder);
+        Backing backing;
+        (void)backing.update({{root, {0, 0}}}, 160, 120, 2); // the first picture is whole; its rectangles say nothing
+        const cg::Image before = Compositor::renderImage(*root, 2);
+
+        change.apply(*mask, *spot);
+        (void)backing.update({{root, {0, 0}}}, 160, 120, 2); // the pixels are compared below
+        const cg::Image kept = Compositor::renderImage(*root, 2);
+        card->setShouldRasterize(false);
+        const cg::Image direct = Compositor::renderImage(*root, 2);
+        card->setShouldRasterize(true);
+        const cg::Image fresh = Compositor::renderImage(*root, 2);
+        EXPECT_NE(largestDifference(before, fresh), 0) << "the change shows";
+        EXPECT_EQ(largestDifference(kept, fresh), 0) << "the kept picture was drawn again";
+        EXPECT_LE(largestDifference(direct, fresh), 2);
+        EXPECT_EQ(largestDifference(backing.image(), fresh), 0) << "the backing redrew the masked card";
     }
 }
 
