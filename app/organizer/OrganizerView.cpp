@@ -41,6 +41,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
@@ -601,10 +602,25 @@ void OrganizerView::setGridTransitionMode(std::int32_t mode)
     if (mode == Transitioning) {
         if (!gridCollectionView_)
             createGridCollectionView(listFrame());
+        keepListPicturesWhileTransitioning(true);
         AppModeCommands::setAppMode(AppMode::GridTransition);
         return;
     }
+    keepListPicturesWhileTransitioning(false);
     AppModeCommands::setAppMode(AppMode::Organizer, mode == Grid);
+}
+
+void OrganizerView::keepListPicturesWhileTransitioning(bool keep)
+{
+    // Each frame of the pinch only scales and fades the two lists: drawn once, their pictures are moved.
+    const double scale = ui::Screen::mainScreen()->scale();
+    for (const auto& list : {std::static_pointer_cast<ui::View>(projectCollectionView_),
+                             std::static_pointer_cast<ui::View>(gridCollectionView_)}) {
+        if (!list)
+            continue;
+        list->layer()->setRasterizationScale(scale);
+        list->layer()->setShouldRasterize(keep);
+    }
 }
 
 void OrganizerView::setCollectionViewStatesForGridTransitionProgress(double p, ui::Point c)

@@ -128,6 +128,8 @@ private:
     void createGridCollectionView(const ui::Rect& frame);
     void dropGridCollectionView();
     void resetTransforms();
+    // While the pinch moves between list and grid, the two lists keep their pictures.
+    void keepListPicturesWhileTransitioning(bool keep);
     std::optional<ui::Point> gridCellCenter(const ns::IndexPath& path) const;
     // A running transition's pinch moved to progress p, or ended; cancelled, it goes back to where it began.
     void followTransitionPinch(ui::PinchGestureRecognizer& pinch, double p, std::int32_t cancelledTo);

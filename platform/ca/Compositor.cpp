@@ -34,6 +34,7 @@ cg::Path outline(const Layer& layer, double inset)
 }
 
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx);
+const Layer::RasterPixels* rasterPicture(Layer& layer);
 
 bool samePicture(const cg::Image& a, const cg::Image& b)
 {
@@ -357,10 +358,24 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     const int sw = std::max(1, int(std::ceil(area.width() * density)));
     const int sh = std::max(1, int(std::ceil(area.height() * density)));
 
-    auto flat = cg::BitmapContext::create(sw, sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
-    flat->translateCTM(-area.minX(), -area.minY());
-    drawLayerContent(layer, *flat);
-    cg::Image source = flat->makeImage();
+    cg::Image source;
+    double alpha = 1;
+    if (layer.shouldRasterize()) {
+        // Its kept picture is warped as it stands, at its own scale; the opacity applies as it is painted.
+        layer.displayIfNeeded();
+        const Layer::RasterPixels* kept = rasterPicture(layer);
+        if (!kept)
+            return;
+        source = kept->pixels;
+        density = kept->scale;
+        alpha = layer.opacity();
+    } else {
+        auto flat =
+            cg::BitmapContext::create(sw, sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
+        flat->translateCTM(-area.minX(), -area.minY());
+        drawLayerContent(layer, *flat);
+        source = flat->makeImage();
+    }
     if (!source || source.format() != cg::PixelFormat::BGRA8Premultiplied)
         return;
 
@@ -421,7 +436,10 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     cairo_close_path(cr);
     cairo_clip(cr);
     cairo_set_source_surface(cr, warped, bx0, by0);
-    cairo_paint(cr);
+    if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+    else
+        cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(warped);
     pixman_image_unref(dst);
@@ -473,25 +491,35 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx);
 
 // A rasterized layer: its body and subtree drawn once into a picture at its rasterization scale, kept while
 // the subtree's revision, the area it covers and the scale stay, and composited from there.
-void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
+const Layer::RasterPixels* rasterPicture(Layer& layer)
 {
     const cg::Rect area = drawnArea(layer);
     const double scale = layer.rasterizationScale();
     const int w = static_cast<int>(std::ceil(area.width() * scale));
     const int h = static_cast<int>(std::ceil(area.height() * scale));
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) > cg::kMaxImagePixels)
+        return nullptr;
     auto& kept = layer.rasterPixels();
-    if (!kept.pixels || kept.revision != layer.subtreeRevision() || kept.scale != scale || kept.area != area) {
+    // Kept while only the layer's own place, transform or opacity change: those apply as it is composited.
+    if (!kept.pixels || kept.revision != layer.pictureRevision() || kept.scale != scale || kept.area != area) {
         auto raster = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
         raster->translateCTM(-area.minX(), -area.minY());
         drawLayerBody(layer, *raster);
         // What the drawing displayed on its way is in the picture: the revision after it.
-        kept = {raster->makeImage(), area, scale, layer.subtreeRevision()};
+        kept = {raster->makeImage(), area, scale, layer.pictureRevision()};
     }
+    return &kept;
+}
+
+void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
+{
+    const Layer::RasterPixels* kept = rasterPicture(layer);
+    if (!kept)
+        return;
+    const double w = kept->pixels.width(), h = kept->pixels.height();
     ctx.saveGState();
     ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
-    ctx.drawImage(kept.pixels, {area.minX(), area.minY(), double(w) / scale, double(h) / scale});
+    ctx.drawImage(kept->pixels, {kept->area.minX(), kept->area.minY(), w / kept->scale, h / kept->scale});
     ctx.restoreGState();
 }
 

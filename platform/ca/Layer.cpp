@@ -27,15 +27,21 @@ std::uint64_t Layer::changeCount()
     return changes.load(std::memory_order_relaxed);
 }
 
-void Layer::noteChange()
+void Layer::noteChange(ChangeReach reach)
 {
     {
         std::lock_guard<std::mutex> lock(partialMutex_);
         wholeRevision_ = ++ownRevision_;
     }
+    if (reach == ChangeReach::Picture)
+        ++pictureRevision_;
+    ++subtreeRevision_;
     // Up through superlayers and the layers that masks serve: a rasterised picture above shows the change too.
-    for (Layer* layer = this; layer; layer = layer->superlayer_ ? layer->superlayer_ : layer->maskOwner_)
+    for (Layer* layer = superlayer_ ? superlayer_ : maskOwner_; layer;
+         layer = layer->superlayer_ ? layer->superlayer_ : layer->maskOwner_) {
         ++layer->subtreeRevision_;
+        ++layer->pictureRevision_;
+    }
     changes.fetch_add(1, std::memory_order_relaxed);
     DisplayLink::requestFrame();
 }
@@ -636,7 +642,10 @@ void Layer::display()
 
 void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
 {
-    noteChange();
+    // Where the layer sits and how it shows are applied to its picture, not drawn into it.
+    const bool placement =
+        key == "position" || key == "anchorPoint" || key == "transform" || key == "opacity" || key == "hidden";
+    noteChange(placement ? ChangeReach::Placement : ChangeReach::Picture);
     if (Transaction::disableActions()) {
         return;
     }

@@ -228,6 +228,10 @@ public:
         std::uint64_t revision = 0;
     };
     RasterPixels& rasterPixels() { return rasterPixels_; }
+    // Moves with every change that can alter what the layer and its subtree draw in the layer's own plane: all
+    // that moves the subtree revision but the layer's own position, anchor, transform, opacity and hiding,
+    // which are applied to the picture as it is composited. A rasterized picture is kept by it.
+    std::uint64_t pictureRevision() const { return pictureRevision_; }
     // Moves with every change of this layer itself (not of its sublayers).
     std::uint64_t ownRevision() const { return ownRevision_; }
     // What the last frame of a damage-tracking backing knew of the layer: which backing, the revisions then
@@ -264,9 +268,11 @@ public:
 
 protected:
     Layer();
+    // What a change alters: the layer's picture, or only where and how the picture is shown.
+    enum class ChangeReach : std::uint8_t { Picture, Placement };
     // After a change that can alter what the layer or its subtree draws: counts it, and moves the revision
     // of the layer and of every layer above it.
-    void noteChange();
+    void noteChange(ChangeReach reach = ChangeReach::Picture);
     // After contents were set, drawn or cleared.
     virtual void contentsDidChange() {}
     // For layers with a display of their own.
@@ -322,6 +328,7 @@ private:
     bool shouldRasterize_ = false;
     double rasterizationScale_ = 1;
     std::uint64_t subtreeRevision_ = 0;
+    std::uint64_t pictureRevision_ = 0;
     std::uint64_t ownRevision_ = 0;
     // Guards wholeRevision_ and partial_, which a layer presented from another thread changes.
     std::mutex partialMutex_;

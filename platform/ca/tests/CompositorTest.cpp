@@ -367,10 +367,34 @@ TEST(CompositorTest, ARasterizedSubtreeIsDrawnOnceAndAgainOnlyWhenItChanges)
     EXPECT_EQ(largestDifference(first, again), 0);
     EXPECT_EQ(drawn->drawings, 2) << "composited from the picture while nothing changed";
 
+    // Moved, faded and turned out of the plane, the card is composited from the same picture.
+    for (const auto& place :
+         std::vector<std::function<void()>>{[&] {
+                                                card->setPosition({card->position().x + 7, card->position().y + 3});
+                                            },
+                                            [&] { card->setOpacity(0.6); },
+                                            [&] {
+                                                Transform3D turned;
+                                                turned.m34 = -1.0 / 500;
+                                                card->setTransform(turned.rotate(0.4, 0, 1, 0));
+                                            }}) {
+        place();
+        const cg::Image moved = Compositor::renderImage(*root, 2);
+        EXPECT_NE(largestDifference(moved, again), 0) << "the card moved";
+        EXPECT_EQ(drawn->drawings, 2) << "composited from the picture";
+    }
+    card->setTransform({});
+    card->setPosition({70, 56});
+    card->setOpacity(0.8);
+    card->setShouldRasterize(false);
+    card->setShouldRasterize(true);
+    EXPECT_EQ(largestDifference(Compositor::renderImage(*root, 2), first), 0) << "back in place";
+    ASSERT_EQ(drawn->drawings, 3);
+
     // A change deep in the subtree draws the picture again.
     spot->setBackgroundColor(kGreen);
     const cg::Image changed = Compositor::renderImage(*root, 2);
-    EXPECT_EQ(drawn->drawings, 3);
+    EXPECT_EQ(drawn->drawings, 4);
     card->setShouldRasterize(false);
     EXPECT_LE(largestDifference(Compositor::renderImage(*root, 2), changed), 2) << "the new picture is the drawing";
     if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR")) {
