@@ -518,7 +518,8 @@ void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
         return;
     const double w = kept->pixels.width(), h = kept->pixels.height();
     ctx.saveGState();
-    ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
+    // Moved by its transform, the picture is sampled as a texture is: bilinear, which is exact in place.
+    ctx.setInterpolationQuality(cg::InterpolationQuality::Low);
     ctx.drawImage(kept->pixels, {kept->area.minX(), kept->area.minY(), w / kept->scale, h / kept->scale});
     ctx.restoreGState();
 }
