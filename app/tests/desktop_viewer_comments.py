@@ -195,14 +195,20 @@ def scenario(executable, server_executable, display, png_dir, home):
             check(text_in_field(rows, field), "the typed comment does not show in the field")
             x0, x1, y = field
             screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
-            screen.stable(time.monotonic() + 30, lambda r: True, step="the posted comment")
+            # The field empties as the post leaves; once it is answered the viewer reloads and rests with the new
+            # comment just above the bar. A busy program may stand still before that with the reader's older
+            # comments higher up the thread, so the wait is for the reader's row right above the emptied field.
+
+            def posted(rows):
+                bar, row = field_run(rows), own_row(rows)
+                return bar is not None and not text_in_field(rows, bar) and row is not None and \
+                    bar[2] - 100 <= row < bar[2]
+            rows = screen.stable(time.monotonic() + 60, posted, step="the posted comment")
             screen.shot("viewer_comments_posted")
 
             # The person's own comment, the one just posted: a drag to the left on its row shows its Delete
             # button, and a click on it deletes the comment at the server (the id the server gave the post).
-            rows = screen.shot()
             row = own_row(rows)
-            check(row is not None, "no row with the signed-in reader's avatar after the post")
             drawing.drag(screen, [(760 - 8 * i, row) for i in range(21)])
             rows = screen.stable(time.monotonic() + 20, lambda r: delete_button(r, row) is not None,
                                  step="the Delete button of the own comment")
