@@ -363,10 +363,15 @@ TEST_F(CommentPanelShownTest, AProjectPanelRevealsItsRowsOnlyOnceItsTitleCame)
     ASSERT_FALSE(commentRows().empty());
     EXPECT_EQ(commentRows()[0]->contentView()->alpha(), 1);
 
-    // Dismissed by the user, then told again by a late popover: the host hears it once.
+    // Dismissed by the user, then told again by a late popover: the host hears it once, and the panel fades out of
+    // the window.
+    const auto shown = panel->commentPopover()->popoverView();
+    ASSERT_TRUE(shown && shown->window());
     panel->commentPopover()->dismissByUser();
     panel->popoverControllerDidDismissPopover(*VoruzaCommonPopoverController::initWithContentViewController(nullptr));
     EXPECT_EQ(host->closed, 1);
+    advance(1);
+    EXPECT_EQ(shown->superview(), nullptr);
 }
 
 TEST_F(CommentPanelShownTest, TheRefreshTicksEveryFifteenSecondsAndRestsThirtyAfterAMarkRead)
