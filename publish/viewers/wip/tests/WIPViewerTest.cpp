@@ -273,9 +273,13 @@ TEST_F(WIPViewerTest, APostGoesToTheRevisionOnScreenWithTheTypedText)
     screen->commentTextField()->setText("Nice \u58a8");
     screen->postComment();
     ASSERT_TRUE(until([&] { return wipHost->calls.size() >= 2; }));
-    const auto posts = server.requestsTo("/v2/wips/7/71/comments");
-    ASSERT_FALSE(posts.empty());
-    EXPECT_NE(posts.back().body.find("comment="), std::string::npos);
+    // The refresh after the post asks the same path: the post is the one sent by POST.
+    std::vector<std::string> posts;
+    for (const auto& request : server.requestsTo("/v2/wips/7/71/comments"))
+        if (request.method == "POST")
+            posts.push_back(request.body);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].find("comment="), std::string::npos);
     EXPECT_EQ(wipHost->calls.back(), "wipCommentPostSucceeded Nice \u58a8");
 }
 
