@@ -168,6 +168,7 @@ TEST_F(CommentPanelShownTest, AHostOpensAProjectPanelPostsACommentAndClosingMark
     EXPECT_EQ(commentRows()[0]->commentTextView()->text(), "Beautiful washes \u2014 \u7d20\u6674\u3089\u3057\u3044");
 
     // The user closes it: the thread is marked read, the host hears it once.
+    const auto shownPopover = panel->commentPopover()->popoverView();
     panel->commentPopover()->dismissByUser();
     EXPECT_EQ(host->closed, 1);
     EXPECT_FALSE(panel->externalCommentPanelDelegate());
@@ -182,6 +183,10 @@ TEST_F(CommentPanelShownTest, AHostOpensAProjectPanelPostsACommentAndClosingMark
     panel->popoverControllerWillRepositionPopoverToRect(
         *VoruzaCommonPopoverController::initWithContentViewController(nullptr), rect, view);
     EXPECT_EQ(host->closed, 1);
+    // It fades out of the window.
+    advance(1);
+    ASSERT_TRUE(shownPopover);
+    EXPECT_EQ(shownPopover->superview(), nullptr);
 }
 
 TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRowsInTwoSteps)
