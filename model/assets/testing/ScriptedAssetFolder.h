@@ -82,7 +82,12 @@ public:
         error_ = std::move(onError);
     }
     bool asked() const { return bool(completion_) || bool(error_); }
-    void succeed() { std::exchange(completion_, nullptr)(); }
+    // Either answer lets go of both blocks: the one kept would hold the asker's hold on this package.
+    void succeed()
+    {
+        error_ = nullptr;
+        std::exchange(completion_, nullptr)();
+    }
     void fail(const ns::ErrorPtr& error)
     {
         completion_ = nullptr;
