@@ -65,7 +65,8 @@ private:
     std::mutex kvoMutex_;
     std::vector<std::shared_ptr<Observation>> observations_; // rooted here
     std::vector<std::shared_ptr<Hop>> hops_;                 // keys watched on this object
-    // The hop list notices read and how many read it, in one word: a notice takes no lock and copies no handle.
+    // The address of the hop list notices read now (its readers marked in hazard slots, not counted here): a notice
+    // takes no lock and copies no handle.
     std::atomic<std::size_t> hopCount_{0};
 };
 
