@@ -81,7 +81,14 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
     ASSERT_TRUE(files);
     auto grid = gridOf(*files);
     ASSERT_TRUE(grid);
-    ASSERT_TRUE(settle([&] { return grid->requestedThumbnails().size() >= 8; }));
+    // A request is made once the rendition cache, looked up on its own queue, has missed: wait for each.
+    const auto everyRequestMade = [&] {
+        for (const auto& [guid, file] : grid->requestedThumbnails())
+            if (!file->renditionRequest())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(settle([&] { return grid->requestedThumbnails().size() >= 8 && everyRequestMade(); }));
     // A visible tile asks at 0, at its column's width.
     for (const auto& [guid, file] : grid->requestedThumbnails()) {
         ASSERT_TRUE(file->renditionRequest()) << file->name();
@@ -105,6 +112,7 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
     EXPECT_EQ(opened->cloud(), cloud);
     EXPECT_EQ(grid->lastIndexPath(), ns::IndexPath::indexPathForItem(folder, 0));
     ASSERT_FALSE(grid->requestedThumbnails().empty());
+    ASSERT_TRUE(settle(everyRequestMade));
     for (const auto& [guid, file] : grid->requestedThumbnails()) {
         ASSERT_TRUE(file->renditionRequest()) << file->name();
         EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kFolderOpenedPriority)
@@ -203,9 +211,12 @@ TEST_F(FileGridTapsTest, ATileScrolledAwayIsAskedAgainLowAndStillFillsTheCache)
     view.setContentOffset({0, view.contentSize().height - view.bounds().height()});
     view.layoutIfNeeded();
     EXPECT_FALSE(view.cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(3, 0)));
-    app.advance(0.1); // the cache is looked in first
-    ASSERT_TRUE(file->renditionRequest());
-    EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kScrolledAwayPriority);
+    // The cache is looked in first, on its own queue: the request asked again comes once it has missed.
+    EXPECT_TRUE(settle([&] {
+        app.advance(0.01);
+        return file->renditionRequest() &&
+               file->renditionRequest()->priority() == VoruzaFileBrowserGridViewController::kScrolledAwayPriority;
+    })) << "the tile scrolled away is asked again at the scrolled-away priority";
     storage.releaseHeld();
     ASSERT_TRUE(settle([&] {
         app.advance(0.05);
