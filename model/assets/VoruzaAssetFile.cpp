@@ -586,6 +586,7 @@ void VoruzaAssetFile::changeUpdateRequestPriority(long priority)
 
 void VoruzaAssetFile::cancelRenditionRequest()
 {
+    ++renditionAsks_;
     slots_.cancel(std::size_t(Slot::Rendition));
 }
 

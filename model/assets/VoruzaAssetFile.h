@@ -7,6 +7,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -257,5 +258,7 @@ private:
     mutable std::mutex headerInfoMutex_; // guards headerInfo_
     RequestPtr headerInfo_;
     VoruzaTransferSlots slots_{4};
+    // Moves with each cancelled rendition request, so that an ask still looking in the cache then asks no server.
+    std::atomic<std::uint64_t> renditionAsks_{0};
     std::mutex progressLock_; // "com.voruza.qj.storage.asset.lock": serialises only the removal of observers
 };

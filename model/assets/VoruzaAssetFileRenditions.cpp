@@ -156,6 +156,7 @@ struct RenditionAsk {
     cg::Size size;
     std::uint64_t page;
     int priority;
+    std::uint64_t asked; // the file's cancellations when it was asked
     std::string guid;
     VoruzaAssetFile::ProgressBlock onProgress;
     VoruzaAssetFile::CompletionBlock onCompletion;
@@ -176,20 +177,30 @@ void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, std::uin
                                            CancellationBlock onCancellation, ErrorBlock onError)
 {
     auto ask = std::make_shared<const RenditionAsk>(
-        RenditionAsk{self<VoruzaAssetFile>(), type, withSize, forPage, withPriority, cacheGUID(), std::move(onProgress),
-                     std::move(onCompletion), std::move(onCancellation), std::move(onError)});
+        RenditionAsk{self<VoruzaAssetFile>(), type, withSize, forPage, withPriority, renditionAsks_.load(), cacheGUID(),
+                     std::move(onProgress), std::move(onCompletion), std::move(onCancellation), std::move(onError)});
+    // A request cancelled while its ask was still in the cache ends there: asked again, say at another priority, the
+    // later ask is the one that reaches the server.
+    const auto fetch = [](const std::shared_ptr<const RenditionAsk>& a) {
+        if (a->file->renditionAsks_.load() != a->asked) {
+            if (a->onCancellation)
+                a->onCancellation();
+            return;
+        }
+        a->fetch();
+    };
     // Misses come to the main queue too: the server request and its slot belong to the main thread.
     const auto main = ns::OperationQueue::mainQueue();
     ns::ErrorPtr lookupError;
     const bool looked = cache()->getDataFromGUID(
         ask->guid, cacheKey(type, withSize, forPage), kLookupOptions, VoruzaStorageSessionCacheID,
-        [ask, main](const ns::Data& found, VoruzaCommonCacheHitLocation) {
+        [ask, main, fetch](const ns::Data& found, VoruzaCommonCacheHitLocation) {
             // Copied once, into the form the completion takes; the validation's block shares it.
             auto data = std::make_shared<const std::optional<ns::Data>>(found);
             ns::ErrorPtr validationError;
             const bool validated = cache()->getDictionaryFromGUID(
                 ask->guid, std::string(VoruzaAssetFileValidationKey), kLookupOptions, VoruzaStorageSessionCacheID,
-                [ask, data](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
+                [ask, data, fetch](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
                     const std::string* md5 = record ? record->objectForKey("md5").string() : nullptr;
                     if (md5 && ask->file->md5Hash() && *md5 == *ask->file->md5Hash()) {
                         if (ask->onCompletion)
@@ -200,13 +211,13 @@ void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, std::uin
                     ns::ErrorPtr removeError;
                     if (!cache()->removeSetWithGUID(ask->guid, VoruzaStorageSessionCacheID, &removeError))
                         ns::logWarning("assets: stale renditions stay cached for " + ask->guid);
-                    ask->fetch();
+                    fetch(ask);
                 },
-                main, [ask] { ask->fetch(); }, main, &validationError);
+                main, [ask, fetch] { fetch(ask); }, main, &validationError);
             if (!validated && ask->onError)
                 ask->onError(validationError);
         },
-        main, [ask] { ask->fetch(); }, main, &lookupError);
+        main, [ask, fetch] { fetch(ask); }, main, &lookupError);
     if (!looked && ask->onError)
         ask->onError(lookupError);
 }

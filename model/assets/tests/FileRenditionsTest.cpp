@@ -98,6 +98,32 @@ TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhil
     EXPECT_FALSE(file->isCached(0, {100, 100}, 0));
 }
 
+// The cache is looked in on its own queue: a request cancelled meanwhile, as a grid does to ask again at another
+// priority, ends there and asks no server; the ask made after it does.
+TEST_F(FileRenditionsTest, ARequestCancelledWhileItsAskIsInTheCacheEndsThereAndTheNextAskReachesStorage)
+{
+    storage.storeFile("/files/pic.png", "pixels v1", kVoruzaMimeTypePNG, "{}");
+    auto file = listed("pic.png");
+    ASSERT_TRUE(file);
+    Outcome cancelled;
+    file->getRenditionWithType(1, {150, 80}, 0, 0, nullptr, cancelled.bytes(), cancelled.cancelled(),
+                               cancelled.failed());
+    file->cancelRenditionRequest();
+    ASSERT_TRUE(settle([&] { return cancelled.ends() > 0; }));
+    EXPECT_EQ(cancelled.cancellations, 1);
+    EXPECT_EQ(cancelled.completions, 0);
+    EXPECT_TRUE(cancelled.onMain);
+    EXPECT_FALSE(file->renditionRequest());
+    EXPECT_EQ(renditionsAsked(), 0u);
+
+    Outcome again;
+    file->getRenditionWithType(1, {150, 80}, 0, -8, nullptr, again.bytes(), again.cancelled(), again.failed());
+    ASSERT_TRUE(settle([&] { return again.ends() > 0; }));
+    ASSERT_EQ(again.completions, 1) << detailsOf(again.error);
+    EXPECT_EQ(text(again.data), "image/png 300");
+    EXPECT_EQ(renditionsAsked(), 1u);
+}
+
 TEST_F(FileRenditionsTest, ANewDigestDropsEveryCachedEntryOfTheFile)
 {
     storage.storeFile("/files/clip.mov", "movie v1", kVoruzaMimeTypeQuicktime, "{}");

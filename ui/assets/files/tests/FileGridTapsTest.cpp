@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -96,6 +97,10 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
     }
     const long folder = indexOf(*grid, [](const VoruzaAsset& a) { return a.name() == "Shared"; });
     ASSERT_GE(folder, 0);
+    // The tiles asked before the tap: a busy grid may ask a later tile while the folder slides in.
+    std::set<std::string> outstanding;
+    for (const auto& [guid, file] : grid->requestedThumbnails())
+        outstanding.insert(guid);
     ui::testing::TouchDriver touches(window);
     touches.tap(inWindow(*grid, folder, {40, 40}));
     ASSERT_TRUE(settle([&] {
@@ -114,6 +119,8 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
     ASSERT_FALSE(grid->requestedThumbnails().empty());
     ASSERT_TRUE(settle(everyRequestMade));
     for (const auto& [guid, file] : grid->requestedThumbnails()) {
+        if (!outstanding.count(guid))
+            continue;
         ASSERT_TRUE(file->renditionRequest()) << file->name();
         EXPECT_EQ(file->renditionRequest()->priority(), VoruzaFileBrowserGridViewController::kFolderOpenedPriority)
             << file->name();
