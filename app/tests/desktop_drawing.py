@@ -5,7 +5,7 @@ one stroke; the stroke is on screen, Close brings the home screen back with the 
 artwork.svg, which keeps it after SIGTERM; it is on screen again after a relaunch, and recovered into
 artwork.svg by the launch after a kill -9 that came once the autosave backup was on disk. There the tool bar's
 ruler button shows the on-screen ruler, and a wavering drag beside it is kept in artwork.svg as one straight
-line along its edge. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar; the share button opens the
+line along its edge; Ctrl+Shift with the wheel turns the ruler about the pointer. Alt with a quick left drag undoes a stroke, with the undo sign under the header bar; the share button opens the
 share menu under it, and sharing with the vector desktop application opens the share sheet, which closed leaves no
 share package behind. No image the
 program names is missing. Back on the home screen the drawn page's cell shows its strokes, the edit button
@@ -817,6 +817,44 @@ def use_the_ruler(screen, session, name):
     return points, edge
 
 
+def ring_axis(rows):
+    """The ruler's rings on the page: the centre of their blue pixels and the angle of their axis in degrees (y
+    down), or None while fewer show."""
+    points = [(x, y) for y in range(70, 768, 2) for x in range(0, 1024, 2)
+              if Screen.pixel(rows, x, y)[2] > Screen.pixel(rows, x, y)[0] + 16]
+    if len(points) < 100:
+        return None
+    cx, cy = sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points)
+    sxx = sum((p[0] - cx) ** 2 for p in points)
+    syy = sum((p[1] - cy) ** 2 for p in points)
+    sxy = sum((p[0] - cx) * (p[1] - cy) for p in points)
+    return (cx, cy), math.degrees(0.5 * math.atan2(2 * sxy, sxx - syy))
+
+
+def turn_the_ruler(screen, name):
+    """Ctrl+Shift with three wheel notches down over the rings' midpoint turns the ruler clockwise about the
+    pointer: the rings' axis turns and their middle stays under the pointer."""
+    (x0, y0), (x1, y1) = RINGS
+    mid = (round((x0 + x1) / 2), round((y0 + y1) / 2))
+    (_, start) = ring_axis(screen.shot())
+    screen.xdotool("mousemove", str(mid[0]), str(mid[1]), "keydown", "ctrl", "keydown", "shift",
+                   "click", "5", "sleep", "0.05", "click", "5", "sleep", "0.05", "click", "5",
+                   "keyup", "shift", "keyup", "ctrl", "mousemove", "1000", "700")
+
+    def turned(rows):
+        axis = ring_axis(rows)
+        return axis and axis[1] - start >= 10
+
+    rows = screen.stable(time.monotonic() + 30, turned, step=f"{name}: the turned ruler")
+    screen.shot(f"{name}_ruler_turned")
+    (cx, cy), angle = ring_axis(rows)
+    # The rings follow the desk's two turning fingers, which sit their own distance apart about the pointer.
+    check(math.hypot(cx - mid[0], cy - mid[1]) <= 30,
+          f"{name}: the ruler turned about ({cx:.0f}, {cy:.0f}), not the pointer at {mid} "
+          f"({start:.0f} -> {angle:.0f} deg)")
+    print(f"{name}: the ruler turned {angle - start:.1f} degrees about ({cx:.0f}, {cy:.0f}); pointer {mid}")
+
+
 def check_along_edge(path, edge, name):
     """Every point of the path lies on the edge: one straight line beside the rings' axis."""
     offsets = [axis_offset(p, [page_point(r) for r in RINGS]) for p in path]
@@ -967,6 +1005,7 @@ def scenario(executable, display, png_dir, home):
         screen.shot("third_recovered")
         check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
         ruled, edge = use_the_ruler(screen, session, "third")
+        turn_the_ruler(screen, "third")
         close_page(screen, session, "third")
         wait_for(lambda: saved(home, 3), 30, "ruled: the page was not saved within 30 s" + session.ending())
         check_along_edge(check_artwork(home, [first, second, ruled], "ruled")[2], edge, "ruled")
