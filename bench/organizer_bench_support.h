@@ -107,6 +107,10 @@ public:
             benchmark::DoNotOptimize(rendition->getImageForViewWidth(width));
     }
 
+    // `projects` projects of `pages` pages each, every page's picture cached at the list's and the grid's cell
+    // widths; the last one is focused.
+    void addFocusedProjectsWithCachedPages(int projects, int pages);
+
 private:
     ns::ErrorPtr error_;
     std::shared_ptr<TWKAssetContext> context_;
@@ -125,6 +129,18 @@ inline cg::Image pagePicture(std::uint8_t shade, std::uint8_t blue)
         p[4 * i + 3] = 255;
     }
     return image;
+}
+
+inline void ProjectStore::addFocusedProjectsWithCachedPages(int projects, int pages)
+{
+    std::shared_ptr<TWKProjectAsset> focused;
+    for (int p = 0; p < projects; ++p) {
+        auto project = addProject(pages);
+        for (std::int64_t i = 0; i < project->documentCount(); ++i)
+            cacheRendition(project, i, pagePicture(std::uint8_t(40 * p + i), 180), {666.0, 333.0, 221.0, 55.0});
+        focused = project;
+    }
+    model().setProject(TWKProjectAssetHandle(focused));
 }
 
 // One 60 Hz frame: the run loop's clock passes it, the window lays out and is composited at scale 2.

@@ -26,16 +26,7 @@ void BM_GridTransitionFrame(benchmark::State& state)
     ui::testing::ApplicationScope scope;
     organizer_bench::QuietFileRoots roots(folder);
     organizer_bench::ProjectStore store(folder);
-    std::shared_ptr<TWKProjectAsset> focused;
-    for (int p = 0; p < kProjects; ++p) {
-        auto project = store.addProject(kPagesEach);
-        // Cached renditions at the sizes the list's and the grid's cells ask for.
-        for (std::int64_t i = 0; i < project->documentCount(); ++i)
-            store.cacheRendition(project, i, organizer_bench::pagePicture(std::uint8_t(40 * p + i), 180),
-                                 {666.0, 333.0, 221.0, 55.0});
-        focused = project;
-    }
-    store.model().setProject(TWKProjectAssetHandle(focused));
+    store.addFocusedProjectsWithCachedPages(kProjects, kPagesEach);
 
     auto window = ui::Window::create({0, 0, 1024, 768});
     auto organizer = OrganizerView::initWithFrame({0, 0, 1024, 768});
