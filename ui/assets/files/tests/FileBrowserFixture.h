@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
+#include "model/assets/VoruzaTransferSlots.h"
 #include "model/assets/testing/AssetsTestSupport.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/ca/Compositor.h"
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace filebrowsertest {
@@ -36,6 +40,17 @@ inline std::string flatPng(int width, int height, cg::Color colour)
     context->fillRect({0, 0, double(width), double(height)});
     const auto png = cg::encodeImage(context->makeImage(), cg::ImageType::PNG);
     return std::string(png.begin(), png.end());
+}
+
+// Every file asked for holds the request of its latest ask. An ask looks in the rendition cache first, on the
+// cache's own queue, and the request it replaces stays in the file's slot, cancelled, until that request's end comes
+// back: a test judging an ask waits for a live request, not for any request.
+inline bool everyAskHoldsALiveRequest(const std::map<std::string, std::shared_ptr<VoruzaAssetFile>>& asked)
+{
+    for (const auto& [guid, file] : asked)
+        if (const auto request = file->renditionRequest(); !request || VoruzaTransferSlots::isCancelled(request))
+            return false;
+    return true;
 }
 
 // The asset browser in a window over the fixture's scripted store with the real grid and list: 24 pictures (one

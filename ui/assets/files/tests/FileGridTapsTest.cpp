@@ -82,12 +82,8 @@ TEST_F(FileGridTapsTest, AFolderOpensInANewContainerWithEveryOutstandingRequestL
     ASSERT_TRUE(files);
     auto grid = gridOf(*files);
     ASSERT_TRUE(grid);
-    // A request is made once the rendition cache, looked up on its own queue, has missed: wait for each.
     const auto everyRequestMade = [&] {
-        for (const auto& [guid, file] : grid->requestedThumbnails())
-            if (!file->renditionRequest())
-                return false;
-        return true;
+        return filebrowsertest::everyAskHoldsALiveRequest(grid->requestedThumbnails());
     };
     ASSERT_TRUE(settle([&] { return grid->requestedThumbnails().size() >= 8 && everyRequestMade(); }));
     // A visible tile asks at 0, at its column's width.

@@ -292,6 +292,7 @@ TEST_F(FileListTest, ASubfolderLowersEveryRequestAndAListThatHasGoneHoldsNoRows)
         return navigation->viewControllers().size() == 2;
     }));
     ASSERT_FALSE(list->requestedThumbnails().empty());
+    ASSERT_TRUE(settle([&] { return filebrowsertest::everyAskHoldsALiveRequest(list->requestedThumbnails()); }));
     for (const auto& [guid, file] : list->requestedThumbnails()) {
         ASSERT_TRUE(file->renditionRequest()) << file->name();
         EXPECT_EQ(file->renditionRequest()->priority(), List::kFolderOpenedPriority) << file->name();
