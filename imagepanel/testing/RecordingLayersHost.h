@@ -16,8 +16,8 @@ namespace myr::testing {
 class RecordingLayersHost : public MYRLayersPanelDelegate {
 public:
     explicit RecordingLayersHost(unsigned long count = 3, long active = 1, unsigned long max = 8)
-        : count_(count), active_(active), max_(max), visible(std::max(count, 16UL), true),
-          opacity(std::max(count, 16UL), 1.0)
+        : visible(std::max(count, 16UL), true), opacity(std::max(count, 16UL), 1.0), count_(count), active_(active),
+          max_(max)
     {
     }
 

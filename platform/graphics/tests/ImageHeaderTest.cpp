@@ -84,7 +84,7 @@ TEST(ImageHeader, RefusesBrokenHeaders)
     Bytes tiffNoWidth = tiff;
     const std::uint32_t directory = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | std::uint32_t(tiff[7]) << 24;
     ASSERT_EQ(tiff[0], 'I');
-    for (std::size_t e = 0; e < (tiff[directory] | tiff[directory + 1] << 8); ++e) {
+    for (std::size_t e = 0; e < std::size_t(tiff[directory] | tiff[directory + 1] << 8); ++e) {
         std::uint8_t* tag = &tiffNoWidth[directory + 2 + e * 12];
         if ((tag[0] | tag[1] << 8) == 256)
             tag[0] = 0x2F; // another tag

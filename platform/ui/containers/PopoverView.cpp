@@ -120,7 +120,7 @@ void PopoverView::dismiss(bool animated)
         finish(true);
 }
 
-void PopoverView::touchesEnded(const TouchSet& touches, Event* event)
+void PopoverView::touchesEnded(const TouchSet& touches, Event*)
 {
     // A touch in the bubble that its content left to its superviews is not an outside tap.
     const Rect bubble = bubbleFrame();

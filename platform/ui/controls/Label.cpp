@@ -127,7 +127,8 @@ Size Label::textSize(const cg::AttributedString& text, double width, double heig
         limit = limit > 0 ? std::min(limit, lines) : lines;
     }
     const unsigned long options =
-        cg::StringDrawingUsesLineFragmentOrigin | (limit > 0 ? cg::StringDrawingTruncatesLastVisibleLine : 0);
+        cg::StringDrawingUsesLineFragmentOrigin |
+        (limit > 0 ? static_cast<unsigned long>(cg::StringDrawingTruncatesLastVisibleLine) : 0UL);
     return text.boundingRectWithSize({width, limit}, options).size;
 }
 

@@ -91,7 +91,8 @@ std::string modulesProjectRecord(long id, const std::string& imageBase)
         if (i % 5 == 4) {
             // Ten between the images: texts and embeds taking turns, the last two texts.
             if ((text + embed) % 2 == 0 || embed == 4) {
-                module = R"({"type":"text","text":"<p class=\"main-text\">Text module )" + std::to_string(++text) +
+                ++text;
+                module = R"({"type":"text","text":"<p class=\"main-text\">Text module )" + std::to_string(text) +
                          (text == 2 ? R"( with <a href=\"https://net.example/more\">a link</a>)" : "") + R"(</p>"})";
             } else {
                 module =

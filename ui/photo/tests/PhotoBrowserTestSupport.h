@@ -97,7 +97,7 @@ protected:
     static bool isOnlineNow() { return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline(); }
     void setOnline(bool online)
     {
-        reachability->setFlags(online ? ns::kReachabilityFlagsReachable : 0);
+        reachability->setFlags(online ? std::uint32_t(ns::kReachabilityFlagsReachable) : 0u);
         VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
     }
 

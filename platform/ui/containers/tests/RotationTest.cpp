@@ -10,6 +10,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/DeviceRotation.h"
 
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -260,7 +261,7 @@ TEST(RotationTest, SizeChangesWithoutATurnFollowAtOnce)
     EXPECT_EQ(other->frame(), (Rect{0, 0, 300, 200}));
     EXPECT_EQ(root->view()->layer()->animationKeys().size(), 0u) << "no animation without a turn";
     // Nonsense sizes are ignored.
-    for (Size bad : {Size{0, 0}, Size{-5, 100}, Size{1e400, 10}}) {
+    for (Size bad : {Size{0, 0}, Size{-5, 100}, Size{std::numeric_limits<double>::infinity(), 10}}) {
         Application::sharedApplication()->screenDidChangeSize(bad, DO::Portrait);
         EXPECT_EQ(window->frame(), (Rect{0, 0, 1280, 800}));
     }

@@ -162,7 +162,7 @@ public:
     // The network as the reachability monitor hears it; the monitor tells of the change on the main queue.
     void setOnline(bool online)
     {
-        reachability->setFlags(online ? ns::kReachabilityFlagsReachable : 0);
+        reachability->setFlags(online ? std::uint32_t(ns::kReachabilityFlagsReachable) : 0u);
         VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
         ns::RunLoop::main().runUntilIdle();
     }

@@ -70,7 +70,7 @@ protected:
     }
     void setOnline(bool online)
     {
-        reachability->setFlags(online ? ns::kReachabilityFlagsReachable : 0);
+        reachability->setFlags(online ? std::uint32_t(ns::kReachabilityFlagsReachable) : 0u);
         VoruzaNetworkReachability::sharedNetworkReachability()->handleNetworkChange(0);
         ns::RunLoop::main().runUntilIdle();
     }
