@@ -1,5 +1,6 @@
 #include "engine/graphics/XMLNumbers.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -15,12 +16,8 @@ using XMLNumbersWide = unsigned __int128;
 constexpr std::uint64_t kXMLNumbersPow10[] = {1,       10,       100,       1000,       10000,       100000,
                                               1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000};
 
-constexpr char kXMLNumbersPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-
 // Whether m / 2^s >= 10^e, exactly.
-bool xmlNumbersAtLeastPow10(XMLNumbersWide m, int s, int e)
+constexpr bool xmlNumbersAtLeastPow10(XMLNumbersWide m, int s, int e)
 {
     const XMLNumbersWide twoS = XMLNumbersWide{1} << s;
     if (e >= 0)
@@ -28,54 +25,81 @@ bool xmlNumbersAtLeastPow10(XMLNumbersWide m, int s, int e)
     return m * kXMLNumbersPow10[-e] >= twoS;
 }
 
-// "%.8g" of a value that is a float between 1e-4 and 1e9, by integer arithmetic: the float is m / 2^s, and its
-// eight significant digits are the integer part of m * 10^p / 2^s rounded as printf rounds the exact value, halves
-// to even. The digits are then laid out by %g's rules: fixed below an exponent of 8, else "d.ddde+XX", trailing
-// zeros dropped. Answers 0 when the value is not such a float.
+// The floats from 1e-4 up to 1e9 have these biased exponents.
+constexpr int kXMLNumbersFirstBiased = 113;
+constexpr int kXMLNumbersLastBiased = 156;
+
+// For one biased exponent, whose floats are m / 2^(150 - biased) with m from 2^23 to 2^24: the decimal exponent
+// of the smallest, and the m from which the value reaches the next power of ten (2^24 when none does). The floats
+// of one binary exponent span less than a decade, so these two settle the decimal exponent of each.
+struct XMLNumbersDecade {
+    int exponent = 0;
+    std::uint32_t nextAt = 0;
+};
+
+constexpr auto kXMLNumbersDecades = [] {
+    std::array<XMLNumbersDecade, kXMLNumbersLastBiased - kXMLNumbersFirstBiased + 1> decades{};
+    for (int biased = kXMLNumbersFirstBiased; biased <= kXMLNumbersLastBiased; ++biased) {
+        const int s = 150 - biased;
+        const XMLNumbersWide low = XMLNumbersWide{1} << 23;
+        const XMLNumbersWide lift = s < 0 ? XMLNumbersWide{1} << -s : 1;
+        const int shift = s < 0 ? 0 : s;
+        int e = -5;
+        while (e < 9 && xmlNumbersAtLeastPow10(low * lift, shift, e + 1))
+            ++e;
+        // The first m at or above 10^(e + 1), by bisection.
+        std::uint32_t first = 1u << 23, past = 1u << 24;
+        while (first < past) {
+            const std::uint32_t mid = first + (past - first) / 2;
+            if (xmlNumbersAtLeastPow10(XMLNumbersWide{mid} * lift, shift, e + 1))
+                past = mid;
+            else
+                first = mid + 1;
+        }
+        decades[std::size_t(biased - kXMLNumbersFirstBiased)] = {e, first};
+    }
+    return decades;
+}();
+
+// "%.8g" of a float between 1e-4 and 1e9, by integer arithmetic: the float is m / 2^s, and its eight significant
+// digits are the integer part of m * 10^p / 2^s rounded as printf rounds the exact value, halves to even. The
+// digits are then laid out by %g's rules: fixed below an exponent of 8, else "d.ddde+XX", trailing zeros dropped.
+// Answers 0 when the value is not such a float.
 std::size_t xmlNumbersFormatFloat(char* out, double value)
 {
     const auto single = static_cast<float>(value);
     if (double(single) != value)
         return 0;
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-4 && magnitude < 1e9))
-        return 0;
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(single);
     const int biased = int((bits >> 23) & 0xff);
-    XMLNumbersWide m = (bits & 0x7fffff) | 0x800000;
-    int s = 150 - biased; // value = m / 2^s
-    if (s < 0) {
-        m <<= -s;
-        s = 0;
-    }
+    if (biased < kXMLNumbersFirstBiased || biased > kXMLNumbersLastBiased)
+        return 0;
+    const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
+    const XMLNumbersDecade& decade = kXMLNumbersDecades[std::size_t(biased - kXMLNumbersFirstBiased)];
+    int e = decade.exponent + (m >= decade.nextAt ? 1 : 0);
+    if (e < -4 || e > 8)
+        return 0;
 
-    // log10(2) is about 1233 / 4096: a first guess at the decimal exponent, set right by exact compares.
-    int e = ((biased - 127) * 1233) >> 12;
-    if (e > 8)
-        e = 8;
-    if (e < -4)
-        e = -4;
-    while (e > -4 && !xmlNumbersAtLeastPow10(m, s, e))
-        --e;
-    while (e < 8 && xmlNumbersAtLeastPow10(m, s, e + 1))
-        ++e;
-
-    // Eight digits and what is left below them, over a power of two (or, from 10^8 up, over ten).
+    // Eight digits and what is left below them, over a power of two (or, from 10^8 up, over ten). m * 10^p is
+    // below 2^61: m is below 2^24 and p at most 11.
+    const int s = 150 - biased; // value = m / 2^s
     const int p = 7 - e;
     std::uint64_t q = 0;
     bool above = false, tie = false;
-    if (p >= 0) {
-        const XMLNumbersWide num = m * kXMLNumbersPow10[p];
-        const XMLNumbersWide half = XMLNumbersWide{1} << s >> 1;
-        const XMLNumbersWide rest = s == 0 ? 0 : num & ((XMLNumbersWide{1} << s) - 1);
-        q = std::uint64_t(num >> s);
-        above = s > 0 && rest > half;
-        tie = s > 0 && rest == half;
-    } else {
-        const auto whole = std::uint64_t(m); // from 10^8 up the float is a whole number
+    if (p < 0) {
+        const std::uint64_t whole = m << -s; // from 10^8 up the float is a whole number
         q = whole / 10;
         above = whole % 10 > 5;
         tie = whole % 10 == 5;
+    } else if (s <= 0) {
+        q = (m << -s) * kXMLNumbersPow10[p];
+    } else {
+        const std::uint64_t num = m * kXMLNumbersPow10[p];
+        const std::uint64_t half = std::uint64_t(1) << (s - 1);
+        const std::uint64_t rest = num & ((std::uint64_t(1) << s) - 1);
+        q = num >> s;
+        above = rest > half;
+        tie = rest == half;
     }
     if (above || (tie && (q & 1)))
         ++q;
@@ -84,46 +108,46 @@ std::size_t xmlNumbersFormatFloat(char* out, double value)
         ++e;
     }
 
-    // Two digits at a time, from a table, in two independent halves.
-    char digits[8];
-    const auto high = std::uint32_t(q / 10000), low = std::uint32_t(q % 10000);
-    std::memcpy(digits, kXMLNumbersPairs + 2 * (high / 100), 2);
-    std::memcpy(digits + 2, kXMLNumbersPairs + 2 * (high % 100), 2);
-    std::memcpy(digits + 4, kXMLNumbersPairs + 2 * (low / 100), 2);
-    std::memcpy(digits + 6, kXMLNumbersPairs + 2 * (low % 100), 2);
-    int significant = 8;
-    while (significant > 1 && digits[significant - 1] == '0')
-        --significant;
+    // The eight digits into the bytes of one word, the first in the lowest, by dividing all of them at once:
+    // the two halves of four digits in lanes of 32 bits, split into lanes of 16 bits by 100, then into bytes by 10.
+    std::uint64_t word = (q / 10000) | (q % 10000) << 32;
+    const std::uint64_t hundreds = ((word * 10486) >> 20) & 0x0000007F0000007Fu;
+    word = hundreds | (word - hundreds * 100) << 16;
+    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
+    word = (tens | (word - tens * 10) << 8) + 0x3030303030303030u;
+    // The first digit is not 0, so some byte is: the zero bytes above the last of them are the trailing zeros.
+    const int significant = 8 - std::countl_zero(word - 0x3030303030303030u) / 8;
 
+    // Whole words are stored and the end set after them: the buffer holds 32 characters.
     char* at = out;
     if (value < 0)
         *at++ = '-';
     if (e >= 8) {
-        *at++ = digits[0];
+        *at++ = char(word & 0xff);
         if (significant > 1) {
             *at++ = '.';
-            std::memcpy(at, digits + 1, std::size_t(significant - 1));
+            const std::uint64_t rest = word >> 8;
+            std::memcpy(at, &rest, 8);
             at += significant - 1;
         }
-        *at++ = 'e';
-        *at++ = '+';
-        *at++ = char('0' + e / 10);
-        *at++ = char('0' + e % 10);
+        std::memcpy(at, e == 8 ? "e+08" : "e+09", 4);
+        at += 4;
     } else if (e >= 0) {
-        std::memcpy(at, digits, std::size_t(e + 1));
-        at += e + 1;
+        std::memcpy(at, &word, 8);
         if (significant > e + 1) {
-            *at++ = '.';
-            std::memcpy(at, digits + e + 1, std::size_t(significant - e - 1));
-            at += significant - e - 1;
+            // e is at most 6 here: a fraction follows at least one digit.
+            const std::uint64_t fraction = word >> (8 * (e + 1));
+            at[e + 1] = '.';
+            std::memcpy(at + e + 2, &fraction, 8);
+            at += significant + 1;
+        } else {
+            at += e + 1;
         }
     } else {
-        *at++ = '0';
-        *at++ = '.';
-        for (int i = 0; i < -e - 1; ++i)
-            *at++ = '0';
-        std::memcpy(at, digits, std::size_t(significant));
-        at += significant;
+        // "0." and -e - 1 zeros before the digits.
+        std::memcpy(at, "0.000000", 8);
+        std::memcpy(at + 1 - e, &word, 8);
+        at += 1 - e + significant;
     }
     *at = '\0';
     return std::size_t(at - out);
@@ -138,6 +162,14 @@ std::size_t formatFloat(char* buffer, std::size_t size, double value)
     if (size >= 32) {
         if (const std::size_t length = xmlNumbersFormatFloat(buffer, value))
             return length;
+        // Zero is as common (a sample's unused component), and keeps its sign.
+        if (value == 0) {
+            const bool negative = std::signbit(value);
+            std::memcpy(buffer, "-0", 3);
+            if (!negative)
+                std::memcpy(buffer, "0", 2);
+            return negative ? 2 : 1;
+        }
     }
     // to_chars with a precision formats as printf does in the C locale.
     const auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::general, 8);
