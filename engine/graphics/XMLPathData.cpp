@@ -29,11 +29,6 @@ constexpr std::size_t kKeptBufferPoints = 1 << 16;
     throw std::logic_error("Unexpected path data");
 }
 
-std::size_t appendFloat(char* buffer, std::size_t at, float value)
-{
-    return at + formatFloat(buffer + at, 32, value);
-}
-
 // Keeps the encoder's end-of-record flush from reaching the file.
 class NoFlush : public base::Sink {
 public:
@@ -112,54 +107,22 @@ bool isBinary(const char* text)
 
 } // namespace
 
-void PathProducer::write1Point(Stream& stream, const Point& point, bool blank)
+char* PathProducer::append(char* out, const Point& point) const
 {
     const Point p = affinity_.transform(point);
-    std::size_t n = 0;
-    if (blank) {
-        buffer_[n++] = ' ';
-    }
-    n = appendFloat(buffer_, n, p.c[0]);
-    buffer_[n++] = ' ';
-    n = appendFloat(buffer_, n, p.c[1]);
-    stream.write(buffer_, n);
+    out += formatFloat(out, 32, p.c[0]);
+    *out++ = ' ';
+    return out + formatFloat(out, 32, p.c[1]);
 }
 
-void PathProducer::write4Points(Stream& stream, const Point* points)
+char* PathDataProducer::append(char* out, const Point& p) const
 {
-    std::size_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Point p = affinity_.transform(points[i]);
-        buffer_[n++] = ' ';
-        n = appendFloat(buffer_, n, p.c[0]);
-        buffer_[n++] = ' ';
-        n = appendFloat(buffer_, n, p.c[1]);
+    out += formatFloat(out, 32, p.c[0]);
+    for (int c = 1; c < components_; ++c) {
+        *out++ = ' ';
+        out += formatFloat(out, 32, p.c[c]);
     }
-    stream.write(buffer_, n);
-}
-
-void PathDataProducer::write1Point(Stream& stream, const Point& p, bool blank)
-{
-    std::size_t n = 0;
-    for (int c = 0; c < components_; ++c) {
-        if (blank || c > 0) {
-            buffer_[n++] = ' ';
-        }
-        n = appendFloat(buffer_, n, p.c[c]);
-    }
-    stream.write(buffer_, n);
-}
-
-void PathDataProducer::write4Points(Stream& stream, const Point* points)
-{
-    std::size_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-        for (int c = 0; c < components_; ++c) {
-            buffer_[n++] = ' ';
-            n = appendFloat(buffer_, n, points[i].c[c]);
-        }
-    }
-    stream.write(buffer_, n);
+    return out;
 }
 
 template <class Producer>
@@ -169,21 +132,20 @@ void PathDataWriter<Producer>::write(Stream& stream, const typename Producer::Po
     if (count == 0) {
         return;
     }
-    stream << "M";
-    producer_.write1Point(stream, points[0], false);
-    if (count == 1) {
-        return;
+    char buffer[4096];
+    char* const last = buffer + sizeof buffer - Producer::kPointLength - 1;
+    char* at = buffer;
+    *at++ = 'M';
+    at = producer_.append(at, points[0]);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (at > last) {
+            stream.write(buffer, std::size_t(at - buffer));
+            at = buffer;
+        }
+        *at++ = i == 1 ? command : ' ';
+        at = producer_.append(at, points[i]);
     }
-    const char letter[2] = {command, 0};
-    stream << letter;
-    producer_.write1Point(stream, points[1], false);
-    std::size_t i = 2;
-    for (; count - i >= 4; i += 4) {
-        producer_.write4Points(stream, points + i);
-    }
-    for (; i < count; ++i) {
-        producer_.write1Point(stream, points[i], true);
-    }
+    stream.write(buffer, std::size_t(at - buffer));
 }
 
 template class PathDataWriter<PathProducer>;

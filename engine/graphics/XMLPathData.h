@@ -30,36 +30,37 @@ Stream& operator<<(Stream& stream, const const_pathdata& value);
 class PathProducer {
 public:
     using Point = geom::Vector<2, float>;
+    // The most characters one point takes, with the blank before it and the terminator formatFloat leaves.
+    static constexpr std::size_t kPointLength = 2 * 33;
     explicit PathProducer(const geom::Affinity<float>& affinity) : affinity_(affinity) {}
-    void write1Point(Stream& stream, const Point& p, bool blank);
-    void write4Points(Stream& stream, const Point* p);
+    // Writes "x y" at `out`, which has room for kPointLength characters; answers its end.
+    char* append(char* out, const Point& p) const;
 
 private:
     geom::Affinity<float> affinity_;
-    char buffer_[256];
 };
 
 // Formats sample points with one to three components.
 class PathDataProducer {
 public:
     using Point = geom::Vector<3, float>;
+    static constexpr std::size_t kPointLength = 3 * 33;
     explicit PathDataProducer(int dimension) : components_(dimension < 2 ? 1 : dimension > 3 ? 3 : dimension) {}
-    void write1Point(Stream& stream, const Point& p, bool blank);
-    void write4Points(Stream& stream, const Point* p);
+    char* append(char* out, const Point& p) const;
 
 private:
     int components_;
-    char buffer_[512];
 };
 
-// Writes one curve in the text form: "M", the first point, the command letter, the other points.
+// Writes one curve in the text form: "M", the first point, the command letter, the other points. The text is
+// formatted into one buffer and handed on in few writes.
 template <class Producer> class PathDataWriter {
 public:
-    explicit PathDataWriter(Producer& producer) : producer_(producer) {}
+    explicit PathDataWriter(const Producer& producer) : producer_(producer) {}
     void write(Stream& stream, const typename Producer::Point* points, std::size_t count, char command);
 
 private:
-    Producer& producer_;
+    const Producer& producer_;
 };
 
 // Reads text points into a path through the reader's affinity.

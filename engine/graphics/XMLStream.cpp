@@ -2,7 +2,7 @@
 
 #include "engine/graphics/XMLNumbers.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace graphics::xml {
@@ -28,17 +28,18 @@ Stream& Stream::operator<<(bool value)
     return *this << (value ? "true" : "false");
 }
 
+// to_chars writes whole numbers as printf's "%d" and "%llu" do, without a format to interpret.
 Stream& Stream::operator<<(int value)
 {
     char buffer[kNumberBuffer];
-    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "%d", value)));
+    write(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
     return *this;
 }
 
 Stream& Stream::operator<<(unsigned long long value)
 {
     char buffer[kNumberBuffer];
-    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "%llu", value)));
+    write(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
     return *this;
 }
 
@@ -49,10 +50,15 @@ Stream& Stream::operator<<(float value)
     return *this;
 }
 
+// "#%06X" of the packed 24 bits.
 Stream& Stream::operator<<(color value)
 {
-    char buffer[kNumberBuffer];
-    write(buffer, std::size_t(std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(value.value))));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char buffer[7] = {'#'};
+    for (int i = 0; i < 6; ++i) {
+        buffer[6 - i] = kHex[(value.value >> (4 * i)) & 0xf];
+    }
+    write(buffer, sizeof buffer);
     return *this;
 }
 

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -203,6 +204,37 @@ TEST(PathData, BinaryRecordsAreChecked)
         shapes::Path path;
         EXPECT_EQ(readError([&] { PathValue(c.text.c_str()).parse(path, I); }), c.error) << c.text;
     }
+}
+
+// A curve longer than the writer's buffer goes out whole, each number as printf's "%.8g" writes it.
+TEST(PathData, LongCurvesAreWrittenWhole)
+{
+    const auto printed = [](float value) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.8g", double(value));
+        return std::string(buffer);
+    };
+    shapes::Path path;
+    shapes::PathData data;
+    data.dimension = 3;
+    std::string expectedPath, expectedData;
+    for (const int points : {1, 2, 3000}) {
+        shapes::Curve c{3, {}};
+        shapes::CurveData d{3, {}};
+        for (int i = 0; i < points; ++i) {
+            const float x = -1023.4567f + float(i) * 0.731f, y = 0.00012345678f * float(i + 1);
+            c.points.push_back({x, y});
+            d.values.push_back({y, x, float(i)});
+            const char* before = i == 0 ? "M" : i == 1 ? "C" : " ";
+            expectedPath += before + printed(x) + " " + printed(y);
+            expectedData += before + printed(y) + " " + printed(x) + " " + printed(float(i));
+        }
+        path.push_back(c);
+        data.curves.push_back(d);
+    }
+    ASSERT_GT(expectedPath.size(), 3 * 4096u);
+    EXPECT_EQ(text(const_path{path, I, false}), expectedPath);
+    EXPECT_EQ(text(const_pathdata{data, false}), expectedData);
 }
 
 TEST(PathData, SampleData)
