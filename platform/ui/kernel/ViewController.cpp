@@ -192,7 +192,15 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
 }
 
 ViewController::ViewController() = default;
-ViewController::~ViewController() = default;
+// Children and a presented controller may outlive this one, held elsewhere: they no longer point to it.
+ViewController::~ViewController()
+{
+    for (auto& child : children_)
+        if (child && child->parent_ == this)
+            child->parent_ = nullptr;
+    if (presented_ && presented_->presenting_ == this)
+        presented_->presenting_ = nullptr;
+}
 
 std::shared_ptr<ViewController> ViewController::create()
 {

@@ -290,6 +290,33 @@ TEST(NavigationControllerTest, ReleasedWhileItsBarFadesItFreesTheBarAndTheFadeEn
     EXPECT_EQ(kept->navigationBar()->alpha(), 1);
 }
 
+// A child or a presented controller held elsewhere outlives its parent or presenter and no longer points to it.
+TEST(ViewControllerTest, AControllerOutlivingItsParentOrPresenterNoLongerPointsToIt)
+{
+    Fixture f;
+    auto child = Screen::create(&f.log, "child");
+    {
+        auto parent = Screen::create(&f.log, "parent");
+        parent->addChildViewController(child);
+        ASSERT_EQ(child->parentViewController(), parent.get());
+    }
+    // Asserted: a dangling parent would be read by the next line.
+    ASSERT_EQ(child->parentViewController(), nullptr);
+    EXPECT_EQ(child->navigationController(), nullptr);
+
+    auto presented = Screen::create(&f.log, "presented");
+    {
+        auto presenter = Screen::create(&f.log, "presenter");
+        f.window->setRootViewController(presenter);
+        f.window->makeKeyAndVisible();
+        presenter->presentViewController(presented, false);
+        f.scope.advance(0.1);
+        ASSERT_EQ(presented->presentingViewController(), presenter.get());
+        f.window->setRootViewController(nullptr);
+    }
+    EXPECT_EQ(presented->presentingViewController(), nullptr);
+}
+
 TEST(ViewControllerTest, TheMemoryWarningReachesLoadedControllersOnScreenOrNot)
 {
     ui::testing::ApplicationScope app;
