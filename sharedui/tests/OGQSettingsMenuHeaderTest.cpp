@@ -252,10 +252,21 @@ TEST_F(OGQSettingsMenuHeaderTest, EditOpensOneProfileEditorAndTakesTapsAgainWhen
     EXPECT_EQ(delegate->edited[0]->userId, "42");
     EXPECT_EQ(delegate->edited[0]->displayName, "Ada");
     EXPECT_FALSE(header->isProfileEditorOpen());
+    // A tap while it slides away opens none over it, and asks again next time.
+    header->didTapEdit();
+    EXPECT_EQ(editor->shown, 2);
+    EXPECT_FALSE(header->isProfileEditorOpen());
+    EXPECT_EQ(editor->presented(), nullptr);
+    app.advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<ui::View>>{root->view()}));
 
     // A failed edit says so, and the header takes taps again.
     header->didTapEdit();
-    EXPECT_EQ(editor->shown, 2);
+    app.advance(1);
+    EXPECT_EQ(editor->shown, 3);
+    ASSERT_TRUE(editor->presented());
+    EXPECT_EQ(root->presentedViewController().get(), editor->presented());
     editor->end([](VoruzaPublishProfileDelegate& d) {
         d.profileEditDidFail(ns::Error::create(
             "VoruzaPublish", 3,
@@ -268,10 +279,15 @@ TEST_F(OGQSettingsMenuHeaderTest, EditOpensOneProfileEditorAndTakesTapsAgainWhen
     ASSERT_EQ(alerts[0]->numberOfButtons(), 1);
     EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
     alerts[0]->dismissWithClickedButtonIndex(0, false);
+    app.advance(1);
     header->didTapEdit();
-    EXPECT_EQ(editor->shown, 3);
+    app.advance(1);
+    EXPECT_EQ(editor->shown, 4);
+    ASSERT_TRUE(editor->presented());
     editor->end([](VoruzaPublishProfileDelegate& d) { d.profileEditDidClose(); });
     EXPECT_FALSE(header->isProfileEditorOpen());
+    app.advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 } // namespace

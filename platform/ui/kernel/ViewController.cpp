@@ -375,8 +375,10 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         return;
     }
     Window* window = hostWindow();
-    // The platform refuses a second presentation and one from a controller that is not on screen.
-    if (!controller || presented_ || controller->presenting_ || controller.get() == this || !window || transitioning_) {
+    // The platform refuses a second presentation and one from a controller that is not on screen or leaving it: one
+    // shown over a controller being dismissed would stay on the screen, its controller gone with the dismissed one.
+    if (!controller || presented_ || controller->presenting_ || controller.get() == this || !window || transitioning_ ||
+        beingDismissed_) {
         return;
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());

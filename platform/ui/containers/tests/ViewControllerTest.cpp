@@ -94,11 +94,15 @@ TEST(ViewControllerTest, RootAppearsWithTheWindowAndPresentationsTellBothSides)
     // Animated: final at once, appearance and completion when the slide ends on the clock.
     modal->dismissViewControllerAnimated(true, [&] { f.log.push_back("dismissed"); });
     EXPECT_EQ(f.log, (Strings{"modal willDisappear", "root willAppear animated"}));
+    // Nothing shows over a controller on its way out: it would stay on the screen once that one is gone.
+    modal->presentViewController(second, false, [&] { f.log.push_back("wrong"); });
+    EXPECT_EQ(second->presentingViewController(), nullptr);
     f.scope.advance(0.3);
     EXPECT_EQ(f.log, (Strings{"modal willDisappear", "root willAppear animated", "modal didDisappear", "root didAppear",
                               "dismissed"}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(modal->view()->superview(), nullptr);
+    EXPECT_EQ(f.window->subviews(), (std::vector<std::shared_ptr<View>>{root->view()}));
 }
 
 TEST(ViewControllerTest, TransitioningDelegateAnimatesPresentationAndCanCancelIt)
