@@ -192,7 +192,7 @@ void ViewController::runTransition(const Transition& t, std::function<void(bool)
 }
 
 ViewController::ViewController() = default;
-// Children and a presented controller may outlive this one, held elsewhere: they no longer point to it.
+// Children, a presented controller and the view may outlive this one, held elsewhere: they no longer point to it.
 ViewController::~ViewController()
 {
     for (auto& child : children_)
@@ -200,6 +200,9 @@ ViewController::~ViewController()
             child->parent_ = nullptr;
     if (presented_ && presented_->presenting_ == this)
         presented_->presenting_ = nullptr;
+    // A view left in a window would otherwise ask a freed controller to lay it out and answer its events.
+    if (view_ && view_->viewDelegate() == this)
+        view_->setViewDelegate(nullptr);
 }
 
 std::shared_ptr<ViewController> ViewController::create()

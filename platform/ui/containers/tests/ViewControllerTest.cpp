@@ -294,7 +294,8 @@ TEST(NavigationControllerTest, ReleasedWhileItsBarFadesItFreesTheBarAndTheFadeEn
     EXPECT_EQ(kept->navigationBar()->alpha(), 1);
 }
 
-// A child or a presented controller held elsewhere outlives its parent or presenter and no longer points to it.
+// A child, a presented controller or a view held elsewhere outlives its parent, presenter or controller and no longer
+// points to it.
 TEST(ViewControllerTest, AControllerOutlivingItsParentOrPresenterNoLongerPointsToIt)
 {
     Fixture f;
@@ -319,6 +320,18 @@ TEST(ViewControllerTest, AControllerOutlivingItsParentOrPresenterNoLongerPointsT
         f.window->setRootViewController(nullptr);
     }
     EXPECT_EQ(presented->presentingViewController(), nullptr);
+
+    // A view left in the window outlives its controller: it no longer names it, and its layout asks nobody.
+    std::shared_ptr<View> left;
+    {
+        auto gone = Screen::create(&f.log, "gone");
+        left = gone->view();
+        f.window->addSubview(left);
+    }
+    ASSERT_EQ(left->viewDelegate(), nullptr);
+    left->setNeedsLayout();
+    left->layoutIfNeeded();
+    EXPECT_EQ(left->nextResponder(), f.window.get());
 }
 
 TEST(ViewControllerTest, TheMemoryWarningReachesLoadedControllersOnScreenOrNot)
