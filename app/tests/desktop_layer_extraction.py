@@ -279,9 +279,11 @@ def scenario(executable, storage_executable, *rest):
         # Inspect and extract: the preview is asked for, then the panel rises over the dimmed browser.
         images.click(screen, (840, 681))
         drawing.wait_for(lambda: storage.operations("introspect"), 60, "no preview was asked for" + session.ending())
+        # The menu's going undims the viewer before the preview comes: only the panel's dark bar over the dimmed
+        # browser says the panel is up.
         panel = screen.stable(time.monotonic() + 60,
-                              lambda r: drawing.Screen.pixel(r, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
-                              max(drawing.Screen.pixel(r, 512, 300)) < 120, step="the extraction panel")
+                              lambda r: max(drawing.Screen.pixel(r, 512, 60)) < 80 and
+                              max(drawing.Screen.pixel(r, 100, 400)) < 200, step="the extraction panel")
         screen.shot("layerextraction_panel")
         # Under the kit's toolbar with the file's name, its close button at the right end.
         check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
