@@ -61,19 +61,35 @@ constexpr auto kXMLNumbersDecades = [] {
     return decades;
 }();
 
+// Eight digits of a number from 10^7 to 10^8 into the bytes of one word, the first in the lowest, by dividing all of
+// them at once: the two halves of four digits in lanes of 32 bits, split into lanes of 16 bits by 100, then into bytes
+// by 10.
+inline std::uint64_t xmlNumbersEightDigits(std::uint64_t q)
+{
+    std::uint64_t word = (q / 10000) | (q % 10000) << 32;
+    const std::uint64_t hundreds = ((word * 10486) >> 20) & 0x0000007F0000007Fu;
+    word = hundreds | (word - hundreds * 100) << 16;
+    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
+    return (tens | (word - tens * 10) << 8) + 0x3030303030303030u;
+}
+
 // "%.8g" of a float between 1e-4 and 1e9, by integer arithmetic: the float is m / 2^s, and its eight significant
 // digits are the integer part of m * 10^p / 2^s rounded as printf rounds the exact value, halves to even. The
 // digits are then laid out by %g's rules: fixed below an exponent of 8, else "d.ddde+XX", trailing zeros dropped.
-// Answers 0 when the value is not such a float.
-std::size_t xmlNumbersFormatFloat(char* out, double value)
+// Zeros are "0" and "-0". Answers 0 for any other float.
+std::size_t xmlNumbersFormatFloat(char* out, float single)
 {
-    const auto single = static_cast<float>(value);
-    if (double(single) != value)
-        return 0;
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(single);
+    const bool negative = (bits >> 31) != 0;
     const int biased = int((bits >> 23) & 0xff);
-    if (biased < kXMLNumbersFirstBiased || biased > kXMLNumbersLastBiased)
-        return 0;
+    if (biased < kXMLNumbersFirstBiased || biased > kXMLNumbersLastBiased) {
+        // Zero is as common (a sample's unused component), and keeps its sign.
+        if ((bits & 0x7fffffff) != 0)
+            return 0;
+        const std::size_t length = negative ? 2 : 1;
+        std::memcpy(out, negative ? "-0" : "0", length + 1);
+        return length;
+    }
     const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
     const XMLNumbersDecade& decade = kXMLNumbersDecades[std::size_t(biased - kXMLNumbersFirstBiased)];
     int e = decade.exponent + (m >= decade.nextAt ? 1 : 0);
@@ -108,19 +124,13 @@ std::size_t xmlNumbersFormatFloat(char* out, double value)
         ++e;
     }
 
-    // The eight digits into the bytes of one word, the first in the lowest, by dividing all of them at once:
-    // the two halves of four digits in lanes of 32 bits, split into lanes of 16 bits by 100, then into bytes by 10.
-    std::uint64_t word = (q / 10000) | (q % 10000) << 32;
-    const std::uint64_t hundreds = ((word * 10486) >> 20) & 0x0000007F0000007Fu;
-    word = hundreds | (word - hundreds * 100) << 16;
-    const std::uint64_t tens = ((word * 103) >> 10) & 0x000F000F000F000Fu;
-    word = (tens | (word - tens * 10) << 8) + 0x3030303030303030u;
+    const std::uint64_t word = xmlNumbersEightDigits(q);
     // The first digit is not 0, so some byte is: the zero bytes above the last of them are the trailing zeros.
     const int significant = 8 - std::countl_zero(word - 0x3030303030303030u) / 8;
 
     // Whole words are stored and the end set after them: the buffer holds 32 characters.
     char* at = out;
-    if (value < 0)
+    if (negative)
         *at++ = '-';
     if (e >= 8) {
         *at++ = char(word & 0xff);
@@ -155,21 +165,20 @@ std::size_t xmlNumbersFormatFloat(char* out, double value)
 
 } // namespace
 
-std::size_t formatFloat(char* buffer, std::size_t size, double value)
+std::size_t formatFloat(char* buffer, float value)
 {
     // The coordinates of a page are floats in a modest range: those take the exact integer path, which writes the
     // same text as printf many times faster.
-    if (size >= 32) {
-        if (const std::size_t length = xmlNumbersFormatFloat(buffer, value))
+    if (const std::size_t length = xmlNumbersFormatFloat(buffer, value))
+        return length;
+    return formatFloat(buffer, 32, double(value));
+}
+
+std::size_t formatFloat(char* buffer, std::size_t size, double value)
+{
+    if (size >= 32 && double(float(value)) == value) {
+        if (const std::size_t length = xmlNumbersFormatFloat(buffer, float(value)))
             return length;
-        // Zero is as common (a sample's unused component), and keeps its sign.
-        if (value == 0) {
-            const bool negative = std::signbit(value);
-            std::memcpy(buffer, "-0", 3);
-            if (!negative)
-                std::memcpy(buffer, "0", 2);
-            return negative ? 2 : 1;
-        }
     }
     // to_chars with a precision formats as printf does in the C locale.
     const auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::general, 8);

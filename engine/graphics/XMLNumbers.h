@@ -9,6 +9,8 @@ namespace graphics::xml {
 
 // "%.8g"; returns the length written (buffers of 32 characters suffice).
 std::size_t formatFloat(char* buffer, std::size_t size, double value);
+// The same into a buffer of 32 characters.
+std::size_t formatFloat(char* buffer, float value);
 // strtof in the C locale.
 inline float parseFloat(const char* text, char** end)
 {

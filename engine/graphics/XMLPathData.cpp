@@ -110,17 +110,17 @@ bool isBinary(const char* text)
 char* PathProducer::append(char* out, const Point& point) const
 {
     const Point p = affinity_.transform(point);
-    out += formatFloat(out, 32, p.c[0]);
+    out += formatFloat(out, p.c[0]);
     *out++ = ' ';
-    return out + formatFloat(out, 32, p.c[1]);
+    return out + formatFloat(out, p.c[1]);
 }
 
 char* PathDataProducer::append(char* out, const Point& p) const
 {
-    out += formatFloat(out, 32, p.c[0]);
+    out += formatFloat(out, p.c[0]);
     for (int c = 1; c < components_; ++c) {
         *out++ = ' ';
-        out += formatFloat(out, 32, p.c[c]);
+        out += formatFloat(out, p.c[c]);
     }
     return out;
 }

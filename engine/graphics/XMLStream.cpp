@@ -46,7 +46,7 @@ Stream& Stream::operator<<(unsigned long long value)
 Stream& Stream::operator<<(float value)
 {
     char buffer[kNumberBuffer];
-    write(buffer, formatFloat(buffer, sizeof buffer, value));
+    write(buffer, formatFloat(buffer, value));
     return *this;
 }
 
