@@ -36,6 +36,12 @@ cg::Path outline(const Layer& layer, double inset)
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx);
 const Layer::RasterPixels* rasterPicture(Layer& layer);
 
+// A layer that masks to its bounds casts no shadow.
+bool castsShadow(const Layer& layer)
+{
+    return layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 && !layer.masksToBounds();
+}
+
 bool samePicture(const cg::Image& a, const cg::Image& b)
 {
     return a.data() == b.data() && a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
@@ -487,7 +493,7 @@ void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
     ctx.restoreGState();
 }
 
-void drawLayerBody(Layer& layer, cg::BitmapContext& ctx);
+void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents);
 
 // A rasterized layer: its body and subtree drawn once into a picture at its rasterization scale, kept while
 // the subtree's revision, the area it covers and the scale stay, and composited from there.
@@ -504,7 +510,7 @@ const Layer::RasterPixels* rasterPicture(Layer& layer)
     if (!kept.pixels || kept.revision != layer.pictureRevision() || kept.scale != scale || kept.area != area) {
         auto raster = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
         raster->translateCTM(-area.minX(), -area.minY());
-        drawLayerBody(layer, *raster);
+        drawLayerBody(layer, *raster, std::nullopt);
         // What the drawing displayed on its way is in the picture: the revision after it.
         kept = {raster->makeImage(), area, scale, layer.pictureRevision()};
     }
@@ -524,30 +530,73 @@ void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
     ctx.restoreGState();
 }
 
+// Whether everything the layer draws is one part that covers no pixel twice: a background, its contents, a
+// shape's fill or its stroke, or a border, alone, with no sublayer, shadow or mask. `contents` are what it
+// composites.
+bool drawsOnePart(const Layer& layer, const cg::Image& contents)
+{
+    if (layer.mask() || castsShadow(layer))
+        return false;
+    for (const auto& sub : layer.sublayers())
+        if (!sub->isHidden() && sub->opacity() > 0)
+            return false;
+    int parts = 0;
+    if (auto color = layer.backgroundColor(); color && color->alpha > 0)
+        ++parts;
+    if (contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
+        // Stretched in pieces, whose antialiased seams meet.
+        if (contents.isResizable() || !(layer.contentsCenter() == cg::Rect{0, 0, 1, 1}))
+            return false;
+        ++parts;
+    }
+    if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer); shape && !shape->path().isEmpty()) {
+        parts += shape->fillColor() ? 1 : 0;
+        parts += shape->strokeColor() && shape->lineWidth() > 0 ? 1 : 0;
+    }
+    if (layer.borderWidth() > 0 && layer.borderColor().alpha > 0)
+        ++parts;
+    return parts <= 1;
+}
+
 void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
 {
     layer.displayIfNeeded();
-    bool group = layer.opacity() < 1;
-    if (group) {
-        ctx.setAlpha(layer.opacity());
-        ctx.beginTransparencyLayer();
+    const double opacity = layer.opacity();
+    if (opacity >= 1) {
+        if (layer.shouldRasterize())
+            drawRasterized(layer, ctx);
+        else
+            drawLayerBody(layer, ctx, std::nullopt);
+        return;
     }
+    // A translucent layer is faded as one group, so that its parts do not show through each other; drawn in one
+    // part, it takes its opacity straight, and the group's surface is neither cleared nor composited.
+    std::optional<cg::Image> contents;
+    bool straight = layer.shouldRasterize(); // one kept picture
+    if (!straight && !layer.drawsForCompositing()) {
+        contents = layer.contentsForCompositing();
+        straight = drawsOnePart(layer, *contents);
+    }
+    ctx.saveGState();
+    ctx.setAlpha(opacity);
+    if (!straight)
+        ctx.beginTransparencyLayer();
     if (layer.shouldRasterize())
         drawRasterized(layer, ctx);
     else
-        drawLayerBody(layer, ctx);
-    if (group) {
+        drawLayerBody(layer, ctx, std::move(contents));
+    if (!straight)
         ctx.endTransparencyLayer();
-        ctx.setAlpha(1);
-    }
+    ctx.restoreGState();
 }
 
-// Everything the layer draws but its opacity: shadow, background, contents, sublayers, border, mask.
-void drawLayerBody(Layer& layer, cg::BitmapContext& ctx)
+// Everything the layer draws but its opacity: shadow, background, contents, sublayers, border, mask. `contents`,
+// when given, are what the layer composites, already asked for.
+void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents)
 {
     cairo_t* cr = ctx.cairo();
-    // The shadow is cast by everything the layer draws; a layer that masks to its bounds casts none.
-    const bool shadowed = layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 && !layer.masksToBounds();
+    // The shadow is cast by everything the layer draws.
+    const bool shadowed = castsShadow(layer);
     if (shadowed)
         cairo_push_group(cr);
     // A mask takes the coverage of everything the layer draws, its border included.
@@ -565,14 +614,14 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx)
         ctx.setFillColor(*color);
         ctx.fill(shape);
     }
-    cg::Image contents;
-    if (!layer.drawForCompositing(ctx)) {
+    if (layer.drawForCompositing(ctx))
+        contents.reset();
+    else if (!contents)
         contents = layer.contentsForCompositing();
-    }
-    if (contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
+    if (contents && *contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
         ctx.saveGState();
         ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
-        drawContents(layer, contents, ctx);
+        drawContents(layer, *contents, ctx);
         ctx.restoreGState();
     }
     if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && !shapeLayer->path().isEmpty()) {
@@ -729,7 +778,7 @@ cg::Rect ownReach(Layer& layer)
         area =
             joinedRect(area, {box.minX() - half, box.minY() - half, box.width() + 2 * half, box.height() + 2 * half});
     }
-    if (layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 && !layer.masksToBounds()) {
+    if (castsShadow(layer)) {
         cg::Rect cast = area;
         if (layer.shadowPath() && !layer.shadowPath()->isEmpty())
             cast = joinedRect(cast, layer.shadowPath()->boundingBox());
@@ -791,9 +840,7 @@ struct DamageWalk {
                 if (layer.masksToBounds())
                     below = below.met(deviceBox(m, layer.bounds()));
                 area = area.joined(below);
-                const bool castsBlur = layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 &&
-                                       !layer.masksToBounds() &&
-                                       !(layer.shadowPath() && !layer.shadowPath()->isEmpty());
+                const bool castsBlur = castsShadow(layer) && !(layer.shadowPath() && !layer.shadowPath()->isEmpty());
                 if (castsBlur) {
                     blurred.push_back(area);
                     blurs = true;

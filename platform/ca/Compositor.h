@@ -16,8 +16,9 @@ namespace ca {
 class Layer;
 
 // Renders layer trees with cairo: background, contents, sublayers in order, then the border, each layer
-// turned about its anchor point, clipped by masks-to-bounds (with the corner radius) and faded as one group
-// by its opacity. Delegate-drawn layers that need display are drawn first.
+// turned about its anchor point, clipped by masks-to-bounds (with the corner radius) and faded by its opacity as
+// one group (straight, when it draws one part that covers no pixel twice). Delegate-drawn layers that need display
+// are drawn first.
 class Compositor {
 public:
     // The tree in `root`'s bounds coordinates, `scale` pixels per point; the root's own position and

@@ -23,6 +23,7 @@ public:
     void setEndPoint(const cg::Point& point);
 
     bool drawForCompositing(cg::BitmapContext& context) override;
+    bool drawsForCompositing() const override { return true; }
 
 private:
     GradientLayer() = default;

@@ -201,6 +201,9 @@ public:
     // The compositor's hook for layers that draw themselves at compositing time, in bounds coordinates, in
     // place of their contents (tiled layers); false draws the contents.
     virtual bool drawForCompositing(cg::BitmapContext&) { return false; }
+    // True for a layer whose drawForCompositing may draw: the compositor cannot tell what it covers, and fades it
+    // as one group. A layer that overrides the hook overrides this too.
+    virtual bool drawsForCompositing() const { return false; }
 
     // Layout: a marked layer's layoutSublayers runs before the compositor displays the tree, top down.
     // A change of the bounds' size marks the layer.

@@ -33,6 +33,7 @@ public:
 
     void display() override;
     bool drawForCompositing(cg::BitmapContext& context) override;
+    bool drawsForCompositing() const override { return true; }
 
 protected:
     TiledLayer() = default;

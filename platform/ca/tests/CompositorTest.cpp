@@ -1,4 +1,5 @@
 #include "platform/ca/Compositor.h"
+#include "platform/ca/GradientLayer.h"
 #include "platform/ca/Layer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
@@ -314,14 +315,21 @@ public:
         context.fillRect({2, 2, 12, 12});
         return true;
     }
+    bool drawsForCompositing() const override { return true; }
     int drawings = 0;
 
 private:
     CountedDrawing() = default;
 };
 
-// The largest difference of any channel between two renders of one size, through libpng.
-int largestDifference(const cg::Image& a, const cg::Image& b)
+struct Difference {
+    int largest = 0;
+    int beyondOne = 0; // pixels with a channel that differs by more than one
+    int pixels = 0;
+};
+
+// Two renders of one size, channel by channel, read through libpng.
+Difference compared(const cg::Image& a, const cg::Image& b)
 {
     TempPng first, second;
     cg::writeImageFile(a, first.path, cg::ImageType::PNG);
@@ -329,10 +337,23 @@ int largestDifference(const cg::Image& a, const cg::Image& b)
     auto pa = cg::testing::PngPixels::read(first.path), pb = cg::testing::PngPixels::read(second.path);
     EXPECT_EQ(pa.width, pb.width);
     EXPECT_EQ(pa.height, pb.height);
-    int largest = pa.rgba.size() == pb.rgba.size() ? 0 : 255;
-    for (std::size_t i = 0; i < std::min(pa.rgba.size(), pb.rgba.size()); ++i)
-        largest = std::max(largest, std::abs(int(pa.rgba[i]) - int(pb.rgba[i])));
-    return largest;
+    if (pa.rgba.size() != pb.rgba.size())
+        return {255, 1, 1};
+    Difference d{0, 0, pa.width * pa.height};
+    for (std::size_t i = 0; i < pa.rgba.size(); i += 4) {
+        int most = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            most = std::max(most, std::abs(int(pa.rgba[i + k]) - int(pb.rgba[i + k])));
+        d.largest = std::max(d.largest, most);
+        d.beyondOne += most > 1;
+    }
+    return d;
+}
+
+// The largest difference of any channel between two renders of one size.
+int largestDifference(const cg::Image& a, const cg::Image& b)
+{
+    return compared(a, b).largest;
 }
 
 } // namespace
@@ -491,4 +512,189 @@ TEST(CompositorTest, ALayerLongerThanOneBitmapDrawsAtTheLargestScaleThatFits)
     const auto* bottom = image.row(image.height() - 2);
     EXPECT_EQ(bottom[3], 255) << "the end of the page is drawn";
     EXPECT_EQ(image.row(0)[3], 0);
+}
+
+namespace {
+
+// A picture with every channel and the alpha varying across it.
+cg::Image varied(int w, int h)
+{
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int a = 90 + 165 * (x + y) / (w + h - 2);
+            rgba.insert(rgba.end(), {std::uint8_t(a * x / (w - 1)), std::uint8_t(a * y / (h - 1)),
+                                     std::uint8_t(a * (w - 1 - x) / (w - 1)), std::uint8_t(a)});
+        }
+    }
+    return cg::Image::create(w, h, cg::PixelFormat::RGBA8Premultiplied, std::move(rgba));
+}
+
+} // namespace
+
+// A translucent layer is faded as one group; drawn in one part it takes its opacity straight, which must look the
+// same within a level. Each layer is drawn once by itself and once inside a translucent layer of the same place
+// that holds it opaque, which is faded as a group.
+TEST(CompositorTest, ATranslucentLayerLooksAsFadedAsOneGroup)
+{
+    const cg::Image picture = varied(8, 6);
+    const auto backed = [](cg::Color c) { return [c] { return box({}, c); }; };
+    const auto pictured = [&](ContentsGravity gravity = ContentsGravity::Resize) {
+        return [&picture, gravity] {
+            auto layer = Layer::create();
+            layer->setContents(picture);
+            layer->setContentsGravity(gravity);
+            return layer;
+        };
+    };
+    const auto shaped = [](bool fill, bool stroke) {
+        return [fill, stroke] {
+            auto shape = ShapeLayer::create();
+            cg::Path star;
+            star.moveTo(4, 4), star.lineTo(30, 20), star.lineTo(2, 22), star.lineTo(28, 3);
+            star.closeSubpath();
+            shape->setPath(star);
+            shape->setFillColor(fill ? std::optional(kBlue) : std::nullopt);
+            shape->setStrokeColor(stroke ? std::optional(cg::Color{1, 0.5, 0, 1}) : std::nullopt);
+            shape->setLineWidth(3);
+            return std::static_pointer_cast<Layer>(shape);
+        };
+    };
+    const auto with = [](std::function<LayerPtr()> make, std::function<void(Layer&)> change) {
+        return [make, change] {
+            LayerPtr layer = make();
+            change(*layer);
+            return layer;
+        };
+    };
+    const auto border = [](Layer& l) {
+        l.setBorderWidth(3);
+        l.setBorderColor({0, 0.8, 0.2, 1});
+    };
+    const cg::AffineTransform turned = cg::AffineTransform::rotation(0.3),
+                              grown =
+                                  cg::AffineTransform::scale(1.37, 0.81).concat(cg::AffineTransform::rotation(-1.1));
+    struct Case {
+        const char* what;
+        std::function<LayerPtr()> make;
+        cg::AffineTransform transform;
+    } cases[] = {
+        // One part each: straight.
+        {"a background", backed({1, 0, 0, 1}), {}},
+        {"a translucent background, turned", backed({0.2, 0.6, 1, 0.7}), turned},
+        {"a rounded background, cut to its corners", with(backed(kGreen), [](Layer& l) { l.setCornerRadius(7); }), {}},
+        {"contents stretched", pictured(), {}},
+        {"contents stretched and turned", pictured(), turned},
+        {"contents grown and turned", pictured(), grown},
+        {"contents at their size, centred", pictured(ContentsGravity::Center), {}},
+        {"contents filling rounded bounds",
+         with(pictured(ContentsGravity::ResizeAspectFill),
+              [](Layer& l) {
+                  l.setCornerRadius(6);
+                  l.setMasksToBounds(true);
+              }),
+         turned},
+        {"a border alone", with([] { return Layer::create(); }, border), turned},
+        {"a shape's fill", shaped(true, false), turned},
+        {"a shape's stroke over itself", shaped(false, true), {}},
+        {"a hidden sublayer",
+         with(backed(kRed),
+              [](Layer& l) {
+                  auto hidden = box({2, 2, 10, 10}, kBlue);
+                  hidden->setHidden(true);
+                  l.addSublayer(hidden);
+              }),
+         {}},
+        // Parts that meet: a group.
+        {"a background and its border", with(backed(kRed), border), turned},
+        {"a background under contents", with(pictured(), [](Layer& l) { l.setBackgroundColor(kYellow); }), {}},
+        {"a shape's fill and stroke", shaped(true, true), grown},
+        {"contents stretched about their centre",
+         with(pictured(),
+              [](Layer& l) {
+                  l.setContentsCenter({0.25, 0.25, 0.5, 0.5});
+              }),
+         turned},
+        {"a background cut by a mask",
+         with(backed(kRed),
+              [](Layer& l) {
+                  auto disc = ShapeLayer::create();
+                  disc->setFrame({0, 0, 30, 24});
+                  cg::Path circle;
+                  circle.addEllipse({0, 0, 30, 24});
+                  disc->setPath(circle);
+                  l.setMask(disc);
+              }),
+         {}},
+        {"a sublayer over the background",
+         with(backed(kRed),
+              [](Layer& l) {
+                  l.addSublayer(box({2, 2, 20, 10}, kBlue));
+              }),
+         {}},
+        {"a shadow under the background",
+         with(backed(kBlue),
+              [](Layer& l) {
+                  l.setShadowOpacity(1);
+                  l.setShadowRadius(2);
+                  l.setShadowOffset({3, 3});
+              }),
+         {}},
+        {"a gradient, drawn as it is composited",
+         [] {
+             auto gradient = GradientLayer::create();
+             gradient->setColors({kRed, cg::Color{0, 0, 1, 0.5}});
+             return std::static_pointer_cast<Layer>(gradient);
+         },
+         {}},
+        {"a rasterized card",
+         with(backed(kRed),
+              [](Layer& l) {
+                  l.addSublayer(box({2, 2, 20, 10}, kBlue));
+                  l.setShouldRasterize(true);
+                  l.setRasterizationScale(2);
+              }),
+         turned},
+    };
+    const cg::Rect frame{13.3, 9.6, 33, 25};
+    for (double scale : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+            // Over stripes of colour, where a wrong fade shows.
+            const auto backdrop = [] {
+                auto root = box({0, 0, 60, 45}, kWhite);
+                root->addSublayer(box({0, 0, 60, 15}, cg::Color{0.9, 0.1, 0.4, 1}));
+                root->addSublayer(box({20, 0, 15, 45}, cg::Color{0.1, 0.3, 0.2, 0.6}));
+                return root;
+            };
+            auto straight = backdrop();
+            LayerPtr layer = c.make();
+            layer->setFrame(frame);
+            layer->setAffineTransform(c.transform);
+            layer->setOpacity(0.55);
+            straight->addSublayer(layer);
+
+            auto grouped = backdrop();
+            auto fader = Layer::create();
+            fader->setFrame(frame);
+            fader->setAffineTransform(c.transform);
+            fader->setOpacity(0.55);
+            LayerPtr held = c.make();
+            held->setFrame({0, 0, frame.width(), frame.height()});
+            fader->addSublayer(held);
+            grouped->addSublayer(fader);
+
+            const cg::Image drawn = Compositor::renderImage(*straight, scale);
+            // A group rounds a partly covered pixel once more than a straight fade: along turned edges, a few
+            // pixels differ by two levels.
+            const Difference d = compared(drawn, Compositor::renderImage(*grouped, scale));
+            EXPECT_LE(d.largest, 2);
+            EXPECT_LE(d.beyondOne * 200, d.pixels) << d.beyondOne << " pixels differ by two";
+            if (const char* dir = std::getenv("PELLOC_TEST_PNG_DIR"); dir && scale == 2) {
+                std::string name = c.what;
+                std::replace(name.begin(), name.end(), ' ', '_');
+                cg::writeImageFile(drawn, std::string(dir) + "/ca_translucent_" + name + ".png", cg::ImageType::PNG);
+            }
+        }
+    }
 }
