@@ -23,11 +23,6 @@ inline constexpr double kShortPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5, 
 
 inline constexpr float kShortFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-inline bool isShortDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-
 // Path data is mostly short decimals without an exponent ("734.12891"), read here in one pass, inline, to the
 // float nearest the decimal (what strtof gives). A whole number or a quotient of two exact floats needs one
 // rounding only. Otherwise, with at most 15 digits the whole number and the power of ten are exact doubles and
@@ -44,14 +39,21 @@ inline const char* readShortDecimal(const char* p, float& value)
         ++p;
     const char* const start = p;
     std::uint64_t digits = 0;
-    while (isShortDigit(*p))
-        digits = digits * 10 + std::uint64_t(*p++ - '0');
+    // Each character's value is taken once, and ends the run when it is no digit.
+    unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+    while (digit < 10) {
+        digits = digits * 10 + digit;
+        digit = unsigned(static_cast<unsigned char>(*++p)) - '0';
+    }
     const std::ptrdiff_t whole = p - start;
     std::ptrdiff_t fraction = 0;
     if (*p == '.') {
         const char* const point = ++p;
-        while (isShortDigit(*p))
-            digits = digits * 10 + std::uint64_t(*p++ - '0');
+        digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+        while (digit < 10) {
+            digits = digits * 10 + digit;
+            digit = unsigned(static_cast<unsigned char>(*++p)) - '0';
+        }
         fraction = p - point;
     }
     // More than 15 digits may have wrapped: the count, not the value, decides.
