@@ -117,6 +117,22 @@ bool Attrs::getMatrix(const char* name, const char* prefix, geom::Affinity<float
     return true;
 }
 
+namespace {
+
+// Whether the value holds an "&#38;". Values are mostly long path data without any "&": a search for the one
+// character skips them fastest.
+bool holdsReference(const char* value)
+{
+    for (const char* c = std::strchr(value, '&'); c; c = std::strchr(c + 1, '&')) {
+        if (std::strncmp(c, "&#38;", 5) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<ElementParser> ElementParser::startElement(const std::string&, const Attrs&)
 {
     return nullptr;
@@ -176,8 +192,8 @@ void Parser::startElement(const char* name, const char* const* attrs)
         std::vector<std::string> decoded;
         std::vector<const char*> pointers;
         bool escaped = false;
-        for (const char* const* p = attrs; p && p[0]; p += 2) {
-            escaped = escaped || (p[1] && std::strstr(p[1], "&#38;"));
+        for (const char* const* p = attrs; p && p[0] && !escaped; p += 2) {
+            escaped = p[1] && holdsReference(p[1]);
         }
         if (escaped) {
             for (const char* const* p = attrs; p[0]; p += 2) {
