@@ -117,8 +117,8 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
         above = rest > half;
         tie = rest == half;
     }
-    if (above || (tie && (q & 1)))
-        ++q;
+    // Without a branch: the rounding of a page's numbers is as often up as down.
+    q += std::uint64_t(above) | (std::uint64_t(tie) & q & 1);
     if (q == kXMLNumbersPow10[8]) {
         q = kXMLNumbersPow10[7];
         ++e;
@@ -130,8 +130,9 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
 
     // Whole words are stored and the end set after them: the buffer holds 32 characters.
     char* at = out;
-    if (negative)
-        *at++ = '-';
+    // The sign too: written always and stepped over when there is none.
+    *at = '-';
+    at += negative ? 1 : 0;
     if (e >= 8) {
         *at++ = char(word & 0xff);
         if (significant > 1) {
