@@ -75,7 +75,8 @@ inline const char* readShortDecimal(const char* p, float& value)
             return nullptr;
         read = float(nearest);
     }
-    value = negative ? -read : read;
+    // The sign without a branch: a page's numbers are negative as unforeseeably as not. `read` is not negative.
+    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(read) | std::uint32_t(negative) << 31);
     return p;
 }
 
