@@ -14,11 +14,15 @@
 #include <cstring>
 #include <exception>
 #include <random>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr char kFullNameSeparator = '@';
 
@@ -37,18 +41,26 @@ public:
     size_t fedBytes = 0;
     bool tooDeep = false;
 
-    // The prefixes the table gave for the namespaces seen so far: a packet uses a few namespaces for
-    // thousands of names, and each lookup in the table takes its lock and a copy of the URI. Emptied
-    // whenever the document declares a namespace.
+    // The prefixes the table gave for the namespaces seen so far: a packet uses a few namespaces for thousands of
+    // names, and each lookup in the table takes its lock and a copy of the URI. The table never drops or remaps a
+    // URI, so what it said stays true: for the process's table the list is kept by the thread from parse to parse.
     struct KnownPrefix {
         std::string uri;
-        std::string prefix;
+        XMP_StringPtr prefix;
+        XMP_StringLen prefixLength;
     };
-    std::vector<KnownPrefix> knownPrefixes;
-    static constexpr size_t kKnownPrefixesMax = 16;
+    struct KnownNamespaces {
+        std::vector<KnownPrefix> prefixes;
+        // Declarations the table took already: declaring one again changes nothing and cannot fail.
+        std::vector<std::pair<std::string, std::string>> declared;
+    };
+    static constexpr size_t kKnownNamespacesMax = 32;
+    KnownNamespaces ownKnown;
+    KnownNamespaces* known = &ownKnown;
 
-    // False when the table has no prefix for the URI.
-    bool PrefixFor(const std::string& uri, std::string* prefix);
+    // Empty when the table has no prefix for the URI. The text is the table's, which keeps it.
+    std::optional<std::string_view> PrefixFor(std::string_view uri);
+    void Declare(XMP_StringPtr uri, XMP_StringPtr prefix);
 
     // White space read in the innermost open element and not yet known to sit beside an element: it becomes a
     // node only if the element's next event is text, a processing instruction or its end, with no element beside.
@@ -70,22 +82,33 @@ public:
     }
 };
 
-bool ExpatAdapter::PrefixFor(const std::string& uri, std::string* prefix)
+thread_local ExpatAdapter::KnownNamespaces tKnownGlobalNamespaces;
+
+std::optional<std::string_view> ExpatAdapter::PrefixFor(std::string_view uri)
 {
-    for (const KnownPrefix& known : knownPrefixes) {
-        if (known.uri == uri) {
-            *prefix = known.prefix;
-            return true;
-        }
+    for (const KnownPrefix& entry : known->prefixes) {
+        if (entry.uri == uri)
+            return std::string_view(entry.prefix, entry.prefixLength);
     }
+    std::string key(uri);
     XMP_StringPtr found = nullptr;
     XMP_StringLen foundLen = 0;
-    if (!namespaceTable->GetPrefix(uri.c_str(), &found, &foundLen))
-        return false;
-    prefix->assign(found, foundLen);
-    if (knownPrefixes.size() < kKnownPrefixesMax)
-        knownPrefixes.push_back({uri, *prefix});
-    return true;
+    if (!namespaceTable->GetPrefix(key.c_str(), &found, &foundLen))
+        return std::nullopt;
+    if (known->prefixes.size() < kKnownNamespacesMax)
+        known->prefixes.push_back({std::move(key), found, foundLen});
+    return std::string_view(found, foundLen);
+}
+
+void ExpatAdapter::Declare(XMP_StringPtr uri, XMP_StringPtr prefix)
+{
+    for (const auto& [knownURI, knownPrefix] : known->declared) {
+        if (knownURI == uri && knownPrefix == prefix)
+            return;
+    }
+    namespaceTable->Define(uri, prefix, nullptr, nullptr);
+    if (known->declared.size() < kKnownNamespacesMax)
+        known->declared.emplace_back(uri, prefix);
 }
 
 void AppendChild(XML_Node* parent, XML_Node* child);
@@ -136,7 +159,8 @@ void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
     const char* sep = std::strrchr(fullName, kFullNameSeparator);
     if (!sep) {
         node->name = fullName;
-        if (node->parent && node->parent->name == "rdf:Description" && (node->name == "about" || node->name == "ID")) {
+        if (node->parent && node->parent->name == "rdf:Description"sv &&
+            (node->name == "about"sv || node->name == "ID"sv)) {
             node->namespaceURI = kXMP_NS_RDF;
             node->name = "rdf:" + node->name;
             node->prefixLength = 4;
@@ -144,17 +168,22 @@ void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
         return;
     }
 
-    node->namespaceURI.assign(fullName, static_cast<size_t>(sep - fullName));
-    if (node->namespaceURI == kXMP_NS_DC_1_1_Old)
-        node->namespaceURI = kXMP_NS_DC;
+    std::string_view uri(fullName, static_cast<size_t>(sep - fullName));
+    if (uri == kXMP_NS_DC_1_1_Old)
+        uri = kXMP_NS_DC;
+    node->namespaceURI.assign(uri);
 
-    if (!adapter->PrefixFor(node->namespaceURI, &node->name)) {
+    const std::string_view local(sep + 1);
+    if (const std::optional<std::string_view> prefix = adapter->PrefixFor(uri)) {
+        node->name.reserve(prefix->size() + local.size());
+        node->name.assign(*prefix);
+    } else {
         XMP_Error error(kXMPErr_ExternalFailure, "Unknown URI in Expat full name");
         adapter->NotifyClient(kXMPErrSev_OperationFatal, error);
         node->name.clear();
     }
     node->prefixLength = node->name.size();
-    node->name.append(sep + 1);
+    node->name.append(local);
 }
 
 // Text runs, elements and the white space between them come in fours and more: room for four at the first
@@ -184,8 +213,7 @@ void StartNamespaceDeclHandler(void* userData, const XML_Char* prefix, const XML
     Guarded(userData, [&](ExpatAdapter* adapter) {
         if (!uri)
             return;
-        adapter->knownPrefixes.clear();
-        adapter->namespaceTable->Define(OldDCSafe(uri), prefix ? prefix : "_dflt_", nullptr, nullptr);
+        adapter->Declare(OldDCSafe(uri), prefix ? prefix : "_dflt_");
     });
 }
 
@@ -222,12 +250,12 @@ void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** 
             element->attributes.push_back(attr);
             SetQualName(adapter, attrs[i], attr);
             attr->value = attrs[i + 1];
-            if (attr->name == "xml:lang")
+            if (attr->name == "xml:lang"sv)
                 NormalizeLangValue(&attr->value);
         }
 
         adapter->openElements.push_back(element);
-        if (element->name == "rdf:RDF" || element->name == "txmp:XMP_Packet") {
+        if (element->name == "rdf:RDF"sv || element->name == "txmp:XMP_Packet"sv) {
             adapter->rdfRoot = element;
             ++adapter->rdfRootCount;
         }
@@ -247,6 +275,10 @@ void CharacterDataHandler(void* userData, const XML_Char* text, int length)
 {
     Guarded(userData, [&](ExpatAdapter* adapter) {
         if (adapter->dropsWhitespaceBesideElements && text && length > 0 && IsXMLWhitespace(text, length)) {
+            // After an element the run is dropped whatever comes next, so it is not kept even for a while.
+            const XML_Node* parent = adapter->openElements.back();
+            if (!parent->children.empty() && parent->children.back()->kind == kElemNode)
+                return;
             // The buffers are kept for the next runs: a packet's indentation repeats.
             if (adapter->pendingRuns == adapter->pendingWhitespace.size())
                 adapter->pendingWhitespace.emplace_back();
@@ -307,6 +339,8 @@ ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
     if (!expatParser)
         XMP_Throw("Failure creating Expat parser", kXMPErr_NoMemory);
     namespaceTable = useGlobalNamespaces ? sRegisteredNamespaces : new XMP_NamespaceTable(*sRegisteredNamespaces);
+    if (useGlobalNamespaces)
+        known = &tKnownGlobalNamespaces;
 
     // A salt of our own spares each parse expat's call for fresh entropy: the process's random start, stepped
     // for every parser, keeps the hashes as unguessable from outside.

@@ -62,17 +62,25 @@ public:
 
 // Room for the nodes of one parse, taken in blocks and given back all at once. Blocks start small, since a typical
 // packet makes a few dozen nodes, and double up to a bound; their bytes are not cleared, a node is built in each.
+// A thread keeps its last arena's first blocks for its next parse, which spares a packet its largest allocations.
 class XML_NodeArena {
 public:
     void* Allocate()
     {
         if (used == blockSize) {
-            blockSize = blocks.empty() ? kFirstBlockNodes : std::min(blockSize * 2, kLargestBlockNodes);
-            blocks.push_back(std::make_unique_for_overwrite<Slot[]>(blockSize));
+            blockSize = BlockNodes(nextBlock);
+            if (nextBlock == blocks.size())
+                blocks.push_back(std::make_unique_for_overwrite<Slot[]>(blockSize));
+            current = blocks[nextBlock++].get();
             used = 0;
         }
-        return &blocks.back()[used++];
+        return &current[used++];
     }
+
+    // The thread's kept arena, or a new one.
+    static std::unique_ptr<XML_NodeArena> Take();
+    // Keeps the arena for the thread's next parse; every node built in it must be destroyed already.
+    static void Keep(std::unique_ptr<XML_NodeArena> arena);
 
 private:
     struct alignas(XML_Node) Slot {
@@ -80,7 +88,14 @@ private:
     };
     static constexpr size_t kFirstBlockNodes = 32;
     static constexpr size_t kLargestBlockNodes = 1024;
+    static constexpr size_t kKeptBlocks = 4;
+    static constexpr size_t BlockNodes(size_t index)
+    {
+        return index >= 5 ? kLargestBlockNodes : kFirstBlockNodes << index;
+    }
     std::vector<std::unique_ptr<Slot[]>> blocks;
+    Slot* current = nullptr;
+    size_t nextBlock = 0;
     size_t blockSize = 0;
     size_t used = 0;
 };
@@ -88,7 +103,7 @@ private:
 class XMLParserAdapter {
 public:
     XMLParserAdapter() : documentRoot(nullptr, "", kRootNode) { openElements.push_back(&documentRoot); }
-    virtual ~XMLParserAdapter() = default;
+    virtual ~XMLParserAdapter();
     XMLParserAdapter(const XMLParserAdapter&) = delete;
     XMLParserAdapter& operator=(const XMLParserAdapter&) = delete;
 
@@ -106,7 +121,7 @@ public:
     void ReadForRDF()
     {
         dropsWhitespaceBesideElements = true;
-        nodeArena = std::make_unique<XML_NodeArena>();
+        nodeArena = XML_NodeArena::Take();
     }
     bool dropsWhitespaceBesideElements = false;
     // Before the root, so that it outlives the nodes.

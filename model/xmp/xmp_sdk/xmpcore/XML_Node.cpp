@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 void XML_Node::operator delete(XML_Node* node, std::destroying_delete_t)
 {
@@ -15,6 +16,38 @@ XML_Node::~XML_Node()
 {
     RemoveAttrs();
     RemoveContent();
+}
+
+namespace {
+thread_local std::unique_ptr<XML_NodeArena> tKeptArena;
+} // namespace
+
+std::unique_ptr<XML_NodeArena> XML_NodeArena::Take()
+{
+    if (tKeptArena)
+        return std::move(tKeptArena);
+    return std::make_unique<XML_NodeArena>();
+}
+
+void XML_NodeArena::Keep(std::unique_ptr<XML_NodeArena> arena)
+{
+    if (arena->blocks.size() > kKeptBlocks)
+        arena->blocks.resize(kKeptBlocks);
+    arena->current = nullptr;
+    arena->nextBlock = 0;
+    arena->blockSize = 0;
+    arena->used = 0;
+    tKeptArena = std::move(arena);
+}
+
+XMLParserAdapter::~XMLParserAdapter()
+{
+    if (!nodeArena)
+        return;
+    // The nodes go before their room does.
+    documentRoot.RemoveAttrs();
+    documentRoot.RemoveContent();
+    XML_NodeArena::Keep(std::move(nodeArena));
 }
 
 bool XML_Node::IsWhitespaceNode() const
