@@ -7,8 +7,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
+
+using namespace std::string_view_literals;
 
 enum RDFTermKind {
     kRDFTerm_Other = 0,
@@ -26,26 +29,26 @@ enum RDFTermKind {
     kRDFTerm_bagID = 12,
 };
 
-RDFTermKind GetRDFTermKind(const std::string& name)
+RDFTermKind GetRDFTermKind(std::string_view name)
 {
-    if (name.size() <= 4 || name.compare(0, 4, "rdf:") != 0)
+    if (name.size() <= 4 || !name.starts_with("rdf:"sv))
         return kRDFTerm_Other;
-    static const struct {
-        const char* name;
+    static constexpr struct {
+        std::string_view name;
         RDFTermKind kind;
     } kTerms[] = {
-        {"rdf:RDF", kRDFTerm_RDF},
-        {"rdf:ID", kRDFTerm_ID},
-        {"rdf:about", kRDFTerm_about},
-        {"rdf:parseType", kRDFTerm_parseType},
-        {"rdf:resource", kRDFTerm_resource},
-        {"rdf:nodeID", kRDFTerm_nodeID},
-        {"rdf:datatype", kRDFTerm_datatype},
-        {"rdf:Description", kRDFTerm_Description},
-        {"rdf:li", kRDFTerm_li},
-        {"rdf:aboutEach", kRDFTerm_aboutEach},
-        {"rdf:aboutEachPrefix", kRDFTerm_aboutEachPrefix},
-        {"rdf:bagID", kRDFTerm_bagID},
+        {"rdf:RDF"sv, kRDFTerm_RDF},
+        {"rdf:ID"sv, kRDFTerm_ID},
+        {"rdf:about"sv, kRDFTerm_about},
+        {"rdf:parseType"sv, kRDFTerm_parseType},
+        {"rdf:resource"sv, kRDFTerm_resource},
+        {"rdf:nodeID"sv, kRDFTerm_nodeID},
+        {"rdf:datatype"sv, kRDFTerm_datatype},
+        {"rdf:Description"sv, kRDFTerm_Description},
+        {"rdf:li"sv, kRDFTerm_li},
+        {"rdf:aboutEach"sv, kRDFTerm_aboutEach},
+        {"rdf:aboutEachPrefix"sv, kRDFTerm_aboutEachPrefix},
+        {"rdf:bagID"sv, kRDFTerm_bagID},
     };
     for (const auto& term : kTerms) {
         if (name == term.name)
@@ -187,17 +190,17 @@ void RDF_Parser::PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, b
     }
 
     for (const XML_Node* attr : xmlNode.attributes) {
-        if (attr->name == "xml:lang" || attr->name == "rdf:ID")
+        if (attr->name == "xml:lang"sv || attr->name == "rdf:ID"sv)
             continue;
-        if (attr->name == "rdf:datatype") {
+        if (attr->name == "rdf:datatype"sv) {
             LiteralPropertyElement(xmpParent, xmlNode, isTopLevel);
-        } else if (attr->name != "rdf:parseType") {
+        } else if (attr->name != "rdf:parseType"sv) {
             EmptyPropertyElement(xmpParent, xmlNode, isTopLevel);
-        } else if (attr->value == "Literal") {
+        } else if (attr->value == "Literal"sv) {
             Notify(kXMPErr_BadXMP, "ParseTypeLiteral property element not allowed");
-        } else if (attr->value == "Resource") {
+        } else if (attr->value == "Resource"sv) {
             ParseTypeResourcePropertyElement(xmpParent, xmlNode, isTopLevel);
-        } else if (attr->value == "Collection") {
+        } else if (attr->value == "Collection"sv) {
             Notify(kXMPErr_BadXMP, "ParseTypeCollection property element not allowed");
         } else {
             Notify(kXMPErr_BadXMP, "ParseTypeOther property element not allowed");
@@ -220,7 +223,7 @@ void RDF_Parser::PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, b
 
 void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
 {
-    if (isTopLevel && xmlNode.name == "iX:changes")
+    if (isTopLevel && xmlNode.name == "iX:changes"sv)
         return;
 
     XMP_Node* newCompound = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
@@ -228,9 +231,9 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xm
         return;
 
     for (const XML_Node* attr : xmlNode.attributes) {
-        if (attr->name == "xml:lang")
+        if (attr->name == "xml:lang"sv)
             AddQualifierNode(newCompound, *attr);
-        else if (attr->name != "rdf:ID")
+        else if (attr->name != "rdf:ID"sv)
             Notify(kXMPErr_BadRDF, "Invalid attribute for resource property element");
     }
 
@@ -249,15 +252,15 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xm
         return;
     }
 
-    if (content.name == "rdf:Bag") {
+    if (content.name == "rdf:Bag"sv) {
         newCompound->options |= kXMP_PropValueIsArray;
-    } else if (content.name == "rdf:Seq") {
+    } else if (content.name == "rdf:Seq"sv) {
         newCompound->options |= kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered;
-    } else if (content.name == "rdf:Alt") {
+    } else if (content.name == "rdf:Alt"sv) {
         newCompound->options |= kXMP_PropValueIsArray | kXMP_PropArrayIsOrdered | kXMP_PropArrayIsAlternate;
     } else {
         newCompound->options |= kXMP_PropValueIsStruct;
-        if (content.name != "rdf:Description") {
+        if (content.name != "rdf:Description"sv) {
             const size_t colon = content.name.find(':');
             if (colon == std::string::npos) {
                 Notify(kXMPErr_BadXMP, "All XML elements must be in a namespace");
@@ -288,9 +291,9 @@ void RDF_Parser::LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xml
         return;
 
     for (const XML_Node* attr : xmlNode.attributes) {
-        if (attr->name == "xml:lang")
+        if (attr->name == "xml:lang"sv)
             AddQualifierNode(newChild, *attr);
-        else if (attr->name != "rdf:ID" && attr->name != "rdf:datatype")
+        else if (attr->name != "rdf:ID"sv && attr->name != "rdf:datatype"sv)
             Notify(kXMPErr_BadRDF, "Invalid attribute for literal property element");
     }
 
@@ -310,9 +313,9 @@ void RDF_Parser::ParseTypeResourcePropertyElement(XMP_Node* xmpParent, const XML
     newStruct->options |= kXMP_PropValueIsStruct;
 
     for (const XML_Node* attr : xmlNode.attributes) {
-        if (attr->name == "rdf:parseType" || attr->name == "rdf:ID")
+        if (attr->name == "rdf:parseType"sv || attr->name == "rdf:ID"sv)
             continue;
-        if (attr->name == "xml:lang")
+        if (attr->name == "xml:lang"sv)
             AddQualifierNode(newStruct, *attr);
         else
             Notify(kXMPErr_BadRDF, "Invalid attribute for ParseTypeResource property element");
@@ -362,14 +365,14 @@ void RDF_Parser::EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNo
             hasNodeIDAttr = true;
             break;
         case kRDFTerm_Other:
-            if (attr->name == "rdf:value") {
+            if (attr->name == "rdf:value"sv) {
                 if (hasResourceAttr) {
                     Notify(kXMPErr_BadXMP, "Empty property element can't have both rdf:value and rdf:resource");
                     return;
                 }
                 hasValueAttr = true;
                 valueNode = attr;
-            } else if (attr->name != "xml:lang") {
+            } else if (attr->name != "xml:lang"sv) {
                 hasPropertyAttrs = true;
             }
             break;
@@ -398,7 +401,7 @@ void RDF_Parser::EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNo
             continue;
         const RDFTermKind kind = GetRDFTermKind(attr->name);
         if (kind == kRDFTerm_Other) {
-            if (childIsStruct && attr->name != "xml:lang")
+            if (childIsStruct && attr->name != "xml:lang"sv)
                 AddChildNode(childNode, *attr, attr->value, false);
             else
                 AddQualifierNode(childNode, *attr);
@@ -430,35 +433,36 @@ XMP_Node* RDF_Parser::AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode,
 
     const bool isArray = (xmpParent->options & kXMP_PropValueIsArray) != 0;
     bool isValueNode = false;
-    std::string childName = xmlNode.name;
+    static const std::string kArrayItemName = "[]";
+    const std::string* childName = &xmlNode.name;
 
-    if (childName == "rdf:li") {
+    if (*childName == "rdf:li"sv) {
         if (!isArray) {
             Notify(kXMPErr_BadRDF, "Misplaced rdf:li element");
             return nullptr;
         }
-        childName = "[]";
+        childName = &kArrayItemName;
     } else if (isArray) {
-        if (!IsNumberedArrayItemName(childName)) {
+        if (!IsNumberedArrayItemName(*childName)) {
             Notify(kXMPErr_BadRDF, "Array items cannot have arbitrary child names");
             return nullptr;
         }
-        childName = "[]";
-    } else if (childName == "rdf:value") {
+        childName = &kArrayItemName;
+    } else if (*childName == "rdf:value"sv) {
         if (isTopLevel || !(xmpParent->options & kXMP_PropValueIsStruct)) {
             Notify(kXMPErr_BadRDF, "Misplaced rdf:value element");
             return nullptr;
         }
         xmpParent->options |= kRDF_HasValueElem;
         isValueNode = true;
-    } else if (FindChildNode(xmpParent, childName.c_str(), false)) {
+    } else if (FindChildNode(xmpParent, childName->c_str(), false)) {
         Notify(kXMPErr_BadXMP, "Duplicate property or field node");
         return nullptr;
     }
 
     if (isAlias)
         childOptions |= kXMP_PropIsAlias;
-    auto* newChild = new XMP_Node(xmpParent, childName, value, childOptions);
+    auto* newChild = new XMP_Node(xmpParent, *childName, value, childOptions);
     if (isValueNode && !xmpParent->children.empty())
         xmpParent->children.insert(xmpParent->children.begin(), newChild);
     else
@@ -470,10 +474,10 @@ XMP_Node* RDF_Parser::AddQualifierNode(XMP_Node* xmpParent, const std::string& n
 {
     auto* newQual = new XMP_Node(xmpParent, name, value, kXMP_PropIsQualifier);
     auto& quals = xmpParent->qualifiers;
-    if (name == "xml:lang") {
+    if (name == "xml:lang"sv) {
         quals.insert(quals.begin(), newQual);
         xmpParent->options |= kXMP_PropHasLang;
-    } else if (name == "rdf:type") {
+    } else if (name == "rdf:type"sv) {
         const size_t at = (xmpParent->options & kXMP_PropHasLang) && !quals.empty() ? 1 : 0;
         quals.insert(quals.begin() + static_cast<std::ptrdiff_t>(at), newQual);
         xmpParent->options |= kXMP_PropHasType;
@@ -497,7 +501,7 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
 {
     XMP_Enforce((xmpParent->options & kXMP_PropValueIsStruct) && !xmpParent->children.empty());
     XMP_Node* valueNode = xmpParent->children[0];
-    XMP_Enforce(valueNode->name == "rdf:value");
+    XMP_Enforce(valueNode->name == "rdf:value"sv);
 
     xmpParent->qualifiers.reserve(xmpParent->qualifiers.size() + valueNode->qualifiers.size() +
                                   xmpParent->children.size() - 1);
@@ -506,12 +510,12 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
     if (valueNode->options & kXMP_PropHasLang) {
         if (xmpParent->options & kXMP_PropHasLang) {
             Notify(kXMPErr_BadXMP, "Duplicate xml:lang for rdf:value element");
-            XMP_Enforce(xmpParent->qualifiers[0]->name == "xml:lang");
+            XMP_Enforce(xmpParent->qualifiers[0]->name == "xml:lang"sv);
             delete xmpParent->qualifiers[0];
             xmpParent->qualifiers.erase(xmpParent->qualifiers.begin());
         }
         XMP_Node* langQual = valueNode->qualifiers[0];
-        XMP_Enforce(langQual->name == "xml:lang");
+        XMP_Enforce(langQual->name == "xml:lang"sv);
         langQual->parent = xmpParent;
         xmpParent->options |= kXMP_PropHasLang;
         xmpParent->qualifiers.insert(xmpParent->qualifiers.begin(), langQual);
@@ -545,11 +549,11 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
         }
         currQual->options |= kXMP_PropIsQualifier;
         currQual->parent = xmpParent;
-        if (currQual->name == "xml:lang") {
+        if (currQual->name == "xml:lang"sv) {
             xmpParent->options |= kXMP_PropHasLang;
             xmpParent->qualifiers.insert(xmpParent->qualifiers.begin(), currQual);
         } else {
-            if (currQual->name == "rdf:type")
+            if (currQual->name == "rdf:type"sv)
                 xmpParent->options |= kXMP_PropHasType;
             xmpParent->qualifiers.push_back(currQual);
         }
