@@ -8,8 +8,13 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -96,6 +101,34 @@ size_t LeadingOnes(XMP_Uns8 byte)
     return count;
 }
 
+#if defined(__SSE2__)
+// Skips plain text (printable ASCII other than "&", and tab, line feed and carriage return), the bulk of any packet,
+// sixteen bytes at a time, and stops at the first byte the scan below must look at.
+const XMP_Uns8* SkipPlainWords(const XMP_Uns8* pos, const XMP_Uns8* end)
+{
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - pos >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+        // A signed compare puts the bytes from 0x80 up below the space, with the controls.
+        const __m128i low =
+            _mm_andnot_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)),
+                                          _mm_cmpeq_epi8(bytes, carriageReturn)),
+                             _mm_cmplt_epi8(bytes, space));
+        const __m128i flagged =
+            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, ampersand)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(flagged));
+        if (mask != 0)
+            return pos + std::countr_zero(mask);
+        pos += 16;
+    }
+    return pos;
+}
+#else
 // Skips whole 8-byte words of plain text (printable ASCII other than "&"), the bulk of any packet, and stops
 // at the first word that may hold a byte the scan below must look at; that scan then sorts it out byte by byte.
 const XMP_Uns8* SkipPlainWords(const XMP_Uns8* pos, const XMP_Uns8* end)
@@ -116,6 +149,7 @@ const XMP_Uns8* SkipPlainWords(const XMP_Uns8* pos, const XMP_Uns8* end)
     }
     return pos;
 }
+#endif
 
 // Scans one portion of UTF-8 input; returns how many bytes went to the parser. With `last` cut-off
 // sequences are repaired; `markEnd` also closes the XML input.
