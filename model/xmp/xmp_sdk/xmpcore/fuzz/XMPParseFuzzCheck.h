@@ -36,21 +36,24 @@ inline std::string dump(const XMPMeta& meta)
     return out;
 }
 
-// The compact form writes attribute properties first, so schemas may read back in another order.
-inline std::vector<std::string> schemaBlocks(const std::string& text)
+// The compact form writes simple properties and fields as attributes, ahead of the others, so schemas, properties,
+// fields and qualifiers may read back in another order; what each holds, and each array item's place, may not change.
+inline std::string unorderedTree(const XMP_Node& node)
 {
-    std::vector<std::string> blocks;
-    size_t at = 0;
-    while (at != std::string::npos) {
-        const size_t next = text.find("\n\n   ", at + 1);
-        std::string block = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        while (!block.empty() && block.back() == '\n')
-            block.pop_back();
-        blocks.push_back(block);
-        at = next;
-    }
-    std::sort(blocks.begin(), blocks.end());
-    return blocks;
+    const auto counted = [](const std::string& text) { return std::to_string(text.size()) + ':' + text; };
+    const auto branches = [](const XMP_NodeOffspring& nodes, bool ordered) {
+        std::vector<std::string> each;
+        for (const XMP_Node* branch : nodes)
+            each.push_back(unorderedTree(*branch));
+        if (!ordered)
+            std::sort(each.begin(), each.end());
+        std::string joined = std::to_string(each.size()) + '(';
+        for (const std::string& branch : each)
+            joined += branch;
+        return joined + ')';
+    };
+    return counted(node.name) + counted(node.value) + std::to_string(node.options) + branches(node.qualifiers, false) +
+           branches(node.children, (node.options & kXMP_PropValueIsArray) != 0);
 }
 
 struct Heard {
@@ -131,10 +134,9 @@ inline void checkPacket(const std::uint8_t* data, std::size_t size)
         }
         if (!clean)
             continue;
-        const std::string written = dump(whole);
         XMPMeta again;
         require(parseWhole(again, reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()));
-        require(schemaBlocks(dump(again)) == schemaBlocks(written));
+        require(unorderedTree(again.tree) == unorderedTree(whole.tree));
     }
 }
 
