@@ -69,6 +69,8 @@ public:
     size_t pendingRuns = 0;
     // Settles the pending run before the next event in the open element; `elementFollows` drops it.
     void SettleWhitespace(bool elementFollows);
+    // Adds a text run to the open element: for RDF to the text node before it, if there is one.
+    void AppendText(XML_Node* parent, std::string_view text, bool whitespace);
 
     void Stop() { XML_StopParser(expatParser, XML_FALSE); }
 
@@ -132,11 +134,25 @@ void ExpatAdapter::SettleWhitespace(bool elementFollows)
     XML_Node* parent = openElements.back();
     if (elementFollows || (!parent->children.empty() && parent->children.back()->kind == kElemNode))
         return;
-    for (size_t i = 0; i < runs; ++i) {
-        auto* node = NewNode(parent, "", kCDataNode);
-        AppendChild(parent, node);
-        node->value = pendingWhitespace[i];
+    for (size_t i = 0; i < runs; ++i)
+        AppendText(parent, pendingWhitespace[i], true);
+}
+
+void ExpatAdapter::AppendText(XML_Node* parent, std::string_view text, bool whitespace)
+{
+    if (dropsWhitespaceBesideElements) {
+        if (!parent->children.empty() && parent->children.back()->kind == kCDataNode) {
+            XML_Node* last = parent->children.back();
+            last->value.append(text);
+            last->textRuns += whitespace ? 0 : 1;
+            return;
+        }
     }
+    auto* node = NewNode(parent, "", kCDataNode);
+    AppendChild(parent, node);
+    node->value.assign(text);
+    if (dropsWhitespaceBesideElements)
+        node->textRuns = whitespace ? 0 : 1;
 }
 
 unsigned long NextExpatHashSalt()
@@ -286,11 +302,9 @@ void CharacterDataHandler(void* userData, const XML_Char* text, int length)
             return;
         }
         adapter->SettleWhitespace(false);
-        XML_Node* parent = adapter->openElements.back();
-        auto* node = adapter->NewNode(parent, "", kCDataNode);
-        AppendChild(parent, node);
-        if (text && length > 0)
-            node->value.assign(text, static_cast<size_t>(length));
+        const bool empty = !text || length <= 0;
+        adapter->AppendText(adapter->openElements.back(),
+                            empty ? std::string_view() : std::string_view(text, static_cast<size_t>(length)), empty);
     });
 }
 

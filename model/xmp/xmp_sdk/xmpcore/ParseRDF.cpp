@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -111,7 +112,8 @@ void RDF_Parser::NodeElementList(XMP_Node* xmpParent, const XML_Node& xmlParent,
     for (const XML_Node* child : xmlParent.children) {
         if (child->IsWhitespaceNode())
             continue;
-        NodeElement(xmpParent, *child, isTopLevel);
+        for (size_t run = 0; run < child->textRuns; ++run)
+            NodeElement(xmpParent, *child, isTopLevel);
     }
 }
 
@@ -169,7 +171,8 @@ void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlPar
         if (child->IsWhitespaceNode())
             continue;
         if (child->kind != kElemNode) {
-            Notify(kXMPErr_BadRDF, "Expected property element node not found");
+            for (size_t run = 0; run < child->textRuns; ++run)
+                Notify(kXMPErr_BadRDF, "Expected property element node not found");
             continue;
         }
         PropertyElement(xmpParent, *child, isTopLevel);
@@ -279,7 +282,9 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xm
         DetectAltText(newCompound);
 
     for (++pos; pos != end; ++pos) {
-        if (!(*pos)->IsWhitespaceNode())
+        if ((*pos)->IsWhitespaceNode())
+            continue;
+        for (size_t run = 0; run < (*pos)->textRuns; ++run)
             Notify(kXMPErr_BadRDF, "Invalid child of resource property element");
     }
 }

@@ -54,6 +54,9 @@ public:
     std::string name;
     std::string value;
     size_t prefixLength = 0;
+    // Text read for RDF is joined to the text just before it, as expat cuts runs at line ends and references. The
+    // runs that were not white space alone are counted: each one is a report where text stands out of place.
+    size_t textRuns = 1;
     bool fromArena = false;
     XML_Node* parent;
     XML_NodeVector attributes;
@@ -115,9 +118,9 @@ public:
             errorNotifier->NotifyClient(severity, error);
     }
 
-    // Set for a tree the RDF reader reads once and drops whole: its nodes come from the arena, and white space
-    // alone beside an element, no content to RDF, makes no node. A plain XML reader that writes its tree back
-    // keeps every run.
+    // Set for a tree the RDF reader reads once and drops whole: its nodes come from the arena, white space alone
+    // beside an element, no content to RDF, makes no node, and text runs side by side make one node. A plain XML
+    // reader that writes its tree back keeps every run as a node.
     void ReadForRDF()
     {
         dropsWhitespaceBesideElements = true;

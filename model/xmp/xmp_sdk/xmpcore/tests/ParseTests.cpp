@@ -229,6 +229,38 @@ TEST_F(PacketTest, RejectionsSkipOnlyWhatTheyName)
     EXPECT_EQ(strict.xmlParser, nullptr);
 }
 
+// Text out of place is reported once for each run the XML reader cut it into (at references and line ends), white
+// space alone not counted, however the runs are held; text in its place reads whole.
+TEST_F(PacketTest, TextOutOfPlaceIsReportedOncePerRun)
+{
+    const struct {
+        const char* body;
+        size_t reports;
+        const char* message;
+    } rows[] = {
+        {"<rdf:Description>a&amp;b<pk:a>1</pk:a></rdf:Description>", 3, "Expected property element node not found"},
+        {"<rdf:Description>a\n  b</rdf:Description>", 2, "Expected property element node not found"},
+        {"<rdf:Description><pk:p><rdf:Bag/> x&lt;y </pk:p></rdf:Description>", 3,
+         "Invalid child of resource property element"},
+        {"t&#x41;u<rdf:Description pk:a='1'/>", 3, "Top level typedNode not allowed"},
+    };
+    for (const auto& row : rows) {
+        XMPMeta meta;
+        std::vector<Notice> notices;
+        Listen(meta, &notices);
+        Parse(meta, Packet(row.body));
+        EXPECT_EQ(notices.size(), row.reports) << row.body;
+        for (const Notice& notice : notices)
+            EXPECT_EQ(notice.message, row.message) << row.body;
+    }
+
+    XMPMeta meta;
+    Parse(meta, Packet("<rdf:Description><pk:a>\n a &amp; &lt;b&gt;\n</pk:a></rdf:Description>"));
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(meta.GetProperty("http://ns.example.com/packet/", "a", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "\n a & <b>\n");
+}
+
 // ---- Normalisation after the parse.
 
 TEST_F(PacketTest, DublinCoreFormsAndRepairs)

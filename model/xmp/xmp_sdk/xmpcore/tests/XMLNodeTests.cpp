@@ -95,7 +95,7 @@ TEST_F(XMLAdapter, WhiteSpaceBesideElementsIsDroppedOnlyWhenAsked)
         << "after an instruction, with no element beside";
     EXPECT_EQ(XMLAdapterChildTexts(*a.children[0]), (Texts{"' x '"}));
     EXPECT_EQ(XMLAdapterChildTexts(*a.children[1]), (Texts{"'  \t'"}));
-    EXPECT_EQ(XMLAdapterChildTexts(*a.children[2]), (Texts{"'&'", "' '", "'<'"}));
+    EXPECT_EQ(XMLAdapterChildTexts(*a.children[2]), (Texts{"'& <'"})) << "runs side by side, one node";
     EXPECT_EQ(XMLAdapterChildTexts(*a.children[3]), (Texts{"'t'", "f"}));
 
     auto kept = ParseAll(xml);
