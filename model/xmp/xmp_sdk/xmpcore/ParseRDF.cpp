@@ -302,11 +302,14 @@ void RDF_Parser::LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xml
             Notify(kXMPErr_BadRDF, "Invalid attribute for literal property element");
     }
 
-    for (const XML_Node* child : xmlNode.children) {
-        if (child->kind == kCDataNode)
-            newChild->value += child->value;
-        else
+    // The XML tree is dropped once read, so its text moves over rather than being copied.
+    for (XML_Node* child : xmlNode.children) {
+        if (child->kind != kCDataNode)
             Notify(kXMPErr_BadRDF, "Invalid child of literal property element");
+        else if (newChild->value.empty())
+            newChild->value = std::move(child->value);
+        else
+            newChild->value += child->value;
     }
 }
 
@@ -581,7 +584,7 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
 
 } // namespace
 
-void XMPMeta::ProcessRDF(const XML_Node& rdfNode, XMP_OptionBits /*options*/)
+void XMPMeta::ProcessRDF(XML_Node& rdfNode, XMP_OptionBits /*options*/)
 {
     RDF_Parser parser(&errorCallback);
     parser.RDF(&tree, rdfNode);

@@ -17,20 +17,20 @@ bool IsXMPMetaName(const std::string& name)
     return name == "x:xmpmeta" || name == "x:xapmeta";
 }
 
-const XML_Node* PickBestRoot(const XML_Node& xmlParent, XMP_OptionBits options)
+XML_Node* PickBestRoot(const XML_Node& xmlParent, XMP_OptionBits options)
 {
-    for (const XML_Node* child : xmlParent.children) {
+    for (XML_Node* child : xmlParent.children) {
         if (child->kind == kElemNode && IsXMPMetaName(child->name))
             return PickBestRoot(*child, options & ~kXMP_RequireXMPMeta);
     }
     if (!(options & kXMP_RequireXMPMeta)) {
-        for (const XML_Node* child : xmlParent.children) {
+        for (XML_Node* child : xmlParent.children) {
             if (child->kind == kElemNode && child->name == "rdf:RDF")
                 return child;
         }
     }
     for (const XML_Node* child : xmlParent.children) {
-        if (const XML_Node* found = PickBestRoot(*child, options))
+        if (XML_Node* found = PickBestRoot(*child, options))
             return found;
     }
     return nullptr;
@@ -344,7 +344,7 @@ bool IsUUIDShaped(const std::string& name)
 
 void XMPMeta::ProcessXMLTree(XMP_OptionBits options)
 {
-    const XML_Node* rdfNode = xmlParser->rdfRoot;
+    XML_Node* rdfNode = xmlParser->rdfRoot;
     if (xmlParser->rdfRootCount >= 2)
         rdfNode = PickBestRoot(xmlParser->documentRoot, options);
     if (!rdfNode)

@@ -52,7 +52,8 @@ public:
 
     bool ProcessXMLBuffer(XMP_StringPtr buffer, size_t length, bool last);
     void ProcessXMLTree(XMP_OptionBits options);
-    void ProcessRDF(const XML_Node& rdfNode, XMP_OptionBits options);
+    // Reads the tree once: its text is moved out of it, as the tree is dropped after.
+    void ProcessRDF(XML_Node& rdfNode, XMP_OptionBits options);
 
     // ---- Properties. Getters give false for a missing property; their text points into the tree
     // and stays valid until the tree next changes. Any output may be null.
