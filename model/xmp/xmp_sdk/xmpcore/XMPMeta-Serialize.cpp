@@ -99,7 +99,8 @@ void DeclareOneNamespace(const XMP_VarString& nsPrefix, const XMP_VarString& nsU
     w.out += "xmlns:";
     w.out.append(nsPrefix, 0, nsPrefix.size() - 1);
     w.out += "=\"";
-    w.out += nsURI;
+    // A URI read from a packet may hold a quote or an ampersand: written bare it would break the packet.
+    AppendNodeValue(w.out, nsURI, true);
     w.out += '"';
     usedNS += nsPrefix;
 }

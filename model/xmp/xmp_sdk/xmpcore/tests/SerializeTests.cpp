@@ -173,6 +173,29 @@ TEST_F(SerializeTest, EscapingAndTheFormsOfEachNode)
         << onlyAttrs;
 }
 
+// A namespace URI read from a packet may hold markup characters; its declaration is written escaped, so that the
+// packet reads back, and to the same tree.
+TEST_F(SerializeTest, NamespaceURIsAreWrittenEscaped)
+{
+    const char* odd = "http://ns.example.com/q\"&<>/";
+    XMPMeta::RegisterNamespace(odd, "odd", nullptr, nullptr);
+    XMPMeta meta;
+    meta.SetProperty(odd, "a", "1", 0);
+    for (XMP_OptionBits form : {XMP_OptionBits{0}, XMP_OptionBits{kXMP_UseCompactFormat}}) {
+        const std::string packet = Serialize(meta, form);
+        EXPECT_NE(packet.find("xmlns:odd=\"http://ns.example.com/q&quot;&amp;&lt;&gt;/\""), std::string::npos)
+            << packet;
+        XMPMeta again;
+        std::vector<Notice> notices;
+        Listen(again, &notices);
+        Parse(again, packet);
+        EXPECT_TRUE(notices.empty()) << packet;
+        XMP_StringPtr value = nullptr;
+        ASSERT_TRUE(again.GetProperty(odd, "a", &value, nullptr, nullptr)) << packet;
+        EXPECT_STREQ(value, "1");
+    }
+}
+
 TEST_F(SerializeTest, FormsThatCannotBeWritten)
 {
     const char* ns = "http://ns.example.com/serial/";
