@@ -465,17 +465,41 @@ struct BackingDamage {
 };
 const cairo_user_data_key_t backingDamageKey{};
 
-bool outsideDamage(Layer& layer, cg::BitmapContext& ctx)
+// What the layer covers on the backing that is redrawing, in its device pixels; none outside a backing's redraw.
+const Layer::PresentedArea* presentedDuringRedraw(Layer& layer, cg::BitmapContext& ctx, const PixelRect** rect)
 {
     const auto* damage = static_cast<const BackingDamage*>(
         cairo_surface_get_user_data(cairo_get_target(ctx.cairo()), &backingDamageKey));
-    if (!damage)
+    if (!damage || layer.presentedArea().backing != damage->backing)
+        return nullptr;
+    if (rect)
+        *rect = &damage->rect;
+    return &layer.presentedArea();
+}
+
+bool outsideDamage(Layer& layer, cg::BitmapContext& ctx)
+{
+    const PixelRect* r = nullptr;
+    const Layer::PresentedArea* area = presentedDuringRedraw(layer, ctx, &r);
+    if (!area)
         return false;
-    const Layer::PresentedArea& area = layer.presentedArea();
-    if (area.backing != damage->backing)
-        return false;
-    const PixelRect& r = damage->rect;
-    return area.x1 <= r.x || area.x0 >= r.x + r.width || area.y1 <= r.y || area.y0 >= r.y + r.height;
+    return area->x1 <= r->x || area->x0 >= r->x + r->width || area->y1 <= r->y || area->y0 >= r->y + r->height;
+}
+
+// A group takes the pixels that the layer covers on the backing, not all that the backing redraws.
+void clipToPresentedArea(Layer& layer, cg::BitmapContext& ctx)
+{
+    const Layer::PresentedArea* area = presentedDuringRedraw(layer, ctx, nullptr);
+    if (!area)
+        return;
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, area->x0, area->y0, area->x1 - area->x0, area->y1 - area->y0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
 }
 
 void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
@@ -579,8 +603,10 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
     }
     ctx.saveGState();
     ctx.setAlpha(opacity);
-    if (!straight)
+    if (!straight) {
+        clipToPresentedArea(layer, ctx);
         ctx.beginTransparencyLayer();
+    }
     if (layer.shouldRasterize())
         drawRasterized(layer, ctx);
     else
@@ -597,10 +623,14 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image
     cairo_t* cr = ctx.cairo();
     // The shadow is cast by everything the layer draws.
     const bool shadowed = castsShadow(layer);
+    // A mask takes the coverage of everything the layer draws, its border included.
+    const bool masked = layer.mask() != nullptr;
+    if (shadowed || masked) {
+        cairo_save(cr);
+        clipToPresentedArea(layer, ctx);
+    }
     if (shadowed)
         cairo_push_group(cr);
-    // A mask takes the coverage of everything the layer draws, its border included.
-    bool masked = layer.mask() != nullptr;
     if (masked)
         cairo_push_group(cr);
     ctx.saveGState();
@@ -682,6 +712,8 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image
         cairo_restore(cr);
         cairo_pattern_destroy(drawn);
     }
+    if (shadowed || masked)
+        cairo_restore(cr);
 }
 
 } // namespace

@@ -698,3 +698,64 @@ TEST(CompositorTest, ATranslucentLayerLooksAsFadedAsOneGroup)
         }
     }
 }
+
+// A backing's redraw fades a translucent layer's group over the pixels the layer covers only: all that its subtree
+// draws, beyond its bounds too, still shows as a whole composite draws it.
+TEST(CompositorTest, ATranslucentGroupRedrawnByABackingKeepsAllItsSubtreeDraws)
+{
+    auto root = box({0, 0, 200, 150}, kWhite);
+    auto other = box({10, 10, 30, 30}, kGreen);
+    root->addSublayer(other);
+    auto card = box({50, 40, 60, 50}, kBlue);
+    card->setOpacity(0.6);
+    card->setBorderWidth(2);
+    card->setBorderColor(kYellow);
+    // Past the card's bounds: a sublayer with a shadow blurred from its drawing, one of its own past that one's
+    // frame, contents placed by their gravity and a stroke.
+    auto beyond = box({40, -20, 40, 30}, kRed);
+    auto further = box({30, 25, 30, 20}, kGreen);
+    beyond->addSublayer(further);
+    beyond->setShadowOpacity(0.8);
+    beyond->setShadowRadius(4);
+    beyond->setShadowOffset({3, 4});
+    card->addSublayer(beyond);
+    auto pictured = Layer::create();
+    pictured->setFrame({-30, 30, 20, 20});
+    pictured->setContents(varied(60, 12));
+    pictured->setContentsGravity(ContentsGravity::Center);
+    card->addSublayer(pictured);
+    auto stroked = ShapeLayer::create();
+    stroked->setFrame({0, 0, 10, 10});
+    cg::Path line;
+    line.moveTo(50, 45), line.lineTo(100, 80);
+    stroked->setPath(line);
+    stroked->setFillColor(std::nullopt);
+    stroked->setStrokeColor(kRed);
+    stroked->setLineWidth(4);
+    card->addSublayer(stroked);
+    root->addSublayer(card);
+
+    Backing backing;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {{"the first frame", [] {}},
+                 {"a layer moves over part of the card",
+                  [&] {
+                      other->setPosition({60, 50});
+                  }},
+                 {"the card fades further", [&] { card->setOpacity(0.35); }},
+                 {"a layer deep in the card moves",
+                  [&] {
+                      further->setPosition({70, 60});
+                  }},
+                 {"the card moves", [&] {
+                      card->setPosition({90, 70});
+                  }}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        (void)backing.update({{root, {0, 0}}}, 400, 300, 2); // the pixels are compared below
+        EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 2)), 0);
+    }
+}
