@@ -82,8 +82,10 @@ void Stream::beginAttribute(const char* name)
 
 void Stream::writeEscaped(const char* text)
 {
+    // The characters written as references; the runs without them are found many characters at a time.
+    constexpr const char* kEscaped = "&<>\"\n\r\t";
     const char* run = text;
-    for (const char* p = text; *p; ++p) {
+    for (const char* p = text + std::strcspn(text, kEscaped); *p; p += 1 + std::strcspn(p + 1, kEscaped)) {
         const char* ref = nullptr;
         switch (*p) {
         case '&':

@@ -291,7 +291,7 @@ TEST(XMLStream, Formats)
 
 TEST(XMLStream, StringAttributesReadBackUnchanged)
 {
-    const std::string value = "a \"quoted\" <name> & 'more'\ton\nlines";
+    const std::string value = "a \"quoted\" <name> & 'more'\ton\nlines\rand returns";
     const std::string text = written([&](Stream& s) { s << "<a" << attr("v", value) << "/>"; });
     Log log;
     LogGrammar grammar(log);
