@@ -1,6 +1,7 @@
 #include "engine/graphics/XMLCSS.h"
 
 #include "engine/base/Sink.h"
+#include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLStream.h"
 
 #include <algorithm>
@@ -28,6 +29,19 @@ template <class T> void declare(std::string& text, const char* name, const T& va
     StringSink sink(text);
     Stream stream(sink);
     stream << name << ":" << value << ";";
+}
+
+// Texts and floats, most of a figure's declarations, are appended straight, in the same characters.
+void declare(std::string& text, const char* name, const char* value)
+{
+    text.append(name).append(1, ':').append(value).append(1, ';');
+}
+
+void declare(std::string& text, const char* name, float value)
+{
+    char number[32];
+    const std::size_t length = formatFloat(number, value);
+    text.append(name).append(1, ':').append(number, length).append(1, ';');
 }
 
 } // namespace
