@@ -77,7 +77,18 @@ Stream& Stream::operator<<(const geom::Affinity<float>& m)
 
 void Stream::beginAttribute(const char* name)
 {
-    *this << " " << name << "=\"";
+    // The blank, the name and the opening quote in one write; a name too long for the buffer goes in three.
+    char buffer[64];
+    const std::size_t length = std::strlen(name);
+    if (length + 3 > sizeof buffer) {
+        *this << " " << name << "=\"";
+        return;
+    }
+    buffer[0] = ' ';
+    std::memcpy(buffer + 1, name, length);
+    buffer[length + 1] = '=';
+    buffer[length + 2] = '"';
+    write(buffer, length + 3);
 }
 
 void Stream::writeEscaped(const char* text)

@@ -287,6 +287,11 @@ TEST(XMLStream, Formats)
     EXPECT_EQ(written([](Stream& s) { s << geom::Affinity<float>{1, 3, 2, 4, 5, 6}; }), "1 2 3 4 5 6");
     EXPECT_EQ(written([](Stream& s) { s << attr("w", 2.5f) << attr("id", 7ull) << attr("v", true); }),
               " w=\"2.5\" id=\"7\" v=\"true\"");
+    // Names short and long alike.
+    for (const std::size_t length : {1, 60, 61, 62, 200}) {
+        const std::string name(length, 'n');
+        EXPECT_EQ(written([&](Stream& s) { s << attr(name.c_str(), 1); }), " " + name + "=\"1\"");
+    }
 }
 
 TEST(XMLStream, StringAttributesReadBackUnchanged)
