@@ -16,6 +16,8 @@
 #include "publish/VoruzaPublishWIPViewController.h"
 #include "publish/testing/PublishDoubles.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "model/network/VoruzaViverorezevUession.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticService.h"
@@ -86,6 +88,11 @@ protected:
     void SetUp() override
     {
         PageStoreTest::SetUp();
+        // Nothing of an earlier test's network: a profile session made on its settings fails the stores here as
+        // bad requests, and a publish client on its stopped server sends the work in progress to whatever took
+        // that port.
+        ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        (void)VoruzaPublishAPIClient::installShared();
         // A model with the application's state, over the same store.
         ns::ErrorPtr error;
         model = Model::createWithStoragePath((dir / "models").string(), 1, "c", std::nullopt, nullptr, &error);
