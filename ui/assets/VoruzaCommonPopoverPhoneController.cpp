@@ -300,7 +300,13 @@ void VoruzaCommonPopoverPhoneController::removePopover(bool animated)
         view->removeFromSuperview();
         return;
     }
-    auto done = [view](bool) { view->removeFromSuperview(); };
+    // The animation, in the view's own layer, holds this end: a strong view here would keep it, and the content in
+    // it, for ever once its window closed mid-way.
+    std::weak_ptr<ui::View> leaving = view;
+    auto done = [leaving](bool) {
+        if (auto gone = leaving.lock())
+            gone->removeFromSuperview();
+    };
     if (isArrowless(arrowDirection_)) {
         auto top = shownIn_.lock();
         ui::Rect end = view->frame();

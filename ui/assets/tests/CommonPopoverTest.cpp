@@ -4,6 +4,7 @@
 #include "ui/assets/common/VoruzaCommonPopoverDefaultBackgroundView.h"
 #include "ui/assets/testing/PopoverPictures.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
@@ -67,6 +68,18 @@ protected:
         previousIdiom_ = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
         ui::Screen::mainScreen()->setBounds({0, 0, 768, 1024});
+        openWindow();
+    }
+    void TearDown() override
+    {
+        popover.reset();
+        app.advance(1);
+        if (window)
+            window->setHidden(true);
+        ns::Device::setUserInterfaceIdiom(previousIdiom_);
+    }
+    void openWindow()
+    {
         window = ui::Window::create({0, 0, 768, 1024});
         window->setBackgroundColor(ui::Color{0.8, 0.85, 0.9, 1});
         root = ui::ViewController::create();
@@ -74,13 +87,6 @@ protected:
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         fingers.emplace(window);
-    }
-    void TearDown() override
-    {
-        popover.reset();
-        app.advance(1);
-        window->setHidden(true);
-        ns::Device::setUserInterfaceIdiom(previousIdiom_);
     }
     std::shared_ptr<ui::ViewController> content(ui::Size size, ui::Color colour = {0.2, 0.6, 0.3, 1})
     {
@@ -398,6 +404,32 @@ TEST_F(CommonPopoverTest, AnAnchoredPopoverShowsAtOnceAndFadesOutWhileASheetSlid
     ASSERT_TRUE(animation(*sheet, "position"));
     app.advance(0.31);
     EXPECT_FALSE(sheet->superview());
+}
+
+// A window closed while a popover fades out or a sheet slides down frees them, the clock never running on: the
+// animation, in the popover's own layer, holds the step that takes it off the screen.
+TEST_F(CommonPopoverTest, AWindowClosedWhileAPopoverLeavesFreesIt)
+{
+    for (const unsigned long direction : {kAny, kSheet}) {
+        SCOPED_TRACE(direction == kSheet ? "sheet" : "anchored");
+        if (!window)
+            openWindow();
+        make(direction == kSheet ? ui::Size{768, 300} : ui::Size{320, 200});
+        popover->presentPopoverFromRect({100, 300, 40, 40}, direction == kSheet ? nullptr : root->view(), direction,
+                                        true);
+        app.advance(0.5);
+        std::weak_ptr<ui::View> leaving = popover->popoverView();
+        std::weak_ptr<ui::ViewController> content = popover->contentViewController();
+        popover->dismissPopoverAnimated(true);
+        ASSERT_FALSE(leaving.lock()->layer()->animationKeys().empty()) << "mid-way";
+        popover.reset();
+        fingers.reset();
+        root.reset();
+        window.reset();
+        ns::RunLoop::main().runUntilIdle(); // the disappearance's end, due at once; the clock stays mid-way
+        EXPECT_TRUE(leaving.expired());
+        EXPECT_TRUE(content.expired());
+    }
 }
 
 TEST_F(CommonPopoverTest, AnOutsideTapAsksTheDelegateAndDismissingByCodeTellsNobody)
