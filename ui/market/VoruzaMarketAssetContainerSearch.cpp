@@ -474,8 +474,14 @@ void VoruzaMarketAssetContainerViewController::updateTranslucentSearchViewToShow
     }
     if (dim->isHidden() && !force)
         return;
+    // Held by the fade in the dimming's own layer: weakly, or a browser closed meanwhile never frees it.
+    std::weak_ptr<ui::View> faded = dim;
     ui::View::animateWithDuration(
-        kSearchDimmingFade, [dim] { dim->setAlpha(0); }, [dim](bool) { dim->setHidden(true); });
+        kSearchDimmingFade, [dim] { dim->setAlpha(0); },
+        [faded](bool) {
+            if (auto view = faded.lock())
+                view->setHidden(true);
+        });
 }
 
 void VoruzaMarketAssetContainerViewController::translucentSearchViewGestureRecognized()

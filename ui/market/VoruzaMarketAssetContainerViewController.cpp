@@ -492,8 +492,15 @@ void VoruzaMarketAssetContainerViewController::wentOffline()
 void VoruzaMarketAssetContainerViewController::wentOnline()
 {
     auto banner = offlineBanner_;
+    // The fade, in the banner's layer, holds its end: a strong banner there would never be freed if the browser
+    // closed meanwhile.
+    std::weak_ptr<ui::View> faded = banner;
     ui::View::animateWithDuration(
-        kBannerFade, [banner] { banner->setAlpha(0); }, [banner](bool) { banner->setHidden(true); });
+        kBannerFade, [banner] { banner->setAlpha(0); },
+        [faded](bool) {
+            if (auto view = faded.lock())
+                view->setHidden(true);
+        });
     loadAllCategories();
 }
 

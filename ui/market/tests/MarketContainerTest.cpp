@@ -879,6 +879,42 @@ TEST_F(MarketContainerTest, ATapOnTheDimmingLeavesSearchModeAndDoneOnThePhoneOnl
     EXPECT_EQ(container->navigationItem()->leftBarButtonItems().size(), 2u);
 }
 
+// A browser closed while its banner or its search dimming fades out frees them once the next browser takes its
+// place, the clock never having run on: the fade's end, which hides the view, is held by the fade in the view's
+// own layer.
+TEST_F(MarketContainerTest, ClosedWhileTheBannerOrTheDimmingFadesOutItsViewsAreFreed)
+{
+    for (const bool banner : {true, false}) {
+        SCOPED_TRACE(banner ? "banner" : "dimming");
+        open(Idiom::Pad);
+        std::weak_ptr<ui::View> fading;
+        if (banner) {
+            goOffline();
+            app.advance(0.5);
+            fading = container->offlineBanner();
+            goOnline();
+        } else {
+            container->searchToolbarButtonHandler();
+            window->layoutIfNeeded();
+            app.advance(0.5);
+            fading = container->translucentSearchView();
+            (void)container->navigationBarSearchField()->resignFirstResponder(); // it fades out as the field ends
+        }
+        ASSERT_TRUE(fading.lock() && !fading.lock()->layer()->animationKeys().empty()) << "mid-fade";
+        root->dismissViewControllerAnimated(false);
+        container.reset();
+        touches.reset();
+        root.reset();
+        window.reset();
+        VoruzaUXMarketAssetBrowser::sharedBrowser()->popupMarketAssetBrowserWithParent(
+            ui::ViewController::create(), {}, [](const std::shared_ptr<VoruzaMarketAsset>&) {},
+            [](const ns::ErrorPtr&) {});
+        EXPECT_TRUE(fading.expired());
+        auth.auth().answer(false);
+        app.advance(1);
+    }
+}
+
 TEST_F(MarketContainerTest, OfflineASubmittedTermAsksNothing)
 {
     open(Idiom::Pad);
