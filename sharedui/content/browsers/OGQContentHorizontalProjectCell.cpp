@@ -110,10 +110,15 @@ void OGQContentHorizontalProjectCell::editingEnded()
     if (cover_->isHidden())
         return;
     auto cover = cover_;
+    // Finished or cut short, the cover goes. The fade, in the cover's own layer, holds this end: weakly, or a strip
+    // closed mid-fade never frees the cover.
+    std::weak_ptr<ui::View> faded = cover;
     ui::View::animateWithDuration(
         kCoverFadeSeconds, 0, 0, [cover] { cover->setAlpha(0); },
-        // Finished or cut short, the cover goes.
-        [cover](bool) { cover->setHidden(true); });
+        [faded](bool) {
+            if (auto view = faded.lock())
+                view->setHidden(true);
+        });
 }
 
 void OGQContentHorizontalProjectCell::addPage()

@@ -233,6 +233,23 @@ TEST_F(HorizontalBrowserTest, TheFocusedCellsCoverFadesInWithEditingAndATapOnItE
     cell(1)->pageCollectionView()->setHidden(false);
 }
 
+// A strip closed while the cover fades out frees it, the clock never running on: the fade, in the cover's own
+// layer, holds the step that hides it.
+TEST_F(HorizontalBrowserTest, AStripClosedWhileTheCoverFadesOutFreesIt)
+{
+    make(projects(3));
+    restOn(1);
+    auto& centre = ns::NotificationCenter::defaultCenter();
+    centre.postNotificationName(kOGQProjectEditingBeganNotification, this);
+    app.advance(0.5);
+    std::weak_ptr<ui::View> cover = cell(1)->editModeCoverView();
+    centre.postNotificationName(kOGQProjectEditingEndedNotification, this);
+    ASSERT_TRUE(cover.lock()->layer()->animationForKey("opacity")) << "fading out";
+    strip->view()->removeFromSuperview();
+    strip.reset();
+    EXPECT_TRUE(cover.expired());
+}
+
 TEST_F(HorizontalBrowserTest, CellRequestsReachTheHostWithTheCellsPlace)
 {
     make(projects(3));
