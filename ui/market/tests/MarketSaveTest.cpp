@@ -367,6 +367,9 @@ TEST_F(MarketPickerTest, WithoutLibrariesMyLibraryIsMadeOnlyOnContinueAndCancelM
     EXPECT_EQ(libraries.manager().createdNames(), std::vector<std::string>{"My Library"});
     ASSERT_EQ(delegate->accepted.size(), 1u);
     EXPECT_TRUE(delegate->accepted.front());
+    // The dialog's dismissal ends and it leaves the window.
+    app.advance(1);
+    EXPECT_EQ(dialog->view()->window(), nullptr);
 }
 
 TEST_F(MarketPickerTest, TheChooserIsTwoToFiveRowsHighAndASecondSyncNoticeDoesNotReload)
