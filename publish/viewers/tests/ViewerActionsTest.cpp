@@ -110,6 +110,15 @@ TEST_F(ViewerActionsTest, OnAPadEachActionOpensOnePopoverAndASecondTapWaits)
     screen->goViewProjectInfo(sender);
     EXPECT_FALSE(popover->isPopoverVisible()) << "the sheet shows, so the info waits";
     ui::testing::writeTestPng(ui::testing::render(*window), "viewer_share_sheet_popover");
+
+    // Closed without a choice, the sheet leaves the window: shown, it and its popover hold each other.
+    auto sheet = screen->shareSheet();
+    ASSERT_TRUE(sheet && sheet->isShown());
+    const auto rows = sheet->view();
+    sheet->cancel();
+    scope.advance(1);
+    EXPECT_FALSE(sheet->isShown());
+    EXPECT_EQ(rows->window(), nullptr);
 }
 
 TEST_F(ViewerActionsTest, AddToCollectionSignedInShowsTheCollectionsInTheKitsPopover)

@@ -80,6 +80,12 @@ TEST_F(ViewerFooterInfoTest, TheProjectEndsWithTheFooterWhoseButtonsOpenTheInfoA
     auto sheet = screen->shareSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isShown());
+    // Closed without a choice, it leaves the window: shown, it and its popover hold each other.
+    const auto rows = sheet->view();
+    sheet->cancel();
+    scope.advance(1);
+    EXPECT_FALSE(sheet->isShown());
+    EXPECT_EQ(rows->window(), nullptr);
 }
 
 // The report: with mail the link shows and its tap composes to the one report address with the subject.
