@@ -465,39 +465,36 @@ struct BackingDamage {
 };
 const cairo_user_data_key_t backingDamageKey{};
 
-// What the layer covers on the backing that is redrawing, in its device pixels; none outside a backing's redraw.
-const Layer::PresentedArea* presentedDuringRedraw(Layer& layer, cg::BitmapContext& ctx, const PixelRect** rect)
+// The redraw that a backing is making, when it knows what the layer covers (its presented area); null otherwise.
+const BackingDamage* redrawKnowing(Layer& layer, cg::BitmapContext& ctx)
 {
     const auto* damage = static_cast<const BackingDamage*>(
         cairo_surface_get_user_data(cairo_get_target(ctx.cairo()), &backingDamageKey));
-    if (!damage || layer.presentedArea().backing != damage->backing)
-        return nullptr;
-    if (rect)
-        *rect = &damage->rect;
-    return &layer.presentedArea();
+    return damage && layer.presentedArea().backing == damage->backing ? damage : nullptr;
 }
 
 bool outsideDamage(Layer& layer, cg::BitmapContext& ctx)
 {
-    const PixelRect* r = nullptr;
-    const Layer::PresentedArea* area = presentedDuringRedraw(layer, ctx, &r);
-    if (!area)
+    const BackingDamage* damage = redrawKnowing(layer, ctx);
+    if (!damage)
         return false;
-    return area->x1 <= r->x || area->x0 >= r->x + r->width || area->y1 <= r->y || area->y0 >= r->y + r->height;
+    const Layer::PresentedArea& area = layer.presentedArea();
+    const PixelRect& r = damage->rect;
+    return area.x1 <= r.x || area.x0 >= r.x + r.width || area.y1 <= r.y || area.y0 >= r.y + r.height;
 }
 
 // A group takes the pixels that the layer covers on the backing, not all that the backing redraws.
 void clipToPresentedArea(Layer& layer, cg::BitmapContext& ctx)
 {
-    const Layer::PresentedArea* area = presentedDuringRedraw(layer, ctx, nullptr);
-    if (!area)
+    if (!redrawKnowing(layer, ctx))
         return;
+    const Layer::PresentedArea& area = layer.presentedArea();
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
-    cairo_rectangle(cr, area->x0, area->y0, area->x1 - area->x0, area->y1 - area->y0);
+    cairo_rectangle(cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
 }
