@@ -99,6 +99,8 @@ TEST_F(AlbumBrowser, LongAndNonLatinNamesShowOverTheirCovers)
         picture(png);
     };
     checkScreen("album_browser_names_top");
+    // Covers can land before the first page's cross-dissolve ends, and a scroll until then asks nothing.
+    ASSERT_TRUE(until([&] { return albums()->queryForMoreData(); }));
     scrollToEnd(*albums()->collectionView());
     ASSERT_TRUE(until([&] { return albums()->collections().size() == 32; })) << sentLog();
     scrollToEnd(*albums()->collectionView());
