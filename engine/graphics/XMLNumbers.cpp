@@ -164,27 +164,30 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
     return std::size_t(at - out);
 }
 
+// to_chars with a precision formats as printf does in the C locale.
+std::size_t xmlNumbersPrintf(char* buffer, std::size_t size, double value)
+{
+    const auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::general, 8);
+    *result.ptr = '\0';
+    return std::size_t(result.ptr - buffer);
+}
+
 } // namespace
 
 std::size_t formatFloat(char* buffer, float value)
 {
     // The coordinates of a page are floats in a modest range: those take the exact integer path, which writes the
-    // same text as printf many times faster.
+    // same text as printf many times faster. It is called from here alone, so it is inlined here.
     if (const std::size_t length = xmlNumbersFormatFloat(buffer, value))
         return length;
-    return formatFloat(buffer, 32, double(value));
+    return xmlNumbersPrintf(buffer, 32, double(value));
 }
 
 std::size_t formatFloat(char* buffer, std::size_t size, double value)
 {
-    if (size >= 32 && double(float(value)) == value) {
-        if (const std::size_t length = xmlNumbersFormatFloat(buffer, float(value)))
-            return length;
-    }
-    // to_chars with a precision formats as printf does in the C locale.
-    const auto result = std::to_chars(buffer, buffer + size - 1, value, std::chars_format::general, 8);
-    *result.ptr = '\0';
-    return std::size_t(result.ptr - buffer);
+    if (size >= 32 && double(float(value)) == value)
+        return formatFloat(buffer, float(value));
+    return xmlNumbersPrintf(buffer, size, value);
 }
 
 } // namespace graphics::xml
