@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 XMP_NamespaceTable* sRegisteredNamespaces = nullptr;
 XMP_AliasMap* sRegisteredAliasMap = nullptr;
@@ -439,8 +440,9 @@ void SplitNameAndValue(const XMP_VarString& selStep, XMP_VarString* nameStr, XMP
 
 XMP_Node* FindSchemaNode(XMP_Node* xmpTree, XMP_StringPtr nsURI, bool createNodes, XMP_NodePtrPos* ptrPos)
 {
+    const std::string_view wanted(nsURI);
     for (XMP_Node* schema : xmpTree->children) {
-        if (schema->name == nsURI) {
+        if (schema->name == wanted) {
             if (ptrPos)
                 *ptrPos = {&xmpTree->children, schema};
             return schema;
@@ -470,8 +472,10 @@ XMP_Node* FindChildNode(XMP_Node* parent, XMP_StringPtr childName, bool createNo
             XMP_Throw("Parent is new implicit node, but createNodes is false", kXMPErr_InternalFailure);
         parent->options |= kXMP_PropValueIsStruct;
     }
+    // Measured once, so that each child's name is told apart by its length first.
+    const std::string_view wanted(childName);
     for (XMP_Node* child : parent->children) {
-        if (child->name == childName) {
+        if (child->name == wanted) {
             if (ptrPos)
                 *ptrPos = {&parent->children, child};
             return child;

@@ -3,6 +3,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
 
 #include <cstdio>
+#include <string_view>
 
 XMP_NamespaceTable::XMP_NamespaceTable(const XMP_NamespaceTable& presets)
 {
@@ -47,7 +48,7 @@ bool XMP_NamespaceTable::Define(XMP_StringPtr uri, XMP_StringPtr suggPrefix, XMP
 bool XMP_NamespaceTable::GetPrefix(XMP_StringPtr uri, XMP_StringPtr* prefixPtr, XMP_StringLen* prefixLen) const
 {
     XMP_AutoLock hold(&lock, false);
-    auto pos = uriToPrefixMap.find(uri ? uri : "");
+    auto pos = uriToPrefixMap.find(std::string_view(uri ? uri : ""));
     if (pos == uriToPrefixMap.end())
         return false;
     if (prefixPtr)

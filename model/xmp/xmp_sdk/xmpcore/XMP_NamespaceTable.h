@@ -5,6 +5,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,7 @@ public:
 
 private:
     mutable XMP_ReadWriteLock lock;
-    std::map<std::string, std::string> uriToPrefixMap;
-    std::map<std::string, std::string> prefixToURIMap;
+    // Looked up by view, so that a lookup makes no copy of a long URI.
+    std::map<std::string, std::string, std::less<>> uriToPrefixMap;
+    std::map<std::string, std::string, std::less<>> prefixToURIMap;
 };
