@@ -5,7 +5,6 @@
 #include "app/autosave/AutoSaveManager.h"
 #include "app/core/DefaultBrushList.h"
 #include "app/core/MediaConfiguration.h"
-#include "app/drawing/PageArtworkView.h"
 #include "app/languagepacks/Dld.h"
 #include "app/model/AppConfiguration.h"
 #include "app/model/AppData.h"
@@ -343,10 +342,9 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
         TWKAnyCommand::presentError(failure);
         return failure;
     }
-    // The one bridge from the open page to the engine's view lives as long as the model; its GPU targets
-    // start after the drawing media have registered with them.
+    // The drawing media register with the GPU targets before anything draws; the page's bridge to the engine's
+    // view comes with the drawing screen (RootViewController).
     MediaConfigurationTarget::current()->initializeLibrary();
-    model->setPageArtworkView(PageArtworkView::create());
     // The page-rendition cache is the model's from its creation: without it no page has a rendition, and a
     // save leaves the blank thumbnail in place.
     model->setPageRenditions(PageRenditionManager::create());

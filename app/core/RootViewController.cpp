@@ -3,6 +3,7 @@
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/CrashReporter.h"
 #include "app/core/ProgressIndicator.h"
+#include "app/drawing/PageArtworkView.h"
 #include "app/drawing/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/drawing/PellocUtils.h"
@@ -36,6 +37,8 @@ const char* const kAccountKeyPaths[] = {
     "instance.isEnterpriseUser",    "instance.storageQuota", "instance.storageUsed",
 };
 constexpr char kContextKeyPath[] = "instance.assetContext.minimumNetworkStateForSynchronizing";
+
+const unsigned long kFill = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
 
 bool signedIn()
 {
@@ -132,29 +135,44 @@ void RootViewController::loadView()
     setView(root);
     const ui::Rect whole{0, 0, root->bounds().width(), root->bounds().height()};
     createOrganizerView(whole);
-    createPellocContainerView(whole);
     createHUDView(whole);
     // The screens fill the window at whatever size it is.
-    const unsigned long fill = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    for (const auto& view : {root, std::shared_ptr<ui::View>(organizerView_),
-                             std::shared_ptr<ui::View>(pellocContainerView_), std::shared_ptr<ui::View>(hudView_)})
-        view->setAutoresizingMask(fill);
+    for (const auto& view : {root, std::shared_ptr<ui::View>(organizerView_), std::shared_ptr<ui::View>(hudView_)})
+        view->setAutoresizingMask(kFill);
 }
 
 void RootViewController::createOrganizerView(const ui::Rect& frame)
 {
     organizerView_ = OrganizerView::initWithFrame(frame);
-    // The page commands sit above the home screen, so they are given to it.
-    organizerView_->setPageOpener([](const std::string& pageGuid) { PageCommands::openPageWithGuid(pageGuid, true); });
+    // The page commands sit above the home screen, so they are given to it. The drawing screen is made
+    // before the page opens, so that it follows the page from its first step.
+    std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    organizerView_->setPageOpener([weak](const std::string& pageGuid) {
+        if (auto self = weak.lock())
+            (void)self->pellocContainerView(); // made here for the open; the page reaches it through the model
+        PageCommands::openPageWithGuid(pageGuid, true);
+    });
     organizerView_->setPageCloser([] { PageCommands::closePage(true); });
     view()->addSubview(organizerView_);
 }
 
-void RootViewController::createPellocContainerView(const ui::Rect& frame)
+void RootViewController::createPellocContainerView()
 {
-    pellocContainerView_ = PellocContainerView::initWithFrame(frame);
+    // Its GL canvas and the page's layers it renders are the largest part of the program's memory, so they
+    // wait for the first page. It is laid out as at launch, at the design's size, then sized as the window has been
+    // since, so that its page keeps the place it would have had.
+    auto root = view();
+    // The one bridge from the open page to the engine's view comes first, for the canvas to show, and then lives
+    // as long as the model. The model's set-up has registered the drawing media with the GPU targets by now.
+    if (auto model = Model::instance(); model && !model->pageArtworkView())
+        model->setPageArtworkView(PageArtworkView::create());
+    const ui::Rect launch{0, 0, ViewConstants::appFrame().width(), ViewConstants::appFrame().height()};
+    pellocContainerView_ = PellocContainerView::initWithFrame(launch);
     pellocContainerView_->setHidden(true);
-    view()->addSubview(pellocContainerView_);
+    pellocContainerView_->setAutoresizingMask(kFill);
+    // Over the home screen, under the heads-up display and whatever has come over it.
+    root->insertSubviewAbove(pellocContainerView_, organizerView_.get());
+    pellocContainerView_->setFrame({0, 0, root->bounds().width(), root->bounds().height()});
 }
 
 void RootViewController::createHUDView(const ui::Rect& frame)
@@ -171,10 +189,13 @@ std::shared_ptr<OrganizerViewDelegate> RootViewController::organizerViewDelegate
     return organizerView_;
 }
 
-// The views are made with the root view; asking for one loads it.
+// The views are made with the root view; asking for one loads it. The drawing screen is made on first ask.
 std::shared_ptr<PellocContainerView> RootViewController::pellocContainerView() const
 {
-    const_cast<RootViewController*>(this)->view();
+    auto* self = const_cast<RootViewController*>(this);
+    self->view();
+    if (!pellocContainerView_)
+        self->createPellocContainerView();
     return pellocContainerView_;
 }
 
@@ -210,8 +231,7 @@ void RootViewController::enterDrawingScreen()
 {
     auto tools = pellocToolsView();
     tools->setHidden(false);
-    if (pellocContainerView_)
-        pellocContainerView_->setHidden(false);
+    pellocContainerView()->setHidden(false);
     tools->enterPellocMode();
 }
 

@@ -23,9 +23,9 @@ class SettingsData;
 class SettingsDelegate;
 class ShareMenuDelegate;
 
-// The root of the view hierarchy, made once: the organizer, the page container (hidden) and the heads-up
-// display, with the tool bar, the settings panel, the modal overlay and the progress indicator on demand.
-// Main thread.
+// The root of the view hierarchy, made once: the organizer and the heads-up display, with the page container
+// (hidden until a page shows), the tool bar, the settings panel, the modal overlay and the progress indicator
+// on demand. Main thread.
 class RootViewController : public ui::ViewController,
                            public DrawingScreenHost,
                            public RootViewHost,
@@ -46,6 +46,7 @@ public:
         organizerDelegate_ = std::move(organizer);
     }
     const std::shared_ptr<OrganizerView>& organizerView() const { return organizerView_; }
+    // Made on first ask, over the organizer: the organizer's open of a page asks before the page opens.
     std::shared_ptr<PellocContainerView> pellocContainerView() const override;
     std::shared_ptr<HUDView> hudView() const;
     std::shared_ptr<PellocToolsView> pellocToolsView();
@@ -103,7 +104,7 @@ private:
     void authenticationStateChanged();
     void settingsDataChanged();
     void createOrganizerView(const ui::Rect& frame);
-    void createPellocContainerView(const ui::Rect& frame);
+    void createPellocContainerView();
     void createHUDView(const ui::Rect& frame);
     void createOverlayBlackoutView(bool animated);
     void closeModalView(std::function<void()> completion);

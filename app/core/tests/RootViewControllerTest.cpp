@@ -3,6 +3,8 @@
 #include "app/core/CrashReporter.h"
 #include "app/core/ProgressIndicator.h"
 #include "app/core/RootViewController.h"
+#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
@@ -10,6 +12,7 @@
 #include "app/organizer/OrganizerView.h"
 #include "app/tools/HUDView.h"
 #include "app/tools/PellocToolsView.h"
+#include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
@@ -53,6 +56,8 @@ protected:
         window.reset();
         root.reset();
         rootScope.reset();
+        // The device kit made with the drawing screen holds the window it works in.
+        ns::testing::SharedInstance<VoruzaDevice>::drop();
         TWKAccountModel::setInstance(nullptr);
         CoreTest::TearDown();
     }
@@ -83,12 +88,24 @@ TEST_F(RootViewControllerTest, TheRootViewHoldsTheOrganizerTheHiddenContainerAnd
 {
     const auto& subviews = root->view()->subviews();
     EXPECT_EQ(root->view()->frame(), ViewConstants::appFrame());
+    // The drawing screen is not made until it is asked for.
+    EXPECT_EQ(subviews[0], root->organizerView());
+    EXPECT_EQ(subviews[1], root->hudView());
+    ASSERT_EQ(subviews.size(), 2u) << "the organizer and the heads-up display make no drawing screen";
+    EXPECT_FALSE(model->pageArtworkView()) << "nor the page's bridge to the engine";
+
+    auto container = root->pellocContainerView();
+    ASSERT_TRUE(container);
+    auto artwork = model->pageArtworkView();
+    ASSERT_TRUE(artwork) << "made with the drawing screen, for its canvas to show";
+    EXPECT_EQ(root->pellocContainerView(), container) << "made once";
+    EXPECT_EQ(model->pageArtworkView(), artwork);
     ASSERT_EQ(subviews.size(), 3u);
     EXPECT_EQ(subviews[0], root->organizerView());
-    EXPECT_EQ(subviews[1], root->pellocContainerView());
+    EXPECT_EQ(subviews[1], container);
     EXPECT_EQ(subviews[2], root->hudView());
     EXPECT_EQ(root->organizerViewDelegate(), root->organizerView());
-    EXPECT_TRUE(root->pellocContainerView()->isHidden());
+    EXPECT_TRUE(container->isHidden());
     for (const auto& v : subviews)
         EXPECT_EQ(v->frame(), (ui::Rect{0, 0, 1024, 768})) << v->className();
     EXPECT_TRUE(root->prefersStatusBarHidden());
@@ -109,6 +126,30 @@ TEST_F(RootViewControllerTest, TheRootViewHoldsTheOrganizerTheHiddenContainerAnd
     EXPECT_EQ(nav->childViewControllerForStatusBarHidden(), nullptr);
     EXPECT_TRUE(nav->shouldAutorotate());
     EXPECT_EQ(nav->supportedInterfaceOrientations(), ui::InterfaceOrientationMaskLandscape);
+}
+
+// Made after the window has changed size, the drawing screen lies as it would had it been there from the launch:
+// filling the window, under whatever has come over the root, with its page at the design's size in the middle.
+TEST_F(RootViewControllerTest, ADrawingScreenMadeLateLiesAsOneMadeAtLaunch)
+{
+    auto tools = root->pellocToolsView();
+    root->view()->setFrame({0, 0, 1280, 800});
+    auto container = root->pellocContainerView();
+    const auto& subviews = root->view()->subviews();
+    ASSERT_EQ(subviews.size(), 4u);
+    EXPECT_EQ(subviews[1], container);
+    EXPECT_EQ(subviews.back(), tools) << "the tool bar stays over it";
+    EXPECT_EQ(container->frame(), (ui::Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(container->canvasView()->frame(), (ui::Rect{0, 0, 1024, 768})) << "in the contents view";
+    EXPECT_EQ(container->contentsView()->frame(), (ui::Rect{128, 16, 1024, 768}));
+    EXPECT_EQ(container->pageFrame(), (ui::Rect{128, 16, 1024, 768}));
+    root->view()->setFrame({0, 0, 1024, 768});
+    EXPECT_EQ(container->contentsView()->frame(), (ui::Rect{0, 0, 1024, 768})) << "and follows the window";
+
+    // Entering the drawing screen shows it.
+    root->enterDrawingScreen();
+    EXPECT_FALSE(container->isHidden());
+    EXPECT_FALSE(tools->isHidden());
 }
 
 TEST_F(RootViewControllerTest, ProgressIndicatorCoversTheRootViewWithACentredSpinner)
