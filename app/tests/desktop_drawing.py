@@ -96,6 +96,13 @@ class Screen:
             desktop_window.write_png(os.path.join(self.png_dir, f"desktop_drawing_{name}.png"), width, height, rows)
         return rows
 
+    def keep(self, rows, name):
+        """Writes a picture already taken, the one a wait accepted, so the kept shot is what the script read."""
+        if self.png_dir:
+            desktop_window.write_png(os.path.join(self.png_dir, f"desktop_drawing_{name}.png"), len(rows[0]) // 3,
+                                     len(rows), rows)
+        return rows
+
     @staticmethod
     def pixel(rows, x, y):
         return tuple(rows[y][3 * x: 3 * x + 3])

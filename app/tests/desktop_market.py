@@ -220,14 +220,14 @@ def near(pixel, colour, slack):
     return all(abs(a - b) <= slack for a, b in zip(pixel, colour))
 
 
-def open_market(screen, session, market, entry=images.IMAGE_BUTTON):
+def open_market(screen, session, market, entry=images.IMAGE_BUTTON, accept=lambda rows: True):
     """The image button (or the image strip's add button), then "From Market", the menu's fourth row: the grid of
-    the first page shows."""
+    the first page shows, at rest as `accept` takes it."""
     images.click(screen, entry)
     rows = images.wait_rows(screen, 4, "market_image_menu")
     images.click(screen, rows[3])
     drawing.wait_for(lambda: pages(market), 60, "the market listed nothing" + session.ending())
-    return screen.stable(time.monotonic() + 60, lambda r: len(cells(r)) >= 9, box=(0, 44, 1024, 768),
+    return screen.stable(time.monotonic() + 60, lambda r: len(cells(r)) >= 9 and accept(r), box=(0, 44, 1024, 768),
                          step="the market's grid")
 
 
@@ -352,8 +352,7 @@ def scenario(executable, market_program, display, png_dir, home):
         drawing.enter_first_page(screen, session, "market")
         page = screen.shot("market_page")
 
-        open_market(screen, session, market)
-        grid = screen.shot("market_grid")
+        grid = screen.keep(open_market(screen, session, market), "market_grid")
         check(pages(market) == [1], f"the first screen asked pages {pages(market)}")
         check(len(cells(grid)) >= 9, f"{len(cells(grid))} cells on the first screen")
 
@@ -366,13 +365,13 @@ def scenario(executable, market_program, display, png_dir, home):
                              f"the wheel did not bring page {wanted}: {pages(market)}" + session.ending())
         for _ in range(5):
             screen.xdotool("mousemove", "512", "400", "click", "--repeat", "10", "--delay", "30", "5")
-        screen.stable(time.monotonic() + 30, lambda r: len(cells(r)) >= 3, step="the grid's end")
-        screen.shot("market_grid_end")
+        # The grid at rest at its end with its cells' buttons whole: the click below is aimed from this picture.
+        end = screen.stable(time.monotonic() + 30, lambda r: len(cells(r)) >= 3 and buttons(r), step="the grid's end")
+        screen.keep(end, "market_grid_end")
         check(pages(market) == [1, 2, 3], f"the listing pages asked: {pages(market)}")
 
         # A download click, the first ever: the first-use dialog, the user's library chosen in it; Continue sends
         # the copy and the add to that library.
-        end = screen.shot()
         target = buttons(end)[0]
         images.click(screen, target)
         dialog = screen.stable(time.monotonic() + 60, lambda r: dialog_open(r) and continue_enabled(r),
@@ -404,9 +403,10 @@ def scenario(executable, market_program, display, png_dir, home):
         market.say("fail-copies on")
         strip = [x for x in range(0, 1024) if drawing.is_white(Screen.pixel(placed, x, images.STRIP_ROW))]
         check(strip, "no image strip at the bottom")
-        open_market(screen, session, market, (min(strip) + 34, images.STRIP_ROW))
-        grid = screen.shot()
-        target = [b for b in buttons(grid) if not is_open_look(grid, b)][0]
+        # The click is aimed from the grid at rest with a cell still to download.
+        to_download = lambda r: [b for b in buttons(r) if not is_open_look(r, b)]  # noqa: E731
+        grid = open_market(screen, session, market, (min(strip) + 34, images.STRIP_ROW), to_download)
+        target = to_download(grid)[0]
         images.click(screen, target)
         chooser = screen.stable(time.monotonic() + 60, lambda r: chooser_rows(r, target), step="the chooser")
         screen.shot("market_chooser")
