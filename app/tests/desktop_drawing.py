@@ -753,9 +753,9 @@ def use_the_page_list(screen, session, home, name):
     screen.xdotool("mousemove", str(EDIT_BUTTON[0]), str(EDIT_BUTTON[1]), "click", "1", "mousemove", "1000", "20")
     wait_for(lambda: accent_near(screen.shot(), HERO_THUMB), 10,
              f"{name}: the edit button brought no reorder thumb" + session.ending())
-    screen.shot(f"{name}_page_list_edit")
-
-    before = screen.shot()
+    # The list at rest in the edit mode: a change from this picture is the click's, not the thumbs still coming in.
+    before = screen.keep(screen.stable(time.monotonic() + 30, lambda r: accent_near(r, HERO_THUMB),
+                                       step=f"{name}: the edit mode at rest"), f"{name}_page_list_edit")
     screen.xdotool("mousemove", str(NAME[0]), str(NAME[1]), "click", "1", "mousemove", "1000", "20")
     wait_for(lambda: screen.shot() != before, 10, f"{name}: a click on the name began no edit" + session.ending())
     screen.xdotool("key", "--repeat", "12", "--delay", "30", "BackSpace")
@@ -768,13 +768,15 @@ def use_the_page_list(screen, session, home, name):
     screen.xdotool("mousemove", str(ADD_BUTTON[0]), str(ADD_BUTTON[1]), "click", "1", "mousemove", "1000", "20")
     wait_for(lambda: len(project_manifest(home).get("children", [])) == pages + 1, 30,
              f"{name}: add page added no page" + session.ending())
-    rows = screen.stable(time.monotonic() + 30, lambda r: ink_in(r, HERO) < drawn_ink / 4)
-    screen.shot(f"{name}_page_list_added")
+    before = screen.keep(screen.stable(time.monotonic() + 30, lambda r: ink_in(r, HERO) < drawn_ink / 4),
+                         f"{name}_page_list_added")
 
+    # Each click is judged against the list at rest after the one before.
     for x in (LIST_LEFT + 120, LIST_LEFT + 450):
-        before = screen.shot()
         screen.xdotool("mousemove", str(x), str(SMALL_ROW), "click", "1")
         wait_for(lambda: screen.shot() != before, 10, f"{name}: a click on a page selected nothing" + session.ending())
+        before = screen.stable(time.monotonic() + 30, lambda r, was=before: r != was,
+                               step=f"{name}: the selected page at rest")
     screen.xdotool("mousemove", str(DUPLICATE_BUTTON[0]), str(DUPLICATE_BUTTON[1]), "click", "1",
                    "mousemove", "1000", "20")
     wait_for(lambda: len(project_manifest(home).get("children", [])) == pages + 3, 30,

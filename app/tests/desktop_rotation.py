@@ -46,20 +46,21 @@ def scenario(executable, display, png_dir, home):
         drawing.pass_the_tour(screen, window.shot, lambda: session.process.poll() is None, "rotation")
         drawing.make_first_project(screen, window.shot, lambda: session.process.poll() is None, "rotation")
         page_list_in(window, "1280x800")
-        rows = desktop_input.settle(window)
-        window.shot("rotation_1280x800")
-        check(header_in(rows, 0, 0), "wide: the page list's header is not at its place")
-        check(not black_rows(rows, 0, 10), "wide: the interface fills the window")
+        # Each size's checks are waited on at rest: a busy program may stand still for a moment mid-layout.
+        wide = lambda r: header_in(r, 0, 0) and not black_rows(r, 0, 10)  # noqa: E731
+        rows = screen.keep(desktop_input.settle(window, wide, step="wide: the page list filling the window"),
+                           "rotation_1280x800")
 
         window.resize(800, 1280)
-        rows = desktop_input.settle(window)
-        window.shot("rotation_800x1280")
-        # 1024 x 768 points at 800 / 1024 of a pixel each: 600 rows from 340 down.
+        # 1024 x 768 points at 800 / 1024 of a pixel each: 600 rows from 340 down; black above and below the part,
+        # the part drawn, and the page list's header at its place in it.
         scale, top = 800 / 1024, 340
-        check(black_rows(rows, 0, top) and black_rows(rows, top + 600, 1280), "tall: black above and below the part")
-        check(not black_rows(rows, top, top + 10) and not black_rows(rows, top + 590, top + 600),
-              "tall: the part is drawn")
-        check(header_in(rows, 0, top, scale), "tall: the page list's header is not at its place in the part")
+
+        def tall(r):
+            return black_rows(r, 0, top) and black_rows(r, top + 600, 1280) and not black_rows(r, top, top + 10) and \
+                not black_rows(r, top + 590, top + 600) and header_in(r, 0, top, scale)
+        rows = screen.keep(desktop_input.settle(window, tall, step="tall: the page list in the centred part"),
+                           "rotation_800x1280")
         cx, cy = drawing.CENTRE[0] * scale, top + drawing.CENTRE[1] * scale
 
         # A click in the black goes nowhere; one on the first page opens it.
@@ -79,9 +80,8 @@ def scenario(executable, display, png_dir, home):
         window.shot("rotation_800x1280_clicked")
 
         window.resize(1280, 800)
-        rows = desktop_input.settle(window)
-        window.shot("rotation_1280x800_again")
-        check(not black_rows(rows, 0, 10) and not black_rows(rows, 790, 800), "wide again: the window is filled")
+        screen.keep(desktop_input.settle(window, lambda r: not black_rows(r, 0, 10) and not black_rows(r, 790, 800),
+                                         step="wide again: the window filled"), "rotation_1280x800_again")
     finally:
         session.close()
 
