@@ -172,9 +172,14 @@ def download_look(rows, button):
     return ring and not is_open_look(rows, button)
 
 
+GUTTER = (215, 300)  # the grid's margin between the side table and the first column: its light grey, always
+
+
 def dialog_open(rows):
-    """The first-use dialog: a white panel about the screen's centre over the dimmed grid."""
-    return all(drawing.is_white(Screen.pixel(rows, x, y)) for x, y in ((300, 230), (720, 230), (300, 540)))
+    """The first-use dialog: a white panel about the screen's centre over the dimmed grid. The veil is looked for
+    in the grid's margin, as a grid scrolled to some places puts its cells' white text rows at the panel's points."""
+    return all(drawing.is_white(Screen.pixel(rows, x, y)) for x, y in ((300, 230), (720, 230), (300, 540))) and \
+        max(Screen.pixel(rows, *GUTTER)) < 200
 
 
 def continue_enabled(rows):
