@@ -92,8 +92,9 @@ def scenario(executable, market_program, display, png_dir, home):
     session = drawing.Session(executable, display, home, "market_details", environment)
     try:
         account.open_first_page(screen, session, home, log, "market_details")
-        grid = market_window.open_market(screen, session, market)
-        screen.shot("market_details_grid")
+        # The first button is aimed at from the grid at rest with its buttons whole.
+        grid = screen.keep(market_window.open_market(screen, session, market, accept=market_window.buttons),
+                           "market_details_grid")
 
         # The first download ever, from the grid: the first-use dialog, its library, Continue; the button opens.
         first = market_window.buttons(grid)[0]
