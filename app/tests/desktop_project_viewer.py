@@ -237,9 +237,10 @@ def footer_info_and_share(screen, gallery, browser_log, workdir):
         band = footer_band(rows)
         if band and band[1] + 46 < len(rows) - 80:
             break
+    # The band is read and its buttons aimed at from the column at rest with the footer in view.
+    rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: footer_band(r) is not None,
+                                     step="the wheel bringing the footer back"), "project_viewer_footer")
     band = footer_band(rows)
-    check(band is not None, "the wheel did not bring the footer back")
-    rows = screen.shot("project_viewer_footer")
     read = count_reads(rows, band[1], workdir, (0, 12, 24, 36, 48, 60))
     check(read == 60, f"the comment band reads Comments ({read}), not Comments (60)")
 

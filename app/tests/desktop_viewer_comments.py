@@ -169,9 +169,11 @@ def scenario(executable, server_executable, display, png_dir, home):
                 screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
                 if step == 3:
                     screen.shot("viewer_comments_thread")
-            rows = screen.shot("viewer_comments_thread_end")
+            # The field is read from the column at rest with it: the wheel's last scroll may still be running.
+            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: field_run(r) is not None,
+                                             step="the comment field at the bottom of the column"),
+                               "viewer_comments_thread_end")
             field = field_run(rows)
-            check(field is not None, "no comment field at the bottom of the column")
 
             # A click in the field, the text typed (again until it shows), a click on Post.
             x0, x1, y = field
@@ -186,13 +188,15 @@ def scenario(executable, server_executable, display, png_dir, home):
             # The keyboard holds every letter of the comment for the run, so none is lost however late the program
             # reads its events.
             screen.type(TYPED, 100)
-            rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the typed comment")
+
             # The bar rides on the keyboard once editing began: it is looked for again.
             # Its left edge stays; the typed text breaks the fill's run there.
-            moved = field_run(rows)
-            field = (field[0], moved[1], moved[2]) if moved else field
-            rows = screen.shot("viewer_comments_typed")
-            check(text_in_field(rows, field), "the typed comment does not show in the field")
+            def typed_field(r):
+                moved = field_run(r)
+                return (field[0], moved[1], moved[2]) if moved else field
+            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: text_in_field(r, typed_field(r)),
+                                             step="the typed comment in the field"), "viewer_comments_typed")
+            field = typed_field(rows)
             x0, x1, y = field
             screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
             # The field empties as the post leaves; once it is answered the viewer reloads and rests with the new
@@ -239,8 +243,9 @@ def scenario(executable, server_executable, display, png_dir, home):
                     break
                 modules.wheel_down(screen, 10)
                 screen.stable(time.monotonic() + 20, lambda r: True, step="the empty thread")
-            rows = screen.shot("viewer_comments_placeholders")
-            check(placeholder_squares(rows) >= 3, "the project without comments shows no three grey rows")
+            screen.keep(screen.stable(time.monotonic() + 20, lambda r: placeholder_squares(r) >= 3,
+                                      step="the project without comments: three grey rows"),
+                        "viewer_comments_placeholders")
             session.terminate()
         finally:
             session.close()

@@ -154,12 +154,13 @@ def scenario(executable, server_executable, display, png_dir, home):
             drawing.drag(screen, [(760 - 20 * i, strip_y) for i in range(26)])
             drawing.wait_for(lambda: asked(f"/v2/wips/{WIP}/{SECOND}/comments") >= 1, 30,
                              "a drag on the strip asked no comments of the second revision" + session.ending())
-            rows = screen.stable(time.monotonic() + 30, lambda r: True, step="the second revision")
-            screen.shot("wip_viewer_revision_2_of_3")
+            # The strip at rest on the second revision: one picture, as a busy program may stand still mid-slide.
+            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: len(strip_runs(r, strip_y)) == 1,
+                                             step="the second revision: one picture on the strip at rest"),
+                               "wip_viewer_revision_2_of_3")
             # A landscape pad's pages are 581 x 438, 7 apart: the picture (fitted to its page) is 438 high, and
             # held 200 pixels to the left the strip shows the next page's picture 581 + 7 to the right of it.
             runs = strip_runs(rows, strip_y)
-            check(len(runs) == 1, f"the strip shows {runs} at rest, not one picture")
             height = page_height(rows, (runs[0][0] + runs[0][1]) // 2)
             check(abs(height - 438) <= 2, f"the current picture is {height} high, not the page's 438")
             screen.xdotool("mousemove", "512", str(strip_y), "mousedown", "1")
