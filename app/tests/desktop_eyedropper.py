@@ -30,9 +30,9 @@ def scenario(executable, display, png_dir, home):
     try:
         blank = desktop_drawing.click_through(screen, session, "eyedropper")
         deadline = time.monotonic() + 30
-        screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)))
+        shown = screen.stable(deadline, lambda r: is_white(Screen.pixel(r, 200, 10)))
         paper = Screen.pixel(blank, *SAMPLE)
-        before = Screen.pixel(screen.shot(), *COLOR_BUTTON)
+        before = Screen.pixel(shown, *COLOR_BUTTON)
         # Held, the colour button turns the eyedropper on; the drag moves the loupe over the page.
         screen.xdotool("mousemove", str(COLOR_BUTTON[0]), str(COLOR_BUTTON[1]), "mousedown", "1", "sleep", "0.8",
                        "mousemove", "500", "300", "sleep", "0.2", "mousemove", str(SAMPLE[0]), str(SAMPLE[1]),

@@ -371,9 +371,9 @@ def scenario(executable, server_executable, storage_executable, display, png_dir
             first = screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and checks(r) == 0,
                                   step="the host's field unmarked")
             screen.xdotool("mousemove", "512", "400", "click", "--repeat", "6", "--delay", "40", "5")
-            screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and r != first, step="the wheel scrolled")
-            screen.shot("publish_project_fields_wheel")
-            scrolled = screen.shot()
+            # The jump below is judged against the list at rest after the wheel.
+            scrolled = screen.keep(screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and r != first,
+                                                 step="the wheel scrolled"), "publish_project_fields_wheel")
             share.click(screen, *INDEX_M)
             screen.stable(time.monotonic() + 30, lambda r: index_shown(r) and r != scrolled, step="the jump to M")
             screen.shot("publish_project_fields_m")

@@ -142,10 +142,11 @@ def choose_a_brush(screen, session, name):
     check(accent_in(rows, (400, 125, 552, 165)) > 40, f"{name}: no accent \"App Brushes\" at the menu's left")
     check_arrow_points_at_the_button(rows, button, name)
     screen.xdotool("mousemove", str(INK[0]), str(INK[1]), "click", "1", "mousemove", "1000", "740")
-    screen.stable(time.monotonic() + 30, lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
-    screen.shot(f"{name}_brush_chosen")
+    chosen = screen.stable(time.monotonic() + 30,
+                           lambda r: Screen.pixel(r, 552, 300) == page and accent_in(r, TABS) == 0)
+    screen.keep(chosen, f"{name}_brush_chosen")
     # Opened again from its button, the menu closes on a click beside it, which draws nothing there.
-    beside = Screen.pixel(screen.shot(), *BESIDE_MENU)
+    beside = Screen.pixel(chosen, *BESIDE_MENU)
     screen.xdotool("mousemove", str(BRUSH[0]), str(BRUSH[1]), "click", "1", "mousemove", "1000", "740")
     screen.stable(time.monotonic() + 30, lambda r: accent_in(r, TABS) > 40 and is_white(Screen.pixel(r, 690, 180)))
     screen.shot(f"{name}_brush_menu_again")
