@@ -107,10 +107,11 @@ def choose_in_indexed_list(screen, name, scrolls):
         if turn == 2:
             screen.shot(name + "_scrolled")
         rows = screen.stable(time.monotonic() + 30, lambda r: True, step=name)
-        found = tinted_row(rows)
-        if found:
-            screen.shot(name)
-            click(screen, found)
+        if tinted_row(rows):
+            # The click is aimed from the list at rest with the entry: a busy program may stand still mid-scroll.
+            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: tinted_row(r) is not None,
+                                             step=f"{name}: the checked entry at rest"), name)
+            click(screen, tinted_row(rows))
             return
         screen.xdotool("mousemove", "500", "400", "click", "--repeat", "15", "--delay", "30", "5")
     screen.shot(name + "_missing")

@@ -168,7 +168,10 @@ def scenario(executable, server_executable, display, png_dir, home):
             check(order == sorted(order) and len(order) >= IMAGES - 4 and order[-1] == IMAGES - 1,
                   f"the wheel did not bring the images down in module order: {order}")
             check(badge is not None, "no appreciation badge under the last module")
-            screen.shot("project_modules_badge")
+            # The click is aimed from the column at rest with the badge, as the wheel's last scroll may still run.
+            rows = screen.keep(screen.stable(time.monotonic() + 20, lambda r: disc(r, APPRECIATE) is not None,
+                                             step="the appreciation badge at rest"), "project_modules_badge")
+            badge = disc(rows, APPRECIATE)
             screen.xdotool("mousemove", str(badge[0]), str(badge[1]), "click", "1", "mousemove", str(PROBE_X), "300")
             drawing.wait_for(lambda: disc(screen.shot(), THANK_YOU) is not None, 20,
                              "a click on the badge did not show the thank-you badge")
