@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/kernel/GestureTouches.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <algorithm>
@@ -78,6 +79,17 @@ double pageTarget(double start, double now, double velocity, double page, double
                                   : std::round(now / page);
     index = std::clamp(index, std::ceil(minimum / page - 1e-9), std::floor(maximum / page + 1e-9));
     return index * page;
+}
+
+// The pixel of the screen's grid nearest `value` within [low, high], or `value` where none lies there.
+double onPixelGrid(double value, double low, double high, double scale)
+{
+    const double nearest = std::round(value * scale) / scale;
+    if (nearest >= low && nearest <= high) {
+        return nearest;
+    }
+    const double inside = nearest > high ? std::floor(high * scale) / scale : std::ceil(low * scale) / scale;
+    return inside >= low && inside <= high ? inside : value;
 }
 
 } // namespace
@@ -551,10 +563,22 @@ void ScrollView::stopAnimation()
     }
 }
 
+Point ScrollView::wheelTarget(Point delta) const
+{
+    // The wheel leaves the content on the screen's pixels: at rest between two it is drawn smeared over both,
+    // its text and thin lines blurred, as where an end of the content lies between pixels and the notches that
+    // follow step on from it.
+    const Point to = clamped({contentOffset().x + delta.x, contentOffset().y + delta.y});
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    const double scale = Screen::mainScreen()->scale();
+    return {delta.x != 0 ? onPixelGrid(to.x, lo.x, hi.x, scale) : to.x,
+            delta.y != 0 ? onPixelGrid(to.y, lo.y, hi.y, scale) : to.y};
+}
+
 bool ScrollView::canScrollBy(Point delta) const
 {
-    return scrollEnabled_ && std::isfinite(delta.x) && std::isfinite(delta.y) &&
-           clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}) != contentOffset();
+    return scrollEnabled_ && std::isfinite(delta.x) && std::isfinite(delta.y) && wheelTarget(delta) != contentOffset();
 }
 
 void ScrollView::scrollByWheel(Point delta)
@@ -572,7 +596,7 @@ void ScrollView::scrollByWheel(Point delta)
             d->scrollViewWillBeginDragging(*this);
         }
     }
-    setContentOffset(clamped({contentOffset().x + delta.x, contentOffset().y + delta.y}));
+    setContentOffset(wheelTarget(delta));
     if (wheelEnd_) {
         wheelEnd_->invalidate();
     }

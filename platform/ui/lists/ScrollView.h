@@ -168,6 +168,8 @@ private:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     Point clamped(Point offset) const;
+    // Where a wheel's move by `delta` puts the offset: clamped to the content, on the screen's pixels.
+    Point wheelTarget(Point delta) const;
     void placeIndicators();
     void showIndicators();
     std::shared_ptr<View> zoomingView() const;

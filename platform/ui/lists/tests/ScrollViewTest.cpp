@@ -1,6 +1,7 @@
 #include "platform/ui/lists/ScrollView.h"
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
@@ -180,6 +181,32 @@ TEST(ScrollViewTest, TheWheelIsADragOfItsOwnAndAnimatedOffsetsStepOnTheClock)
     EXPECT_EQ(h.delegate->scrolls, 18) << "0.3 s at 60 Hz";
     EXPECT_EQ(h.delegate->log, "didAnimate");
     h.scroll->removeObserver(&observed);
+}
+
+TEST(ScrollViewTest, TheWheelLeavesTheContentOnTheScreensPixelsWhereverItsEndFalls)
+{
+    // The screen's pixels to a point, the content's height (400 shown), and the last offset on a pixel inside it.
+    struct Case {
+        double scale, contentHeight, end;
+    };
+    for (const auto& c :
+         {Case{1, 1000.5, 600}, Case{2, 1000.3, 600}, Case{2, 1000.75, 600.5}, Case{1.25, 1000.9, 600.8}}) {
+        Harness h(c.contentHeight);
+        Screen::mainScreen()->setScale(c.scale);
+        h.scroll->scrollByWheel({0, 800});
+        EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, c.end) << c.scale << " " << c.contentHeight;
+        EXPECT_FALSE(h.scroll->canScrollBy({0, 40})) << "no pixel further down: the wheel goes to what is around";
+        h.touches.advance(0.2);
+        // A page more comes in under it: the notches step on from that pixel.
+        h.scroll->setContentSize({320, 4000});
+        h.scroll->scrollByWheel({0, -40});
+        EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, c.end - 40) << c.scale;
+    }
+    // An offset put between pixels by other means: the next notch lands on the nearest pixel.
+    Harness h(4000);
+    h.scroll->setContentOffset({0, 100.3});
+    h.scroll->scrollByWheel({0, 40});
+    EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, 140.5);
 }
 
 TEST(ScrollViewTest, IndicatorsShowWhileTheContentMovesAndFadeAfter)
