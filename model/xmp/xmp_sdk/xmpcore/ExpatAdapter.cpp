@@ -56,7 +56,9 @@ public:
     };
     static constexpr size_t kKnownNamespacesMax = 32;
     KnownNamespaces ownKnown;
-    KnownNamespaces* known = &ownKnown;
+    // The process's table is known per thread, found again at each event: a parse over several buffers may go on
+    // from another thread, and the thread it began on may have ended.
+    KnownNamespaces& Known();
 
     // Empty when the table has no prefix for the URI. The text is the table's, which keeps it.
     std::optional<std::string_view> PrefixFor(std::string_view uri);
@@ -86,9 +88,15 @@ public:
 
 thread_local ExpatAdapter::KnownNamespaces tKnownGlobalNamespaces;
 
+ExpatAdapter::KnownNamespaces& ExpatAdapter::Known()
+{
+    return namespaceTable == sRegisteredNamespaces ? tKnownGlobalNamespaces : ownKnown;
+}
+
 std::optional<std::string_view> ExpatAdapter::PrefixFor(std::string_view uri)
 {
-    for (const KnownPrefix& entry : known->prefixes) {
+    KnownNamespaces& known = Known();
+    for (const KnownPrefix& entry : known.prefixes) {
         if (entry.uri == uri)
             return std::string_view(entry.prefix, entry.prefixLength);
     }
@@ -97,20 +105,21 @@ std::optional<std::string_view> ExpatAdapter::PrefixFor(std::string_view uri)
     XMP_StringLen foundLen = 0;
     if (!namespaceTable->GetPrefix(key.c_str(), &found, &foundLen))
         return std::nullopt;
-    if (known->prefixes.size() < kKnownNamespacesMax)
-        known->prefixes.push_back({std::move(key), found, foundLen});
+    if (known.prefixes.size() < kKnownNamespacesMax)
+        known.prefixes.push_back({std::move(key), found, foundLen});
     return std::string_view(found, foundLen);
 }
 
 void ExpatAdapter::Declare(XMP_StringPtr uri, XMP_StringPtr prefix)
 {
-    for (const auto& [knownURI, knownPrefix] : known->declared) {
+    KnownNamespaces& known = Known();
+    for (const auto& [knownURI, knownPrefix] : known.declared) {
         if (knownURI == uri && knownPrefix == prefix)
             return;
     }
     namespaceTable->Define(uri, prefix, nullptr, nullptr);
-    if (known->declared.size() < kKnownNamespacesMax)
-        known->declared.emplace_back(uri, prefix);
+    if (known.declared.size() < kKnownNamespacesMax)
+        known.declared.emplace_back(uri, prefix);
 }
 
 void AppendChild(XML_Node* parent, XML_Node* child);
@@ -353,8 +362,6 @@ ExpatAdapter::ExpatAdapter(bool useGlobalNamespaces)
     if (!expatParser)
         XMP_Throw("Failure creating Expat parser", kXMPErr_NoMemory);
     namespaceTable = useGlobalNamespaces ? sRegisteredNamespaces : new XMP_NamespaceTable(*sRegisteredNamespaces);
-    if (useGlobalNamespaces)
-        known = &tKnownGlobalNamespaces;
 
     // A salt of our own spares each parse expat's call for fresh entropy: the process's random start, stepped
     // for every parser, keeps the hashes as unguessable from outside.

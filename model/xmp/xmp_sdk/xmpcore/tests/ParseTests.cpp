@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace xmptest;
 
 namespace {
@@ -506,6 +508,28 @@ TEST_F(PacketTest, OneByteFeedsGiveTheSameTreeInEveryEncoding)
             EXPECT_EQ(Dump(fed), expected) << encoding << " " << fixture;
         }
     }
+}
+
+// A parse over several buffers may go on from another thread, after the thread it began on has ended and taken
+// what it kept for its own parses with it.
+TEST_F(PacketTest, APacketBegunOnAThreadThatEndedReadsOnAnother)
+{
+    const std::string packet = Packet("<rdf:Description xmlns:thr='http://ns.example.com/threads/'><thr:a>1</thr:a>"
+                                      "<dc:subject><rdf:Bag><rdf:li>x</rdf:li></rdf:Bag></dc:subject>"
+                                      "<thr:b>2</thr:b></rdf:Description>");
+    const size_t half = packet.find("<thr:a>") + 8;
+    XMPMeta meta;
+    std::thread first([&] { Parse(meta, packet.substr(0, half), kXMP_ParseMoreBuffers); });
+    first.join();
+    Parse(meta, packet.substr(half));
+    const char* ns = "http://ns.example.com/threads/";
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(meta.GetProperty(ns, "a", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "1");
+    ASSERT_TRUE(meta.GetProperty(ns, "b", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "2");
+    ASSERT_TRUE(meta.GetProperty(kXMP_NS_DC, "subject[1]", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "x");
 }
 
 TEST_F(PacketTest, PiecesOfEveryLengthMeetTheHeldBytes)
