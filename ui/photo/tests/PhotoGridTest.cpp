@@ -393,6 +393,9 @@ TEST_F(PhotoGrid, APhotoIsPickedThroughTheOneUpViewer)
     auto shown = open();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(until([&] { return shown->totalNumberOfPhotos() == 102 && tile(4); }));
+    // Going offline fails every download still on its way, and five such failures leave the photo service
+    // disconnected until its connection check: the tiles' downloads land first.
+    ASSERT_TRUE(until([&] { return shown->requestedThumbnails().empty(); }));
     std::vector<std::string> order;
     auto hidden = ns::NotificationCenter::defaultCenter().addObserver(
         "HideOfflinePopupNotification", nullptr, [&](const ns::Notification&) { order.push_back("hide"); });
