@@ -403,6 +403,28 @@ TEST_F(MarketPickerTest, TheChooserIsTwoToFiveRowsHighAndASecondSyncNoticeDoesNo
     }
 }
 
+TEST_F(MarketPickerTest, LibrariesMadeAtTheSameTimeAreListedInOneOrderWhicheverSyncedFirst)
+{
+    // Made at the same time and unnamed: by id, so the first row, the one chosen for the user, is always the same.
+    for (const auto& came : {std::vector<std::string>{"b", "a", "c"}, {"c", "b", "a"}}) {
+        SCOPED_TRACE(came.front());
+        voruza::testing::LibraryManagerScope scope;
+        for (const auto& id : came)
+            scope.manager().addLibrary(id);
+        auto chooser = VoruzaMarketDesignLibraryPopoverViewController::create();
+        chooser->view()->setFrame({0, 0, 250, 400});
+        auto picker = chooser->designLibTableViewController();
+        facade()->setLibrariesLoaded(false);
+        picker->viewWillAppear(false);
+        syncFinished();
+        std::vector<std::string> listed;
+        for (const auto& library : picker->libraries())
+            listed.push_back(library->libraryId());
+        EXPECT_EQ(listed, (std::vector<std::string>{"a", "b", "c"}));
+        picker->viewWillDisappear(false);
+    }
+}
+
 } // namespace
 
 TEST_F(MarketPickerTest, OnATabletTheShownKeyboardHoldsTheTableStillUntilItHidesOrThePickerGoes)
