@@ -131,7 +131,7 @@ protected:
         if (auto sheet = more()->sheet())
             sheet->cancel();
         VoruzaPublishShareMenu::sharedInstance()->dismiss();
-        app.advance(0.1);
+        app.advance(1); // the menu's fade out ends
         if (auto running = VoruzaPublishShareMenuPublishWip::existing())
             (void)running->publishFinishedSuccessfully(false, nullptr, nullptr);
         VoruzaUXAuthManager::setSharedManager(nullptr);

@@ -138,6 +138,8 @@ TEST_F(PellocToolsViewTest, TheShareButtonOpensTheShareMenuUnderItButNotWhileASh
     writeScreen("toolbar_share_menu");
     bar->dismissAllPopoversAnimated(false, true);
     EXPECT_FALSE(menu->isShown());
+    runFor(1);
+    EXPECT_EQ(list->window(), nullptr) << "faded out of the window";
     root->presenting.reset();
     ns::testing::SharedInstance<VoruzaCloudManager>::drop();
 }
