@@ -411,17 +411,10 @@ void Object::removeObserver(const void* observer)
     }
 }
 
-void Object::willChangeValueForKey(std::string_view)
+void Object::noticeHops(std::string_view key, std::size_t seenWord)
 {
-    // Observers are registered without the prior option: only the did-change notice reaches them.
-}
-
-void Object::didChangeValueForKey(std::string_view key)
-{
-    std::uint64_t word = hopCount_.load(std::memory_order_acquire);
-    if (word == 0 || (word & kObjectEmptyTag)) {
-        return;
-    }
+    static_assert(kEmptyHopList == kObjectEmptyTag);
+    std::uint64_t word = seenWord;
     using List = ObjectHopList<Hop, Observation>;
     const std::uint64_t match = objectKeyMatchWord(key);
     const std::size_t size = key.size();

@@ -3,6 +3,7 @@
 #include "platform/foundation/Connection.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,8 +40,15 @@ public:
     // Removes every registration of `observer` on this object.
     void removeObserver(const void* observer);
 
-    void willChangeValueForKey(std::string_view key);
-    void didChangeValueForKey(std::string_view key);
+    // Observers are registered without the prior option: only the did-change notice reaches them.
+    void willChangeValueForKey(std::string_view) {}
+    // Inline up to the hop list, so that a set with nobody watching the object costs a load and a test.
+    void didChangeValueForKey(std::string_view key)
+    {
+        const std::size_t word = hopCount_.load(std::memory_order_acquire);
+        if (word != 0 && (word & kEmptyHopList) == 0)
+            noticeHops(key, word);
+    }
 
     // The object held under `key`, for the hops of a dotted key path; nullptr when the key holds no
     // object. Classes with object-valued observable properties override it.
@@ -59,6 +67,8 @@ private:
     struct Hop;
     friend struct Observation;
 
+    // Tells the observers of `key` among the hops listed at `word`, the address of a list with hops.
+    void noticeHops(std::string_view key, std::size_t word);
     void attachHop(const std::shared_ptr<Hop>& hop);
     void detachHop(const std::shared_ptr<Hop>& hop);
 
@@ -68,6 +78,8 @@ private:
     // The address of the hop list notices read now (its readers marked in hazard slots, not counted here): a notice
     // takes no lock and copies no handle.
     std::atomic<std::size_t> hopCount_{0};
+    // The low bit of the word: the list holds no hops. A word of 0 was never watched.
+    static constexpr std::size_t kEmptyHopList = 1;
 };
 
 // A class in a key path: "instance.appMode" observed on ClassObject::named("Model") follows the
