@@ -294,20 +294,10 @@ void VoruzaMarketDesignLibraryViewController::reloadLibraries(const std::functio
     libraries_ = VoruzaMarketDesignLibrary::sharedDesignLibrary()->libraries();
     // Oldest first; libraries made at the same time by name, then id, so that the first row (the one chosen for the
     // user) does not follow the order in which their syncs happened to finish.
-    struct Key {
-        double created;
-        std::string name, id;
+    const auto key = [](const auto& library) {
+        return std::make_tuple(library->created(), library->name().value_or(""), library->libraryId());
     };
-    std::vector<std::pair<Key, std::shared_ptr<VoruzaLibraryComposite>>> keyed;
-    keyed.reserve(libraries_.size());
-    for (const auto& library : libraries_)
-        keyed.push_back({{library->created(), library->name().value_or(""), library->libraryId()}, library});
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first.created, a.first.name, a.first.id) <
-               std::tie(b.first.created, b.first.name, b.first.id);
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        libraries_[i] = keyed[i].second;
+    std::sort(libraries_.begin(), libraries_.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
     libraryNameTable_.clear();
     for (std::size_t i = 0; i < libraries_.size(); ++i)
         libraryNameTable_[ns::lowercaseString(libraries_[i]->name().value_or(""))] = i;
