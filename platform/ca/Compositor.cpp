@@ -85,7 +85,7 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
         resampled->drawImage(contents, {fx, fy, w, h});
         cache.source = contents;
         cache.width = w, cache.height = h, cache.quality = quality, cache.phaseX = fx, cache.phaseY = fy;
-        cache.pixels = resampled->makeImage();
+        cache.pixels = cg::BitmapContext::takeImage(std::move(resampled));
     }
     cache.lastPhaseX = fx, cache.lastPhaseY = fy;
     // Shifted from a copy made for another place, the picture is drawn again once it rests.
@@ -533,7 +533,8 @@ const Layer::RasterPixels* rasterPicture(Layer& layer)
         raster->translateCTM(-area.minX(), -area.minY());
         drawLayerBody(layer, *raster, std::nullopt);
         // What the drawing displayed on its way is in the picture: the revision after it.
-        kept = {raster->makeImage(), area, scale, layer.pictureRevision()};
+        kept.pixels = cg::BitmapContext::takeImage(std::move(raster));
+        kept.area = area, kept.scale = scale, kept.revision = layer.pictureRevision();
     }
     return &kept;
 }
@@ -723,7 +724,7 @@ cg::Image Compositor::renderImage(Layer& root, double scale)
     auto ctx = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
     ctx->translateCTM(-b.minX(), -b.minY());
     renderInContext(root, *ctx);
-    return ctx->makeImage();
+    return cg::BitmapContext::takeImage(std::move(ctx));
 }
 
 void Compositor::renderInContext(Layer& layer, cg::BitmapContext& context)

@@ -295,6 +295,26 @@ Image BitmapContext::makeImage()
     return Image::create(width_, height_, format_, std::move(pixels)).withScale(scale_, ImageOrientation::Up);
 }
 
+Image BitmapContext::takeImage(std::unique_ptr<BitmapContext> context)
+{
+    if (!context)
+        return {};
+    const std::size_t row = std::size_t(context->width_) * bytesPerPixel(context->format_);
+    const bool packed = context->surface_ && !context->external_ && !context->ownPixels_.empty() &&
+                        context->format_ == PixelFormat::BGRA8Premultiplied &&
+                        std::size_t(cairo_image_surface_get_stride(context->surface_)) == row;
+    if (!packed)
+        return context->makeImage();
+    cairo_surface_flush(context->surface_);
+    const int width = context->width_, height = context->height_;
+    const double scale = context->scale_;
+    // The rows outlive the surface that draws into them: it goes first.
+    std::vector<std::uint8_t> pixels = std::move(context->ownPixels_);
+    context.reset();
+    return Image::create(width, height, PixelFormat::BGRA8Premultiplied, std::move(pixels))
+        .withScale(scale, ImageOrientation::Up);
+}
+
 // --- State ---
 
 void BitmapContext::saveGState()

@@ -86,6 +86,8 @@ public:
     double scale() const { return scale_; }
     // The pixels so far as an image in the context's format, with its scale.
     Image makeImage();
+    // The same picture from a context that is done with: its own packed rows become the image's, uncopied.
+    static Image takeImage(std::unique_ptr<BitmapContext> context);
     void flush();
 
     // Graphics state.
