@@ -539,8 +539,72 @@ const Layer::RasterPixels* rasterPicture(Layer& layer)
     return &kept;
 }
 
+bool samePlacement(const Layer::RasterPixels::Placement& a, const Layer::RasterPixels::Placement& b)
+{
+    const auto same = [](double u, double v) { return std::abs(u - v) < 1e-6; };
+    return same(a.scaleX, b.scaleX) && same(a.scaleY, b.scaleY) && same(a.x, b.x) && same(a.y, b.y);
+}
+
+// A rasterized layer that a transform scales, unturned, where it was shown last (or shown for the first time),
+// is drawn afresh for that place, cut to the target, exactly as it would be drawn straight, and composited
+// there without resampling: a transition that stops, or a frame taken on its way, shows the tree itself.
+// Shown somewhere else than last, it is resampled from its kept picture, and drawn again once it rests. False
+// when the layer is turned, flipped or shown at the context's scale.
+bool drawFitted(Layer& layer, cg::BitmapContext& ctx)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Shown at the context's own scale, it is its picture at the scale asked of it.
+    const double scale = ctx.scale();
+    if (ctx.yDown() < 0 || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
+        (std::abs(m.xx - scale) < 1e-9 && std::abs(m.yy - scale) < 1e-9))
+        return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    Layer::RasterPixels& kept = layer.rasterPixels();
+    const Layer::RasterPixels::Placement now{m.xx, m.yy, m.x0, m.y0};
+    const bool resting = !kept.last || samePlacement(*kept.last, now);
+    kept.last = now;
+    if (!resting) {
+        layer.noteProvisionalPlacement();
+        return false;
+    }
+    const cg::Rect area = drawnArea(layer);
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    Layer::RasterPixels::Fitted& fitted = kept.fitted;
+    if (!fitted.pixels || fitted.revision != layer.pictureRevision() || !(fitted.area == area) ||
+        !samePlacement(fitted.placement, now) || fitted.targetWidth != tw || fitted.targetHeight != th) {
+        fitted = {};
+        const int x0 = std::max(0, int(std::floor(area.minX() * m.xx + m.x0)));
+        const int y0 = std::max(0, int(std::floor(area.minY() * m.yy + m.y0)));
+        const int x1 = std::min(tw, int(std::ceil(area.maxX() * m.xx + m.x0)));
+        const int y1 = std::min(th, int(std::ceil(area.maxY() * m.yy + m.y0)));
+        if (x1 <= x0 || y1 <= y0)
+            return true; // nothing of it lands on the target
+        auto raster = cg::BitmapContext::create(x1 - x0, y1 - y0, cg::PixelFormat::BGRA8Premultiplied,
+                                                cg::Origin::TopLeft, ctx.scale());
+        cairo_matrix_t shifted = m;
+        shifted.x0 -= x0, shifted.y0 -= y0;
+        cairo_set_matrix(raster->cairo(), &shifted);
+        drawLayerBody(layer, *raster, std::nullopt);
+        fitted = {cg::BitmapContext::takeImage(std::move(raster)), now, area, layer.pictureRevision(), x0, y0, tw, th};
+    }
+    if (!fitted.pixels)
+        return true;
+    ctx.saveGState();
+    cairo_identity_matrix(cr);
+    ctx.drawImage(fitted.pixels,
+                  {double(fitted.x), double(fitted.y), double(fitted.pixels.width()), double(fitted.pixels.height())});
+    ctx.restoreGState();
+    return true;
+}
+
 void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
 {
+    if (drawFitted(layer, ctx))
+        return;
     const Layer::RasterPixels* kept = rasterPicture(layer);
     if (!kept)
         return;

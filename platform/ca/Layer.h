@@ -187,6 +187,8 @@ public:
     // The compositor drew the layer as it moved, from pixels made for another place: the next frame draws it
     // again, from pixels made for where it rests.
     void noteProvisionalDrawing() { noteChange(); }
+    // The same for a rasterized layer resampled from its kept picture, which stays.
+    void noteProvisionalPlacement() { noteChange(ChangeReach::Placement); }
     // The compositor's blurred shadow of the layer's shadow path, for one scale and phase on the device: kept
     // while path, look and scale stay, so a layer that moves by whole pixels casts it without blurring again.
     struct ShadowPixels {
@@ -229,6 +231,22 @@ public:
         cg::Rect area;
         double scale = 0;
         std::uint64_t revision = 0;
+        // Where a composite shows the layer on the device, unturned: pixels per point across and down and the
+        // device point of the layer's origin.
+        struct Placement {
+            double scaleX = 0, scaleY = 0, x = 0, y = 0;
+        };
+        // A picture made for one such placement at another scale, drawn as the tree is drawn straight and cut to
+        // the target of `targetWidth` x `targetHeight` pixels; its first pixel is device pixel (`x`, `y`).
+        struct Fitted {
+            cg::Image pixels;
+            Placement placement;
+            cg::Rect area;
+            std::uint64_t revision = 0;
+            int x = 0, y = 0, targetWidth = 0, targetHeight = 0;
+        } fitted;
+        // Where the last composite showed it; none before the first.
+        std::optional<Placement> last;
     };
     RasterPixels& rasterPixels() { return rasterPixels_; }
     // Moves with every change that can alter what the layer and its subtree draw in the layer's own plane: all

@@ -424,6 +424,50 @@ TEST(CompositorTest, ARasterizedSubtreeIsDrawnOnceAndAgainOnlyWhenItChanges)
     }
 }
 
+TEST(CompositorTest, ARasterizedLayerScaledByItsTransformShowsItsTreeWhereItRestsAndItsPictureWhileItMoves)
+{
+    // A translucent card of thin stripes, scaled down by its transform as the home screen's lists are half-way
+    // through a pinch, at twice the points: the same tree drawn straight beside it is the reference.
+    struct Tree {
+        LayerPtr root, card;
+    };
+    const auto tree = [](bool rasterize) {
+        Tree t{box({0, 0, 200, 150}, kWhite), box({20, 20, 160, 110}, kBlue)};
+        for (int i = 0; i < 20; ++i)
+            t.card->addSublayer(box({4.0 + 7.5 * i, 8.25, 1.5, 90}, i % 2 ? kRed : kYellow));
+        t.card->setOpacity(0.5);
+        t.card->setTransform(Transform3D::makeScale(0.665, 0.665, 1));
+        t.card->setShouldRasterize(rasterize);
+        t.card->setRasterizationScale(2);
+        t.root->addSublayer(t.card);
+        return t;
+    };
+    Tree kept = tree(true), straight = tree(false);
+    const auto moveBoth = [&](cg::Point by) {
+        for (Tree* t : {&kept, &straight})
+            t->card->setPosition({t->card->position().x + by.x, t->card->position().y + by.y});
+    };
+    EXPECT_EQ(largestDifference(Compositor::renderImage(*kept.root, 2), Compositor::renderImage(*straight.root, 2)), 0)
+        << "first shown, it is drawn for its place";
+
+    moveBoth({3.3, 1.7});
+    const cg::Image moving = Compositor::renderImage(*kept.root, 2);
+    const cg::Image there = Compositor::renderImage(*straight.root, 2);
+    EXPECT_GT(largestDifference(moving, there), 8) << "on its way, its kept picture is resampled";
+    EXPECT_EQ(largestDifference(Compositor::renderImage(*kept.root, 2), there), 0) << "at rest, the tree itself";
+
+    // A backing that showed it on its way draws it once more when it rests, and then sleeps.
+    Backing backing;
+    const std::vector<Backing::Placed> roots{{kept.root, {0, 0}}};
+    EXPECT_FALSE(backing.update(roots, 400, 300, 2).empty());
+    moveBoth({-5.1, 2.6});
+    EXPECT_FALSE(backing.update(roots, 400, 300, 2).empty());
+    EXPECT_GT(largestDifference(backing.image(), Compositor::renderImage(*straight.root, 2)), 8);
+    EXPECT_FALSE(backing.update(roots, 400, 300, 2).empty()) << "drawn again where it rests";
+    EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*straight.root, 2)), 0);
+    EXPECT_TRUE(backing.update(roots, 400, 300, 2).empty());
+}
+
 TEST(CompositorTest, AChangeInsideAMaskRefreshesTheRasterizedPictureAndTheBackingAboveIt)
 {
     // A rasterized card under a holder, cut by a mask that has a sublayer of its own: each change inside the mask
