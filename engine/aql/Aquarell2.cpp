@@ -69,11 +69,17 @@ float evaporationExponent()
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-void runPass(Shader& shader, const Surface& output)
+void runPass(Shader& shader, unsigned framebuffer, int width, int height)
 {
-    output.bindAsTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
     shader.setUniformMatrix4f("u_mvp", kIdentity);
     programs().quad.draw();
+}
+
+void runPass(Shader& shader, const Surface& output)
+{
+    runPass(shader, output.framebuffer, output.width, output.height);
 }
 
 // The share group the simulation's GL objects were made in: programs and grid are made again, never deleted,
@@ -106,7 +112,8 @@ void Aquarell2::init()
     }
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
-        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = Surface();
+        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = lift_ = Surface();
+        dryFramebuffer_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
         brushIndex_ = -1;
@@ -145,6 +152,16 @@ void Aquarell2::create(int width, int height, int brush)
     dist1_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     dist2_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     pigment_ = Slab(width, height, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
+    // Full floats: the transport reads back exactly the shares the drying pass reckoned.
+    shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
+    lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
+    glGenFramebuffers(1, &dryFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, dryFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, shares_.texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, lift_.texture, 0);
+    const GLenum outputs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    glDrawBuffers(3, outputs);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     paper_ = Surface(std::string("paper2.png"));
     checker_ = Surface(std::string("checker.png"));
     const std::vector<std::uint8_t> disorder =
@@ -205,8 +222,12 @@ void Aquarell2::warmPrograms()
 void Aquarell2::destroy()
 {
     // Only what the grid made for itself; the layer texture is wrapped by the front, never here.
-    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_}) {
+    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &lift_}) {
         s->release();
+    }
+    if (dryFramebuffer_) {
+        glDeleteFramebuffers(1, &dryFramebuffer_);
+        dryFramebuffer_ = 0;
     }
     for (Slab* s : {&dist1_, &dist2_, &pigment_}) {
         s->release();
@@ -293,7 +314,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.velDen.setUniformFloat("u_Evap", evap);
     runPass(p.velDen, flow_);
     pigment_.swap();
-    // 7. Pigment settles into the layer where the paper has dried.
+    // 7. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
     p.inkDry.use();
     p.inkDry.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
     p.inkDry.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
@@ -301,16 +322,18 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkDry.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkDry.setUniformFloat("u_paperWeight", paperWeight);
     p.inkDry.setUniformFloat("u_rewetting", rewetting);
-    runPass(p.inkDry, target);
+    p.inkDry.setUniformFloat("u_length_scale", g);
+    glBindFramebuffer(GL_FRAMEBUFFER, dryFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    runPass(p.inkDry, dryFramebuffer_, target.width, target.height);
+    // The layer stays attached only for the pass: its owner may delete it.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     // 8. The rest moves with the water.
     p.inkFlow.use();
-    p.inkFlow.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
-    p.inkFlow.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
-    p.inkFlow.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.inkFlow, pigment_.front);
-    p.inkFlow.setUniformFloat("u_length_scale", g);
-    p.inkFlow.setUniformFloat("u_rewetting", rewetting);
+    p.inkFlow.bindTexture2D(shares_.texture, 0, "s_shares", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(lift_.texture, 1, "s_lift", GL_NEAREST, GL_CLAMP_TO_EDGE);
     runPass(p.inkFlow, pigment_.back);
 }
 

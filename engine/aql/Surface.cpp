@@ -46,10 +46,15 @@ std::uint16_t toHalf(float value)
 } // namespace
 
 Surface::Surface(int w, int h, unsigned format, unsigned type, const void* pixels)
+    : Surface(w, h, format, format, type, pixels)
+{
+}
+
+Surface::Surface(int w, int h, unsigned internalFormat, unsigned format, unsigned type, const void* pixels)
 {
     glGenFramebuffers(1, &framebuffer);
     glGenTextures(1, &texture);
-    loadFromPixels(w, h, format, type, pixels);
+    loadFromPixels(w, h, internalFormat, format, type, pixels);
 }
 
 Surface::Surface(const std::string& imageName)
@@ -67,6 +72,11 @@ Surface::Surface(unsigned t, int w, int h, unsigned f) : texture(t), width(w), h
 
 void Surface::loadFromPixels(int w, int h, unsigned format, unsigned type, const void* pixels)
 {
+    loadFromPixels(w, h, format, format, type, pixels);
+}
+
+void Surface::loadFromPixels(int w, int h, unsigned internalFormat, unsigned format, unsigned type, const void* pixels)
+{
     width = w;
     height = h;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -76,7 +86,7 @@ void Surface::loadFromPixels(int w, int h, unsigned format, unsigned type, const
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, type, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), w, h, 0, format, type, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

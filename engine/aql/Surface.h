@@ -18,12 +18,16 @@ struct Surface {
     Surface() = default;
     // A new texture of the given format and type (format is also the internal format), pixels or none.
     Surface(int width, int height, unsigned format, unsigned type, const void* pixels);
+    // The same with a sized internal format, for the float formats that have no unsized one.
+    Surface(int width, int height, unsigned internalFormat, unsigned format, unsigned type, const void* pixels);
     // A texture loaded from an image of the watercolour bundle; none when the file cannot be loaded.
     explicit Surface(const std::string& imageName);
     // Wraps an existing texture with an existing framebuffer.
     Surface(unsigned texture, int width, int height, unsigned framebuffer);
 
     void loadFromPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
+    void loadFromPixels(int width, int height, unsigned internalFormat, unsigned format, unsigned type,
+                        const void* pixels);
     void loadFromImage(const std::string& imageName);
     void bindAsTarget() const;
     // Leaves the surface's framebuffer bound.

@@ -2,38 +2,90 @@
 #extension GL_EXT_shader_framebuffer_fetch : require
 // Writes the layer. Where the paper under a pixel has dried, the wet pigment there settles into it, a little
 // more in the paper's hollows and less on its ridges, as a glaze: it multiplies what the layer shows by
-// exp(-absorbed) in each channel, and where the layer is clear it is the glaze's own colour over white. Where the paper is wet, a share of the dried paint lifts again (InkFlow takes it
-// back into the wet pigment with the same formula). Everything else is written back as it was.
+// exp(-absorbed) in each channel, and where the layer is clear it is the glaze's own colour over white. Where
+// the paper is wet, a share of the dried paint lifts again. Everything else is written back as it was.
+// It also decides, once for each pixel, what InkFlow needs of it: the shares of its pigment that the water
+// carries to each neighbour, and whether it settled (-1) or else how much of the layer lifted (0 or more).
 precision highp float;
+precision highp int;
 uniform float u_paperWeight;
 uniform float u_rewetting;
+uniform float u_length_scale;
 uniform sampler2D s_uvfc;
 uniform sampler2D s_block;
 uniform sampler2D s_hxxx;
 uniform sampler2D s_pppp;
-inout highp vec4 fragColor;
+layout(location = 0) inout highp vec4 fragColor;
+layout(location = 1) out highp vec4 fragShares;
+layout(location = 2) out highp float fragLift;
 const float kDry = 0.01;
 const float kQuantum = 0.02;
+const float kMaxShift = 0.9;
+// The lattice is coarser than the pigment by the granularity of 2 the medium runs with: every point a pixel
+// reads the water at lies between the same four lattice cells, so those are fetched once and interpolated here
+// as a linear filter would.
+vec4 c00, c10, c01, c11;
+vec2 origin;
+vec4 flowAt(vec2 point)
+{
+    vec2 f = point * 0.5 - 0.5 - origin;
+    return mix(mix(c00, c10, f.x), mix(c01, c11, f.x), f.y);
+}
+// How far the water carries pigment across a face between two pixels, in pixels per step, read at the face
+// itself: both pixels beside it reckon the same value, and where the water parts (the middle of a spreading
+// stroke) the faces there carry almost nothing either way, as a velocity read at the pixels' centres would not.
+// A thin film carries little: pigment comes to rest before the paper dries under it, so the drying front leaves
+// no spots behind.
+vec2 carried(vec2 face)
+{
+    vec4 flow = flowAt(face);
+    return flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
+}
 void main()
 {
     ivec2 p = ivec2(gl_FragCoord.xy);
-    vec2 uv = (vec2(p) + 0.5) / vec2(textureSize(s_pppp, 0));
-    float water = texture(s_uvfc, uv).z;
+    ivec2 size = textureSize(s_pppp, 0);
+    ivec2 cells = textureSize(s_uvfc, 0);
+    ivec2 o = (p - 1) >> 1;
+    ivec2 o0 = clamp(o, ivec2(0), cells - 1), o1 = clamp(o + 1, ivec2(0), cells - 1);
+    c00 = texelFetch(s_uvfc, o0, 0);
+    c10 = texelFetch(s_uvfc, ivec2(o1.x, o0.y), 0);
+    c01 = texelFetch(s_uvfc, ivec2(o0.x, o1.y), 0);
+    c11 = texelFetch(s_uvfc, o1, 0);
+    origin = vec2(o);
+    vec2 c = vec2(p);
+    vec2 uv = (c + 0.5) / vec2(size);
+    float water = flowAt(c + 0.5).z;
     vec4 pigment = texelFetch(s_pppp, p, 0);
     vec4 layer = fragColor;
-    if (water < kDry) {
-        if (pigment.a >= kQuantum) {
-            float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texture(s_hxxx, uv).r);
-            float clear = exp(-pigment.a * grain);
-            vec3 glaze = exp(-pigment.rgb * grain) - clear;
-            layer = vec4(glaze * layer.rgb + glaze * (1.0 - layer.a) + layer.rgb * clear,
-                         1.0 - clear + layer.a * clear);
-        }
+    vec4 shares = vec4(0.0);
+    float lift = 0.0;
+    if (water < kDry && pigment.a >= kQuantum) {
+        float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texture(s_hxxx, uv).r);
+        float clear = exp(-pigment.a * grain);
+        vec3 glaze = exp(-pigment.rgb * grain) - clear;
+        layer = vec4(glaze * layer.rgb + glaze * (1.0 - layer.a) + layer.rgb * clear, 1.0 - clear + layer.a * clear);
+        lift = -1.0;
     } else {
-        float lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_block, uv).x);
-        if (layer.a < 0.9 && layer.a * lift * 255.0 >= 1.0) {
-            layer *= 1.0 - lift;
+        // Towards +x, -x, +y, -y, from the velocities across the pixel's faces.
+        float xp = carried(c + vec2(1.0, 0.5)).x, xm = carried(c + vec2(0.0, 0.5)).x;
+        float yp = carried(c + vec2(0.5, 1.0)).y, ym = carried(c + vec2(0.5, 0.0)).y;
+        shares = vec4(max(xp, 0.0), max(-xm, 0.0), max(yp, 0.0), max(-ym, 0.0));
+        if (p.x + 1 >= size.x) shares.x = 0.0;
+        if (p.x == 0) shares.y = 0.0;
+        if (p.y + 1 >= size.y) shares.z = 0.0;
+        if (p.y == 0) shares.w = 0.0;
+        // A pixel never sends more than it holds.
+        float total = shares.x + shares.y + shares.z + shares.w;
+        shares = total > kMaxShift ? shares * (kMaxShift / total) : shares;
+        if (water >= kDry) {
+            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_block, uv).x);
+            if (layer.a < 0.9 && layer.a * lift * 255.0 >= 1.0) {
+                layer *= 1.0 - lift;
+            }
         }
     }
     fragColor = layer;
+    fragShares = shares;
+    fragLift = lift;
 }
