@@ -101,24 +101,19 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
     const int s = 150 - biased; // value = m / 2^s
     const int p = 7 - e;
     std::uint64_t q = 0;
-    bool above = false, tie = false;
     if (p < 0) {
         const std::uint64_t whole = m << -s; // from 10^8 up the float is a whole number
+        const std::uint64_t last = whole % 10;
         q = whole / 10;
-        above = whole % 10 > 5;
-        tie = whole % 10 == 5;
+        q += std::uint64_t(last > 5) | (std::uint64_t(last == 5) & q & 1);
     } else if (s <= 0) {
         q = (m << -s) * kXMLNumbersPow10[p];
     } else {
+        // Halves to even in one sum: below a half never carries into q, above one always does, and exactly a
+        // half does when q is odd. Without a branch: a page's numbers round up as often as down.
         const std::uint64_t num = m * kXMLNumbersPow10[p];
-        const std::uint64_t half = std::uint64_t(1) << (s - 1);
-        const std::uint64_t rest = num & ((std::uint64_t(1) << s) - 1);
-        q = num >> s;
-        above = rest > half;
-        tie = rest == half;
+        q = (num + ((std::uint64_t(1) << (s - 1)) - 1) + ((num >> s) & 1)) >> s;
     }
-    // Without a branch: the rounding of a page's numbers is as often up as down.
-    q += std::uint64_t(above) | (std::uint64_t(tie) & q & 1);
     if (q == kXMLNumbersPow10[8]) {
         q = kXMLNumbersPow10[7];
         ++e;
@@ -126,7 +121,8 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
 
     const std::uint64_t word = xmlNumbersEightDigits(q);
     // The first digit is not 0, so some byte is: the zero bytes above the last of them are the trailing zeros.
-    const int significant = 8 - std::countl_zero(word - 0x3030303030303030u) / 8;
+    // (Never zero, so the count needs no test for it.)
+    const int significant = 8 - int(unsigned(__builtin_clzll(word - 0x3030303030303030u)) / 8);
 
     // Whole words are stored and the end set after them: the buffer holds 32 characters.
     char* at = out;
