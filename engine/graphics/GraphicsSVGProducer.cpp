@@ -47,21 +47,31 @@ void writeStyle(Stream& s, const char* name, const CSSProducer& css)
 
 } // namespace
 
+// The document's text gathers here and reaches the sink a buffer at a time: a page is hundreds of thousands of
+// small writes.
+struct GraphicsSVGProducer::Output {
+    explicit Output(base::Sink& sink) : stream(sink, buffer, sizeof buffer) {}
+    char buffer[1 << 16];
+    Stream stream;
+};
+
 GraphicsSVGProducer::GraphicsSVGProducer(const GraphicsSVGSchema& schema, const Inspector& inspector)
     : schema_(schema), inspector_(inspector)
 {
 }
 
+GraphicsSVGProducer::~GraphicsSVGProducer() = default;
+
 void GraphicsSVGProducer::open(base::Sink& sink, const std::string& path, const geom::Box<float>& box,
                                std::uint64_t idSeed)
 {
-    sink_ = &sink;
+    output_ = std::make_unique<Output>(sink);
     const auto slash = path.rfind('/');
     directory_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     transform_ = {1, 0, 0, -1, -box.xmin, box.ymax};
     idSeed_ = idSeed;
 
-    Stream s(sink);
+    Stream& s = output_->stream;
     const float width = box.xmax - box.xmin > 0 ? box.xmax - box.xmin : 0;
     const float height = box.ymax - box.ymin > 0 ? box.ymax - box.ymin : 0;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
@@ -96,7 +106,7 @@ void GraphicsSVGProducer::open(base::Sink& sink, const std::string& path, const 
 
 void GraphicsSVGProducer::beginGraphic(const Group& group)
 {
-    Stream s(*sink_);
+    Stream& s = output_->stream;
     s << "<g";
     writeId(s, group.graphicId());
     CSSProducer css;
@@ -115,7 +125,7 @@ void GraphicsSVGProducer::beginGraphic(const Group& group)
 
 void GraphicsSVGProducer::endGraphic(const Group&)
 {
-    Stream s(*sink_);
+    Stream& s = output_->stream;
     s << "</g>\n";
 }
 
@@ -142,7 +152,7 @@ void GraphicsSVGProducer::visitGraphic(const FigureGraphic& graphic)
     const shapes::Paint& paint = figure.paint();
     const shapes::Simulation& simulation = graphic.simulation();
 
-    Stream s(*sink_);
+    Stream& s = output_->stream;
     s << "<path";
     writeId(s, graphic.graphicId());
     s << attr("class", paintClassName(paint));
@@ -213,7 +223,7 @@ void GraphicsSVGProducer::visitGraphic(const ImageGraphic& graphic)
     if (!image.provider()) {
         return;
     }
-    Stream s(*sink_);
+    Stream& s = output_->stream;
     s << "<image";
     writeId(s, graphic.graphicId());
     if (graphic.opacity() != 1) {
@@ -231,7 +241,7 @@ void GraphicsSVGProducer::visitGraphic(const ImageGraphic& graphic)
 
 void GraphicsSVGProducer::close()
 {
-    Stream s(*sink_);
+    Stream& s = output_->stream;
     s << "</svg>";
     s.flush();
 }

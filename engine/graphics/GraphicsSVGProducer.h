@@ -6,6 +6,7 @@
 #include "engine/graphics/Traversal.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace base {
@@ -34,6 +35,7 @@ public:
     };
 
     GraphicsSVGProducer(const GraphicsSVGSchema& schema, const Inspector& inspector);
+    ~GraphicsSVGProducer() override;
 
     // Paths and samples in the binary form.
     void setAllowBinary(bool allow) { allowBinary_ = allow; }
@@ -45,7 +47,8 @@ public:
     void endGraphic(const Group& group) override;
     void visitGraphic(const FigureGraphic& figure) override;
     void visitGraphic(const ImageGraphic& image) override;
-    // Ends the root element and flushes the sink.
+    // Ends the root element and hands the rest of the text to the sink, which it flushes. The text written before
+    // reaches the sink in large pieces as it gathers; nothing is written when the producer goes without close().
     void close();
 
     std::string paintClassName(const shapes::Paint& paint) const;
@@ -57,7 +60,8 @@ public:
 private:
     GraphicsSVGSchema schema_;
     const Inspector& inspector_;
-    base::Sink* sink_ = nullptr;
+    struct Output;
+    std::unique_ptr<Output> output_;
     std::string directory_;
     geom::Affinity<float> transform_ = geom::Affinity<float>::identity();
     std::uint64_t idSeed_ = 0;

@@ -132,20 +132,35 @@ void PathDataWriter<Producer>::write(Stream& stream, const typename Producer::Po
     if (count == 0) {
         return;
     }
-    char buffer[4096];
-    char* const last = buffer + sizeof buffer - Producer::kPointLength - 1;
-    char* at = buffer;
+    // Formatted in place in a buffered stream's own buffer, else here and handed on; in chunks either way.
+    constexpr std::size_t kChunk = 4096;
+    char local[kChunk];
+    const auto chunk = [&] {
+        char* room = stream.room(kChunk);
+        return room ? room : local;
+    };
+    const auto hand = [&](char* begin, char* end) {
+        if (begin == local)
+            stream.write(local, std::size_t(end - local));
+        else
+            stream.advance(end);
+    };
+    char* begin = chunk();
+    char* last = begin + kChunk - Producer::kPointLength - 1;
+    char* at = begin;
     *at++ = 'M';
     at = producer_.append(at, points[0]);
     for (std::size_t i = 1; i < count; ++i) {
         if (at > last) {
-            stream.write(buffer, std::size_t(at - buffer));
-            at = buffer;
+            hand(begin, at);
+            begin = chunk();
+            last = begin + kChunk - Producer::kPointLength - 1;
+            at = begin;
         }
         *at++ = i == 1 ? command : ' ';
         at = producer_.append(at, points[i]);
     }
-    stream.write(buffer, std::size_t(at - buffer));
+    hand(begin, at);
 }
 
 template class PathDataWriter<PathProducer>;

@@ -11,10 +11,39 @@ namespace {
 constexpr std::size_t kNumberBuffer = 100;
 }
 
-void Stream::write(const char* text, std::size_t length)
+void Stream::drain()
 {
+    if (at_ != begin_) {
+        next_.write(reinterpret_cast<const unsigned char*>(begin_), reinterpret_cast<const unsigned char*>(at_));
+        at_ = begin_;
+    }
+}
+
+void Stream::spill(const char* text, std::size_t length)
+{
+    drain();
+    if (length < std::size_t(end_ - at_)) {
+        std::memcpy(at_, text, length);
+        at_ += length;
+        return;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     next_.write(p, p + length);
+}
+
+void Stream::flush()
+{
+    drain();
+    next_.flush();
+}
+
+char* Stream::room(std::size_t length)
+{
+    if (length > std::size_t(end_ - begin_))
+        return nullptr;
+    if (length > std::size_t(end_ - at_))
+        drain();
+    return at_;
 }
 
 Stream& Stream::operator<<(const char* text)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -292,6 +293,54 @@ TEST(XMLStream, Formats)
         const std::string name(length, 'n');
         EXPECT_EQ(written([&](Stream& s) { s << attr(name.c_str(), 1); }), " " + name + "=\"1\"");
     }
+}
+
+std::string contents(const base::MemorySink& sink)
+{
+    return std::string(reinterpret_cast<const char*>(sink.ptr()), sink.size());
+}
+
+// A buffered stream hands its text on as the buffer fills and on flush(), in order, and never on destruction.
+TEST(XMLStream, BufferedTextReachesTheSinkWhenTheBufferFillsAndOnFlush)
+{
+    base::MemorySink sink;
+    {
+        char buffer[8];
+        Stream s(sink, buffer, sizeof buffer);
+        s << "abc"
+          << "defgh";
+        EXPECT_EQ(contents(sink), "");
+        s << "ij";
+        EXPECT_EQ(contents(sink), "abcdefgh");
+        s << "a text longer than the buffer";
+        EXPECT_EQ(contents(sink), "abcdefghija text longer than the buffer");
+        s << 1.5f << attr("v", 2);
+        char* room = s.room(4);
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, "wxyz", 4);
+        s.advance(room + 4);
+        EXPECT_EQ(s.room(9), nullptr);
+        s.flush();
+        EXPECT_EQ(contents(sink), "abcdefghija text longer than the buffer1.5 v=\"2\"wxyz");
+        s << "dropped";
+    }
+    EXPECT_EQ(contents(sink), "abcdefghija text longer than the buffer1.5 v=\"2\"wxyz");
+}
+
+// A sink's failure reaches the write or the flush that meets it.
+TEST(XMLStream, BufferedStreamReportsTheSinksFailure)
+{
+    struct FailingSink : base::Sink {
+        void write(const unsigned char*, const unsigned char*) override { throw std::runtime_error("disk full"); }
+        void flush() override {}
+    } sink;
+    char buffer[8];
+    Stream s(sink, buffer, sizeof buffer);
+    s << "abcd";
+    EXPECT_THROW(s << "efghi", std::runtime_error);
+    Stream t(sink, buffer, sizeof buffer);
+    t << "ab";
+    EXPECT_THROW(t.flush(), std::runtime_error);
 }
 
 TEST(XMLStream, StringAttributesReadBackUnchanged)
