@@ -91,6 +91,21 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
         return length;
     }
     const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
+    // Whole numbers from 1 below 2^24, as a page's widths, opacities and sample flags often are, are their own
+    // eight digits or fewer, leading zeros dropped.
+    const int fractionBits = 150 - biased;
+    if (unsigned(fractionBits) < 24 && (m & ((std::uint64_t(1) << fractionBits) - 1)) == 0) {
+        const std::uint64_t word = xmlNumbersEightDigits(m >> fractionBits);
+        const int leading = std::countr_zero(word - 0x3030303030303030u) / 8;
+        char* at = out;
+        *at = '-';
+        at += negative ? 1 : 0;
+        const std::uint64_t digits = word >> (8 * leading);
+        std::memcpy(at, &digits, 8);
+        at += 8 - leading;
+        *at = '\0';
+        return std::size_t(at - out);
+    }
     const XMLNumbersDecade& decade = kXMLNumbersDecades[std::size_t(biased - kXMLNumbersFirstBiased)];
     int e = decade.exponent + (m >= decade.nextAt ? 1 : 0);
     if (e < -4 || e > 8)

@@ -30,31 +30,18 @@ std::string printed(double value)
 // rounding that carries into a ninth digit, both notations and their edges, values that are not floats.
 TEST(XMLNumbers, FloatsAreWrittenAsPrintfWritesThem)
 {
-    const double cases[] = {0.0,
-                            -0.0,
-                            1.0,
-                            -1.5,
-                            10.0,
-                            0.5,
+    const double cases[] = {0.0, -0.0, 1.0, -1.5,
+                            // Whole numbers, one to eight digits, below 2^24 and from it.
+                            3.0, -4.0, 42.0, 100.0, 1000000.0, 10000000.0, 12345678.0, 16777215.0, 16777216.0,
+                            16777218.0, 10.0, 0.5,
                             1000000.25f, // a tie: the even neighbour
                             1000000.75f,
                             99999999.0f, // rounds up into a ninth digit
-                            99999992.0f,
-                            1e8f,
-                            123456784.0f,
-                            999999936.0f,
-                            1e9f,
-                            0.00010000001f,
-                            0.0001f,
-                            9.99999e-5f,
-                            1e-30f,
-                            3.4e38f,
-                            std::numeric_limits<float>::denorm_min(),
+                            99999992.0f, 1e8f, 123456784.0f, 999999936.0f, 1e9f, 0.00010000001f, 0.0001f, 9.99999e-5f,
+                            1e-30f, 3.4e38f, std::numeric_limits<float>::denorm_min(),
                             0.1, // not a float
-                            1.0 / 3.0,
-                            std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::quiet_NaN()};
+                            1.0 / 3.0, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (const double value : cases) {
         EXPECT_EQ(written(value), printed(value)) << std::hexfloat << value;
     }
