@@ -131,10 +131,16 @@ void GraphicsSVGProducer::endGraphic(const Group&)
 
 std::string GraphicsSVGProducer::paintClassName(const shapes::Paint& paint) const
 {
+    return paintClassName(paint, paint.hasStroke() ? schema_.handlerFor(paint.strokeLayer().shading()) : nullptr);
+}
+
+std::string GraphicsSVGProducer::paintClassName(const shapes::Paint& paint,
+                                                const GraphicsSVGSchema::ShadingCSS* shading) const
+{
     if (!paint.hasStroke()) {
         return "default";
     }
-    std::string name = schema_.classForShading(paint.strokeLayer().shading());
+    std::string name = shading ? shading->classForShading(paint.strokeLayer().shading()) : std::string();
     return name.empty() ? "default" : name;
 }
 
@@ -153,9 +159,12 @@ void GraphicsSVGProducer::visitGraphic(const FigureGraphic& graphic)
     const shapes::Simulation& simulation = graphic.simulation();
 
     Stream& s = output_->stream;
+    // The stroke's shading handler, found once for its class, its blend mode and its declarations.
+    const GraphicsSVGSchema::ShadingCSS* shading =
+        paint.hasStroke() ? schema_.handlerFor(paint.strokeLayer().shading()) : nullptr;
     s << "<path";
     writeId(s, graphic.graphicId());
-    s << attr("class", paintClassName(paint));
+    s << attr("class", paintClassName(paint, shading));
     if (simulation.timeOffset() > 0) {
         s << attr("time:end", simulation.timeOffset());
     }
@@ -201,7 +210,9 @@ void GraphicsSVGProducer::visitGraphic(const FigureGraphic& graphic)
         }
         if (paint.hasStroke()) {
             const auto& stroke = paint.strokeLayer();
-            if (stroke.blendMode() != schema_.defaultBlendMode(stroke.shading())) {
+            const shapes::BlendModeDefinition* normal =
+                shading ? shading->defaultBlendMode(stroke.shading()) : shapes::BlendModeNormal::get();
+            if (stroke.blendMode() != normal) {
                 if (stroke.blendMode() == shapes::BlendModeMinMul::get()) {
                     blend << D("stroke-blending", "multiply");
                 } else {
@@ -210,8 +221,8 @@ void GraphicsSVGProducer::visitGraphic(const FigureGraphic& graphic)
             }
         }
     }
-    if (paint.hasStroke()) {
-        schema_.cssForShading(paint.strokeLayer().shading(), blend);
+    if (shading) {
+        shading->cssForShading(paint.strokeLayer().shading(), blend);
     }
     writeStyle(s, "pelloc:style", blend);
     s << "/>\n";

@@ -58,6 +58,8 @@ public:
     const geom::Affinity<float>& documentTransform() const { return transform_; }
 
 private:
+    std::string paintClassName(const shapes::Paint& paint, const GraphicsSVGSchema::ShadingCSS* shading) const;
+
     GraphicsSVGSchema schema_;
     const Inspector& inspector_;
     struct Output;

@@ -62,6 +62,10 @@ public:
     // By the "stroke-shading" name; an empty shading when there is none or it is not registered.
     shapes::Shading shadingForCSS(GraphicsFactory& factory, const xml::CSSValue& css) const;
 
+    // The handler of the shading's type, or nullptr: what the three above consult, for a writer that asks all
+    // three of one shading.
+    const ShadingCSS* handlerFor(const shapes::Shading& shading) const;
+
     static const char* nameForBlendMode(const shapes::BlendModeDefinition* mode);
     static const shapes::BlendModeDefinition* blendModeForName(const char* name);
 
@@ -69,7 +73,6 @@ public:
 
 private:
     explicit GraphicsSVGSchema(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
-    const ShadingCSS* handlerFor(const shapes::Shading& shading) const;
 
     std::shared_ptr<Impl> impl_;
 };
