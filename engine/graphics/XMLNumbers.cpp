@@ -86,16 +86,25 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
         // Zero is as common (a sample's unused component), and keeps its sign.
         if ((bits & 0x7fffffff) != 0)
             return 0;
-        const std::size_t length = negative ? 2 : 1;
-        std::memcpy(out, negative ? "-0" : "0", length + 1);
-        return length;
+        out[0] = '-';
+        out[negative ? 1 : 0] = '0';
+        out[negative ? 2 : 1] = '\0';
+        return negative ? 2 : 1;
     }
     const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
     // Whole numbers from 1 below 2^24, as a page's widths, opacities and sample flags often are, are their own
     // eight digits or fewer, leading zeros dropped.
     const int fractionBits = 150 - biased;
     if (unsigned(fractionBits) < 24 && (m & ((std::uint64_t(1) << fractionBits) - 1)) == 0) {
-        const std::uint64_t word = xmlNumbersEightDigits(m >> fractionBits);
+        const std::uint64_t whole = m >> fractionBits;
+        if (whole < 10) {
+            out[0] = '-';
+            char* at = out + (negative ? 1 : 0);
+            at[0] = char('0' + whole);
+            at[1] = '\0';
+            return std::size_t(at + 1 - out);
+        }
+        const std::uint64_t word = xmlNumbersEightDigits(whole);
         const int leading = std::countr_zero(word - 0x3030303030303030u) / 8;
         char* at = out;
         *at = '-';
