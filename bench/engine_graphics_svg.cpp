@@ -181,21 +181,13 @@ int saxParse(const std::string& path)
     return xmlSAXUserParseFile(&sax, nullptr, path.c_str());
 }
 
-// Processor time of this thread, and of the children that have ended: the machine is shared, so the
-// pairs compare the work done rather than the wall-clock time.
+// Processor time of this thread: the machine is shared, so the pairs compare the work done rather than the
+// wall-clock time (a child's comes from wait4).
 double threadSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double childSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 // One process run without a shell, waited for: its processor time (user and system, start included) and its

@@ -43,11 +43,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -93,7 +96,8 @@ struct QuietStylusManager : STYStylusManager {
     void unregisterViewForStylus() override {}
 };
 
-// One store with one page of 5,000 strokes, open in its contents; the view shows it once `open` is called.
+// One store with one page of strokes (5,000 unless asked), open in its contents; the view shows it once `open` is
+// called.
 struct Page {
     ns::testing::ManualClockScope clock;
     fs::path dir;
@@ -103,7 +107,7 @@ struct Page {
     std::shared_ptr<TWKDocumentAsset> page;
     std::shared_ptr<PageContents> contents;
 
-    Page()
+    explicit Page(int strokes = kStrokes) : strokes(strokes)
     {
         dir = fs::temp_directory_path() / ("pelloc-bench-page-save-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -128,7 +132,7 @@ struct Page {
         contents = PageContents::initWithPage(page, model->pageRenditions());
         contents->setArtwork(std::make_unique<artwork::Artwork>(artwork::ZintelConfiguration()));
         contents->setStatus(PageContents::Status::Loaded);
-        for (int i = 0; i < kStrokes; ++i)
+        for (int i = 0; i < strokes; ++i)
             draw(*contents->artwork(),
                  penLine(-500 + (i % 50) * 20, -380 + (i / 50) * 7.6f, -440 + (i % 50) * 20, -370 + (i / 50) * 7.6f));
     }
@@ -177,6 +181,7 @@ struct Page {
         return true;
     }
 
+    int strokes;
     std::shared_ptr<QuietStylusManager> stylus = std::make_shared<QuietStylusManager>();
     std::shared_ptr<PageArtworkView> artworkView;
     std::shared_ptr<PellocCanvasView> canvas;
@@ -198,11 +203,26 @@ std::unique_ptr<Page>& heldPage()
     return held;
 }
 
-Page& page()
+// The page of that many strokes; the one held before goes first, as one store and one model are set up at a time.
+Page& page(int strokes = kStrokes)
 {
+    if (heldPage() && heldPage()->strokes != strokes)
+        heldPage().reset();
     if (!heldPage())
-        heldPage() = std::make_unique<Page>();
+        heldPage() = std::make_unique<Page>(strokes);
     return *heldPage();
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The close of the open page, as the page's close command runs it; each round opens the page again first.
@@ -228,6 +248,43 @@ void BM_CloseSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CloseSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Paired rounds at a page size: the close of the open page (as BM_CloseSave) beside the SVG writer alone writing the
+// same page to a file ("x_writer": the median close over the median writer, wall time, as the close spreads
+// over the operation queue's threads).
+void BM_CloseSavePair(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    if (!p.loop)
+        p.loop = IOSComponentCoordinator::create(artwork::AnimationCoordinator::instance(),
+                                                 view::ViewCoordinator::instance());
+    const std::string path = (p.dir / "alone.svg").string();
+    const std::string base = p.page->componentDirectory() + "/";
+    std::vector<double> closes, writers;
+    for (auto _ : state) {
+        if (!p.open()) {
+            state.SkipWithError("no GL context");
+            return;
+        }
+        p.contents->artwork()->setChanged(true);
+        const auto t0 = std::chrono::steady_clock::now();
+        auto task = SavePageTask::initForPage(p.contents, p.artworkView, nullptr);
+        task->setClosing(true);
+        task->runToCompletion();
+        closes.push_back(secondsSince(t0));
+        if (task->error()) {
+            state.SkipWithError(task->error()->description().c_str());
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        artwork::SVGSerialization(*p.contents->artwork()).save(path, &base);
+        writers.push_back(secondsSince(t1));
+    }
+    state.counters["close_ms"] = 1e3 * median(closes);
+    state.counters["writer_ms"] = 1e3 * median(writers);
+    state.counters["x_writer"] = median(closes) / median(writers);
+}
+BENCHMARK(BM_CloseSavePair)->ArgNames({"strokes"})->Arg(500)->Arg(5000)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The save a backup's recovery runs: no view, so the rendition is drawn from the artwork.
 void BM_RecoverySave(benchmark::State& state)
