@@ -130,9 +130,11 @@ int main(int argc, char** argv)
     desktop::installURLOpener(*application);
 
     // With a display the application runs in a window, where the mouse, touches and the simulated pen draw;
-    // without one it runs headless until it is asked to terminate.
+    // without one it runs headless until it is asked to terminate. The window comes before the engine's first
+    // context, so that the engine's GL is on the window's display and the process starts one GL stack.
     std::string failure;
-    std::unique_ptr<desktop::DesktopHost> host = desktop::DesktopHost::start(&failure);
+    std::unique_ptr<desktop::DesktopHost> host =
+        desktop::DesktopHost::start(&failure, desktop::HostDisplay::SharedWithEngine);
     std::shared_ptr<DesktopPen> pen;
     if (host) {
         pen = DesktopPen::install();

@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/gl/WindowSystemDisplay.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/kernel/Application.h"
@@ -15,12 +16,14 @@
 
 #define EGL_NO_X11
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -49,11 +52,11 @@ ns::Clock::Duration seconds(double s)
 }
 } // namespace
 
-std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure)
+std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure, HostDisplay display)
 {
     std::string reason;
     std::unique_ptr<DesktopHost> host(new DesktopHost());
-    if (!host->open(reason)) {
+    if (!host->open(display, reason)) {
         if (failure)
             *failure = reason;
         return nullptr;
@@ -61,7 +64,7 @@ std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure)
     return host;
 }
 
-bool DesktopHost::open(std::string& failure)
+bool DesktopHost::open(HostDisplay display, std::string& failure)
 {
     // SIGTERM and Ctrl-C stay with the program's own waiter, which makes them the same close request as
     // the window's button.
@@ -86,44 +89,42 @@ bool DesktopHost::open(std::string& failure)
         failure = "SDL found no window system, only its " + driver + " driver";
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // On X the window's surface is made on an EGL display of ours, so SDL brings up no GL of its own; elsewhere
+    // SDL's context serves.
+    const bool onX = driver == "x11";
+    if (!onX) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    }
     window_ = SDL_CreateWindow("Pelloc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                               (onX ? 0 : SDL_WINDOW_OPENGL) | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                                   SDL_WINDOW_RESIZABLE);
     if (!window_) {
         failure = SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-    previousDisplay_ = eglGetCurrentDisplay();
-    previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
-    previousRead_ = eglGetCurrentSurface(EGL_READ);
-    previousContext_ = eglGetCurrentContext();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        failure = SDL_GetError();
+    if (!(onX ? openWindowSurface(display, failure) : openSdlContext(failure)))
         return false;
-    }
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-        failure = SDL_GetError();
+    if (!makeCurrent()) {
+        failure = "the window's GL context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
         return false;
     }
     // The frame timer paces; a swap that waited would sleep outside the run loop.
-    SDL_GL_SetSwapInterval(0);
+    if (!eglSwapInterval(display_, 0))
+        (void)eglGetError(); // a swap that waits for the display then paces itself, which loses nothing
     // Where the display can keep the window's pixels between swaps, a frame draws only what changed: a
     // software rasteriser otherwise draws the whole window again for every frame.
-    if (!eglSurfaceAttrib(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_SWAP_BEHAVIOR,
-                          EGL_BUFFER_PRESERVED))
+    if (!eglSurfaceAttrib(display_, surface_, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED))
         (void)eglGetError(); // not offered: each frame draws the whole drawable, which needs no error kept
     // Where the display takes the damage with the swap, only that part travels to the window system.
-    const std::string extensions = eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
-                                       ? eglQueryString(eglGetCurrentDisplay(), EGL_EXTENSIONS)
-                                       : "";
+    const char* listed = eglQueryString(display_, EGL_EXTENSIONS);
+    const std::string extensions = listed ? listed : "";
     const auto offers = [&](const char* name) {
         const std::string padded = " " + extensions + " ";
         return padded.find(std::string(" ") + name + " ") != std::string::npos;
@@ -159,6 +160,120 @@ bool DesktopHost::open(std::string& failure)
     });
     watchInput();
     scheduleFrame();
+    return true;
+}
+
+bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+        failure = "the window is not an X window";
+        return false;
+    }
+    ::Display* x = info.info.x11.display;
+    ::Window xWindow = info.info.x11.window;
+    EGLDisplay display = choice == HostDisplay::SharedWithEngine ? gles::useX11Display() : EGL_NO_DISPLAY;
+    if (display == EGL_NO_DISPLAY) {
+        // A display of the host's own, on a connection of its own that nothing else reads, let go with the host.
+        ownConnection_ = XOpenDisplay(DisplayString(x));
+        if (ownConnection_)
+            display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, ownConnection_, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+            failure = "no EGL display on the X display " + std::string(DisplayString(x));
+            return false;
+        }
+        ownsDisplay_ = true;
+    }
+    display_ = display;
+    // The config of the window's own visual; of those, one that can keep the pixels between swaps, and no alpha,
+    // which an opaque window has no use for.
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x, xWindow, &attributes) || !attributes.visual) {
+        failure = "the X window's visual is unknown";
+        return false;
+    }
+    const EGLint visual = static_cast<EGLint>(XVisualIDFromVisual(attributes.visual));
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             EGL_WINDOW_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_ES3_BIT,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, nullptr, 0, &count) || count <= 0) {
+        failure = "the EGL display has no ES 3 window config";
+        return false;
+    }
+    std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
+    if (!eglChooseConfig(display, wanted, configs.data(), count, &count))
+        count = 0;
+    EGLConfig chosen = nullptr;
+    int best = -1;
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint id = 0, surfaces = 0, alpha = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id);
+        eglGetConfigAttrib(display, configs[i], EGL_SURFACE_TYPE, &surfaces);
+        eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        if (id != visual)
+            continue;
+        const int score = ((surfaces & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) ? 2 : 0) + (alpha == 0 ? 1 : 0);
+        if (score > best) {
+            best = score;
+            chosen = configs[i];
+        }
+    }
+    if (!chosen) {
+        failure = "no EGL config matches the window's visual";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        failure = "EGL has no OpenGL ES";
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    context_ = eglCreateContext(display, chosen, EGL_NO_CONTEXT, contextAttributes);
+    if (context_ == EGL_NO_CONTEXT) {
+        context_ = nullptr;
+        failure = "no ES 3 context on the window's config (EGL error " + std::to_string(eglGetError()) + ")";
+        return false;
+    }
+    surface_ = eglCreatePlatformWindowSurface(display, chosen, &xWindow, nullptr);
+    if (surface_ == EGL_NO_SURFACE) {
+        surface_ = nullptr;
+        failure = "no EGL surface on the window (EGL error " + std::to_string(eglGetError()) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool DesktopHost::openSdlContext(std::string& failure)
+{
+    const EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW), previousRead = eglGetCurrentSurface(EGL_READ);
+    const EGLContext previousContext = eglGetCurrentContext();
+    sdlContext_ = SDL_GL_CreateContext(window_);
+    if (!sdlContext_ || SDL_GL_MakeCurrent(window_, sdlContext_) != 0) {
+        failure = SDL_GetError();
+        return false;
+    }
+    // SDL's context is EGL's underneath (the hint above); from here on the host binds it through EGL, and SDL is
+    // told it is no longer current so that it never releases whatever the engine has current later.
+    display_ = eglGetCurrentDisplay();
+    surface_ = eglGetCurrentSurface(EGL_DRAW);
+    context_ = eglGetCurrentContext();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (previousContext != EGL_NO_CONTEXT)
+        eglMakeCurrent(previousDisplay, previousDraw, previousRead, previousContext);
+    if (display_ == EGL_NO_DISPLAY || surface_ == EGL_NO_SURFACE || context_ == EGL_NO_CONTEXT) {
+        failure = "SDL's GL context is not an EGL one";
+        return false;
+    }
     return true;
 }
 
@@ -252,8 +367,18 @@ DesktopHost::~DesktopHost()
         presenter_.reset();
         releaseCurrent();
     }
-    if (context_)
-        SDL_GL_DeleteContext(context_);
+    if (sdlContext_) {
+        SDL_GL_DeleteContext(sdlContext_);
+    } else if (display_) {
+        if (surface_)
+            eglDestroySurface(display_, surface_);
+        if (context_)
+            eglDestroyContext(display_, context_);
+    }
+    if (ownsDisplay_)
+        eglTerminate(display_);
+    if (ownConnection_)
+        XCloseDisplay(static_cast<::Display*>(ownConnection_));
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -266,15 +391,16 @@ bool DesktopHost::makeCurrent()
     previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
     previousRead_ = eglGetCurrentSurface(EGL_READ);
     previousContext_ = eglGetCurrentContext();
-    return SDL_GL_MakeCurrent(window_, context_) == 0;
+    return display_ && eglMakeCurrent(display_, surface_, surface_, context_);
 }
 
 void DesktopHost::releaseCurrent()
 {
-    // Released through SDL, so that it never thinks its context is still current once the engine's is.
-    SDL_GL_MakeCurrent(window_, nullptr);
+    // Straight back to the engine's binding where there was one; released otherwise.
     if (previousContext_ != EGL_NO_CONTEXT && previousDisplay_ != EGL_NO_DISPLAY)
         eglMakeCurrent(previousDisplay_, previousDraw_, previousRead_, previousContext_);
+    else if (display_)
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     previousContext_ = nullptr;
     previousDisplay_ = nullptr;
 }
@@ -342,7 +468,8 @@ std::vector<ca::PixelRect> DesktopHost::composite()
 void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
 {
     if (!makeCurrent()) {
-        ns::log(ns::LogLevel::Error, std::string("desktop host: ") + SDL_GetError());
+        ns::log(ns::LogLevel::Error, "desktop host: the window's context cannot be made current (EGL error " +
+                                         std::to_string(eglGetError()) + ")");
         releaseCurrent();
         return;
     }
@@ -366,8 +493,7 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
         // The surface is asked again each frame: only one that still keeps its pixels may be drawn in part.
         EGLint behaviour = 0;
         const bool keeps =
-            eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_SWAP_BEHAVIOR, &behaviour) &&
-            behaviour == EGL_BUFFER_PRESERVED;
+            eglQuerySurface(display_, surface_, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
         const KeptPicture here{drawableWidth_, drawableHeight_, placement};
         if (keeps && kept_ == here)
             presenter_->drawChanged(drawableHeight_, placement, damage);
@@ -386,10 +512,10 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
         std::vector<EGLint> rects;
         for (const ca::PixelRect& r : damage)
             rects.insert(rects.end(), {r.x, drawableHeight_ - r.y - r.height, r.width, r.height});
-        reinterpret_cast<SwapBuffersWithDamage>(swapWithDamage_)(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW),
-                                                                 rects.data(), EGLint(damage.size()));
+        reinterpret_cast<SwapBuffersWithDamage>(swapWithDamage_)(display_, surface_, rects.data(),
+                                                                 EGLint(damage.size()));
     } else {
-        SDL_GL_SwapWindow(window_);
+        eglSwapBuffers(display_, surface_);
     }
     releaseCurrent();
     // A start's length to the first picture on screen reads off the log, as the launch's end does.

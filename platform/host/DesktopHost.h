@@ -25,12 +25,22 @@ namespace desktop {
 class ClipboardImages;
 class InputWatcher;
 
+// Which EGL display the window's surface is made on.
+enum class HostDisplay {
+    // One of the host's own, let go with it: for a process whose GL outlives the window (a test's next window may
+    // be on another X server).
+    Own,
+    // The engine's display, made the window system's before the engine's first context, so that one GL stack
+    // serves the engine and the window for the process's life; the host's own where the engine's started already.
+    SharedWithEngine,
+};
+
 // The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
 // showing the interface scaled uniformly to it (laid out for a screen whose shorter side is 768 points and whose
 // longer side follows the window's proportions, never below 1024; drawn at the window's pixels),
-// with its own GLES 3 context on the window system's display (the engine renders apart, on platform/gl's
-// headless display; frames cross as pixels). Nothing runs on a timer: input wakes the main run loop as it
-// comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
+// with its own GLES 3 context and EGL surface on the window (the engine renders apart, in its own contexts, on the
+// same display or a headless one: HostDisplay; frames cross as pixels). Nothing runs on a timer: input wakes the main
+// run loop as it comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
 // times a second, when the key window's layers changed, the window was exposed, or a display link runs; a
 // frame that shows what new input changed goes up as soon as the change is there. Each presented frame is
 // one frame of the display links. While none of that happens the program sleeps.
@@ -44,7 +54,7 @@ public:
 
     // Starts SDL's video, opens the window and its context and sets the screen's bounds and scale. Empty,
     // with the reason in `failure`, when there is no display to open a window on.
-    static std::unique_ptr<DesktopHost> start(std::string* failure = nullptr);
+    static std::unique_ptr<DesktopHost> start(std::string* failure = nullptr, HostDisplay display = HostDisplay::Own);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -70,7 +80,10 @@ public:
 
 private:
     DesktopHost() = default;
-    [[nodiscard]] bool open(std::string& failure);
+    [[nodiscard]] bool open(HostDisplay display, std::string& failure);
+    // The window's EGL surface and context, on X; SDL's GL context elsewhere.
+    [[nodiscard]] bool openWindowSurface(HostDisplay display, std::string& failure);
+    [[nodiscard]] bool openSdlContext(std::string& failure);
     bool makeCurrent();
     void releaseCurrent();
     void watchInput();
@@ -81,7 +94,15 @@ private:
     void noteLatency(double swapped);
 
     SDL_Window* window_ = nullptr;
+    // The window's EGL display, surface and context (EGL's handles, kept untyped out of this header).
+    void* display_ = nullptr;
+    void* surface_ = nullptr;
     void* context_ = nullptr;
+    // SDL's context where SDL made the GL (not on X): SDL deletes it.
+    void* sdlContext_ = nullptr;
+    // The host's own display and its X connection, let go with the host.
+    bool ownsDisplay_ = false;
+    void* ownConnection_ = nullptr;
     std::unique_ptr<FramePresenter> presenter_;
     // The windows' picture, kept between frames and redrawn where the layers change.
     ca::Backing backing_;
