@@ -185,9 +185,23 @@ double secondsUntil(std::vector<std::string> arguments, const std::string& line,
     return secondsUntilEach(std::move(arguments), {line}, preload, {}, resident).front();
 }
 
-double launchSeconds(const std::string& preload = {}, double* resident = nullptr)
+// The program measured, and the build it is compared with when PELLOC_BENCH_BEFORE names one (a copy of an earlier
+// build's program in this build's program folder, so that it finds the same resources): each round then launches
+// both, side by side.
+std::string program()
 {
-    return secondsUntil({PELLOC_PROGRAM}, "[debug] Launch finished\n", preload, resident);
+    return PELLOC_PROGRAM;
+}
+
+std::string before()
+{
+    const char* named = std::getenv("PELLOC_BENCH_BEFORE");
+    return named ? named : "";
+}
+
+double launchSeconds(const std::string& preload = {}, double* resident = nullptr, const std::string& which = program())
+{
+    return secondsUntil({which}, "[debug] Launch finished\n", preload, resident);
 }
 
 // The programs a launch links, recorded once through the GL recorder; the peer compiles the same.
@@ -242,7 +256,7 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
     home();
     programsFile();
     peerSeconds();
-    std::vector<double> launches, peers, reads, residents, peerResidents;
+    std::vector<double> launches, peers, reads, residents, peerResidents, befores, beforeResidents;
     for (auto _ : state) {
         double resident = 0, peerResident = 0;
         const double seconds = launchSeconds({}, &resident);
@@ -252,6 +266,18 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
         reads.push_back(readStoreSeconds(nullptr));
         residents.push_back(resident);
         peerResidents.push_back(peerResident);
+        if (!before().empty()) {
+            double beforeResident = 0;
+            befores.push_back(launchSeconds({}, &beforeResident, before()));
+            beforeResidents.push_back(beforeResident);
+        }
+    }
+    if (!befores.empty()) {
+        state.counters["before_launch_ms"] = median(befores) * 1e3;
+        state.counters["before_ratio_to_gl_peer"] = median(befores) / median(peers);
+        state.counters["before_rss_mib"] = median(beforeResidents);
+        state.counters["before_rss_ratio_to_gl_peer"] =
+            median(peerResidents) > 0 ? median(beforeResidents) / median(peerResidents) : 0;
     }
     state.counters["launch_ms"] = median(launches) * 1e3;
     state.counters["gl_peer_ms"] = median(peers) * 1e3;
@@ -279,15 +305,21 @@ void BM_FirstFrameInWindow(benchmark::State& state)
                                 windowDisplay())
             .front();
     };
-    secondsUntilEach({PELLOC_PROGRAM}, lines, {}, windowDisplay());
+    secondsUntilEach({program()}, lines, {}, windowDisplay());
     peer();
-    std::vector<double> frames, ends, peers;
+    std::vector<double> frames, ends, peers, beforeFrames;
     for (auto _ : state) {
-        const auto seconds = secondsUntilEach({PELLOC_PROGRAM}, lines, {}, windowDisplay());
+        const auto seconds = secondsUntilEach({program()}, lines, {}, windowDisplay());
         state.SetIterationTime(seconds[0]);
         frames.push_back(seconds[0]);
         ends.push_back(seconds[1]);
         peers.push_back(peer());
+        if (!before().empty())
+            beforeFrames.push_back(secondsUntilEach({before()}, lines, {}, windowDisplay())[0]);
+    }
+    if (!beforeFrames.empty()) {
+        state.counters["before_first_frame_ms"] = median(beforeFrames) * 1e3;
+        state.counters["before_ratio_to_gl_peer"] = median(beforeFrames) / median(peers);
     }
     state.counters["first_frame_ms"] = median(frames) * 1e3;
     state.counters["launch_ms"] = median(ends) * 1e3;
