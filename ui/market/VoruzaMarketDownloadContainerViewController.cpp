@@ -235,7 +235,7 @@ void VoruzaMarketDownloadContainerViewController::compositeSelected(
             std::weak_ptr<Downloads> weak = self();
             std::weak_ptr<VoruzaMarketAssetCollectionViewCell> weakCell = cell;
             cell->animateDownloadAssetButton();
-            (void)VoruzaMarketAssetSave::start(
+            save_ = VoruzaMarketAssetSave::start(
                 asset, library->libraryId(), cloud_,
                 [weak](const ns::ErrorPtr& error) {
                     if (auto me = weak.lock())
@@ -245,7 +245,7 @@ void VoruzaMarketDownloadContainerViewController::compositeSelected(
                     auto cell = weakCell.lock();
                     if (weak.lock() && cell && cell->asset() == asset)
                         cell->downloadDidFinish(outcome == VoruzaMarketAssetSave::Outcome::Saved);
-                }); // the save keeps itself until its answers are in
+                });
         }
     }
     closeChooser();

@@ -16,6 +16,7 @@ class VoruzaCloud;
 class VoruzaLibraryComposite;
 class VoruzaMarketAssetCollectionViewCell;
 class VoruzaMarketAssetCollectionViewController;
+class VoruzaMarketAssetSave;
 namespace ns {
 class Timer;
 struct Notification;
@@ -60,6 +61,8 @@ public:
     const std::shared_ptr<ui::View>& translucentBackgroundView() const { return translucentBackgroundView_; }
     bool isShowingAlert() const { return showingAlert_; }
     bool librarySelected() const { return librarySelected_; }
+    // The last save, kept until the next one.
+    const std::shared_ptr<VoruzaMarketAssetSave>& save() const { return save_; }
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -109,6 +112,7 @@ private:
     std::shared_ptr<VoruzaCloud> cloud_;
     bool librarySelected_ = false;
     bool showingAlert_ = false;
+    std::shared_ptr<VoruzaMarketAssetSave> save_;
     std::shared_ptr<ui::PopoverView> designLibPopoverView_;
     std::shared_ptr<ui::View> translucentBackgroundView_;
     std::shared_ptr<VoruzaMarketDesignLibraryFirstUseViewController> firstUse_;

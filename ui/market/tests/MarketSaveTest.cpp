@@ -17,6 +17,7 @@
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/VoruzaMarketAssetSave.h"
 #include "ui/market/VoruzaMarketDataSource.h"
 #include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
@@ -30,6 +31,7 @@ using Container = VoruzaMarketAssetContainerViewController;
 using FirstUse = VoruzaMarketDesignLibraryFirstUseViewController;
 
 const char kCopy[] = "/api/v1/market/assets/asset-1/copy";
+const char kAdd[] = "/api/v1/market/assets/asset-1/addtolibrary/library-1";
 
 // The market's container in a window over the loopback market, with one design library in a scripted manager.
 class MarketSaveTest : public markettest::MarketRecordTest {
@@ -139,7 +141,7 @@ TEST_F(MarketSaveTest, TheFirstUseDialogsLibraryGetsTheCopyAndTheAddAndTheButton
     EXPECT_TRUE(cell->isSpinning());
     ASSERT_TRUE(settled(cell, 2));
     EXPECT_EQ(sent("/copy"), std::vector<std::string>{std::string(kCopy) + "?"});
-    EXPECT_EQ(sent("/addtolibrary/"), std::vector<std::string>{"/api/v1/market/assets/asset-1/addtolibrary/library-1"});
+    EXPECT_EQ(sent("/addtolibrary/"), std::vector<std::string>{kAdd});
     EXPECT_TRUE(cell->isDownloaded());
     EXPECT_TRUE(cell->asset()->isDownloaded());
     EXPECT_FALSE(container->selectedCell());
@@ -162,14 +164,23 @@ TEST_F(MarketSaveTest, AFailedCopyOrAddShowsOneAlertAndTheDownloadLookAgain)
         server.clearAnswers();
         if (c.copyFails)
             server.setAnswer(kCopy, voruza::testing::MarketAnswer::of(500));
+        // With both failing, the add's answer waits until the copy's alert is up, so the second failure always
+        // comes while an alert shows.
+        auto add = voruza::testing::MarketAnswer::of(500);
+        add.held = c.copyFails && c.addFails;
         if (c.addFails)
-            server.setAnswer("/api/v1/market/assets/asset-1/addtolibrary/library-1",
-                             voruza::testing::MarketAnswer::of(500));
+            server.setAnswer(kAdd, add);
         tapForChooser(cell);
         app.advance(1);
         ASSERT_TRUE(container->designLibPopover());
         container->compositeSelected(library);
         ASSERT_TRUE(settled(cell, 2));
+        if (add.held) {
+            ASSERT_TRUE(ns::testing::runMainUntil([&] { return alert() != nullptr; }));
+            server.releaseWhere("/addtolibrary/");
+        }
+        // Nothing on the screen shows the second answer of "both": the save says when both are in.
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return container->save() && container->save()->isAnswered(); }));
         app.advance(1);
         EXPECT_FALSE(cell->isDownloaded());
         EXPECT_FALSE(cell->asset()->isDownloaded());
