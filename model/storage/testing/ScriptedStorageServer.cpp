@@ -370,9 +370,7 @@ StorageAnswer ScriptedStorageServer::answer(const RecordedRequest& request)
 {
     std::unique_lock lock(mutex_);
     const std::pair<std::string, std::string> key{request.method, request.path};
-    if (request.method == "PUT" || (request.method == "GET" && holdRenditions_)) {
-        waitWhileHeld(lock, request);
-    }
+    waitWhileHeld(lock, request);
     if (request.method == "GET" &&
         request.header("accept") == std::string("application/vnd.voruza.qjv.videometadata")) {
         const std::string path = percentDecoded(request.path);
@@ -527,11 +525,16 @@ void ScriptedStorageServer::serveVideoMetadata(const std::string& path, const st
     videoMetadata_[storeKey(path)] = body;
 }
 
-void ScriptedStorageServer::holdPuts(const std::string& path)
+void ScriptedStorageServer::holdRequests(const std::string& method, const std::string& path)
 {
     std::lock_guard lock(mutex_);
     releasing_ = false;
-    heldPaths_.insert(path);
+    heldPaths_.insert({method, path});
+}
+
+void ScriptedStorageServer::holdPuts(const std::string& path)
+{
+    holdRequests("PUT", path);
 }
 
 bool ScriptedStorageServer::waitForHeld(std::size_t count, std::chrono::milliseconds limit) const
@@ -561,9 +564,9 @@ void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, co
     const auto holds = [&] {
         if (holdRenditions_ && request.method == "GET" && request.path.find("/:rendition") != std::string::npos)
             return true;
-        if (request.method != "PUT")
-            return false;
-        for (const std::string& held : heldPaths_) {
+        for (const auto& [method, held] : heldPaths_) {
+            if (method != request.method)
+                continue;
             if (held == request.path ||
                 (!held.empty() && held.back() == '*' && request.path.rfind(held.substr(0, held.size() - 1), 0) == 0)) {
                 return true;

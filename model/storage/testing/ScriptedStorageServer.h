@@ -146,14 +146,17 @@ public:
                    const std::string& metadataJSON);
     // The video-metadata answer (GET "<file>/:rendition" accepting the video metadata type) of a stored file.
     void serveVideoMetadata(const std::string& path, const std::string& body);
-    // PUTs of that path wait, unanswered, until released; the store then answers them as it stands. A path ending
-    // in "*" holds every path it begins (for names the client makes up, such as "/temp/*").
+    // Requests of that method and path wait, unanswered, until released; they are then answered as anything
+    // scripted or stored says. A path ending in "*" holds every path it begins (for names the client makes up,
+    // such as "/temp/*"). The server owns the wait: stopping it lets every held request go.
+    void holdRequests(const std::string& method, const std::string& path);
+    // PUTs of that path, held as above; the store then answers them as it stands.
     void holdPuts(const std::string& path);
     // Every rendition GET waits, unanswered, the same way, so a client's rendition requests stay outstanding.
     void holdRenditions();
-    // False when fewer than `count` PUTs were held within the (wall-clock) limit.
+    // False when fewer than `count` requests were held within the (wall-clock) limit.
     [[nodiscard]] bool waitForHeld(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
-    // Lets every held PUT go on, and holds no more.
+    // Lets every held request go on, and holds no more.
     void releaseHeld();
     // Removes a stored directory with everything below it.
     void removeStoredDirectory(const std::string& path);
@@ -197,7 +200,7 @@ private:
     std::string newIdLocked(const char* kind);
     // A stored file as listings and its metadata document describe it.
     std::string fileEntry(const std::string& key, const StoredFile& file) const;
-    // Waits while the PUT's path is held; false when the server is stopping.
+    // Waits while the request's method and path are held, until released or the server stops.
     void waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request);
 
     std::unique_ptr<TestServer> server_;
@@ -229,7 +232,7 @@ private:
     std::map<std::string, std::string> directoryIds_;
     long nextId_ = 0;
     std::map<std::string, std::string> videoMetadata_;
-    std::set<std::string> heldPaths_;
+    std::set<std::pair<std::string, std::string>> heldPaths_; // method and path (or prefix with "*")
     std::size_t held_ = 0;
     bool releasing_ = false;
     std::size_t inFlight_ = 0;

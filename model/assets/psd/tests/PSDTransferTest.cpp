@@ -63,7 +63,6 @@
 #include <filesystem>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <future>
@@ -75,6 +74,15 @@ using voruza::testing::ScriptedStorageServer;
 using Xfer = VoruzaPSDCompositeXfer;
 
 namespace {
+
+// Turns the main loop until `queue` holds no operation. Its operations end on its own threads, which post
+// nothing to main: each change of its count wakes the loop.
+[[nodiscard]] bool settleQueue(ns::OperationQueue& queue)
+{
+    ns::Connection wake =
+        queue.addObserver("operationCount", [](const std::string&, ns::Object&) { ns::testing::wakeMain(); });
+    return ns::testing::runMainUntil([&] { return queue.operationCount() == 0; });
+}
 
 // Storage and the image service on the loopback address over one store, a signed-in storage session and the
 // image session.
@@ -399,35 +407,22 @@ TEST_F(PSDTransferTest, ComponentsOperationsFinishWhateverHappens)
     EXPECT_EQ(gets(), 0u);
     EXPECT_EQ(told->finished.load(), 1);
 
-    // Cancelled while the server holds the download: done when it reports, and the delegate hears nothing.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false, released = false;
-    storage.route("GET", redPath, [&](const voruza::testing::RecordedRequest&) {
-        std::unique_lock lock(mutex);
-        holding = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-        return voruza::testing::StorageAnswer{404, {}, "{}"};
-    });
+    // Cancelled while the server holds the download: done when it reports, and the delegate hears nothing. The
+    // server owns the hold, so its handler may still be on its way out after the operation ended, and an early
+    // return still lets the hold go.
+    storage.holdRequests("GET", redPath);
+    storage.failOnce("GET", redPath, {404, {}, "{}"});
     auto held = Op::initWithComposite(composite, {layers[0]}, cloud, told);
     queue->addOperation(held);
     ns::testing::wakeMainWhenFinished(*queue, held);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
-    }
+    ASSERT_TRUE(storage.waitForHeld(1)) << "the download reaches the server";
     held->cancel();
     EXPECT_TRUE(held->isCancelled());
     EXPECT_FALSE(held->isFinished());
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
+    storage.releaseHeld();
     EXPECT_TRUE(settle([&] { return held->isFinished(); }));
     EXPECT_EQ(told->finished.load(), 1);
-    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(settleQueue(*queue));
 }
 
 TEST(PSDTransferRules, HrefsAndTheManifestKeptAfterAPush)
@@ -692,7 +687,7 @@ TEST_F(PSDFileTest, MinimalCompositeOperationsFinishWhateverHappens)
     ASSERT_TRUE(settleMain([&] { return cancelled->isFinished() && dependantRan.load(); }));
     EXPECT_EQ(service.requestsTo("manifest").size(), manifestsBefore);
     EXPECT_EQ(manifestFolders().size(), 2u);
-    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(settleQueue(*queue));
 }
 
 TEST(PSDFileKeys, RenditionKeysAreWholePixelsAtTheScreenScale)
@@ -922,7 +917,7 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
     cached->cancel();
     EXPECT_FALSE(cached->isCancelled());
     EXPECT_EQ(renders(), before);
-    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(settleQueue(*queue));
 }
 
 // Many batches on a queue, cancelled at random points (queued, running, or not at all), while the cache is
@@ -958,7 +953,7 @@ TEST_F(PSDFileTest, QueuedBatchesCancelledAtRandomAllFinish)
     }
     EXPECT_TRUE(settleMain(
         [&] { return std::all_of(ops.begin(), ops.end(), [](const auto& op) { return op->isFinished(); }); }));
-    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(settleQueue(*queue));
 }
 
 // Single-layer calls with a progress handler are tracked by their key, so they can be cancelled; one without
