@@ -267,7 +267,7 @@ ImageServiceTestServer::ImageServiceTestServer(ScriptedStorageServer& storage)
     auto respond = [this](const std::string& name, Answer answer, httplib::Response& res) {
         auto fault = takeFault(name);
         if (fault && fault->held)
-            server_->hold();
+            hold();
         if (fault && fault->delay.count() > 0)
             ns::Clock::current()->sleepFor(fault->delay);
         if (fault && fault->status)
@@ -354,7 +354,21 @@ void ImageServiceTestServer::start()
 
 void ImageServiceTestServer::stop()
 {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    holdChanged_.notify_all();
     server_->stop();
+}
+
+void ImageServiceTestServer::hold()
+{
+    std::unique_lock lock(mutex_);
+    const long release = releases_;
+    ++heldSinceRelease_;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [&] { return releases_ > release || stopping_; });
 }
 
 std::string ImageServiceTestServer::baseURL() const
@@ -368,14 +382,20 @@ void ImageServiceTestServer::failNext(const std::string& name, ImageServiceFault
     faults_[name].push_back(std::move(fault));
 }
 
-void ImageServiceTestServer::waitUntilHeld(int count)
+bool ImageServiceTestServer::waitUntilHeld(int count)
 {
-    server_->waitUntilHeld(count);
+    std::unique_lock lock(mutex_);
+    return holdChanged_.wait_for(lock, std::chrono::seconds(20), [&] { return heldSinceRelease_ >= count; });
 }
 
 void ImageServiceTestServer::release()
 {
-    server_->release();
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+        heldSinceRelease_ = 0;
+    }
+    holdChanged_.notify_all();
 }
 
 std::vector<ImageServiceRequest> ImageServiceTestServer::requests() const

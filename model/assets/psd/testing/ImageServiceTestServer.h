@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@ class ScriptedStorageServer;
 struct ImageServiceFault {
     int status = 0;                              // this status with a JSON error body instead of the answer (0: none)
     bool dropsConnection = false;                // the connection closes with the answer half sent
-    bool held = false;                           // the answer waits for release()
+    bool held = false;                           // the answer waits for the next release()
     ns::Clock::Duration delay{};                 // the answer waits this long on the process clock first
     bool quotedBoundary = false;                 // the boundary parameter is a quoted string with a space in it
     std::optional<std::string> hostileContentId; // the first answered part takes this content id
@@ -61,7 +62,11 @@ public:
 
     // The next answer for that operation name ("render", "introspect" …) or "manifest" carries the fault.
     void failNext(const std::string& name, ImageServiceFault fault);
-    void waitUntilHeld(int count = 1);
+    // False when fewer than `count` answers were held since the last release() within 20 seconds (wall clock): a
+    // liveness bound for a failing test, far above the expected. An answer let go earlier and still on its way
+    // out does not count.
+    [[nodiscard]] bool waitUntilHeld(int count = 1);
+    // Lets the answers held now go; a later held fault holds again. Stopping the server lets every one go.
     void release();
 
     std::vector<ImageServiceRequest> requests() const;
@@ -79,6 +84,8 @@ private:
     Answer manifest(const ImageServiceRequest& request, const std::string& href, const std::string& dcx);
     std::optional<ImageServiceFault> takeFault(const std::string& name);
     std::string scratchFolder();
+    // Waits until the next release() or the server stops.
+    void hold();
 
     ScriptedStorageServer& storage_;
     std::unique_ptr<TestServer> server_;
@@ -89,6 +96,12 @@ private:
     std::map<std::string, std::vector<ImageServiceFault>> faults_;
     std::vector<std::vector<long>> rendered_;
     long scratch_ = 0;
+    // The held answers: how many were held since the last release, how many releases came, and whether the
+    // server stops.
+    std::condition_variable holdChanged_;
+    int heldSinceRelease_ = 0;
+    long releases_ = 0;
+    bool stopping_ = false;
 };
 
 } // namespace voruza::testing

@@ -300,20 +300,22 @@ TEST_F(ImageServiceServerTest, HeldAnswersWaitForTheTest)
     ImageServiceFault held;
     held.held = true;
     service.failNext("introspect", held);
-    std::atomic<bool> finished{false};
     auto output = VoruzaImageOutputParameters::create();
     output->disposition = 1;
     output->path = dir / "held.json";
-    std::promise<Outcome> done;
+    // Shared with the completion, which may come after an early return.
+    auto done = std::make_shared<std::promise<Outcome>>();
+    auto answered = done->get_future();
     session->describePSD(stored("files/im.psd"), ns::Value(), output, 4, nullptr,
-                         [&](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                             finished = true;
-                             done.set_value({result, error});
+                         [done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             done->set_value({result, error});
                          });
-    service.waitUntilHeld();
-    EXPECT_FALSE(finished.load());
+    ASSERT_TRUE(service.waitUntilHeld());
+    EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered while held";
     service.release();
-    auto outcome = done.get_future().get();
+    // A liveness bound, far above the expected.
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    auto outcome = answered.get();
     EXPECT_TRUE(outcome.result) << detailsOf(outcome.error);
 }
 

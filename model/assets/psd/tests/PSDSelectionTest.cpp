@@ -242,7 +242,7 @@ TEST_F(LinovarFileTest, TheRecordComesFirstAndTheServiceWritesTheDocumentWhereTh
         EXPECT_EQ(record->name(), "Plan%201.ln");
         EXPECT_EQ(record->href(), std::optional<std::string>("files/Docs/Plan%201.ln"));
         EXPECT_EQ(record->cloud(), cloud);
-        service.waitUntilHeld();
+        EXPECT_TRUE(service.waitUntilHeld());
         ns::RunLoop::main().runUntilIdle();
         EXPECT_EQ(ends.total(), 0) << "the service has not answered yet";
         ASSERT_TRUE(record->createLNRequest());
@@ -271,7 +271,7 @@ TEST_F(LinovarFileTest, ACancelledCreationEndsOnceInTheCancellationBlock)
     Ends ends;
     auto record = create("Cancelled.ln", false, ends);
     ASSERT_TRUE(record);
-    service.waitUntilHeld();
+    EXPECT_TRUE(service.waitUntilHeld());
     auto request = record->createLNRequest();
     ASSERT_TRUE(request && request->progress());
     request->progress()->cancel();

@@ -763,7 +763,7 @@ TEST_F(PSDFileTest, PreviewsRunSideBySideAndLeaveNoFolder)
     file->getPreviewWithAppliedLayerCompId(
         std::nullopt, nullptr, [&](const std::shared_ptr<VoruzaPSDPreview>&) { ++other; }, [&] { ++cancelled; },
         [&](const ns::ErrorPtr&) { ++other; });
-    service.waitUntilHeld();
+    EXPECT_TRUE(service.waitUntilHeld());
     EXPECT_EQ(previewFolders(), 1u);
     auto request = file->previewPSDCompositeRequest();
     ASSERT_TRUE(request && request->progress());
@@ -890,7 +890,7 @@ TEST_F(PSDFileTest, BatchOperationsFinishWhateverHappens)
     service.failNext("render", held);
     auto holding = Op::initWithPSDFile(file, std::nullopt, layers);
     auto holdingRan = withDependant(holding);
-    service.waitUntilHeld();
+    EXPECT_TRUE(service.waitUntilHeld());
     ASSERT_TRUE(settleMain([&] { return holding->getRenditionsForLayersRequest() != nullptr; }));
     const auto cancelledAt = std::chrono::steady_clock::now();
     holding->cancel();
@@ -983,10 +983,11 @@ TEST_F(PSDFileTest, TrackedRenditionsCancelByKey)
         held.held = true;
         service.failNext("render", held);
         auto ended = std::make_shared<Ended>();
+        const std::size_t renders = service.requestsTo("render").size();
         const std::string key =
             ask(ended, withProgress ? VoruzaAssetPSDFile::Progress([](double) {}) : nullptr, withProgress ? 30 : 31);
-        ASSERT_TRUE(settleMain([&] { return !service.requestsTo("render").empty(); }));
-        service.waitUntilHeld();
+        ASSERT_TRUE(settleMain([&] { return service.requestsTo("render").size() > renders; }));
+        EXPECT_TRUE(service.waitUntilHeld());
         // A new priority reaches the operation that carries a tracked call.
         file->changeLayerRenditionRequestPriority(key, 4);
         const auto tracked = file->layerRenditionRequests();
@@ -1047,7 +1048,7 @@ TEST_F(PSDFileTest, ProgressReachesTheHandlerOfItsOwnCall)
         });
     ASSERT_TRUE(
         settleMain([&] { return !service.requestsTo("introspect").empty() && !service.requestsTo("render").empty(); }));
-    service.waitUntilHeld(2);
+    EXPECT_TRUE(service.waitUntilHeld(2));
     ASSERT_TRUE(settleMain([&] { return file->layerRenditionRequests().count(key) == 1; }));
     auto preview = file->previewPSDCompositeRequest();
     auto rendition = file->layerRenditionRequests().at(key);
