@@ -1,5 +1,6 @@
 #include "platform/ca/Compositor.h"
 
+#include "platform/ca/ColumnWarp.h"
 #include "platform/ca/Layer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <cmath>
 
@@ -303,7 +305,8 @@ std::optional<Matrix3> inverse(const Matrix3& m)
 
 // A layer turned out of the plane: its drawing, sublayers flattened into it, is rendered flat at about the
 // density it will have on the device, then mapped onto its projected quadrilateral by pixman's projective
-// transform. Cairo's matrices are affine only, so this is the one place perspective is drawn.
+// transform (or, for a turn about a vertical axis, by the column warp, which gives the same pixels faster).
+// Cairo's matrices are affine only, so this is the one place perspective is drawn.
 void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
 {
     cairo_t* cr = ctx.cairo();
@@ -409,29 +412,44 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     if (largest <= 0)
         return;
     const double k = 30000 / largest;
-    pixman_transform_t fixed;
+    FixedHomography fixed;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            fixed.matrix[i][j] = pixman_double_to_fixed(m[i][j] * k);
+            fixed[std::size_t(i)][std::size_t(j)] = pixman_double_to_fixed(m[i][j] * k);
 
-    pixman_image_t* src = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, source.width(), source.height(),
-        reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(source.data())), int(source.bytesPerRow()));
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, nullptr, 0);
-    if (!src || !dst) {
-        if (src)
-            pixman_image_unref(src);
-        if (dst)
-            pixman_image_unref(dst);
-        return;
+    // Every pixel of the warp is written: its buffer needs no clearing.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, dw);
+    auto warpedPixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(stride / 4) * std::size_t(dh));
+    if (warpsByColumns(fixed, dw, dh)) {
+        warpColumns(fixed,
+                    {reinterpret_cast<const std::uint32_t*>(source.data()), source.width(), source.height(),
+                     source.bytesPerRow()},
+                    warpedPixels.get(), dw, dh, std::size_t(stride));
+    } else {
+        pixman_image_t* src = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, source.width(), source.height(),
+            reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(source.data())), int(source.bytesPerRow()));
+        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, warpedPixels.get(), stride);
+        if (!src || !dst) {
+            if (src)
+                pixman_image_unref(src);
+            if (dst)
+                pixman_image_unref(dst);
+            return;
+        }
+        pixman_transform_t transform;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                transform.matrix[i][j] = fixed[std::size_t(i)][std::size_t(j)];
+        pixman_image_set_transform(src, &transform);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
+        pixman_image_unref(dst);
+        pixman_image_unref(src);
     }
-    pixman_image_set_transform(src, &fixed);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
-    cairo_surface_t* warped =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixman_image_get_data(dst)),
-                                            CAIRO_FORMAT_ARGB32, dw, dh, pixman_image_get_stride(dst));
+    cairo_surface_t* warped = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(warpedPixels.get()),
+                                                                  CAIRO_FORMAT_ARGB32, dw, dh, stride);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     // Only inside the projected quadrilateral: its edges come out smooth, and nothing pixman's fixed-point
@@ -448,8 +466,6 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(warped);
-    pixman_image_unref(dst);
-    pixman_image_unref(src);
 }
 
 bool hasPerspective(const Transform3D& t)
