@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 using namespace graphics;
 using svgtest::Page;
@@ -210,6 +211,27 @@ TEST(GraphicsSVGDocument, APageIsWrittenInTheDocumentVocabulary)
     for (const char* line : lines) {
         EXPECT_NE(svg.find(line), std::string::npos) << line << "\nin\n" << svg;
     }
+}
+
+// The writer gathers a page's text before its sink sees it; a sink that fails still fails the page, at the close
+// at the latest.
+TEST(GraphicsSVGDocument, ASinkThatFailsFailsTheClose)
+{
+    struct FailingSink : base::Sink {
+        void write(const unsigned char*, const unsigned char*) override { throw std::runtime_error("disk full"); }
+        void flush() override {}
+    } sink;
+    Page page;
+    buildPage(page, solidPNG("blue.png", 20, 10, 0, 0, 255));
+    svgtest::ParentIsRoot inspector(*page.root);
+    GraphicsSVGProducer producer(svgtest::mediaSchema(), inspector);
+    producer.open(sink, dir() + "artwork.svg", kPage, 77);
+    ConstBFTraverseAll traversal;
+    ConstAllDFEnumerator walk(traversal, producer);
+    for (const Graphic& layer : *page.root) {
+        layer.visit(walk);
+    }
+    EXPECT_THROW(producer.close(), std::runtime_error);
 }
 
 TEST(GraphicsSVGDocument, PeersAcceptAndRenderThePage)
