@@ -109,7 +109,7 @@ public:
 
     void initializePellocLib()
     {
-        // The slots wait for the first page or the launch's end: the first screen draws nothing with them.
+        // The slots wait for the first drawing surface on screen: the first screen draws nothing with them.
         if (!error_)
             preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
         performStep(selector(&InitializeApplicationTask::initializeAssetContext, "initializeAssetContext"));

@@ -31,8 +31,8 @@ public:
     static void setCurrent(std::shared_ptr<MediaConfigurationTarget> target);
 };
 
-// When the media's slots are filled: now, or when first needed (before the first page is read, or once the
-// launch has ended, whichever comes first: artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration).
+// When the media's slots are filled: now, or when first needed (before the first page is read or the tour's drawing
+// page comes on screen, whichever comes first: artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration).
 enum class MediaSlotFilling { Now, BeforeFirstUse };
 
 // Starts the GPU targets and fills the drawing media's slots from the current application settings, each from

@@ -13,7 +13,6 @@
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TemporaryFiles.h"
@@ -22,7 +21,6 @@
 #include "app/pagecommands/PageCommands.h"
 #include "app/sync/TransitionSignIn.h"
 #include "device/STYStylusStateVendorHUD.h"
-#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityCancelView.h"
 #include "kit/Localization.h"
@@ -238,9 +236,8 @@ void ZintelAppDelegate::endLaunch(bool observe)
         addObservers();
     // Scripts that drive the program wait for this line.
     ns::logDebug(observe ? "Launch finished" : "Launch finished after a failure");
-    // What the launch left for after its first screen.
-    ns::dispatch::async(ns::dispatch::mainQueue(),
-                        [] { artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration(); });
+    // The media's slots (their brush textures) wait for the first drawing surface to come on screen: a page read or
+    // the tour's drawing page.
 }
 
 void ZintelAppDelegate::updateTouchVisualization()

@@ -21,6 +21,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Partition.h"
 #include "engine/artwork/ZintelConfiguration.h"
+#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/base/Fault.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/Localization.h"
@@ -249,6 +250,8 @@ void TourPellocPageView::loadDrawingView()
 {
     if (artwork_ || drawingLayer_ || drawingView_)
         return;
+    // Strokes here are drawn with the media: slots the launch left unfilled are filled first.
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
     const ui::Size area = drawingSize();
     drawingView_ = PellocDrawingView::initWithFrame({0, 0, area.width, area.height});
     const auto& presenter = drawingView_->presenter();

@@ -3,6 +3,8 @@
 #include "app/model/ViewConstants.h"
 #include "app/organizer/tour/TourPellocPageView.h"
 
+#include <cmath>
+
 std::shared_ptr<TourPellocPageViewController>
 TourPellocPageViewController::pellocPageControllerWithHeadingText(std::string heading, std::string description)
 {
@@ -28,18 +30,29 @@ void TourPellocPageViewController::loadView()
 void TourPellocPageViewController::viewWillAppear(bool animated)
 {
     OGQTourPageViewController::viewWillAppear(animated);
-    pellocPageView()->loadDrawingView();
+    appeared_ = true;
+    loadDrawingViewWhenInReach();
 }
 
 void TourPellocPageViewController::viewDidDisappear(bool animated)
 {
     OGQTourPageViewController::viewDidDisappear(animated);
+    appeared_ = false;
     pellocPageView()->unloadDrawingView();
+}
+
+void TourPellocPageViewController::loadDrawingViewWhenInReach()
+{
+    // The tour's pages all appear with it, most of them off screen: the drawing, its GL canvas the largest part of
+    // the tour's memory, is made once this page starts to come on screen, and then kept while the tour shows.
+    if (appeared_ && std::fabs(scrollPosition()) < 1)
+        pellocPageView()->loadDrawingView();
 }
 
 void TourPellocPageViewController::updateViewForScrollPosition(double position)
 {
     OGQTourPageViewController::updateViewForScrollPosition(position);
+    loadDrawingViewWhenInReach();
     auto page = pellocPageView();
     page->contentView()->setUserInteractionEnabled(position == 0);
     page->updateViewForScrollPosition(position);

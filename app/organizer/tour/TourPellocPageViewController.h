@@ -25,4 +25,9 @@ public:
 protected:
     friend class ui::ViewController;
     TourPellocPageViewController() = default;
+
+private:
+    void loadDrawingViewWhenInReach();
+
+    bool appeared_ = false;
 };

@@ -445,6 +445,35 @@ TEST_F(TourPellocPageTest, TheChipShowsTheToolsColourAndThePanelSetsIt)
     writeWindow("tour_page_colour_popover");
 }
 
+// The tour's pages all appear with it: the drawing page, off screen beside the first, makes its drawing and fills the
+// media's waiting slots only once it starts to come on screen, and keeps them while the tour shows.
+TEST_F(TourPellocPageTest, TheDrawingIsMadeOnlyOnceThePageComesOnScreen)
+{
+    auto filled = std::make_shared<bool>(false);
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration([filled] { *filled = true; });
+    auto beside = TourPellocPageViewController::pellocPageControllerWithHeadingText("Pelloc Your Ideas", "Draw.");
+    auto tour = ui::Window::create({0, 0, 1024, 768});
+    tour->setRootViewController(beside);
+    beside->updateViewForScrollPosition(1);
+    tour->makeKeyAndVisible();
+    auto shown = beside->pellocPageView();
+    EXPECT_FALSE(shown->drawingView());
+    EXPECT_FALSE(*filled);
+
+    beside->updateViewForScrollPosition(0.9);
+    EXPECT_TRUE(shown->drawingView());
+    EXPECT_TRUE(shown->artwork());
+    EXPECT_TRUE(*filled) << "the slots are filled before the first stroke";
+    beside->updateViewForScrollPosition(1);
+    EXPECT_TRUE(shown->artwork()) << "kept while the tour shows";
+
+    beside->viewDidDisappear(false);
+    EXPECT_FALSE(shown->drawingView());
+    beside->updateViewForScrollPosition(0);
+    EXPECT_FALSE(shown->drawingView()) << "a tour not showing makes nothing";
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration(nullptr);
+}
+
 // The tour's host: its four pages in order, its sign-in actions and progress.
 TEST(TourDelegateTest, FourPagesInOrderAndSignInThroughTheSyncCommands)
 {
