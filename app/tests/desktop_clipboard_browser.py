@@ -248,9 +248,10 @@ def scenario(executable, display, png_dir, home):
                                   step="the first stroke")
         button = [(x, y) for x in range(pen_clipboard.PEN_SETTINGS[0] - 20, pen_clipboard.PEN_SETTINGS[0] + 20)
                   for y in range(pen_clipboard.PEN_SETTINGS[1] - 20, pen_clipboard.PEN_SETTINGS[1] + 20)]
+        in_button = lambda rows: [pixel(rows, *p) for p in button]  # noqa: E731
         screen.xdotool("key", "backslash")
-        drawing.wait_for(lambda: [pixel(screen.shot(), *p) for p in button] != [pixel(unplugged, *p) for p in button],
-                         20, "the '\\' key connected no pen")
+        # One picture a look: the button's pixels read from one screenshot.
+        drawing.wait_for(lambda: in_button(screen.shot()) != in_button(unplugged), 20, "the '\\' key connected no pen")
 
         # Signed in with a new pen: the browser opens on the link-pen card, and its button links the pen.
         open_browser(screen, session, "unlinked")

@@ -10,6 +10,7 @@ share menu under it, and sharing with the vector desktop application opens the s
 share package behind. No image the
 program names is missing. Back on the home screen the drawn page's cell shows its strokes, the edit button
 brings the reorder thumbs, the name is edited in place, and pages are added and duplicated. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+import functools
 import glob
 import http.server
 import json
@@ -154,6 +155,31 @@ class Screen:
         if looks["moving"]:
             seen += "; the last two of those differ " + difference(*looks["moving"], box)
         raise Failure(seen + ")")
+
+
+@functools.lru_cache(maxsize=None)
+def _near_table(value, reach):
+    """For bytes.translate: 1 for each channel value within `reach` of `value`, 0 for the rest."""
+    return bytes(1 if abs(v - value) <= reach else 0 for v in range(256))
+
+
+def near_row(row, colour, reach, x0, x1, step=1):
+    """Of the pixels x0, x0 + step, ... before x1 of an RGB row, which are within `reach` of `colour` in every
+    channel: bytes of 1 and 0, one for each. A row at a time, channel by channel, instead of a pixel at a time."""
+    channels = [int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(_near_table(colour[c], reach)), "big")
+                for c in range(3)]
+    return (channels[0] & channels[1] & channels[2]).to_bytes(len(range(x0, x1, step)), "big")
+
+
+ONE = re.compile(b"\x01")
+
+
+def near_points(rows, colour, reach, box, step=1):
+    """The points (x, y) of the box (x0, y0, x1, y1), every `step` pixels each way, whose pixel is within `reach` of
+    `colour` in every channel; row by row, left to right."""
+    x0, y0, x1, y1 = box
+    return [(x0 + m.start() * step, y) for y in range(y0, y1, step)
+            for m in ONE.finditer(near_row(rows[y], colour, reach, x0, x1, step))]
 
 
 def caller():

@@ -6,6 +6,7 @@ it about the pointer. With a picture on the clipboard
 (xclip), the add button opens the menu again with the paste row last, which places that picture. Screenshots
 are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -44,18 +45,17 @@ def box_of(rows, colour, top=0, bottom=768, step=2):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
+DIVIDER_RUN = re.compile(b"\x01{150,}")
+
+
 def dividers(rows):
-    """The rows of the menu's divider lines (the title bar's and those between the rows): y, left, right."""
+    """The rows of the menu's divider lines (the title bar's and those between the rows): y, left, right. A divider
+    is the last run of 150 or more pixels across a row that are all near the dividers' colour; a row just under one
+    found is the same line. Read a row at a time: which pixels are near, channel by channel, then the runs."""
     found = []
     for y in range(200, 700):
-        run, best = 0, None
-        for x in range(0, 1024):
-            if near(Screen.pixel(rows, x, y), DIVIDER, 2):
-                run += 1
-                if run >= 150:
-                    best = (x - run + 1, x)
-            else:
-                run = 0
+        runs = list(DIVIDER_RUN.finditer(desktop_drawing.near_row(rows[y], DIVIDER, 2, 0, 1024)))
+        best = (runs[-1].start(), runs[-1].end() - 1) if runs else None
         if best and not (found and found[-1][0] == y - 1):
             found.append((y, best[0], best[1]))
     return found

@@ -454,6 +454,14 @@ def check_thumbnail(home, blank, drawn):
     check(mean <= 8, f"the thumbnail differs from the screen by {mean:.2f}/255 on average")
 
 
+def _add_bytes(a, b):
+    """a + b byte by byte, modulo 256 each, as whole numbers: no carry crosses from one byte into the next."""
+    n = len(a)
+    low, high = int.from_bytes(b"\x7f" * n, "big"), int.from_bytes(b"\x80" * n, "big")
+    x, y = int.from_bytes(a, "big"), int.from_bytes(b, "big")
+    return (((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(n, "big")
+
+
 def read_png(path):
     import struct
     import zlib
@@ -471,9 +479,20 @@ def read_png(path):
     bpp = {2: 3, 6: 4}[colour]
     stride = w * bpp
     rows, previous = [], bytearray(stride)
+    zero = bytes(stride)
     for y in range(h):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        # The rows whose filter needs no byte-by-byte pass: as they are, added to the row above, or nothing on nothing.
+        if kind == 0 or (line == zero and previous == zero):
+            rows.append(bytes(line))
+            previous = line
+            continue
+        if kind == 2:
+            line = bytearray(_add_bytes(line, previous))
+            rows.append(bytes(line))
+            previous = line
+            continue
         for x in range(stride):
             a = line[x - bpp] if x >= bpp else 0
             b = previous[x]

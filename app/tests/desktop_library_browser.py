@@ -216,9 +216,7 @@ class LibraryService(account.Service):
 
 
 def colour_points(rows, colour, box=(0, 0, 1024, 768), step=2, reach=24):
-    x0, y0, x1, y1 = box
-    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
-            if all(abs(a - b) <= reach for a, b in zip(drawing.Screen.pixel(rows, x, y), colour))]
+    return drawing.near_points(rows, colour, reach, box, step)
 
 
 def centre_of(points):

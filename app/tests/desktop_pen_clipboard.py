@@ -239,6 +239,9 @@ def page_images(home):
     return found
 
 
+SHOWN = re.compile(b"[^\x00]")
+
+
 def picture_difference(saved, clipping):
     """How far a saved picture is from the clipping it came from, the page keeping it at its size in points (a
     clipping of twice as many pixels each way is halved, 2 by 2 averaged): the mean difference of the marked
@@ -252,9 +255,17 @@ def picture_difference(saved, clipping):
         alpha = p[3] if channels == 4 else 255
         return [p[c] * alpha / 255 for c in range(3)] + [alpha]
 
+    def shown(row, channels, per):
+        """The columns of `row`, `per` of its pixels to a column, that some pixel not wholly transparent falls in."""
+        if channels != 4:
+            return set(range(width))
+        return {m.start() // per for m in SHOWN.finditer(row[3::4])}
+
     total = count = marked_saved = marked_clip = 0
     for y in range(height):
-        for x in range(width):
+        # Pixels transparent in both pictures count for nothing: only the columns where either shows are read.
+        columns = shown(rows_s[y], cs, 1).union(*(shown(rows_c[y * step + j], cc, step) for j in range(step)))
+        for x in sorted(columns):
             a = weighted(rows_s, cs, x, y)
             block = [weighted(rows_c, cc, x * step + i, y * step + j) for i in range(step) for j in range(step)]
             b = [sum(p[c] for p in block) / len(block) for c in range(4)]

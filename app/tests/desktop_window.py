@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Under Xvfb the program opens one 1024x768 window, and both the window's close and SIGTERM end it with 0."""
 import ctypes
+import functools
 import os
 import signal
 import struct
@@ -16,9 +17,9 @@ TIME_SCALE = float(os.environ.get("PELLOC_TIME_SCALE", "1"))
 
 
 def start_xvfb(size="1024x768"):
-    # -noreset: by default the server resets each time its last client leaves, and every xdotool or xwd the
-    # tests run is such a client; a program connecting during a reset is dropped before its setup completes,
-    # so it finds no display and runs headless.
+    # -noreset: by default the server resets each time its last client leaves, and every xdotool the tests run and
+    # every screenshot they read is such a client; a program connecting during a reset is dropped before its setup
+    # completes, so it finds no display and runs headless.
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
@@ -114,22 +115,62 @@ def find_windows(display, deadline, gave_up=lambda: False):
     return found
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+@functools.lru_cache(maxsize=None)
+def _xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
 def screenshot(display):
-    """The root window through xwd: width, height and its pixels as RGB rows."""
-    data = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display), check=True,
-                          capture_output=True).stdout
-    header = struct.unpack(">25I", data[:100])
-    width, height, bits_per_pixel, bytes_per_line, colours = header[4], header[5], header[11], header[12], header[19]
-    step = bits_per_pixel // 8
-    assert step in (3, 4), bits_per_pixel
-    offset = header[0] + colours * 12
-    rows = []
-    for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::step], line[1::step], line[0::step]
-        rows.append(bytes(rgb))
-    return width, height, rows
+    """The root window, read from the X server in one request: width, height and its pixels as RGB rows. In
+    process, so that a look costs no program's start and no encoding of the picture."""
+    x11 = _xlib()
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("no connection to " + display)
+    try:
+        width, height = x11.XDisplayWidth(connection, 0), x11.XDisplayHeight(connection, 0)
+        all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = x11.XGetImage(connection, x11.XDefaultRootWindow(connection), 0, 0, width, height, all_planes,
+                              z_pixmap)
+        if not image:
+            raise RuntimeError("no picture of the root window of " + display)
+        try:
+            header = image.contents
+            step, stride = header.bits_per_pixel // 8, header.bytes_per_line
+            # The server's 24-bit colour: blue, green, red in the low bytes of each pixel, least significant first.
+            assert step in (3, 4) and header.byte_order == 0 and header.red_mask == 0xFF0000, \
+                (header.bits_per_pixel, header.byte_order, header.red_mask)
+            data = ctypes.string_at(header.data, stride * height)
+        finally:
+            x11.XDestroyImage(image)
+    finally:
+        x11.XCloseDisplay(connection)
+    if stride != width * step:
+        data = b"".join(data[y * stride: y * stride + width * step] for y in range(height))
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = data[2::step], data[1::step], data[0::step]
+    line = width * 3
+    return width, height, [bytes(rgb[y * line:(y + 1) * line]) for y in range(height)]
 
 
 class PixelProbe:

@@ -263,10 +263,12 @@ def home_at(run, fit):
     run.compare(fit, "organizer", rows, fit.size == DESIGN)
     # "+" in the list's header adds a page: the header's count changes.
     count = (fit.mid((drawing.LIST_LEFT + 100, 0))[0], 70, fit.mid((drawing.LIST_LEFT + 260, 0))[0], 92)
-    before = [fit.pixel(rows, (cx, cy)) for cx in range(count[0], count[2], 2) for cy in range(count[1], count[3], 2)]
+    in_count = lambda r: [fit.pixel(r, (cx, cy)) for cx in range(count[0], count[2], 2)  # noqa: E731
+                          for cy in range(count[1], count[3], 2)]
+    before = in_count(rows)
     run.click(fit, fit.mid(drawing.ADD_BUTTON))
-    drawing.wait_for(lambda: [fit.pixel(run.window.shot(), (cx, cy)) for cx in range(count[0], count[2], 2)
-                              for cy in range(count[1], count[3], 2)] != before, 20,
+    # One picture a look: the count's pixels read from one screenshot.
+    drawing.wait_for(lambda: in_count(run.window.shot()) != before, 20,
                      f"'+' at {name} added no page" + run.session.ending())
     rows = run.settle(lambda r: is_list(fit, r), f"the page list after '+' at {name}")
     run.window.shot(f"sizes_added_page_{name}")
