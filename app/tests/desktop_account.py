@@ -284,7 +284,9 @@ def environment(home, service, browser_folder, **extra):
 
 def press_sign_in(screen, session, log):
     """Clicks the tour bar's "Sign in" until the sign-in screen has handed the stand-in browser its page."""
-    # The window takes clicks once the launch has made it interactive: until then, click again.
+    # The window takes clicks once the launch has made it interactive: until then, click again. The tour's bar at
+    # rest first: while it comes in it takes no clicks.
+    drawing.at_rest(screen.shot, lambda rows: rows[SIGN_IN[1] - 40:SIGN_IN[1] + 40], 10)
     for _ in range(20):
         screen.xdotool("mousemove", str(SIGN_IN[0]), str(SIGN_IN[1]), "click", "1", "mousemove", "1000", "20")
         if drawing.poll(lambda: opened(log) or not drawing.tour_shown(screen.shot()), 3):
@@ -308,7 +310,7 @@ def open_first_page(screen, session, home, log, name):
     """The signed-in first project's first page, past its tutorials and tooltips; answers the settled page."""
     sign_in_with_first_project(screen, session, home, log, name)
     drawing.open_first_page(screen, session, name, time.monotonic() + 60)
-    if drawing.close_tutorials(screen, screen.shot, name):
+    if not session.tutorials_seen and drawing.close_tutorials(screen, screen.shot, name):
         drawing.dismiss_tooltips(screen, screen.shot, name)
     return drawing.settled_page(screen, name, time.monotonic() + 60)
 

@@ -37,6 +37,7 @@ HEADER_PROBE = (600, 60)  # inside the header strip, between the count and the b
 SETTINGS_CORNERS = ((4, 4), (57, 4), (4, 50), (57, 50))  # the tool strip's accent settings button, off its gear
 ADD_PROJECT = (31, 382)  # the tool strip's add-project button
 HERO = (LIST_LEFT, 120, 666, 500)  # the first page's cell at rest
+LIST_CARD = (LIST_LEFT, 60, LIST_LEFT + 666, 620)  # the project's card: its header strip and its first page
 EDIT_BUTTON = (LIST_LEFT + 635, 79)
 ADD_BUTTON = (LIST_LEFT + 539, 79)
 DUPLICATE_BUTTON = (LIST_LEFT + 492, 79)  # where share stands in mode 0
@@ -241,6 +242,8 @@ def pass_the_tour(screen, shot, process_alive, name, scale=1):
             shot(f"{name}_first_screen")
             first = False
         width = len(shot()[0]) // 3
+        # The button at rest: while the tour comes in it takes no clicks.
+        at_rest(shot, lambda rows: [row[3 * (width - 220):] for row in rows[:int(60 * scale)]], 10)
         # The window takes clicks only once the launch has made it interactive: until then, try again.
         screen.xdotool("mousemove", str(int(width - 35 * scale)), str(int(37 * scale)), "click", "1")
         if poll(lambda: not tour_shown(shot(), scale), 3):
@@ -294,6 +297,9 @@ class Session:
         self.name = name
         # Whether the user comes back to a project of the last launch.
         self.stored_project = bool(project_manifests(home))
+        # Whether this launch reads that the tutorials were seen, so that none come with the first page it opens.
+        state = read_preferences(home).get("appState")
+        self.tutorials_seen = isinstance(state, dict) and state.get("hasSeenPellocModeVideoTutorialView") is True
         os.makedirs(os.path.join(home, "tmp"), exist_ok=True)
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
@@ -386,20 +392,60 @@ def tutorials_shown(rows, left=0, top=0, size=(1024, 768), scale=1):
 
 def tooltip_shown(rows, left=0, top=0):
     """A one-time tooltip of the tool bar: a large accent body under the header bar."""
-    return sum(1 for y in range(top + 80, top + 400, 8) for x in range(left, left + 1024, 8)
-               if is_accent(Screen.pixel(rows, x, y))) > 300
+    return len(tooltip_pixels(rows, left, top)) > 300
+
+
+def tooltip_pixels(rows, left=0, top=0):
+    """The accent pixels of the place under the header bar where the tool bar's tooltips come, one in 8 each way."""
+    return [(x, y) for y in range(top + 80, top + 400, 8) for x in range(left, left + 1024, 8)
+            if is_accent(Screen.pixel(rows, x, y))]
+
+
+def tooltip_centre(rows, left=0, top=0):
+    """How far across the window the shown tooltip's body stands: under the tool it points at."""
+    xs = [x for x, _ in tooltip_pixels(rows, left, top)]
+    return sum(xs) / len(xs) - left if xs else None
+
+
+def at_rest(shot, part, seconds):
+    """Whether what `part` reads off the picture came to rest within `seconds`: the same in two looks in a row, a
+    moment apart, as Screen.stable asks of a whole picture."""
+    looks = []
+
+    def same():
+        looks[:] = looks[-1:] + [part(shot())]
+        return len(looks) == 2 and looks[0] == looks[1]
+    return poll(same, seconds, every=0.3)
+
+
+# The tool bar's tooltips come in a chain once the tutorials have been seen: the tool options' under the pencil, then
+# the new brushes' under the brush tool, the last. Across the window their bodies stand either side of this.
+LAST_TOOLTIP_FROM = 450
 
 
 def dismiss_tooltips(screen, shot, name, left=0, top=0):
     """Once the tutorials have been seen the tool bar's one-time tooltips come one after another; a click on the
-    header bar beside the tools dismisses each."""
+    header bar beside the tools dismisses each once it has come in (while it comes in it takes no clicks). The new
+    brushes' gone, no other follows."""
     deadline = time.monotonic() + 20
     while poll(lambda: tooltip_shown(shot(), left, top), 2):
         check(time.monotonic() < deadline, f"{name}: the tooltips kept coming")
-        shot(f"{name}_tooltip")
+        at_rest(shot, lambda rows: tooltip_pixels(rows, left, top), 5)
+        rows = shot(f"{name}_tooltip")
+        centre = tooltip_centre(rows, left, top)
+        if centre is None:
+            continue
         screen.xdotool("mousemove", str(left + 250), str(top + 30), "click", "1", "mousemove", str(left + 1000),
                        str(top + 700))
-        poll(lambda: not tooltip_shown(shot(), left, top), 2)
+        if centre >= LAST_TOOLTIP_FROM:
+            if poll(lambda: not tooltip_shown(shot(), left, top), 2):
+                return
+            continue
+
+        def gone_or_next():
+            rows = shot()
+            return not tooltip_shown(rows, left, top) or abs(tooltip_centre(rows, left, top) - centre) > 50
+        poll(gone_or_next, 2)
 
 
 def project_manifests(home):
@@ -428,7 +474,12 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
         veiled = is_veiled_home(shot(), left, top)
         screen.xdotool("mousemove", str(left + ADD_PROJECT[0]), str(top + ADD_PROJECT[1]), "click", "1",
                        "mousemove", str(left + 1000), str(top + 20))
-        poll(lambda: is_page_list(shot(), left, top), 3 if veiled else 20)
+        if veiled:
+            poll(lambda: is_page_list(shot(), left, top), 3)
+        else:
+            # The tooltip's veil coming over the home ends the wait too: a page list under it cannot show, and the
+            # next turn's click on the veil is what puts it away.
+            poll(lambda: (lambda rows: is_page_list(rows, left, top) or is_veiled_home(rows, left, top))(shot()), 20)
 
 
 def flick(screen, start, dx):
@@ -473,8 +524,11 @@ def close_tutorials(screen, shot, name, left=0, top=0, size=(1024, 768), scale=1
     shown = lambda: tutorials_shown(shot(), left, top, size, scale)  # noqa: E731
     if not poll(shown, 4):
         return False
+    # Once the scrim beside their card has stopped darkening they have come in and take the click.
+    sides = tutorial_sides(left, top, size, scale)
+    at_rest(shot, lambda rows: [Screen.pixel(rows, x, y) for x, y in sides], 10)
     shot(f"{name}_tutorials")
-    beside = tutorial_sides(left, top, size, scale)[0]
+    beside = sides[0]
     deadline = time.monotonic() + 30
     while shown():
         check(time.monotonic() < deadline, f"{name}: clicks beside the tutorials left them")
@@ -511,8 +565,13 @@ def open_first_page(screen, session, name, deadline):
                            "600", "450")
             poll(lambda: not bubble_shown(screen.shot()), 20)
             continue
+        # The list at rest: while it slides it takes no clicks.
+        rows = screen.stable(deadline, lambda r: is_page_list(r) or bubble_shown(r), box=LIST_CARD,
+                             step=f"{name}: the page list")
+        if bubble_shown(rows):
+            continue
         clicked = True
-        screen.shot(f"{name}_page_list")
+        screen.keep(rows, f"{name}_page_list")
         screen.xdotool("mousemove", str(CENTRE[0]), str(CENTRE[1]), "click", "1")
         # The window takes clicks only once the launch has made it interactive: until then, try again.
         if poll(lambda: not is_page_list(screen.shot()), 3):
@@ -534,7 +593,7 @@ def enter_first_page(screen, session, name):
     alive = lambda: session.process.poll() is None  # noqa: E731
     make_first_project(screen, screen.shot, alive, name, stored=session.stored_project)
     open_first_page(screen, session, name, deadline)
-    if close_tutorials(screen, screen.shot, name):
+    if not session.tutorials_seen and close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
     return settled_page(screen, name, deadline)
 
@@ -1051,11 +1110,24 @@ def scenario(executable, display, png_dir, home):
         session.close()
 
 
+def preferences_path(home):
+    return os.path.join(home, "data", "pelloc", "Library", "Preferences", "com.voruza.pelloc.plist")
+
+
+def read_preferences(home):
+    """The user's preferences as the next launch reads them; none before the first."""
+    try:
+        with open(preferences_path(home), "rb") as f:
+            values = plistlib.load(f)
+    except FileNotFoundError:
+        return {}
+    return values if isinstance(values, dict) else {}
+
+
 def write_preferences(home, values):
     """The user's preferences, as the program reads them at launch."""
-    folder = os.path.join(home, "data", "pelloc", "Library", "Preferences")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "com.voruza.pelloc.plist"), "wb") as f:
+    os.makedirs(os.path.dirname(preferences_path(home)), exist_ok=True)
+    with open(preferences_path(home), "wb") as f:
         plistlib.dump(values, f)
 
 

@@ -27,6 +27,7 @@ from desktop_input import dark, read_png  # noqa: E402
 check = drawing.check
 PEN_SETTINGS = (899, 36)  # the header bar's pen settings button: a pencil, struck through while no pen is in
 SET_UP = (847, 431)  # the pen settings' "Set up" row, under the pen's rows
+SET_UP_ENDS = ((700, 431), (990, 431))  # that row's white either side of its text
 ALERT_CANCEL, ALERT_OK, ALERT_ONE = 444, 579, 511  # across: a two-button alert's buttons, or its one button
 ALERT_COLUMN = 383  # down an alert's box, left of its texts; the box stands in the window's middle
 WIZARD_NEXT, WIZARD_DONE, LINK_PEN = (720, 617), (737, 152), (511, 544)
@@ -163,15 +164,17 @@ def copy_locally(screen, display, at, name):
 def open_page(screen, session, cell, name):
     """Closes the open page and opens the page list's cell at `cell`."""
     screen.xdotool("mousemove", "40", "34", "click", "1", "mousemove", "1000", "700")
-    drawing.wait_for(lambda: drawing.is_page_list(screen.shot()), 30, f"{name}: Close brought no page list")
+    # The list at rest: while the page shrinks back into it, it takes no clicks.
+    screen.stable(time.monotonic() + 30, drawing.is_page_list, box=drawing.LIST_CARD,
+                  step=f"{name}: the page list after Close")
     deadline = time.monotonic() + 60
     while drawing.is_page_list(screen.shot()):
         check(time.monotonic() < deadline, f"{name}: a click on the page's cell opened nothing" + session.ending())
         screen.xdotool("mousemove", str(cell[0]), str(cell[1]), "click", "1", "mousemove", "1000", "20")
         drawing.poll(lambda: not drawing.is_page_list(screen.shot()), 3)
-    drawing.close_tutorials(screen, screen.shot, name)
-    return screen.stable(deadline, lambda r: not drawing.is_page_list(r) and not drawing.loading(r) and
-                         not drawing.tutorials_shown(r))
+    # The tutorials came with the first page and were closed there: none are looked for, and any that came would be
+    # closed once they show.
+    return drawing.settled_page(screen, name, deadline)
 
 
 def bar_shown(rows):
@@ -278,14 +281,18 @@ def picture_difference(saved, clipping):
     return (total / count if count else 255), marked_saved, marked_clip
 
 
+def settings_shown(rows):
+    """The pen settings under their button: the "Set up" row white at both its ends (the dimmed page is not)."""
+    return all(drawing.is_white(drawing.Screen.pixel(rows, x, y)) for x, y in SET_UP_ENDS)
+
+
 def link_the_pen(screen, session, service):
     """The pen settings' "Set up" opens the pen's set-up; past its colour, name and writing style, "Link Pen" asks
     to link the pen to the account's mail, Yes registers the pen with the clipboard, and Done closes it."""
-    for _ in range(5):
-        screen.xdotool("mousemove", str(PEN_SETTINGS[0]), str(PEN_SETTINGS[1]), "click", "1", "mousemove", "1000",
-                       "700")
-        if drawing.poll(lambda: drawing.is_white(drawing.Screen.pixel(screen.shot(), 847, 431)), 3):
-            break
+    # One click: the page has long taken clicks, and a second one on the button would put the settings away.
+    screen.xdotool("mousemove", str(PEN_SETTINGS[0]), str(PEN_SETTINGS[1]), "click", "1", "mousemove", "1000", "700")
+    drawing.wait_for(lambda: settings_shown(screen.shot()), 20, "the pen settings button opened no settings" +
+                     session.ending())
     screen.shot("clip_pen_settings")
     screen.xdotool("mousemove", str(SET_UP[0]), str(SET_UP[1]), "click", "1", "mousemove", "1000", "700")
     wizard = wizard_shown
@@ -299,8 +306,14 @@ def link_the_pen(screen, session, service):
     screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
     screen.shot("clip_setup_link")
     registrations = lambda: [r for r in clipboard_requests(service) if ";create=false" not in r["headers"].get("x-device-id", "")]  # noqa: E731
-    screen.xdotool("mousemove", str(LINK_PEN[0]), str(LINK_PEN[1]), "click", "1", "mousemove", "1000", "700")
-    drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "Link Pen asked nothing")
+    # A page that has just slid in may look at rest a moment before it takes clicks: until the question comes, click
+    # again (a click beside an alert does nothing).
+    for _ in range(4):
+        screen.xdotool("mousemove", str(LINK_PEN[0]), str(LINK_PEN[1]), "click", "1", "mousemove", "1000", "700")
+        if drawing.poll(lambda: alert_over_wizard(screen.shot()), 5):
+            break
+    else:
+        raise drawing.Failure("Link Pen asked nothing" + session.ending())
     screen.shot("clip_setup_confirm")
     check(not registrations(), "the pen was registered before Yes")
     answer_alert(screen, ALERT_OK)

@@ -285,10 +285,9 @@ def home_at(run, fit):
     run.until(fit, cell, lambda r: is_list(fit, r), f"the grid's cell at {name}")
     # The settings beside the strip.
     listed = run.settle(lambda r: is_list(fit, r), f"the page list after the grid at {name}")
-    run.click(fit, SETTINGS)
-    drawing.wait_for(lambda: not drawing.is_white(fit.pixel(run.window.shot(), (800, 60))) and
-                     drawing.is_white(fit.pixel(run.window.shot(), (200, 300))), 20,
-                     f"the settings did not open at {name}" + run.session.ending())
+    # The list back from the grid may show a moment before it takes clicks again.
+    run.until(fit, SETTINGS, lambda r: not drawing.is_white(fit.pixel(r, (800, 60))) and
+              drawing.is_white(fit.pixel(r, (200, 300))), f"opening the settings at {name}")
     rows = run.settle(lambda r: drawing.is_white(fit.pixel(r, (200, 300))) and
                       not drawing.is_white(fit.pixel(r, (800, 60))), f"the settings at {name}")
     run.compare(fit, "settings", rows, fit.size == DESIGN)
