@@ -31,6 +31,7 @@ SET_UP_ENDS = ((700, 431), (990, 431))  # that row's white either side of its te
 ALERT_CANCEL, ALERT_OK, ALERT_ONE = 444, 579, 511  # across: a two-button alert's buttons, or its one button
 ALERT_COLUMN = 383  # down an alert's box, left of its texts; the box stands in the window's middle
 WIZARD_NEXT, WIZARD_DONE, LINK_PEN = (720, 617), (737, 152), (511, 544)
+WIZARD_DOTS = ((488, 504, 520, 536), 617)  # across and down: the set-up's page dots
 IMAGE_DONE = (751, 716)  # "Done" of the image bar a placed picture brings
 IMAGE_BAR = (480, 730)  # inside that bar, under its slider
 SECOND_PAGE, THIRD_PAGE = (345, 700), (678, 700)  # the page list's small cells under the first page
@@ -146,6 +147,15 @@ def alert_shown(rows):
 def wizard_shown(rows):
     """The pen's set-up, white in the middle, over the dimmed page."""
     return drawing.is_white(drawing.Screen.pixel(rows, 300, 560)) and max(drawing.Screen.pixel(rows, 100, 600)) < 220
+
+
+def wizard_page(rows):
+    """Which of the set-up's four pages shows, by its page dots: the light one is the page's own; None when the dots
+    are not all there (dimmed, or no set-up)."""
+    dots = [drawing.Screen.pixel(rows, x, WIZARD_DOTS[1]) for x in WIZARD_DOTS[0]]
+    light = [i for i, p in enumerate(dots) if min(p) >= 230]
+    return light[0] if len(light) == 1 and all(150 <= min(p) <= 190 for i, p in enumerate(dots) if i != light[0]) \
+        else None
 
 
 def alert_over_wizard(rows):
@@ -298,12 +308,20 @@ def link_the_pen(screen, session, service):
     wizard = wizard_shown
     drawing.wait_for(lambda: wizard(screen.shot()), 20, "Set up opened no set-up" + session.ending())
     for page in range(3):  # colour, name, writing style
-        before = screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
+        screen.stable(time.monotonic() + 20, lambda r, page=page: wizard(r) and wizard_page(r) == page,
+                      (256, 176, 768, 640), step=f"the set-up's page {page}")
         screen.shot(f"clip_setup_{page}")
-        screen.xdotool("mousemove", str(WIZARD_NEXT[0]), str(WIZARD_NEXT[1]), "click", "1", "mousemove", "1000",
-                       "700")
-        drawing.wait_for(lambda: screen.shot() != before, 10, f"Next left the set-up's page {page}")
-    screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
+        # By the page dots, not by any change of the screen, which may come without Next having been taken: a page
+        # that has just slid in can look at rest a moment before it takes clicks. Then Next is clicked again.
+        for _ in range(3):
+            screen.xdotool("mousemove", str(WIZARD_NEXT[0]), str(WIZARD_NEXT[1]), "click", "1", "mousemove", "1000",
+                           "700")
+            if drawing.poll(lambda: wizard_page(screen.shot()) != page, 4):
+                break
+        now = wizard_page(screen.shot())
+        check(now in (page, page + 1), f"Next on the set-up's page {page} led to its page {now}")
+    screen.stable(time.monotonic() + 20, lambda r: wizard(r) and wizard_page(r) == 3, (256, 176, 768, 640),
+                  step="the set-up's link page")
     screen.shot("clip_setup_link")
     registrations = lambda: [r for r in clipboard_requests(service) if ";create=false" not in r["headers"].get("x-device-id", "")]  # noqa: E731
     # A page that has just slid in may look at rest a moment before it takes clicks: until the question comes, click
