@@ -101,11 +101,11 @@ protected:
     }
     template <class Start> Outcome await(Start start)
     {
-        std::promise<Outcome> done;
-        start([&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-            done.set_value({result, error});
+        Handed<Outcome> done;
+        start([hand = done.hand()](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+            hand({result, error});
         });
-        return done.get_future().get();
+        return done.take().value_or(Outcome{});
     }
     Outcome describe(const std::string& href, const std::string& out)
     {
@@ -214,12 +214,14 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     auto upload = VoruzaStorageResourceItem::create();
     upload->setData(ns::Data::fromString(*ns::JSONSerialization::dataWithJSONObject(*manifest)));
 
-    std::promise<std::pair<VoruzaImageSession::ResourcePtr, ns::ErrorPtr>> done;
+    Handed<std::pair<VoruzaImageSession::ResourcePtr, ns::ErrorPtr>> done;
     session->updatePSD("/files/ours.psd", upload, "/assets/psd/77", false, 4, nullptr,
-                       [&done](const auto& resource, const ns::ErrorPtr& error) {
-                           done.set_value({resource, error});
+                       [hand = done.hand()](const auto& resource, const ns::ErrorPtr& error) {
+                           hand({resource, error});
                        });
-    auto [updated, error] = done.get_future().get();
+    auto answered = done.take();
+    ASSERT_TRUE(answered);
+    auto [updated, error] = *answered;
     ASSERT_TRUE(updated) << detailsOf(error);
     ASSERT_TRUE(storage.storedFile("/files/ours.psd"));
     writeFile(dir / "ours.psd", *storage.storedFile("/files/ours.psd"));
@@ -233,10 +235,10 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     EXPECT_EQ(read->etag(), updated->etag());
     EXPECT_NE(read->data()->toString().find("\"Ours B\""), std::string::npos);
     read->setEtag(std::string("stale"));
-    std::promise<ns::ErrorPtr> refused;
+    Handed<ns::ErrorPtr> refused;
     session->updatePSD("/files/ours.psd", read, "/assets/psd/77", false, 4, nullptr,
-                       [&refused](const auto&, const ns::ErrorPtr& e) { refused.set_value(e); });
-    auto refusal = refused.get_future().get();
+                       [hand = refused.hand()](const auto&, const ns::ErrorPtr& e) { hand(e); });
+    auto refusal = refused.take().value_or(nullptr);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(service.requestsTo("manifest").back().headers.at("if-match"), "stale");
 
@@ -244,18 +246,20 @@ TEST_F(ImageServiceServerTest, AManifestPutRebuildsThePSDInStorage)
     const std::string kept = *storage.storedFile("/files/ours.psd");
     auto plain = VoruzaStorageResourceItem::create();
     plain->setData(ns::Data::fromString(*ns::JSONSerialization::dataWithJSONObject(*manifest)));
-    std::promise<ns::ErrorPtr> conflicted;
+    Handed<ns::ErrorPtr> conflicted;
     session->updatePSD("/files/ours.psd", plain, "/assets/psd/77", false, 4, nullptr,
-                       [&conflicted](const auto&, const ns::ErrorPtr& e) { conflicted.set_value(e); });
-    ASSERT_TRUE(conflicted.get_future().get());
+                       [hand = conflicted.hand()](const auto&, const ns::ErrorPtr& e) { hand(e); });
+    ASSERT_TRUE(conflicted.take().value_or(nullptr));
     EXPECT_FALSE(service.requestsTo("manifest").back().headers.count("if-match"));
     EXPECT_EQ(storage.storedFile("/files/ours.psd"), std::optional<std::string>(kept));
 
     // A name with a space is kept under its path as sent, where storage's own GET of that file looks.
-    std::promise<ns::ErrorPtr> spaced;
+    Handed<ns::ErrorPtr> spaced;
     session->updatePSD("/files/our copy.psd", plain, "/assets/psd/77", false, 4, nullptr,
-                       [&spaced](const auto&, const ns::ErrorPtr& e) { spaced.set_value(e); });
-    const ns::ErrorPtr spacedError = spaced.get_future().get();
+                       [hand = spaced.hand()](const auto&, const ns::ErrorPtr& e) { hand(e); });
+    auto spacedAnswer = spaced.take();
+    ASSERT_TRUE(spacedAnswer);
+    const ns::ErrorPtr spacedError = *spacedAnswer;
     EXPECT_FALSE(spacedError) << detailsOf(spacedError);
     EXPECT_TRUE(storage.storedFile("/files/our%20copy.psd"));
     EXPECT_FALSE(storage.storedFile("/files/our copy.psd"));
@@ -303,19 +307,15 @@ TEST_F(ImageServiceServerTest, HeldAnswersWaitForTheTest)
     auto output = VoruzaImageOutputParameters::create();
     output->disposition = 1;
     output->path = dir / "held.json";
-    // Shared with the completion, which may come after an early return.
-    auto done = std::make_shared<std::promise<Outcome>>();
-    auto answered = done->get_future();
+    Handed<Outcome> done;
     session->describePSD(stored("files/im.psd"), ns::Value(), output, 4, nullptr,
-                         [done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                             done->set_value({result, error});
+                         [hand = done.hand()](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             hand({result, error});
                          });
-    ASSERT_TRUE(service.waitUntilHeld());
-    EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered while held";
+    EXPECT_TRUE(service.waitUntilHeld());
+    EXPECT_FALSE(done.isHanded()) << "answered while held";
     service.release();
-    // A liveness bound, far above the expected.
-    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    auto outcome = answered.get();
+    auto outcome = done.take().value_or(Outcome{});
     EXPECT_TRUE(outcome.result) << detailsOf(outcome.error);
 }
 
@@ -352,10 +352,11 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
     auto output = VoruzaImageOutputParameters::create();
     output->disposition = 1;
     output->path = dir / "out.png";
-    std::promise<ns::ErrorPtr> done;
-    session->autoTone(image, false, false, output, 4, nullptr,
-                      [&done](const VoruzaImageOperation::Ptr&, const ns::ErrorPtr& error) { done.set_value(error); });
-    auto error = done.get_future().get();
+    Handed<ns::ErrorPtr> done;
+    session->autoTone(
+        image, false, false, output, 4, nullptr,
+        [hand = done.hand()](const VoruzaImageOperation::Ptr&, const ns::ErrorPtr& error) { hand(error); });
+    auto error = done.take().value_or(nullptr);
     ASSERT_TRUE(error);
     // A network failure whose cause is the URL layer's refusal of the certificate.
     EXPECT_EQ(error->domain(), VoruzaNetworkErrorDomain);

@@ -100,15 +100,15 @@ protected:
         output->disposition = 1;
         output->path = out;
         operation.outputDispositions["image"] = output;
-        std::promise<Outcome> done;
-        auto request =
-            session->performImageOperation("autotone", operation, 4, nullptr,
-                                           [&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                                               done.set_value({result, error, std::this_thread::get_id()});
-                                           });
+        Handed<Outcome> done;
+        auto request = session->performImageOperation(
+            "autotone", operation, 4, nullptr,
+            [hand = done.hand()](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                hand({result, error, std::this_thread::get_id()});
+            });
         if (returnedRequest)
             *returnedRequest = bool(request);
-        return done.get_future().get();
+        return done.take().value_or(Outcome{});
     }
     void answerManifest(const httplib::Request& req, httplib::Response& res)
     {
@@ -423,9 +423,9 @@ TEST_F(ImageSessionTest, ManifestReadsAndUpdates)
     auto session = VoruzaImageSession::sessionForCloudEndpoint(nullptr);
     ASSERT_TRUE(session);
     auto await = [](auto start) {
-        std::promise<std::pair<Resource, ns::ErrorPtr>> done;
-        start([&done](const Resource& resource, const ns::ErrorPtr& error) { done.set_value({resource, error}); });
-        return done.get_future().get();
+        Handed<std::pair<Resource, ns::ErrorPtr>> done;
+        start([hand = done.hand()](const Resource& resource, const ns::ErrorPtr& error) { hand({resource, error}); });
+        return done.take().value_or(std::pair<Resource, ns::ErrorPtr>{});
     };
     auto read = [&](const Resource& resource) {
         return await([&](auto handler) {
@@ -758,11 +758,11 @@ TEST_F(ImageSessionTest, OperationsAndTheirDocuments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::size_t sent = documents.size();
-        std::promise<Outcome> done;
-        c.start([&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-            done.set_value({result, error, std::this_thread::get_id()});
+        Handed<Outcome> done;
+        c.start([hand = done.hand()](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+            hand({result, error, std::this_thread::get_id()});
         });
-        Outcome outcome = done.get_future().get();
+        Outcome outcome = done.take().value_or(Outcome{});
         EXPECT_NE(outcome.thread, std::this_thread::get_id());
         if (c.path.empty()) {
             ASSERT_TRUE(outcome.error);
@@ -842,12 +842,12 @@ TEST_F(ImageSessionTest, DescribesAnImageMagickPSD)
     auto output = VoruzaImageOutputParameters::create();
     output->disposition = 1;
     output->path = dir / "preview.json";
-    std::promise<Outcome> done;
+    Handed<Outcome> done;
     session->describePSD(psd, ns::Value(), output, 4, nullptr,
-                         [&done](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
-                             done.set_value({result, error, std::this_thread::get_id()});
+                         [hand = done.hand()](const VoruzaImageOperation::Ptr& result, const ns::ErrorPtr& error) {
+                             hand({result, error, std::this_thread::get_id()});
                          });
-    Outcome outcome = done.get_future().get();
+    Outcome outcome = done.take().value_or(Outcome{});
     ASSERT_TRUE(outcome.result) << detailsOf(outcome.error);
     EXPECT_EQ(readFile(dir / "preview.json"), readFile(work + "/preview.json"));
     ns::ErrorPtr error;

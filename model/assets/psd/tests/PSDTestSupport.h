@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +40,32 @@ inline std::string detailsOf(const ns::ErrorPtr& error)
             return *text;
     return error->description();
 }
+
+// A value one completion hands over, from whichever thread. The promise is shared with the completion, so a test
+// that stopped waiting leaves nothing behind for it to write into.
+template <class T> class Handed {
+public:
+    // The completion's side: hands the value over, once.
+    std::function<void(T)> hand() const
+    {
+        return [promise = promise_](T value) { promise->set_value(std::move(value)); };
+    }
+    bool isHanded() const { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // The value, or none (with a failure said) when it did not come within 20 s of wall clock: a liveness bound,
+    // far above the expected.
+    std::optional<T> take()
+    {
+        if (future_.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "no answer within 20 s";
+            return std::nullopt;
+        }
+        return future_.get();
+    }
+
+private:
+    std::shared_ptr<std::promise<T>> promise_ = std::make_shared<std::promise<T>>();
+    std::future<T> future_ = promise_->get_future();
+};
 
 inline void writeFile(const std::string& path, const std::string& text)
 {
