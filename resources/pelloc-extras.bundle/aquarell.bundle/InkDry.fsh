@@ -26,20 +26,26 @@ const float kMaxShift = 0.9;
 // as a linear filter would.
 vec4 c00, c10, c01, c11;
 vec2 origin;
-vec4 flowAt(vec2 point)
+vec2 weights(vec2 point)
 {
-    vec2 f = point * 0.5 - 0.5 - origin;
-    return mix(mix(c00, c10, f.x), mix(c01, c11, f.x), f.y);
+    return point * 0.5 - 0.5 - origin;
 }
 // How far the water carries pigment across a face between two pixels, in pixels per step, read at the face
 // itself: both pixels beside it reckon the same value, and where the water parts (the middle of a spreading
 // stroke) the faces there carry almost nothing either way, as a velocity read at the pixels' centres would not.
 // A thin film carries little: pigment comes to rest before the paper dries under it, so the drying front leaves
-// no spots behind.
-vec2 carried(vec2 face)
+// no spots behind. Across the faces of constant x, the velocity's x; across the others, its y.
+float carriedX(vec2 face)
 {
-    vec4 flow = flowAt(face);
-    return flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
+    vec2 f = weights(face);
+    vec2 flow = mix(mix(c00.xz, c10.xz, f.x), mix(c01.xz, c11.xz, f.x), f.y);
+    return flow.x * u_length_scale * smoothstep(0.1, 0.8, flow.y);
+}
+float carriedY(vec2 face)
+{
+    vec2 f = weights(face);
+    vec2 flow = mix(mix(c00.yz, c10.yz, f.x), mix(c01.yz, c11.yz, f.x), f.y);
+    return flow.x * u_length_scale * smoothstep(0.1, 0.8, flow.y);
 }
 void main()
 {
@@ -55,7 +61,8 @@ void main()
     origin = vec2(o);
     vec2 c = vec2(p);
     vec2 uv = (c + 0.5) / vec2(size);
-    float water = flowAt(c + 0.5).z;
+    vec2 f = weights(c + 0.5);
+    float water = mix(mix(c00.z, c10.z, f.x), mix(c01.z, c11.z, f.x), f.y);
     vec4 pigment = texelFetch(s_pppp, p, 0);
     vec4 layer = fragColor;
     vec4 shares = vec4(0.0);
@@ -68,8 +75,8 @@ void main()
         lift = -1.0;
     } else {
         // Towards +x, -x, +y, -y, from the velocities across the pixel's faces.
-        float xp = carried(c + vec2(1.0, 0.5)).x, xm = carried(c + vec2(0.0, 0.5)).x;
-        float yp = carried(c + vec2(0.5, 1.0)).y, ym = carried(c + vec2(0.5, 0.0)).y;
+        float xp = carriedX(c + vec2(1.0, 0.5)), xm = carriedX(c + vec2(0.0, 0.5));
+        float yp = carriedY(c + vec2(0.5, 1.0)), ym = carriedY(c + vec2(0.5, 0.0));
         shares = vec4(max(xp, 0.0), max(-xm, 0.0), max(yp, 0.0), max(-ym, 0.0));
         if (p.x + 1 >= size.x) shares.x = 0.0;
         if (p.x == 0) shares.y = 0.0;
