@@ -6,6 +6,7 @@
 #include "platform/gl/GL.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace aql {
@@ -23,11 +24,8 @@ struct Programs {
     Shader draw{"DrawShader"};
     Shader stampWater{"StampWaterShader"};
     Shader stampPigment{"StampPigmentShader"};
-    Shader collide0{"LBM1Shader_collide0_block_seep"};
-    Shader collide1{"LBM1Shader_collide1"};
-    Shader collide2{"LBM1Shader_collide2"};
-    Shader prop1{"LBM2Shader_prop1"};
-    Shader prop2{"LBM2Shader_prop2"};
+    Shader collide{"LBM1Shader_collide"};
+    Shader prop{"LBM2Shader_prop"};
     Shader velDen{"LBM2Shader_velDen"};
     Shader inkFlow{"InkFlowShader"};
     Shader inkDry{"InkDryShader"};
@@ -39,8 +37,8 @@ struct Programs {
 struct ProgramsDropper {
     void operator()(Programs* p) const
     {
-        for (Shader* shader : {&p->draw, &p->stampWater, &p->stampPigment, &p->collide0, &p->collide1, &p->collide2,
-                               &p->prop1, &p->prop2, &p->velDen, &p->inkFlow, &p->inkDry}) {
+        for (Shader* shader :
+             {&p->draw, &p->stampWater, &p->stampPigment, &p->collide, &p->prop, &p->velDen, &p->inkFlow, &p->inkDry}) {
             shader->forgetNames();
         }
         delete p;
@@ -82,6 +80,28 @@ void runPass(Shader& shader, const Surface& output)
     runPass(shader, output.framebuffer, output.width, output.height);
 }
 
+// The most targets a pass writes.
+constexpr int kMaxTargets = 3;
+
+// A pass that writes several targets at once, through `framebuffer` with them as its colour attachments.
+void runPass(Shader& shader, unsigned framebuffer, std::initializer_list<const Surface*> outputs)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLenum buffers[kMaxTargets] = {};
+    int n = 0;
+    for (const Surface* output : outputs) {
+        buffers[n] = GLenum(GL_COLOR_ATTACHMENT0 + n);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[n], GL_TEXTURE_2D, output->texture, 0);
+        ++n;
+    }
+    for (int i = n; i < kMaxTargets; ++i) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, 0, 0);
+    }
+    glDrawBuffers(n, buffers);
+    const Surface& first = **outputs.begin();
+    runPass(shader, framebuffer, first.width, first.height);
+}
+
 // The share group the simulation's GL objects were made in: programs and grid are made again, never deleted,
 // when the current context belongs to another one (each test's factory makes a share group of its own).
 std::weak_ptr<gles::ShareGroup>& builtIn()
@@ -113,7 +133,7 @@ void Aquarell2::init()
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
         flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = lift_ = Surface();
-        dryFramebuffer_ = 0;
+        targetsFramebuffer_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
         brushIndex_ = -1;
@@ -128,11 +148,8 @@ void Aquarell2::init()
     p.draw.compileAndLinkFromFiles("GPGPU.vsh", "Draw.fsh");
     p.stampWater.compileAndLinkFromFiles("GPGPU.vsh", "Stamp_water.fsh");
     p.stampPigment.compileAndLinkFromFiles("GPGPU.vsh", "Stamp_pigment.fsh");
-    p.collide0.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide0_block_seep.fsh");
-    p.collide1.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide1.fsh");
-    p.collide2.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide2.fsh");
-    p.prop1.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop1.fsh");
-    p.prop2.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop2.fsh");
+    p.collide.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide.fsh");
+    p.prop.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop.fsh");
     p.velDen.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-velDen.fsh");
     p.inkFlow.compileAndLinkFromFiles("GPGPU.vsh", "InkFlow.fsh");
     p.inkDry.compileAndLinkFromFiles("GPGPU.vsh", "InkDry.fsh");
@@ -155,13 +172,7 @@ void Aquarell2::create(int width, int height, int brush)
     // Full floats: the transport reads back exactly the shares the drying pass reckoned.
     shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
     lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
-    glGenFramebuffers(1, &dryFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, dryFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, shares_.texture, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, lift_.texture, 0);
-    const GLenum outputs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    glDrawBuffers(3, outputs);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGenFramebuffers(1, &targetsFramebuffer_);
     paper_ = Surface(std::string("paper2.png"));
     checker_ = Surface(std::string("checker.png"));
     const std::vector<std::uint8_t> disorder =
@@ -225,9 +236,9 @@ void Aquarell2::destroy()
     for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &lift_}) {
         s->release();
     }
-    if (dryFramebuffer_) {
-        glDeleteFramebuffers(1, &dryFramebuffer_);
-        dryFramebuffer_ = 0;
+    if (targetsFramebuffer_) {
+        glDeleteFramebuffers(1, &targetsFramebuffer_);
+        targetsFramebuffer_ = 0;
     }
     for (Slab* s : {&dist1_, &dist2_, &pigment_}) {
         s->release();
@@ -271,41 +282,27 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
         s.setUniformFloat("u_texel2FragCoord", t[0], t[1]);
     };
 
-    // 1. Blocking, seeping and the rest population.
-    p.collide0.use();
-    p.collide0.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.collide0.bindTexture2D(pigment_.front.texture, 1, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.collide0.bindTexture2D(target.texture, 2, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.collide0.bindTexture2D(disorder_.texture, 3, "s_disorder", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.collide0, dist1_.front);
-    runPass(p.collide0, block_);
-    // 2, 3. Collision.
-    p.collide1.use();
-    p.collide1.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.collide1, dist1_.front);
-    runPass(p.collide1, dist1_.back);
-    p.collide2.use();
-    p.collide2.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.collide2, dist1_.front);
-    runPass(p.collide2, dist2_.back);
+    // 1. Blocking, seeping and collision.
+    p.collide.use();
+    p.collide.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide.bindTexture2D(pigment_.front.texture, 1, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide.bindTexture2D(target.texture, 2, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide.bindTexture2D(disorder_.texture, 3, "s_disorder", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.collide, dist1_.front);
+    runPass(p.collide, targetsFramebuffer_, {&block_, &dist1_.back, &dist2_.back});
     dist1_.swap();
     dist2_.swap();
-    // 4, 5. Propagation.
-    p.prop1.use();
-    p.prop1.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.prop1.bindTexture2D(dist1_.front.texture, 1, "s_dist1", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.prop1, dist1_.front);
-    p.prop1.setUniformFloat("u_Evap_b", 10.5f * dt);
-    runPass(p.prop1, dist1_.back);
-    p.prop2.use();
-    p.prop2.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.prop2.bindTexture2D(dist2_.front.texture, 1, "s_dist2", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uniformTexel(p.prop2, dist2_.front);
-    p.prop2.setUniformFloat("u_Evap_b", 10.5f * dt);
-    runPass(p.prop2, dist2_.back);
+    // 2. Propagation.
+    p.prop.use();
+    p.prop.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.prop.bindTexture2D(dist1_.front.texture, 1, "s_dist1", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.prop.bindTexture2D(dist2_.front.texture, 2, "s_dist2", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uniformTexel(p.prop, dist1_.front);
+    p.prop.setUniformFloat("u_Evap_b", 10.5f * dt);
+    runPass(p.prop, targetsFramebuffer_, {&dist1_.back, &dist2_.back});
     dist1_.swap();
     dist2_.swap();
-    // 6. Velocity, density and evaporation.
+    // 3. Velocity, density and evaporation.
     p.velDen.use();
     p.velDen.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.velDen.bindTexture2D(dist1_.front.texture, 1, "s_dist1", GL_NEAREST, GL_CLAMP_TO_EDGE);
@@ -314,7 +311,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.velDen.setUniformFloat("u_Evap", evap);
     runPass(p.velDen, flow_);
     pigment_.swap();
-    // 7. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
+    // 4. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
     p.inkDry.use();
     p.inkDry.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
     p.inkDry.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
@@ -323,12 +320,10 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkDry.setUniformFloat("u_paperWeight", paperWeight);
     p.inkDry.setUniformFloat("u_rewetting", rewetting);
     p.inkDry.setUniformFloat("u_length_scale", g);
-    glBindFramebuffer(GL_FRAMEBUFFER, dryFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-    runPass(p.inkDry, dryFramebuffer_, target.width, target.height);
+    runPass(p.inkDry, targetsFramebuffer_, {&target, &shares_, &lift_});
     // The layer stays attached only for the pass: its owner may delete it.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    // 8. The rest moves with the water.
+    // 5. The rest moves with the water.
     p.inkFlow.use();
     p.inkFlow.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);

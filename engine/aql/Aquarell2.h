@@ -85,8 +85,8 @@ private:
     // What the drying pass decides for each pixel and the transport reads: the shares of its pigment sent to
     // each neighbour, and whether it settled or how much of the layer lifted.
     Surface shares_, lift_;
-    // The drying pass's targets: the layer it dries into (attached for the pass), the shares and the lift.
-    unsigned dryFramebuffer_ = 0;
+    // The framebuffer of the passes that write more than one target, attached for each pass.
+    unsigned targetsFramebuffer_ = 0;
     int brushIndex_ = -1;
     int width_ = 0, height_ = 0;
     Eigen::Vector2f penPosition_{0, 0};

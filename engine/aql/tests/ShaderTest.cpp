@@ -60,7 +60,7 @@ TEST_F(ShaderTest, MissingFragmentFileLeavesNoProgramAndSettersSayNotInTheProgra
 TEST_F(ShaderTest, SettersCheckTheUniformType)
 {
     aql::Shader shader("Prop");
-    shader.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop1.fsh");
+    shader.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-prop.fsh");
     ASSERT_NE(shader.program(), 0u);
     shader.use();
     Captured log;
@@ -87,8 +87,8 @@ TEST_F(ShaderTest, SettersCheckTheUniformType)
 TEST_F(ShaderTest, UseRemembersOnlyAnotherProgram)
 {
     aql::Shader a("A"), b("B");
-    a.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide1.fsh");
-    b.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide2.fsh");
+    a.compileAndLinkFromFiles("GPGPU.vsh", "LBM1-collide.fsh");
+    b.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-velDen.fsh");
     glUseProgram(b.program());
     a.use();
     a.use(); // already current: still remembers B
@@ -102,9 +102,8 @@ TEST_F(ShaderTest, UseRemembersOnlyAnotherProgram)
 TEST_F(ShaderTest, EveryProgramOfTheBundleLinks)
 {
     Captured log;
-    for (const char* file :
-         {"Draw.fsh", "Stamp_water.fsh", "Stamp_pigment.fsh", "LBM1-collide0_block_seep.fsh", "LBM1-collide1.fsh",
-          "LBM1-collide2.fsh", "LBM2-prop1.fsh", "LBM2-prop2.fsh", "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh"}) {
+    for (const char* file : {"Draw.fsh", "Stamp_water.fsh", "Stamp_pigment.fsh", "LBM1-collide.fsh", "LBM2-prop.fsh",
+                             "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh"}) {
         aql::Shader shader(file);
         shader.bindAttribLocation(0, "aPosition");
         shader.compileAndLinkFromFiles("GPGPU.vsh", file);

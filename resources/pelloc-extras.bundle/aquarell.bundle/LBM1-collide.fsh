@@ -1,15 +1,19 @@
 #version 300 es
-// Per cell: x how much of the water arriving here bounces back (wet paper slows it a little by its fibres and
-// by thick pigment, dry paper stops it unless enough water stands next to it to seep in, more easily along
-// the felt and less where paint has dried), y how exposed the cell is at the edge of the wet area (edges
-// evaporate faster), z the rest population after collision, w the water.
+// Collision, and what streaming needs of each cell. The first target per cell: x how much of the water arriving here
+// bounces back (wet paper slows it a little by its fibres and by thick pigment, dry paper stops it unless enough water
+// stands next to it to seep in, more easily along the felt and less where paint has dried), y how exposed the cell is
+// at the edge of the wet area (edges evaporate faster), z the rest population after collision, w the water. The second
+// and third: the distributions along the axes (E, N, W, S) and the diagonals (NE, NW, SW, SE) after collision, which
+// with full relaxation are their equilibrium for the cell's water and velocity.
 precision highp float;
 uniform vec2 u_texel2FragCoord;
 uniform sampler2D s_uvfc;
 uniform sampler2D s_pppp;
 uniform sampler2D s_qqqq;
 uniform sampler2D s_disorder;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
+layout(location = 1) out vec4 fragAxes;
+layout(location = 2) out vec4 fragDiagonals;
 const float kWet = 0.05;
 float waterAt(ivec2 q, ivec2 size)
 {
@@ -52,4 +56,11 @@ void main()
     }
     float rest = (4.0 / 9.0) * h * (1.0 - 1.5 * dot(state.xy, state.xy));
     fragColor = vec4(block, edge, rest, h);
+
+    vec2 u = state.xy;
+    float uu = dot(u, u);
+    vec4 eu = vec4(u.x, u.y, -u.x, -u.y);
+    fragAxes = (1.0 / 9.0) * h * (1.0 + 3.0 * eu + 4.5 * eu * eu - 1.5 * uu);
+    vec4 ed = vec4(u.x + u.y, -u.x + u.y, -u.x - u.y, u.x - u.y);
+    fragDiagonals = (1.0 / 36.0) * h * (1.0 + 3.0 * ed + 4.5 * ed * ed - 1.5 * uu);
 }
