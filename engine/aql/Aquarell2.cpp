@@ -169,8 +169,10 @@ void Aquarell2::create(int width, int height, int brush)
     dist1_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     dist2_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     pigment_ = Slab(width, height, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
-    // Full floats: the transport reads back exactly the shares the drying pass reckoned.
-    shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
+    // Half floats are enough for the shares: a pixel keeps what is left of the same stored shares that its
+    // neighbours take, so nothing is made or lost by their rounding. The lift stays whole, as the transport
+    // undoes with it the layer's lifting to the dot.
+    shares_ = Surface(width, height, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, nullptr);
     lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
     glGenFramebuffers(1, &targetsFramebuffer_);
     paper_ = Surface(std::string("paper2.png"));
