@@ -316,7 +316,6 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     // 4. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
     p.inkDry.use();
     p.inkDry.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
-    p.inkDry.bindTexture2D(block_.texture, 1, "s_block", GL_LINEAR, GL_CLAMP_TO_EDGE);
     p.inkDry.bindTexture2D(paper_.texture, 2, "s_hxxx", GL_LINEAR, GL_CLAMP_TO_EDGE);
     p.inkDry.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkDry.setUniformFloat("u_paperWeight", paperWeight);

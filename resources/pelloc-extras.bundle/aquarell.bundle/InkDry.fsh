@@ -12,7 +12,6 @@ uniform float u_paperWeight;
 uniform float u_rewetting;
 uniform float u_length_scale;
 uniform sampler2D s_uvfc;
-uniform sampler2D s_block;
 uniform sampler2D s_hxxx;
 uniform sampler2D s_pppp;
 layout(location = 0) inout highp vec4 fragColor;
@@ -23,7 +22,7 @@ const float kQuantum = 0.02;
 const float kMaxShift = 0.9;
 // The lattice is coarser than the pigment by the granularity of 2 the medium runs with: every point a pixel
 // reads the water at lies between the same four lattice cells, so those are fetched once and interpolated here
-// as a linear filter would.
+// as a linear filter would. Their fourth channel is the cells' block fraction.
 vec4 c00, c10, c01, c11;
 vec2 origin;
 vec2 weights(vec2 point)
@@ -62,7 +61,8 @@ void main()
     vec2 c = vec2(p);
     vec2 uv = (c + 0.5) / vec2(size);
     vec2 f = weights(c + 0.5);
-    float water = mix(mix(c00.z, c10.z, f.x), mix(c01.z, c11.z, f.x), f.y);
+    vec2 cell = mix(mix(c00.zw, c10.zw, f.x), mix(c01.zw, c11.zw, f.x), f.y);
+    float water = cell.x;
     vec4 pigment = texelFetch(s_pppp, p, 0);
     vec4 layer = fragColor;
     vec4 shares = vec4(0.0);
@@ -86,7 +86,7 @@ void main()
         float total = shares.x + shares.y + shares.z + shares.w;
         shares = total > kMaxShift ? shares * (kMaxShift / total) : shares;
         if (water >= kDry) {
-            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_block, uv).x);
+            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - cell.y);
             if (layer.a < 0.9 && layer.a * lift * 255.0 >= 1.0) {
                 layer *= 1.0 - lift;
             }

@@ -2,7 +2,8 @@
 // Water and velocity from the streamed distributions, less what evaporated in this step (u_Evap of the
 // water level, everywhere it is wet). The water is rounded to a neighbouring half float at random, in
 // proportion to how close it lies, so that a step smaller than the half float's spacing still takes its
-// full share on average instead of being rounded away.
+// full share on average instead of being rounded away. The fourth channel passes on the cell's block fraction,
+// so that the drying pass finds it beside the water it interpolates.
 precision highp float;
 uniform vec2 u_texel2FragCoord;
 uniform float u_Evap;
@@ -51,5 +52,5 @@ void main()
         h = 0.0;
         u = vec2(0.0);
     }
-    fragColor = vec4(u, h, 0.0);
+    fragColor = vec4(u, h, cell.x);
 }
