@@ -29,6 +29,7 @@ struct Programs {
     Shader velDen{"LBM2Shader_velDen"};
     Shader inkFlow{"InkFlowShader"};
     Shader inkDry{"InkDryShader"};
+    Shader paper{"PaperShader"};
     Model quad = Model::QuadModel();
 };
 
@@ -37,8 +38,8 @@ struct Programs {
 struct ProgramsDropper {
     void operator()(Programs* p) const
     {
-        for (Shader* shader :
-             {&p->draw, &p->stampWater, &p->stampPigment, &p->collide, &p->prop, &p->velDen, &p->inkFlow, &p->inkDry}) {
+        for (Shader* shader : {&p->draw, &p->stampWater, &p->stampPigment, &p->collide, &p->prop, &p->velDen,
+                               &p->inkFlow, &p->inkDry, &p->paper}) {
             shader->forgetNames();
         }
         delete p;
@@ -132,7 +133,7 @@ void Aquarell2::init()
     }
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
-        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = lift_ = Surface();
+        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = lift_ = paperUnder_ = Surface();
         targetsFramebuffer_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
@@ -153,6 +154,7 @@ void Aquarell2::init()
     p.velDen.compileAndLinkFromFiles("GPGPU.vsh", "LBM2-velDen.fsh");
     p.inkFlow.compileAndLinkFromFiles("GPGPU.vsh", "InkFlow.fsh");
     p.inkDry.compileAndLinkFromFiles("GPGPU.vsh", "InkDry.fsh");
+    p.paper.compileAndLinkFromFiles("GPGPU.vsh", "Paper.fsh");
     p.quad = Model::QuadModel();
 }
 
@@ -176,6 +178,7 @@ void Aquarell2::create(int width, int height, int brush)
     lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
     glGenFramebuffers(1, &targetsFramebuffer_);
     paper_ = Surface(std::string("paper2.png"));
+    paperUnder_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
     checker_ = Surface(std::string("checker.png"));
     const std::vector<std::uint8_t> disorder =
         Surface::composePixelsFromImages(GL_RGBA, GL_UNSIGNED_BYTE, {"fibers.png", "alum_1024x768.png", "felt.png"},
@@ -208,6 +211,12 @@ void Aquarell2::warmPrograms()
     {
         // Puts back blending, the framebuffer and the viewport; scissoring is ours to put back.
         const AutoGPUState saved;
+        // The paper under each pixel, for the drying pass, whole.
+        Programs& p = programs();
+        p.paper.use();
+        p.paper.setUniformFloat("u_size", float(width_), float(height_));
+        p.paper.bindTexture2D(paper_.texture, 0, "s_hxxx", GL_LINEAR, GL_CLAMP_TO_EDGE);
+        runPass(p.paper, paperUnder_);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         Surface layer(width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -235,7 +244,7 @@ void Aquarell2::warmPrograms()
 void Aquarell2::destroy()
 {
     // Only what the grid made for itself; the layer texture is wrapped by the front, never here.
-    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &lift_}) {
+    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &lift_, &paperUnder_}) {
         s->release();
     }
     if (targetsFramebuffer_) {
@@ -316,7 +325,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     // 4. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
     p.inkDry.use();
     p.inkDry.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_LINEAR, GL_CLAMP_TO_EDGE);
-    p.inkDry.bindTexture2D(paper_.texture, 2, "s_hxxx", GL_LINEAR, GL_CLAMP_TO_EDGE);
+    p.inkDry.bindTexture2D(paperUnder_.texture, 2, "s_paper", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkDry.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkDry.setUniformFloat("u_paperWeight", paperWeight);
     p.inkDry.setUniformFloat("u_rewetting", rewetting);

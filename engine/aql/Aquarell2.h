@@ -77,7 +77,7 @@ public:
 private:
     Aquarell2() = default;
     void stampAt(const Eigen::Vector2f& point, float water, float size);
-    // Draws with every program once, leaving the grid clear.
+    // Draws with every program once, leaving the grid clear, and filters the paper under the pixels.
     void warmPrograms();
 
     Surface flow_, block_, paper_, disorder_, checker_, brush_;
@@ -85,6 +85,8 @@ private:
     // What the drying pass decides for each pixel and the transport reads: the shares of its pigment sent to
     // each neighbour, and whether it settled or how much of the layer lifted.
     Surface shares_, lift_;
+    // The paper's height under each pixel, filtered once for the sheet's size.
+    Surface paperUnder_;
     // The framebuffer of the passes that write more than one target, attached for each pass.
     unsigned targetsFramebuffer_ = 0;
     int brushIndex_ = -1;

@@ -103,7 +103,7 @@ TEST_F(ShaderTest, EveryProgramOfTheBundleLinks)
 {
     Captured log;
     for (const char* file : {"Draw.fsh", "Stamp_water.fsh", "Stamp_pigment.fsh", "LBM1-collide.fsh", "LBM2-prop.fsh",
-                             "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh"}) {
+                             "LBM2-velDen.fsh", "InkFlow.fsh", "InkDry.fsh", "Paper.fsh"}) {
         aql::Shader shader(file);
         shader.bindAttribLocation(0, "aPosition");
         shader.compileAndLinkFromFiles("GPGPU.vsh", file);

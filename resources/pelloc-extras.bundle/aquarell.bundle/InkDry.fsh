@@ -12,7 +12,7 @@ uniform float u_paperWeight;
 uniform float u_rewetting;
 uniform float u_length_scale;
 uniform sampler2D s_uvfc;
-uniform sampler2D s_hxxx;
+uniform sampler2D s_paper;
 uniform sampler2D s_pppp;
 layout(location = 0) inout highp vec4 fragColor;
 layout(location = 1) out highp vec4 fragShares;
@@ -59,7 +59,6 @@ void main()
     c11 = texelFetch(s_uvfc, o1, 0);
     origin = vec2(o);
     vec2 c = vec2(p);
-    vec2 uv = (c + 0.5) / vec2(size);
     vec2 f = weights(c + 0.5);
     vec2 cell = mix(mix(c00.zw, c10.zw, f.x), mix(c01.zw, c11.zw, f.x), f.y);
     float water = cell.x;
@@ -68,7 +67,7 @@ void main()
     vec4 shares = vec4(0.0);
     float lift = 0.0;
     if (water < kDry && pigment.a >= kQuantum) {
-        float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texture(s_hxxx, uv).r);
+        float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texelFetch(s_paper, p, 0).r);
         float clear = exp(-pigment.a * grain);
         vec3 glaze = exp(-pigment.rgb * grain) - clear;
         layer = vec4(glaze * layer.rgb + glaze * (1.0 - layer.a) + layer.rgb * clear, 1.0 - clear + layer.a * clear);
