@@ -13,6 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_drawing as drawing  # noqa: E402
 from desktop_drawing import (EmptyGallery, Screen, Session, check, is_accent, is_white, make_first_project,  # noqa: E402
                              pass_the_tour, poll, run, wait_for)
 
@@ -47,15 +48,8 @@ def click(screen, point):
 
 
 def click_until(screen, point, shown, seconds, message):
-    """Clicks `point` until `shown` holds: the window takes clicks once what it animates has come to rest."""
-    deadline = time.monotonic() + seconds
-    while True:
-        click(screen, point)
-        if poll(lambda: shown(screen.shot()), 4):
-            return
-        if time.monotonic() >= deadline:
-            screen.shot(f"{NAME}_missed")
-        check(time.monotonic() < deadline, message)
+    """Clicks `point` until `shown` holds, the pointer parked where click() parks it."""
+    drawing.click_until(screen, point, shown, seconds, message, park=(1010, 760), look=4, missed=f"{NAME}_missed")
 
 
 class Catalogue:

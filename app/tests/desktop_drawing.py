@@ -418,6 +418,21 @@ def at_rest(shot, part, seconds):
     return poll(same, seconds, every=0.3)
 
 
+def click_until(screen, point, shown, seconds, message, park=(1000, 700), look=3, missed=None):
+    """Clicks `point` until `shown` holds, the pointer parked at `park` between clicks: the window takes clicks once
+    what it animates has come to rest, so each click waits for the screen to rest, and one that brought nothing
+    within `look` seconds is made again. Giving up keeps the screen as `missed` when named."""
+    deadline = time.monotonic() + seconds
+    while True:
+        at_rest(screen.shot, lambda rows: rows, 5)
+        screen.xdotool("mousemove", *map(str, point), "click", "1", "mousemove", *map(str, park))
+        if poll(lambda: shown(screen.shot()), look):
+            return
+        if time.monotonic() >= deadline and missed:
+            screen.shot(missed)
+        check(time.monotonic() < deadline, message)
+
+
 # The tool bar's tooltips come in a chain once the tutorials have been seen: the tool options' under the pencil, then
 # the new brushes' under the brush tool, the last. Across the window their bodies stand either side of this.
 LAST_TOOLTIP_FROM = 450

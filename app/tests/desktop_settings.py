@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_drawing import (Screen, Session, accent_near, at_rest, check, click_through, close_page,  # noqa: E402
+from desktop_drawing import (Screen, Session, accent_near, check, click_through, click_until, close_page,  # noqa: E402
                              close_tutorials, dismiss_tooltips, is_accent, is_page_list, is_white, open_first_page, poll, run,
                              tooltip_shown, wait_for)
 
@@ -53,18 +53,6 @@ def tutorials_over_the_settings(rows):
 
 def click(screen, point):
     screen.xdotool("mousemove", *map(str, point), "click", "1", "mousemove", "1000", "700")
-
-
-def click_until(screen, point, shown, seconds, message):
-    """Clicks `point` until `shown` holds: the window takes clicks once what it animates has come to rest."""
-    deadline = time.monotonic() + seconds
-    while True:
-        # Once what it animates has stopped: a click before is lost and waits out the look below.
-        at_rest(screen.shot, lambda rows: rows, 5)
-        click(screen, point)
-        if poll(lambda: shown(screen.shot()), 3):
-            return
-        check(time.monotonic() < deadline, message)
 
 
 def use_the_settings(screen, session):
