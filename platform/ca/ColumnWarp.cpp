@@ -90,32 +90,36 @@ bool warpsByColumns(const FixedHomography& m, int width, int height)
 void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
                  std::size_t targetStride)
 {
-    struct Column {
-        std::int64_t w = 0;
-        int x1 = 0;
-        std::uint32_t dx = 0;
-        bool left = false, right = false;
-        // The source row's fixed coordinate as floor(numerator / w) plus a remainder, and its step a row.
-        std::int64_t q = 0, r = 0, dq = 0, dr = 0;
-    };
-    auto columns = std::make_unique_for_overwrite<Column[]>(std::size_t(width));
+    // Per column, apart so that the row loop streams through them: the depth, the source column and its weight,
+    // and the source row's fixed coordinate as floor(numerator / w) plus a remainder, with their step a row.
+    const std::size_t n = std::size_t(width);
+    auto ws = std::make_unique_for_overwrite<std::int64_t[]>(n), qs = std::make_unique_for_overwrite<std::int64_t[]>(n),
+         rs = std::make_unique_for_overwrite<std::int64_t[]>(n),
+         dqs = std::make_unique_for_overwrite<std::int64_t[]>(n),
+         drs = std::make_unique_for_overwrite<std::int64_t[]>(n);
+    auto x1s = std::make_unique_for_overwrite<int[]>(n);
+    auto dxs = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    // 1: the left pixel lies in the source, 2: the right one.
+    auto sides = std::make_unique_for_overwrite<std::uint8_t[]>(n);
     const std::int64_t x = rowStart(m, 0, 0), w = rowStart(m, 2, 0), y = rowStart(m, 1, 0);
     const std::int64_t step = std::int64_t(m[1][1]) * kFixedOne;
-    for (int i = 0; i < width; ++i) {
-        Column& c = columns[std::size_t(i)];
-        c.w = w + std::int64_t(i) * m[2][0];
-        const std::int64_t sx = fixedQuotient(x + std::int64_t(i) * m[0][0], c.w) - kFixedHalf;
-        c.dx = weightOf(sx);
-        c.x1 = int(sx >> 16);
-        c.left = c.x1 >= 0 && c.x1 < source.width;
-        c.right = c.x1 + 1 >= 0 && c.x1 + 1 < source.width;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t cw = w + std::int64_t(i) * m[2][0];
+        ws[i] = cw;
+        const std::int64_t sx = fixedQuotient(x + std::int64_t(i) * m[0][0], cw) - kFixedHalf;
+        dxs[i] = weightOf(sx);
+        x1s[i] = int(sx >> 16);
+        sides[i] = std::uint8_t((x1s[i] >= 0 && x1s[i] < source.width ? 1 : 0) |
+                                (x1s[i] + 1 >= 0 && x1s[i] + 1 < source.width ? 2 : 0));
         const std::int64_t num = (y + std::int64_t(i) * m[1][0]) * kFixedOne;
-        c.q = num / c.w, c.r = num % c.w;
-        if (c.r < 0)
-            c.q -= 1, c.r += c.w;
-        c.dq = step / c.w, c.dr = step % c.w;
-        if (c.dr < 0)
-            c.dq -= 1, c.dr += c.w;
+        std::int64_t q = num / cw, r = num % cw;
+        if (r < 0)
+            q -= 1, r += cw;
+        qs[i] = q, rs[i] = r;
+        std::int64_t dq = step / cw, dr = step % cw;
+        if (dr < 0)
+            dq -= 1, dr += cw;
+        dqs[i] = dq, drs[i] = dr;
     }
     const auto* base = reinterpret_cast<const std::uint8_t*>(source.pixels);
     const auto rowOf = [&](int y) {
@@ -123,31 +127,37 @@ void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32
     };
     for (int line = 0; line < height; ++line) {
         auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + line * targetStride);
-        for (int i = 0; i < width; ++i) {
-            Column& c = columns[std::size_t(i)];
-            if (line > 0) {
-                c.q += c.dq, c.r += c.dr;
-                if (c.r >= c.w)
-                    c.q += 1, c.r -= c.w;
-            }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t q = qs[i];
             const std::int64_t sy =
-                (c.q >= 0 ? c.q : fixedQuotient(y + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), c.w)) -
+                (q >= 0 ? q : fixedQuotient(y + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), ws[i])) -
                 kFixedHalf;
+            // The next row's, without a branch on the carry, which goes either way.
+            const std::int64_t r = rs[i] + drs[i];
+            const bool carry = r >= ws[i];
+            qs[i] = q + dqs[i] + (carry ? 1 : 0);
+            rs[i] = r - (carry ? ws[i] : 0);
             const std::uint32_t dy = weightOf(sy);
-            const int y1 = int(sy >> 16);
-            const bool top = y1 >= 0 && y1 < source.height, bottom = y1 + 1 >= 0 && y1 + 1 < source.height;
+            const int y1 = int(sy >> 16), x1 = x1s[i];
             std::uint32_t tl = 0, tr = 0, bl = 0, br = 0;
-            if (top) {
-                const std::uint32_t* row = rowOf(y1);
-                tl = c.left ? row[c.x1] : 0;
-                tr = c.right ? row[c.x1 + 1] : 0;
+            if (sides[i] == 3 && y1 >= 0 && y1 + 1 < source.height) {
+                const std::uint32_t* top = rowOf(y1) + x1;
+                const std::uint32_t* bottom = rowOf(y1 + 1) + x1;
+                tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
+            } else {
+                const bool left = sides[i] & 1, right = sides[i] & 2;
+                if (y1 >= 0 && y1 < source.height) {
+                    const std::uint32_t* row = rowOf(y1);
+                    tl = left ? row[x1] : 0;
+                    tr = right ? row[x1 + 1] : 0;
+                }
+                if (y1 + 1 >= 0 && y1 + 1 < source.height) {
+                    const std::uint32_t* row = rowOf(y1 + 1);
+                    bl = left ? row[x1] : 0;
+                    br = right ? row[x1 + 1] : 0;
+                }
             }
-            if (bottom) {
-                const std::uint32_t* row = rowOf(y1 + 1);
-                bl = c.left ? row[c.x1] : 0;
-                br = c.right ? row[c.x1 + 1] : 0;
-            }
-            out[i] = (tl | tr | bl | br) == 0 ? 0 : blend(tl, tr, bl, br, c.dx, dy);
+            out[i] = (tl | tr | bl | br) == 0 ? 0 : blend(tl, tr, bl, br, dxs[i], dy);
         }
     }
 }
