@@ -280,6 +280,18 @@ cg::Rect drawnArea(const Layer& layer)
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
+// Buffers for one frame's flat picture of a turned layer, handed back for the next.
+struct FlatScratch {
+    std::vector<std::uint8_t> body, flat;
+};
+// The flat picture a turned layer is warped from, for this frame.
+struct FlatFrame {
+    PixelPlane plane;
+    std::unique_ptr<FlatScratch> scratch;
+};
+bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame);
+void returnFlatScratch(std::unique_ptr<FlatScratch> scratch);
+
 Matrix3 multiply(const Matrix3& a, const Matrix3& b)
 {
     Matrix3 r{};
@@ -368,6 +380,8 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     const int sh = std::max(1, int(std::ceil(area.height() * density)));
 
     cg::Image source;
+    PixelPlane plane;
+    std::unique_ptr<FlatScratch> scratch;
     double alpha = 1;
     if (layer.shouldRasterize()) {
         // Its kept picture is warped as it stands, at its own scale; the opacity applies as it is painted.
@@ -378,6 +392,9 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         source = kept->pixels;
         density = kept->scale;
         alpha = layer.opacity();
+    } else if (FlatFrame frame; keptFlatPicture(layer, area, density, sw, sh, frame)) {
+        plane = frame.plane;
+        scratch = std::move(frame.scratch);
     } else {
         auto flat =
             cg::BitmapContext::create(sw, sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
@@ -385,8 +402,12 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         drawLayerContent(layer, *flat);
         source = flat->makeImage();
     }
-    if (!source || source.format() != cg::PixelFormat::BGRA8Premultiplied)
-        return;
+    if (!plane.pixels) {
+        if (!source || source.format() != cg::PixelFormat::BGRA8Premultiplied)
+            return;
+        plane = {reinterpret_cast<const std::uint32_t*>(source.data()), source.width(), source.height(),
+                 source.bytesPerRow()};
+    }
 
     // Target pixel to source pixel: to device, to the layer's plane, to the flat rendering.
     const auto fromDevice = inverse(toDevice);
@@ -421,14 +442,10 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, dw);
     auto warpedPixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(stride / 4) * std::size_t(dh));
     if (warpsByColumns(fixed, dw, dh)) {
-        warpColumns(fixed,
-                    {reinterpret_cast<const std::uint32_t*>(source.data()), source.width(), source.height(),
-                     source.bytesPerRow()},
-                    warpedPixels.get(), dw, dh, std::size_t(stride));
+        warpColumns(fixed, plane, warpedPixels.get(), dw, dh, std::size_t(stride));
     } else {
-        pixman_image_t* src = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, source.width(), source.height(),
-            reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(source.data())), int(source.bytesPerRow()));
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, plane.width, plane.height,
+                                                       const_cast<std::uint32_t*>(plane.pixels), int(plane.stride));
         pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, warpedPixels.get(), stride);
         if (!src || !dst) {
             if (src)
@@ -466,6 +483,8 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(warped);
+    if (scratch)
+        returnFlatScratch(std::move(scratch));
 }
 
 bool hasPerspective(const Transform3D& t)
@@ -694,23 +713,11 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
     ctx.restoreGState();
 }
 
-// Everything the layer draws but its opacity: shadow, background, contents, sublayers, border, mask. `contents`,
-// when given, are what the layer composites, already asked for.
-void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents)
+// The background, contents and shape the layer draws and its sublayers from `first` up to `last`, clipped to its
+// bounds when it masks to them. `contents`, when given, are what the layer composites, already asked for.
+void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents, std::size_t first,
+                         std::size_t last)
 {
-    cairo_t* cr = ctx.cairo();
-    // The shadow is cast by everything the layer draws.
-    const bool shadowed = castsShadow(layer);
-    // A mask takes the coverage of everything the layer draws, its border included.
-    const bool masked = layer.mask() != nullptr;
-    if (shadowed || masked) {
-        cairo_save(cr);
-        clipToPresentedArea(layer, ctx);
-    }
-    if (shadowed)
-        cairo_push_group(cr);
-    if (masked)
-        cairo_push_group(cr);
     ctx.saveGState();
     cg::Path shape = outline(layer, 0);
     if (layer.masksToBounds()) {
@@ -745,10 +752,49 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image
         }
         ctx.restoreGState();
     }
-    for (const auto& sub : layer.sublayers()) {
-        drawLayerInSuperlayer(*sub, ctx);
-    }
+    const auto& sublayers = layer.sublayers();
+    for (std::size_t i = first; i < std::min(last, sublayers.size()); ++i)
+        drawLayerInSuperlayer(*sublayers[i], ctx);
     ctx.restoreGState();
+}
+
+// Casts the layer's shadow: of its shadow path, or of `drawn` (a group of its drawing in device space).
+void castShadow(Layer& layer, cg::BitmapContext& ctx, cairo_pattern_t* drawn)
+{
+    cairo_t* cr = ctx.cairo();
+    const bool withPath = layer.shadowPath() && !layer.shadowPath()->isEmpty();
+    if (withPath && !drawPathShadow(layer, ctx)) {
+        cairo_push_group(cr);
+        ctx.saveGState();
+        ctx.setFillColor({0, 0, 0, 1});
+        ctx.fill(*layer.shadowPath());
+        ctx.restoreGState();
+        cairo_pattern_t* pathCoverage = cairo_pop_group(cr);
+        drawShadow(layer, ctx, pathCoverage);
+        cairo_pattern_destroy(pathCoverage);
+    } else if (!withPath && drawn) {
+        drawShadow(layer, ctx, drawn);
+    }
+}
+
+// Everything the layer draws but its opacity: shadow, background, contents, sublayers, border, mask. `contents`,
+// when given, are what the layer composites, already asked for.
+void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents)
+{
+    cairo_t* cr = ctx.cairo();
+    // The shadow is cast by everything the layer draws.
+    const bool shadowed = castsShadow(layer);
+    // A mask takes the coverage of everything the layer draws, its border included.
+    const bool masked = layer.mask() != nullptr;
+    if (shadowed || masked) {
+        cairo_save(cr);
+        clipToPresentedArea(layer, ctx);
+    }
+    if (shadowed)
+        cairo_push_group(cr);
+    if (masked)
+        cairo_push_group(cr);
+    drawOwnAndSublayers(layer, ctx, std::move(contents), 0, layer.sublayers().size());
     if (layer.borderWidth() > 0 && layer.borderColor().alpha > 0) {
         // The border lies inside the bounds, over the sublayers.
         ctx.saveGState();
@@ -771,19 +817,7 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image
     }
     if (shadowed) {
         cairo_pattern_t* drawn = cairo_pop_group(cr);
-        const bool withPath = layer.shadowPath() && !layer.shadowPath()->isEmpty();
-        if (withPath && !drawPathShadow(layer, ctx)) {
-            cairo_push_group(cr);
-            ctx.saveGState();
-            ctx.setFillColor({0, 0, 0, 1});
-            ctx.fill(*layer.shadowPath());
-            ctx.restoreGState();
-            cairo_pattern_t* pathCoverage = cairo_pop_group(cr);
-            drawShadow(layer, ctx, pathCoverage);
-            cairo_pattern_destroy(pathCoverage);
-        } else if (!withPath) {
-            drawShadow(layer, ctx, drawn);
-        }
+        castShadow(layer, ctx, drawn);
         cairo_save(cr);
         cairo_set_source(cr, drawn);
         cairo_paint(cr);
@@ -792,6 +826,109 @@ void drawLayerBody(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image
     }
     if (shadowed || masked)
         cairo_restore(cr);
+}
+
+// How many of the layer's last sublayers are leaves that a turned layer's kept flat picture leaves out and draws
+// over a copy of it for each frame.
+std::size_t trailingLeaves(const Layer& layer)
+{
+    const auto& sublayers = layer.sublayers();
+    std::size_t n = 0;
+    for (; n < sublayers.size(); ++n) {
+        const Layer& sub = *sublayers[sublayers.size() - 1 - n];
+        if (!sub.sublayers().empty() || sub.mask() || castsShadow(sub) || sub.shouldRasterize() ||
+            sub.drawsForCompositing() || hasPerspective(sub.transform3DToSuperlayer()))
+            break;
+    }
+    return n;
+}
+
+std::unique_ptr<FlatScratch>& spareFlatScratch()
+{
+    thread_local std::unique_ptr<FlatScratch> spare;
+    return spare;
+}
+
+void returnFlatScratch(std::unique_ptr<FlatScratch> scratch)
+{
+    spareFlatScratch() = std::move(scratch);
+}
+
+// A turned layer's flat picture from the pictures it keeps, drawn as its body draws it: the trailing leaves over a
+// copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
+// leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
+// or a shadow cast by its drawing).
+bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame)
+{
+    layer.displayIfNeeded();
+    if (layer.opacity() < 1 || layer.mask() || layer.masksToBounds() || layer.drawsForCompositing() ||
+        (layer.borderWidth() > 0 && layer.borderColor().alpha > 0))
+        return false;
+    const bool shadowed = castsShadow(layer);
+    if (shadowed && !(layer.shadowPath() && !layer.shadowPath()->isEmpty()))
+        return false;
+    const auto& sublayers = layer.sublayers();
+    const std::size_t leaves = trailingLeaves(layer);
+    std::uint64_t revision = layer.pictureRevision();
+    for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
+        revision -= sublayers[i]->subtreeRevision();
+    Layer::FlatPixels& kept = layer.flatPixels();
+    const auto fresh = [&] {
+        auto ctx =
+            cg::BitmapContext::create(width, height, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
+        ctx->translateCTM(-area.minX(), -area.minY());
+        return ctx;
+    };
+    if (!kept.body || kept.revision != revision || kept.overlays != leaves || kept.density != density ||
+        !(kept.area == area) || kept.body.width() != width || kept.body.height() != height) {
+        auto body = fresh();
+        drawOwnAndSublayers(layer, *body, std::nullopt, 0, sublayers.size() - leaves);
+        kept.body = body->makeImage();
+        kept.shadow = {};
+        if (shadowed) {
+            auto shadow = fresh();
+            castShadow(layer, *shadow, nullptr);
+            kept.shadow = shadow->makeImage();
+        }
+        // What drawing displayed on its way is in the picture: the revision after it.
+        revision = layer.pictureRevision();
+        for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
+            revision -= sublayers[i]->subtreeRevision();
+        kept.revision = revision, kept.overlays = leaves, kept.density = density, kept.area = area;
+    }
+    if (kept.body.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        (kept.shadow && kept.shadow.format() != cg::PixelFormat::BGRA8Premultiplied))
+        return false;
+
+    frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
+    const std::size_t stride = kept.body.bytesPerRow(), size = stride * std::size_t(height);
+    auto& body = shadowed ? frame.scratch->body : frame.scratch->flat;
+    body.resize(size);
+    std::copy_n(kept.body.data(), size, body.data());
+    auto over = cg::BitmapContext::create(body.data(), width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
+                                          cg::Origin::TopLeft, density);
+    over->translateCTM(-area.minX(), -area.minY());
+    over->saveGState();
+    for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
+        drawLayerInSuperlayer(*sublayers[i], *over);
+    over->restoreGState();
+    cairo_surface_flush(cairo_get_target(over->cairo()));
+    if (shadowed) {
+        // The body over its shadow, as the body's group is painted over the shadow it cast.
+        auto& flat = frame.scratch->flat;
+        flat.resize(size);
+        std::copy_n(kept.shadow.data(), size, flat.data());
+        cairo_surface_t* target =
+            cairo_image_surface_create_for_data(flat.data(), CAIRO_FORMAT_ARGB32, width, height, int(stride));
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_surface(cr, cairo_get_target(over->cairo()), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        cairo_surface_destroy(target);
+    }
+    frame.plane = {reinterpret_cast<const std::uint32_t*>(frame.scratch->flat.data()), width, height, stride};
+    return true;
 }
 
 } // namespace

@@ -67,18 +67,20 @@ LayerPtr Layer::create()
 void Layer::setBounds(const cg::Rect& bounds)
 {
     AnimationValue old = bounds_;
+    const ValueChange change = bounds == bounds_ ? ValueChange::Unchanged : ValueChange::Changed;
     if (bounds.width() != bounds_.width() || bounds.height() != bounds_.height()) {
         needsLayout_ = true;
     }
     setObservedValue("bounds", bounds_, bounds);
-    runActionForKey("bounds", old);
+    runActionForKey("bounds", old, change);
 }
 
 void Layer::setPosition(const cg::Point& position)
 {
     AnimationValue old = position_;
+    const ValueChange change = position == position_ ? ValueChange::Unchanged : ValueChange::Changed;
     setObservedValue("position", position_, position);
-    runActionForKey("position", old);
+    runActionForKey("position", old, change);
 }
 
 void Layer::setAnchorPoint(const cg::Point& anchorPoint)
@@ -321,7 +323,19 @@ void Layer::setShadowRadius(double radius)
 
 void Layer::setShadowPath(std::optional<cg::Path> path)
 {
-    noteChange();
+    static const std::vector<cg::Path::Element> none;
+    const auto elementsOf = [](const std::optional<cg::Path>& p) -> const std::vector<cg::Path::Element>& {
+        return p ? p->elements() : none;
+    };
+    const auto sameElement = [](const cg::Path::Element& a, const cg::Path::Element& b) {
+        return a.type == b.type && a.points[0] == b.points[0] && a.points[1] == b.points[1] &&
+               a.points[2] == b.points[2];
+    };
+    const auto &before = elementsOf(shadowPath_), &after = elementsOf(path);
+    // The same path set again (a cell laid out once more) casts the same shadow.
+    if (shadowPath_.has_value() != path.has_value() ||
+        !std::equal(before.begin(), before.end(), after.begin(), after.end(), sameElement))
+        noteChange();
     willChangeValueForKey("shadowPath");
     shadowPath_ = std::move(path);
     didChangeValueForKey("shadowPath");
@@ -640,12 +654,13 @@ void Layer::display()
     contentsDidChange();
 }
 
-void Layer::runActionForKey(const std::string& key, AnimationValue oldValue)
+void Layer::runActionForKey(const std::string& key, AnimationValue oldValue, ValueChange change)
 {
     // Where the layer sits and how it shows are applied to its picture, not drawn into it.
     const bool placement =
         key == "position" || key == "anchorPoint" || key == "transform" || key == "opacity" || key == "hidden";
-    noteChange(placement ? ChangeReach::Placement : ChangeReach::Picture);
+    if (change == ValueChange::Changed)
+        noteChange(placement ? ChangeReach::Placement : ChangeReach::Picture);
     if (Transaction::disableActions()) {
         return;
     }

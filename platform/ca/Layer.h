@@ -249,6 +249,18 @@ public:
         std::optional<Placement> last;
     };
     RasterPixels& rasterPixels() { return rasterPixels_; }
+    // The compositor's flat picture of a layer turned out of the plane, at a density over an area of its plane:
+    // all it draws but its last sublayers, when those are leaves drawn over the rest (a scrim that darkens a
+    // card), and its shadow apart. Those leaves are drawn over a copy for each frame, so a layer that turns,
+    // moves, or only fades them is not drawn again. `revision` is the picture revision less the leaves'.
+    struct FlatPixels {
+        cg::Image body, shadow;
+        cg::Rect area;
+        double density = 0;
+        std::size_t overlays = 0;
+        std::uint64_t revision = 0;
+    };
+    FlatPixels& flatPixels() { return flatPixels_; }
     // Moves with every change that can alter what the layer and its subtree draw in the layer's own plane: all
     // that moves the subtree revision but the layer's own position, anchor, transform, opacity and hiding,
     // which are applied to the picture as it is composited. A rasterized picture is kept by it.
@@ -302,8 +314,10 @@ protected:
         needsDisplay_ = false;
         dirtyRect_.reset();
     }
+    // Whether a set gave the property another value: one set again to what it holds alters no picture.
+    enum class ValueChange : std::uint8_t { Changed, Unchanged };
     // Runs the action for a change of `key` from `oldValue`.
-    void runActionForKey(const std::string& key, AnimationValue oldValue);
+    void runActionForKey(const std::string& key, AnimationValue oldValue, ValueChange change = ValueChange::Changed);
 
 private:
     struct Running;
@@ -357,6 +371,7 @@ private:
     std::uint64_t wholeRevision_ = 0;
     std::optional<cg::Rect> partial_;
     RasterPixels rasterPixels_;
+    FlatPixels flatPixels_;
     PresentedArea presentedArea_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -802,4 +803,87 @@ TEST(CompositorTest, ATranslucentGroupRedrawnByABackingKeepsAllItsSubtreeDraws)
         (void)backing.update({{root, {0, 0}}}, 400, 300, 2); // the pixels are compared below
         EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 2)), 0);
     }
+}
+
+namespace {
+
+// A card turned in perspective, as the clipboard's cover flow shows one: a shadow of its outline, a picture, a
+// sublayer drawn at compositing time that counts its drawings, and a darkening scrim over it all.
+struct TurnedCard {
+    LayerPtr root = box({0, 0, 320, 220}, cg::Color{0.3, 0.3, 0.32, 1});
+    LayerPtr card = box({90, 50, 140, 110}, kWhite);
+    LayerPtr picture = box({10, 10, 120, 90}, kBlue);
+    std::shared_ptr<CountedDrawing> counted = CountedDrawing::create();
+    LayerPtr scrim = box({0, 0, 140, 110}, cg::Color{0, 0, 0, 1});
+
+    // Drawn whole, the scrim in its place among the sublayers: a hidden sublayer makes it no leaf to draw over a
+    // kept picture.
+    enum class Keeping { Kept, DrawnWhole };
+    TurnedCard(double angle, double scrimOpacity, Keeping keeping = Keeping::Kept)
+    {
+        if (keeping == Keeping::DrawnWhole) {
+            auto hidden = box({0, 0, 1, 1}, kRed);
+            hidden->setHidden(true);
+            scrim->addSublayer(hidden);
+        }
+        cg::Path outline;
+        outline.addRect({0, 0, 140, 110});
+        card->setShadowPath(outline);
+        card->setShadowOpacity(0.3);
+        card->setShadowRadius(4);
+        counted->setFrame({30, 20, 16, 16});
+        card->addSublayer(picture);
+        card->addSublayer(counted);
+        card->addSublayer(scrim);
+        root->addSublayer(card);
+        turn(angle, scrimOpacity);
+    }
+    void turn(double angle, double scrimOpacity)
+    {
+        Transform3D perspective;
+        perspective.m34 = -1.0 / 650;
+        card->setTransform(perspective.rotate(angle, 0, 1, 0));
+        scrim->setOpacity(scrimOpacity);
+    }
+    cg::Image render() { return Compositor::renderImage(*root, 2); }
+};
+
+bool samePixels(const cg::Image& a, const cg::Image& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A turned layer keeps its flat picture while it only turns, is laid out again in the same place and its last
+// sublayer fades, and draws what a tree drawn afresh draws; a change under it is drawn at once.
+TEST(CompositorTest, TurnedLayerKeepsItsPictureWhileOnlyItsScrimFades)
+{
+    TurnedCard shown(0.50, 0.2);
+    (void)shown.render(); // the first frame: drawn whole
+    EXPECT_EQ(shown.counted->drawings, 1);
+    for (auto [angle, opacity] : {std::pair{0.52, 0.45}, std::pair{0.51, 0.7}, std::pair{0.51, 0.0}}) {
+        SCOPED_TRACE(opacity);
+        shown.turn(angle, opacity);
+        // Laid out again, as a collection view lays out its cells on each step: the same frames and shadow.
+        shown.card->setBounds(shown.card->bounds());
+        shown.card->setPosition(shown.card->position());
+        shown.picture->setFrame(shown.picture->frame());
+        shown.card->setShadowPath(shown.card->shadowPath());
+        const cg::Image kept = shown.render();
+        EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
+        TurnedCard whole(angle, opacity, TurnedCard::Keeping::DrawnWhole);
+        EXPECT_TRUE(samePixels(kept, whole.render()));
+    }
+    shown.picture->setBackgroundColor(kGreen);
+    const cg::Image changed = shown.render();
+    EXPECT_EQ(shown.counted->drawings, 2);
+    TurnedCard whole(0.51, 0.0, TurnedCard::Keeping::DrawnWhole);
+    whole.picture->setBackgroundColor(kGreen);
+    EXPECT_TRUE(samePixels(changed, whole.render()));
 }
