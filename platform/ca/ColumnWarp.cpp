@@ -4,6 +4,10 @@
 #include <limits>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ca {
 
 namespace {
@@ -38,20 +42,35 @@ std::uint32_t weightOf(std::int64_t fixed)
     return std::uint32_t((fixed >> 9) & 0x7f) << 1;
 }
 
-// Channels 0 and 2, and 1 and 3, of four pixels blended by weights that sum to 65536, truncated, as pixman's
-// 64-bit bilinear interpolation does.
+// Four pixels blended by weights that sum to 65536 (the products of the column's and the row's), each channel
+// truncated, as pixman's bilinear interpolation does. Both weights are even: halving the row's keeps the first
+// sums in 16 bits and the second in 32, and the quotient exact.
 std::uint32_t blend(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br, std::uint32_t dx,
                     std::uint32_t dy)
 {
-    const std::uint64_t wtl = (256 - dx) * (256 - dy), wtr = dx * (256 - dy), wbl = (256 - dx) * dy, wbr = dx * dy;
-    const auto even = [](std::uint32_t p) { return std::uint64_t(p & 0xff) | (std::uint64_t(p & 0x00ff0000) << 16); };
-    const auto odd = [&even](std::uint32_t p) { return even(p >> 8); };
-    const std::uint64_t e = even(tl) * wtl + even(tr) * wtr + even(bl) * wbl + even(br) * wbr;
-    const std::uint64_t o = odd(tl) * wtl + odd(tr) * wtr + odd(bl) * wbl + odd(br) * wbr;
-    const auto pack = [](std::uint64_t f) {
-        return std::uint32_t((f >> 16) & 0xff) | (std::uint32_t((f >> 48) & 0xff) << 16);
-    };
-    return pack(e) | (pack(o) << 8);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(tl | std::uint64_t(tr) << 32)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bl | std::uint64_t(br) << 32)), zero);
+    const short half = short(dy >> 1);
+    // Down the column: left pixel's channels in lanes 0-3, the right one's in 4-7.
+    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - half))),
+                                       _mm_mullo_epi16(bottom, _mm_set1_epi16(half)));
+    // Across: each channel's left and right side by side, weighted and summed into 32 bits.
+    const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
+    __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(dx << 16 | (256 - dx)))), 15);
+    sums = _mm_packs_epi32(sums, sums);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sums, sums)));
+#else
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto at = [shift](std::uint32_t p) { return (p >> shift) & 0xff; };
+        const std::uint32_t sum =
+            (at(tl) * (256 - dx) + at(tr) * dx) * (256 - dy) + (at(bl) * (256 - dx) + at(br) * dx) * dy;
+        out |= (sum >> 16) << shift;
+    }
+    return out;
+#endif
 }
 
 } // namespace
