@@ -16,23 +16,13 @@ bool inside(ivec2 q)
 {
     return q.x >= 0 && q.y >= 0 && q.x < size.x && q.y < size.y;
 }
-float arriveAxis(ivec2 p, ivec2 e, float here, float back, int c)
+float arrive(sampler2D dist, ivec2 p, ivec2 e, float here, float back, int c)
 {
     ivec2 q = p - e;
     if (!inside(q)) {
         return back;
     }
-    float from = texelFetch(s_dist1, q, 0)[c];
-    float bq = texelFetch(s_block, q, 0).x;
-    return (1.0 - here) * from + bq * back;
-}
-float arriveDiagonal(ivec2 p, ivec2 e, float here, float back, int c)
-{
-    ivec2 q = p - e;
-    if (!inside(q)) {
-        return back;
-    }
-    float from = texelFetch(s_dist2, q, 0)[c];
+    float from = texelFetch(dist, q, 0)[c];
     float bq = texelFetch(s_block, q, 0).x;
     return (1.0 - here) * from + bq * back;
 }
@@ -46,14 +36,14 @@ void main()
     float b = cell.x;
     float evaporated = 1.0 - clamp(u_Evap_b * 0.15 * cell.y, 0.0, 1.0);
     vec4 f;
-    f.x = arriveAxis(p, ivec2(1, 0), b, own1.z, 0);
-    f.y = arriveAxis(p, ivec2(0, 1), b, own1.w, 1);
-    f.z = arriveAxis(p, ivec2(-1, 0), b, own1.x, 2);
-    f.w = arriveAxis(p, ivec2(0, -1), b, own1.y, 3);
+    f.x = arrive(s_dist1, p, ivec2(1, 0), b, own1.z, 0);
+    f.y = arrive(s_dist1, p, ivec2(0, 1), b, own1.w, 1);
+    f.z = arrive(s_dist1, p, ivec2(-1, 0), b, own1.x, 2);
+    f.w = arrive(s_dist1, p, ivec2(0, -1), b, own1.y, 3);
     fragAxes = max(f * evaporated, vec4(0.0));
-    f.x = arriveDiagonal(p, ivec2(1, 1), b, own2.z, 0);
-    f.y = arriveDiagonal(p, ivec2(-1, 1), b, own2.w, 1);
-    f.z = arriveDiagonal(p, ivec2(-1, -1), b, own2.x, 2);
-    f.w = arriveDiagonal(p, ivec2(1, -1), b, own2.y, 3);
+    f.x = arrive(s_dist2, p, ivec2(1, 1), b, own2.z, 0);
+    f.y = arrive(s_dist2, p, ivec2(-1, 1), b, own2.w, 1);
+    f.z = arrive(s_dist2, p, ivec2(-1, -1), b, own2.x, 2);
+    f.w = arrive(s_dist2, p, ivec2(1, -1), b, own2.y, 3);
     fragDiagonals = max(f * evaporated, vec4(0.0));
 }
