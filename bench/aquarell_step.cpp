@@ -1,6 +1,7 @@
-// One time step of the watercolour sheet on a 1024 x 768 layer, beside the floor of its eight quad passes:
-// the same passes over the same targets and the same number of samples per pixel of their main input, with
-// shaders that only copy. Both are also given as a share of the real-time budget, 31.25 ms per 1/32 s step.
+// One time step of the watercolour sheet on a 1024 x 768 layer, beside a fixed floor: the eight quad passes the
+// step was first built with (it now merges some of them), over the same targets and with the same number of
+// samples per pixel of their main input, with shaders that only copy. Both are also given as a share of the
+// real-time budget, 31.25 ms per 1/32 s step.
 #include "engine/aql/IAquarell2.h"
 #include "engine/aql/Shader.h"
 #include "platform/foundation/Bundle.h"
