@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <cmath>
+#include <cstring>
 
 namespace ca {
 
@@ -124,17 +125,20 @@ cg::Image shadowFromCoverage(const Layer& layer, const unsigned char* data, std:
 {
     const cg::Color c = layer.shadowColor();
     const double strength = c.alpha * layer.shadowOpacity();
+    // A pixel of the shadow follows from the coverage's alpha alone: worked out once for each of its values.
+    std::array<std::array<std::uint8_t, 4>, 256> shade;
+    for (int v = 0; v < 256; ++v) {
+        const double a = v / 255.0 * strength;
+        shade[std::size_t(v)] = {std::uint8_t(std::lround(c.blue * a * 255)),
+                                 std::uint8_t(std::lround(c.green * a * 255)),
+                                 std::uint8_t(std::lround(c.red * a * 255)), std::uint8_t(std::lround(a * 255))};
+    }
     std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = data + std::size_t(y) * stride;
         std::uint8_t* out = pixels.data() + std::size_t(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const double a = row[4 * x + 3] / 255.0 * strength;
-            out[4 * x] = std::uint8_t(std::lround(c.blue * a * 255));
-            out[4 * x + 1] = std::uint8_t(std::lround(c.green * a * 255));
-            out[4 * x + 2] = std::uint8_t(std::lround(c.red * a * 255));
-            out[4 * x + 3] = std::uint8_t(std::lround(a * 255));
-        }
+        for (int x = 0; x < w; ++x)
+            std::memcpy(out + 4 * x, shade[row[4 * x + 3]].data(), 4);
     }
     cg::Image shadow = cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels));
     // The radius spans about two deviations of the blur.
