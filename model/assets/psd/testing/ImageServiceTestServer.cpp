@@ -265,9 +265,13 @@ ImageServiceTestServer::ImageServiceTestServer(ScriptedStorageServer& storage)
         return recorded;
     };
     auto respond = [this](const std::string& name, Answer answer, httplib::Response& res) {
-        auto fault = takeFault(name);
-        if (fault && fault->held)
-            hold();
+        auto armed = takeFault(name);
+        std::optional<ImageServiceFault> fault;
+        if (armed) {
+            fault = armed->fault;
+            if (fault->held)
+                hold(armed->releasesBefore);
+        }
         if (fault && fault->delay.count() > 0)
             ns::Clock::current()->sleepFor(fault->delay);
         if (fault && fault->status)
@@ -303,7 +307,7 @@ ImageServiceTestServer::ImageServiceTestServer(ScriptedStorageServer& storage)
             std::lock_guard lock(mutex_);
             auto found = faults_.find(name);
             if (found != faults_.end() && !found->second.empty())
-                peek = found->second.front();
+                peek = found->second.front().fault;
         }
         Answer answer = operation(name, recorded);
         if (peek && answer.status == 200) {
@@ -362,13 +366,14 @@ void ImageServiceTestServer::stop()
     server_->stop();
 }
 
-void ImageServiceTestServer::hold()
+void ImageServiceTestServer::hold(long releasesBefore)
 {
     std::unique_lock lock(mutex_);
-    const long release = releases_;
+    if (releases_ > releasesBefore || stopping_)
+        return;
     ++heldSinceRelease_;
     holdChanged_.notify_all();
-    holdChanged_.wait(lock, [&] { return releases_ > release || stopping_; });
+    holdChanged_.wait(lock, [&] { return releases_ > releasesBefore || stopping_; });
 }
 
 std::string ImageServiceTestServer::baseURL() const
@@ -379,7 +384,7 @@ std::string ImageServiceTestServer::baseURL() const
 void ImageServiceTestServer::failNext(const std::string& name, ImageServiceFault fault)
 {
     std::lock_guard lock(mutex_);
-    faults_[name].push_back(std::move(fault));
+    faults_[name].push_back({std::move(fault), releases_});
 }
 
 bool ImageServiceTestServer::waitUntilHeld(int count)
@@ -431,13 +436,13 @@ std::optional<std::string> ImageServiceTestServer::pictureOfPSD(const std::strin
     return readFile(folder + "/out/composite.png");
 }
 
-std::optional<ImageServiceFault> ImageServiceTestServer::takeFault(const std::string& name)
+std::optional<ImageServiceTestServer::ArmedFault> ImageServiceTestServer::takeFault(const std::string& name)
 {
     std::lock_guard lock(mutex_);
     auto found = faults_.find(name);
     if (found == faults_.end() || found->second.empty())
         return std::nullopt;
-    ImageServiceFault fault = found->second.front();
+    ArmedFault fault = found->second.front();
     found->second.erase(found->second.begin());
     return fault;
 }

@@ -20,7 +20,7 @@ class ScriptedStorageServer;
 struct ImageServiceFault {
     int status = 0;                              // this status with a JSON error body instead of the answer (0: none)
     bool dropsConnection = false;                // the connection closes with the answer half sent
-    bool held = false;                           // the answer waits for the next release()
+    bool held = false;                           // the answer waits for a release() after failNext
     ns::Clock::Duration delay{};                 // the answer waits this long on the process clock first
     bool quotedBoundary = false;                 // the boundary parameter is a quoted string with a space in it
     std::optional<std::string> hostileContentId; // the first answered part takes this content id
@@ -66,7 +66,8 @@ public:
     // liveness bound for a failing test, far above the expected. An answer let go earlier and still on its way
     // out does not count.
     [[nodiscard]] bool waitUntilHeld(int count = 1);
-    // Lets the answers held now go; a later held fault holds again. Stopping the server lets every one go.
+    // Lets go every held answer of a fault asked for before it, held now or still on its way; a fault asked for
+    // later holds again. Stopping the server lets every one go.
     void release();
 
     std::vector<ImageServiceRequest> requests() const;
@@ -82,10 +83,16 @@ private:
     struct Answer;
     Answer operation(const std::string& name, const ImageServiceRequest& request);
     Answer manifest(const ImageServiceRequest& request, const std::string& href, const std::string& dcx);
-    std::optional<ImageServiceFault> takeFault(const std::string& name);
+    // A fault as asked for, with the releases that came before it was asked for: a hold lasts until a release
+    // after that, so a release that comes before the held request reaches the server still lets it go.
+    struct ArmedFault {
+        ImageServiceFault fault;
+        long releasesBefore = 0;
+    };
+    std::optional<ArmedFault> takeFault(const std::string& name);
     std::string scratchFolder();
-    // Waits until the next release() or the server stops.
-    void hold();
+    // Waits until a release() later than `releasesBefore`, or until the server stops.
+    void hold(long releasesBefore);
 
     ScriptedStorageServer& storage_;
     std::unique_ptr<TestServer> server_;
@@ -93,7 +100,7 @@ private:
     // Guards everything below.
     mutable std::mutex mutex_;
     std::vector<ImageServiceRequest> requests_;
-    std::map<std::string, std::vector<ImageServiceFault>> faults_;
+    std::map<std::string, std::vector<ArmedFault>> faults_;
     std::vector<std::vector<long>> rendered_;
     long scratch_ = 0;
     // The held answers: how many were held since the last release, how many releases came, and whether the
