@@ -717,6 +717,40 @@ void drawLayerContent(Layer& layer, cg::BitmapContext& ctx)
     ctx.restoreGState();
 }
 
+// Whether the layer's first sublayer covers every device pixel of the layer's bounds with opaque pixels, so that
+// the background under it would be painted over: a sublayer promised opaque that stretches a picture of its own
+// over a frame holding the bounds, moved only by whole device pixels, shown whole and drawn first.
+bool hiddenByFirstSublayer(Layer& layer, cg::BitmapContext& ctx)
+{
+    if (layer.sublayers().empty() || layer.cornerRadius() > 0)
+        return false;
+    const Layer& sub = *layer.sublayers().front();
+    if (!sub.isOpaque() || sub.isHidden() || sub.opacity() < 1 || sub.mask() || sub.shouldRasterize() ||
+        sub.drawsForCompositing() || !sub.contents() || sub.contents().isResizable() ||
+        sub.contentsGravity() != ContentsGravity::Resize || !(sub.contentsCenter() == cg::Rect{0, 0, 1, 1}))
+        return false;
+    const Transform3D t = sub.transform3DToSuperlayer();
+    const cg::AffineTransform a = t.affineTransform();
+    if (hasPerspective(t) || a.a != 1 || a.b != 0 || a.c != 0 || a.d != 1)
+        return false;
+    const cg::Rect b = layer.bounds(), f = sub.frame();
+    if (f.minX() > b.minX() || f.minY() > b.minY() || f.maxX() < b.maxX() || f.maxY() < b.maxY())
+        return false;
+    // Edges between device pixels would be covered in part.
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0)
+        return false;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    for (double x : {b.minX(), b.maxX()})
+        if (!whole(x * m.xx + m.x0))
+            return false;
+    for (double y : {b.minY(), b.maxY()})
+        if (!whole(y * m.yy + m.y0))
+            return false;
+    return true;
+}
+
 // The background, contents and shape the layer draws and its sublayers from `first` up to `last`, clipped to its
 // bounds when it masks to them. `contents`, when given, are what the layer composites, already asked for.
 void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents, std::size_t first,
@@ -729,7 +763,8 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
         ctx.addPath(shape);
         ctx.clip();
     }
-    if (auto color = layer.backgroundColor(); color && color->alpha > 0) {
+    if (auto color = layer.backgroundColor();
+        color && color->alpha > 0 && !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx))) {
         ctx.setFillColor(*color);
         ctx.fill(shape);
     }

@@ -469,6 +469,44 @@ TEST(CompositorTest, ARasterizedLayerScaledByItsTransformShowsItsTreeWhereItRest
     EXPECT_TRUE(backing.update(roots, 400, 300, 2).empty());
 }
 
+TEST(CompositorTest, ABackgroundUnderAFirstSublayerPromisedOpaqueIsNotPainted)
+{
+    // The promise is trusted: a blue picture with a clear square, promised opaque over its superlayer's bounds,
+    // shows what lies under the superlayer through the square; not promised, or off the device's pixels, the
+    // superlayer's red background shows there.
+    struct Case {
+        const char* name;
+        double x;
+        bool promised;
+        std::array<int, 4> hole; // blue, green, red, alpha
+    };
+    for (const Case& c :
+         {Case{"promised", 10, true, {255, 255, 255, 255}}, Case{"not promised", 10, false, {0, 0, 255, 255}},
+          Case{"off the pixels", 10.5, true, {0, 0, 255, 255}}}) {
+        SCOPED_TRACE(c.name);
+        auto root = box({0, 0, 100, 80}, kWhite);
+        auto holder = box({c.x, 10, 60, 40}, kRed);
+        std::vector<std::uint8_t> pixels(60 * 40 * 4);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const bool clear = x >= 5 && x < 25 && y >= 5 && y < 25;
+                const std::uint8_t v[4] = {0, 0, std::uint8_t(clear ? 0 : 255), std::uint8_t(clear ? 0 : 255)};
+                std::copy(v, v + 4, &pixels[std::size_t(y * 60 + x) * 4]);
+            }
+        auto picture = Layer::create();
+        picture->setFrame({0, 0, 60, 40});
+        picture->setContents(cg::Image::create(60, 40, cg::PixelFormat::RGBA8Premultiplied, std::move(pixels)));
+        picture->setOpaque(c.promised);
+        holder->addSublayer(picture);
+        root->addSublayer(holder);
+        const cg::Image shown = Compositor::renderImage(*root, 1);
+        const std::uint8_t* p = shown.row(25) + 4 * 25;
+        EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, c.hole)) << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        const std::uint8_t* q = shown.row(45) + 4 * 60;
+        EXPECT_TRUE(near({q[0], q[1], q[2], q[3]}, {255, 0, 0, 255})) << "blue where it shows";
+    }
+}
+
 TEST(CompositorTest, AChangeInsideAMaskRefreshesTheRasterizedPictureAndTheBackingAboveIt)
 {
     // A rasterized card under a holder, cut by a mask that has a sublayer of its own: each change inside the mask
