@@ -137,6 +137,8 @@ void OrganizerView::build(const ui::Rect& whole)
     backgroundGradientView_ = ui::ImageView::create(ui::imageNamed("organizer_background.png"));
     backgroundGradientView_->setFrame(whole);
     backgroundGradientView_->setAutoresizingMask(fill);
+    // The gradient's picture has no clear pixel: the white under it is not painted.
+    backgroundGradientView_->layer()->setOpaque(true);
     addSubview(backgroundGradientView_);
 
     backgroundImageView_ = ui::ImageView::create();
