@@ -97,6 +97,9 @@ TEST_F(ClipboardBrowserLists, FavouritesComeInTheListingsOrderAndAFailedListingA
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(browser->clipboardItems()[i]->name(), names[i]);
     EXPECT_EQ(browser->permanentItems().size(), 3u);
+    // Their thumbnails are in first: the faults below are for the listings, and a thumbnail still on its way
+    // would take one.
+    ASSERT_TRUE(thumbnailsShown(3));
 
     // A listing that fails: alert 0; OK asks again, Cancel leaves the no-favourites card.
     server.queueFaults({clipboard_testing::ClipboardTestServer::Fault::ServerError,
