@@ -286,6 +286,7 @@ def press_sign_in(screen, session, log):
     """Clicks the tour bar's "Sign in" until the sign-in screen has handed the stand-in browser its page."""
     # The window takes clicks once the launch has made it interactive: until then, click again. The tour's bar at
     # rest first: while it comes in it takes no clicks.
+    session.wait_for_launch()
     drawing.at_rest(screen.shot, lambda rows: rows[SIGN_IN[1] - 40:SIGN_IN[1] + 40], 10)
     for _ in range(20):
         screen.xdotool("mousemove", str(SIGN_IN[0]), str(SIGN_IN[1]), "click", "1", "mousemove", "1000", "20")

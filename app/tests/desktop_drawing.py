@@ -305,6 +305,9 @@ class Session:
                    TMPDIR=home + "/tmp", DISPLAY=display, DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
         env.pop("WAYLAND_DISPLAY", None)
         env.update(environment or {})
+        # At debug level the program says when its launch has finished (wait_for_launch) and when its host sleeps.
+        env.setdefault("PELLOC_LOG_LEVEL", "debug")
+        self.log_level = env["PELLOC_LOG_LEVEL"]
         self.gallery = None
         if not env.get("PELLOC_CONFIGURATION"):
             self.gallery = EmptyGallery(home)
@@ -327,6 +330,18 @@ class Session:
             why = desktop_window.why_no_window(self.process, display)
             self.errors.seek(0)
             raise Failure(f"{name}: {len(windows)} windows named Pelloc; {why}" + self.errors.read()[-2000:])
+
+    def wait_for_launch(self):
+        """Until the program says its launch has finished, when its window starts to take clicks: a first click
+        before is lost and waited out. A program at another level says nothing, and its clicks are tried again."""
+        if self.log_level != "debug":
+            return
+
+        def finished():
+            with open(self.log, errors="replace") as f:
+                return self.process.poll() is not None or any(line.startswith("[debug] Launch finished") for line in f)
+        # 120 s is a liveness bound: a launch takes a second or two.
+        wait_for(finished, 120, f"{self.name}: the launch did not finish" + self.ending())
 
     def headless(self):
         # Read through a file of its own: the program writes at the offset it shares with self.errors.
@@ -597,6 +612,7 @@ def open_first_page(screen, session, name, deadline):
 def click_through(screen, session, name):
     """Passes the tour, makes the first project when there is none, then clicks the page list's first page until it
     opens and closes the tutorials if they come; answers the page as first shown."""
+    session.wait_for_launch()
     pass_the_tour(screen, screen.shot, lambda: session.process.poll() is None, name)
     return enter_first_page(screen, session, name)
 
@@ -606,6 +622,7 @@ def enter_first_page(screen, session, name):
     list's first page and closes the tutorials if they come; answers the page as first shown."""
     deadline = time.monotonic() + 120
     alive = lambda: session.process.poll() is None  # noqa: E731
+    session.wait_for_launch()
     make_first_project(screen, screen.shot, alive, name, stored=session.stored_project)
     open_first_page(screen, session, name, deadline)
     if not session.tutorials_seen and close_tutorials(screen, screen.shot, name):
