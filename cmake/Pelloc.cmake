@@ -52,9 +52,20 @@ function(pelloc_prefix_header target name)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-include ${prefix}>)
 endfunction()
 
+# Test units are over half of a cold build, and most of a test unit's time is code generation, not parsing: built
+# unoptimised they cost a sixth less than at -O1 (a third less than at -O2) for a few per cent more test time.
+# The code under test, with the references in testing/ libraries, keeps the product's level. The sanitizer builds
+# keep -O1: unoptimised, their instrumented tests would run several times slower still.
+if(PELLOC_ASAN OR PELLOC_TSAN)
+    set(PELLOC_TEST_OPTIMIZATION -O1)
+else()
+    set(PELLOC_TEST_OPTIMIZATION -O0)
+endif()
+
 # One precompiled header for every test executable: the test framework and the standard headers most test
 # units include, parsed once instead of in each of several hundred units. It is built by a small program with
-# the test units' own options (an executable's position-independent code, -O1), so the compiler accepts it.
+# the test units' own options (an executable's position-independent code, their optimisation level), so the
+# compiler accepts it.
 function(pelloc_test_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
@@ -70,7 +81,7 @@ function(pelloc_test_pch target)
         add_executable(pelloc_test_pch ${host})
         target_link_libraries(pelloc_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
         pelloc_warnings(pelloc_test_pch)
-        target_compile_options(pelloc_test_pch PRIVATE $<$<CONFIG:Release>:-O1> -pthread)
+        target_compile_options(pelloc_test_pch PRIVATE $<$<CONFIG:Release>:${PELLOC_TEST_OPTIMIZATION}> -pthread)
         target_precompile_headers(pelloc_test_pch PRIVATE ${PELLOC_TEST_PREFIX_HEADERS})
     endif()
     # Most test units get -pthread from their packages; every one takes it, so all of them match the header.
@@ -167,9 +178,7 @@ function(pelloc_library)
             PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             PELLOC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         pelloc_warnings(${name}_tests)
-        # Test units are a little over half of a cold build; -O1 costs a fifth less than -O2 there, and the code
-        # the tests exercise, with the references in testing/ libraries, keeps the product's level.
-        target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
+        target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:${PELLOC_TEST_OPTIMIZATION}>)
         pelloc_test_pch(${name}_tests)
         if(PELLOC_UNITY_TESTS)
             # Test units share most of their headers: parsed once a batch (PELLOC_UNITY_BATCH units) instead of once a
