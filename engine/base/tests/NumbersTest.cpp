@@ -134,14 +134,16 @@ TEST(Numbers, ReadsTheDrawingsNumbersAndAWrittenPagesAsStrtofDoes)
                Reading{bounded, boundedEnd - number.data()} == expected;
     };
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PELLOC_SOURCE_DIR)) {
-        const auto path = entry.path().string();
-        if (entry.path().extension() != ".svg" || path.find("/build") != std::string::npos)
+        // Build trees hold copies; the checkout's own drawings count wherever the checkout lies, also under a
+        // folder whose name holds "build".
+        const auto inCheckout = entry.path().lexically_relative(PELLOC_SOURCE_DIR).string();
+        if (entry.path().extension() != ".svg" || inCheckout.rfind("build", 0) == 0)
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ++files;
         for (const auto& number : numbersIn(text))
-            ASSERT_TRUE(same(number)) << '"' << number << "\" in " << path;
+            ASSERT_TRUE(same(number)) << '"' << number << "\" in " << inCheckout;
     }
     std::mt19937 random(5000);
     std::uniform_real_distribution<float> coordinate(0, 1024);
