@@ -135,6 +135,34 @@ function(pelloc_bench_pch target)
     target_precompile_headers(${target} REUSE_FROM pelloc_bench_pch)
 endfunction()
 
+# Compiles the target's units in batches of PELLOC_UNITY_BATCH, in the order of its sources. tools/unity-alone.txt
+# names the units a batch would clash over, each compiled on its own; tools/unity-together.txt those that clash with
+# the batches but not with each other, compiled as one batch more of their program or library (a unit alone costs
+# three or four times its share of a batch).
+function(pelloc_unity_batches target)
+    set(batch 0)
+    set(units 0)
+    foreach(source IN LISTS ARGN)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+        if(relative IN_LIST PELLOC_UNITY_TOGETHER)
+            set(group together)
+        elseif(relative IN_LIST PELLOC_UNITY_ALONE)
+            # A unit with no group is compiled on its own.
+            continue()
+        else()
+            set(group ${batch})
+            math(EXPR units "${units} + 1")
+            if(units EQUAL PELLOC_UNITY_BATCH)
+                math(EXPR batch "${batch} + 1")
+                set(units 0)
+            endif()
+        endif()
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+    endforeach()
+    # Groups named after their numbers make the same batch files as batches of PELLOC_UNITY_BATCH units would.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 function(pelloc_library)
     cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE" ${ARGN})
     pelloc_target_name(name)
@@ -151,16 +179,8 @@ function(pelloc_library)
         pelloc_library_pch(${name})
         if(PELLOC_UNITY_LIBRARIES)
             # As the tests' batches below: a cold build on two cores parses each library's headers once a batch
-            # (PELLOC_UNITY_BATCH units), not once a unit. tools/unity-alone.txt names the units a batch would
-            # clash over.
-            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLOC_UNITY_BATCH})
-            foreach(source IN LISTS sources)
-                file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-                if(relative IN_LIST PELLOC_UNITY_ALONE)
-                    set_source_files_properties(${source} TARGET_DIRECTORY ${name} PROPERTIES
-                                                SKIP_UNITY_BUILD_INCLUSION ON)
-                endif()
-            endforeach()
+            # (PELLOC_UNITY_BATCH units), not once a unit.
+            pelloc_unity_batches(${name} ${sources})
         endif()
     else()
         add_library(${name} INTERFACE)
@@ -183,15 +203,7 @@ function(pelloc_library)
         if(PELLOC_UNITY_TESTS)
             # Test units share most of their headers: parsed once a batch (PELLOC_UNITY_BATCH units) instead of once a
             # unit; sixteen cost a tenth less than eight.
-            # tools/unity-alone.txt names the units that keep names of their own a batch would clash over.
-            set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLOC_UNITY_BATCH})
-            foreach(test IN LISTS tests)
-                file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
-                if(relative IN_LIST PELLOC_UNITY_ALONE)
-                    set_source_files_properties(${test} TARGET_DIRECTORY ${name}_tests PROPERTIES
-                                                SKIP_UNITY_BUILD_INCLUSION ON)
-                endif()
-            endforeach()
+            pelloc_unity_batches(${name}_tests ${tests})
         endif()
         # Discovery at test time keeps the build from running test binaries.
         # The sanitizers run everything several times slower (ThreadSanitizer most); the kill and launch tests

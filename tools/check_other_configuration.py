@@ -36,8 +36,8 @@ def sources_of(command):
     return words, words[words.index("-c") + 1]
 
 
-def alone(root):
-    with open(os.path.join(root, "tools", "unity-alone.txt")) as f:
+def listed(root, name):
+    with open(os.path.join(root, "tools", name)) as f:
         return {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
 
@@ -72,7 +72,8 @@ def compile_unit(words, source, build):
 def main():
     root, build, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = 0
-    kept_alone = alone(root)
+    kept_alone = listed(root, "unity-alone.txt")
+    together = listed(root, "unity-together.txt")
     batch_units = batch_size(build)
     with tempfile.TemporaryDirectory() as scratch:
         for target in targets:
@@ -94,15 +95,19 @@ def main():
                         units.append(src)
                 jobs = [(u, u) for u in units]
             else:
-                # One unit at a time: the program's units in the batches the batched build makes.
+                # One unit at a time: the program's units in the batches the batched build makes, those
+                # tools/unity-together.txt names in one batch of their own.
                 units = sorted(os.path.normpath(os.path.join(build, sources_of(l)[1])) for l in lines)
-                grouped = [u for u in units if os.path.relpath(u, root) not in kept_alone]
+                outside = kept_alone | together
+                grouped = [u for u in units if os.path.relpath(u, root) not in outside]
+                batches = [grouped[i:i + batch_units] for i in range(0, len(grouped), batch_units)]
+                batches.append([u for u in units if os.path.relpath(u, root) in together])
                 jobs = []
-                for i in range(0, len(grouped), batch_units):
-                    batch = os.path.join(scratch, f"{target}_{i // batch_units}.cxx")
+                for n, members in enumerate(b for b in batches if b):
+                    batch = os.path.join(scratch, f"{target}_{n}.cxx")
                     with open(batch, "w") as f:
-                        f.writelines(f'#include "{u}"\n' for u in grouped[i:i + batch_units])
-                    jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in grouped[i:i + batch_units])))
+                        f.writelines(f'#include "{u}"\n' for u in members)
+                    jobs.append((batch, ", ".join(os.path.relpath(u, root) for u in members)))
             for source, name in jobs:
                 ok, errors = compile_unit(words, source, build)
                 if not ok:
