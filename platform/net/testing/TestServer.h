@@ -10,7 +10,10 @@
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 // A certificate for 127.0.0.1 (its own authority) made with the openssl command into `dir`, as cert.pem and
 // key.pem; false when openssl failed.
@@ -20,6 +23,33 @@ inline bool makeLoopbackCertificate(const std::string& dir)
                           "subjectAltName=IP:127.0.0.1 -days 2 -keyout " +
                           dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Shuts down every socket of this process whose local end is 127.0.0.1:`port`: the connections a loopback
+// server accepted. A stopped cpp-httplib server waits out its keep-alive timeout on each idle connection a client
+// pooled before its threads end; shut down, the wait ends at once.
+inline void shutDownAcceptedConnections(int port)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return; // no list of descriptors: the stop only waits out the keep-alive timeout, as before
+    while (dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(fds))
+            continue;
+        struct stat info {};
+        if (::fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        // A connection already closed by its handler fails here, which is what was wanted anyway.
+        (void)::shutdown(static_cast<int>(fd), SHUT_RDWR);
+    }
+    ::closedir(fds);
 }
 
 // A real HTTP server on the loopback address for the length of a test; web-service clients are tested
@@ -59,6 +89,9 @@ public:
     {
         release();
         server.stop();
+        // After the listening socket is closed no connection comes, so the accepted ones can all be ended.
+        if (port > 0)
+            shutDownAcceptedConnections(port);
         if (thread.joinable())
             thread.join();
     }
