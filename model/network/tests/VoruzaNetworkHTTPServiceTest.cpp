@@ -733,6 +733,7 @@ TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
     EXPECT_EQ(refuser->seen, std::vector<std::string>{"127.0.0.1"});
     ns::setCertificateAuthorityFile("");
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }
 

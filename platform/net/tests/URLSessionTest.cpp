@@ -177,6 +177,7 @@ TEST_F(URLSessionTest, AnHttpsRequestFollowsRedirectsOnlyOverHttps)
 
     ns::setCertificateAuthorityFile("");
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }
 
@@ -407,6 +408,7 @@ TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDea
     }
     ns::setCertificateAuthorityFile("");
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }
 

@@ -67,6 +67,7 @@ public:
     ~ScriptedPortfolioServer()
     {
         server_.stop();
+        shutDownAcceptedConnections(port_);
         thread_.join();
     }
     ScriptedPortfolioServer(const ScriptedPortfolioServer&) = delete;

@@ -384,5 +384,6 @@ TEST_F(MarketTest, TheMarketModelFollowsTheUserAndTheNetwork)
               200);
     ns::setCertificateAuthorityFile("");
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }

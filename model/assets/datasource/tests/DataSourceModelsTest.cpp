@@ -289,6 +289,7 @@ TEST_F(DataSourceModelsTest, ASelfSignedLoopbackCertificateIsRefusedThoughThePro
     EXPECT_EQ(response->error()->code(), ns::kURLErrorServerCertificateUntrusted);
     EXPECT_EQ(served, 0);
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }
 

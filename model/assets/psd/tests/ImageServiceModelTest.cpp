@@ -142,6 +142,7 @@ TEST_F(ImageServiceModelTest, ASelfSignedServerIsRefusedThoughTheModelAllowsItsC
     EXPECT_EQ(response->error()->code(), ns::kURLErrorServerCertificateUntrusted);
     EXPECT_EQ(reached, 0);
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
 }
 

@@ -369,6 +369,7 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
 
     ns::testing::SharedInstance<VoruzaImageSession>::drop();
     tls.stop();
+    shutDownAcceptedConnections(port);
     thread.join();
     ns::testing::ConfigurationFile::use("");
     ns::setReachabilityProvider(nullptr);
