@@ -5,3 +5,9 @@ add_executable(bench_page_save ${CMAKE_CURRENT_SOURCE_DIR}/page_save.cpp)
 target_link_libraries(bench_page_save PRIVATE app_pagecommands app_drawing platform_foundation_testing benchmark::benchmark)
 target_compile_definitions(bench_page_save PRIVATE PELLOC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pelloc_warnings(bench_page_save)
+
+# The rendition's PNG encode beside libpng's own encoder on the same rows.
+add_executable(bench_png_encode ${CMAKE_CURRENT_SOURCE_DIR}/png_encode.cpp)
+target_link_libraries(bench_png_encode PRIVATE platform_graphics benchmark::benchmark benchmark::benchmark_main)
+pelloc_link_pkgs(bench_png_encode PRIVATE libpng)
+pelloc_warnings(bench_png_encode)

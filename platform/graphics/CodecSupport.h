@@ -5,7 +5,9 @@
 
 namespace cg::detail {
 
-std::vector<std::uint8_t> straightRGBA(const Image& image);
+// Row y of the image as straight (unpremultiplied) RGBA, width × 4 bytes into `out`, for writers of formats that
+// keep alpha apart.
+void straightRGBARow(const Image& image, int y, std::uint8_t* out);
 
 Image decodePNG(const std::uint8_t* bytes, std::size_t size);
 Image decodeJPEG(const std::uint8_t* bytes, std::size_t size);

@@ -200,25 +200,49 @@ Image Image::converted(PixelFormat format) const
     return out;
 }
 
-// Straight (unpremultiplied) RGBA rows, for writers of formats that keep alpha apart.
 } // namespace cg
 
 namespace cg::detail {
 
-std::vector<std::uint8_t> straightRGBA(const Image& image)
+void straightRGBARow(const Image& image, int y, std::uint8_t* d)
 {
-    std::vector<std::uint8_t> out(std::size_t(image.width()) * image.height() * 4);
-    int bpp = bytesPerPixel(image.format());
-    std::uint8_t* d = out.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* s = image.row(y);
-        for (int x = 0; x < image.width(); ++x, s += bpp, d += 4) {
-            Rgba c = load(image.format(), s);
-            d[0] = unpremultiply(c.r, c.a), d[1] = unpremultiply(c.g, c.a), d[2] = unpremultiply(c.b, c.a);
-            d[3] = c.a;
+    const std::uint8_t* s = image.row(y);
+    const int width = image.width();
+    switch (image.format()) {
+    case PixelFormat::RGBA8Premultiplied:
+        // Opaque pixels, most of a picture, are already straight.
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const std::uint8_t a = s[3];
+            if (a == 255) {
+                std::memcpy(d, s, 4);
+                continue;
+            }
+            d[0] = unpremultiply(s[0], a), d[1] = unpremultiply(s[1], a), d[2] = unpremultiply(s[2], a);
+            d[3] = a;
         }
+        return;
+    case PixelFormat::BGRA8Premultiplied:
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const std::uint8_t a = s[3];
+            if (a == 255) {
+                d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+                continue;
+            }
+            d[0] = unpremultiply(s[2], a), d[1] = unpremultiply(s[1], a), d[2] = unpremultiply(s[0], a);
+            d[3] = a;
+        }
+        return;
+    case PixelFormat::Gray8:
+    case PixelFormat::RGB8:
+    case PixelFormat::CMYK8:
+        break;
     }
-    return out;
+    const int bpp = bytesPerPixel(image.format());
+    for (int x = 0; x < width; ++x, s += bpp, d += 4) {
+        Rgba c = load(image.format(), s);
+        d[0] = unpremultiply(c.r, c.a), d[1] = unpremultiply(c.g, c.a), d[2] = unpremultiply(c.b, c.a);
+        d[3] = c.a;
+    }
 }
 
 } // namespace cg::detail

@@ -10,9 +10,12 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 using namespace cg;
 using cgtest::makeImage;
@@ -142,6 +145,100 @@ Image testPattern(int w, int h, PixelFormat format)
     return image.converted(format);
 }
 
+// libpng's own encoder with its defaults (adaptive filters, default compression) on packed rows.
+std::vector<std::uint8_t> libpngEncodeRows(int w, int h, int colorType, int channels,
+                                           const std::vector<std::uint8_t>& packed)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, packed.data() + std::size_t(y) * w * channels);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The filter type byte of each row of a PNG, read from its inflated image data.
+std::vector<int> pngRowFilters(const std::vector<std::uint8_t>& file, std::size_t rowBytes)
+{
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = std::size_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
+        at += 12 + length;
+    }
+    std::vector<std::uint8_t> raw(16 << 20);
+    uLongf size = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &size, compressed.data(), compressed.size()), Z_OK);
+    std::vector<int> filters;
+    for (std::size_t at = 0; at < size; at += rowBytes + 1)
+        filters.push_back(raw[at]);
+    return filters;
+}
+
+// Pictures of the kinds a page's rendition and the panels' images hold, each with its own mix of best filters.
+Image pictureOf(const std::string& kind, int w, int h, PixelFormat format, std::size_t padding = 0)
+{
+    const int bpp = bytesPerPixel(format);
+    const std::size_t stride = std::size_t(w) * bpp + padding;
+    std::vector<std::uint8_t> pixels(stride * h);
+    std::uint32_t seed = 12345;
+    auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &pixels[y * stride + std::size_t(x) * bpp];
+            std::uint8_t v[4] = {255, 255, 255, 255};
+            if (kind == "noise") {
+                for (auto& c : v)
+                    c = std::uint8_t(random());
+            } else if (kind == "grain") {
+                // Film grain over grey: the average of the left and upper neighbours predicts it best.
+                for (auto& c : v)
+                    c = std::uint8_t(120 + random() % 24);
+                v[3] = 255;
+            } else if (kind == "dither") {
+                // A fine ordered pattern, where Paeth's predictor meets its ties.
+                for (int c = 0; c < 4; ++c)
+                    v[c] = std::uint8_t(((x * (3 + c) + y * 5) % 7) * 3 + ((x / 4 + y / 3) % 2) * 9);
+                v[3] = 255;
+            } else if (kind == "ramps") {
+                v[0] = std::uint8_t(x * 3 + random() % 3), v[1] = std::uint8_t(y * 5), v[2] = std::uint8_t(x + y);
+                v[3] = std::uint8_t(255 - (x / 7 + y / 5) % 40);
+            } else if (kind == "strokes") {
+                // Anti-aliased blue waves over white, as pen strokes on a page.
+                double cover = 0;
+                for (int k = 0; k < 6; ++k) {
+                    const double centre = 20 + k * h / 6.0 + 8 * std::sin(x * 0.05 + k);
+                    cover = std::max(cover, std::clamp(2.5 - std::abs(y - centre), 0.0, 1.0));
+                }
+                const auto ink = [&](int paper, int pen) { return std::uint8_t(paper + (pen - paper) * cover + 0.5); };
+                v[0] = ink(255, 26), v[1] = ink(255, 51), v[2] = ink(255, 153);
+            } else if (kind == "stripes") {
+                v[0] = v[1] = v[2] = std::uint8_t((x / 3) % 2 ? 40 : 220);
+                if (y % 37 == 0)
+                    v[1] = std::uint8_t(random());
+            }
+            if (hasAlpha(format))
+                for (int c = 0; c < 3; ++c)
+                    v[c] = std::uint8_t(std::min<int>(v[c], v[3]));
+            if (format == PixelFormat::BGRA8Premultiplied)
+                std::swap(v[0], v[2]);
+            std::memcpy(p, v, std::size_t(bpp));
+        }
+    return Image::create(w, h, format, std::move(pixels), stride);
+}
 } // namespace
 
 TEST(ImageIO, PngIsReadBackByLibpng)
@@ -158,6 +255,14 @@ TEST(ImageIO, PngIsReadBackByLibpng)
     Image bgra = makeImage(1, 1, PixelFormat::BGRA8Premultiplied, {30, 20, 10, 255});
     EXPECT_EQ(libpngRead(encodeImage(bgra, ImageType::PNG), PNG_FORMAT_RGBA).pixels,
               (std::vector<std::uint8_t>{10, 20, 30, 255}));
+    // Only opaque pixels are already straight: 200 at alpha 254 is 201.
+    Image nearlyOpaque = makeImage(2, 1, PixelFormat::RGBA8Premultiplied, {200, 100, 0, 254, 200, 100, 0, 255});
+    EXPECT_EQ(libpngRead(encodeImage(nearlyOpaque, ImageType::PNG), PNG_FORMAT_RGBA).pixels,
+              (std::vector<std::uint8_t>{201, 100, 0, 254, 200, 100, 0, 255}));
+    EXPECT_EQ(libpngRead(encodeImage(nearlyOpaque.converted(PixelFormat::BGRA8Premultiplied), ImageType::PNG),
+                         PNG_FORMAT_RGBA)
+                  .pixels,
+              (std::vector<std::uint8_t>{201, 100, 0, 254, 200, 100, 0, 255}));
 
     Image gray = makeImage(3, 1, PixelFormat::Gray8, {0, 100, 255});
     PngPeerImage grayPeer = libpngRead(encodeImage(gray, ImageType::PNG), PNG_FORMAT_GRAY);
@@ -196,6 +301,45 @@ TEST(ImageIO, PngFromLibpngDecodes)
         EXPECT_EQ(image.format(), c.expectedFormat) << c.format;
         EXPECT_EQ(pixelBytes(image), c.expected) << c.format;
     }
+}
+
+TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
+{
+    // Our file, read back by libpng and written again by libpng's own encoder, comes out byte for byte: the row
+    // filters we choose ahead of libpng are the ones its adaptive choice makes, on every kind of picture.
+    struct Case {
+        const char* kind;
+        int w, h;
+        PixelFormat format;
+        std::size_t padding;
+    } cases[] = {
+        {"strokes", 512, 384, PixelFormat::RGBA8Premultiplied, 0},
+        {"strokes", 300, 200, PixelFormat::BGRA8Premultiplied, 0},
+        {"ramps", 257, 129, PixelFormat::RGBA8Premultiplied, 0},
+        {"ramps", 333, 150, PixelFormat::RGB8, 7},
+        {"noise", 200, 150, PixelFormat::RGBA8Premultiplied, 0},
+        {"grain", 180, 100, PixelFormat::RGBA8Premultiplied, 0},
+        {"dither", 200, 120, PixelFormat::RGB8, 0},
+        {"stripes", 701, 110, PixelFormat::Gray8, 3},
+        {"stripes", 160, 120, PixelFormat::CMYK8, 0},
+        {"ramps", 9, 7, PixelFormat::RGB8, 0},
+        {"ramps", 1, 65536, PixelFormat::Gray8, 0},
+        {"ramps", 30000, 1, PixelFormat::RGB8, 0},
+    };
+    std::set<int> filtersSeen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        const std::vector<std::uint8_t> ours =
+            encodeImage(pictureOf(c.kind, c.w, c.h, c.format, c.padding), ImageType::PNG);
+        const bool alpha = hasAlpha(c.format), gray = c.format == PixelFormat::Gray8;
+        const int channels = alpha ? 4 : gray ? 1 : 3;
+        const PngPeerImage peer = libpngRead(ours, alpha ? PNG_FORMAT_RGBA : gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB);
+        const int colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
+        EXPECT_TRUE(ours == libpngEncodeRows(c.w, c.h, colorType, channels, peer.pixels));
+        for (int filter : pngRowFilters(ours, std::size_t(c.w) * channels))
+            filtersSeen.insert(filter);
+    }
+    EXPECT_EQ(filtersSeen, (std::set<int>{0, 1, 2, 3, 4})) << "the pictures leave a filter untried";
 }
 
 TEST(ImageIO, TiffIsReadBackByLibtiff)

@@ -1,0 +1,100 @@
+// The page rendition's PNG encode (1,024 × 768 premultiplied RGBA, pen strokes over white, as the close stores it)
+// beside libpng's own encoder with its defaults on the same straight rows: the same bytes, so the pair shows what
+// choosing the rows' filters ahead of libpng, on helper threads, takes off the encode's wall time. Rounds of the
+// two are interleaved and their medians compared ("x_libpng").
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Strokes laid out as the close bench's page lays them out: 50 a row, rows 7.6 apart, each a wave 60 wide.
+cg::Image rendition(int strokes)
+{
+    auto context = cg::BitmapContext::create(1024, 768, cg::PixelFormat::RGBA8Premultiplied, cg::Origin::TopLeft);
+    context->setFillColor({1, 1, 1, 1});
+    context->fillRect(cg::Rect(0, 0, 1024, 768));
+    context->setStrokeColor({0.1, 0.2, 0.6, 1});
+    context->setLineWidth(4);
+    for (int i = 0; i < strokes; ++i) {
+        const double x0 = 12 + (i % 50) * 20, y0 = 4 + (i / 50) * 7.6;
+        for (int k = 0; k <= 16; ++k) {
+            const double t = k / 16.0, x = x0 + 60 * t, y = y0 + 10 * t + 6 * std::sin(t * 6.28);
+            if (k == 0)
+                context->moveTo(x, y);
+            else
+                context->lineTo(x, y);
+        }
+        context->strokePath();
+    }
+    return cg::BitmapContext::takeImage(std::move(context));
+}
+
+std::vector<std::uint8_t> libpngEncode(const std::vector<std::uint8_t>& straight, int width, int height)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, straight.data() + std::size_t(y) * width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_EncodeRenditionPair(benchmark::State& state)
+{
+    const cg::Image image = rendition(int(state.range(0)));
+    // The picture is opaque, so its rows are already straight.
+    std::vector<std::uint8_t> straight(image.data(), image.data() + std::size_t(image.width()) * image.height() * 4);
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<std::uint8_t> a = cg::encodeImage(image, cg::ImageType::PNG);
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::vector<std::uint8_t> b = libpngEncode(straight, image.width(), image.height());
+        const auto t2 = std::chrono::steady_clock::now();
+        if (a != b) {
+            state.SkipWithError("the encodings differ");
+            return;
+        }
+        ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["ours_ms"] = 1e3 * median(ours);
+    state.counters["libpng_ms"] = 1e3 * median(theirs);
+    state.counters["x_libpng"] = median(ours) / median(theirs);
+}
+BENCHMARK(BM_EncodeRenditionPair)
+    ->ArgNames({"strokes"})
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
