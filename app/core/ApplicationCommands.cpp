@@ -17,7 +17,6 @@
 #include "brushdata/BrushesManager.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "engine/brushengine/Parameters.h"
-#include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "kit/Localization.h"
 #include "kit/Paths.h"
 #include "kit/TWKAnyCommand.h"
@@ -109,7 +108,8 @@ public:
 
     void initializePellocLib()
     {
-        // The slots wait for the first drawing surface on screen: the first screen draws nothing with them.
+        // The GPU targets and the slots wait for the first drawing surface on screen, or the targets for the first
+        // frame after the launch: the first screen draws nothing with them.
         if (!error_)
             preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
         performStep(selector(&InitializeApplicationTask::initializeAssetContext, "initializeAssetContext"));
@@ -342,9 +342,10 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
         TWKAnyCommand::presentError(failure);
         return failure;
     }
-    // The drawing media register with the GPU targets before anything draws; the page's bridge to the engine's
-    // view comes with the drawing screen (RootViewController).
-    MediaConfigurationTarget::current()->initializeLibrary();
+    // The drawing media register before the GPU targets start (after the first frame, or at the first drawing if
+    // that comes sooner); the page's bridge to the engine's view comes with the drawing screen (RootViewController).
+    auto media = MediaConfigurationTarget::current();
+    media->registerMedia();
     // The page-rendition cache is the model's from its creation: without it no page has a rendition, and a
     // save leaves the blank thumbnail in place.
     model->setPageRenditions(PageRenditionManager::create());
@@ -353,7 +354,7 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
 
     auto settings = model->appData()->appSettings();
     if (settings->enableWatercolor())
-        artwork::ZintelPellocLibraryInitializer::requireAquarell();
+        media->requireWatercolor();
     auto state = model->appData()->appState();
     if (account->authenticationState() == TWKAuthenticationState::SignedIn)
         state->setHasLaunchedApplication(true);

@@ -11,18 +11,26 @@
 #include "engine/operators/MediaLibraries.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/operators/pencil/PencilStroker.h"
+#include "platform/ca/DisplayLink.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <numbers>
+#include <utility>
 
 namespace {
 
 class EngineMediaConfigurationTarget : public MediaConfigurationTarget {
 public:
+    void registerMedia() override
+    {
+        // The process-wide initialiser requires the media once.
+        static artwork::ZintelPellocLibraryInitializer initializer(true);
+    }
+    void requireWatercolor() override { artwork::ZintelPellocLibraryInitializer::requireAquarell(); }
     bool initializeLibrary() override
     {
-        // The process-wide initialiser requires the media once; the call below starts the GPU targets.
-        static artwork::ZintelPellocLibraryInitializer initializer(true);
+        registerMedia();
         return artwork::ZintelPellocLibraryInitializer::initializePellocLibrary();
     }
     void configurePencil(int slot, const renderer::PencilParameters& p) override
@@ -150,20 +158,43 @@ void fillMediaSlots(const std::shared_ptr<MediaConfigurationTarget>& target)
     target->setWatercolorParameters(watercolor);
 }
 
+bool startTargets(const std::shared_ptr<MediaConfigurationTarget>& target)
+{
+    if (target->initializeLibrary())
+        return true;
+    ns::logWarning("The drawing media could not be started; their slots stay unset");
+    return false;
+}
+
 } // namespace
 
 void preparePellocLibrary(MediaSlotFilling filling)
 {
     auto target = MediaConfigurationTarget::current();
     artwork::ZintelPellocLibraryInitializer::deferConfiguration(nullptr);
-    if (!target->initializeLibrary()) {
-        ns::logWarning("The drawing media could not be started; their slots stay unset");
-        return;
-    }
     if (filling == MediaSlotFilling::Now) {
-        fillMediaSlots(target);
+        if (startTargets(target))
+            fillMediaSlots(target);
         return;
     }
     // The settings are read when the slots are filled: a change before then is what they get.
-    artwork::ZintelPellocLibraryInitializer::deferConfiguration([target] { fillMediaSlots(target); });
+    artwork::ZintelPellocLibraryInitializer::deferConfiguration([target] {
+        if (startTargets(target))
+            fillMediaSlots(target);
+    });
+}
+
+void startPellocLibraryAfterNextFrame()
+{
+    // The one link that waits; it goes once it has fired.
+    static std::shared_ptr<ca::DisplayLink> waiting;
+    if (waiting)
+        return;
+    waiting = ca::DisplayLink::create(ns::Selector(&waiting, "startPellocLibrary", [] {
+        // Dropped first: the link copied this action before calling it.
+        auto link = std::exchange(waiting, nullptr);
+        link->invalidate();
+        (void)startTargets(MediaConfigurationTarget::current()); // a failure is logged; the first use tries again
+    }));
+    waiting->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
 }

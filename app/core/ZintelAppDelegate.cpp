@@ -5,6 +5,7 @@
 #include "app/core/AnalyticsCommands.h"
 #include "app/core/ApplicationCommands.h"
 #include "app/core/CrashReporter.h"
+#include "app/core/MediaConfiguration.h"
 #include "app/core/base/MemoryCommands.h"
 #include "app/core/RootViewController.h"
 #include "app/drawing/StylusDelegate.h"
@@ -236,8 +237,10 @@ void ZintelAppDelegate::endLaunch(bool observe)
         addObservers();
     // Scripts that drive the program wait for this line.
     ns::logDebug(observe ? "Launch finished" : "Launch finished after a failure");
-    // The media's slots (their brush textures) wait for the first drawing surface to come on screen: a page read or
-    // the tour's drawing page.
+    // The GPU targets start after the next frame, so that the first screen is not kept waiting for them; the
+    // media's slots (their brush textures) wait for the first drawing surface to come on screen: a page read or the
+    // tour's drawing page.
+    startPellocLibraryAfterNextFrame();
 }
 
 void ZintelAppDelegate::updateTouchVisualization()

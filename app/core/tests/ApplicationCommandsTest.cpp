@@ -179,6 +179,8 @@ namespace {
 
 class NoMedia : public MediaConfigurationTarget {
 public:
+    void registerMedia() override {}
+    void requireWatercolor() override {}
     bool initializeLibrary() override { return true; }
     void configurePencil(int, const renderer::PencilParameters&) override {}
     void configurePen(int, const renderer::PenParameters&) override {}

@@ -13,6 +13,7 @@
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/operators/pencil/PencilStroker.h"
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -24,6 +25,8 @@ namespace {
 // Keeps the last parameters of each slot and the order of the calls.
 class RecordingMediaTarget : public MediaConfigurationTarget {
 public:
+    void registerMedia() override { calls.push_back("register"); }
+    void requireWatercolor() override { calls.push_back("watercolor medium"); }
     bool initializeLibrary() override
     {
         calls.push_back("initialize");
@@ -142,10 +145,11 @@ TEST_F(MediaConfigurationTest, AChangedPaperReachesBothPencilSlotsOnTheReturnToT
 TEST_F(MediaConfigurationTest, TheLaunchFillsTheSlotsWhenFirstNeededWithTheSettingsOfThatMoment)
 {
     preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
-    EXPECT_EQ(target->calls, std::vector<std::string>{"initialize"}) << "the GPU targets start at once";
+    EXPECT_TRUE(target->calls.empty()) << "the GPU targets wait too";
     ns::UserDefaults::standardUserDefaults()->setObject(ns::Value(std::string("rough")), "prefPencilPaperTextureName");
     artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
-    EXPECT_EQ(target->calls.size(), 13u);
+    ASSERT_EQ(target->calls.size(), 13u);
+    EXPECT_EQ(target->calls.front(), "initialize") << "the first use starts the GPU targets before it fills the slots";
     EXPECT_EQ(target->pencil.at(0).texture, "pelloc.bundle/pencil_rough.png");
     target->calls.clear();
     artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
@@ -157,4 +161,24 @@ TEST_F(MediaConfigurationTest, TheLaunchFillsTheSlotsWhenFirstNeededWithTheSetti
     target->calls.clear();
     artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
     EXPECT_TRUE(target->calls.empty());
+}
+
+TEST_F(MediaConfigurationTest, TheGPUTargetsStartOnceAFrameHasPassedAfterTheLaunchAndTheSlotsStillWait)
+{
+    ns::testing::ManualClockScope clock;
+    preparePellocLibrary(MediaSlotFilling::BeforeFirstUse);
+    startPellocLibraryAfterNextFrame();
+    startPellocLibraryAfterNextFrame(); // one start waits, not two
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(target->calls.empty()) << "not in the launch's own turn";
+
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advance(std::chrono::milliseconds(34));
+        ns::RunLoop::main().runUntilIdle();
+    }
+    EXPECT_EQ(target->calls, std::vector<std::string>{"initialize"}) << "once, and without filling the slots";
+
+    target->calls.clear();
+    artwork::ZintelPellocLibraryInitializer::runDeferredConfiguration();
+    EXPECT_EQ(target->calls.size(), 13u) << "the first drawing still fills them";
 }

@@ -105,6 +105,8 @@ void drainTasks()
 // The engine's GPU targets are not part of these tests.
 class IgnoredMedia : public MediaConfigurationTarget {
 public:
+    void registerMedia() override {}
+    void requireWatercolor() override {}
     bool initializeLibrary() override { return true; }
     void configurePencil(int, const renderer::PencilParameters&) override {}
     void configurePen(int, const renderer::PenParameters&) override {}
