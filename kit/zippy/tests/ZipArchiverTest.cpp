@@ -163,14 +163,24 @@ for version in ("1", "2"):
             {"PELLOC_ZIP_SOURCE=" + path("v2.zip"), "PELLOC_ZIP_SECOND=" + path("v1.zip"),
              "PELLOC_ZIP_TARGET=" + path("dest")});
     }
-    std::string expected(const std::string& name, char version)
+    // Each file's bytes in each version, made once: the kill loop compares every file after every kill.
+    struct Versions {
+        std::string first, second;
+    };
+    static std::map<std::string, Versions> expectedFiles()
     {
         const std::map<std::string, std::size_t> sizes = {
             {"a.bin", 3 << 20}, {"b.txt", 40}, {"sub/c.bin", 2 << 20}, {"sub/d.txt", 7}, {"e.txt", 1}};
-        std::string text;
-        while (text.size() < sizes.at(name))
-            text += std::string("v") + version;
-        return text.substr(0, sizes.at(name));
+        const auto text = [](std::size_t size, char version) {
+            std::string out(size, 'v');
+            for (std::size_t i = 1; i < size; i += 2)
+                out[i] = version;
+            return out;
+        };
+        std::map<std::string, Versions> files;
+        for (const auto& [name, size] : sizes)
+            files[name] = {text(size, '1'), text(size, '2')};
+        return files;
     }
 };
 
@@ -180,6 +190,7 @@ TEST_F(ZipExtractionTest, AKillAtAnyPointLeavesEachFileOldOrNew)
 {
     ASSERT_NO_FATAL_FAILURE(makeArchives());
     ASSERT_TRUE(TWKZipUnarchiver::extractArchive(path("v1.zip"), path("dest"), nullptr));
+    const std::map<std::string, Versions> files = expectedFiles();
     std::mt19937 random(152);
     int torn = 0;
     for (int run = 0; run < 40; ++run) {
@@ -195,9 +206,9 @@ TEST_F(ZipExtractionTest, AKillAtAnyPointLeavesEachFileOldOrNew)
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (const char* name : {"a.bin", "b.txt", "sub/c.bin", "sub/d.txt", "e.txt"}) {
-            const std::string bytes = readFile(path(std::string("dest/") + name));
-            if (bytes != expected(name, '1') && bytes != expected(name, '2')) {
+        for (const auto& [name, versions] : files) {
+            const std::string bytes = readFile(path("dest/" + name));
+            if (bytes != versions.first && bytes != versions.second) {
                 ++torn;
                 ADD_FAILURE() << "run " << run << ": " << name << " holds " << bytes.size() << " bytes of neither";
             }
