@@ -9,14 +9,19 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace ui::testing {
 
 // Straight RGBA of one pixel of a premultiplied BGRA or RGBA image.
+// Only that pixel is converted: tests read pictures pixel by pixel, and a whole screen each time cost seconds.
 inline std::array<int, 4> pixel(const cg::Image& image, int x, int y)
 {
-    const cg::Image rgba = image.converted(cg::PixelFormat::RGBA8Premultiplied);
-    const std::uint8_t* p = rgba.row(y) + 4 * x;
+    const int size = cg::bytesPerPixel(image.format());
+    const std::uint8_t* at = image.row(y) + std::size_t(size) * std::size_t(x);
+    const cg::Image rgba = cg::Image::create(1, 1, image.format(), std::vector<std::uint8_t>(at, at + size))
+                               .converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* p = rgba.row(0);
     return {p[0], p[1], p[2], p[3]};
 }
 
