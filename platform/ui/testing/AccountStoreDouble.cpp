@@ -1,5 +1,7 @@
 #include "platform/ui/testing/AccountStoreDouble.h"
 
+#include "platform/foundation/testing/MainLoopWait.h"
+
 #include <thread>
 
 namespace ui::testing {
@@ -71,6 +73,8 @@ void AccountStoreDouble::requestAccessToAccountsWithType(const AccountType& type
         if (completion)
             completion(answer.granted, error);
         --*pending;
+        // A wait on main for the count looks again: nothing else is posted there after the answer.
+        ns::testing::wakeMain();
     }).detach();
 }
 
