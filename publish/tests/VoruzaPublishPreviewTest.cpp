@@ -2,6 +2,8 @@
 // the editing options, and the edit's render replacing the image or keeping it.
 #include "FacadeTest.h"
 
+#include <algorithm>
+
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -151,6 +153,12 @@ TEST_F(PreviewTest, NextPushesTheFormWithItsStepOrPublishesAtOnceTheRevisionWhen
         EXPECT_EQ(std::vector(host->calls.begin(), host->calls.begin() + 3),
                   (std::vector<std::string>{"wipPublishWillClose", "wipPublishDidStart", "wipPublishDidClose"}));
         EXPECT_EQ(server.requestsTo(row.path).back().method, "POST");
+        // The answer ends the flow and resets the shared specs: it must not land in the next row's.
+        ASSERT_TRUE(until([&] {
+            return std::find_if(host->calls.begin(), host->calls.end(), [](const std::string& call) {
+                       return call == "wipPublishDidComplete" || call == "wipPublishDidFail";
+                   }) != host->calls.end();
+        }));
     }
 }
 
