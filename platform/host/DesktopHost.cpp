@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/gl/WindowSystemDisplay.h"
+#include "platform/host/ContextThread.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
 #include "platform/ui/kernel/Application.h"
@@ -111,13 +112,12 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     if (!(onX ? openWindowSurface(display, failure) : openSdlContext(failure)))
         return false;
-    if (!makeCurrent()) {
+    // The window's context stays current on a thread of its own, so no frame binds the window's surface anew.
+    contextThread_ = std::make_unique<ContextThread>(display_, surface_, context_);
+    if (!contextThread_->bound()) {
         failure = "the window's GL context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
         return false;
     }
-    // The frame timer paces; a swap that waited would sleep outside the run loop.
-    if (!eglSwapInterval(display_, 0))
-        (void)eglGetError(); // a swap that waits for the display then paces itself, which loses nothing
     // Where the display can keep the window's pixels between swaps, a frame draws only what changed: a
     // software rasteriser otherwise draws the whole window again for every frame.
     if (!eglSurfaceAttrib(display_, surface_, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED))
@@ -133,12 +133,17 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
     else if (offers("EGL_EXT_swap_buffers_with_damage"))
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    glVersion_ = version ? version : "";
-    presenter_ = std::make_unique<FramePresenter>();
-    const bool ready = presenter_->isReady();
-    releaseCurrent();
-    if (!ready) {
+    bool ready = false;
+    const bool ran = contextThread_->run([&] {
+        // The frame timer paces; a swap that waited would sleep outside the run loop.
+        if (!eglSwapInterval(display_, 0))
+            (void)eglGetError(); // a swap that waits for the display then paces itself, which loses nothing
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        glVersion_ = version ? version : "";
+        presenter_ = std::make_unique<FramePresenter>();
+        ready = presenter_->isReady();
+    });
+    if (!ran || !ready) {
         failure = "the host's shader does not build on " + glVersion_;
         return false;
     }
@@ -363,10 +368,9 @@ DesktopHost::~DesktopHost()
     ui::stopScalingScreenToHost();
     if (presenter_)
         ca::DisplayLink::setFramesPresentedByHost(false);
-    if (presenter_ && makeCurrent()) {
-        presenter_.reset();
-        releaseCurrent();
-    }
+    if (presenter_ && contextThread_ && !contextThread_->run([this] { presenter_.reset(); }))
+        (void)presenter_.release(); // its context was never current: it holds no GL objects to delete there
+    contextThread_.reset();
     if (sdlContext_) {
         SDL_GL_DeleteContext(sdlContext_);
     } else if (display_) {
@@ -382,27 +386,6 @@ DesktopHost::~DesktopHost()
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_Quit();
-}
-
-bool DesktopHost::makeCurrent()
-{
-    // Whatever the engine had current on this thread is put back after the frame.
-    previousDisplay_ = eglGetCurrentDisplay();
-    previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
-    previousRead_ = eglGetCurrentSurface(EGL_READ);
-    previousContext_ = eglGetCurrentContext();
-    return display_ && eglMakeCurrent(display_, surface_, surface_, context_);
-}
-
-void DesktopHost::releaseCurrent()
-{
-    // Straight back to the engine's binding where there was one; released otherwise.
-    if (previousContext_ != EGL_NO_CONTEXT && previousDisplay_ != EGL_NO_DISPLAY)
-        eglMakeCurrent(previousDisplay_, previousDraw_, previousRead_, previousContext_);
-    else if (display_)
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    previousContext_ = nullptr;
-    previousDisplay_ = nullptr;
 }
 
 void DesktopHost::tick()
@@ -465,21 +448,8 @@ std::vector<ca::PixelRect> DesktopHost::composite()
     return damage;
 }
 
-void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
+void DesktopHost::draw(const std::vector<ca::PixelRect>& damage, const ui::Size& host, const ui::Rect& part)
 {
-    if (!makeCurrent()) {
-        ns::log(ns::LogLevel::Error, "desktop host: the window's context cannot be made current (EGL error " +
-                                         std::to_string(eglGetError()) + ")");
-        releaseCurrent();
-        return;
-    }
-    // The drawable follows the window's size; the picture is the key window's, which the pump resized.
-    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-    // The interface sits in its part of the window, black around; the picture was composited at the window's
-    // pixels, so it goes up one texel to a pixel.
-    auto screen = ui::Screen::mainScreen();
-    const ui::Size host = screen->hostSize();
-    const ui::Rect part = screen->rectInHost();
     if (hasPicture_)
         presenter_->upload(backing_.pixels(), backing_.bytesPerRow(), backing_.width(), backing_.height(), damage);
     else
@@ -517,7 +487,21 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
     } else {
         eglSwapBuffers(display_, surface_);
     }
-    releaseCurrent();
+}
+
+void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
+{
+    // The drawable follows the window's size; the picture is the key window's, which the pump resized.
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    // The interface sits in its part of the window, black around; the picture was composited at the window's
+    // pixels, so it goes up one texel to a pixel.
+    auto screen = ui::Screen::mainScreen();
+    const ui::Size host = screen->hostSize();
+    const ui::Rect part = screen->rectInHost();
+    if (!contextThread_ || !contextThread_->run([&] { draw(damage, host, part); })) {
+        ns::log(ns::LogLevel::Error, "desktop host: the window's context is not current");
+        return;
+    }
     // A start's length to the first picture on screen reads off the log, as the launch's end does.
     if (!swapped_++)
         ns::logDebug("desktop host: first frame presented");

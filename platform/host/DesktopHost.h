@@ -3,6 +3,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/host/EventPump.h"
 #include "platform/host/FramePresenter.h"
+#include "platform/ui/kernel/Geometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ class Timer;
 namespace desktop {
 
 class ClipboardImages;
+class ContextThread;
 class InputWatcher;
 
 // Which EGL display the window's surface is made on.
@@ -38,13 +40,12 @@ enum class HostDisplay {
 // The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
 // showing the interface scaled uniformly to it (laid out for a screen whose shorter side is 768 points and whose
 // longer side follows the window's proportions, never below 1024; drawn at the window's pixels),
-// with its own GLES 3 context and EGL surface on the window (the engine renders apart, in its own contexts, on the
-// same display or a headless one: HostDisplay; frames cross as pixels). Nothing runs on a timer: input wakes the main
-// run loop as it comes (a watcher thread waits on the window system's connection), and a frame is presented, at most 60
-// times a second, when the key window's layers changed, the window was exposed, or a display link runs; a
-// frame that shows what new input changed goes up as soon as the change is there. Each presented frame is
-// one frame of the display links. While none of that happens the program sleeps.
-// Main thread only.
+// with its own GLES 3 context and EGL surface on the window, current on a thread of the host's own (the engine renders
+// apart, in its own contexts, on the same display or a headless one: HostDisplay; frames cross as pixels). Nothing runs
+// on a timer: input wakes the main run loop as it comes (a watcher thread waits on the window system's connection), and
+// a frame is presented, at most 60 times a second, when the key window's layers changed, the window was exposed, or a
+// display link runs; a frame that shows what new input changed goes up as soon as the change is there. Each presented
+// frame is one frame of the display links. While none of that happens the program sleeps. Main thread only.
 class DesktopHost {
 public:
     static constexpr int kWindowWidth = 1024;
@@ -84,8 +85,9 @@ private:
     // The window's EGL surface and context, on X; SDL's GL context elsewhere.
     [[nodiscard]] bool openWindowSurface(HostDisplay display, std::string& failure);
     [[nodiscard]] bool openSdlContext(std::string& failure);
-    bool makeCurrent();
-    void releaseCurrent();
+    // Uploads `damage` of the picture, draws it in `part` of a window laid out for `host` and swaps; on the
+    // context's thread, while the main thread waits.
+    void draw(const std::vector<ca::PixelRect>& damage, const ui::Size& host, const ui::Rect& part);
     void watchInput();
     void inputArrived();
     bool frameWanted();
@@ -103,6 +105,9 @@ private:
     // The host's own display and its X connection, let go with the host.
     bool ownsDisplay_ = false;
     void* ownConnection_ = nullptr;
+    // The thread the window's context is current on; every GL call of the host's is made there.
+    std::unique_ptr<ContextThread> contextThread_;
+    // Made, used and deleted on the context's thread.
     std::unique_ptr<FramePresenter> presenter_;
     // The windows' picture, kept between frames and redrawn where the layers change.
     ca::Backing backing_;
@@ -140,11 +145,6 @@ private:
     std::uint64_t swapped_ = 0;
     std::uint64_t lastChange_ = 0;
     std::string glVersion_;
-    // The EGL binding that was current before the host's context, put back after each frame.
-    void* previousDisplay_ = nullptr;
-    void* previousDraw_ = nullptr;
-    void* previousRead_ = nullptr;
-    void* previousContext_ = nullptr;
 };
 
 } // namespace desktop

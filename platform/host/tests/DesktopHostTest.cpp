@@ -5,6 +5,7 @@
 
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/gl/Context.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -128,6 +132,38 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
     host->tick();
     EXPECT_EQ(host->framesPresented(), 2u);
     EXPECT_EQ(Screenshot::take(server.display()).at(150, 100), (RGB{0, 255, 0}));
+}
+
+// The engine draws on the main thread between frames, in its own context: a frame leaves that binding and the
+// context's state as they were, so the engine's next GL call goes where it meant.
+TEST_F(DesktopHostTest, AFrameLeavesTheEnginesContextCurrentAndAsItWas)
+{
+    auto engine = gles::Context::create();
+    ASSERT_TRUE(engine && gles::Context::setCurrentContext(engine));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glViewport(0, 0, 7, 9);
+
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{0, 1, 1, 1});
+    window->makeKeyAndVisible();
+    for (int frame = 0; frame < 2; ++frame) {
+        window->setBackgroundColor(ui::Color{0, 1, frame ? 0.0 : 1.0, 1});
+        host->tick();
+        EXPECT_EQ(eglGetCurrentContext(), engine->nativeHandle()) << "frame " << frame;
+        GLint bound = 0, viewport[4] = {};
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(GLuint(bound), texture) << "frame " << frame;
+        EXPECT_EQ(viewport[2], 7);
+        EXPECT_EQ(viewport[3], 9);
+    }
+    EXPECT_EQ(host->framesPresented(), 2u);
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(Screenshot::take(server.display()).at(500, 400), (RGB{0, 255, 0}));
+    glDeleteTextures(1, &texture);
+    EXPECT_TRUE(gles::Context::setCurrentContext(nullptr));
 }
 
 // Frames upload only what changed: after each partial change the screen shows what a full composite of the
