@@ -16,6 +16,8 @@
 #include <variant>
 #include "platform/foundation/testing/RemoveTree.h"
 
+namespace set_params_from_guid_test {
+
 namespace {
 
 using namespace storetest;
@@ -282,3 +284,5 @@ TEST(SetParamsFromGUIDTest, BoundsLargerThanTheImageWriteNothing)
 }
 
 } // namespace
+
+} // namespace set_params_from_guid_test

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace myr_snap_slider_test {
+
 namespace {
 
 double midX(const ui::Rect& r)
@@ -166,3 +168,5 @@ TEST_F(MYRSnapSliderTest, TheMarkerSitsUnderTheThumbsCentreAtTheDefault)
 }
 
 } // namespace
+
+} // namespace myr_snap_slider_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace ogq_tour_view_controller_test {
+
 namespace {
 
 using sharedui::testing::fourTourPages;
@@ -310,3 +312,5 @@ TEST_F(OGQTourViewControllerTest, TheBarAsksTheHostThroughTheTour)
 }
 
 } // namespace
+
+} // namespace ogq_tour_view_controller_test

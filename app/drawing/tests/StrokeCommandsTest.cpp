@@ -27,6 +27,8 @@
 #include <limits>
 #include <sstream>
 
+namespace stroke_commands_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -559,3 +561,5 @@ TEST(StrokeMeasureTest, MeasuresRunsOfCubicSegments)
 }
 
 } // namespace
+
+} // namespace stroke_commands_test

@@ -45,6 +45,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace voruza_tintara_screens_test {
+
 namespace {
 
 using Answer = VoruzaColorThemeServer::Answer;
@@ -923,3 +925,5 @@ TEST_F(TintaraScreensTest, AnOwnedListSetAfterLoadRebuildsAndTwoHundredRebuildsM
     settle();
     EXPECT_EQ(root->tableView()->numberOfRowsInSection(0), root->tintaraThemes()->totalCount());
 }
+
+} // namespace voruza_tintara_screens_test

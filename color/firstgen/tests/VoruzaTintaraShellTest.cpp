@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace voruza_tintara_shell_test {
+
 namespace {
 
 // The faces the browser registers, as the common interface's loader hears them; installed before any test
@@ -446,3 +448,5 @@ TEST_F(TintaraShellTest, EachErrorSceneShowsItsOwnTextAndRetryGoesBackToThePalet
         settle();
     }
 }
+
+} // namespace voruza_tintara_shell_test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace voruza_color_xml_test {
+
 namespace {
 
 using Element = VoruzaColorXMLElement;
@@ -129,3 +131,5 @@ TEST(VoruzaColorXMLTest, FilesRoundTrip)
 }
 
 } // namespace
+
+} // namespace voruza_color_xml_test

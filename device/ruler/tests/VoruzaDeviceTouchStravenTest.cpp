@@ -16,6 +16,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace voruza_device_touch_straven_test {
+
 namespace {
 
 using namespace ruler_testing;
@@ -260,3 +262,5 @@ TEST_F(TouchStravenTest, TheButtonFollowsAndSwitchesTheOnScreenRuler)
 }
 
 } // namespace
+
+} // namespace voruza_device_touch_straven_test

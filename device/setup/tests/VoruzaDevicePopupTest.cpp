@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace voruza_device_popup_test {
+
 namespace {
 
 struct RecordingPopupDelegate : VoruzaDevicePopupSimpleViewControllerDelegate {
@@ -200,3 +202,5 @@ TEST_F(PopupTest, OkClosesAtOnceAndDismissesAfterTheFadeAndATapOutsideOnlyDismis
 }
 
 } // namespace
+
+} // namespace voruza_device_popup_test

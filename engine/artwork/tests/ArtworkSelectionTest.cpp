@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace artwork_selection_test {
+
 namespace {
 
 // Writes down the figures a walk reaches.
@@ -67,3 +69,5 @@ TEST(ArtworkSelection, TheSubtreeWalksTheSelectedGraphicsOnly)
 }
 
 } // namespace
+
+} // namespace artwork_selection_test

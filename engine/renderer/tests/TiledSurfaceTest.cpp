@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace renderer {
-namespace {
+namespace tiled_surface_test {
 
 using Indices = std::vector<TileIndex>;
 using Affine = geom::Affinity<float>;
@@ -213,5 +213,5 @@ TEST(TileRequestTest, InvalidationsBeforeARunScheduleOnceWithTheirUnion)
     EXPECT_EQ(queue.count(), 1);
 }
 
-} // namespace
+} // namespace tiled_surface_test
 } // namespace renderer

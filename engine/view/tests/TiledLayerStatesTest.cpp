@@ -13,6 +13,8 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace tiled_layer_states_test {
+
 namespace {
 
 using base::ImageDataProvider;
@@ -397,3 +399,5 @@ TEST_F(TiledLayerStatesTest, WorkerWritesMeetMainThreadDropsAndReads)
 }
 
 } // namespace
+
+} // namespace tiled_layer_states_test

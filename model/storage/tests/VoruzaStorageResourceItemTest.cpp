@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+namespace voruza_storage_resource_item_test {
+
 namespace {
 
 std::string details(const ns::ErrorPtr& error)
@@ -431,3 +433,5 @@ TEST(VoruzaStorageResourceTest, EqualityAndCopies)
     EXPECT_EQ(fileCopy->data()->toString(), "x");
     EXPECT_NE(file->description().find("unknown"), std::string::npos);
 }
+
+} // namespace voruza_storage_resource_item_test

@@ -18,6 +18,8 @@
 #include <future>
 #include <thread>
 
+namespace voruza_storage_session_test {
+
 using namespace std::chrono_literals;
 using namespace storagetest;
 using voruza::testing::StorageAnswer;
@@ -331,3 +333,5 @@ TEST_F(StorageSessionTest, QuotaComesOnTheMainQueue)
     EXPECT_EQ(details(refused), "Getting the quota requires an authenticated user.");
     EXPECT_EQ(server.count(), 5u);
 }
+
+} // namespace voruza_storage_session_test

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+namespace text_test {
+
 using namespace cg;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(TextFonts, AFolderWithoutFontsIsAnError)
 {
     EXPECT_THROW(registerFonts("/nonexistent/fonts"), std::runtime_error);
 }
+
+} // namespace text_test

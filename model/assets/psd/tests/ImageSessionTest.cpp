@@ -34,6 +34,8 @@
 #include <mutex>
 #include <thread>
 
+namespace image_session_test {
+
 using namespace psdtest;
 
 namespace {
@@ -861,3 +863,5 @@ TEST_F(ImageSessionTest, DescribesAnImageMagickPSD)
     EXPECT_EQ((*preview->layerNodes())[1]->name(), "Blue");
     EXPECT_EQ((*preview->layerNodes())[1]->bounds(), cg::Rect(120, 50, 30, 30));
 }
+
+} // namespace image_session_test

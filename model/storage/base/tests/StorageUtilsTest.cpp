@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace storage_utils_test {
+
 using Utils = VoruzaStorageUtils;
 
 namespace {
@@ -351,3 +353,5 @@ TEST(StorageCopyUtilsTest, DeepCopiesChangeApart)
     EXPECT_EQ(VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(nullptr), nullptr);
     EXPECT_EQ(VoruzaStorageCopyUtils::deepMutableCopyOfArray(nullptr), nullptr);
 }
+
+} // namespace storage_utils_test

@@ -4,6 +4,8 @@
 
 #include <regex>
 
+namespace manifest_node_edits_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -425,3 +427,5 @@ TEST(VoruzaDCXManifestSubtrees, ReplacingWithoutNewIdsAndRefusals)
 }
 
 } // namespace
+
+} // namespace manifest_node_edits_test

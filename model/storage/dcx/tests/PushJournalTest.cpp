@@ -3,6 +3,8 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 
+namespace push_journal_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -351,3 +353,5 @@ print(sorted(j['uploaded-components']), j['deleted-components'], j['pending-dele
     EXPECT_FALSE(exists(log));
     EXPECT_FALSE(exists(path));
 }
+
+} // namespace push_journal_test

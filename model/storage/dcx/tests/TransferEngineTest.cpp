@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <thread>
 
+namespace transfer_engine_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(TransferEngineTest, ManyErrorsCombineIntoTheFirst)
     EXPECT_EQ(single->code(), 2);
     EXPECT_FALSE(single->userInfo()->containsKey(VoruzaErrorOtherErrorsKey));
 }
+
+} // namespace transfer_engine_test

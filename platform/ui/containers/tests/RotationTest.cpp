@@ -13,6 +13,8 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+namespace rotation_test {
+
 using namespace ui;
 using DO = ns::Device::Orientation;
 using IO = InterfaceOrientation;
@@ -279,3 +281,5 @@ TEST(RotationTest, APresentationPrefersTheOrientationInForceWhenItTakesIt)
     EXPECT_EQ(PortraitOnly().preferredInterfaceOrientationForPresentation(), IO::Portrait);
     EXPECT_TRUE(any->shouldAutorotate());
 }
+
+} // namespace rotation_test

@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+namespace text_field_test {
+
 using namespace ui;
 
 namespace {
@@ -514,3 +516,5 @@ TEST(TextFieldTest, TheLineSitsByTheVerticalAlignmentAndIsDrawnWhereTheCaretIs)
         EXPECT_LE(last, int(c.top + line));
     }
 }
+
+} // namespace text_field_test

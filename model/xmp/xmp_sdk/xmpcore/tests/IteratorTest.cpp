@@ -2,7 +2,11 @@
 
 #include <memory>
 
+namespace iterator_test {
+
 using namespace xmpclient;
+// Named here, so a batch neighbour's own kNS does not make it ambiguous.
+using xmpclient::kNS;
 
 namespace {
 
@@ -164,3 +168,5 @@ TEST_F(IteratorTest, OutlivesItsMetadataObject)
 }
 
 } // namespace
+
+} // namespace iterator_test

@@ -12,7 +12,11 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace jpeg_packaging_test {
+
 using namespace xmpclient;
+// Named here, so a batch neighbour's own kNS does not make it ambiguous.
+using xmpclient::kNS;
 
 namespace {
 
@@ -250,3 +254,5 @@ TEST_F(JPEGPackagingTest, MergeLetsTheExtendedValuesWin)
 }
 
 } // namespace
+
+} // namespace jpeg_packaging_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+namespace packet_fuzz_tests {
+
 namespace {
 
 std::vector<std::string> ReadPackets()
@@ -63,3 +65,5 @@ TEST(XMPPacketFuzz, SeedsAndMutationsPassTheChecks)
 }
 
 } // namespace
+
+} // namespace packet_fuzz_tests

@@ -2,6 +2,8 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
 
+namespace path_tests {
+
 using namespace xmptest;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(PathTest, PositionsSurviveTheEditsOfTheirList)
 }
 
 } // namespace
+
+} // namespace path_tests

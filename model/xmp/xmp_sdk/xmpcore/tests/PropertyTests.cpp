@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace property_tests {
+
 using namespace xmptest;
 
 namespace {
@@ -422,3 +424,5 @@ TEST_F(PropertyTest, CompositeNodesAndTheirForms)
 }
 
 } // namespace
+
+} // namespace property_tests

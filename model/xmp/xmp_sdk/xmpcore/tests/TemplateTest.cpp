@@ -1,6 +1,10 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/ClientTestSupport.h"
 
+namespace template_test {
+
 using namespace xmpclient;
+// Named here, so a batch neighbour's own kNS does not make it ambiguous.
+using xmpclient::kNS;
 
 namespace {
 
@@ -242,3 +246,5 @@ TEST_F(TemplateTest, DuplicateSubtree)
 }
 
 } // namespace
+
+} // namespace template_test

@@ -3,6 +3,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 
+namespace avchd_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -177,3 +179,5 @@ TEST_F(AVCHDTest, AClipWithoutExtensionListsNoPlaylist)
 }
 
 } // namespace
+
+} // namespace avchd_handler_test

@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace avi_handler_test {
+
 using namespace audiotest;
 using xmpfiles::testing::MemoryIO;
 
@@ -347,3 +349,5 @@ TEST_F(AVITest, ASafeUpdateFailingHalfWayLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+} // namespace avi_handler_test

@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace canon_xf_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -266,3 +268,5 @@ TEST_F(CanonXFTest, AfterASkippedImportTheTreeIsStillWrittenBack)
 }
 
 } // namespace
+
+} // namespace canon_xf_handler_test

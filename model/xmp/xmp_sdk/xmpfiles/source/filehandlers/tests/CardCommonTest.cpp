@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+namespace card_common_test {
+
 namespace {
 
 using namespace cardtest;
@@ -182,3 +184,5 @@ TEST_F(CardCommonTest, MetadataFilesAreListedBeforeTheyExist)
 }
 
 } // namespace
+
+} // namespace card_common_test

@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace flv_handler_test {
+
 using namespace phototest;
 using namespace std::string_literals;
 
@@ -222,3 +224,5 @@ TEST_F(FLVTest, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+} // namespace flv_handler_test

@@ -4,6 +4,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace jpeg_handler_test {
+
 using namespace phototest;
 
 namespace {
@@ -104,3 +106,5 @@ TEST_F(JPEGTest, ASaveWritesExifAndIPTCThatExifToolReadsAndKeepsTheImage)
 }
 
 } // namespace
+
+} // namespace jpeg_handler_test

@@ -10,6 +10,8 @@
 
 #include <sys/wait.h>
 
+namespace jpeg_segment_test {
+
 using namespace phototest;
 using namespace XMPCarriers;
 using xmpfiles::testing::MD5Hex;
@@ -449,3 +451,5 @@ TEST_F(JPEGSegmentTest, LargeXMPSplitsForExifToolAndExifToolsExtendedXMPReadsBac
 }
 
 } // namespace
+
+} // namespace jpeg_segment_test

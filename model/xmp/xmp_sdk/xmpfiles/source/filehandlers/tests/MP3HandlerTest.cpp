@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace mp3_handler_test {
+
 using namespace phototest;
 using namespace ID3_Support;
 
@@ -476,3 +478,5 @@ TEST_F(MP3Test, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+} // namespace mp3_handler_test

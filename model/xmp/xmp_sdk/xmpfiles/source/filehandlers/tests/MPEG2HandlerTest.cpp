@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+namespace mpeg2_handler_test {
+
 using namespace audiotest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST_F(MPEG2Test, ASafeUpdateFailingHalfWayLeavesTheSidecarAsItWas)
 }
 
 } // namespace
+
+} // namespace mpeg2_handler_test

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace mpeg4_handler_test {
+
 using namespace phototest;
 
 namespace {
@@ -722,3 +724,5 @@ TEST_F(MPEG4Test, TimecodeTracksOfFfmpegReadAndTakeAnEditedTimecode)
 }
 
 } // namespace
+
+} // namespace mpeg4_handler_test

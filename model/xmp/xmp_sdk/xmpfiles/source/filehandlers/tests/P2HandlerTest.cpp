@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace p2_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -403,3 +405,5 @@ TEST_F(P2UpdateTest, AnXMPOnlyChangeRewritesOnlyTheSidecar)
 }
 
 } // namespace
+
+} // namespace p2_handler_test

@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 
+namespace pagera_handler_test {
+
 namespace {
 
 using namespace phototest;
@@ -202,3 +204,5 @@ TEST_F(PageraTest, AFailedSafeWriteLeavesTheDocument)
 }
 
 } // namespace
+
+} // namespace pagera_handler_test

@@ -8,6 +8,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace post_script_handler_test {
+
 namespace {
 
 using namespace phototest;
@@ -417,3 +419,5 @@ TEST(PostScriptScan, EmbeddedDocumentsHideTheirComments)
 }
 
 } // namespace
+
+} // namespace post_script_handler_test

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+namespace swf_handler_test {
+
 using namespace phototest;
 using namespace std::string_literals;
 
@@ -201,3 +203,5 @@ TEST_F(SWFTest, ASafeWriteFailingHalfWayLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+} // namespace swf_handler_test

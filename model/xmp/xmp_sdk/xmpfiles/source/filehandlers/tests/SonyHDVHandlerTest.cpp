@@ -6,6 +6,8 @@
 
 #include <sys/vfs.h>
 
+namespace sony_hdv_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -171,3 +173,5 @@ TEST_F(SonyHDVTest, ALowerCaseIndexIsFoundOnACaseSensitiveFileSystemByItsListedN
 }
 
 } // namespace
+
+} // namespace sony_hdv_handler_test

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <set>
 
+namespace tiff_and_psd_handler_test {
+
 using namespace phototest;
 using xmpfiles::testing::MemoryIO;
 
@@ -321,3 +323,5 @@ TEST_F(TIFFAndPSDTest, ASaveFailingHalfWayLeavesTheFileAndNoTemp)
 }
 
 } // namespace
+
+} // namespace tiff_and_psd_handler_test

@@ -9,6 +9,8 @@
 
 #include <sys/wait.h>
 
+namespace ucf_handler_test {
+
 namespace {
 
 using namespace phototest;
@@ -346,3 +348,5 @@ TEST_F(UCFTest, ManyEntriesThroughZip64ReadAndAFailedSafeWriteLeavesThePackage)
 }
 
 } // namespace
+
+} // namespace ucf_handler_test

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+namespace wave_handler_test {
+
 using namespace audiotest;
 
 namespace {
@@ -226,3 +228,5 @@ TEST_F(WAVETest, ASafeUpdateFailingHalfWayLeavesWAVEAndRF64AsTheyWere)
 }
 
 } // namespace
+
+} // namespace wave_handler_test

@@ -3,6 +3,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 
+namespace xdcamex_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -147,3 +149,5 @@ TEST_F(XDCAMEXTest, AnUpdateWritesTheSidecarAndTheClipXML)
 }
 
 } // namespace
+
+} // namespace xdcamex_handler_test

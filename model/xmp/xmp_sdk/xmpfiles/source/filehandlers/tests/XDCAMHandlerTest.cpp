@@ -5,6 +5,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XDCAM_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace xdcam_handler_test {
+
 namespace {
 
 using namespace cardtest;
@@ -432,3 +434,5 @@ TEST_F(XDCAMTest, MetadataFilesAreListedEvenWhenMissing)
 }
 
 } // namespace
+
+} // namespace xdcam_handler_test

@@ -7,6 +7,8 @@
 
 #include <set>
 
+namespace quick_time_support_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -512,3 +514,5 @@ TEST(MovieReconciliation, ITunesItemsBothWays)
 }
 
 } // namespace
+
+} // namespace quick_time_support_test

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace riff_chunk_test {
+
 using namespace RIFF;
 using formattest::ErrorOf;
 using xmpfiles::testing::MemoryIO;
@@ -230,3 +232,5 @@ TEST(RIFFChunks, AChunkRunningPastItsParentIsCutReadOnlyAndRefusedForUpdate)
 }
 
 } // namespace
+
+} // namespace riff_chunk_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace reconcile_exif_test {
+
 using namespace PhotoDataUtils;
 
 namespace {
@@ -343,3 +345,5 @@ TEST(ReconcileExifTest, ADNGLosesItsIPTCAndImageResourcesAndGetsNoDigest)
 }
 
 } // namespace
+
+} // namespace reconcile_exif_test

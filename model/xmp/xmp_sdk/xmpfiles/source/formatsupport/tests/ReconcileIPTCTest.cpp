@@ -5,6 +5,8 @@
 
 #include <map>
 
+namespace reconcile_iptc_test {
+
 using namespace PhotoDataUtils;
 using formattest::ErrorOf;
 using formattest::Hex;
@@ -237,3 +239,5 @@ TEST(ReconcileIPTC, DigestsAreTheMD5OfTheBlock)
     EXPECT_EQ(ns::testing::run("md5sum '" + (folder / "block") + "' | cut -c1-32"),
               Hex(std::string(static_cast<const char*>(info.dataPtr), 16)) + "\n");
 }
+
+} // namespace reconcile_iptc_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wave_blocks_test {
+
 using namespace IFF_RIFF;
 using formattest::ErrorOf;
 
@@ -284,3 +286,5 @@ TEST(WAVEBlocks, IgnoringLocalTextLeavesBextAndCartAlone)
 }
 
 } // namespace
+
+} // namespace wave_blocks_test
