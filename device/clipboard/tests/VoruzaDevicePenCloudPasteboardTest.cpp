@@ -25,8 +25,16 @@ class RecordingPage : public VoruzaDevicePenPasteboardDelegate {
 public:
     bool pasteboard(VoruzaDevicePenPasteboard&, long action, cg::Point, const ui::View*) override
     {
-        record("can " + std::to_string(action));
-        return accepts;
+        // The answer is the one given when the question is heard: a test that goes on once it has heard it may
+        // change the answer for the next copy before this worker returns.
+        bool answer = false;
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back("can " + std::to_string(action));
+            answer = accepts;
+        }
+        ns::testing::wakeMain();
+        return answer;
     }
     std::shared_ptr<VoruzaDevicePenPasteboardItem>
     pasteboardWillPerformCopyAction(VoruzaDevicePenPasteboard&, cg::Point, const ui::View*, long type) override
@@ -72,7 +80,13 @@ public:
         return !calls.empty() && (calls.back().starts_with("finished") || calls.back().starts_with("failed"));
     }
 
-    std::mutex mutex; // guards calls, lastItem and lastPosition: the copy flow calls from a worker
+    void setAccepts(bool answer)
+    {
+        std::lock_guard lock(mutex);
+        accepts = answer;
+    }
+
+    std::mutex mutex; // guards calls, lastItem, lastPosition and accepts: the copy flow calls from a worker
     std::vector<std::string> calls;
     std::shared_ptr<VoruzaDevicePenPasteboardItem> lastItem;
     cg::Point lastPosition;
@@ -243,10 +257,10 @@ TEST_F(PenPasteboard, CopiesFollowTheSignInTheLinkTheNetworkAndThePrompts)
          0,
          Until::Prompt},
         {"signed out, second copy: local", [] {}, local, {}, 0},
-        {"the page refuses: nothing", [&] { page->accepts = false; }, {"can 0"}, {}, 0, Until::Refusal},
+        {"the page refuses: nothing", [&] { page->setAccepts(false); }, {"can 0"}, {}, 0, Until::Refusal},
         {"signed in, the upload fails: alert 3",
          [&] {
-             page->accepts = true;
+             page->setAccepts(true);
              auth.signIn("U1@VoruzaID", "token-1");
              auth.auth().setReauthenticateAnswer(false);
              server.queueFaults({ClipboardTestServer::Fault::Unauthorized});
