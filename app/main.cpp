@@ -22,6 +22,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/URLOpener.h"
+#include "platform/security/Keychain.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/profile/VoruzaPublishProfileEditController.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
     sigaddset(&requests, SIGTERM);
     sigaddset(&requests, SIGINT);
     pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+    // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
+    // it is found meanwhile, while the registrations below and the window's start run.
+    sec::Keychain::reachAhead();
     // The analytics client's load-time step: it sees the launch and every move to the background.
     RVQMobile::runOnLoad();
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
@@ -105,14 +109,6 @@ int main(int argc, char** argv)
     VoruzaUXCommon::installCommonResources();
     // The language packs' service answers every bundle's string lookup from the start.
     Dld::setShared(std::make_shared<Dld>());
-    // The keychain store and the identity client stand behind the identity seam from the start.
-    VoruzaAuthIdentityManagementClient::install();
-    VoruzaUXAuthIdentityManager::install();
-    // The portfolio network's client, on the gateway of the identity environment, answers the community
-    // gallery's search and its owners' lookups.
-    (void)VoruzaPublishAPIClient::installShared();
-    // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
-    VoruzaAuthStoryboards::install();
     // The image sources' "My Files" opens the asset browser: its presenter, its first screen with the cloud
     // folder screen in it, the design libraries' list beside them, the photo albums and their grids, and the one-up
     // viewer they open items in.
@@ -143,6 +139,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
                      failure.c_str());
     }
+    // The keychain store and the identity client stand behind the identity seam before the application starts; the
+    // store reads the keychain as it opens, by now from a Secret Service found during the window's start.
+    VoruzaAuthIdentityManagementClient::install();
+    VoruzaUXAuthIdentityManager::install();
+    // The portfolio network's client, on the gateway of the identity environment, answers the community
+    // gallery's search and its owners' lookups.
+    (void)VoruzaPublishAPIClient::installShared();
+    // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
+    VoruzaAuthStoryboards::install();
     int status = ui::ApplicationMain([application] { return application; },
                                      ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
     host.reset();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -138,6 +139,13 @@ public:
         return *mainWaitEnd_;
     }
 
+    // True for the first caller only: one look-ahead call is enough.
+    bool startLooking()
+    {
+        std::lock_guard lock(mutex_);
+        return !std::exchange(looking_, true);
+    }
+
     // Blocks to run on the main run loop once the reach is known; false when it is known already.
     bool waitFor(std::function<void()>& block)
     {
@@ -168,8 +176,9 @@ private:
             ns::RunLoop::performOnMainThread(std::move(block), false);
     }
 
-    std::mutex mutex_; // guards answered_, lost_, mainWaitEnd_ and waiting_
+    std::mutex mutex_; // guards answered_, lost_, looking_, mainWaitEnd_ and waiting_
     bool answered_ = false;
+    bool looking_ = false;
     std::optional<OSStatus> lost_;
     std::optional<std::chrono::steady_clock::time_point> mainWaitEnd_;
     std::vector<std::function<void()>> waiting_;
@@ -320,7 +329,15 @@ void Keychain::whenAnswering(std::function<void()> block)
         block();
         return;
     }
-    // Nothing may have asked the service yet: a call of its own finds out, off the caller's thread.
+    // Nothing may have asked the service yet.
+    reachAhead();
+}
+
+void Keychain::reachAhead()
+{
+    if (reach().known() || !reach().startLooking())
+        return;
+    // A call of its own finds out, off the caller's thread.
     std::thread([] {
         (void)bounded([](SecretService*, GCancellable*, std::string&) { return errSecSuccess; });
     }).detach();

@@ -34,6 +34,10 @@ public:
     // waits for the service only briefly and then has its calls fail at once, so what reads the stored sign-in
     // at start-up reads it from here.
     static void whenAnswering(std::function<void()> block);
+    // Starts finding out, off the caller's thread, whether the Secret Service answers, unless that is known or being
+    // found out: a program that calls this early does not have its first call wait for the bus to be reached (or
+    // started) while it does other work.
+    static void reachAhead();
     // The value of the one matching item; errSecItemNotFound when there is none.
     static OSStatus copyMatching(const GenericPasswordQuery& query, std::string& data);
     // Adds the item or replaces the one with the same attributes in one call, so a failed store leaves
