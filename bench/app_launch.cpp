@@ -1,6 +1,7 @@
 // The real program's launch, headless, on a store of 50 projects, from its start to the interactive window
 // (its "Launch finished" line), beside the least GL ES program that starts the same GL (EGL, the programs
-// the launch links, one draw: bench/launch_gl_peer.cpp), and beside one read of every file of the same
+// the engine's GPU targets link when they start, one draw: bench/launch_gl_peer.cpp), beside that peer compiling
+// only the programs linked before the line, and beside one read of every file of the same
 // store: the disk's ceiling for a launch that must at least look at what it has. All are measured in the
 // same run on warm shader and page caches.
 // With a display (run it under Xvfb), the same launch in the real window, to the host's first frame on screen
@@ -204,24 +205,44 @@ double launchSeconds(const std::string& preload = {}, double* resident = nullptr
     return secondsUntil({which}, "[debug] Launch finished\n", preload, resident);
 }
 
-// The programs a launch links, recorded once through the GL recorder; the peer compiles the same.
+// The programs a launch links up to its line, and those the engine's GPU targets link when they start (after the
+// launch's next frame), recorded once each through the GL recorder; a peer compiles the same.
+fs::path recordPrograms(const std::string& name, const std::vector<std::string>& lines)
+{
+    fs::path file = home() / name;
+    fs::remove(file);
+    ::setenv("PELLOC_BENCH_PROGRAMS", file.c_str(), 1);
+    secondsUntilEach({program()}, lines, PELLOC_GL_RECORDER); // also fills the shader and page caches
+    ::unsetenv("PELLOC_BENCH_PROGRAMS");
+    return file;
+}
+
 const fs::path& programsFile()
 {
-    static const fs::path recorded = [] {
-        fs::path file = home() / "launch-programs";
-        fs::remove(file);
-        ::setenv("PELLOC_BENCH_PROGRAMS", file.c_str(), 1);
-        launchSeconds(PELLOC_GL_RECORDER); // also fills the shader and page caches
-        ::unsetenv("PELLOC_BENCH_PROGRAMS");
-        return file;
-    }();
+    static const fs::path recorded = recordPrograms(
+        "started-programs", {"[debug] Launch finished\n", "[debug] The drawing media's GPU targets are started\n"});
     return recorded;
 }
 
-// The peer draws into a framebuffer of the headless screen's pixels: 1024 x 768 points at scale 2.
-double peerSeconds(double* resident = nullptr)
+const fs::path& launchProgramsFile()
 {
-    return secondsUntil({PELLOC_GL_PEER, programsFile().string(), "2048", "1536"}, "Drawn ", {}, resident);
+    static const fs::path recorded = recordPrograms("launch-programs", {"[debug] Launch finished\n"});
+    return recorded;
+}
+
+std::size_t programCount(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.rfind("V ", 0) == 0;
+    return count;
+}
+
+// The peer draws into a framebuffer of the headless screen's pixels: 1024 x 768 points at scale 2.
+double peerSeconds(double* resident = nullptr, const fs::path& programs = programsFile())
+{
+    return secondsUntil({PELLOC_GL_PEER, programs.string(), "2048", "1536"}, "Drawn ", {}, resident);
 }
 
 double median(std::vector<double> values)
@@ -255,14 +276,16 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
 {
     home();
     programsFile();
+    launchProgramsFile();
     peerSeconds();
-    std::vector<double> launches, peers, reads, residents, peerResidents, befores, beforeResidents;
+    std::vector<double> launches, peers, launchPeers, reads, residents, peerResidents, befores, beforeResidents;
     for (auto _ : state) {
         double resident = 0, peerResident = 0;
         const double seconds = launchSeconds({}, &resident);
         state.SetIterationTime(seconds);
         launches.push_back(seconds);
         peers.push_back(peerSeconds(&peerResident));
+        launchPeers.push_back(peerSeconds(nullptr, launchProgramsFile()));
         reads.push_back(readStoreSeconds(nullptr));
         residents.push_back(resident);
         peerResidents.push_back(peerResident);
@@ -282,6 +305,10 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
     state.counters["launch_ms"] = median(launches) * 1e3;
     state.counters["gl_peer_ms"] = median(peers) * 1e3;
     state.counters["ratio_to_gl_peer"] = median(launches) / median(peers);
+    state.counters["gl_peer_programs"] = static_cast<double>(programCount(programsFile()));
+    state.counters["launch_programs"] = static_cast<double>(programCount(launchProgramsFile()));
+    state.counters["launch_programs_peer_ms"] = median(launchPeers) * 1e3;
+    state.counters["ratio_to_launch_programs_peer"] = median(launches) / median(launchPeers);
     state.counters["ratio_to_store_read"] = median(launches) / median(reads);
     state.counters["rss_mib"] = median(residents);
     state.counters["gl_peer_rss_mib"] = median(peerResidents);

@@ -190,11 +190,15 @@ void startPellocLibraryAfterNextFrame()
     static std::shared_ptr<ca::DisplayLink> waiting;
     if (waiting)
         return;
-    waiting = ca::DisplayLink::create(ns::Selector(&waiting, "startPellocLibrary", [] {
-        // Dropped first: the link copied this action before calling it.
-        auto link = std::exchange(waiting, nullptr);
-        link->invalidate();
-        (void)startTargets(MediaConfigurationTarget::current()); // a failure is logged; the first use tries again
-    }));
+    // The target of this launch: one put in place later has its own start.
+    waiting = ca::DisplayLink::create(
+        ns::Selector(&waiting, "startPellocLibrary", [target = MediaConfigurationTarget::current()] {
+            // Dropped first: the link copied this action before calling it.
+            auto link = std::exchange(waiting, nullptr);
+            link->invalidate();
+            // A failure is logged; the first use tries again.
+            if (startTargets(target))
+                ns::logDebug("The drawing media's GPU targets are started");
+        }));
     waiting->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
 }
