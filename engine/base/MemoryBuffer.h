@@ -28,11 +28,11 @@ public:
                     throw std::bad_alloc();
                 capacity *= 2;
             }
-            T* block = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+            // realloc grows a large block in place or moves its pages, where a new block would be copied into
+            // and every page of it touched afresh.
+            T* block = static_cast<T*>(std::realloc(ptr_, capacity * sizeof(T)));
             if (!block)
                 throw std::bad_alloc();
-            std::memcpy(block, ptr_, length_ * sizeof(T));
-            std::free(ptr_);
             ptr_ = block;
             capacity_ = capacity;
         }
