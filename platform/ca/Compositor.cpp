@@ -101,6 +101,157 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
     return true;
 }
 
+cairo_filter_t filterFor(cg::InterpolationQuality quality)
+{
+    switch (quality) {
+    case cg::InterpolationQuality::None:
+        return CAIRO_FILTER_NEAREST;
+    case cg::InterpolationQuality::Low:
+        return CAIRO_FILTER_BILINEAR;
+    case cg::InterpolationQuality::High:
+        return CAIRO_FILTER_BEST;
+    default:
+        return CAIRO_FILTER_GOOD;
+    }
+}
+
+// Contents in a flipped device space (a layer turned by half a turn, or mirrored) take pixman's general sampling
+// path, which is slow. What that path samples for each pixel depends only on the picture, the pattern's map from
+// device space and the box of pixels the draw covers (cairo fixes its rounding of the map at the box's centre):
+// so the same pattern is sampled once, by cairo, over the same box, and kept; each draw composites those samples
+// in the pattern's place under the same clip and fade, which gives the same pixels. Only once the same draw is
+// asked for twice: a draw made once is not sampled twice.
+bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+{
+    if (!samePicture(contents, layer.contents()) || contents.orientation() != cg::ImageOrientation::Up ||
+        ctx.blendMode() != cg::BlendMode::Normal)
+        return false;
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Flipped but upright: the rectangle's clip stays a box on the device (a half turn leaves rounding error off
+    // the diagonal, far below cairo's 1/256 pixel).
+    if ((m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) || m.xx == 0 || m.yy == 0 ||
+        std::abs(m.yx * dest.width()) > 1.0 / 1024 || std::abs(m.xy * dest.height()) > 1.0 / 1024)
+        return false;
+    // Clipped by whole pixels, or not at all: under any other clip cairo draws by way of a surface of its own,
+    // whose samples can round otherwise.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    const bool byWholePixels = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    cairo_rectangle_list_destroy(clip);
+    if (!byWholePixels)
+        return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offX = 0, offY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(target, &offX, &offY);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (offX != 0 || offY != 0 || scaleX != 1 || scaleY != 1)
+        return false;
+    // The map from device space to user space that cairo holds (kept as the transforms were applied, not the
+    // inverse of the matrix), read back exactly.
+    double ix = 0, iy = 0, xx = 1, yx = 0, xy = 0, yy = 1;
+    cairo_device_to_user(cr, &ix, &iy);
+    cairo_device_to_user_distance(cr, &xx, &yx);
+    cairo_device_to_user_distance(cr, &xy, &yy);
+    const std::array<double, 6> toUser{xx, yx, xy, yy, ix, iy};
+    // The box the draw covers: the clip's, the rectangle's and the target's pixels together.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    const int bx = int(cx0), by = int(cy0), bw = int(cx1) - bx, bh = int(cy1) - by;
+    if (bw <= 0 || bh <= 0)
+        return true; // nothing of it lands
+    const cg::InterpolationQuality quality = ctx.interpolationQuality();
+    Layer::SampledPixels& kept = layer.sampledPixels();
+    const bool same = samePicture(kept.source, contents) && kept.dest == dest && kept.toUser == toUser &&
+                      kept.x == bx && kept.y == by && kept.width == bw && kept.height == bh && kept.quality == quality;
+    if (!same) {
+        kept = {contents, dest, toUser, bx, by, bw, bh, quality, {}};
+        return false;
+    }
+    if (!kept.pixels) {
+        // The pattern as the context's picture drawing makes it: user space to the picture's pixels.
+        const cg::AffineTransform toPicture =
+            cg::AffineTransform{1 / dest.width(),
+                                0,
+                                0,
+                                ctx.yDown() / dest.height(),
+                                -dest.minX() / dest.width(),
+                                -ctx.yDown() * (ctx.yDown() < 0 ? dest.maxY() : dest.minY()) / dest.height()}
+                .concat({double(contents.width()), 0, 0, double(contents.height()), 0, 0});
+        cairo_matrix_t fromUser, fromDevice, inverse;
+        cairo_matrix_init(&fromUser, toPicture.a, toPicture.b, toPicture.c, toPicture.d, toPicture.tx, toPicture.ty);
+        cairo_matrix_init(&inverse, xx, yx, xy, yy, ix, iy);
+        // As cairo carries a source set under a transform to device space.
+        cairo_matrix_multiply(&fromDevice, &inverse, &fromUser);
+        cg::Image bgra = contents.converted(cg::PixelFormat::BGRA8Premultiplied);
+        if (bgra.bytesPerRow() % 4 != 0)
+            bgra = cg::Image::create(bgra.width(), bgra.height(), cg::PixelFormat::BGRA8Premultiplied,
+                                     std::vector<std::uint8_t>(bgra.data(), bgra.data() + bgra.byteCount()), 0);
+        cairo_surface_t* picture =
+            cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32,
+                                                bgra.width(), bgra.height(), int(bgra.bytesPerRow()));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, filterFor(quality));
+        cairo_pattern_set_matrix(pattern, &fromDevice);
+        // A surface reaching the box from the target's origin, so that device space is the same; clipped to the
+        // box by whole pixels, so each of its pixels takes the sample itself.
+        cairo_surface_t* samples = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bx + bw, by + bh);
+        cairo_t* sc = cairo_create(samples);
+        cairo_rectangle(sc, bx, by, bw, bh);
+        cairo_clip(sc);
+        cairo_set_source(sc, pattern);
+        cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(sc);
+        cairo_destroy(sc);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_finish(picture);
+        cairo_surface_destroy(picture);
+        cairo_surface_flush(samples);
+        const bool drawn = cairo_surface_status(samples) == CAIRO_STATUS_SUCCESS;
+        if (drawn) {
+            const int stride = cairo_image_surface_get_stride(samples);
+            const unsigned char* data = cairo_image_surface_get_data(samples);
+            std::vector<std::uint8_t> box(std::size_t(bw) * std::size_t(bh) * 4);
+            for (int row = 0; row < bh; ++row)
+                std::memcpy(box.data() + std::size_t(row) * std::size_t(bw) * 4,
+                            data + std::size_t(by + row) * std::size_t(stride) + std::size_t(bx) * 4,
+                            std::size_t(bw) * 4);
+            kept.pixels = cg::Image::create(bw, bh, cg::PixelFormat::BGRA8Premultiplied, std::move(box));
+        }
+        cairo_surface_destroy(samples);
+        if (!drawn)
+            return false;
+    }
+    cairo_surface_t* samples = cairo_image_surface_create_for_data(
+        const_cast<std::uint8_t*>(kept.pixels.data()), CAIRO_FORMAT_ARGB32, bw, bh, int(kept.pixels.bytesPerRow()));
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, samples, bx, by);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(cr, ctx.alpha());
+    cairo_restore(cr);
+    cairo_surface_finish(samples);
+    cairo_surface_destroy(samples);
+    return true;
+}
+
 // The contents where the gravity puts them; the contents centre, when it is not the whole, keeps the rest at
 // its size.
 void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ctx)
@@ -114,7 +265,8 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
             {cc.minY() * s.height, cc.minX() * s.width, (1 - cc.maxY()) * s.height, (1 - cc.maxX()) * s.width},
             cg::ImageResizingMode::Stretch);
     }
-    if (image.isResizable() || !drawAtDevicePixels(layer, image, dest, ctx))
+    if (image.isResizable() ||
+        !(drawAtDevicePixels(layer, image, dest, ctx) || drawFlippedFromSamples(layer, image, dest, ctx)))
         cg::drawImageInRect(ctx, image, dest);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -184,6 +185,18 @@ public:
         cg::Image pixels;
     };
     DevicePixels& devicePixels() { return devicePixels_; }
+    // The compositor's samples of `source` drawn into `dest` through a flipped device space: what the pattern
+    // gives each device pixel of the box at `x`, `y`, for one device-to-user map `toUser` (cairo's order) and
+    // quality. `pixels` are taken once the same draw is asked for twice, and kept while it stays the same.
+    struct SampledPixels {
+        cg::Image source;
+        cg::Rect dest;
+        std::array<double, 6> toUser{};
+        int x = 0, y = 0, width = 0, height = 0;
+        cg::InterpolationQuality quality = cg::InterpolationQuality::Default;
+        cg::Image pixels;
+    };
+    SampledPixels& sampledPixels() { return sampledPixels_; }
     // The compositor drew the layer as it moved, from pixels made for another place: the next frame draws it
     // again, from pixels made for where it rests.
     void noteProvisionalDrawing() { noteChange(); }
@@ -359,6 +372,7 @@ private:
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
     DevicePixels devicePixels_;
+    SampledPixels sampledPixels_;
     ShadowPixels shadowPixels_;
     bool shouldRasterize_ = false;
     double rasterizationScale_ = 1;

@@ -925,3 +925,140 @@ TEST(CompositorTest, TurnedLayerKeepsItsPictureWhileOnlyItsScrimFades)
     whole.picture->setBackgroundColor(kGreen);
     EXPECT_TRUE(samePixels(changed, whole.render()));
 }
+
+namespace {
+
+// Premultiplied noise with every alpha, so that each sample and each edge shows.
+cg::Image noisePicture(int width, int height, unsigned seed)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const int a = int(seed >> 24), r = int((seed >> 16) & 0xff) * a / 255, g = int((seed >> 8) & 0xff) * a / 255;
+        pixels.insert(pixels.end(),
+                      {std::uint8_t(r), std::uint8_t(g), std::uint8_t((r + g) / 2 * a / 255), std::uint8_t(a)});
+    }
+    return cg::Image::create(width, height, cg::PixelFormat::RGBA8Premultiplied, std::move(pixels));
+}
+
+} // namespace
+
+// Contents shown through a flipped device space, drawn again and again in the same place as a card's scrim is
+// while it fades, come out as cairo draws the picture there each time: at once, from the samples kept once the
+// same draw comes twice, and again at once after a move. Turned otherwise, or clipped between pixels, they are
+// drawn as cairo draws them and keep nothing.
+TEST(CompositorTest, FlippedContentsDrawnAgainInPlaceComeOutAsCairoDrawsThem)
+{
+    struct Case {
+        const char* what;
+        cg::AffineTransform turn;
+        double scale;
+        cg::Rect frame;
+        int pictureWidth, pictureHeight;
+        cg::Rect holder;
+        bool clipped, kept;
+    } cases[] = {
+        {"half a turn, enlarged",
+         cg::AffineTransform::rotation(std::numbers::pi),
+         2,
+         {7.3, 5.6, 41, 29},
+         13,
+         9,
+         {2, 3, 56, 40},
+         false,
+         true},
+        {"half a turn, at a quarter step",
+         cg::AffineTransform::rotation(std::numbers::pi),
+         1.75,
+         {6, 4.25, 44.5, 31},
+         64,
+         64,
+         {2, 3, 56, 40},
+         false,
+         true},
+        {"mirrored across", {-1, 0, 0, 1, 0, 0}, 2, {5.1, 6, 40, 30}, 17, 23, {2, 3, 56, 40}, false, true},
+        {"mirrored upside down, made smaller",
+         {1, 0, 0, -1, 0, 0},
+         0.6,
+         {3, 2.7, 50, 36},
+         150,
+         120,
+         {2, 3, 56, 40},
+         false,
+         true},
+        {"half a turn, cut by a clip of whole pixels",
+         cg::AffineTransform::rotation(std::numbers::pi),
+         2,
+         {30.7, 21.1, 44, 30},
+         31,
+         29,
+         {2, 3, 56, 40},
+         true,
+         true},
+        {"half a turn, clipped between pixels",
+         cg::AffineTransform::rotation(std::numbers::pi),
+         1.25,
+         {8.7, 9.1, 44, 30},
+         31,
+         29,
+         {2, 3, 56, 40},
+         true,
+         false},
+        {"turned otherwise",
+         cg::AffineTransform::rotation(4.51988),
+         3.25,
+         {4.43817, 18.0792, 43.5643, 34.0372},
+         54,
+         52,
+         {3.10756, 5.5869, 45.6004, 32.854},
+         false,
+         false},
+    };
+    const cg::Color background{0.2, 0.5, 0.7, 0.6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = box({0, 0, 64, 48}, background);
+        auto holder = Layer::create();
+        holder->setFrame(c.holder);
+        holder->setMasksToBounds(c.clipped);
+        root->addSublayer(holder);
+        auto flipped = Layer::create();
+        const cg::Image picture = noisePicture(c.pictureWidth, c.pictureHeight, unsigned(c.pictureWidth));
+        flipped->setContents(picture);
+        flipped->setFrame(c.frame);
+        flipped->setAffineTransform(c.turn);
+        holder->addSublayer(flipped);
+        const auto drawnAsCairoDrawsIt = [&](double opacity) {
+            auto ctx = cg::BitmapContext::create(int(std::ceil(64 * c.scale)), int(std::ceil(48 * c.scale)),
+                                                 cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, c.scale);
+            ctx->translateCTM(0, 0);
+            cg::Path whole;
+            whole.addRect(root->bounds());
+            ctx->setFillColor(background);
+            ctx->fill(whole);
+            ctx->concatCTM(holder->transformToSuperlayer());
+            if (c.clipped) {
+                cg::Path inside;
+                inside.addRect(holder->bounds());
+                ctx->beginPath();
+                ctx->addPath(inside);
+                ctx->clip();
+            }
+            ctx->concatCTM(flipped->transformToSuperlayer());
+            ctx->setAlpha(opacity);
+            ctx->setInterpolationQuality(cg::InterpolationQuality::Medium);
+            ctx->drawImage(picture, flipped->bounds());
+            return ctx->makeImage();
+        };
+        // Fading in place, then moved by a fraction of a point, then fading there.
+        const std::pair<double, double> frames[] = {{0.3, 0},    {0.8, 0},   {1.0, 0},  {0.55, 0},
+                                                    {0.55, 0.4}, {0.2, 0.4}, {0.9, 0.4}};
+        for (auto [opacity, shift] : frames) {
+            SCOPED_TRACE(testing::Message() << "opacity " << opacity << ", moved " << shift);
+            flipped->setOpacity(opacity);
+            flipped->setPosition({c.frame.minX() + c.frame.width() / 2 + shift, c.frame.minY() + c.frame.height() / 2});
+            EXPECT_TRUE(samePixels(Compositor::renderImage(*root, c.scale), drawnAsCairoDrawsIt(opacity)));
+        }
+        EXPECT_EQ(bool(flipped->sampledPixels().pixels), c.kept);
+    }
+}
