@@ -69,19 +69,28 @@ bool IsNumberedArrayItemName(const std::string& name)
     return true;
 }
 
+// The tree is read once, front to back, and nothing looks back at what was read: each element goes as soon as it
+// is read, while still in cache, and the metadata nodes made next take its room, so a large packet's tree is never
+// walked again cold. The slot stays, empty, for the tree's own teardown to pass over.
+void DropRead(XML_Node*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}
+
 class RDF_Parser {
 public:
     explicit RDF_Parser(GenericErrorCallback* notifier) : errorCallback(notifier) {}
 
-    void RDF(XMP_Node* xmpTree, const XML_Node& xmlNode);
-    void NodeElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel);
-    void NodeElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void RDF(XMP_Node* xmpTree, XML_Node& xmlNode);
+    void NodeElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel);
+    void NodeElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
     void NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
-    void PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel);
-    void PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
-    void ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void PropertyElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel);
+    void PropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
+    void ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
     void LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
-    void ParseTypeResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    void ParseTypeResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
     void EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
 
     XMP_Node* AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode, const std::string& value, bool isTopLevel);
@@ -100,24 +109,25 @@ private:
     GenericErrorCallback* errorCallback;
 };
 
-void RDF_Parser::RDF(XMP_Node* xmpTree, const XML_Node& xmlNode)
+void RDF_Parser::RDF(XMP_Node* xmpTree, XML_Node& xmlNode)
 {
     if (!xmlNode.attributes.empty())
         Notify(kXMPErr_BadRDF, "Invalid attributes of rdf:RDF element");
     NodeElementList(xmpTree, xmlNode, true);
 }
 
-void RDF_Parser::NodeElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel)
+void RDF_Parser::NodeElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel)
 {
-    for (const XML_Node* child : xmlParent.children) {
+    for (XML_Node*& child : xmlParent.children) {
         if (child->IsWhitespaceNode())
             continue;
         for (size_t run = 0; run < child->textRuns; ++run)
             NodeElement(xmpParent, *child, isTopLevel);
+        DropRead(child);
     }
 }
 
-void RDF_Parser::NodeElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+void RDF_Parser::NodeElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
     const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
     if (kind == kRDFTerm_Description || (kind == kRDFTerm_Other && !isTopLevel)) {
@@ -165,9 +175,9 @@ void RDF_Parser::NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, 
     }
 }
 
-void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlParent, bool isTopLevel)
+void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel)
 {
-    for (const XML_Node* child : xmlParent.children) {
+    for (XML_Node*& child : xmlParent.children) {
         if (child->IsWhitespaceNode())
             continue;
         if (child->kind != kElemNode) {
@@ -176,10 +186,11 @@ void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, const XML_Node& xmlPar
             continue;
         }
         PropertyElement(xmpParent, *child, isTopLevel);
+        DropRead(child);
     }
 }
 
-void RDF_Parser::PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+void RDF_Parser::PropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
     const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
     if (kind != kRDFTerm_Other && kind != kRDFTerm_li) {
@@ -224,7 +235,7 @@ void RDF_Parser::PropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, b
     LiteralPropertyElement(xmpParent, xmlNode, isTopLevel);
 }
 
-void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
     if (isTopLevel && xmlNode.name == "iX:changes"sv)
         return;
@@ -249,7 +260,7 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xm
         return;
     }
 
-    const XML_Node& content = **pos;
+    XML_Node& content = **pos;
     if (content.kind != kElemNode) {
         Notify(kXMPErr_BadRDF, "Children of resource property element must be XML elements");
         return;
@@ -313,7 +324,7 @@ void RDF_Parser::LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xml
     }
 }
 
-void RDF_Parser::ParseTypeResourcePropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+void RDF_Parser::ParseTypeResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
     XMP_Node* newStruct = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
     if (!newStruct)

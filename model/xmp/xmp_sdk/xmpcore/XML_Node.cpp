@@ -149,8 +149,11 @@ void XML_Node::RemoveAttrs()
 
 void XML_Node::RemoveContent()
 {
-    for (XML_Node* child : children)
-        delete child;
+    // The RDF reader empties the slots of the elements it has read and dropped already.
+    for (XML_Node* child : children) {
+        if (child)
+            delete child;
+    }
     children.clear();
 }
 
