@@ -194,43 +194,6 @@ bool objectHazardMarks(std::uint64_t list)
 static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
 constexpr std::uint64_t kObjectEmptyTag = 1;
 
-std::uint64_t objectLoad8(const char* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
-std::uint32_t objectLoad4(const char* bytes)
-{
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
-
-// Names a key for matching, with its length: up to eight bytes the bytes themselves (exact), longer keys their first
-// and last eight mixed, which a byte compare confirms. No loop over the bytes: a notice makes it on every set.
-[[gnu::always_inline]] inline std::uint64_t objectKeyMatchWord(std::string_view key)
-{
-    const char* bytes = key.data();
-    const std::size_t size = key.size();
-    if (size > 8) {
-        return objectLoad8(bytes) ^ (objectLoad8(bytes + size - 8) * 0x9e3779b97f4a7c15ull);
-    }
-    if (size == 8) {
-        return objectLoad8(bytes);
-    }
-    if (size >= 4) {
-        // Two overlapping reads put each byte at its own place; where they overlap they agree.
-        return objectLoad4(bytes) | (std::uint64_t(objectLoad4(bytes + size - 4)) << (8 * (size - 4)));
-    }
-    if (size == 0) {
-        return 0;
-    }
-    const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i); };
-    return byte(0) | byte(size / 2) | byte(size - 1);
-}
-
 // The hops of one object as a notice reads them: made anew for every attach or detach and never changed. The entries
 // follow the list in one block and carry what a notice reads, so a notice chases few pointers. The lists it replaced
 // and a notice may still read hang from it until no hazard slot marks them.
@@ -259,7 +222,7 @@ template <class HopType, class ObservationType> struct ObjectHopList {
         list->held = hops;
         auto* entries = reinterpret_cast<Entry*>(list.get() + 1);
         for (const auto& hop : hops) {
-            new (&entries[list->count++]) Entry{objectKeyMatchWord(hop->key), hop->key.size(), hop.get(),
+            new (&entries[list->count++]) Entry{detail::kvoKeyMatchWord(hop->key), hop->key.size(), hop.get(),
                                                 hop->owner.get(), hop->index + 1 < hop->owner->keys.size()};
         }
         return list;
@@ -411,12 +374,11 @@ void Object::removeObserver(const void* observer)
     }
 }
 
-void Object::noticeHops(std::string_view key, std::size_t seenWord)
+void Object::noticeHops(std::string_view key, std::uint64_t match, std::size_t seenWord)
 {
     static_assert(kEmptyHopList == kObjectEmptyTag);
     std::uint64_t word = seenWord;
     using List = ObjectHopList<Hop, Observation>;
-    const std::uint64_t match = objectKeyMatchWord(key);
     const std::size_t size = key.size();
     // Tells one observation of the hop it matched; false when it is gone.
     const auto tell = [](const Hop& hop, Observation& observation, bool rebinds) {

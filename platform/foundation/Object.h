@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +16,37 @@
 #include <vector>
 
 namespace ns {
+
+namespace detail {
+// Names a key for matching, with its length: up to eight bytes the bytes themselves (exact), longer keys their
+// first and last eight mixed, which a byte compare confirms. No loop over the bytes: a notice needs it on every
+// set.
+[[gnu::always_inline]] inline std::uint64_t kvoKeyMatchWord(std::string_view key)
+{
+    const char* bytes = key.data();
+    const std::size_t size = key.size();
+    const auto load8 = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    const auto load4 = [](const char* at) {
+        std::uint32_t word;
+        std::memcpy(&word, at, 4);
+        return std::uint64_t(word);
+    };
+    if (size > 8)
+        return load8(bytes) ^ (load8(bytes + size - 8) * 0x9e3779b97f4a7c15ull);
+    if (size == 8)
+        return load8(bytes);
+    if (size >= 4) // two overlapping reads put each byte at its own place; where they overlap they agree
+        return load4(bytes) | (load4(bytes + size - 4) << (8 * (size - 4)));
+    if (size == 0)
+        return 0;
+    const auto byte = [&](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i); };
+    return byte(0) | byte(size / 2) | byte(size - 1);
+}
+} // namespace detail
 
 // Told after each change of an observed key path: the path as registered and the object it was
 // registered on. Runs synchronously on the thread that made the change.
@@ -42,12 +75,13 @@ public:
 
     // Observers are registered without the prior option: only the did-change notice reaches them.
     void willChangeValueForKey(std::string_view) {}
-    // Inline up to the hop list, so that a set with nobody watching the object costs a load and a test.
+    // Inline up to the hop list, so that a set with nobody watching the object costs a load and a test, and a
+    // setter's literal key reaches the notice as its match word, folded where the setter is compiled.
     void didChangeValueForKey(std::string_view key)
     {
         const std::size_t word = hopCount_.load(std::memory_order_acquire);
         if (word != 0 && (word & kEmptyHopList) == 0)
-            noticeHops(key, word);
+            noticeHops(key, detail::kvoKeyMatchWord(key), word);
     }
 
     // The object held under `key`, for the hops of a dotted key path; nullptr when the key holds no
@@ -67,8 +101,9 @@ private:
     struct Hop;
     friend struct Observation;
 
-    // Tells the observers of `key` among the hops listed at `word`, the address of a list with hops.
-    void noticeHops(std::string_view key, std::size_t word);
+    // Tells the observers of `key`, whose match word is `match`, among the hops listed at `word`, the address of a
+    // list with hops.
+    void noticeHops(std::string_view key, std::uint64_t match, std::size_t word);
     void attachHop(const std::shared_ptr<Hop>& hop);
     void detachHop(const std::shared_ptr<Hop>& hop);
 
