@@ -212,6 +212,14 @@ TexturedImageRenderer::~TexturedImageRenderer()
     }
 }
 
+void TexturedImageRenderer::synchronizeCopy(gpu::RenderContext& context)
+{
+    if (copyBehind_) {
+        texture_->synchronize(context);
+        copyBehind_ = false;
+    }
+}
+
 gpu::RenderContext& TexturedImageRenderer::current() const
 {
     gpu::RenderContext* context = factory_->localTarget().renderContext();
@@ -260,7 +268,7 @@ void TexturedImageRenderer::drawBackground(const geom::Vector<4, float>& color)
     const float a = color.c[3];
     context.setClearColor(color.c[0] * a, color.c[1] * a, color.c[2] * a, a);
     context.clear(BufferName::Color);
-    texture_->synchronize(context);
+    copyBehind_ = true;
     context.unbindBuffer(BufferName::Color);
 }
 
@@ -269,7 +277,9 @@ void TexturedImageRenderer::drawBackground(const std::string& path)
     if (!texture_) {
         return;
     }
-    drawImage(current(), texture_, path, geom::Box<float>{0, float(imgwidth_), 0, float(imgheight_)});
+    gpu::RenderContext& context = current();
+    synchronizeCopy(context);
+    drawImage(context, texture_, path, geom::Box<float>{0, float(imgwidth_), 0, float(imgheight_)});
 }
 
 void TexturedImageRenderer::drawContent(const ContentDescriptor* descriptor, const Content& content,
@@ -300,7 +310,9 @@ void TexturedImageRenderer::drawVectorContent(const Content& content, const geom
     if (!texture_) {
         return;
     }
-    drawVector(current(), texture_, content, contentTransform,
+    gpu::RenderContext& context = current();
+    synchronizeCopy(context);
+    drawVector(context, texture_, content, contentTransform,
                geom::Box<float>{0, float(imgwidth_), 0, float(imgheight_)}, scale_);
 }
 
@@ -340,7 +352,7 @@ void TexturedImageRenderer::drawTexturedContent(const Content& content, const ge
     const geom::Affinity<float> flip{1, 0, 0, -1, 0, 0};
     blit.setBlitMatrix(flip, false, false);
     surface->draw(target, blit, flip, geom::Box<float>{-1, 1, -1, 1}, false);
-    texture_->synchronize(context);
+    copyBehind_ = true;
     context.unbindBuffer(BufferName::Color);
     surface->destroy();
 }
@@ -357,7 +369,7 @@ void TexturedImageRenderer::drawDirectGLContent(const ContentDescriptor* descrip
     const float o = context.ndcOrientation(*texture_);
     const geom::Affinity<float> m{2 / (float(imgwidth_) / scale_), 0, 0, -o * 2 / (float(imgheight_) / scale_), 0, 0};
     descriptor->render(target, content, m);
-    texture_->synchronize(context);
+    copyBehind_ = true;
     context.unbindBuffer(BufferName::Color);
 }
 
@@ -378,7 +390,9 @@ std::uint8_t* TexturedImageRenderer::lockPixels(std::size_t& stride)
     if (!texture_) {
         return nullptr;
     }
-    return texture_->lockPixels(current(), stride);
+    gpu::RenderContext& context = current();
+    synchronizeCopy(context);
+    return texture_->lockPixels(context, stride);
 }
 
 void TexturedImageRenderer::unlockPixels()

@@ -62,12 +62,16 @@ protected:
 
 private:
     gpu::RenderContext& current() const;
+    // Brings the texture's CPU copy up to the GPU's drawing: once before the copy is drawn into or read, not
+    // after every GPU step (each is a whole read-back).
+    void synchronizeCopy(gpu::RenderContext& context);
 
     GPUTargetFactory* factory_;
     std::shared_ptr<gpu::Texture> texture_;
     unsigned long imgwidth_ = 0;
     unsigned long imgheight_ = 0;
     float scale_ = 1.0f;
+    bool copyBehind_ = false; // GPU steps drew since the CPU copy was last brought up to date
 };
 
 // Draws images and vector content into the texture with Core Graphics.

@@ -174,5 +174,38 @@ TEST_F(TexturedImageRenderTargetTest, VectorContentLandsAsOnTheVectorTarget)
     EXPECT_EQ(rgba.row(0)[20 * 4 + 3], 0);
 }
 
+TEST_F(TexturedImageRenderTargetTest, AGPUStepBetweenVectorDrawsIsKept)
+{
+    // The vector steps draw into the texture's CPU copy: the copy must first take in what the GPU drew.
+    ImageRenderTarget target(true);
+    target.initialize(40, 20, 1);
+    target.drawContent(kVectorContent, SquareContent(), geom::Affinity<float>{1, 0, 0, 1, -10, -10},
+                       geom::Affinity<float>::identity());
+    target.drawBackground(geom::Vector<4, float>{0, 1, 0, 1});
+    target.drawContent(kVectorContent, SquareContent(), geom::Affinity<float>{1, 0, 0, 1, 10, -10},
+                       geom::Affinity<float>::identity());
+    const auto image = target.getAppleImage(40, 20);
+    ASSERT_TRUE(image);
+    const auto rgba = image->converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = rgba.row(y) + x * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(at(10, 19), (std::vector<int>{0, 255, 0, 255})) << "the first square is cleared away";
+    EXPECT_EQ(at(30, 19), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(20, 0), (std::vector<int>{0, 255, 0, 255}));
+
+    // And the image read out takes in a last GPU step.
+    ImageRenderTarget cleared(true);
+    cleared.initialize(40, 20, 1);
+    cleared.drawContent(kVectorContent, SquareContent(), geom::Affinity<float>{1, 0, 0, 1, -10, -10},
+                        geom::Affinity<float>::identity());
+    cleared.drawBackground(geom::Vector<4, float>{0, 1, 0, 1});
+    const auto last = cleared.getAppleImage(40, 20);
+    ASSERT_TRUE(last);
+    const std::uint8_t* p = last->converted(cg::PixelFormat::RGBA8Premultiplied).row(19) + 10 * 4;
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 255, 0, 255}));
+}
+
 } // namespace
 } // namespace renderer
