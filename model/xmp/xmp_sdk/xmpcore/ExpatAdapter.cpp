@@ -32,6 +32,7 @@ public:
     ~ExpatAdapter() override;
 
     void ParseBuffer(const void* buffer, size_t length, bool last) override;
+    std::string NamespaceURIOf(const XML_Node& node) const override;
 
     XML_Parser expatParser = nullptr;
     XMP_NamespaceTable* namespaceTable = nullptr;
@@ -59,6 +60,7 @@ public:
     // The process's table is known per thread, found again at each event: a parse over several buffers may go on
     // from another thread, and the thread it began on may have ended.
     KnownNamespaces& Known();
+    const KnownNamespaces& Known() const;
 
     // Empty when the table has no prefix for the URI. The text is the table's, which keeps it.
     std::optional<std::string_view> PrefixFor(std::string_view uri);
@@ -91,6 +93,28 @@ thread_local ExpatAdapter::KnownNamespaces tKnownGlobalNamespaces;
 ExpatAdapter::KnownNamespaces& ExpatAdapter::Known()
 {
     return namespaceTable == sRegisteredNamespaces ? tKnownGlobalNamespaces : ownKnown;
+}
+
+const ExpatAdapter::KnownNamespaces& ExpatAdapter::Known() const
+{
+    return namespaceTable == sRegisteredNamespaces ? tKnownGlobalNamespaces : ownKnown;
+}
+
+std::string ExpatAdapter::NamespaceURIOf(const XML_Node& node) const
+{
+    if (!node.namespaceURI.empty() || node.prefixLength == 0)
+        return node.namespaceURI;
+    const std::string_view prefix(node.name.data(), node.prefixLength);
+    for (const KnownPrefix& entry : Known().prefixes) {
+        if (std::string_view(entry.prefix, entry.prefixLength) == prefix)
+            return entry.uri;
+    }
+    // Past the known ones the table says; it gave the prefix for this URI and never remaps either.
+    XMP_StringPtr uri = nullptr;
+    XMP_StringLen uriLength = 0;
+    if (!namespaceTable->GetURI(std::string(prefix).c_str(), &uri, &uriLength))
+        return {};
+    return std::string(uri, uriLength);
 }
 
 std::optional<std::string_view> ExpatAdapter::PrefixFor(std::string_view uri)
@@ -186,7 +210,8 @@ void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
         node->name = fullName;
         if (node->parent && node->parent->name == "rdf:Description"sv &&
             (node->name == "about"sv || node->name == "ID"sv)) {
-            node->namespaceURI = kXMP_NS_RDF;
+            if (!adapter->namesNamespacesByPrefix)
+                node->namespaceURI = kXMP_NS_RDF;
             node->name = "rdf:" + node->name;
             node->prefixLength = 4;
         }
@@ -196,13 +221,16 @@ void SetQualName(ExpatAdapter* adapter, XMP_StringPtr fullName, XML_Node* node)
     std::string_view uri(fullName, static_cast<size_t>(sep - fullName));
     if (uri == kXMP_NS_DC_1_1_Old)
         uri = kXMP_NS_DC;
-    node->namespaceURI.assign(uri);
 
     const std::string_view local(sep + 1);
     if (const std::optional<std::string_view> prefix = adapter->PrefixFor(uri)) {
+        if (!adapter->namesNamespacesByPrefix)
+            node->namespaceURI.assign(uri);
         node->name.reserve(prefix->size() + local.size());
         node->name.assign(*prefix);
     } else {
+        // With no prefix the URI is the node's only mark of its namespace.
+        node->namespaceURI.assign(uri);
         XMP_Error error(kXMPErr_ExternalFailure, "Unknown URI in Expat full name");
         adapter->NotifyClient(kXMPErrSev_OperationFatal, error);
         node->name.clear();

@@ -80,7 +80,7 @@ void DropRead(XML_Node*& slot)
 
 class RDF_Parser {
 public:
-    explicit RDF_Parser(GenericErrorCallback* notifier) : errorCallback(notifier) {}
+    RDF_Parser(GenericErrorCallback* notifier, const XMLParserAdapter& xml) : errorCallback(notifier), xml(xml) {}
 
     void RDF(XMP_Node* xmpTree, XML_Node& xmlNode);
     void NodeElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel);
@@ -107,6 +107,7 @@ private:
     }
 
     GenericErrorCallback* errorCallback;
+    const XMLParserAdapter& xml;
 };
 
 void RDF_Parser::RDF(XMP_Node* xmpTree, XML_Node& xmlNode)
@@ -281,7 +282,7 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode,
                 return;
             }
             XMP_Node* typeQual =
-                AddQualifierNode(newCompound, "rdf:type", content.namespaceURI + content.name.substr(colon + 1));
+                AddQualifierNode(newCompound, "rdf:type", xml.NamespaceURIOf(content) + content.name.substr(colon + 1));
             typeQual->options |= kXMP_PropValueIsURI;
         }
     }
@@ -431,7 +432,7 @@ void RDF_Parser::EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNo
 XMP_Node* RDF_Parser::AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode, const std::string& value,
                                    bool isTopLevel)
 {
-    if (xmlNode.namespaceURI.empty()) {
+    if (!xmlNode.InNamespace()) {
         Notify(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
         return nullptr;
     }
@@ -439,7 +440,7 @@ XMP_Node* RDF_Parser::AddChildNode(XMP_Node* xmpParent, const XML_Node& xmlNode,
     bool isAlias = false;
     XMP_OptionBits childOptions = 0;
     if (isTopLevel) {
-        XMP_Node* schemaNode = FindSchemaNode(xmpParent, xmlNode.namespaceURI.c_str(), true);
+        XMP_Node* schemaNode = FindSchemaNode(xmpParent, xml.NamespaceURIOf(xmlNode).c_str(), true);
         if (!schemaNode)
             return nullptr;
         schemaNode->options &= ~kXMP_NewImplicitNode;
@@ -509,7 +510,7 @@ XMP_Node* RDF_Parser::AddQualifierNode(XMP_Node* xmpParent, const std::string& n
 
 XMP_Node* RDF_Parser::AddQualifierNode(XMP_Node* xmpParent, const XML_Node& attr)
 {
-    if (attr.namespaceURI.empty()) {
+    if (!attr.InNamespace()) {
         Notify(kXMPErr_BadRDF, "XML namespace required for all elements and attributes");
         return nullptr;
     }
@@ -597,6 +598,6 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
 
 void XMPMeta::ProcessRDF(XML_Node& rdfNode, XMP_OptionBits /*options*/)
 {
-    RDF_Parser parser(&errorCallback);
+    RDF_Parser parser(&errorCallback, *xmlParser);
     parser.RDF(&tree, rdfNode);
 }

@@ -27,6 +27,9 @@ public:
     XML_Node(const XML_Node&) = delete;
     XML_Node& operator=(const XML_Node&) = delete;
 
+    // An element or attribute in a namespace: one with a URI, or, in a tree that names namespaces by prefix
+    // alone, one with a prefix.
+    bool InNamespace() const { return !namespaceURI.empty() || prefixLength != 0; }
     bool IsWhitespaceNode() const;
     bool IsLeafContentNode() const;
     bool IsEmptyLeafNode() const;
@@ -119,14 +122,20 @@ public:
     }
 
     // Set for a tree the RDF reader reads once and drops whole: its nodes come from the arena, white space alone
-    // beside an element, no content to RDF, makes no node, and text runs side by side make one node. A plain XML
-    // reader that writes its tree back keeps every run as a node.
+    // beside an element, no content to RDF, makes no node, and text runs side by side make one node. A name's
+    // namespace is told by its prefix alone, which the namespace table maps one to one to the URI, so no node
+    // copies the URI: NamespaceURIOf gives it where the reader needs it. A plain XML reader that writes its tree
+    // back keeps every run as a node and every URI in its node.
     void ReadForRDF()
     {
         dropsWhitespaceBesideElements = true;
+        namesNamespacesByPrefix = true;
         nodeArena = XML_NodeArena::Take();
     }
     bool dropsWhitespaceBesideElements = false;
+    bool namesNamespacesByPrefix = false;
+    // The namespace URI of a node of this adapter's tree; empty for a name in no namespace.
+    virtual std::string NamespaceURIOf(const XML_Node& node) const { return node.namespaceURI; }
     // Before the root, so that it outlives the nodes.
     std::unique_ptr<XML_NodeArena> nodeArena;
     XML_Node documentRoot;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 using namespace xmptest;
@@ -283,6 +284,35 @@ TEST_F(PacketTest, DublinCoreFormsAndRepairs)
     EXPECT_NE(dump.find("? xml:lang = \"x-repair\""), std::string::npos);
     EXPECT_EQ(meta.CountArrayItems(kXMP_NS_DC, "description"), 1);
     EXPECT_NE(dump.find("dc:type  (0x600"), std::string::npos); // already an array: left as it is
+}
+
+// More namespaces than a reader keeps at hand, each property found under its own URI: the schema of a property
+// element and of a property attribute, the type of a typed node, and the old Dublin Core URI read as the new one.
+TEST_F(PacketTest, EveryNamespaceReadsBackUnderItsURI)
+{
+    constexpr int kNamespaces = 40;
+    const auto uri = [](int n) { return "http://ns.example.com/many/" + std::to_string(n) + "/"; };
+    std::string declarations = " xmlns:old='http://purl.org/dc/1.1/'";
+    std::string body = "<rdf:Description m0:attr='a'><old:format>f</old:format>";
+    for (int n = 0; n < kNamespaces; ++n) {
+        declarations += " xmlns:m" + std::to_string(n) + "='" + uri(n) + "'";
+        body += "<m" + std::to_string(n) + ":p>v" + std::to_string(n) + "</m" + std::to_string(n) + ":p>";
+    }
+    body += "<m39:s><m38:Kind><m39:f>1</m39:f></m38:Kind></m39:s></rdf:Description>";
+    XMPMeta meta;
+    Parse(meta, Packet(body, declarations));
+
+    XMP_StringPtr value = nullptr;
+    for (int n = 0; n < kNamespaces; ++n) {
+        ASSERT_TRUE(meta.GetProperty(uri(n).c_str(), "p", &value, nullptr, nullptr)) << n;
+        EXPECT_EQ(std::string(value), "v" + std::to_string(n));
+    }
+    ASSERT_TRUE(meta.GetProperty(uri(0).c_str(), "attr", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "a");
+    ASSERT_TRUE(meta.GetProperty(kXMP_NS_DC, "format", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "f");
+    ASSERT_TRUE(meta.GetQualifier(uri(39).c_str(), "s", kXMP_NS_RDF, "type", &value, nullptr, nullptr));
+    EXPECT_EQ(std::string(value), uri(38) + "Kind");
 }
 
 TEST_F(PacketTest, AliasesMoveToTheirBase)
