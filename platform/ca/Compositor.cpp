@@ -373,6 +373,55 @@ bool samePath(const std::vector<cg::Path::Element>& a, const std::vector<cg::Pat
     return true;
 }
 
+// A path shadow lately blurred, by whichever layer: cards of one size cast the same shadow at the same density,
+// so a card that comes to a density another card had finds it made. Found only for the same path, look and
+// device map, which is everything the drawing and the blur read: what is found is what would be made.
+struct CastShadow {
+    std::vector<cg::Path::Element> path;
+    double radius = 0, opacity = 0;
+    cg::Color color;
+    cg::AffineTransform place;
+    int width = 0, height = 0;
+    cg::Image pixels;
+};
+
+std::vector<CastShadow>& castLately()
+{
+    thread_local std::vector<CastShadow> lately;
+    return lately;
+}
+
+bool sameCast(const CastShadow& a, const CastShadow& b)
+{
+    return a.radius == b.radius && a.opacity == b.opacity && a.color == b.color && a.place == b.place &&
+           a.width == b.width && a.height == b.height && samePath(a.path, b.path);
+}
+
+cg::Image shadowCastLately(const CastShadow& wanted)
+{
+    auto& lately = castLately();
+    for (auto it = lately.begin(); it != lately.end(); ++it) {
+        if (sameCast(*it, wanted)) {
+            // The most lately used first.
+            std::rotate(lately.begin(), it, it + 1);
+            return lately.front().pixels;
+        }
+    }
+    return {};
+}
+
+void keepCastShadow(const CastShadow& made, const cg::Image& pixels)
+{
+    // Enough for the densities of a cover flow's cards on screen, about a card's pixels each.
+    constexpr std::size_t kKept = 6;
+    auto& lately = castLately();
+    if (lately.size() == kKept)
+        lately.pop_back();
+    CastShadow kept = made;
+    kept.pixels = pixels;
+    lately.insert(lately.begin(), std::move(kept));
+}
+
 // The shadow of a shadow path in an unturned device space, blurred once for each scale and place within a
 // device pixel and kept by the layer: a card that moves by whole pixels, or stays, casts it again unblurred.
 // Not cut to the clip before blurring, as the group's coverage is; the clip still applies when it is painted.
@@ -398,12 +447,25 @@ bool drawPathShadow(Layer& layer, cg::BitmapContext& ctx)
         const int pw = int(std::ceil(dx - ix + w)), ph = int(std::ceil(dy - iy + h));
         if (pw <= 0 || ph <= 0 || std::uint64_t(pw) * std::uint64_t(ph) > cg::kMaxImagePixels)
             return false;
-        auto coverage = cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
-        coverage->concatCTM({m.xx, 0, 0, m.yy, m.x0 - ix, m.y0 - iy});
-        coverage->setFillColor({0, 0, 0, 1});
-        coverage->fill(path);
-        const cg::Image drawn = coverage->makeImage();
-        cache.pixels = shadowFromCoverage(layer, drawn.data(), drawn.bytesPerRow(), pw, ph, m.xx);
+        const CastShadow wanted{path.elements(),
+                                layer.shadowRadius(),
+                                layer.shadowOpacity(),
+                                layer.shadowColor(),
+                                {m.xx, 0, 0, m.yy, m.x0 - ix, m.y0 - iy},
+                                pw,
+                                ph,
+                                {}};
+        cache.pixels = shadowCastLately(wanted);
+        if (!cache.pixels) {
+            auto coverage =
+                cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+            coverage->concatCTM(wanted.place);
+            coverage->setFillColor({0, 0, 0, 1});
+            coverage->fill(path);
+            const cg::Image drawn = coverage->makeImage();
+            cache.pixels = shadowFromCoverage(layer, drawn.data(), drawn.bytesPerRow(), pw, ph, m.xx);
+            keepCastShadow(wanted, cache.pixels);
+        }
         cache.path = path.elements();
         cache.radius = layer.shadowRadius(), cache.opacity = layer.shadowOpacity(), cache.color = layer.shadowColor();
         cache.scaleX = m.xx, cache.scaleY = m.yy, cache.phaseX = dx - ix, cache.phaseY = dy - iy;

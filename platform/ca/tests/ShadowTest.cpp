@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -95,4 +97,74 @@ TEST(ShadowTest, ShapeLayersStrokeTheirPath)
     EXPECT_EQ(rgba.row(5)[4 * 10 + 2], 255);
     EXPECT_EQ(rgba.row(3)[4 * 10 + 3], 0);
     EXPECT_EQ(rgba.row(6)[4 * 10 + 3], 0);
+}
+
+// Layers that cast a shadow path's shadow share what was blurred: a layer finds the shadow of a layer cast with
+// all its inputs the same, and never that of one with any input changed.
+TEST(ShadowTest, ALayerCastsTheShadowCastBeforeWithItsPathLookAndPlace)
+{
+    struct Inputs {
+        double radius = 5, opacity = 0.3, x = 20, scale = 2;
+        cg::Color color{0, 0, 0, 1};
+        double pathHeight = 20;
+        bool rounded = false;
+    };
+    const auto cast = [](const Inputs& in) {
+        Scene scene;
+        scene.square->setFrame({in.x, 20, 20, 20});
+        scene.square->setShadowRadius(in.radius);
+        scene.square->setShadowOpacity(in.opacity);
+        scene.square->setShadowColor(in.color);
+        cg::Path path;
+        if (in.rounded)
+            path.addRoundedRect({0, 0, 20, in.pathHeight}, 4, 4);
+        else
+            path.addRect({0, 0, 20, in.pathHeight});
+        scene.square->setShadowPath(path);
+        return ca::Compositor::renderImage(*scene.root, in.scale);
+    };
+    const auto same = [](const cg::Image& a, const cg::Image& b) {
+        if (a.width() != b.width() || a.height() != b.height())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0)
+                return false;
+        return true;
+    };
+    // Each change keeps the shadow's size in pixels, so that only the changed input tells the shadows apart.
+    struct Case {
+        const char* what;
+        std::function<void(Inputs&)> change;
+        double x = 20;
+    } cases[] = {
+        {"another radius", [](Inputs& in) { in.radius = 4.95; }},
+        {"another opacity", [](Inputs& in) { in.opacity = 0.5; }},
+        {"another colour",
+         [](Inputs& in) {
+             in.color = {0.6, 0, 0, 1};
+         }},
+        {"another path of the same box", [](Inputs& in) { in.rounded = true; }},
+        {"another place within a pixel", [](Inputs& in) { in.x = 20.3; }, 20.1},
+        {"another scale", [](Inputs& in) { in.scale = 2.5; }},
+    };
+    double height = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A path of its own for each case, so that nothing cast before it is found first.
+        Inputs base;
+        base.pathHeight = height += 0.5;
+        base.x = c.x;
+        Inputs changed = base;
+        c.change(changed);
+        const cg::Image first = cast(changed);
+        // Many more shadows than are kept, then the unchanged one: the changed one, cast again, is made afresh
+        // or found as it was made, and never taken for the unchanged one.
+        for (int i = 0; i < 16; ++i) {
+            Inputs other = base;
+            other.pathHeight = 60 + i;
+            (void)cast(other);
+        }
+        (void)cast(base);
+        EXPECT_TRUE(same(cast(changed), first));
+    }
 }
