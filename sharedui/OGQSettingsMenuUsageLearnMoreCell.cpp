@@ -9,7 +9,7 @@
 
 namespace {
 
-double wrappedHeight(const cg::AttributedString& text, double width)
+double settingsMenuUsageLearnMoreCellWrappedHeight(const cg::AttributedString& text, double width)
 {
     return text
         .boundingRectWithSize({width, std::numeric_limits<double>::max()}, cg::StringDrawingUsesLineFragmentOrigin)
@@ -54,15 +54,18 @@ double OGQSettingsMenuUsageLearnMoreCell::heightForText(const std::string& text,
                                                         double width)
 {
     const double w = width - OGQSettingsConstants::aboutTextLeftInset();
-    const double paragraph = wrappedHeight(cg::AttributedString(text, textAttributes()), w);
-    const double action = wrappedHeight(cg::AttributedString(actionText, actionAttributes({0, 0, 0, 1})), w);
+    const double paragraph =
+        settingsMenuUsageLearnMoreCellWrappedHeight(cg::AttributedString(text, textAttributes()), w);
+    const double action = settingsMenuUsageLearnMoreCellWrappedHeight(
+        cg::AttributedString(actionText, actionAttributes({0, 0, 0, 1})), w);
     return std::ceil(paragraph) + std::ceil(action) + 30;
 }
 
 void OGQSettingsMenuUsageLearnMoreCell::setText(const std::string& text, const std::string& actionText)
 {
     cg::AttributedString paragraph(text, textAttributes());
-    const double paragraphHeight = std::ceil(wrappedHeight(paragraph, descriptionLabel_->frame().width()));
+    const double paragraphHeight =
+        std::ceil(settingsMenuUsageLearnMoreCellWrappedHeight(paragraph, descriptionLabel_->frame().width()));
     descriptionLabel_->setFrame({leftInset_, 9, descriptionLabel_->frame().width(), paragraphHeight});
     descriptionLabel_->setAttributedText(std::move(paragraph));
 
@@ -70,7 +73,8 @@ void OGQSettingsMenuUsageLearnMoreCell::setText(const std::string& text, const s
     cg::AttributedString action(actionText,
                                 accentColor_ ? actionAttributes(*accentColor_)
                                              : cg::TextAttributes{.font = OGQViewConstants::uiLightFontWithSize(14)});
-    const double actionHeight = std::ceil(wrappedHeight(action, learnMoreLabel_->frame().width()));
+    const double actionHeight =
+        std::ceil(settingsMenuUsageLearnMoreCellWrappedHeight(action, learnMoreLabel_->frame().width()));
     learnMoreLabel_->setFrame({leftInset_, 9 + paragraphHeight, learnMoreLabel_->frame().width(), actionHeight + 15});
     learnMoreLabel_->setAttributedText(std::move(action));
 }

@@ -22,13 +22,13 @@
 
 namespace {
 
-const char* const kAppModePath = "instance.appMode";
+const char* const kImageControllerViewAppModePath = "instance.appMode";
 const char* const kStatePaths[] = {"instance.pageEditState.selectedImage", "instance.pageEditState.selectedImageLayer",
                                    "instance.pageEditState.editInProgress"};
 constexpr double kIconWidth = 48;
 const unsigned kDividerColor = 0xEDEDED;
 
-std::shared_ptr<PageEditState> editState()
+std::shared_ptr<PageEditState> imageControllerViewEditState()
 {
     auto model = Model::instance();
     return model ? model->pageEditState() : nullptr;
@@ -145,8 +145,8 @@ void ImageControllerView::addObservers()
     if (!observers_.empty())
         return;
     auto model = ns::ClassObject::named("Model");
-    observers_.push_back(
-        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(model->addObserver(kImageControllerViewAppModePath,
+                                            [this](const std::string&, ns::Object&) { appModeChanged(); }));
     for (const char* path : kStatePaths)
         observers_.push_back(model->addObserver(
             path, [this](const std::string&, ns::Object&) { updateViewVisibilityAndInteraction(); }));
@@ -159,7 +159,7 @@ void ImageControllerView::removeObservers()
 
 void ImageControllerView::updateViewVisibilityAndInteraction()
 {
-    auto state = editState();
+    auto state = imageControllerViewEditState();
     graphics::ImageGraphic* image = state ? state->selectedImage() : nullptr;
     artwork::Layer* layer = state ? state->selectedImageLayer() : nullptr;
     const bool enabled = image && layer;
@@ -220,7 +220,7 @@ void ImageControllerView::show(bool show, bool animate)
             if (!bar)
                 return;
             if (show) {
-                auto state = editState();
+                auto state = imageControllerViewEditState();
                 // A page without pictures opens the sources at once.
                 if (state && !layerHasImages(state->foregroundImageLayer()) &&
                     !layerHasImages(state->backgroundImageLayer()))
@@ -272,7 +272,7 @@ void ImageControllerView::doneButtonTapped()
 
 void ImageControllerView::sendToButtonUp()
 {
-    auto state = editState();
+    auto state = imageControllerViewEditState();
     if (!state || !state->selectedImage() || !state->selectedImageLayer())
         return;
     if (state->selectedImageLayer() == state->backgroundImageLayer())

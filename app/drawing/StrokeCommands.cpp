@@ -51,13 +51,13 @@ ActiveStrokingState& state()
     return ActiveStrokingState::instance();
 }
 
-std::shared_ptr<PageEditState> editState()
+std::shared_ptr<PageEditState> strokeCommandsEditState()
 {
     auto model = Model::instance();
     return model ? model->pageEditState() : nullptr;
 }
 
-std::shared_ptr<AppState> appState()
+std::shared_ptr<AppState> strokeCommandsAppState()
 {
     auto model = Model::instance();
     return model && model->appData() ? model->appData()->appState() : nullptr;
@@ -72,7 +72,7 @@ std::shared_ptr<AppSettings> appSettings()
 // Each medium takes its settings from the tool of its own type, whatever tool the stroke began with.
 std::shared_ptr<MarkingTool> toolOfType(std::int32_t type)
 {
-    if (auto app = appState()) {
+    if (auto app = strokeCommandsAppState()) {
         auto it = app->availableMarkingTools().find(std::uint32_t(type));
         if (it != app->availableMarkingTools().end() && it->second)
             return it->second;
@@ -174,35 +174,35 @@ float rounded100(double value)
 
 void StrokeCommands::begin(cg::Point point, double timestamp, double scale, const StrokeData& strokeData)
 {
-    auto app = appState();
+    auto app = strokeCommandsAppState();
     begin(point, timestamp, scale, strokeData, app ? app->currentMarkingTool() : nullptr);
 }
 
 void StrokeCommands::begin(cg::Point point, double timestamp, double scale, const StrokeData& strokeData,
                            const std::shared_ptr<MarkingTool>& markingTool)
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editingIsAllowed())
         beginStrokeAtPoint(point, timestamp, scale, strokeData, false, edit->drawingLayer(), false, markingTool);
 }
 
 void StrokeCommands::beginStamp(cg::Point point, double timestamp, double scale, const StrokeData& strokeData)
 {
-    auto app = appState();
+    auto app = strokeCommandsAppState();
     beginStamp(point, timestamp, scale, strokeData, app ? app->currentMarkingTool() : nullptr);
 }
 
 void StrokeCommands::beginStamp(cg::Point point, double timestamp, double scale, const StrokeData& strokeData,
                                 const std::shared_ptr<MarkingTool>& markingTool)
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editingIsAllowed())
         beginStrokeAtPoint(point, timestamp, scale, strokeData, true, edit->drawingLayer(), false, markingTool);
 }
 
 void StrokeCommands::addPoint(cg::Point point, double timestamp, const StrokeData& strokeData)
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editInProgress())
         addStrokePoint(point, timestamp, strokeData, edit->drawingLayer(), false);
 }
@@ -212,7 +212,7 @@ void StrokeCommands::addCurve(const std::vector<cg::Point>& points, int count, d
 {
     if (!isNumber(strokeData))
         return;
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     ActiveStrokingState& s = state();
     if (!edit || !edit->editInProgress() || s.drawingPhase == ActiveStrokingState::NoStroke)
         return;
@@ -232,7 +232,7 @@ void StrokeCommands::addCurve(const std::vector<cg::Point>& points, int count, d
 
 void StrokeCommands::end(double timestamp, const StrokeData& strokeData)
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editInProgress())
         endStroke(timestamp, strokeData, nullptr, 0, edit->drawingLayer(), false);
     else
@@ -242,7 +242,7 @@ void StrokeCommands::end(double timestamp, const StrokeData& strokeData)
 void StrokeCommands::end(double timestamp, const StrokeData& strokeData, const std::vector<cg::Point>& tailCurve,
                          int count)
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editInProgress())
         endStroke(timestamp, strokeData, &tailCurve, count, edit->drawingLayer(), false);
     else
@@ -251,7 +251,7 @@ void StrokeCommands::end(double timestamp, const StrokeData& strokeData, const s
 
 void StrokeCommands::cancel()
 {
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (edit && edit->editInProgress())
         cancelStrokeOnLayer(edit->drawingLayer(), false);
     else
@@ -280,7 +280,7 @@ operators::MediaStrokeInterpreter* StrokeCommands::strokeInterpreter()
 void StrokeCommands::beginTourStroke(cg::Point point, double timestamp, double scale, const StrokeData& strokeData,
                                      artwork::Layer* layer)
 {
-    auto app = appState();
+    auto app = strokeCommandsAppState();
     beginStrokeAtPoint(point, timestamp, scale, strokeData, false, layer, true,
                        app ? app->currentMarkingTool() : nullptr);
 }
@@ -390,7 +390,7 @@ void StrokeCommands::endStroke(double timestamp, const StrokeData& strokeData, c
     s.drawingPhase = ActiveStrokingState::NoStroke;
     s.layer = {};
     if (!isTour && s.tool && !s.tool->isEraser()) {
-        if (auto app = appState(); app && app->colorData())
+        if (auto app = strokeCommandsAppState(); app && app->colorData())
             app->colorData()->addColorToHistory(s.tool->color());
     }
 }
@@ -421,7 +421,7 @@ bool StrokeCommands::beginEditingLayer(artwork::Layer* layer, const std::shared_
         partition->journal().mark();
         return true;
     }
-    auto edit = editState();
+    auto edit = strokeCommandsEditState();
     if (!edit)
         return true;
     edit->endAnimating(markingTool->markingType() != kMarkingTypeWatercolor);
@@ -446,7 +446,7 @@ void StrokeCommands::abortEditingLayer(artwork::Layer* layer, bool isTour)
         }
         return;
     }
-    if (auto edit = editState()) {
+    if (auto edit = strokeCommandsEditState()) {
         edit->setIsStroking(false);
         if (ns::ErrorPtr aborted = edit->abortEditing())
             ns::logDebug("Stroke's edit not aborted: " + aborted->description());
@@ -462,7 +462,7 @@ void StrokeCommands::endEditingLayer(artwork::Layer* layer, operators::MediaStro
         partition->journal().trimBack();
         return;
     }
-    if (auto edit = editState()) {
+    if (auto edit = strokeCommandsEditState()) {
         auto& watercolor = operators::AquarellStrokeInterpreter::instance();
         if (strokeInterpreter == &watercolor)
             edit->beginAnimating(watercolor.maxDryingTime());

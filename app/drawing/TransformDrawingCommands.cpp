@@ -7,7 +7,7 @@
 
 namespace {
 
-std::shared_ptr<PageEditState> editState()
+std::shared_ptr<PageEditState> transformDrawingCommandsEditState()
 {
     auto model = Model::instance();
     return model ? model->pageEditState() : nullptr;
@@ -17,19 +17,19 @@ std::shared_ptr<PageEditState> editState()
 
 void TransformDrawingCommands::beginDrawingViewTransform()
 {
-    if (auto edit = editState())
+    if (auto edit = transformDrawingCommandsEditState())
         edit->setViewBeingTransformed(true);
 }
 
 void TransformDrawingCommands::endDrawingViewTransform()
 {
-    if (auto edit = editState())
+    if (auto edit = transformDrawingCommandsEditState())
         edit->setViewBeingTransformed(false);
 }
 
 void TransformDrawingCommands::setDrawingViewTransform(const cg::AffineTransform& transform)
 {
-    if (auto edit = editState())
+    if (auto edit = transformDrawingCommandsEditState())
         edit->setViewTransform(transform);
 }
 

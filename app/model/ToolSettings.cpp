@@ -15,7 +15,7 @@
 
 namespace {
 
-bool isBlank(const std::string& text)
+bool toolSettingsIsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
 }
@@ -176,7 +176,7 @@ bool ToolSettingsReader::boolean(const std::string& key) const
 std::string ToolSettingsReader::textOrDefault(const std::string& key) const
 {
     std::string value = storage_->stringSettingForKey(key, "");
-    return isBlank(value) ? std::string(defaultOf<std::string_view>(key)) : value;
+    return toolSettingsIsBlank(value) ? std::string(defaultOf<std::string_view>(key)) : value;
 }
 
 // Pencil

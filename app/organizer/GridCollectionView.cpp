@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr const char* kAppModePath = "instance.appMode";
-constexpr const char* kAssetContextPath = "instance.assetContext";
-constexpr const char* kAddProjectAfterScroll = "addProjectAfterScroll";
-constexpr auto kAddProjectDelay = std::chrono::milliseconds(250);
+constexpr const char* kGridCollectionViewAppModePath = "instance.appMode";
+constexpr const char* kGridCollectionViewAssetContextPath = "instance.assetContext";
+constexpr const char* kGridCollectionViewAddProjectAfterScroll = "addProjectAfterScroll";
+constexpr auto kGridCollectionViewAddProjectDelay = std::chrono::milliseconds(250);
 
-std::shared_ptr<OrganizerViewDelegate> organizer()
+std::shared_ptr<OrganizerViewDelegate> gridCollectionViewOrganizer()
 {
     auto root = RootViewHost::current();
     return root ? root->organizerViewDelegate() : nullptr;
@@ -80,10 +80,10 @@ void GridCollectionView::setUpGrid()
     addGestureRecognizer(pinch);
 
     auto model = ns::ClassObject::named("Model");
-    observers_.push_back(
-        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
-    observers_.push_back(
-        model->addObserver(kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); }));
+    observers_.push_back(model->addObserver(kGridCollectionViewAppModePath,
+                                            [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(model->addObserver(kGridCollectionViewAssetContextPath,
+                                            [this](const std::string&, ns::Object&) { assetContextChanged(); }));
 }
 
 GridCollectionView::~GridCollectionView()
@@ -174,7 +174,7 @@ void GridCollectionView::handlePinch(ui::PinchGestureRecognizer& pinch)
     if (state != ui::GestureRecognizerState::Began && state != ui::GestureRecognizerState::Changed &&
         state != ui::GestureRecognizerState::Ended && state != ui::GestureRecognizerState::Cancelled)
         return;
-    if (auto delegate = organizer())
+    if (auto delegate = gridCollectionViewOrganizer())
         delegate->gridCollectionPinchGestureDidUpdate(pinch);
 }
 
@@ -185,7 +185,7 @@ void GridCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionVi
     auto cell = cellForItemAtIndexPath(path);
     if (!cell)
         return;
-    if (auto delegate = organizer())
+    if (auto delegate = gridCollectionViewOrganizer())
         delegate->gridCollectionCellTapped(cell);
 }
 
@@ -254,9 +254,9 @@ void GridCollectionView::scrollViewDidEndScrollingAnimation(ui::ScrollView&)
     scrollAnimationEnded();
     if (addProjectAfterScroll_)
         ns::RunLoop::main().performSelector(
-            ns::Selector::weak(std::static_pointer_cast<GridCollectionView>(shared_from_this()), kAddProjectAfterScroll,
-                               &GridCollectionView::addProjectAfterScroll),
-            kAddProjectDelay);
+            ns::Selector::weak(std::static_pointer_cast<GridCollectionView>(shared_from_this()),
+                               kGridCollectionViewAddProjectAfterScroll, &GridCollectionView::addProjectAfterScroll),
+            kGridCollectionViewAddProjectDelay);
 }
 
 void GridCollectionView::scrollAnimationEnded()

@@ -54,11 +54,11 @@
 namespace {
 
 constexpr const char* kModePath = "instance.appMode";
-constexpr const char* kScrollingPath = "instance.projectsScrolling";
+constexpr const char* kOrganizerViewScrollingPath = "instance.projectsScrolling";
 constexpr const char* kAuthExpiredPath = "instance.authenticationExpired";
 constexpr const char* kCloudExpiredPath = "instance.cloudAccessExpired";
 constexpr const char* kProjectPath = "instance.project";
-constexpr const char* kDocumentsChangedPath = "instance.project.documentsChangedCount";
+constexpr const char* kOrganizerViewDocumentsChangedPath = "instance.project.documentsChangedCount";
 constexpr const char* kProjectMergedPath = "instance.project.projectMergedCount";
 constexpr const char* kDocumentsChangedKey = "documentsChangedCount";
 constexpr const char* kProjectMergedKey = "projectMergedCount";
@@ -74,7 +74,7 @@ constexpr double kZoomDuration = 0.35;
 constexpr double kZoomDamping = 0.9;
 constexpr double kVeilAlpha = 0.7;
 
-AppMode appMode()
+AppMode organizerViewAppMode()
 {
     auto model = Model::instance();
     return model ? model->appMode() : AppMode::Organizer;
@@ -184,8 +184,10 @@ void OrganizerView::observeFocusedProject()
     focusedProject_ = focused;
     if (!focusedProject_)
         return;
-    projectObservers_.push_back(focusedProject_->addObserver(
-        kDocumentsChangedKey, [this](const std::string&, ns::Object&) { modelChanged(kDocumentsChangedPath); }));
+    projectObservers_.push_back(
+        focusedProject_->addObserver(kDocumentsChangedKey, [this](const std::string&, ns::Object&) {
+            modelChanged(kOrganizerViewDocumentsChangedPath);
+        }));
     projectObservers_.push_back(focusedProject_->addObserver(
         kProjectMergedKey, [this](const std::string&, ns::Object&) { modelChanged(kProjectMergedPath); }));
 }
@@ -202,13 +204,13 @@ void OrganizerView::addObservers()
 {
     auto changed = [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); };
     auto model = ns::ClassObject::named("Model");
-    for (const char* path : {kModePath, kScrollingPath})
+    for (const char* path : {kModePath, kOrganizerViewScrollingPath})
         observers_.push_back(model->addObserver(path, changed));
     // The model holds the focused project behind a handle, so its two counts are observed on the project itself,
     // and a change of the focused project counts as a change of both.
     observers_.push_back(model->addObserver(kProjectPath, [this](const std::string&, ns::Object&) {
         observeFocusedProject();
-        modelChanged(kDocumentsChangedPath);
+        modelChanged(kOrganizerViewDocumentsChangedPath);
     }));
     observeFocusedProject();
     auto account = ns::ClassObject::named("TWKAccountModel");
@@ -221,11 +223,11 @@ void OrganizerView::modelChanged(const std::string& keyPath)
     if (keyPath == kModePath) {
         updateViewVisibility();
         perhapsShowExpiredAlert();
-    } else if (keyPath == kScrollingPath) {
+    } else if (keyPath == kOrganizerViewScrollingPath) {
         projectsScrollingChanged();
     } else if (keyPath == kAuthExpiredPath || keyPath == kCloudExpiredPath) {
         perhapsShowExpiredAlert();
-    } else if (keyPath == kDocumentsChangedPath || keyPath == kProjectMergedPath) {
+    } else if (keyPath == kOrganizerViewDocumentsChangedPath || keyPath == kProjectMergedPath) {
         if (currentBackgroundRendition() != backgroundRendition_)
             updateBackground();
     }
@@ -291,7 +293,7 @@ void OrganizerView::projectsLoaded()
 
 void OrganizerView::createProject()
 {
-    if (appMode() != AppMode::Organizer)
+    if (organizerViewAppMode() != AppMode::Organizer)
         return;
     if (gridTransitionMode_ != List && gridCollectionView_)
         gridCollectionView_->createProject();
@@ -402,7 +404,7 @@ void OrganizerView::fadeInBackground()
 
 void OrganizerView::updateViewVisibility()
 {
-    const AppMode mode = appMode();
+    const AppMode mode = organizerViewAppMode();
     if (mode == AppMode::Project || mode == AppMode::PagesSelected || mode == AppMode::NameEditing) {
         if (leftCoverView_->isHidden() && rightCoverView_->isHidden())
             fadeInEditModeCoverViews();
@@ -468,7 +470,7 @@ void OrganizerView::handleCoverViewTap()
 void OrganizerView::perhapsShowExpiredAlert()
 {
     auto account = TWKAccountModel::instance();
-    if (appMode() != AppMode::Organizer || !account || authExpiredAlert_)
+    if (organizerViewAppMode() != AppMode::Organizer || !account || authExpiredAlert_)
         return;
     if (!account->authenticationExpired() && !account->cloudAccessExpired())
         return;
@@ -705,7 +707,7 @@ void OrganizerView::gridCollectionPinchGestureDidUpdate(ui::PinchGestureRecogniz
 {
     const auto state = pinch.state();
     if (state == ui::GestureRecognizerState::Began) {
-        if (!gridCollectionView_ || gridTransitionMode_ != Grid || appMode() != AppMode::Organizer)
+        if (!gridCollectionView_ || gridTransitionMode_ != Grid || organizerViewAppMode() != AppMode::Organizer)
             return;
         auto path = gridCollectionView_->indexPathForItemAtPoint(pinch.locationInView(gridCollectionView_.get()));
         auto cell = path ? gridCollectionView_->cellForItemAtIndexPath(*path) : nullptr;
@@ -848,7 +850,7 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
             if (!self)
                 return;
             self->zooming_ = false;
-            if (appMode() != AppMode::Drawing) {
+            if (organizerViewAppMode() != AppMode::Drawing) {
                 self->updateViewVisibility();
                 return;
             }
@@ -882,7 +884,7 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
 
 void OrganizerView::closePage()
 {
-    const AppMode mode = appMode();
+    const AppMode mode = organizerViewAppMode();
     if (mode != AppMode::Drawing && mode != AppMode::Image)
         return;
     auto area = drawingArea();

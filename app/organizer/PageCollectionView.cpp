@@ -21,13 +21,13 @@
 
 namespace {
 
-const char* const kModelPaths[] = {"instance.appMode", "instance.project", "instance.wipsWithUnreadComments",
-                                   "instance.wipsWithNoUnreadComments"};
+const char* const kPageCollectionViewModelPaths[] = {
+    "instance.appMode", "instance.project", "instance.wipsWithUnreadComments", "instance.wipsWithNoUnreadComments"};
 const char* const kProjectMerged = "projectMergedCount";
 // How far around the thumb a touch still starts a drag.
 constexpr double kThumbTouchMargin = 12;
 
-AppMode appMode()
+AppMode pageCollectionViewAppMode()
 {
     auto model = Model::instance();
     return model ? model->appMode() : AppMode::Organizer;
@@ -78,7 +78,7 @@ PageCollectionView::~PageCollectionView()
 void PageCollectionView::addObservers()
 {
     auto model = ns::ClassObject::named("Model");
-    for (const char* path : kModelPaths)
+    for (const char* path : kPageCollectionViewModelPaths)
         observers_.push_back(
             model->addObserver(path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); }));
     observers_.push_back(
@@ -137,7 +137,7 @@ void PageCollectionView::modelChanged(const std::string& keyPath)
 
 void PageCollectionView::appModeChanged()
 {
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewAppMode();
     const bool focused = isFocused();
     setAllowsMultipleSelection((m == AppMode::Project || m == AppMode::PagesSelected) && focused);
     setAllowsSelection(m == AppMode::Organizer || m == AppMode::Project || m == AppMode::PagesSelected);
@@ -275,7 +275,7 @@ std::optional<ui::Size> PageCollectionView::collectionViewLayoutSizeForItemAtInd
 
 void PageCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath& path)
 {
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewAppMode();
     const bool focused = isFocused();
     if ((m == AppMode::Project || m == AppMode::PagesSelected) && focused) {
         AppModeCommands::setAppMode(AppMode::PagesSelected);
@@ -316,7 +316,7 @@ void PageCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionVi
 
 void PageCollectionView::collectionViewDidDeselectItemAtIndexPath(ui::CollectionView&, const ns::IndexPath&)
 {
-    if (numberOfSelectedPages() == 0 && appMode() == AppMode::PagesSelected && isFocused())
+    if (numberOfSelectedPages() == 0 && pageCollectionViewAppMode() == AppMode::PagesSelected && isFocused())
         AppModeCommands::setAppMode(AppMode::Project);
 }
 
@@ -340,7 +340,7 @@ void PageCollectionView::alertViewDidDismissWithButtonIndex(ui::AlertView& alert
 bool PageCollectionView::collectionViewCanMoveItemAtIndexPathWithTouch(ui::CollectionView&, const ns::IndexPath& path,
                                                                        ui::Touch& touch)
 {
-    if (appMode() != AppMode::Project || numberOfItemsInSection(0) <= 1)
+    if (pageCollectionViewAppMode() != AppMode::Project || numberOfItemsInSection(0) <= 1)
         return false;
     auto cell = std::dynamic_pointer_cast<PageCollectionViewCell>(cellForItemAtIndexPath(path));
     if (!cell)

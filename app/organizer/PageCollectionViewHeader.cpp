@@ -46,8 +46,9 @@ constexpr double kNameWidth = 260;
 constexpr std::size_t kMaximumNameLength = 200;
 const char* const kPathDocumentsChanged = "documentsChangedCount";
 const char* const kPathName = "name";
-const char* const kModelPaths[] = {"instance.appMode", "instance.publishedAssetId", "instance.publishProjectInProgress",
-                                   "instance.project", "instance.projectsScrolling"};
+const char* const kPageCollectionViewHeaderModelPaths[] = {"instance.appMode", "instance.publishedAssetId",
+                                                           "instance.publishProjectInProgress", "instance.project",
+                                                           "instance.projectsScrolling"};
 
 // One refresh of the works in progress' comment state for the whole process.
 std::shared_ptr<ns::Timer>& wipsUnreadTimer()
@@ -56,7 +57,7 @@ std::shared_ptr<ns::Timer>& wipsUnreadTimer()
     return timer;
 }
 
-AppMode appMode()
+AppMode pageCollectionViewHeaderAppMode()
 {
     auto model = Model::instance();
     return model ? model->appMode() : AppMode::Organizer;
@@ -214,7 +215,7 @@ PageCollectionViewHeader::~PageCollectionViewHeader()
 void PageCollectionViewHeader::addModelObservers()
 {
     auto model = ns::ClassObject::named("Model");
-    for (const char* path : kModelPaths)
+    for (const char* path : kPageCollectionViewHeaderModelPaths)
         modelObservers_.push_back(
             model->addObserver(path, [this](const std::string& keyPath, ns::Object&) { modelChanged(keyPath); }));
 }
@@ -355,7 +356,7 @@ void PageCollectionViewHeader::updateVisibilityOfView(const std::shared_ptr<ui::
 void PageCollectionViewHeader::updateViewVisibilityAndInteractionWithAnimation(bool animated)
 {
     auto model = Model::instance();
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewHeaderAppMode();
     const bool focused = isFocused();
     const bool s = projectsScrolling();
     const bool c = model ? model->projectHasCompatibleFormat() : true;
@@ -417,7 +418,8 @@ void PageCollectionViewHeader::hideProgressIndicator()
 void PageCollectionViewHeader::updateComments()
 {
     auto model = Model::instance();
-    if (isFocused() && appMode() == AppMode::Organizer && model && !model->publishedAssetId().isNull())
+    if (isFocused() && pageCollectionViewHeaderAppMode() == AppMode::Organizer && model &&
+        !model->publishedAssetId().isNull())
         beginCommentTracking();
     else
         endCommentTracking();
@@ -440,7 +442,7 @@ void PageCollectionViewHeader::endCommentTracking()
 void PageCollectionViewHeader::updateWipsUnreadTimer()
 {
     auto model = Model::instance();
-    if (model && model->project() && appMode() == AppMode::Organizer) {
+    if (model && model->project() && pageCollectionViewHeaderAppMode() == AppMode::Organizer) {
         auto& timer = wipsUnreadTimer();
         if (!timer)
             timer = ns::Timer::scheduledTimer(std::chrono::seconds(15), true,
@@ -466,7 +468,7 @@ bool PageCollectionViewHeader::wipsUnreadTimerRuns()
 
 void PageCollectionViewHeader::handleTapGesture()
 {
-    if (isFocused() || appMode() != AppMode::Organizer)
+    if (isFocused() || pageCollectionViewHeaderAppMode() != AppMode::Organizer)
         return;
     if (auto root = RootViewHost::current())
         if (auto organizer = root->organizerViewDelegate())
@@ -475,7 +477,7 @@ void PageCollectionViewHeader::handleTapGesture()
 
 void PageCollectionViewHeader::editProjectNameButtonUp()
 {
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewHeaderAppMode();
     if (m != AppMode::Project && m != AppMode::PagesSelected)
         return;
     if (!projectNameTextField_->isFirstResponder())
@@ -494,7 +496,7 @@ void PageCollectionViewHeader::clearTextButtonUp()
 
 void PageCollectionViewHeader::editProjectButtonUp()
 {
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewHeaderAppMode();
     if (m == AppMode::Project || m == AppMode::PagesSelected || m == AppMode::NameEditing)
         AppModeCommands::setAppMode(AppMode::Organizer);
     else if (m == AppMode::Organizer && !projectsScrolling())
@@ -503,7 +505,7 @@ void PageCollectionViewHeader::editProjectButtonUp()
 
 void PageCollectionViewHeader::addPageButtonUp()
 {
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewHeaderAppMode();
     if ((m == AppMode::Organizer || m == AppMode::Project) && !projectsScrolling())
         if (auto d = pageCollectionViewDelegate())
             d->addNewPageToCollection();
@@ -511,7 +513,7 @@ void PageCollectionViewHeader::addPageButtonUp()
 
 void PageCollectionViewHeader::duplicatePageButtonUp()
 {
-    if (appMode() == AppMode::PagesSelected)
+    if (pageCollectionViewHeaderAppMode() == AppMode::PagesSelected)
         if (auto d = pageCollectionViewDelegate())
             d->duplicateSelectedPagesInCollection();
 }
@@ -519,7 +521,7 @@ void PageCollectionViewHeader::duplicatePageButtonUp()
 void PageCollectionViewHeader::removeButtonUp()
 {
     auto self = std::static_pointer_cast<PageCollectionViewHeader>(shared_from_this());
-    const AppMode m = appMode();
+    const AppMode m = pageCollectionViewHeaderAppMode();
     if (m == AppMode::PagesSelected) {
         auto d = pageCollectionViewDelegate();
         const long k = d ? d->numberOfSelectedPages() : 0;
@@ -604,7 +606,7 @@ void PageCollectionViewHeader::publish()
 
 void PageCollectionViewHeader::shareProjectButtonUp()
 {
-    if (appMode() != AppMode::Organizer || projectsScrolling())
+    if (pageCollectionViewHeaderAppMode() != AppMode::Organizer || projectsScrolling())
         return;
     if (!hasNetwork()) {
         showNoNetworkAlert("$$$/PageCollectionViewHeader/ShareProjectButton/NoNetworkError/NoNetworkTitle=Publishing "
@@ -643,7 +645,7 @@ void PageCollectionViewHeader::shareProjectButtonUp()
 
 void PageCollectionViewHeader::commentProjectButtonUp()
 {
-    if (appMode() != AppMode::Organizer || projectsScrolling())
+    if (pageCollectionViewHeaderAppMode() != AppMode::Organizer || projectsScrolling())
         return;
     if (!hasNetwork()) {
         showNoNetworkAlert("$$$/PageCollectionViewHeader/CommentButton/NoNetworkError/NoNetworkTitle=Reviewing "
@@ -694,7 +696,7 @@ bool PageCollectionViewHeader::textFieldShouldReturn(ui::TextField& field)
 void PageCollectionViewHeader::textFieldDidEndEditing(ui::TextField& field)
 {
     commitProjectRenameWithNewName(field.text());
-    if (appMode() != AppMode::Organizer) {
+    if (pageCollectionViewHeaderAppMode() != AppMode::Organizer) {
         auto d = pageCollectionViewDelegate();
         AppModeCommands::setAppMode(d && d->numberOfSelectedPages() != 0 ? AppMode::PagesSelected : AppMode::Project);
     }

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const kModelPaths[] = {"instance.project", "instance.projectsScrolling"};
-const char* const kNetworkStatePath = "instance.networkState";
+const char* const kProjectCollectionViewGalleryCellModelPaths[] = {"instance.project", "instance.projectsScrolling"};
+const char* const kProjectCollectionViewGalleryCellNetworkStatePath = "instance.networkState";
 
 // Rounding as the card's metrics are given: on single-precision values.
 double ceilF(double v)
@@ -37,11 +37,12 @@ std::shared_ptr<ProjectCollectionViewGalleryCell> ProjectCollectionViewGalleryCe
     cell->createGalleryProjectCollectionView(frame);
     cell->createAlertView(frame);
     auto* raw = cell.get();
-    for (const char* path : kModelPaths)
+    for (const char* path : kProjectCollectionViewGalleryCellModelPaths)
         ns::ClassObject::named("Model")->addObserver(
             raw, path, [raw](const std::string&, ns::Object&) { raw->updateViewInteraction(); });
     ns::ClassObject::named("TWKAccountModel")
-        ->addObserver(raw, kNetworkStatePath, [raw](const std::string&, ns::Object&) { raw->updateNetworkState(); });
+        ->addObserver(raw, kProjectCollectionViewGalleryCellNetworkStatePath,
+                      [raw](const std::string&, ns::Object&) { raw->updateNetworkState(); });
     cell->updateViewInteraction();
     cell->updateNetworkState();
     return cell;

@@ -2,7 +2,7 @@
 
 namespace {
 // Set once, on the main thread, when the first canvas is made.
-RenditionDataProvider::Maker& maker()
+RenditionDataProvider::Maker& renditionDataProviderMaker()
 {
     static RenditionDataProvider::Maker m;
     return m;
@@ -11,13 +11,13 @@ RenditionDataProvider::Maker& maker()
 
 void RenditionDataProvider::setMaker(Maker m)
 {
-    maker() = std::move(m);
+    renditionDataProviderMaker() = std::move(m);
 }
 
 std::shared_ptr<RenditionDataProvider>
 RenditionDataProvider::createForView(const std::shared_ptr<PageArtworkView>& view)
 {
-    if (!view || !maker())
+    if (!view || !renditionDataProviderMaker())
         return nullptr;
-    return maker()(view);
+    return renditionDataProviderMaker()(view);
 }

@@ -34,7 +34,7 @@
 namespace {
 constexpr const char* kCurrentToolPath = "instance.appData.appState.currentMarkingTool";
 constexpr const char* kVideoTutorialPath = "instance.appData.appState.hasSeenPellocModeVideoTutorialView";
-constexpr const char* kColorPath = "instance.appData.appState.currentMarkingTool.color";
+constexpr const char* kMarkingToolMenuColorPath = "instance.appData.appState.currentMarkingTool.color";
 constexpr double kButtonWidth = 40;
 constexpr double kTooltipWidth = CoachingTooltip::kWidth;
 
@@ -52,19 +52,19 @@ constexpr std::array<ButtonRow, 7> kButtonRows{{{"pencil", kMarkingTypePencil, 0
                                                 {"brush", kMarkingTypeBrush, 204, false},
                                                 {"eraser", kMarkingTypeEraser, 268, false}}};
 
-std::shared_ptr<AppState> appState()
+std::shared_ptr<AppState> markingToolMenuAppState()
 {
     auto model = Model::instance();
     return model && model->appData() ? model->appData()->appState() : nullptr;
 }
 
-std::shared_ptr<MarkingTool> currentTool()
+std::shared_ptr<MarkingTool> markingToolMenuCurrentTool()
 {
-    auto state = appState();
+    auto state = markingToolMenuAppState();
     return state ? state->currentMarkingTool() : nullptr;
 }
 
-std::shared_ptr<ns::ClassObject> modelClass()
+std::shared_ptr<ns::ClassObject> markingToolMenuModelClass()
 {
     return ns::ClassObject::named("Model");
 }
@@ -211,7 +211,7 @@ std::int32_t PellocMarkingToolView::type() const
 
 void PellocMarkingToolView::handleTap()
 {
-    auto current = currentTool();
+    auto current = markingToolMenuCurrentTool();
     const bool same = current && current == markingTool_;
     if (same && current->markingType() == kMarkingTypeBrush) {
         if (auto d = brushMenuDelegate_.lock()) {
@@ -289,8 +289,8 @@ PellocMarkingToolColorButtonView::initWithFrame(const ui::Rect& frame, std::weak
     addTapAndPress(
         view, kPressDuration, [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer&) { self.handleTap(); },
         [](PellocMarkingToolColorButtonView& self, ui::GestureRecognizer& g) { self.handlePress(g); });
-    view->colorObserver_ = modelClass()->addObserver(
-        kColorPath, [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
+    view->colorObserver_ = markingToolMenuModelClass()->addObserver(
+        kMarkingToolMenuColorPath, [raw = view.get()](const std::string&, ns::Object&) { raw->colorChanged(); });
     view->colorChanged();
     return view;
 }
@@ -299,7 +299,7 @@ PellocMarkingToolColorButtonView::~PellocMarkingToolColorButtonView() = default;
 
 void PellocMarkingToolColorButtonView::colorChanged()
 {
-    auto tool = currentTool();
+    auto tool = markingToolMenuCurrentTool();
     const std::optional<cg::Color> color = tool ? std::optional<cg::Color>(tool->color()) : std::nullopt;
     setBackgroundColor(color);
     outlineView_->setHidden(!PellocUtils::isLightColor(color));
@@ -359,7 +359,7 @@ void PellocMarkingToolMenu::build(std::weak_ptr<ColorPanelDelegate> colorPanelDe
                                   std::weak_ptr<BrushMenuDelegate> brushMenuDelegate,
                                   std::weak_ptr<PellocMarkingToolViewDelegate> markingToolDelegate)
 {
-    auto state = appState();
+    auto state = markingToolMenuAppState();
     const double height = bounds().height();
     for (const ButtonRow& row : kButtonRows) {
         std::shared_ptr<MarkingTool> tool;
@@ -387,9 +387,9 @@ void PellocMarkingToolMenu::build(std::weak_ptr<ColorPanelDelegate> colorPanelDe
         addSubview(colorButton_);
     }
     toolChanged(false);
-    observers_.push_back(
-        modelClass()->addObserver(kCurrentToolPath, [this](const std::string&, ns::Object&) { toolChanged(true); }));
-    observers_.push_back(modelClass()->addObserver(
+    observers_.push_back(markingToolMenuModelClass()->addObserver(
+        kCurrentToolPath, [this](const std::string&, ns::Object&) { toolChanged(true); }));
+    observers_.push_back(markingToolMenuModelClass()->addObserver(
         kVideoTutorialPath, [this](const std::string&, ns::Object&) { videoTutorialFlagChanged(); }));
 }
 
@@ -403,7 +403,7 @@ void PellocMarkingToolMenu::setIsSelectionBarHidden(bool hidden)
 
 void PellocMarkingToolMenu::toolChanged(bool animated)
 {
-    auto tool = currentTool();
+    auto tool = markingToolMenuCurrentTool();
     if (!tool)
         return;
     const std::int32_t type = tool->markingType();
@@ -523,7 +523,7 @@ void PellocMarkingToolMenu::showEyedropperToolTip()
 
 void PellocMarkingToolMenu::videoTutorialFlagChanged()
 {
-    auto state = appState();
+    auto state = markingToolMenuAppState();
     if (state && state->hasSeenPellocModeVideoTutorialView() && !state->hasSeenToolSizeTooltip())
         showToolSizeToolTip();
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-const cg::Color kWhite{1, 1, 1, 1};
-const cg::Color kText{0.24, 0.24, 0.26, 1};
+const cg::Color kPaletteTableViewCellWhite{1, 1, 1, 1};
+const cg::Color kPaletteTableViewCellText{0.24, 0.24, 0.26, 1};
 const cg::Color kSubtle{0.55, 0.55, 0.58, 1};
 const cg::Color kDelete{1, 0.231, 0.188, 1};
 // The storyboard's row: 330 wide and 91 high, the labels over a 55-point strip.
@@ -48,7 +48,7 @@ void VoruzaTintaraPaletteTableViewCell::build()
     auto name = ui::Label::create({12, 4, kRowWidth - 24, 18});
     name->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     name->setFont(VoruzaTintaraViewConstants::uiRegularFontWithSize(14));
-    name->setTextColor(kText);
+    name->setTextColor(kPaletteTableViewCellText);
     content->addSubview(name);
     name_ = name;
     auto author = ui::Label::create({12, 20, kRowWidth - 24, 14});
@@ -64,7 +64,7 @@ void VoruzaTintaraPaletteTableViewCell::build()
     auto remove = ui::Button::buttonWithType(ui::ButtonType::Custom);
     remove->setBackgroundColor(kDelete);
     remove->setTitle(tintara::localizedString("IDS_BUTTON_DELETE_THEME"), ui::ControlStateNormal);
-    remove->setTitleColor(kWhite, ui::ControlStateNormal);
+    remove->setTitleColor(kPaletteTableViewCellWhite, ui::ControlStateNormal);
     remove->titleLabel()->setFont(VoruzaTintaraViewConstants::uiBoldFontWithSize(14));
     std::weak_ptr<VoruzaTintaraPaletteTableViewCell> weak =
         std::static_pointer_cast<VoruzaTintaraPaletteTableViewCell>(shared_from_this());
@@ -101,7 +101,7 @@ void VoruzaTintaraPaletteTableViewCell::build()
     std::shared_ptr<ui::View> previous;
     for (std::size_t i = 0; i < swatches_.size(); ++i) {
         auto bar = ui::View::create();
-        bar->setBackgroundColor(kWhite);
+        bar->setBackgroundColor(kPaletteTableViewCellWhite);
         strip->addSubview(bar);
         constrain(bar, A::Top, strip, A::Top, 0);
         constrain(bar, A::Bottom, strip, A::Bottom, 0);
@@ -132,7 +132,7 @@ void VoruzaTintaraPaletteTableViewCell::prepareForReuse()
     ui::TableViewCell::prepareForReuse();
     for (auto& swatch : swatches_)
         if (auto bar = swatch.lock())
-            bar->setBackgroundColor(kWhite);
+            bar->setBackgroundColor(kPaletteTableViewCellWhite);
     firstWidth_->setConstant(kClosedFirstWidth);
     trailing_->setConstant(kClosedTrailing);
     if (auto label = author_.lock())

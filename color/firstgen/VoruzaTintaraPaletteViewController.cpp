@@ -29,10 +29,10 @@
 
 namespace {
 
-const cg::Color kWhite{1, 1, 1, 1};
+const cg::Color kPaletteViewControllerWhite{1, 1, 1, 1};
 const cg::Color kFooterGrey{246 / 255.0, 246 / 255.0, 246 / 255.0, 1};
-const cg::Color kText{0.24, 0.24, 0.26, 1};
-const cg::Color kAccent{0.15, 0.47, 0.8, 1};
+const cg::Color kPaletteViewControllerText{0.24, 0.24, 0.26, 1};
+const cg::Color kPaletteViewControllerAccent{0.15, 0.47, 0.8, 1};
 constexpr double kBannerHeight = 32;
 constexpr double kFooterHeight = 120;
 
@@ -139,7 +139,7 @@ VoruzaTintaraPaletteTableViewBaseViewController::tableViewCellForRowAtIndexPath(
         row->labelThemeCreatedBy()->setText(
             ns::formatLocalized(tintara::localizedString("IDS_LABEL_THEME_CREATED_BY"), "%@", {author}));
         for (int i = 1; i <= 5; ++i) {
-            cg::Color colour = kWhite;
+            cg::Color colour = kPaletteViewControllerWhite;
             const auto& slots =
                 theme->swatches ? theme->swatches->swatchArray : decltype(theme->swatches->swatchArray){};
             if (std::size_t(i - 1) < slots.size() && slots[std::size_t(i - 1)] &&
@@ -149,7 +149,7 @@ VoruzaTintaraPaletteTableViewBaseViewController::tableViewCellForRowAtIndexPath(
         }
         row->buttonDeleteTheme()->setHidden(isDeleteButtonHidden_ || !theme->canBeDeleted);
     }
-    row->viewContainingSqueezableViews()->setBackgroundColor(kWhite);
+    row->viewContainingSqueezableViews()->setBackgroundColor(kPaletteViewControllerWhite);
     row->setBackgroundColor(cg::Color{0, 0, 0, 0});
     row->setDelegateTintaraPaletteTableViewCell(
         std::dynamic_pointer_cast<VoruzaTintaraPaletteTableViewCellDelegate>(shared_from_this()));
@@ -193,7 +193,7 @@ VoruzaTintaraPaletteViewController::Mode VoruzaTintaraPaletteViewController::mod
 void VoruzaTintaraPaletteViewController::loadView()
 {
     auto root = ui::View::create(ui::Screen::mainScreen()->bounds());
-    root->setBackgroundColor(kWhite);
+    root->setBackgroundColor(kPaletteViewControllerWhite);
     const ui::Rect b = root->bounds();
     const double w = b.size.width;
     auto weak = weakSelf();
@@ -254,13 +254,13 @@ void VoruzaTintaraPaletteViewController::loadView()
     label->setNumberOfLines(0);
     label->setTextAlignment(cg::TextAlignment::Center);
     label->setFont(VoruzaTintaraViewConstants::uiLightFontWithSize(13));
-    label->setTextColor(kText);
+    label->setTextColor(kPaletteViewControllerText);
     border->addSubview(label);
     auto signIn = ui::Button::buttonWithType(ui::ButtonType::Custom);
     signIn->setFrame({8, 48, w - 40, 40});
     signIn->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     signIn->titleLabel()->setFont(VoruzaTintaraViewConstants::uiRegularFontWithSize(15));
-    signIn->setTitleColor(kAccent, ui::ControlStateNormal);
+    signIn->setTitleColor(kPaletteViewControllerAccent, ui::ControlStateNormal);
     signIn->addTarget(ns::Selector(this, "buttonSignInToCirrane:",
                                    [weak] {
                                        if (auto self = weak.lock())
@@ -334,7 +334,7 @@ void VoruzaTintaraPaletteViewController::viewDidLoad()
     setContentInsetTop(-kBannerHeight);
     if (auto banner = viewThemeAdditions()) {
         banner->setHidden(true);
-        banner->setBackgroundColor(tintara::colorFromHexString("0xcfcfd7").value_or(kWhite));
+        banner->setBackgroundColor(tintara::colorFromHexString("0xcfcfd7").value_or(kPaletteViewControllerWhite));
     }
     if (!ownedTintaraThemes_)
         setOwnedTintaraThemes(VoruzaTintaraThemes::create());

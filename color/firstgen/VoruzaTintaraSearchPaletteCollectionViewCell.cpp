@@ -4,7 +4,7 @@
 
 namespace {
 
-const cg::Color kWhite{1, 1, 1, 1};
+const cg::Color kSearchPaletteCollectionViewCellWhite{1, 1, 1, 1};
 constexpr double kInset = 8;
 
 } // namespace
@@ -36,7 +36,7 @@ void VoruzaTintaraSearchPaletteCollectionViewCell::build()
     contentView()->addSubview(scroll);
     scroll_ = scroll;
     auto strip = ui::View::create();
-    strip->setBackgroundColor(kWhite);
+    strip->setBackgroundColor(kSearchPaletteCollectionViewCellWhite);
     scroll->addSubview(strip);
     strip_ = strip;
     VoruzaTintaraSearchPaletteTableViewCell::addSwatches(*strip, swatches_);

@@ -14,9 +14,9 @@
 
 namespace {
 
-const cg::Color kWhite{1, 1, 1, 1};
-const cg::Color kText{0.24, 0.24, 0.26, 1};
-const cg::Color kAccent{0.15, 0.47, 0.8, 1};
+const cg::Color kSearchPaletteMyThemesMainViewControllerWhite{1, 1, 1, 1};
+const cg::Color kSearchPaletteMyThemesMainViewControllerText{0.24, 0.24, 0.26, 1};
+const cg::Color kSearchPaletteMyThemesMainViewControllerAccent{0.15, 0.47, 0.8, 1};
 // The system red.
 const cg::Color kRed{1, 0.231, 0.188, 1};
 const cg::Color kBorderGrey{246 / 255.0, 246 / 255.0, 246 / 255.0, 1};
@@ -28,7 +28,7 @@ std::shared_ptr<ui::Label> makeLabel(ui::View& parent, const ui::Rect& frame, do
     label->setNumberOfLines(0);
     label->setTextAlignment(cg::TextAlignment::Center);
     label->setFont(VoruzaTintaraViewConstants::uiLightFontWithSize(size));
-    label->setTextColor(kText);
+    label->setTextColor(kSearchPaletteMyThemesMainViewControllerText);
     parent.addSubview(label);
     return label;
 }
@@ -39,7 +39,7 @@ std::shared_ptr<ui::Button> makeButton(ui::View& parent, const ui::Rect& frame, 
     button->setFrame(frame);
     button->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     button->titleLabel()->setFont(VoruzaTintaraViewConstants::uiRegularFontWithSize(15));
-    button->setTitleColor(kAccent, ui::ControlStateNormal);
+    button->setTitleColor(kSearchPaletteMyThemesMainViewControllerAccent, ui::ControlStateNormal);
     button->addTarget(std::move(action), ui::ControlEventTouchUpInside);
     parent.addSubview(button);
     return button;
@@ -66,7 +66,7 @@ VoruzaTintaraSearchPaletteMyThemesMainViewController::create()
 void VoruzaTintaraSearchPaletteMyThemesMainViewController::loadView()
 {
     auto root = ui::View::create(ui::Screen::mainScreen()->bounds());
-    root->setBackgroundColor(kWhite);
+    root->setBackgroundColor(kSearchPaletteMyThemesMainViewControllerWhite);
     const ui::Rect b = root->bounds();
     const double w = b.size.width;
     const auto flexible = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
@@ -87,7 +87,7 @@ void VoruzaTintaraSearchPaletteMyThemesMainViewController::loadView()
     // Nobody signed in: the prompt in a bordered box, sign in and sign up.
     auto notSignedIn = ui::View::create(b);
     notSignedIn->setAutoresizingMask(flexible);
-    notSignedIn->setBackgroundColor(kWhite);
+    notSignedIn->setBackgroundColor(kSearchPaletteMyThemesMainViewControllerWhite);
     auto border = ui::View::create({16, 40, w - 32, 190});
     border->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     notSignedIn->addSubview(border);
@@ -105,7 +105,7 @@ void VoruzaTintaraSearchPaletteMyThemesMainViewController::loadView()
     // Signed in without themes: the note and where to make some.
     auto noThemes = ui::View::create(b);
     noThemes->setAutoresizingMask(flexible);
-    noThemes->setBackgroundColor(kWhite);
+    noThemes->setBackgroundColor(kSearchPaletteMyThemesMainViewControllerWhite);
     noThemesLabel_ = makeLabel(*noThemes, {20, 40, w - 40, 60}, 16);
     auto box = ui::View::create({16, 116, w - 32, 112});
     box->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);

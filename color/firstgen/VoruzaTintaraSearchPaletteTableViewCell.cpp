@@ -5,10 +5,10 @@
 
 namespace {
 
-const cg::Color kWhite{1, 1, 1, 1};
+const cg::Color kSearchPaletteTableViewCellWhite{1, 1, 1, 1};
 const cg::Color kClear{0, 0, 0, 0};
 // The storyboard's layout: the strip inset from the row, the tick at its right.
-constexpr double kInset = 8;
+constexpr double kSearchPaletteTableViewCellInset = 8;
 constexpr double kTick = 30;
 
 } // namespace
@@ -44,7 +44,7 @@ void VoruzaTintaraSearchPaletteTableViewCell::addSwatches(ui::View& strip, Swatc
 {
     for (auto& swatch : swatches) {
         auto view = ui::View::create();
-        view->setBackgroundColor(kWhite);
+        view->setBackgroundColor(kSearchPaletteTableViewCellWhite);
         strip.addSubview(view);
         swatch = view;
     }
@@ -66,7 +66,7 @@ std::shared_ptr<ui::View> VoruzaTintaraSearchPaletteTableViewCell::viewSwatch(in
 void VoruzaTintaraSearchPaletteTableViewCell::show(const VoruzaTintaraTheme& theme)
 {
     for (std::size_t i = 0; i < swatches_.size(); ++i) {
-        cg::Color colour = kWhite;
+        cg::Color colour = kSearchPaletteTableViewCellWhite;
         if (theme.swatches && i < theme.swatches->swatchArray.size() && theme.swatches->swatchArray[i] &&
             theme.swatches->swatchArray[i]->swatchColor)
             colour = *theme.swatches->swatchArray[i]->swatchColor;
@@ -74,7 +74,7 @@ void VoruzaTintaraSearchPaletteTableViewCell::show(const VoruzaTintaraTheme& the
             view->setBackgroundColor(colour);
     }
     if (auto strip = strip_.lock())
-        strip->setBackgroundColor(kWhite);
+        strip->setBackgroundColor(kSearchPaletteTableViewCellWhite);
     setBackgroundColor(kClear);
     if (auto check = check_.lock())
         check->setHidden(!theme.isChecked);
@@ -87,7 +87,7 @@ void VoruzaTintaraSearchPaletteTableViewCell::prepareForReuse()
         check->setHidden(true);
     for (auto& swatch : swatches_)
         if (auto view = swatch.lock())
-            view->setBackgroundColor(kWhite);
+            view->setBackgroundColor(kSearchPaletteTableViewCellWhite);
 }
 
 void VoruzaTintaraSearchPaletteTableViewCell::layoutSubviews()
@@ -97,8 +97,11 @@ void VoruzaTintaraSearchPaletteTableViewCell::layoutSubviews()
     auto strip = strip_.lock();
     if (!strip)
         return;
-    strip->setFrame({kInset, kInset, std::max(0.0, b.size.width - 3 * kInset - kTick), b.size.height - 2 * kInset});
+    strip->setFrame({kSearchPaletteTableViewCellInset, kSearchPaletteTableViewCellInset,
+                     std::max(0.0, b.size.width - 3 * kSearchPaletteTableViewCellInset - kTick),
+                     b.size.height - 2 * kSearchPaletteTableViewCellInset});
     layOutSwatches(*strip, swatches_);
     if (auto check = check_.lock())
-        check->setFrame({b.size.width - kInset - kTick, (b.size.height - kTick) / 2, kTick, kTick});
+        check->setFrame(
+            {b.size.width - kSearchPaletteTableViewCellInset - kTick, (b.size.height - kTick) / 2, kTick, kTick});
 }

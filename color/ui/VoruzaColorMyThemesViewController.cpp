@@ -28,20 +28,20 @@ using voruzacolor::pin;
 using voruzacolor::pinSize;
 
 constexpr long kSwatchesPerRow = 5;
-constexpr double kHeaderHeight = 30;
+constexpr double kMyThemesViewControllerHeaderHeight = 30;
 constexpr double kButtonHeight = 50;
 
-std::shared_ptr<VoruzaColorDesignLibrary> bridge()
+std::shared_ptr<VoruzaColorDesignLibrary> myThemesViewControllerBridge()
 {
     return VoruzaColorDesignLibrary::sharedInstance();
 }
 
-VoruzaColorAppModel& model()
+VoruzaColorAppModel& myThemesViewControllerModel()
 {
     return VoruzaColorAppModel::sharedModel();
 }
 
-std::shared_ptr<VoruzaColorUXConfiguration> colors()
+std::shared_ptr<VoruzaColorUXConfiguration> myThemesViewControllerColors()
 {
     return VoruzaColorConstants::sharedConstants()->uxColors();
 }
@@ -53,7 +53,7 @@ bool offline()
 }
 
 // Themes or swatches; the swatch section while the service's own themes are shown does not exist.
-enum Section : long { kThemes = 0, kSwatches = 1 };
+enum MyThemesViewControllerSection : long { kThemes = 0, kSwatches = 1 };
 
 } // namespace
 
@@ -88,7 +88,7 @@ void VoruzaColorMyThemesViewController::loadView()
 
     changeLibraryButtonView = ui::Button::buttonWithType(ui::ButtonType::Custom);
     changeLibraryButtonView->titleLabel()->setFont(VoruzaColorViewConstants::uiRegularFontWithSize(15));
-    changeLibraryButtonView->setBackgroundColor(colors()->offWhite);
+    changeLibraryButtonView->setBackgroundColor(myThemesViewControllerColors()->offWhite);
     view->addSubview(changeLibraryButtonView);
     pin(changeLibraryButtonView, A::Leading, view, A::Leading);
     pin(changeLibraryButtonView, A::Trailing, view, A::Trailing);
@@ -159,11 +159,11 @@ void VoruzaColorMyThemesViewController::viewDidLoad()
     if (auto root = dynamic_cast<VoruzaColorViewController*>(parentViewController())) {
         libraryId = root->defaultLibraryId();
     }
-    bridge()->createInitialLibrary(libraryId);
+    myThemesViewControllerBridge()->createInitialLibrary(libraryId);
     theme_ = VoruzaColorThemeModel::create();
     theme_->generateRandomColors();
     changeLibraryButtonView->setTitle(text("MENU_ITEM_MYLIBRARY_CHANGE"), ui::ControlStateNormal);
-    changeLibraryButtonView->setTitleColor(colors()->darkNeutralTone, ui::ControlStateNormal);
+    changeLibraryButtonView->setTitleColor(myThemesViewControllerColors()->darkNeutralTone, ui::ControlStateNormal);
     noThemesLabel->setText(text("IDS_INFO_NO_THEMES"));
 
     std::weak_ptr<VoruzaColorMyThemesViewController> weak = me;
@@ -194,7 +194,7 @@ void VoruzaColorMyThemesViewController::addAppearanceObservers()
     };
     on(VoruzaColorThemeCollection::kUpdatedNotification, &VoruzaColorMyThemesViewController::reloadData);
     center.addObserver(token, "elementAdded", nullptr, [weak](const ns::Notification&) {
-        if (auto s = weak.lock(); s && !model().tintaraThemesShown) {
+        if (auto s = weak.lock(); s && !myThemesViewControllerModel().tintaraThemesShown) {
             s->reloadData();
         }
     });
@@ -208,8 +208,8 @@ void VoruzaColorMyThemesViewController::viewWillAppear(bool animated)
 {
     ui::ViewController::viewWillAppear(animated);
     isMenuShown_ = false;
-    if (auto service = model().myThemeCollection()) {
-        model().themeDisplayCollection = service->collection();
+    if (auto service = myThemesViewControllerModel().myThemeCollection()) {
+        myThemesViewControllerModel().themeDisplayCollection = service->collection();
     }
     handleLibraryChangeApp();
     ns::NotificationCenter::defaultCenter().removeObserver(&appearanceToken_);
@@ -251,12 +251,12 @@ void VoruzaColorMyThemesViewController::reloadData()
 
 void VoruzaColorMyThemesViewController::handleLibraryChangeApp()
 {
-    auto library = bridge();
+    auto library = myThemesViewControllerBridge();
     library->refreshAccessTokenwithSync(VoruzaColorLibrarySync::Skip);
     library->refreshCurrentLibrary();
     handleLibraryNameChange();
-    model().themeDisplayCollection = library->currentLibraryThemes();
-    model().colorSwatchDisplayCollection = library->currentLibrarySwatches();
+    myThemesViewControllerModel().themeDisplayCollection = library->currentLibraryThemes();
+    myThemesViewControllerModel().colorSwatchDisplayCollection = library->currentLibrarySwatches();
     reloadData();
 }
 
@@ -271,9 +271,9 @@ void VoruzaColorMyThemesViewController::handleLibraryChangeUser()
 void VoruzaColorMyThemesViewController::handleLibraryNameChange()
 {
     std::string title;
-    if (model().tintaraThemesShown) {
+    if (myThemesViewControllerModel().tintaraThemesShown) {
         title = text("MY_THEMES");
-    } else if (auto current = bridge()->currentLibrary()) {
+    } else if (auto current = myThemesViewControllerBridge()->currentLibrary()) {
         title = current->name().value_or("");
     }
     setLibraryTitle(title, true);
@@ -283,7 +283,7 @@ void VoruzaColorMyThemesViewController::handleLibrarySelected(const std::shared_
                                                               bool orTintaraBackendSelected)
 {
     if (!orTintaraBackendSelected && library) {
-        (void)bridge()->copyAssetToLibrary(theme_, library);
+        (void)myThemesViewControllerBridge()->copyAssetToLibrary(theme_, library);
     }
     hideDesignLibraryMenu();
 }
@@ -300,13 +300,13 @@ void VoruzaColorMyThemesViewController::setLibraryTitle(const std::string& title
 
 std::size_t VoruzaColorMyThemesViewController::swatchCount() const
 {
-    const auto& swatches = model().colorSwatchDisplayCollection;
+    const auto& swatches = myThemesViewControllerModel().colorSwatchDisplayCollection;
     return swatches ? swatches->size() : 0;
 }
 
 VoruzaColorThemeModelPtr VoruzaColorMyThemesViewController::themeAtRow(long row) const
 {
-    const auto& themes = model().themeDisplayCollection;
+    const auto& themes = myThemesViewControllerModel().themeDisplayCollection;
     if (!themes || row < 0 || static_cast<std::size_t>(row) >= themes->count()) {
         return nullptr;
     }
@@ -315,13 +315,13 @@ VoruzaColorThemeModelPtr VoruzaColorMyThemesViewController::themeAtRow(long row)
 
 long VoruzaColorMyThemesViewController::numberOfSectionsInTableView(ui::TableView&)
 {
-    return model().tintaraThemesShown ? 1 : 2;
+    return myThemesViewControllerModel().tintaraThemesShown ? 1 : 2;
 }
 
 long VoruzaColorMyThemesViewController::tableViewNumberOfRowsInSection(ui::TableView&, long section)
 {
     if (section == kThemes) {
-        const auto& themes = model().themeDisplayCollection;
+        const auto& themes = myThemesViewControllerModel().themeDisplayCollection;
         return themes ? static_cast<long>(themes->count()) : 0;
     }
     return static_cast<long>((swatchCount() + kSwatchesPerRow - 1) / kSwatchesPerRow);
@@ -330,7 +330,7 @@ long VoruzaColorMyThemesViewController::tableViewNumberOfRowsInSection(ui::Table
 std::optional<double> VoruzaColorMyThemesViewController::tableViewHeightForHeaderInSection(ui::TableView& table,
                                                                                            long section)
 {
-    return tableViewNumberOfRowsInSection(table, section) > 0 ? kHeaderHeight : 0.0;
+    return tableViewNumberOfRowsInSection(table, section) > 0 ? kMyThemesViewControllerHeaderHeight : 0.0;
 }
 
 std::shared_ptr<ui::View> VoruzaColorMyThemesViewController::tableViewViewForHeaderInSection(ui::TableView& table,
@@ -340,17 +340,17 @@ std::shared_ptr<ui::View> VoruzaColorMyThemesViewController::tableViewViewForHea
         return ui::View::create();
     }
     const double width = view()->bounds().width();
-    auto header = ui::View::create({0, 0, width, kHeaderHeight});
+    auto header = ui::View::create({0, 0, width, kMyThemesViewControllerHeaderHeight});
     header->setBackgroundColor(ui::Color{1, 1, 1, 1});
     auto label = ui::Label::create({14, 8, width - 40, 15});
     label->setFont(VoruzaColorViewConstants::uiLightFontWithSize(13));
-    label->setTextColor(colors()->lightNeutralTone);
+    label->setTextColor(myThemesViewControllerColors()->lightNeutralTone);
     label->setText(text(section == kThemes ? "MY_THEMES_HEADER_THEMES" : "MY_THEMES_HEADER_SWATCHES"));
     label->sizeToFit();
     header->addSubview(label);
     const double pixel = 1 / ui::Screen::mainScreen()->scale();
-    auto line = ui::View::create({0, kHeaderHeight - pixel, width, pixel});
-    line->setBackgroundColor(colors()->superLightNeutralTone);
+    auto line = ui::View::create({0, kMyThemesViewControllerHeaderHeight - pixel, width, pixel});
+    line->setBackgroundColor(myThemesViewControllerColors()->superLightNeutralTone);
     header->addSubview(line);
     return header;
 }
@@ -401,10 +401,10 @@ VoruzaColorMyThemesViewController::tableViewCellForRowAtIndexPath(ui::TableView&
             }
         }
         cell->themeTitleLabel->setText(theme->label());
-        cell->themeTitleLabel->setTextColor(colors()->mediumNeutralTone);
+        cell->themeTitleLabel->setTextColor(myThemesViewControllerColors()->mediumNeutralTone);
         const std::string by = "by " + theme->authorName();
         cell->themeAuthorLabel->setText(by == "by " ? std::string() : by);
-        cell->themeAuthorLabel->setTextColor(colors()->lightNeutralTone);
+        cell->themeAuthorLabel->setTextColor(myThemesViewControllerColors()->lightNeutralTone);
         const auto& strip = cell->expandedTheme->subviews();
         const auto& themeColors = *theme->colors();
         for (std::size_t k = 0; k < strip.size(); ++k) {
@@ -435,7 +435,7 @@ VoruzaColorMyThemesViewController::tableViewCellForRowAtIndexPath(ui::TableView&
     cell->setDelegate(std::static_pointer_cast<VoruzaColorSwatchTableCellDelegate>(me));
     cell->setBackgroundColor(ui::Color{1, 1, 1, 1});
     cell->setEnabledSwatches(0);
-    const auto& swatches = model().colorSwatchDisplayCollection;
+    const auto& swatches = myThemesViewControllerModel().colorSwatchDisplayCollection;
     for (long i = 0; i < kSwatchesPerRow; ++i) {
         auto slot = cell->cell(i);
         if (!slot) {
@@ -448,7 +448,7 @@ VoruzaColorMyThemesViewController::tableViewCellForRowAtIndexPath(ui::TableView&
             const auto rgb = colour->rgb();
             const bool light = rgb->r() > 245 && rgb->g() > 245 && rgb->b() > 245;
             slot->layer()->setBorderWidth(light ? 1 : 0);
-            slot->layer()->setBorderColor(colors()->superLightNeutralTone);
+            slot->layer()->setBorderColor(myThemesViewControllerColors()->superLightNeutralTone);
             cell->setEnabledSwatches(cell->enabledSwatches() + 1);
         } else {
             slot->setBackgroundColor(ui::Color{1, 1, 1, 1});
@@ -471,7 +471,7 @@ void VoruzaColorMyThemesViewController::tableViewDidSelectRowAtIndexPath(ui::Tab
 std::shared_ptr<VoruzaColorThemeTableCell>
 VoruzaColorMyThemesViewController::visibleCellOfTheme(const VoruzaColorThemeModelPtr& theme) const
 {
-    const auto& themes = model().themeDisplayCollection;
+    const auto& themes = myThemesViewControllerModel().themeDisplayCollection;
     if (!theme || !themes) {
         return nullptr;
     }
@@ -593,7 +593,7 @@ void VoruzaColorMyThemesViewController::colorSwatchTappedForCell(VoruzaColorSwat
         return;
     }
     auto path = themeTable->indexPathForCell(cell);
-    const auto& swatches = model().colorSwatchDisplayCollection;
+    const auto& swatches = myThemesViewControllerModel().colorSwatchDisplayCollection;
     if (!path || !swatches || slot < 0) {
         return;
     }
@@ -671,9 +671,9 @@ void VoruzaColorMyThemesViewController::deleteAction()
     }
     theme_ = shrinkedTheme_;
     // The list drops the theme only when the library did.
-    if (theme_->elementId() &&
-        bridge()->deleteAssetFromCurrentLibrary(*theme_->elementId(), VoruzaColorDesignLibrary::kThemeAssetType)) {
-        if (const auto& themes = model().themeDisplayCollection) {
+    if (theme_->elementId() && myThemesViewControllerBridge()->deleteAssetFromCurrentLibrary(
+                                   *theme_->elementId(), VoruzaColorDesignLibrary::kThemeAssetType)) {
+        if (const auto& themes = myThemesViewControllerModel().themeDisplayCollection) {
             themes->removeObject(theme_.get());
         }
         shrinkedTheme_ = nullptr;
@@ -711,7 +711,7 @@ void VoruzaColorMyThemesViewController::deleteButtonClickedForCell(VoruzaColorSw
 
 void VoruzaColorMyThemesViewController::deleteSwatchTitleClicked()
 {
-    const auto& swatches = model().colorSwatchDisplayCollection;
+    const auto& swatches = myThemesViewControllerModel().colorSwatchDisplayCollection;
     if (!swatches || indexOfSwatchToDelete_ < 0 ||
         static_cast<std::size_t>(indexOfSwatchToDelete_) >= swatches->size()) {
         return;
@@ -720,7 +720,8 @@ void VoruzaColorMyThemesViewController::deleteSwatchTitleClicked()
         tappedSwatchToDelete_->hideDeleteIcon();
     }
     const auto swatch = (*swatches)[static_cast<std::size_t>(indexOfSwatchToDelete_)];
-    if (bridge()->deleteAssetFromCurrentLibrary(swatch->elementId, VoruzaColorDesignLibrary::kSwatchAssetType)) {
+    if (myThemesViewControllerBridge()->deleteAssetFromCurrentLibrary(swatch->elementId,
+                                                                      VoruzaColorDesignLibrary::kSwatchAssetType)) {
         auto found = std::find(swatches->begin(), swatches->end(), swatch);
         if (found != swatches->end()) {
             swatches->erase(found);
@@ -811,11 +812,11 @@ void VoruzaColorMyThemesViewController::hideDesignLibraryView()
 
 unsigned long VoruzaColorMyThemesViewController::contentCount() const
 {
-    if (model().tintaraThemesShown) {
-        auto service = model().myThemeCollection();
+    if (myThemesViewControllerModel().tintaraThemesShown) {
+        auto service = myThemesViewControllerModel().myThemeCollection();
         return service ? service->collection()->count() : 0;
     }
-    auto library = bridge();
+    auto library = myThemesViewControllerBridge();
     auto current = library->currentLibrary();
     const unsigned long swatches = library->countAssetsinLibrary(current, VoruzaColorDesignLibrary::kSwatchAssetType);
     return swatches > 0 ? swatches : library->countAssetsinLibrary(current, VoruzaColorDesignLibrary::kThemeAssetType);
@@ -870,7 +871,7 @@ void VoruzaColorMyThemesViewController::hideInternetConnectionBanner()
 void VoruzaColorMyThemesViewController::wentOnline()
 {
     hideInternetConnectionBanner();
-    bridge()->syncLibrary();
+    myThemesViewControllerBridge()->syncLibrary();
     handleLibraryChangeApp();
 }
 

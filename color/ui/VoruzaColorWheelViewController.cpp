@@ -37,10 +37,10 @@ constexpr double kSliderHeight = ui::Slider::kHeight;
 constexpr double kSideMargin = 18;
 constexpr double kButtonSize = 44;
 constexpr double kModeAnimation = 0.2;
-constexpr std::chrono::milliseconds kSavedMessageTime{2000};
+constexpr std::chrono::milliseconds kWheelViewControllerSavedMessageTime{2000};
 constexpr std::size_t kThemeSize = 5;
 
-std::shared_ptr<VoruzaColorDesignLibrary> bridge()
+std::shared_ptr<VoruzaColorDesignLibrary> wheelViewControllerBridge()
 {
     return VoruzaColorDesignLibrary::sharedInstance();
 }
@@ -822,7 +822,7 @@ void VoruzaColorWheelViewController::updateThemeForHarmony()
 
 bool VoruzaColorWheelViewController::isMyTheme() const
 {
-    auto library = bridge()->currentLibrary();
+    auto library = wheelViewControllerBridge()->currentLibrary();
     return mTheme_ && mTheme_->libraryId() && library && *mTheme_->libraryId() == library->libraryId();
 }
 
@@ -869,7 +869,7 @@ void VoruzaColorWheelViewController::showSavedMessage()
                                                              self->hideThemeSavedLabel();
                                                          }
                                                      }),
-                                        kSavedMessageTime);
+                                        kWheelViewControllerSavedMessageTime);
 }
 
 void VoruzaColorWheelViewController::saveTheme()
@@ -911,7 +911,7 @@ void VoruzaColorWheelViewController::saveTheme()
     saved->setCurrentSaveState(1);
     saved->setExpectedSaveState(3);
     // Without a current library nothing is stored: the theme stays unsaved and the button stays enabled.
-    if (!bridge()->addAssetToCurrentLibrary(saved, VoruzaColorDesignLibrary::kThemeAssetType)) {
+    if (!wheelViewControllerBridge()->addAssetToCurrentLibrary(saved, VoruzaColorDesignLibrary::kThemeAssetType)) {
         return;
     }
     mTheme_->setLabel(saved->label());
@@ -928,7 +928,7 @@ void VoruzaColorWheelViewController::saveTheme()
 
 void VoruzaColorWheelViewController::saveChanges()
 {
-    if (!mTheme_ || !bridge()->updateAssetToCurrentLibrary(mTheme_)) {
+    if (!mTheme_ || !wheelViewControllerBridge()->updateAssetToCurrentLibrary(mTheme_)) {
         return;
     }
     themeIsDirty_ = false;
@@ -939,8 +939,8 @@ void VoruzaColorWheelViewController::saveChanges()
 
 void VoruzaColorWheelViewController::saveThemeCopy()
 {
-    if (!mTheme_ ||
-        !bridge()->addAssetToCurrentLibrary(mTheme_->readOnlyCopy(), VoruzaColorDesignLibrary::kThemeAssetType)) {
+    if (!mTheme_ || !wheelViewControllerBridge()->addAssetToCurrentLibrary(mTheme_->readOnlyCopy(),
+                                                                           VoruzaColorDesignLibrary::kThemeAssetType)) {
         return;
     }
     themeIsDirty_ = false;

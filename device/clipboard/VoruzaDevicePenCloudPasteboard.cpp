@@ -41,7 +41,7 @@ std::string textWithName(const std::string& key, const std::string& name)
     return ns::formatLocalized(text(key), "%@", {name});
 }
 
-void onMain(std::function<void()> block)
+void penCloudPasteboardOnMain(std::function<void()> block)
 {
     ns::dispatch::async(ns::dispatch::mainQueue(), std::move(block));
 }
@@ -273,7 +273,7 @@ void VoruzaDevicePenCloudPasteboard::performCopy(VoruzaDevicePenPasteboardDelega
         delegate.pasteboardDidFinishPerformAction(*this, kActionCopy, position, view.get(), kActionTypeLocal, item);
         return;
     }
-    onMain([self, item, position, view] { self->finishCloudCopy(item, position, view); });
+    penCloudPasteboardOnMain([self, item, position, view] { self->finishCloudCopy(item, position, view); });
 }
 
 void VoruzaDevicePenCloudPasteboard::finishCloudCopy(const std::shared_ptr<VoruzaDevicePenPasteboardItem>& item,
@@ -305,7 +305,7 @@ void VoruzaDevicePenCloudPasteboard::finishCloudCopy(const std::shared_ptr<Voruz
                 delegate->pasteboardDidFailToPerformAction(*self, kActionCopy, error, kActionTypeCloud);
             if (auto p = self->connectedPen())
                 p->setCloudCopyInProgress(false);
-            onMain([weak] {
+            penCloudPasteboardOnMain([weak] {
                 if (auto s = weak.lock())
                     s->showAlert(kAlertCopyFailed);
             });

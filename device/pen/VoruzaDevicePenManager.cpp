@@ -25,7 +25,7 @@
 #include <chrono>
 
 namespace {
-ns::Clock::Duration seconds(double s)
+ns::Clock::Duration penManagerSeconds(double s)
 {
     return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
 }
@@ -81,7 +81,7 @@ void VoruzaDevicePenManager::start()
     });
     d->registerDefaults(ns::Dictionary::create({{kHaveConnectedTessomKey, false}}));
     firstTimeConnection_ = true;
-    connectionTimer_ = ns::Timer::create(seconds(kStartupWindowSeconds), false, [weak](ns::Timer&) {
+    connectionTimer_ = ns::Timer::create(penManagerSeconds(kStartupWindowSeconds), false, [weak](ns::Timer&) {
         if (auto self = weak.lock())
             self->connectionTimerTimeout();
     });
@@ -400,7 +400,7 @@ void VoruzaDevicePenManager::startTroubleshootingTimer()
 {
     stopTroubleshootingTimer();
     std::weak_ptr<VoruzaDevicePenManager> weak = std::static_pointer_cast<VoruzaDevicePenManager>(shared_from_this());
-    troubleshootingTimer_ = ns::Timer::create(seconds(kTroubleshootingSeconds), false, [weak](ns::Timer&) {
+    troubleshootingTimer_ = ns::Timer::create(penManagerSeconds(kTroubleshootingSeconds), false, [weak](ns::Timer&) {
         if (auto self = weak.lock())
             self->troubleshootingTimeout();
     });
@@ -424,7 +424,7 @@ void VoruzaDevicePenManager::troubleshootingTimeout()
 void VoruzaDevicePenManager::afterPopupDelay(const std::string& name, void (VoruzaDevicePenManager::*method)())
 {
     auto self = std::static_pointer_cast<VoruzaDevicePenManager>(shared_from_this());
-    ns::RunLoop::main().performSelector(ns::Selector::weak(self, name, method), seconds(kPopupDelaySeconds));
+    ns::RunLoop::main().performSelector(ns::Selector::weak(self, name, method), penManagerSeconds(kPopupDelaySeconds));
 }
 
 void VoruzaDevicePenManager::displayTroubleshootingPopover()

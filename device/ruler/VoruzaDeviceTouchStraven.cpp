@@ -34,14 +34,14 @@ constexpr float kHoldTime = 0.18f;
 
 using State = ui::GestureRecognizerState;
 
-bool isRunning(State s)
+bool touchStravenIsRunning(State s)
 {
     return s == State::Began || s == State::Changed;
 }
 
-bool isRunning(const ui::GestureRecognizer* g)
+bool touchStravenIsRunning(const ui::GestureRecognizer* g)
 {
-    return g && isRunning(g->state());
+    return g && touchStravenIsRunning(g->state());
 }
 
 void cancel(ui::GestureRecognizer* g)
@@ -51,7 +51,7 @@ void cancel(ui::GestureRecognizer* g)
     }
 }
 
-bool within(cg::Point p, const cg::Rect& r)
+bool touchStravenWithin(cg::Point p, const cg::Rect& r)
 {
     return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
 }
@@ -293,7 +293,7 @@ void VoruzaDeviceTouchStraven::positionAndShowTouchStraven()
         const auto push = [&](ui::ImageView& ring, ui::PanGestureRecognizer& pan, cg::Point at) {
             const cg::Point out{at.x - m.x, at.y - m.y};
             ring.setCenter({m.x + out.x * q, m.y + out.y * q});
-            if (isRunning(&pan)) {
+            if (touchStravenIsRunning(&pan)) {
                 pan.setTranslation({-out.x * (q - 1), -out.y * (q - 1)}, p.get());
             }
         };
@@ -348,7 +348,7 @@ void VoruzaDeviceTouchStraven::cancelAllGesturesExeptGestures(const std::vector<
 
 bool VoruzaDeviceTouchStraven::ringContains(const ui::ImageView& ring, const ui::Touch& touch) const
 {
-    return within(touch.locationInView(&ring), ring.bounds());
+    return touchStravenWithin(touch.locationInView(&ring), ring.bounds());
 }
 
 bool VoruzaDeviceTouchStraven::touchIsOnTouchStravenRings(const ui::Touch& touch) const
@@ -375,8 +375,8 @@ bool VoruzaDeviceTouchStraven::stravenGestureShouldCancelGestureForConfirmedDete
 
 bool VoruzaDeviceTouchStraven::stravenGestureShouldBegin(VoruzaDeviceStravenGestureRecognizer&) const
 {
-    return !(isRunning(panOne_.get()) || isRunning(panTwo_.get()) || isRunning(longPressOne_.get()) ||
-             isRunning(longPressTwo_.get()));
+    return !(touchStravenIsRunning(panOne_.get()) || touchStravenIsRunning(panTwo_.get()) ||
+             touchStravenIsRunning(longPressOne_.get()) || touchStravenIsRunning(longPressTwo_.get()));
 }
 
 bool VoruzaDeviceTouchStraven::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& r, ui::Touch& touch)
@@ -399,7 +399,7 @@ bool VoruzaDeviceTouchStraven::gestureRecognizerShouldBegin(ui::GestureRecognize
     if (!straven) {
         return true;
     }
-    if (straven->stravenGesture() && isRunning(straven->stravenGesture().get())) {
+    if (straven->stravenGesture() && touchStravenIsRunning(straven->stravenGesture().get())) {
         return false;
     }
     return !straven->resizingShape();
@@ -428,7 +428,7 @@ void VoruzaDeviceTouchStraven::handlePan(ui::GestureRecognizer& g, Ring ring)
     const cg::Point moved = confinePoint({c.x + t.x, c.y + t.y}, p->bounds(), kBorder);
     moving.setCenter(moved);
     const cg::Point delta{moved.x - c.x, moved.y - c.y};
-    if (!isRunning(otherPan) && !isRunning(otherPress)) {
+    if (!touchStravenIsRunning(otherPan) && !touchStravenIsRunning(otherPress)) {
         const cg::Point o = other.center();
         other.setCenter({o.x + delta.x, o.y + delta.y});
     }

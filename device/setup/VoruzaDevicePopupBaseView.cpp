@@ -51,7 +51,7 @@ std::shared_ptr<ui::Label> makeTitleLabel(const std::string& title)
     return label;
 }
 
-cg::Color accent()
+cg::Color popupBaseViewAccent()
 {
     auto* hub = VoruzaDeviceHub::installed();
     return hub ? hub->accentColor() : VoruzaDeviceColor::defaultAccentColor();
@@ -100,7 +100,7 @@ void VoruzaDevicePopupBaseView::addContentView(const std::shared_ptr<ui::View>& 
         button->setFrame({double(bw) * double(i), y, double(bw), 44});
         button->setBackgroundColor(ui::Color{1, 1, 1, 1});
         button->setTitle(buttonTitles[i], ui::ControlStateNormal);
-        button->setTitleColor(accent(), ui::ControlStateNormal);
+        button->setTitleColor(popupBaseViewAccent(), ui::ControlStateNormal);
         button->setTitleColor(cg::Color{0, 0, 0, 0}, ui::ControlStateHighlighted);
         if (auto font = face(i + 1 == n ? "VoruzaClean-Regular" : "VoruzaClean-Light", 17))
             button->titleLabel()->setFont(*font);

@@ -37,7 +37,7 @@ cg::Color disabledGrey()
     return VoruzaDeviceColor::colorWithHexString(std::string("0xbdbdbd")).value_or(cg::Color{0.74, 0.74, 0.74, 1});
 }
 
-std::shared_ptr<VoruzaDevicePenManager> penManager()
+std::shared_ptr<VoruzaDevicePenManager> penSettingViewControllerPenManager()
 {
     auto* hub = VoruzaDeviceHub::installed();
     return hub ? hub->penManager() : nullptr;
@@ -64,12 +64,12 @@ bool showRuler()
 // A connected pen that is cloud-capable, for the setup row.
 std::shared_ptr<VoruzaDevicePen> cloudPen(std::int64_t status)
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     auto pen = manager ? manager->connectedPen() : nullptr;
     return status == VoruzaDevicePenConnectionStatusConnected && pen && pen->isCirraneSupported() ? pen : nullptr;
 }
 
-cg::Image templateImage(const char* name)
+cg::Image penSettingViewControllerTemplateImage(const char* name)
 {
     return VoruzaDeviceBundleManager::getImage(name).imageWithRenderingMode(cg::ImageRenderingMode::AlwaysTemplate);
 }
@@ -185,7 +185,7 @@ void VoruzaDevicePenSettingView::setUp()
     writingStyleArrow_ = ui::ImageView::create(VoruzaDeviceBundleManager::getImage("NextArrow"));
     addSubview(writingStyleArrow_);
 
-    stravenIcon_ = ui::ImageView::create(templateImage("stravenIcon"));
+    stravenIcon_ = ui::ImageView::create(penSettingViewControllerTemplateImage("stravenIcon"));
     addSubview(stravenIcon_);
     stravenLabel_ = rowLabel("IDS_NIBBET_SETTING_ENABLE_STRAVEN");
     addSubview(stravenLabel_);
@@ -268,14 +268,14 @@ cg::Image VoruzaDevicePenSettingView::getBatteryLevelIconForPen(const VoruzaDevi
 
 void VoruzaDevicePenSettingView::penBatteryDidChange()
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     if (auto pen = manager ? manager->connectedPen() : nullptr)
         batteryIcon_->setImage(getBatteryLevelIconForPen(*pen));
 }
 
 void VoruzaDevicePenSettingView::invalidateCurrentState()
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     auto pen = manager ? manager->connectedPen() : nullptr;
     switch (currentState_) {
     case VoruzaDevicePenConnectionStatusConnected: {
@@ -314,8 +314,8 @@ void VoruzaDevicePenSettingView::invalidateCurrentState()
 void VoruzaDevicePenSettingView::enableContent(bool enable)
 {
     if (enable) {
-        penIcon_->setImage(templateImage("penIconActive"));
-        writingStyleIcon_->setImage(templateImage("writingstyleicon"));
+        penIcon_->setImage(penSettingViewControllerTemplateImage("penIconActive"));
+        writingStyleIcon_->setImage(penSettingViewControllerTemplateImage("writingstyleicon"));
         penLabel_->setTextColor(kText);
         writingStyleLabel_->setTextColor(kText);
         writingStyleLabel_->setUserInteractionEnabled(true);
@@ -558,7 +558,7 @@ void VoruzaDevicePenSettingViewController::loadView()
 
 void VoruzaDevicePenSettingViewController::viewWillAppear(bool)
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     view_->setCurrentState(manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected);
     invalidatePopoverSize();
 }
@@ -567,13 +567,13 @@ void VoruzaDevicePenSettingViewController::viewWillDisappear(bool)
 {
     if (view_)
         view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(false);
-    if (auto manager = penManager())
+    if (auto manager = penSettingViewControllerPenManager())
         manager->stopPenDiscovery();
 }
 
 void VoruzaDevicePenSettingViewController::penTargetControlDown()
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     currentlyConnectedPen_ = manager ? manager->connectedPen() : nullptr;
     view_->connectionCenterView()->setConnectedToPenDuringCurrentScanning(false);
     if (manager)
@@ -582,7 +582,7 @@ void VoruzaDevicePenSettingViewController::penTargetControlDown()
 
 void VoruzaDevicePenSettingViewController::disconnectPenHandler()
 {
-    if (auto manager = penManager())
+    if (auto manager = penSettingViewControllerPenManager())
         manager->forcePenDisconnect();
 }
 
@@ -594,7 +594,7 @@ void VoruzaDevicePenSettingViewController::palmRejectionSwitchChanged()
 
 void VoruzaDevicePenSettingViewController::penTargetControlUp()
 {
-    if (auto manager = penManager())
+    if (auto manager = penSettingViewControllerPenManager())
         manager->stopPenDiscovery();
 }
 
@@ -610,7 +610,7 @@ void VoruzaDevicePenSettingViewController::setupNibbetButtonHandler()
 
 void VoruzaDevicePenSettingViewController::penConnectionStateChanged()
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     const long status = manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected;
     if (!view_)
         return;
@@ -626,7 +626,7 @@ void VoruzaDevicePenSettingViewController::penConnectionStateChanged()
 
 ui::Size VoruzaDevicePenSettingViewController::invalidatePopoverSize()
 {
-    auto manager = penManager();
+    auto manager = penSettingViewControllerPenManager();
     const long status = manager ? manager->connectionStatus() : VoruzaDevicePenConnectionStatusNotConnected;
     double height = showPalm() ? 339 : 295;
     if (showRuler())

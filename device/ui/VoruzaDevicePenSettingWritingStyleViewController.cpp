@@ -17,9 +17,9 @@
 
 namespace {
 
-const ui::Color& kBand = VoruzaDevicePenSettingPageStyle::kBand;
-const ui::Color& kRule = VoruzaDevicePenSettingPageStyle::kRule;
-const ui::Color& kText = VoruzaDevicePenSettingPageStyle::kText;
+const ui::Color& kPenSettingWritingStyleViewControllerBand = VoruzaDevicePenSettingPageStyle::kBand;
+const ui::Color& kPenSettingWritingStyleViewControllerRule = VoruzaDevicePenSettingPageStyle::kRule;
+const ui::Color& kPenSettingWritingStyleViewControllerText = VoruzaDevicePenSettingPageStyle::kText;
 constexpr unsigned long kHorizontalOnly = 36;
 
 std::shared_ptr<VoruzaDevicePen> connectedPen()
@@ -87,18 +87,18 @@ void VoruzaDevicePenSettingWritingStyleView::setUp()
                           cg::ImageRenderingMode::AlwaysTemplate);
     addSubview(backButton_);
 
-    separator_ = band(*layer(), kBand);
+    separator_ = band(*layer(), kPenSettingWritingStyleViewControllerBand);
     if (n) {
-        separator2_ = band(*layer(), kBand);
-        line2_ = band(*layer(), kRule);
-        line3_ = band(*layer(), kRule);
+        separator2_ = band(*layer(), kPenSettingWritingStyleViewControllerBand);
+        line2_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
+        line3_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
     }
-    line_ = band(*layer(), kRule);
+    line_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
     if (n)
-        centerDivider_ = band(*layer(), kRule);
+        centerDivider_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
     if (n > 2) {
-        topDivider_ = band(*layer(), kRule);
-        bottomDivider_ = band(*layer(), kRule);
+        topDivider_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
+        bottomDivider_ = band(*layer(), kPenSettingWritingStyleViewControllerRule);
     }
 
     std::weak_ptr<VoruzaDevicePenSettingWritingStyleView> weak =
@@ -154,7 +154,7 @@ void VoruzaDevicePenSettingWritingStyleView::enablePalmRejection(bool enable)
                             .imageWithRenderingMode(cg::ImageRenderingMode::AlwaysTemplate));
     palmLabel_->setTextColor(
         enable
-            ? kText
+            ? kPenSettingWritingStyleViewControllerText
             : VoruzaDeviceColor::colorWithHexString(std::string("0xbdbdbd")).value_or(cg::Color{0.74, 0.74, 0.74, 1}));
     palmSwitch_->setEnabled(enable);
 }

@@ -36,7 +36,7 @@ std::string tileName(std::uint64_t i, std::uint64_t j)
     return std::to_string(i) + "," + std::to_string(j);
 }
 
-std::uint64_t tileCount(std::uint64_t size, std::uint64_t tile)
+std::uint64_t zipArchiveImageDataProviderTileCount(std::uint64_t size, std::uint64_t tile)
 {
     return tile == 0 ? 0 : size / tile + (size % tile != 0);
 }
@@ -130,8 +130,8 @@ void ZipArchiveImageDataProvider::parseIndex(const std::string& text)
         badImage();
     if (!empty && (tilexsize_ == 0 || tileysize_ == 0 || xstep_ == 0))
         badImage();
-    isize_ = tileCount(xsize_, tilexsize_);
-    jsize_ = tileCount(ysize_, tileysize_);
+    isize_ = zipArchiveImageDataProviderTileCount(xsize_, tilexsize_);
+    jsize_ = zipArchiveImageDataProviderTileCount(ysize_, tileysize_);
     if (!multiply(isize_, jsize_, tiles) || tiles > kMaxTiles)
         badImage();
 

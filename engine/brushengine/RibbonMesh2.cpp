@@ -7,13 +7,16 @@ namespace BrushEngine {
 
 namespace {
 
-constexpr std::size_t kChunkRows = 4096;
+constexpr std::size_t kRibbonMesh2ChunkRows = 4096;
 
 // Room in the current pair for every chunk of the ribbon at once, as far as one pair can hold, so the pair is
 // not copied over as it fills.
-void reserveChunks(SplitMesh& mesh, std::size_t rows)
+void ribbonMesh2ReserveChunks(SplitMesh& mesh, std::size_t rows)
 {
-    const std::size_t chunks = rows <= kChunkRows ? 1 : 1 + (rows - kChunkRows + kChunkRows - 2) / (kChunkRows - 1);
+    const std::size_t chunks =
+        rows <= kRibbonMesh2ChunkRows
+            ? 1
+            : 1 + (rows - kRibbonMesh2ChunkRows + kRibbonMesh2ChunkRows - 2) / (kRibbonMesh2ChunkRows - 1);
     const std::size_t rowsMeshed = rows + chunks - 1;
     mesh.vertices->reserve(std::min<std::size_t>(65535, mesh.vertices->size() + 3 * rowsMeshed));
     mesh.indices->reserve(std::min<std::size_t>(6 * 65535, mesh.indices->size() + 12 * rowsMeshed));
@@ -106,11 +109,11 @@ void Stroker::MakeRibbonMesh2(const std::vector<Vec2f>& P, const std::vector<Vec
     const float va = m_vflip ? 0 : 1, vb = m_vflip ? 1 : 0;
     const PreVertex2* chunk = rows.data();
     std::size_t remaining = rows.size();
-    reserveChunks(mesh, remaining);
-    while (remaining > kChunkRows) {
-        MeshSpine2(chunk, kChunkRows, mesh, va, vb);
-        chunk += kChunkRows - 1;
-        remaining -= kChunkRows - 1;
+    ribbonMesh2ReserveChunks(mesh, remaining);
+    while (remaining > kRibbonMesh2ChunkRows) {
+        MeshSpine2(chunk, kRibbonMesh2ChunkRows, mesh, va, vb);
+        chunk += kRibbonMesh2ChunkRows - 1;
+        remaining -= kRibbonMesh2ChunkRows - 1;
     }
     MeshSpine2(chunk, remaining, mesh, va, vb);
 }

@@ -57,7 +57,7 @@ RenderGroupLayer& protocolOf(ca::Layer& layer)
     return dynamic_cast<RenderGroupLayer&>(layer);
 }
 
-gpu::RenderContext* localContext()
+gpu::RenderContext* caRenderGroupLocalContext()
 {
     GPUTargetFactory& factory = GPUTargetFactory::instance();
     if (!factory.initialize()) {
@@ -307,7 +307,7 @@ CAGLRenderGroupLayer::CAGLRenderGroupLayer()
 
 CAGLRenderGroupLayer::~CAGLRenderGroupLayer()
 {
-    if (surface_ && localContext()) {
+    if (surface_ && caRenderGroupLocalContext()) {
         surface_->destroy();
     }
 }
@@ -328,7 +328,7 @@ void CAGLRenderGroupLayer::setNeedsUpdateInRect(const cg::Rect& rect)
 
 void CAGLRenderGroupLayer::layoutSublayers()
 {
-    if (surface_ && localContext()) {
+    if (surface_ && caRenderGroupLocalContext()) {
         surface_->destroy();
     }
     // Made again at the next render, at the size the layer has then.
@@ -346,7 +346,7 @@ cg::Rect CAGLRenderGroupLayer::renderDamage()
     if (isEmpty(r)) {
         return r;
     }
-    gpu::RenderContext* context = localContext();
+    gpu::RenderContext* context = caRenderGroupLocalContext();
     if (!context) {
         return cg::Rect{r.minX(), r.minY(), 0, 0};
     }
@@ -385,7 +385,7 @@ void CAGLRenderGroupLayer::drawInContext(cg::BitmapContext& context)
     if (isEmpty(r) || !surface_) {
         return;
     }
-    gpu::RenderContext* gl = localContext();
+    gpu::RenderContext* gl = caRenderGroupLocalContext();
     if (!gl) {
         return;
     }

@@ -27,7 +27,7 @@ private:
     renderer::RenderGroup::BackingStore store_;
 };
 
-bool differs(const geom::Vector<4, float>& a, const geom::Vector<4, float>& b)
+bool layeredViewStrategyDiffers(const geom::Vector<4, float>& a, const geom::Vector<4, float>& b)
 {
     for (int i = 0; i < 4; ++i)
         if (a[i] != b[i])
@@ -269,7 +269,7 @@ std::string LayeredViewStrategy::backgroundImageFilePath() const
 void LayeredViewStrategy::setBackgroundColor(const geom::Vector<4, float>& color)
 {
     Impl& impl = implementation();
-    if (!differs(impl.backgroundColor, color))
+    if (!layeredViewStrategyDiffers(impl.backgroundColor, color))
         return;
     impl.backgroundChanged = true;
     impl.backgroundColor = color;
@@ -284,7 +284,7 @@ geom::Vector<4, float> LayeredViewStrategy::backgroundColor() const
 void LayeredViewStrategy::setBorderColor(const geom::Vector<4, float>& color)
 {
     Impl& impl = implementation();
-    if (!differs(impl.borderColor, color))
+    if (!layeredViewStrategyDiffers(impl.borderColor, color))
         return;
     impl.backgroundChanged = true;
     impl.borderColor = color;

@@ -15,24 +15,25 @@
 
 namespace {
 
-const char* const kDownloadCompleteMarker = "_downloadComplete";
+const char* const kProjectAssetSavingDownloadCompleteMarker = "_downloadComplete";
 
-bool startsWith(const std::string& text, const std::string& prefix)
+bool projectAssetSavingStartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool isDeletedState(const std::optional<std::string>& state)
+bool projectAssetSavingIsDeletedState(const std::optional<std::string>& state)
 {
     return state && (*state == VoruzaDCXAssetStatePendingDelete || *state == VoruzaDCXAssetStateCommittedDelete);
 }
 
-bool isListed(const VoruzaDCXComponent& component)
+bool projectAssetSavingIsListed(const VoruzaDCXComponent& component)
 {
-    return component.relationship() != std::optional<std::string>("metadata") && !isDeletedState(component.state());
+    return component.relationship() != std::optional<std::string>("metadata") &&
+           !projectAssetSavingIsDeletedState(component.state());
 }
 
-ns::ErrorPtr fileWriteError()
+ns::ErrorPtr projectAssetSavingFileWriteError()
 {
     return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
 }
@@ -52,7 +53,7 @@ ns::ErrorPtr TWKProjectAsset::writeManifestToDisk()
     auto context = this->context();
     auto current = dcxComposite_ ? dcxComposite_->current() : nullptr;
     if (!context || !current)
-        return fileWriteError();
+        return projectAssetSavingFileWriteError();
     current->setName(name_);
     if (auto created = context->dateToString(creationDate()))
         current->setValue(*created, VoruzaDCXCreatedManifestKey);
@@ -61,13 +62,13 @@ ns::ErrorPtr TWKProjectAsset::writeManifestToDisk()
     for (auto& [guid, page] : documents_)
         current->updateChild(page->dcxNode(), nullptr);
     for (auto& component : current->getAllComponents())
-        if (isDeletedState(component->state()))
+        if (projectAssetSavingIsDeletedState(component->state()))
             current->removeComponent(component);
     if (!localOnly() && !dcxComposite_->href())
         dcxComposite_->setHref("assets/" + context->syncGroupName() + "/" + guid());
     ns::ErrorPtr error;
     if (!dcxComposite_->commitChangesWithError(&error))
-        return error ? error : fileWriteError();
+        return error ? error : projectAssetSavingFileWriteError();
     return nullptr;
 }
 
@@ -127,10 +128,10 @@ ns::ErrorPtr TWKProjectAsset::commitImport()
 {
     ns::ErrorPtr error;
     if (!dcxComposite_ || !dcxComposite_->commitChangesWithError(&error))
-        return error ? error : fileWriteError();
+        return error ? error : projectAssetSavingFileWriteError();
     auto context = this->context();
     if (!commitToCache() || !context)
-        return fileWriteError();
+        return projectAssetSavingFileWriteError();
     return context->saveCache();
 }
 
@@ -146,7 +147,7 @@ bool TWKProjectAsset::requiresMergeFromCloud() const
 {
     auto clientData = dcxComposite_ ? dcxComposite_->clientDataPath() : std::nullopt;
     return clientData && ns::FileManager::defaultManager()->fileExistsAtPath(
-                             ns::path::appendingComponent(*clientData, kDownloadCompleteMarker));
+                             ns::path::appendingComponent(*clientData, kProjectAssetSavingDownloadCompleteMarker));
 }
 
 std::shared_ptr<ns::ManagedObject> TWKProjectAsset::commitToCache()
@@ -209,10 +210,10 @@ void TWKProjectAsset::updateAllComponentsFromDCX()
             return;
         auto prefix = owner + "+";
         for (auto& component : current->getComponentsOf(node)) {
-            if (!isListed(*component))
+            if (!projectAssetSavingIsListed(*component))
                 continue;
             auto key = component->name().value_or("");
-            if (namingSchemeVersion_ == 0 && startsWith(key, prefix))
+            if (namingSchemeVersion_ == 0 && projectAssetSavingStartsWith(key, prefix))
                 key = key.substr(prefix.size());
             if (auto entry = owned->second.find(key); entry != owned->second.end())
                 entry->second->setDcxComponent(component);
@@ -230,7 +231,7 @@ void TWKProjectAsset::downloadCompletedWithError(const ns::ErrorPtr& error)
     if (!error && dcxComposite_->pulled()) {
         if (auto folder = privateDataFolderPath())
             if (!ns::FileManager::defaultManager()->writeData(
-                    ns::Data(), ns::path::appendingComponent(*folder, kDownloadCompleteMarker)))
+                    ns::Data(), ns::path::appendingComponent(*folder, kProjectAssetSavingDownloadCompleteMarker)))
                 ns::logWarning("Download-complete marker not written in " + *folder);
         commitToCache();
         if (auto context = this->context())
@@ -243,7 +244,7 @@ void TWKProjectAsset::projectMerged()
 {
     if (auto folder = dcxComposite_ ? dcxComposite_->clientDataPath() : std::nullopt)
         ns::FileManager::defaultManager()->removeItemOrLog(
-            ns::path::appendingComponent(*folder, kDownloadCompleteMarker));
+            ns::path::appendingComponent(*folder, kProjectAssetSavingDownloadCompleteMarker));
     commitToCache();
     if (auto context = this->context())
         twk::logFailure(context->saveCache(), "Saving the asset cache after a merge of " + guid());
@@ -278,11 +279,11 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
 {
     auto context = this->context();
     if (!context || !dcxComposite_)
-        return fileWriteError();
+        return projectAssetSavingFileWriteError();
     auto oldGuid = guid();
     auto row = commitToCache();
     if (!row)
-        return fileWriteError();
+        return projectAssetSavingFileWriteError();
     row->setValue(newGuid, TWKAssetContext::GUID_ATTRIBUTE());
     if (auto error = context->saveCache()) {
         row->setValue(oldGuid, TWKAssetContext::GUID_ATTRIBUTE());
@@ -317,7 +318,7 @@ ns::ErrorPtr TWKProjectAsset::updateGuid(const std::string& newGuid)
             return nullptr;
     }
     if (!error)
-        error = fileWriteError();
+        error = projectAssetSavingFileWriteError();
 
     if (!fm->fileExistsAtPath(oldPath) && !fm->moveItemAtPath(newPath, oldPath))
         ns::logWarning("Project folder not moved back to " + oldPath);
@@ -369,7 +370,7 @@ void TWKProjectAsset::renameComponentsWithPrefix(const std::shared_ptr<VoruzaDCX
 {
     for (auto& component : branch->getComponentsOf(node)) {
         auto name = component->name().value_or("");
-        if (!isListed(*component) || !startsWith(name, prefix))
+        if (!projectAssetSavingIsListed(*component) || !projectAssetSavingStartsWith(name, prefix))
             continue;
         auto renamed = component->mutableCopy();
         auto newName = name.substr(prefix.size());
@@ -399,7 +400,7 @@ void TWKProjectAsset::updateNamingSchemeInBranch(const std::shared_ptr<VoruzaDCX
 
     auto key = context->metadataKey();
     auto prefixedKey = context->appName() + "#" + key;
-    bool keyIsPlain = !startsWith(key, context->appName() + "#");
+    bool keyIsPlain = !projectAssetSavingStartsWith(key, context->appName() + "#");
     if (keyIsPlain) {
         auto value = branch->valueForKey(key);
         if (!value.isNull()) {

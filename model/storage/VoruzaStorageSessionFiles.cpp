@@ -23,10 +23,10 @@ using Session = VoruzaStorageSession;
 
 constexpr const char kArchiveFormatPrefix[] = "/archive/";
 constexpr const char kArchiveQuery[] = "?invocation_mode=sync,async";
-constexpr const char kFileContentType[] = "application/vnd.voruza.file+json";
+constexpr const char kSessionFilesFileContentType[] = "application/vnd.voruza.file+json";
 
 // The completion's object and error, handed from the global queue to the caller waiting on a condition.
-template <typename Object> class Waiter {
+template <typename Object> class SessionFilesWaiter {
 public:
     std::function<void(const Object&, const ns::ErrorPtr&)> handler()
     {
@@ -62,7 +62,7 @@ private:
     ns::ErrorPtr error_;
 };
 
-const std::string* header(const Session::ResponsePtr& response, const char* name)
+const std::string* sessionFilesHeader(const Session::ResponsePtr& response, const char* name)
 {
     const auto& headers = response->headers();
     return headers ? headers->objectForKey(name).string() : nullptr;
@@ -70,7 +70,7 @@ const std::string* header(const Session::ResponsePtr& response, const char* name
 
 std::optional<std::string> headerValue(const Session::ResponsePtr& response, const char* name)
 {
-    const std::string* value = header(response, name);
+    const std::string* value = sessionFilesHeader(response, name);
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
@@ -320,8 +320,8 @@ Session::ItemPtr Session::fileFromTransferAnswer(const ResponsePtr& response, co
         }
         return nullptr;
     };
-    const std::string* type = header(response, "content-type");
-    if (!type || type->rfind(kFileContentType, 0) != 0) {
+    const std::string* type = sessionFilesHeader(response, "content-type");
+    if (!type || type->rfind(kSessionFilesFileContentType, 0) != 0) {
         return fail("Unexpected Content-Type");
     }
     std::optional<ns::Value> parsed;
@@ -428,7 +428,7 @@ Session::RequestPtr Session::moveFile(const ItemPtr& file, const ItemPtr& toDest
 Session::CollectionPtr Session::getDirectory(const CollectionPtr& directory, VoruzaStoragePagingMode pagingMode,
                                              long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<CollectionPtr> waiter;
+    SessionFilesWaiter<CollectionPtr> waiter;
     getDirectory(directory, pagingMode, requestPriority, nullptr, waiter.handler());
     return waiter.wait(withError);
 }
@@ -436,7 +436,7 @@ Session::CollectionPtr Session::getDirectory(const CollectionPtr& directory, Vor
 Session::CollectionPtr Session::createDirectory(const CollectionPtr& directory, long requestPriority,
                                                 ns::ErrorPtr* withError)
 {
-    Waiter<CollectionPtr> waiter;
+    SessionFilesWaiter<CollectionPtr> waiter;
     createDirectory(directory, requestPriority, nullptr, waiter.handler());
     return waiter.wait(withError);
 }
@@ -444,7 +444,7 @@ Session::CollectionPtr Session::createDirectory(const CollectionPtr& directory, 
 bool Session::archiveDirectory(const CollectionPtr& directory, bool ifExists, long requestPriority,
                                ns::ErrorPtr* withError)
 {
-    Waiter<CollectionPtr> waiter;
+    SessionFilesWaiter<CollectionPtr> waiter;
     archiveDirectory(directory, ifExists, requestPriority, nullptr, waiter.handler());
     return waiter.succeeded(withError);
 }
@@ -457,21 +457,21 @@ bool Session::deleteDirectory(const CollectionPtr& directory, bool ifExists, boo
 
 bool Session::updateFile(const ItemPtr& file, bool overrideRemoteChanges, long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ItemPtr> waiter;
+    SessionFilesWaiter<ItemPtr> waiter;
     updateFile(file, overrideRemoteChanges, requestPriority, nullptr, waiter.handler());
     return waiter.succeeded(withError);
 }
 
 bool Session::getFile(const ItemPtr& file, long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ItemPtr> waiter;
+    SessionFilesWaiter<ItemPtr> waiter;
     getFile(file, requestPriority, nullptr, waiter.handler());
     return waiter.succeeded(withError);
 }
 
 bool Session::archiveFile(const ItemPtr& file, bool ifExists, long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ItemPtr> waiter;
+    SessionFilesWaiter<ItemPtr> waiter;
     archiveFile(file, ifExists, requestPriority, nullptr, waiter.handler());
     return waiter.succeeded(withError);
 }
@@ -484,7 +484,7 @@ bool Session::deleteFile(const ItemPtr& file, bool ifExists, long requestPriorit
 Session::ItemPtr Session::copyFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
                                    ns::ErrorPtr* withError)
 {
-    Waiter<ItemPtr> waiter;
+    SessionFilesWaiter<ItemPtr> waiter;
     copyFile(file, toDestination, createIntermediateDirs, 0, nullptr, waiter.handler());
     return waiter.wait(withError);
 }
@@ -492,7 +492,7 @@ Session::ItemPtr Session::copyFile(const ItemPtr& file, const ItemPtr& toDestina
 Session::ItemPtr Session::moveFile(const ItemPtr& file, const ItemPtr& toDestination, bool createIntermediateDirs,
                                    ns::ErrorPtr* withError)
 {
-    Waiter<ItemPtr> waiter;
+    SessionFilesWaiter<ItemPtr> waiter;
     moveFile(file, toDestination, createIntermediateDirs, 0, nullptr, waiter.handler());
     return waiter.wait(withError);
 }

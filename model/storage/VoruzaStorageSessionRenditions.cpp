@@ -18,14 +18,14 @@ namespace {
 
 using Session = VoruzaStorageSession;
 
-std::optional<std::string> headerValue(const Session::ResponsePtr& response, const char* name)
+std::optional<std::string> sessionRenditionsHeaderValue(const Session::ResponsePtr& response, const char* name)
 {
     const auto& headers = response->headers();
     const std::string* value = headers ? headers->objectForKey(name).string() : nullptr;
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-bool isStatus(const Session::ResponsePtr& response, std::initializer_list<int> statuses)
+bool sessionRenditionsIsStatus(const Session::ResponsePtr& response, std::initializer_list<int> statuses)
 {
     if (response->error()) {
         return false;
@@ -43,7 +43,7 @@ std::optional<std::string> conditionalHeader(const VoruzaStorageResourceItem& fi
     return file.etag() && file.data() ? std::optional<std::string>("If-None-Match") : std::nullopt;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
+bool sessionRenditionsStartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -68,7 +68,7 @@ Session::ResponseHandler dataAnswer(const Session::ItemPtr& file, const Session:
                                     const Session::DataHandler& completionHandler)
 {
     return [file, handlerQueue, completionHandler](const Session::ResponsePtr& response) {
-        if (isStatus(response, {200, 304})) {
+        if (sessionRenditionsIsStatus(response, {200, 304})) {
             Session::callCompletionHandler(completionHandler, handlerQueue, response->data(), nullptr);
             return;
         }
@@ -127,7 +127,7 @@ Session::RequestPtr Session::getRendition(const ItemPtr& file, std::uint64_t lon
 Session::RequestPtr Session::getVideoMetadata(const ItemPtr& file, const std::string& type, long requestPriority,
                                               const Queue& handlerQueue, DataHandler completionHandler)
 {
-    if (type != kVoruzaMimeTypeVideoMetadata && !startsWith(type, "video/")) {
+    if (type != kVoruzaMimeTypeVideoMetadata && !sessionRenditionsStartsWith(type, "video/")) {
         callCompletionHandler(completionHandler, handlerQueue, std::nullopt,
                               ns::Error::create(VoruzaAssetErrorDomain, VoruzaAssetErrorUnsupportedMedia));
         return nullptr;
@@ -161,13 +161,13 @@ Session::RequestPtr Session::refreshFile(const ItemPtr& file, long requestPriori
     return getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
                           [file, handlerQueue, completionHandler](const ResponsePtr& response) {
                               ns::ErrorPtr error;
-                              if (isStatus(response, {200, 304})) {
+                              if (sessionRenditionsIsStatus(response, {200, 304})) {
                                   if (response->statusCode() == 200) {
                                       applyMetadataAnswer(*file, response->data());
                                   }
-                                  file->setEtag(headerValue(response, "etag"));
+                                  file->setEtag(sessionRenditionsHeaderValue(response, "etag"));
                                   if (!file->version()) {
-                                      file->setVersion(headerValue(response, "x-latest-version"));
+                                      file->setVersion(sessionRenditionsHeaderValue(response, "x-latest-version"));
                                   }
                               } else {
                                   error = errorFromResponse(response, file->path(), std::nullopt);
@@ -183,9 +183,9 @@ Session::RequestPtr Session::getHeaderInfoForFile(const ItemPtr& file, long requ
     return getResponseFor(request, std::nullopt, std::nullopt, requestPriority,
                           [file, handlerQueue, completionHandler](const ResponsePtr& response) {
                               ns::ErrorPtr error;
-                              if (isStatus(response, {200, 201, 204})) {
-                                  file->setEtag(headerValue(response, "etag"));
-                                  file->setMd5(headerValue(response, "content-md5"));
+                              if (sessionRenditionsIsStatus(response, {200, 201, 204})) {
+                                  file->setEtag(sessionRenditionsHeaderValue(response, "etag"));
+                                  file->setMd5(sessionRenditionsHeaderValue(response, "content-md5"));
                               } else {
                                   error = errorFromResponse(response, std::nullopt, std::nullopt);
                               }
@@ -253,7 +253,7 @@ Session::RequestPtr Session::getQuota(long requestPriority, const Queue& /*handl
     auto resource = VoruzaStorageResourceItem::resourceFromHref(kQuotaPath);
     const ns::URLRequest request = requestFor(*resource, "GET", std::nullopt, false);
     return getResponseFor(request, std::nullopt, std::nullopt, requestPriority, [deliver](const ResponsePtr& response) {
-        if (!isStatus(response, {200})) {
+        if (!sessionRenditionsIsStatus(response, {200})) {
             deliver({}, {}, {}, errorFromResponse(response, std::nullopt, std::nullopt));
             return;
         }

@@ -60,7 +60,7 @@ int hexValue(char c)
     return -1;
 }
 
-bool isValidUTF8(std::string_view s)
+bool urlIsValidUTF8(std::string_view s)
 {
     int32_t i = 0, n = int32_t(s.size());
     while (i < n) {
@@ -145,7 +145,7 @@ std::optional<std::string> percentDecode(std::string_view text)
         out += char(hi << 4 | lo);
         i += 2;
     }
-    if (!isValidUTF8(out))
+    if (!urlIsValidUTF8(out))
         return std::nullopt;
     return out;
 }

@@ -9,7 +9,7 @@
 namespace gles {
 namespace {
 
-std::optional<TextureInfo> fail(std::string* error, std::string message)
+std::optional<TextureInfo> textureLoaderFail(std::string* error, std::string message)
 {
     if (error)
         *error = std::move(message);
@@ -33,7 +33,7 @@ std::optional<TextureInfo> TextureLoader::textureWithContentsOfFile(const std::s
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize <= 0)
-        return fail(error, "no current GL context to load " + path);
+        return textureLoaderFail(error, "no current GL context to load " + path);
 
     std::optional<ImageData> image = decodePNGFile(path, options.applyPremultiplication, maxSize, error);
     if (!image)
@@ -42,7 +42,7 @@ std::optional<TextureInfo> TextureLoader::textureWithContentsOfFile(const std::s
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0)
-        return fail(error, "cannot make a texture for " + path);
+        return textureLoaderFail(error, "cannot make a texture for " + path);
 
     const GLenum format = image->channels == 1 ? GL_LUMINANCE : GL_RGBA;
     GLint previous = 0;
@@ -68,7 +68,7 @@ std::optional<TextureInfo> TextureLoader::textureWithContentsOfFile(const std::s
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     if (failed) {
         glDeleteTextures(1, &name);
-        return fail(error, "GL refused the texture for " + path);
+        return textureLoaderFail(error, "GL refused the texture for " + path);
     }
     return TextureInfo{name, image->width, image->height, format, image->premultiplied};
 }

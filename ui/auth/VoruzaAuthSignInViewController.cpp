@@ -55,7 +55,7 @@ std::string text(const std::shared_ptr<ns::Bundle>& bundle, const std::string& k
     return bundle ? bundle->localizedString(key) : key;
 }
 
-std::string lower(std::string value)
+std::string signInViewControllerLower(std::string value)
 {
     for (auto& c : value)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -64,7 +64,7 @@ std::string lower(std::string value)
 
 bool isWebAddress(const std::string& address)
 {
-    const std::string head = lower(address.substr(0, 8));
+    const std::string head = signInViewControllerLower(address.substr(0, 8));
     return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 
@@ -112,20 +112,20 @@ std::vector<std::string> VoruzaAuthSignInViewController::fixedHosts()
             if (comma == std::string::npos)
                 comma = setting.size();
             if (comma > start)
-                hosts.push_back(lower(setting.substr(start, comma - start)));
+                hosts.push_back(signInViewControllerLower(setting.substr(start, comma - start)));
         }
         return hosts;
     }
     std::string site = ns::AppConfiguration::stringForKey(kPublicSiteSetting);
     const auto url = ns::URL::URLWithString(site.empty() ? kDefaultPublicSite : site);
-    std::string host = url ? lower(url->host()) : "www.voruza.com";
+    std::string host = url ? signInViewControllerLower(url->host()) : "www.voruza.com";
     if (host.rfind("www.", 0) == 0)
         host = host.substr(4);
     hosts = {host, "www." + host};
     // The placeholder host of the application's redirect setting.
     if (const auto redirect = ns::URL::URLWithString(VoruzaAuthIdentityManagementClient::redirectSetting());
         redirect && !redirect->host().empty())
-        hosts.push_back(lower(redirect->host()));
+        hosts.push_back(signInViewControllerLower(redirect->host()));
     return hosts;
 }
 
@@ -366,7 +366,7 @@ bool VoruzaAuthSignInViewController::webViewShouldStartLoadWithRequest(ui::WebVi
         return false;
     }
 
-    const std::string host = lower(url.host());
+    const std::string host = signInViewControllerLower(url.host());
     const auto hosts = fixedHosts();
     const bool fixedHost = std::find(hosts.begin(), hosts.end(), host) != hosts.end();
     const bool redirect = isAttemptRedirect(url);
@@ -409,7 +409,7 @@ bool VoruzaAuthSignInViewController::webViewShouldStartLoadWithRequest(ui::WebVi
 
 bool VoruzaAuthSignInViewController::unhandledScheme(const ns::URLRequest& request)
 {
-    if (lower(request.url().scheme()) != "mailto")
+    if (signInViewControllerLower(request.url().scheme()) != "mailto")
         return false;
     (void)ui::openURLOrOfferToCopy(request.url().absoluteString()); // or offered to copy
     return true;

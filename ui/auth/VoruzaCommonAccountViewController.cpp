@@ -34,8 +34,8 @@
 namespace {
 
 constexpr const char kButtonCell[] = "ButtonCell";
-constexpr const char kPublicSiteSetting[] = "IMSPublicSiteURL";
-constexpr const char kDefaultPublicSite[] = "https://www.voruza.com";
+constexpr const char kAccountViewControllerPublicSiteSetting[] = "IMSPublicSiteURL";
+constexpr const char kAccountViewControllerDefaultPublicSite[] = "https://www.voruza.com";
 constexpr const char kPlansPath[] = "/account/plans";
 constexpr VoruzaCommonCacheOptions kCacheOptions = VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk;
 constexpr long kNormalPriority = 0;
@@ -321,9 +321,9 @@ void VoruzaCommonAccountViewController::configureDataSource()
             return;
         if (auto d = self->delegate())
             d->didSelectEditSettings();
-        std::string site = ns::AppConfiguration::stringForKey(kPublicSiteSetting);
+        std::string site = ns::AppConfiguration::stringForKey(kAccountViewControllerPublicSiteSetting);
         if (site.empty())
-            site = kDefaultPublicSite;
+            site = kAccountViewControllerDefaultPublicSite;
         while (!site.empty() && site.back() == '/')
             site.pop_back();
         if (!ui::Application::sharedApplication()->openURL(site + kPlansPath))

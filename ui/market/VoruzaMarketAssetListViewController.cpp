@@ -11,14 +11,14 @@ namespace {
 
 using List = VoruzaMarketAssetListViewController;
 constexpr double kRowHeight = 44;
-const cg::Color kText{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
+const cg::Color kAssetListViewControllerText{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 
-cg::Font lightFont(double size)
+cg::Font assetListViewControllerLightFont(double size)
 {
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
 
-std::string text(const char* key)
+std::string assetListViewControllerText(const char* key)
 {
     return VoruzaUXMarketAssetBrowserImpl::localizedString(key);
 }
@@ -176,8 +176,8 @@ VoruzaMarketAssetListViewController::tableViewCellForRowAtIndexPath(ui::TableVie
     if (!cell)
         cell = VoruzaMarketAssetListViewCell::create();
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->textLabel()->setFont(lightFont(double(fontSize_)));
-    cell->textLabel()->setTextColor(kText);
+    cell->textLabel()->setFont(assetListViewControllerLightFont(double(fontSize_)));
+    cell->textLabel()->setTextColor(kAssetListViewControllerText);
     const long row = path.row();
     bool marked = false;
     std::optional<cg::Image> image;
@@ -186,7 +186,7 @@ VoruzaMarketAssetListViewController::tableViewCellForRowAtIndexPath(ui::TableVie
     case Sort: {
         const SortRow entry = sortRow(row, didPerformSearch_);
         image = VoruzaUXMarketAssetBrowserImpl::imageNamed(entry.image);
-        title = text(entry.label);
+        title = assetListViewControllerText(entry.label);
         marked = row == selectedSortType_ ||
                  (std::strcmp(entry.label, "MARKET_ASSET_SORT_OPTION_DOWNLOADED") == 0 && selectedSortType_ == 3);
         break;
@@ -194,7 +194,7 @@ VoruzaMarketAssetListViewController::tableViewCellForRowAtIndexPath(ui::TableVie
     case Categories:
         image = categoryImageForIndex(row);
         if (row == 0) {
-            title = text("MARKET_ASSET_CATEGORY_ALL_CATEGORIES");
+            title = assetListViewControllerText("MARKET_ASSET_CATEGORY_ALL_CATEGORIES");
             marked = selectedCategoryIndexPath_.row() == 0;
         } else {
             title = categories_[std::size_t(row - 1)]->categoryName().value_or("");
@@ -203,7 +203,7 @@ VoruzaMarketAssetListViewController::tableViewCellForRowAtIndexPath(ui::TableVie
         break;
     case SubCategories:
         if (row == 0) {
-            title = text("MARKET_ASSET_SUB_CATEGORY_ALL");
+            title = assetListViewControllerText("MARKET_ASSET_SUB_CATEGORY_ALL");
         } else if (auto category = chosenCategory(); category && category->subCategories()) {
             title = (*category->subCategories())[std::size_t(row - 1)]->categoryName().value_or("");
         }

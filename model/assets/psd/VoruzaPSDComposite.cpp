@@ -16,7 +16,7 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-std::string lastPathComponent(const std::string& path)
+std::string compositeLastPathComponent(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -138,7 +138,7 @@ void VoruzaPSDComposite::setPsdHref(const std::string& psdHref)
     }
     dcxComposite_->setHref(hrefForCompositeId(id));
     if (auto branch = current())
-        branch->setName(lastPathComponent(path));
+        branch->setName(compositeLastPathComponent(path));
 }
 
 std::shared_ptr<VoruzaPSDCompositeMutableBranch> VoruzaPSDComposite::current()

@@ -32,14 +32,14 @@ public:
     std::int64_t environment() override { return 4; }
 };
 
-template <class T> struct Slot {
+template <class T> struct SeamSlot {
     std::mutex mutex;
     std::shared_ptr<T> installed;
 };
 
-template <class T> Slot<T>& slot()
+template <class T> SeamSlot<T>& seamSlot()
 {
-    static auto* s = new Slot<T>; // read by workers that may outlive main()
+    static auto* s = new SeamSlot<T>; // read by workers that may outlive main()
     return *s;
 }
 
@@ -48,26 +48,26 @@ template <class T> Slot<T>& slot()
 std::shared_ptr<VoruzaUXAuthManager> VoruzaUXAuthManager::sharedManager()
 {
     static auto* fallback = new std::shared_ptr<VoruzaUXAuthManager>(std::make_shared<SignedOutManager>());
-    std::lock_guard lock(slot<VoruzaUXAuthManager>().mutex);
-    return slot<VoruzaUXAuthManager>().installed ? slot<VoruzaUXAuthManager>().installed : *fallback;
+    std::lock_guard lock(seamSlot<VoruzaUXAuthManager>().mutex);
+    return seamSlot<VoruzaUXAuthManager>().installed ? seamSlot<VoruzaUXAuthManager>().installed : *fallback;
 }
 
 void VoruzaUXAuthManager::setSharedManager(std::shared_ptr<VoruzaUXAuthManager> manager)
 {
-    std::lock_guard lock(slot<VoruzaUXAuthManager>().mutex);
-    slot<VoruzaUXAuthManager>().installed = std::move(manager);
+    std::lock_guard lock(seamSlot<VoruzaUXAuthManager>().mutex);
+    seamSlot<VoruzaUXAuthManager>().installed = std::move(manager);
 }
 
 std::shared_ptr<VoruzaUXAuthPresenter> VoruzaUXAuthPresenter::sharedPresenter()
 {
-    std::lock_guard lock(slot<VoruzaUXAuthPresenter>().mutex);
-    return slot<VoruzaUXAuthPresenter>().installed;
+    std::lock_guard lock(seamSlot<VoruzaUXAuthPresenter>().mutex);
+    return seamSlot<VoruzaUXAuthPresenter>().installed;
 }
 
 void VoruzaUXAuthPresenter::setSharedPresenter(std::shared_ptr<VoruzaUXAuthPresenter> presenter)
 {
-    std::lock_guard lock(slot<VoruzaUXAuthPresenter>().mutex);
-    slot<VoruzaUXAuthPresenter>().installed = std::move(presenter);
+    std::lock_guard lock(seamSlot<VoruzaUXAuthPresenter>().mutex);
+    seamSlot<VoruzaUXAuthPresenter>().installed = std::move(presenter);
 }
 
 bool VoruzaUXAuthManager::isBogusCharlesProxyCertificate(const std::string& subjectSummary)
@@ -168,14 +168,14 @@ std::shared_ptr<VoruzaAuthIdentityManagementService> VoruzaAuthIdentityManagemen
 {
     static auto* fallback =
         new std::shared_ptr<VoruzaAuthIdentityManagementService>(std::make_shared<NoIdentityService>());
-    auto& s = slot<VoruzaAuthIdentityManagementService>();
+    auto& s = seamSlot<VoruzaAuthIdentityManagementService>();
     std::lock_guard lock(s.mutex);
     return s.installed ? s.installed : *fallback;
 }
 
 void VoruzaAuthIdentityManagementService::setSharedService(std::shared_ptr<VoruzaAuthIdentityManagementService> service)
 {
-    auto& s = slot<VoruzaAuthIdentityManagementService>();
+    auto& s = seamSlot<VoruzaAuthIdentityManagementService>();
     std::lock_guard lock(s.mutex);
     s.installed = std::move(service);
 }

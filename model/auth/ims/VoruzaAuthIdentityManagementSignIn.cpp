@@ -28,16 +28,17 @@ using Client = VoruzaAuthIdentityManagementClient;
 constexpr const char kFormType[] = "application/x-www-form-urlencoded";
 constexpr double kMinimumLifetime = 10.0;
 
-enum Credential { kRefreshToken, kOwnDeviceToken, kSharedDeviceToken, kPassword };
+enum Credential { kRefreshToken, kOwnDeviceToken, kIdentityManagementSignInSharedDeviceToken, kPassword };
 
-ns::ErrorPtr authError(long code, ns::DictionaryPtr info = nullptr)
+ns::ErrorPtr identityManagementSignInAuthError(long code, ns::DictionaryPtr info = nullptr)
 {
     return ns::Error::create(VoruzaAuthErrorDomain, code, std::move(info));
 }
 
 ns::ErrorPtr describedAuthError(long code, const std::string& text)
 {
-    return authError(code, ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(text)}}));
+    return identityManagementSignInAuthError(code,
+                                             ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(text)}}));
 }
 
 bool verbose()
@@ -169,7 +170,7 @@ void VoruzaAuthIdentityManagementClient::getAccessToken(SuccessBlock onSuccess, 
     const auto device = deviceID();
     if (!device) {
         if (onError)
-            onError(authError(4));
+            onError(identityManagementSignInAuthError(4));
         return;
     }
     auto parameters = ns::Dictionary::create({{"device_id", ns::Value(*device)},
@@ -190,7 +191,7 @@ void VoruzaAuthIdentityManagementClient::getAccessTokenWithAuthCode(const std::s
     const auto secret = clientSecret();
     if (!id || !secret) {
         if (onError)
-            onError(authError(4));
+            onError(identityManagementSignInAuthError(4));
         return;
     }
     auto parameters = ns::Dictionary::create({{"client_id", ns::Value(*id)},
@@ -210,7 +211,7 @@ void VoruzaAuthIdentityManagementClient::getAccessTokenWithDeviceToken(const std
     const auto device = deviceID();
     if (!device) {
         if (onError)
-            onError(authError(4));
+            onError(identityManagementSignInAuthError(4));
         return;
     }
     auto parameters = ns::Dictionary::create({{"device_id", ns::Value(*device)},
@@ -230,7 +231,7 @@ void VoruzaAuthIdentityManagementClient::refreshAccessTokenWithRefreshToken(cons
     const auto secret = clientSecret();
     if (!id || !secret) {
         if (onError)
-            onError(authError(5));
+            onError(identityManagementSignInAuthError(5));
         return;
     }
     auto parameters = ns::Dictionary::create({{"client_id", ns::Value(*id)},
@@ -272,7 +273,8 @@ void VoruzaAuthIdentityManagementClient::signIn(std::int64_t interaction, SignIn
     } else if (device && livesLongerThanMinimum(deviceExpiration)) {
         signInWithCredential(interaction, kOwnDeviceToken, *device, onSuccess, onInfoNeeded, onError);
     } else if (interactive && shared && livesLongerThanMinimum(sharedExpiration)) {
-        signInWithCredential(interaction, kSharedDeviceToken, *shared, onSuccess, onInfoNeeded, onError);
+        signInWithCredential(interaction, kIdentityManagementSignInSharedDeviceToken, *shared, onSuccess, onInfoNeeded,
+                             onError);
     } else if (!username() || !password()) {
         SIGN_IN_TRACE("No tokens, no user/pass.  Open dialog\n");
         auto manager = VoruzaUXAuthManager::sharedManager();
@@ -282,7 +284,7 @@ void VoruzaAuthIdentityManagementClient::signIn(std::int64_t interaction, SignIn
             if (onInfoNeeded)
                 onInfoNeeded(1);
             else if (onError)
-                onError(authError(3));
+                onError(identityManagementSignInAuthError(3));
         };
         if (manager->isAuthenticated() && online) {
             manager->stopReauthenticateTimer();
@@ -338,7 +340,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
                                                  "Access token with user/pass: %@\n"};
             SIGN_IN_TRACE(traces[credential], masked(access));
             self->parseResponse(object);
-            if (credential == kOwnDeviceToken || credential == kSharedDeviceToken)
+            if (credential == kOwnDeviceToken || credential == kIdentityManagementSignInSharedDeviceToken)
                 SIGN_IN_TRACE("Adding device token to own and shared keychain: %@\n", masked(token));
             if (credential == kOwnDeviceToken) {
                 self->updateDeviceToken(token);
@@ -347,7 +349,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
                     self->setSharedDeviceTokenExpiration(token);
                 }
                 self->setDeviceTokenExpiration(token);
-            } else if (credential == kSharedDeviceToken) {
+            } else if (credential == kIdentityManagementSignInSharedDeviceToken) {
                 self->updateDeviceToken(token);
                 self->updateSharedDeviceToken(token);
                 self->setDeviceTokenExpiration(token);
@@ -371,7 +373,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
             self->updateDeviceToken(std::nullopt);
             restart();
             return;
-        case kSharedDeviceToken:
+        case kIdentityManagementSignInSharedDeviceToken:
             self->updateSharedDeviceToken(std::nullopt);
             restart();
             return;
@@ -396,7 +398,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
         auto self = weak.lock();
         if (self) {
             const bool disconnected = isNetworkDisconnectedError(error);
-            if (credential == kSharedDeviceToken && disconnected && onInfoNeeded)
+            if (credential == kIdentityManagementSignInSharedDeviceToken && disconnected && onInfoNeeded)
                 onInfoNeeded(1);
             if (!disconnected && credential != kPassword) {
                 self->updateAccessToken(std::nullopt);
@@ -420,7 +422,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
         SIGN_IN_TRACE("Access token with own devToken entry");
         getAccessTokenWithDeviceToken(token, granted, failed);
         break;
-    case kSharedDeviceToken:
+    case kIdentityManagementSignInSharedDeviceToken:
         SIGN_IN_TRACE("Access token with shared devToken entry");
         getAccessTokenWithDeviceToken(token, granted, failed);
         break;

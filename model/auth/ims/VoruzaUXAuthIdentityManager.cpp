@@ -42,19 +42,19 @@ constexpr const char kDefaultPublicSite[] = "https://www.voruza.com";
 constexpr const char kProxySubjectSetting[] = "DebugProxyCertificateSubject";
 constexpr const char kPrivateScope[] = "vuv.qje_private";
 
-ns::ErrorPtr authError(long code)
+ns::ErrorPtr authIdentityManagerAuthError(long code)
 {
     return ns::Error::create(VoruzaAuthErrorDomain, code);
 }
 
-bool verbose()
+bool authIdentityManagerVerbose()
 {
     return VoruzaAuthLogging::sharedLogger()->verboseAuthLogging();
 }
 
 void trace(std::int64_t level, const std::string& text)
 {
-    if (verbose())
+    if (authIdentityManagerVerbose())
         VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), level, "%@", text);
 }
 
@@ -119,7 +119,7 @@ VoruzaUXAuthIdentityManager::create(std::shared_ptr<VoruzaAuthIdentityManagement
 VoruzaUXAuthIdentityManager::VoruzaUXAuthIdentityManager(std::shared_ptr<VoruzaAuthIdentityManagementClient> client)
     : ims_(std::move(client))
 {
-    if (verbose())
+    if (authIdentityManagerVerbose())
         VoruzaCommonLogging::sharedLogger()->changeLogLevel(7);
     accountSwitchability_ = 0;
     setAuthenticationEndpoint(1);
@@ -576,13 +576,13 @@ void VoruzaUXAuthIdentityManager::loginInternal(std::int64_t kind, bool animateO
     auto infoNeeded = [self, kind, animateOnStart, animateOnComplete, onSuccess, onError](std::int64_t info) {
         if (kind != 1) {
             if (onError)
-                onError(authError(2));
+                onError(authIdentityManagerAuthError(2));
             return;
         }
         if (info != 1) {
             if (onError) {
                 self->track(VoruzaAnalyticsAuthReportLoginFailure);
-                onError(authError(99));
+                onError(authIdentityManagerAuthError(99));
             }
             return;
         }
@@ -590,7 +590,7 @@ void VoruzaUXAuthIdentityManager::loginInternal(std::int64_t kind, bool animateO
         if (delegate && !delegate->promptUserWithLoginUI()) {
             if (onError) {
                 self->track(VoruzaAnalyticsAuthReportLoginFailure);
-                onError(authError(3));
+                onError(authIdentityManagerAuthError(3));
             }
             return;
         }
@@ -618,10 +618,10 @@ void VoruzaUXAuthIdentityManager::loginWithDeviceToken(const std::string& token,
     track(VoruzaAnalyticsAuthReportLoginStart);
     if (isAuthenticated()) {
         track(VoruzaAnalyticsAuthReportLoginFailure);
-        auto error = authError(9);
+        auto error = authIdentityManagerAuthError(9);
         if (onError)
             onError(error);
-        else if (verbose())
+        else if (authIdentityManagerVerbose())
             VORUZA_LOG(VoruzaCommonLogging::sharedLogger(), 3,
                        "Cannot use loginWithDeviceToken: if user already logged in: %@", error->description());
         return;
@@ -975,7 +975,7 @@ void VoruzaUXAuthIdentityManager::presentFolivoAccountLinkingControllerWithParen
     }
     if (!endpointURL) {
         if (onError)
-            onMain([onError] { onError(authError(6)); });
+            onMain([onError] { onError(authIdentityManagerAuthError(6)); });
         return;
     }
     auto screens = presenter();

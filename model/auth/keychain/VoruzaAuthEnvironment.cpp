@@ -4,14 +4,14 @@
 
 namespace {
 
-struct Slot {
+struct EnvironmentSlot {
     std::mutex mutex;
     std::function<std::int64_t()> provider;
 };
 
-Slot& slot()
+EnvironmentSlot& environmentSlot()
 {
-    static auto* s = new Slot;
+    static auto* s = new EnvironmentSlot;
     return *s;
 }
 
@@ -21,14 +21,14 @@ std::int64_t VoruzaAuthEnvironment::current()
 {
     std::function<std::int64_t()> provider;
     {
-        std::lock_guard lock(slot().mutex);
-        provider = slot().provider;
+        std::lock_guard lock(environmentSlot().mutex);
+        provider = environmentSlot().provider;
     }
     return provider ? provider() : 0;
 }
 
 void VoruzaAuthEnvironment::setProvider(std::function<std::int64_t()> provider)
 {
-    std::lock_guard lock(slot().mutex);
-    slot().provider = std::move(provider);
+    std::lock_guard lock(environmentSlot().mutex);
+    environmentSlot().provider = std::move(provider);
 }

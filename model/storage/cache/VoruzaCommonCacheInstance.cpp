@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::int64_t kMaxMemCacheSize = 134217728;
-constexpr std::int64_t kMaxDiskCacheSize = 1073741824;
+constexpr std::int64_t kCacheInstanceMaxMemCacheSize = 134217728;
+constexpr std::int64_t kCacheInstanceMaxDiskCacheSize = 1073741824;
 constexpr std::int64_t kNormalBatch = 3;
 constexpr std::int64_t kCriticalBatch = 10;
 constexpr auto kEvictionInterval = std::chrono::seconds(5);
@@ -164,9 +164,9 @@ void VoruzaCommonCacheInstance::configureCache(const std::string& name, const st
     allowOfflineUse_ = offlineUse;
     voruzaIDPath_ = sec::hexString(sec::md5(name + voruzaID)) + (offlineUse ? "7" : "8");
     cacheDir_ = ns::path::appendingComponent(ns::path::appendingComponent(rootDir, voruzaIDPath_), name);
-    memCacheSize_ = std::min(memCacheSize, kMaxMemCacheSize);
+    memCacheSize_ = std::min(memCacheSize, kCacheInstanceMaxMemCacheSize);
     memCache_->setTotalCostLimit(memCacheSize_);
-    diskCacheSize_ = std::min(diskCacheSize, kMaxDiskCacheSize);
+    diskCacheSize_ = std::min(diskCacheSize, kCacheInstanceMaxDiskCacheSize);
     attemptToClearCache_ = 0;
     clearMemCache();
     memCache_->setDelegate(weak_from_this());

@@ -24,23 +24,23 @@ namespace {
 using ManifestPtr = std::shared_ptr<VoruzaDCXManifest>;
 
 constexpr long kDCXWriteFailed = 1;
-constexpr long kDCXInvalidManifest = 3;
-constexpr long kDCXInvalidLocalManifest = 4;
-constexpr long kDCXDeletedOnServer = 11;
+constexpr long kCompositeXferPushDCXInvalidManifest = 3;
+constexpr long kCompositeXferPushDCXInvalidLocalManifest = 4;
+constexpr long kCompositeXferPushDCXDeletedOnServer = 11;
 constexpr long kDCXAlreadyDeleted = 12;
-constexpr long kDCXBaseWriteFailed = 15;
+constexpr long kCompositeXferPushDCXBaseWriteFailed = 15;
 constexpr long kDCXCompositeExists = 18;
-constexpr long kDCXNoHref = 20;
+constexpr long kCompositeXferPushDCXNoHref = 20;
 constexpr long kDCXDeleteOfShared = 24;
 constexpr long kAssetUnexpectedResponse = 2;
 
-void setError(ns::ErrorPtr* out, const ns::ErrorPtr& error)
+void compositeXferPushSetError(ns::ErrorPtr* out, const ns::ErrorPtr& error)
 {
     if (out)
         *out = error;
 }
 
-long httpStatusOf(const ns::ErrorPtr& error)
+long compositeXferPushHttpStatusOf(const ns::ErrorPtr& error)
 {
     auto info = error ? error->userInfo() : nullptr;
     if (!info)
@@ -49,7 +49,7 @@ long httpStatusOf(const ns::ErrorPtr& error)
     return status.isNumber() ? static_cast<long>(status.integerValue()) : 0;
 }
 
-bool isDCX(const ns::ErrorPtr& error, long code)
+bool compositeXferPushIsDCX(const ns::ErrorPtr& error, long code)
 {
     return error && error->domain() == VoruzaDCXErrorDomain && error->code() == code;
 }
@@ -61,7 +61,7 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
     ns::ErrorPtr error;
     // The session hands back the manifest's resource with its error too: the answer is in the error.
     (void)session->getHeaderInfoForManifestOfComposite(composite, priority, &error);
-    return httpStatusOf(error) == 404;
+    return compositeXferPushHttpStatusOf(error) == 404;
 }
 
 // Writes the pushed manifest and its base copy, in that order and flushed together: code 1 for the first,
@@ -97,15 +97,17 @@ bool manifestIsMissing(const VoruzaDCXCompositeXfer::SessionPtr& session,
                                                                 cause, paths[written], std::nullopt);
     }
     if (written == 0) {
-        setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXWriteFailed, VoruzaDCXErrorDomain, writeError,
-                                                               path.value_or(""), std::nullopt));
+        compositeXferPushSetError(error,
+                                  VoruzaStorageErrorUtils::ErrorWithCode(kDCXWriteFailed, VoruzaDCXErrorDomain,
+                                                                         writeError, path.value_or(""), std::nullopt));
         return false;
     }
     if (firstWritten)
         *firstWritten = true;
     if (written < 2) {
-        setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXBaseWriteFailed, VoruzaDCXErrorDomain, writeError,
-                                                               basePath.value_or(""), std::nullopt));
+        compositeXferPushSetError(error, VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferPushDCXBaseWriteFailed,
+                                                                                VoruzaDCXErrorDomain, writeError,
+                                                                                basePath.value_or(""), std::nullopt));
         return false;
     }
     return true;
@@ -146,7 +148,7 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
 
     auto finish = [&] { compositeRequest->allComponentsHaveBeenAdded(); };
     auto fail = [&](const ns::ErrorPtr& error) {
-        setError(withError, error);
+        compositeXferPushSetError(withError, error);
         return false;
     };
 
@@ -154,15 +156,16 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         composite, composite->pushJournalPath().value_or(""), nullptr);
 
     if (!pushManifest) {
-        if (isDCX(pushManifestReadError, kDCXInvalidManifest))
-            return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXInvalidLocalManifest, VoruzaDCXErrorDomain,
-                                                               pushManifestReadError->userInfo()));
+        if (compositeXferPushIsDCX(pushManifestReadError, kCompositeXferPushDCXInvalidManifest))
+            return fail(VoruzaStorageErrorUtils::ErrorWithCode(
+                kCompositeXferPushDCXInvalidLocalManifest, VoruzaDCXErrorDomain, pushManifestReadError->userInfo()));
         return fail(pushManifestReadError);
     }
     auto& manifest = pushManifest;
     composite->setActivePushManifest(manifest);
     if (!composite->href())
-        return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoHref, VoruzaDCXErrorDomain, std::nullopt));
+        return fail(
+            VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferPushDCXNoHref, VoruzaDCXErrorDomain, std::nullopt));
     auto state = manifest->compositeState();
     if (state == VoruzaDCXAssetStateCommittedDelete)
         return fail(VoruzaStorageErrorUtils::ErrorWithCode(kDCXAlreadyDeleted, VoruzaDCXErrorDomain, std::nullopt));
@@ -215,7 +218,7 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         ns::ErrorPtr error;
         if (usingSession->createComposite(composite, overwriteExisting, priority, &error)) {
             journal->recordCompositeHasBeenCreated(true);
-        } else if (isDCX(error, kDCXCompositeExists) &&
+        } else if (compositeXferPushIsDCX(error, kDCXCompositeExists) &&
                    (overwriteExisting || manifestIsMissing(usingSession, composite, priority))) {
             journal->recordCompositeHasBeenCreated(true);
         } else {
@@ -263,8 +266,8 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         // upload now finds a manifest there. Only the very bytes this push sends are its own, and they are
         // replaced under their etag, so that another client's upload in between still fails as a conflict;
         // a manifest of other bytes is another client's and stays as it is.
-        if (!returned && isDCX(uploadError, kDCXCompositeExists) && !overwriteExisting && !boundAtStart &&
-            journal->compositeHasBeenCreated() && !journal->hasManifestData()) {
+        if (!returned && compositeXferPushIsDCX(uploadError, kDCXCompositeExists) && !overwriteExisting &&
+            !boundAtStart && journal->compositeHasBeenCreated() && !journal->hasManifestData()) {
             // The refused upload left the manifest as it was: its bytes are the ones sent.
             if (auto etag = etagOfSameManifest(usingSession, composite, manifest->remoteData(), priority)) {
                 manifest->setEtag(etag);
@@ -283,7 +286,8 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         auto combined = combinedError(componentErrors);
         if (combined && boundAtStart && combined->domain() == VoruzaAssetErrorDomain &&
             combined->code() == kAssetUnexpectedResponse && manifestIsMissing(usingSession, composite, priority))
-            combined = VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain, std::nullopt);
+            combined = VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferPushDCXDeletedOnServer,
+                                                              VoruzaDCXErrorDomain, std::nullopt);
         pushError = combined;
     }
 

@@ -28,9 +28,9 @@ using RequestPtr = std::shared_ptr<VoruzaNetworkCompositeRequest>;
 using TrackerPtr = std::shared_ptr<PushComponentTracker>;
 using WrapperPtr = std::shared_ptr<ComponentManagerWrapper>;
 
-constexpr long kNetworkCancelled = 4;
+constexpr long kCompositeXferUploadNetworkCancelled = 4;
 constexpr long kDCXComponentUnavailable = 7;
-constexpr long kDCXNoComponentManager = 28;
+constexpr long kCompositeXferUploadDCXNoComponentManager = 28;
 
 ns::ErrorPtr dcxError(long code, const std::string& details)
 {
@@ -39,10 +39,11 @@ ns::ErrorPtr dcxError(long code, const std::string& details)
 
 ns::ErrorPtr cancelledError()
 {
-    return VoruzaStorageErrorUtils::ErrorWithCode(kNetworkCancelled, VoruzaNetworkErrorDomain, std::nullopt);
+    return VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferUploadNetworkCancelled, VoruzaNetworkErrorDomain,
+                                                  std::nullopt);
 }
 
-long httpStatusOf(const ns::ErrorPtr& error)
+long compositeXferUploadHttpStatusOf(const ns::ErrorPtr& error)
 {
     auto info = error ? error->userInfo() : nullptr;
     if (!info)
@@ -131,7 +132,7 @@ void sendFile(const UploadPtr& up, bool componentIsNew, bool retried, std::optio
             up->component, up->composite, up->path, componentIsNew, up->priority, nullptr,
             [up, componentIsNew, retried, length](const VoruzaDCXTransferSessionProtocol::ComponentPtr& result,
                                                   const ns::ErrorPtr& error) {
-                long status = httpStatusOf(error);
+                long status = compositeXferUploadHttpStatusOf(error);
                 // The service disagreed about whether the component exists: try once the other way.
                 if (error && !retried && (status == 404 || status == 409 || status == 412)) {
                     sendFile(up, !componentIsNew, true, length);
@@ -181,7 +182,7 @@ void transfer(const UploadPtr& up)
         return up->session->uploadServerAssetWithHref(
             *up->sourceHref, up->component, up->composite, up->isNew, up->priority, nullptr,
             [up](const VoruzaDCXTransferSessionProtocol::ComponentPtr& result, const ns::ErrorPtr& error) {
-                if (error && httpStatusOf(error) != 401) {
+                if (error && compositeXferUploadHttpStatusOf(error) != 401) {
                     uploadContent(up);
                     return;
                 }
@@ -261,9 +262,10 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
             return;
         }
         if (!up->wrapper) {
-            up->reportFailed(dcxError(kDCXNoComponentManager, "no component manager that is able to handle the "
-                                                              "unmanaged component " +
-                                                                  id));
+            up->reportFailed(
+                dcxError(kCompositeXferUploadDCXNoComponentManager, "no component manager that is able to handle the "
+                                                                    "unmanaged component " +
+                                                                        id));
             return;
         }
         auto knownPath = up->path;
@@ -337,11 +339,11 @@ bool VoruzaDCXCompositeXfer::pushComponentsInManifest(const std::shared_ptr<Voru
         bool bound = manifestBound && component->etag().has_value();
         if (ucid && !wrapper) {
             tracker->addPendingComponent();
-            tracker->componentWasAdded(
-                component, std::nullopt, ofComposite,
-                dcxError(kDCXNoComponentManager, "no component manager that is able to handle the unmanaged "
-                                                 "component " +
-                                                     component->componentId().value_or("(null)")));
+            tracker->componentWasAdded(component, std::nullopt, ofComposite,
+                                       dcxError(kCompositeXferUploadDCXNoComponentManager,
+                                                "no component manager that is able to handle the unmanaged "
+                                                "component " +
+                                                    component->componentId().value_or("(null)")));
             continue;
         }
         if (!bound || state == VoruzaDCXAssetStateModified) {

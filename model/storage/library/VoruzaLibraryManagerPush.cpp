@@ -26,12 +26,12 @@
 
 namespace {
 
-bool contains(const std::vector<std::string>& queue, const std::string& id)
+bool managerPushContains(const std::vector<std::string>& queue, const std::string& id)
 {
     return std::find(queue.begin(), queue.end(), id) != queue.end();
 }
 
-void erase(std::vector<std::string>& queue, const std::string& id)
+void managerPushErase(std::vector<std::string>& queue, const std::string& id)
 {
     queue.erase(std::remove(queue.begin(), queue.end(), id), queue.end());
 }
@@ -66,10 +66,11 @@ void VoruzaLibraryManager::queueChangedLibrariesForPush()
     std::lock_guard list(listLock_);
     // Never one waiting to be left, nor one whose push runs: it would go up twice at once.
     auto busy = [&](const std::string& id) {
-        return contains(libsToPush_, id) || contains(libsToLeave_, id) || contains(inProgressPushLibs_, id);
+        return managerPushContains(libsToPush_, id) || managerPushContains(libsToLeave_, id) ||
+               managerPushContains(inProgressPushLibs_, id);
     };
     for (const auto& id : modified)
-        if (!busy(id) && !contains(libsPendingDelete_, id) && !contains(libsToDelete_, id))
+        if (!busy(id) && !managerPushContains(libsPendingDelete_, id) && !managerPushContains(libsToDelete_, id))
             libsToPush_.push_back(id);
     for (const auto& id : deletions)
         if (!busy(id))
@@ -79,9 +80,9 @@ void VoruzaLibraryManager::queueChangedLibrariesForPush()
 bool VoruzaLibraryManager::isPushOrPullPendingForLibrary(const std::string& libraryId)
 {
     std::lock_guard list(listLock_);
-    return contains(libsToPull_, libraryId) || contains(libsToPush_, libraryId) ||
-           contains(conflictedLibs_, libraryId) || contains(libsToDelete_, libraryId) ||
-           contains(libsPendingDelete_, libraryId);
+    return managerPushContains(libsToPull_, libraryId) || managerPushContains(libsToPush_, libraryId) ||
+           managerPushContains(conflictedLibs_, libraryId) || managerPushContains(libsToDelete_, libraryId) ||
+           managerPushContains(libsPendingDelete_, libraryId);
 }
 
 void VoruzaLibraryManager::deletePendingLibraries()
@@ -127,7 +128,7 @@ void VoruzaLibraryManager::deletePendingLibraries()
     }
     std::lock_guard list(listLock_);
     for (auto it = busy.rbegin(); it != busy.rend(); ++it)
-        if (!contains(libsToDelete_, *it))
+        if (!managerPushContains(libsToDelete_, *it))
             libsToDelete_.insert(libsToDelete_.begin(), *it);
 }
 
@@ -149,14 +150,14 @@ void VoruzaLibraryManager::uploadChangedLibraries()
         bool push = false;
         {
             std::lock_guard list(listLock_);
-            erase(libsToPush_, id);
+            managerPushErase(libsToPush_, id);
             // A library waiting for its local deletion has nothing left to push.
-            if (library && !contains(conflictedLibs_, id) && !contains(libsPendingDelete_, id) &&
-                !contains(libsToDelete_, id)) {
-                if (contains(libsToPull_, id)) {
+            if (library && !managerPushContains(conflictedLibs_, id) && !managerPushContains(libsPendingDelete_, id) &&
+                !managerPushContains(libsToDelete_, id)) {
+                if (managerPushContains(libsToPull_, id)) {
                     // The server has a newer version waiting: merge it first, then push.
                     conflictedLibs_.push_back(id);
-                    erase(libsToPull_, id);
+                    managerPushErase(libsToPull_, id);
                 } else {
                     inProgressPushLibs_.push_back(id);
                     push = true;
@@ -171,7 +172,7 @@ void VoruzaLibraryManager::uploadChangedLibraries()
         StLibraryLocker locker(*library, std::try_to_lock);
         if (!locker.ownsLock()) {
             std::lock_guard list(listLock_);
-            erase(inProgressPushLibs_, id);
+            managerPushErase(inProgressPushLibs_, id);
             busy.push_back(id);
             continue;
         }
@@ -202,7 +203,7 @@ void VoruzaLibraryManager::uploadChangedLibraries()
     }
     std::lock_guard list(listLock_);
     for (auto it = busy.rbegin(); it != busy.rend(); ++it)
-        if (!contains(libsToPush_, *it))
+        if (!managerPushContains(libsToPush_, *it))
             libsToPush_.insert(libsToPush_.begin(), *it);
 }
 
@@ -245,9 +246,9 @@ void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bo
             needsPush = false;
         }
         std::lock_guard list(listLock_);
-        erase(inProgressPushLibs_, id);
+        managerPushErase(inProgressPushLibs_, id);
         if (needsPush) {
-            erase(libsToPush_, id);
+            managerPushErase(libsToPush_, id);
             libsToPush_.insert(libsToPush_.begin(), id);
         } else {
             libsPushDone_.push_back(id);
@@ -264,24 +265,24 @@ void VoruzaLibraryManager::pushCompletedForLibrary(const LibraryPtr& library, bo
             bool pendingDelete;
             {
                 std::lock_guard list(listLock_);
-                pendingDelete = contains(conflictedLibs_, id) || contains(libsPendingDelete_, id);
+                pendingDelete = managerPushContains(conflictedLibs_, id) || managerPushContains(libsPendingDelete_, id);
             }
             if (!pendingDelete) {
                 std::lock_guard lock(mutex_);
                 if (!activePullRequests_.count(id)) {
                     std::lock_guard list(listLock_);
-                    erase(libsToPull_, id);
-                    if (!contains(conflictedLibs_, id))
+                    managerPushErase(libsToPull_, id);
+                    if (!managerPushContains(conflictedLibs_, id))
                         conflictedLibs_.push_back(id);
                 }
             }
         } else if (retry) {
             std::lock_guard list(listLock_);
-            if (!contains(libsToPush_, id))
+            if (!managerPushContains(libsToPush_, id))
                 libsToPush_.push_back(id);
         }
         std::lock_guard list(listLock_);
-        erase(inProgressPushLibs_, id);
+        managerPushErase(inProgressPushLibs_, id);
     }
     {
         std::lock_guard lock(mutex_);
@@ -319,18 +320,18 @@ void VoruzaLibraryManager::monitorAssetWasDeleted(const MonitorPtr& /*monitor*/,
     {
         std::lock_guard lock(mutex_);
         std::lock_guard list(listLock_);
-        if (contains(libsToDelete_, id))
+        if (managerPushContains(libsToDelete_, id))
             return;
-        erase(libsToPush_, id);
-        if (contains(inProgressPushLibs_, id)) {
+        managerPushErase(libsToPush_, id);
+        if (managerPushContains(inProgressPushLibs_, id)) {
             if (auto found = activePushRequests_.find(id); found != activePushRequests_.end()) {
                 if (found->second && found->second->progress())
                     found->second->progress()->cancel();
                 activePushRequests_.erase(found);
             }
-            erase(inProgressPushLibs_, id);
+            managerPushErase(inProgressPushLibs_, id);
         }
-        if (!contains(libsPendingDelete_, id))
+        if (!managerPushContains(libsPendingDelete_, id))
             libsPendingDelete_.push_back(id);
     }
     handleDeleteLibraryWithId(id, DeletionFoundBy::MonitorReport);
@@ -392,7 +393,7 @@ void VoruzaLibraryManager::resetBindingOnLibrary(const std::string& libraryId)
 {
     {
         std::lock_guard list(listLock_);
-        erase(libsPendingDelete_, libraryId);
+        managerPushErase(libsPendingDelete_, libraryId);
     }
     auto library = libraryWithId(libraryId);
     if (!library)

@@ -10,7 +10,7 @@
 namespace ui::testing {
 
 namespace {
-ns::Clock::Duration seconds(double s)
+ns::Clock::Duration touchDriverSeconds(double s)
 {
     return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
 }
@@ -177,7 +177,7 @@ void TouchDriver::drag(Point from, Point to, int steps, double secs)
 
 void TouchDriver::advance(double s)
 {
-    ns::RunLoop::main().runFor(seconds(s));
+    ns::RunLoop::main().runFor(touchDriverSeconds(s));
 }
 
 } // namespace ui::testing

@@ -40,27 +40,27 @@ using Selection = VoruzaFileBrowserAssetSelectionState;
 using voruza::browser::browserText;
 
 constexpr double kListPageAt = 0.8;
-constexpr double kExcludedAlpha = 0.1;
+constexpr double kListViewControllerExcludedAlpha = 0.1;
 constexpr double kBottomInset = 30;
 constexpr double kMaximumHeaderWidth = 745;
 constexpr double kPadStripHeight = 86, kPhoneStripHeight = 75;
-const ui::Color kWhite{1, 1, 1, 1};
+const ui::Color kListViewControllerWhite{1, 1, 1, 1};
 const ui::Color kBand{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
 const ui::Color kHeaderText{157 / 255.0, 163 / 255.0, 168 / 255.0, 1};
-const ui::Color kBorder{236 / 255.0, 239 / 255.0, 240 / 255.0, 1};
-const ui::Color kSeparator{225 / 255.0, 230 / 255.0, 234 / 255.0, 1};
+const ui::Color kListViewControllerBorder{236 / 255.0, 239 / 255.0, 240 / 255.0, 1};
+const ui::Color kListViewControllerSeparator{225 / 255.0, 230 / 255.0, 234 / 255.0, 1};
 
-double hairline()
+double listViewControllerHairline()
 {
     return 1 / ui::Screen::mainScreen()->scale();
 }
 
-bool onTablet()
+bool listViewControllerOnTablet()
 {
     return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
 }
 
-bool onPhone()
+bool listViewControllerOnPhone()
 {
     const auto idiom = ns::Device::userInterfaceIdiom();
     return idiom == ns::Device::Idiom::Phone || idiom == ns::Device::Idiom::Unspecified;
@@ -123,7 +123,7 @@ void VoruzaFileBrowserListViewController::viewDidLoad()
                          VoruzaFileBrowserListViewAssetViewCell::kReuseIdentifier);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setAllowsMultipleSelection(true);
-    table->setBackgroundColor(onTablet() ? kBand : kBand);
+    table->setBackgroundColor(listViewControllerOnTablet() ? kBand : kBand);
 
     std::weak_ptr<List> weak = self();
     auto tap = ui::TapGestureRecognizer::create();
@@ -148,8 +148,9 @@ void VoruzaFileBrowserListViewController::viewDidLoad()
     auto delegate = assetBrowserDelegate();
     hideSourceSelectionHeader_ = !delegate || delegate->availableDataSourceTitles().empty();
     if (rootCollection_ && !hideSourceSelectionHeader_) {
-        headerView_ = VoruzaAssetBrowserSourceSelectionGridHeaderView::create(onTablet());
-        headerView_->setFrame({0, 0, table->bounds().width(), onTablet() ? kPadStripHeight : kPhoneStripHeight});
+        headerView_ = VoruzaAssetBrowserSourceSelectionGridHeaderView::create(listViewControllerOnTablet());
+        headerView_->setFrame(
+            {0, 0, table->bounds().width(), listViewControllerOnTablet() ? kPadStripHeight : kPhoneStripHeight});
         headerView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
         headerView_->setDelegate(std::static_pointer_cast<VoruzaAssetBrowserSourceSelectionHeaderViewDelegate>(self()));
         auto navigation = assetBrowserNavigationController();
@@ -201,7 +202,7 @@ void VoruzaFileBrowserListViewController::viewWillAppear(bool animated)
     refreshAnimated(false);
     table->setEditing(Selection::isMultiSelectModeActive(), false);
     if (headerView_) {
-        if (onTablet())
+        if (listViewControllerOnTablet())
             headerView_->reloadDataSources();
         else
             headerView_->setButtonAppearanceForSourceType(
@@ -253,12 +254,12 @@ void VoruzaFileBrowserListViewController::resetTableViewRowHeightForOrientation(
     auto table = tableView();
     if (!emptyCollection_) {
         table->setRowHeight(kRowHeight);
-    } else if (onTablet()) {
+    } else if (listViewControllerOnTablet()) {
         if (landscape(orientation))
             table->setRowHeight(rootCollection_ ? 488 : 565);
         else
             table->setRowHeight(rootCollection_ ? 744 : 850);
-    } else if (onPhone()) {
+    } else if (listViewControllerOnPhone()) {
         table->setRowHeight(rootCollection_ ? table->frame().height() : 340);
     }
 }
@@ -420,7 +421,7 @@ VoruzaFileBrowserListViewController::fileRow(const std::shared_ptr<VoruzaAssetFi
         file->cancelRenditionRequest();
     std::weak_ptr<List> weak = self();
     std::weak_ptr<VoruzaFileBrowserListViewAssetViewCell> weakRow = row;
-    const double alpha = out ? kExcludedAlpha : 1.0;
+    const double alpha = out ? kListViewControllerExcludedAlpha : 1.0;
     loadThumbnail(file, kVisiblePriority,
                   [weak, weakRow, path, alpha](const std::shared_ptr<VoruzaAssetFile>& done,
                                                const std::optional<cg::Image>& image, bool fromCache) {
@@ -695,7 +696,7 @@ void VoruzaFileBrowserListViewController::headerViewDidSelectSourceType(const st
 
 void VoruzaFileBrowserListViewController::didTapSourceSelectionView(VoruzaAssetBrowserSourceSelectionGridHeaderView&)
 {
-    if (!onPhone())
+    if (!listViewControllerOnPhone())
         return;
     if (auto delegate = assetBrowserDelegate())
         delegate->presentSourceTypeSelectionPopover();
@@ -721,7 +722,7 @@ std::optional<double> VoruzaFileBrowserListViewController::tableViewHeightForHea
     auto collation = source ? source->sortIndexCollator() : nullptr;
     if (emptyCollection_ || !collation || section < 0 || !collation->titleForHeaderInSection(std::size_t(section)))
         return 0.0;
-    return kSectionHeaderHeight + hairline();
+    return kSectionHeaderHeight + listViewControllerHairline();
 }
 
 std::shared_ptr<ui::View> VoruzaFileBrowserListViewController::tableViewViewForHeaderInSection(ui::TableView& table,
@@ -734,16 +735,16 @@ std::shared_ptr<ui::View> VoruzaFileBrowserListViewController::tableViewViewForH
                            : std::nullopt;
     if (!title)
         return nullptr;
-    const double h = hairline();
+    const double h = listViewControllerHairline();
     const double width = table.bounds().width();
     auto outer = ui::View::create({0, 0, width, kSectionHeaderHeight});
     outer->setBackgroundColor(kBand);
     std::shared_ptr<ui::View> inner;
-    if (onTablet()) {
+    if (listViewControllerOnTablet()) {
         // The inner view lines up with the centred rows: its x is theirs.
         const double innerWidth = std::min(width, kMaximumHeaderWidth);
         inner = ui::View::create({std::floor((width - innerWidth) / 2), 0, innerWidth, kSectionHeaderHeight + h});
-        inner->setBackgroundColor(kWhite);
+        inner->setBackgroundColor(kListViewControllerWhite);
         inner->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
     } else {
         inner = ui::View::create({0, 0, width, kSectionHeaderHeight});
@@ -758,13 +759,13 @@ std::shared_ptr<ui::View> VoruzaFileBrowserListViewController::tableViewViewForH
     label->setText(*title);
     inner->addSubview(label);
     auto left = ui::View::create({0, 0, h, inner->bounds().height()});
-    left->setBackgroundColor(kBorder);
+    left->setBackgroundColor(kListViewControllerBorder);
     inner->addSubview(left);
     auto right = ui::View::create({innerWidth - h, 0, h, inner->bounds().height()});
-    right->setBackgroundColor(kBorder);
+    right->setBackgroundColor(kListViewControllerBorder);
     inner->addSubview(right);
     auto separator = ui::View::create({h, kSectionHeaderHeight, innerWidth - 2 * h, h});
-    separator->setBackgroundColor(kSeparator);
+    separator->setBackgroundColor(kListViewControllerSeparator);
     separator->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
     inner->addSubview(separator);
     return outer;

@@ -27,12 +27,12 @@ const cg::Color kNameInk{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kLinkGrey{146 / 255.0, 156 / 255.0, 165 / 255.0, 1};
 const cg::Color kSeparator{239 / 255.0, 242 / 255.0, 243 / 255.0, 1};
 
-cg::Font lightFont(double size)
+cg::Font assetProfileViewControllerLightFont(double size)
 {
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
 
-bool onPad()
+bool assetProfileViewControllerOnPad()
 {
     return ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
 }
@@ -59,7 +59,7 @@ std::string VoruzaMarketAssetProfileViewController::locationText(const std::opti
 
 long VoruzaMarketAssetProfileViewController::columnCount()
 {
-    if (!onPad())
+    if (!assetProfileViewControllerOnPad())
         return 2;
     auto app = ui::Application::sharedApplication();
     return app && ui::interfaceOrientationIsLandscape(app->statusBarOrientation()) ? 4 : 3;
@@ -96,7 +96,7 @@ void VoruzaMarketAssetProfileViewController::viewDidLoad()
                 // No avatar: the view stays empty.
             }); // the request runs on its own; its blocks carry the outcome
     }
-    displayName->setFont(lightFont(20));
+    displayName->setFont(assetProfileViewControllerLightFont(20));
     displayName->setTextColor(kNameInk);
     displayName->setText(creator_ && creator_->displayName() ? *creator_->displayName() : std::string());
     displayName->sizeToFit();
@@ -105,7 +105,7 @@ void VoruzaMarketAssetProfileViewController::viewDidLoad()
         creator_ ? locationText(creator_->city(), creator_->state(), creator_->country()) : std::string();
     if (!place.empty())
         locationButton->setTitle(place, ui::ControlStateNormal);
-    locationButton->titleLabel()->setFont(lightFont(13));
+    locationButton->titleLabel()->setFont(assetProfileViewControllerLightFont(13));
     locationButton->setTitleColor(kLinkGrey, ui::ControlStateNormal);
     locationButton->setAccessibilityLabel(
         VoruzaUXMarketAssetBrowserImpl::localizedString("IDS_CAPTION_LOCATION_BUTTON"));
@@ -114,13 +114,13 @@ void VoruzaMarketAssetProfileViewController::viewDidLoad()
     auto files = VoruzaUXFileBrowser::frameworkBundle();
     const std::string linkTitle =
         VoruzaUXMarketAssetBrowserImpl::localizedString("MARKET_ASSETS_VIEW_FOLIVO_PROFILE_TITLE");
-    folivoLinkButton->titleLabel()->setFont(lightFont(13));
+    folivoLinkButton->titleLabel()->setFont(assetProfileViewControllerLightFont(13));
     folivoLinkButton->setTitleColor(kLinkGrey, ui::ControlStateNormal);
     folivoLinkButton->setAccessibilityLabel(files ? files->localizedString("IDS_CAPTION_FOLIVO_LINK_BUTTON", "")
                                                   : std::string());
     folivoLinkButton->setTitle(linkTitle, ui::ControlStateNormal);
     cg::TextAttributes attributes;
-    attributes.font = lightFont(13);
+    attributes.font = assetProfileViewControllerLightFont(13);
     linkWidth_ = cg::AttributedString(linkTitle, attributes).size().width + 4;
     folivoLinkButton->addAction(ui::ControlEventTouchUpInside, std::static_pointer_cast<Profile>(shared_from_this()),
                                 &Profile::linkToFolivoProfile);
@@ -144,7 +144,8 @@ void VoruzaMarketAssetProfileViewController::embedGrid()
     if (auto layout = grid->layout()) {
         layout->setMinimumInteritemSpacing(17);
         layout->setMinimumColumnSpacing(17);
-        layout->setSectionInset(onPad() ? ui::EdgeInsets{25, 45, 5, 45} : ui::EdgeInsets{13, 13, 9, 13});
+        layout->setSectionInset(assetProfileViewControllerOnPad() ? ui::EdgeInsets{25, 45, 5, 45}
+                                                                  : ui::EdgeInsets{13, 13, 9, 13});
     }
     addChildViewController(grid);
     view()->addSubview(grid->view());

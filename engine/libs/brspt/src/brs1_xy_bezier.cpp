@@ -643,3 +643,6 @@ void brs1_xy_bezier::sample_points(float ft, float lt, std::vector<brs1_lb_xy_po
         }
     }
 }
+
+// Batched with the library's other units, which define their own.
+#undef CHECK

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr const char* sourceFile = "libs/brspt/src/brs1_xy_filter";
+constexpr const char* xyFilterSourceFile = "libs/brspt/src/brs1_xy_filter";
 
-#define CHECK(cond, line) BRS1_ASSERT(cond, sourceFile, line)
+#define CHECK(cond, line) BRS1_ASSERT(cond, xyFilterSourceFile, line)
 
 brs1_xy_point midpoint(const brs1_xy_point& a, const brs1_xy_point& b)
 {
@@ -228,3 +228,6 @@ void brs1_xy_filter::low_pass_filter(brs1_xy_point* first, brs1_xy_point* last, 
     }
     inverse_fourier_transform(first, last, open);
 }
+
+// Batched with the library's other units, which define their own.
+#undef CHECK
