@@ -3,6 +3,7 @@
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
 #include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/Group.h"
 #include "engine/graphics/Traversal.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
@@ -81,7 +82,11 @@ void Renditions::render(renderer::ImageRenderTarget& target, const geom::Affinit
     const int n = int(root.numChildren());
     int i = 0;
     for (const graphics::Graphic& child : root) {
-        if (predicate(child) && !drawFromView(target, i, transform)) {
+        // A layer without graphics draws nothing; on a textured target drawing it would still read the whole
+        // picture back and send it up again.
+        const auto* layer = dynamic_cast<const graphics::Group*>(&child);
+        const bool empty = layer && layer->numChildren() == 0;
+        if (predicate(child) && !drawFromView(target, i, transform) && !empty) {
             target.drawContent(artwork_.configuration().layerType(i, n), GraphicContent(child), transform, transform);
         }
         ++i;

@@ -167,6 +167,19 @@ TEST_F(RealTargets, ThePageIsDrawnLayerByLayer)
     EXPECT_EQ(vectorPage->format(), cg::PixelFormat::RGBA8Premultiplied);
 }
 
+TEST_F(RealTargets, AStrokeOnAVectorLayerAloneIsDrawn)
+{
+    // Empty layers are passed over; one that holds a stroke, the drawing layer empty, still shows it.
+    Artwork artwork{ZintelConfiguration()};
+    addStroke(static_cast<graphics::Group&>(artwork.layers().childAt(2)));
+    const ZintelConfiguration::FullRendition full;
+    Renditions plain(artwork, nullptr);
+    auto page = plain.getImage(geom::Affinity<float>{2, 0, 0, 2, 0, 0}, 10, 10, 2, "", full);
+    ASSERT_TRUE(page);
+    EXPECT_GT(census(*page).covered, 0);
+    EXPECT_EQ(census(*page).red, 0);
+}
+
 TEST(Renditions, TheApplicationTakesOnlyTheDrawingLayerFromTheView)
 {
     struct Sequence : renderer::RenderGroup::Sequence::Impl {
