@@ -374,42 +374,69 @@ void Object::removeObserver(const void* observer)
     }
 }
 
+namespace {
+
+// Tells one observation of the hop it matched, unless either has gone. Out of line, with the re-binding, so that the
+// notice's own path stays small.
+template <class HopType, class ObservationType>
+[[gnu::noinline]] void objectTellRebinding(const HopType& hop, ObservationType& observation)
+{
+    if (!hop.alive || !observation.alive) {
+        return;
+    }
+    observation.rebindAfter(hop.index);
+    if (!observation.alive) {
+        return;
+    }
+    observation.callback(observation.keyPath, *observation.root);
+}
+
+} // namespace
+
+void Object::noticeCopiedHops(std::string_view key)
+{
+    // Nested deeper than the slots, or at thread exit: the hops copied under the lock.
+    std::vector<std::shared_ptr<Hop>> hops;
+    {
+        std::lock_guard lock(kvoMutex_);
+        hops = hops_;
+    }
+    for (const auto& hop : hops) {
+        if (hop->key != key) {
+            continue;
+        }
+        if (hop->index + 1 < hop->owner->keys.size()) {
+            objectTellRebinding(*hop, *hop->owner);
+        } else if (hop->alive && hop->owner->alive) {
+            hop->owner->callback(hop->owner->keyPath, *hop->owner->root);
+        }
+    }
+}
+
+void Object::freeUnreadHopLists()
+{
+    using List = ObjectHopList<Hop, Observation>;
+    std::vector<std::unique_ptr<List>> unread;
+    {
+        std::lock_guard lock(kvoMutex_);
+        unread = List::of(hopCount_.load(std::memory_order_relaxed))->takeUnreadRetired();
+    }
+    // Freed without the lock: the last hold on an observation may end here, and with it what its callback holds.
+}
+
 void Object::noticeHops(std::string_view key, std::uint64_t match, std::size_t seenWord)
 {
     static_assert(kEmptyHopList == kObjectEmptyTag);
     std::uint64_t word = seenWord;
     using List = ObjectHopList<Hop, Observation>;
     const std::size_t size = key.size();
-    // Tells one observation of the hop it matched; false when it is gone.
-    const auto tell = [](const Hop& hop, Observation& observation, bool rebinds) {
-        if (!hop.alive || !observation.alive) {
-            return;
-        }
-        if (rebinds) {
-            observation.rebindAfter(hop.index);
-            if (!observation.alive) {
-                return;
-            }
-        }
-        observation.callback(observation.keyPath, *observation.root);
-    };
 
     ObjectHazardRecord* record = tObjectHazardRecord;
     if (!record) {
         record = objectHazardRecordForThread();
     }
-    if (!record || record->depth == kObjectHazardSlots) {
-        // Nested deeper than the slots, or at thread exit: the hops copied under the lock.
-        std::vector<std::shared_ptr<Hop>> hops;
-        {
-            std::lock_guard lock(kvoMutex_);
-            hops = hops_;
-        }
-        for (const auto& hop : hops) {
-            if (hop->key == key) {
-                tell(*hop, *hop->owner, hop->index + 1 < hop->owner->keys.size());
-            }
-        }
+    if (!record || record->depth == kObjectHazardSlots) [[unlikely]] {
+        noticeCopiedHops(key);
         return;
     }
 
@@ -437,13 +464,8 @@ void Object::noticeHops(std::string_view key, std::uint64_t match, std::size_t s
         {
             slot.store(0, std::memory_order_release);
             --record.depth;
-            if (object.hopCount_.load(std::memory_order_acquire) == word) {
-                return;
-            }
-            std::vector<std::unique_ptr<List>> unread;
-            {
-                std::lock_guard lock(object.kvoMutex_);
-                unread = List::of(object.hopCount_.load(std::memory_order_relaxed))->takeUnreadRetired();
+            if (object.hopCount_.load(std::memory_order_acquire) != word) [[unlikely]] {
+                object.freeUnreadHopLists();
             }
         }
     } release{*this, *record, slot, word};
@@ -452,9 +474,14 @@ void Object::noticeHops(std::string_view key, std::uint64_t match, std::size_t s
     }
 
     for (const List::Entry& entry : *List::of(word)) {
-        if (entry.match == match && entry.size == size &&
-            (size <= 8 || std::memcmp(entry.hop->key.data(), key.data(), size) == 0)) {
-            tell(*entry.hop, *entry.observation, entry.rebinds);
+        if (entry.match != match || entry.size != size ||
+            (size > 8 && std::memcmp(entry.hop->key.data(), key.data(), size) != 0)) {
+            continue;
+        }
+        if (entry.rebinds) [[unlikely]] {
+            objectTellRebinding(*entry.hop, *entry.observation);
+        } else if (entry.hop->alive && entry.observation->alive) {
+            entry.observation->callback(entry.observation->keyPath, *entry.observation->root);
         }
     }
 }

@@ -104,6 +104,10 @@ private:
     // Tells the observers of `key`, whose match word is `match`, among the hops listed at `word`, the address of a
     // list with hops.
     void noticeHops(std::string_view key, std::uint64_t match, std::size_t word);
+    // The notice's rare paths, out of line: with the hops copied under the lock, and freeing the lists an observer
+    // replaced while the notice read them.
+    void noticeCopiedHops(std::string_view key);
+    void freeUnreadHopLists();
     void attachHop(const std::shared_ptr<Hop>& hop);
     void detachHop(const std::shared_ptr<Hop>& hop);
 
