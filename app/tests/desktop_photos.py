@@ -64,6 +64,46 @@ def coloured(rows, box=(0, 100, 1024, 768), step=4):
     return browser.where(rows, box, lambda p: max(p) - min(p) > 40, step)
 
 
+def chosen_pill(pixel):
+    """The dark grey of the pill behind the chosen source's name."""
+    return all(abs(a - b) <= 8 for a, b in zip(pixel, (63, 76, 86)))
+
+
+def project_source_chosen(rows, x):
+    """The strip's dark pill under the source at `x` in its place over an application's projects: their cards, or
+    the empty cloud's folder with one line of text under it (the photos put their strip lower, over albums)."""
+    if not all(chosen_pill(drawing.Screen.pixel(rows, px, py)) for py in (118, 143) for px in range(x - 20, x + 21, 4)):
+        return False
+    folder, line = browser.ink(rows, (470, 350, 555, 415)), browser.ink(rows, (250, 462, 780, 498))
+    elsewhere = browser.ink(rows, (0, 160, 1024, 340), 4) + browser.ink(rows, (0, 520, 1024, 768), 4)
+    empty = len(folder) > 200 and len(line) > 300 and not elsewhere
+    return empty or len(project_cards(rows)) > 0
+
+
+def project_cards(rows):
+    """The first row's project cards of an application's source: a light frame down from the strip, a picture
+    on top and a name with its count of drawings under it (their ink)."""
+    cards = []
+    for left in range(30, 1024 - 230):
+        frame = [drawing.Screen.pixel(rows, left, y) for y in range(180, 440, 10)]
+        if all(180 <= min(p) and max(p) <= 235 for p in frame) and \
+                browser.ink(rows, (left + 8, 405, left + 200, 445), 2):
+            cards.append(left)
+    return cards
+
+
+def scrolled(screen, asked):
+    """Until the wheel's scroll has asked for the next page or come to rest short of it (the next notches then)."""
+    looks = []
+
+    def done():
+        if asked():
+            return True
+        looks[:] = looks[-1:] + [screen.shot()]
+        return len(looks) == 2 and looks[0] == looks[1]
+    drawing.desktop_window.poll(done, 20, every=0.3)
+
+
 def wheel(screen, at, clicks, button="5"):
     screen.xdotool("mousemove", str(at[0]), str(at[1]), "click", "--repeat", str(clicks), "--delay", "40", button)
 
@@ -106,7 +146,10 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
 
         # The source strip under the bar: its names in the text grey, one group each. The photo source is the one
         # whose click lists the catalog.
-        strip = sorted({x for x, _ in browser.ink(files, (0, 110, 1024, 152))})
+        # The chosen source's dark pill is no name of a source to choose: its edges would join the next name's group.
+        pill = [x for x in range(1024) if chosen_pill(drawing.Screen.pixel(files, x, 120))]
+        strip = sorted({x for x, _ in browser.ink(files, (0, 110, 1024, 152))
+                        if not pill or not pill[0] - 8 <= x <= pill[-1] + 8})
         groups, start = [], strip[0]
         for a, b in zip(strip, strip[1:] + [10_000]):
             if b - a > 24:
@@ -115,7 +158,10 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
         print("the source strip's groups at", groups)
         for x in groups:
             images.click(screen, (x, 131))
-            if drawing.desktop_window.poll(lambda: photos.sent("/v1.0/catalogs?"), 8):
+            # A project source, chosen, says at once that it is not the photos: its pill and its empty cloud.
+            if drawing.desktop_window.poll(lambda: photos.sent("/v1.0/catalogs?") or
+                                           project_source_chosen(screen.shot(), x), 8) and \
+                    photos.sent("/v1.0/catalogs?"):
                 break
         screen.shot("photos_source_chosen")
         if not photos.sent("/v1.0/catalogs?"):
@@ -133,7 +179,7 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
         while not photos.sent("name_after="):
             check(time.monotonic() < deadline, "the wheel loaded no second page of albums" + session.ending())
             wheel(screen, (512, 500), 10)
-            drawing.desktop_window.poll(lambda: photos.sent("name_after="), 2)
+            scrolled(screen, lambda: photos.sent("name_after="))
         screen.stable(time.monotonic() + 60, lambda r: len(covers(r)) > 200, step="the second page of albums")
         screen.shot("photos_albums_second_page")
         print("album pages after the wheel:", photos.sent("/albums?"))
@@ -167,7 +213,7 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
         while not photos.sent("order_after=o099"):
             check(time.monotonic() < deadline, "the wheel loaded no second page of photos" + session.ending())
             wheel(screen, (512, 500), 15)
-            drawing.desktop_window.poll(lambda: photos.sent("order_after=o099"), 2)
+            scrolled(screen, lambda: photos.sent("order_after=o099"))
         lower = screen.stable(time.monotonic() + 60, lambda r: len(coloured(r)) > 2000, step="the second page")
         screen.shot("photos_waterfall_second_page")
         print("photo pages:", photos.sent(f"/albums/{EVERYTHING}/assets?"))
