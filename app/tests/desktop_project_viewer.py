@@ -34,6 +34,7 @@ HINT_GREY = (154, 159, 166)
 FOOTER_GREY = (218, 218, 218)
 SHEET_BLUE = (0, 122, 255)
 THREAD = 3
+THREAD_COMMENTS = 60
 WEB_ADDRESS = "https://net.example/gallery/3"
 
 
@@ -216,8 +217,9 @@ def sheet_rows(rows, before=()):
     return [y for y in middles if all(abs(y - b) > 10 for b in before)]
 
 
-def footer_info_and_share(screen, gallery, browser_log, workdir):
-    """Cover 3 to its footer, the count once the thread is in, the info popover and the share sheet's Open."""
+def footer_info_and_share(screen, gallery, browser_log, workdir, asked):
+    """Cover 3 to its footer, the count once the thread is in, the info popover and the share sheet's Open.
+    `asked(path)` is how many requests the server had for the path."""
     centre = cover_centre(gallery, THREAD)
     check(centre is not None, f"project {THREAD}'s cover is not on the gallery card")
     screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
@@ -229,9 +231,14 @@ def footer_info_and_share(screen, gallery, browser_log, workdir):
         rows = wheel(screen, 3)
     check(footer_band(rows) is not None, "the wheel brought no footer under the modules")
     screen.shot("project_viewer_footer_first_page")
-    # The whole thread in, then back up to the footer.
+    # The whole thread in: the wheel down until the list has asked past its last full page (the thread's 60
+    # comments come 12 to a page, and the short sixth page ends it), then back up to the footer.
+    pages = THREAD_COMMENTS // 12 + 1
     for _ in range(40):
+        if asked(f"/v2/projects/{THREAD}/comments") >= pages:
+            break
         rows = wheel(screen, 10)
+    check(asked(f"/v2/projects/{THREAD}/comments") >= pages, f"the wheel did not bring the thread's {pages} pages")
     for _ in range(60):
         rows = wheel(screen, 10, up=True)
         band = footer_band(rows)
@@ -242,7 +249,7 @@ def footer_info_and_share(screen, gallery, browser_log, workdir):
                                      step="the wheel bringing the footer back"), "project_viewer_footer")
     band = footer_band(rows)
     read = count_reads(rows, band[1], workdir, (0, 12, 24, 36, 48, 60))
-    check(read == 60, f"the comment band reads Comments ({read}), not Comments (60)")
+    check(read == THREAD_COMMENTS, f"the comment band reads Comments ({read}), not Comments ({THREAD_COMMENTS})")
 
     left, right = dark_span(rows, band)
     middle = (band[0] + band[1]) // 2
@@ -294,6 +301,11 @@ def scenario(executable, server_executable, display, png_dir, home):
     check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
     port = int(line[1])
     log = ""
+
+    def asked(path):
+        server.stdin.write(f"count {path}\n")
+        server.stdin.flush()
+        return int(server.stdout.readline())
     try:
         os.environ["PELLOC_CONFIGURATION"] = projects.settings_pointing_at(port, home)
         screen = drawing.Screen(display, png_dir)
@@ -327,7 +339,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             close_viewer(screen)
             gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            footer_info_and_share(screen, gallery, browser_log, home)
+            footer_info_and_share(screen, gallery, browser_log, home, asked)
             session.terminate()
         finally:
             session.close()

@@ -157,6 +157,11 @@ def scenario(executable, server_executable, display, png_dir, home):
                 close_bubble()
             gallery = modules.to_gallery(screen)
 
+            def asked(path):
+                portfolio.stdin.write(f"count {path}\n")
+                portfolio.stdin.flush()
+                return int(portfolio.stdout.readline())
+
             # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
             centre = viewer.cover_centre(gallery, THREAD)
             check(centre is not None, f"project {THREAD}'s cover is not on the gallery card")
@@ -164,9 +169,14 @@ def scenario(executable, server_executable, display, png_dir, home):
             drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "a click on the cover raised no viewer")
             screen.stable(time.monotonic() + 30, viewer.viewer_up)
             screen.shot("viewer_comments_top")
+            # Until the list has asked past its last full page (60 comments, 12 to a page: the short sixth ends the
+            # thread) and shows the bar at the end.
+            rows = screen.shot()
             for step in range(40):
+                if asked(f"/v2/projects/{THREAD}/comments") >= 60 // 12 + 1 and field_run(rows) is not None:
+                    break
                 modules.wheel_down(screen, 10)
-                screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
+                rows = screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
                 if step == 3:
                     screen.shot("viewer_comments_thread")
             # The field is read from the column at rest with it: the wheel's last scroll may still be running.
@@ -220,10 +230,6 @@ def scenario(executable, server_executable, display, png_dir, home):
             x, y = delete_button(rows, row)
             screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "40", "400")
 
-            def asked(path):
-                portfolio.stdin.write(f"count {path}\n")
-                portfolio.stdin.flush()
-                return int(portfolio.stdout.readline())
             drawing.wait_for(lambda: asked(f"/v2/projects/{THREAD}/comments/{POSTED_ID}") >= 1, 30,
                              "a click on Delete sent nothing" + session.ending())
             rows = screen.stable(time.monotonic() + 30, lambda r: delete_button(r, row) is None, step="the deleted row")
