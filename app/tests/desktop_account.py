@@ -313,6 +313,7 @@ def open_first_page(screen, session, home, log, name):
     drawing.open_first_page(screen, session, name, time.monotonic() + 60)
     if not session.tutorials_seen and drawing.close_tutorials(screen, screen.shot, name):
         drawing.dismiss_tooltips(screen, screen.shot, name)
+        session.tutorials_seen = True
     return drawing.settled_page(screen, name, time.monotonic() + 60)
 
 

@@ -501,11 +501,17 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
         # makes the project, whose page list a busy program may show only a while later: a second click then would
         # make a second project. The window takes clicks only once the launch has made it interactive: until then,
         # try again.
+        # The home at rest: while it slides in (after the tour, say) it takes no clicks, and a lost click on the bare
+        # home would be waited out below.
+        at_rest(shot, lambda rows: rows, 5)
         veiled = is_veiled_home(shot(), left, top)
         screen.xdotool("mousemove", str(left + ADD_PROJECT[0]), str(top + ADD_PROJECT[1]), "click", "1",
                        "mousemove", str(left + 1000), str(top + 20))
         if veiled:
-            poll(lambda: is_page_list(shot(), left, top), 3)
+            # That click makes nothing: once the veil has gone and the home is at rest, the next turn's click can.
+            poll(lambda: (lambda rows: is_page_list(rows, left, top) or not is_veiled_home(rows, left, top))(shot()),
+                 20)
+            at_rest(shot, lambda rows: rows, 5)
         else:
             # The tooltip's veil coming over the home ends the wait too: a page list under it cannot show, and the
             # next turn's click on the veil is what puts it away.
@@ -627,6 +633,8 @@ def enter_first_page(screen, session, name):
     open_first_page(screen, session, name, deadline)
     if not session.tutorials_seen and close_tutorials(screen, screen.shot, name):
         dismiss_tooltips(screen, screen.shot, name)
+        # Seen once, they come no more in this run (settled_page still closes any that did).
+        session.tutorials_seen = True
     return settled_page(screen, name, deadline)
 
 

@@ -104,7 +104,13 @@ def wheel_down(screen, notches):
 
 def to_gallery(screen):
     """Flicks the cards on until the gallery card's covers show (a signed-in home has more cards before it)."""
-    for _ in range(12):
+    for flicks in range(12):
+        # Before the first flick the list rests on the project's card, where no cover can come: a look that finds it
+        # at rest is enough. After a flick the covers get their time to come in.
+        if flicks == 0 and drawing.at_rest(screen.shot, lambda rows: (rows, projects.covers_shown(rows)), 3) and \
+                not projects.covers_shown(screen.shot()):
+            projects.flick(screen, (600, 450), -300)
+            continue
         if drawing.poll(lambda: projects.covers_shown(screen.shot()), 3):
             break
         projects.flick(screen, (600, 450), -300)

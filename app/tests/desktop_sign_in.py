@@ -71,13 +71,23 @@ def sign_out(screen, session, service):
     and Yes signs out once the first project's backup is stored: the identity service hears the revocation
     without the cookie its token answer set, and the tour comes back."""
     for _ in range(10):  # the first click may only put away the add-a-project tooltip
+        # The home at rest: while it slides in it takes no clicks.
+        drawing.at_rest(screen.shot, lambda rows: rows, 5)
+        veiled = drawing.is_veiled_home(screen.shot()) or drawing.bubble_shown(screen.shot())
         screen.xdotool("mousemove", str(SETTINGS[0]), str(SETTINGS[1]), "click", "1", "mousemove", "1000", "760")
-        if drawing.poll(lambda: sign_out_row_shown(screen.shot()), 3):
+        # A click that put the veil away opens nothing: the next one goes once the home is bare and at rest.
+        def opened_or_unveiled():
+            rows = screen.shot()
+            return sign_out_row_shown(rows) or veiled and not drawing.is_veiled_home(rows) and \
+                not drawing.bubble_shown(rows)
+        if drawing.poll(opened_or_unveiled, 3) and sign_out_row_shown(screen.shot()):
             break
     # The backup row's spinner may turn: the panel is taken as soon as it shows.
     drawing.wait_for(lambda: sign_out_row_shown(screen.shot()), 30, "the settings showed no Sign Out")
     screen.shot("signin_settings")
     for _ in range(5):
+        # The account menu at rest about its row: while it slides in it takes no clicks.
+        drawing.at_rest(screen.shot, lambda rows: rows[SIGN_OUT[1] - 30:SIGN_OUT[1] + 30], 5)
         screen.xdotool("mousemove", str(SIGN_OUT[0]), str(SIGN_OUT[1]), "click", "1", "mousemove", "1000", "760")
         if drawing.poll(lambda: alert_shown(screen.shot()), 3):
             break

@@ -41,6 +41,7 @@ def check_library_tab_disabled(screen, session, name):
     """The colour button opens the panel; its "My Library" tab's title is drawn disabled, far lighter than the
     Explore tab's beside it. A tap away closes it (and the eyedropper's one-time tip after it)."""
     deadline = time.monotonic() + 30
+    page = screen.shot()
     for _ in range(5):
         screen.xdotool("mousemove", str(COLOR_BUTTON[0]), str(COLOR_BUTTON[1]), "click", "1",
                        "mousemove", "1000", "740")
@@ -55,7 +56,9 @@ def check_library_tab_disabled(screen, session, name):
         before = screen.shot()
         screen.xdotool("mousemove", str(AWAY[0]), str(AWAY[1]), "click", "1", "mousemove", "1000", "740")
         drawing.poll(lambda: screen.shot() != before, 5)
-        screen.stable(deadline, lambda r: not panel_shown(r))
+        # The page as it was before the panel: no tip came after it (it comes once), so nothing is left to close.
+        if screen.stable(deadline, lambda r: not panel_shown(r)) == page:
+            break
 
 
 def settled_launch(screen, session):
@@ -98,6 +101,8 @@ def scenario(executable, display, png_dir, home):
         check_library_tab_disabled(screen, session, "second")
         drawing.close_page(screen, session, "second")
         for _ in range(10):
+            # The home at rest: while it slides in it takes no clicks.
+            drawing.at_rest(screen.shot, lambda rows: rows, 5)
             screen.xdotool("mousemove", str(sign_in.SETTINGS[0]), str(sign_in.SETTINGS[1]), "click", "1",
                            "mousemove", "1000", "760")
             if drawing.poll(lambda: settings_shown(screen.shot()), 3):
