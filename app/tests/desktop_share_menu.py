@@ -304,8 +304,11 @@ def scenario(executable, storage_executable, display, png_dir, home):
             close_editor(screen, "share_menu_handed_over")
             shown, top = open_menu(screen, "publish_again")
             click(screen, drawing.MENU_X, top + MENU_ROW // 2)
-            # A card would have come within seconds.
-            check(not drawing.poll(lambda: dimmed(screen.shot()), 5), "the coaching card came a second time")
+            # The card comes before the editor, which waited for its Continue: the editor at rest with no card over
+            # it, or a card, is what this second hand-over does.
+            handed = screen.stable(time.monotonic() + 30, lambda r: dimmed(r) or editor_shown(r),
+                                   step="publish_again: the editor or a card")
+            check(not dimmed(handed), "the coaching card came a second time")
             close_editor(screen, "share_menu_no_second_card")
             push_to_desktop(screen, session, storage)
             copy_to_cloud(screen, session, storage, home)
