@@ -383,10 +383,13 @@ def scenario(executable, market_program, display, png_dir, home):
                                step="the first-use dialog with its library")
         screen.shot("market_first_use")
         images.click(screen, CONTINUE)
-        drawing.wait_for(lambda: market.requests("/addtolibrary/" + library.LIBRARY), 60,
-                         "Continue sent no add to the library" + session.ending())
-        copies = [t for t in market.requests("/copy") if "/status" not in t]
+        # The copy and the add go out together, on connections of their own: either may reach the server first.
+        sent_copies = lambda: [t for t in market.requests("/copy") if "/status" not in t]  # noqa: E731
+        drawing.wait_for(lambda: market.requests("/addtolibrary/" + library.LIBRARY) and sent_copies(), 60,
+                         "Continue sent no copy and add to the library" + session.ending())
+        copies = sent_copies()
         check(len(copies) == 1, f"the copies sent: {copies}")
+        print("the server heard first:", [t for t in market.requests() if "/copy" in t or "/addtolibrary/" in t][0])
         asset = copies[0].split("/assets/", 1)[1].split("/", 1)[0]
         print("saved", asset, "into", library.LIBRARY)
 
