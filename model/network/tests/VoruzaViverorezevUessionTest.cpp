@@ -332,17 +332,29 @@ TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAn
     const auto settle = [&](std::size_t expected) {
         EXPECT_TRUE(loop.runUntil([&] { return hits() >= expected; }, 60s)) << expected;
     };
+    // Waits for a refresh's answer to be handled, so the next refresh is not taken for this one still out. Each
+    // answer changes the clouds, whose update is told once the refresh has ended. That happens on the service's
+    // worker, which wakes no main loop: the wait is here, off the loop (the answer needs none of its turns). The
+    // bound is for liveness only.
+    const auto handled = [&](int updates) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (cloudsUpdated < updates && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_EQ(cloudsUpdated, updates);
+    };
     loop.runUntilIdle(ns::RunLoopMode::Default);
     EXPECT_TRUE(s->hasRefreshTimer());
     settle(1);
     EXPECT_EQ(hits(), 1u) << "fired as soon as it was made";
+    handled(1);
+    serve(200, kNewEtag);
     loop.runFor(43199s, ns::RunLoopMode::Default);
     EXPECT_EQ(hits(), 1u);
     loop.runFor(1s, ns::RunLoopMode::Default);
     settle(2);
     EXPECT_EQ(hits(), 2u);
-    // Its answer handled, so the return of the network below is not taken for this refresh still out.
-    EXPECT_TRUE(loop.runUntil([&] { return s->service()->session()->activeTaskCount() == 0; }, 60s));
+    handled(2);
+    serve(200, kTwoClouds);
     offline();
     loop.runFor(43200s, ns::RunLoopMode::Default);
     EXPECT_EQ(hits(), 2u) << "offline: no refresh";
@@ -352,6 +364,7 @@ TEST_F(ProfileTest, TheRefreshTimerFiresAtOnceAndEveryTwelveHoursWhileSignedInAn
     s->networkOnlineNotificationHandler();
     settle(3);
     EXPECT_EQ(hits(), 3u);
+    handled(3);
 }
 
 TEST_F(ProfileTest, TheCloudManagerKeepsTheDefaultCloudAndForgetsEverythingAtSignOut)
