@@ -38,18 +38,30 @@ using namespace artwork::test;
 
 namespace {
 
+// In one read: the files are megabytes, read three times a kill.
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string bytes(std::size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    return bytes;
 }
 
+// A cheap generator of its own: every writer child makes megabytes of it before its first save.
 std::vector<unsigned char> pattern(std::size_t size, unsigned seed)
 {
     std::vector<unsigned char> bytes(size);
-    std::mt19937 random(seed);
-    for (auto& b : bytes)
-        b = static_cast<unsigned char>(random() % 7 * 37); // compresses a little, not to nothing
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<unsigned char>(state % 7 * 37); // compresses a little, not to nothing
+    }
     return bytes;
 }
 
