@@ -1,5 +1,6 @@
 #include "platform/ca/ColumnWarp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -35,6 +36,16 @@ std::int64_t fixedQuotient(std::int64_t value, std::int64_t w)
 {
     return std::int32_t(std::uint32_t((std::uint64_t(value) << 16) / std::uint64_t(w)));
 }
+
+// floor(value * 65536 / w), for a positive w.
+std::int64_t floorQuotient(std::int64_t value, std::int64_t w)
+{
+    const std::int64_t num = value * kFixedOne;
+    return num / w - (num % w < 0 ? 1 : 0);
+}
+
+// What the row stepping keeps in 32 bits stays below this in size, so that a step and a carry added to it fit.
+constexpr std::int64_t kNarrow = std::int64_t(1) << 30;
 
 // The weight pixman's bilinear filter gives the far pixel: seven bits of the fraction, widened to eight.
 std::uint32_t weightOf(std::int64_t fixed)
@@ -102,6 +113,13 @@ bool warpsByColumns(const FixedHomography& m, int width, int height)
                 if (const std::int64_t v = rowStart(m, i, line) + col * m[i][0];
                     v >= 0 && !fitsFixed(v * kFixedOne / w + kFixedOne))
                     return false;
+        // The source row and its step a row are stepped in 32 bits (the depth fits already, as a fixed value).
+        const std::int64_t rows[] = {floorQuotient(rowStart(m, 1, 0) + col * m[1][0], w),
+                                     floorQuotient(rowStart(m, 1, height - 1) + col * m[1][0], w),
+                                     floorQuotient(m[1][1], w)};
+        for (std::int64_t v : rows)
+            if (v >= kNarrow || v < -kNarrow)
+                return false;
     }
     return true;
 }
@@ -140,43 +158,62 @@ void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32
             dq -= 1, dr += cw;
         dqs[i] = dq, drs[i] = dr;
     }
+    // A block of columns at a time down all the rows, so that the columns' state stays in the nearest cache, in
+    // 32 bits (what `warpsByColumns` makes sure of).
+    constexpr std::size_t kBlock = 64;
+    std::int32_t q[kBlock], dq[kBlock];
+    std::uint32_t r[kBlock], dr[kBlock], wk[kBlock];
     const auto* base = reinterpret_cast<const std::uint8_t*>(source.pixels);
+    const std::size_t sourceStride = source.stride;
     const auto rowOf = [&](int y) {
-        return reinterpret_cast<const std::uint32_t*>(base + std::size_t(y) * source.stride);
+        return reinterpret_cast<const std::uint32_t*>(base + std::size_t(y) * sourceStride);
     };
-    for (int line = 0; line < height; ++line) {
-        auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + line * targetStride);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t q = qs[i];
-            const std::int64_t sy =
-                (q >= 0 ? q : fixedQuotient(y + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), ws[i])) -
-                kFixedHalf;
-            // The next row's, without a branch on the carry, which goes either way.
-            const std::int64_t r = rs[i] + drs[i];
-            const bool carry = r >= ws[i];
-            qs[i] = q + dqs[i] + (carry ? 1 : 0);
-            rs[i] = r - (carry ? ws[i] : 0);
-            const std::uint32_t dy = weightOf(sy);
-            const int y1 = int(sy >> 16), x1 = x1s[i];
-            std::uint32_t tl = 0, tr = 0, bl = 0, br = 0;
-            if (sides[i] == 3 && y1 >= 0 && y1 + 1 < source.height) {
-                const std::uint32_t* top = rowOf(y1) + x1;
-                const std::uint32_t* bottom = rowOf(y1 + 1) + x1;
-                tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
-            } else {
-                const bool left = sides[i] & 1, right = sides[i] & 2;
-                if (y1 >= 0 && y1 < source.height) {
-                    const std::uint32_t* row = rowOf(y1);
-                    tl = left ? row[x1] : 0;
-                    tr = right ? row[x1 + 1] : 0;
+    // The rows whose next row lies in the source too.
+    const unsigned pairedRows = unsigned(std::max(0, source.height - 1));
+    for (std::size_t b0 = 0; b0 < n; b0 += kBlock) {
+        const std::size_t count = std::min(kBlock, n - b0);
+        for (std::size_t k = 0; k < count; ++k) {
+            q[k] = std::int32_t(qs[b0 + k]), dq[k] = std::int32_t(dqs[b0 + k]);
+            r[k] = std::uint32_t(rs[b0 + k]), dr[k] = std::uint32_t(drs[b0 + k]), wk[k] = std::uint32_t(ws[b0 + k]);
+        }
+        auto* out = reinterpret_cast<std::uint8_t*>(target) + b0 * 4;
+        for (int line = 0; line < height; ++line, out += targetStride) {
+            auto* row = reinterpret_cast<std::uint32_t*>(out);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = b0 + k;
+                const std::int32_t qk = q[k];
+                const std::int64_t sy =
+                    (qk >= 0 ? qk
+                             : fixedQuotient(y + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), ws[i])) -
+                    kFixedHalf;
+                // The next row's. The carry goes either way: taken as a mask, not a branch that would be
+                // mispredicted half the time.
+                const std::uint32_t next = r[k] + dr[k];
+                const std::uint32_t carry = 0u - std::uint32_t(next >= wk[k]);
+                q[k] = std::int32_t(std::uint32_t(qk) + std::uint32_t(dq[k]) - carry);
+                r[k] = next - (wk[k] & carry);
+                const std::uint32_t dy = weightOf(sy);
+                const int y1 = int(sy >> 16), x1 = x1s[i];
+                std::uint32_t tl = 0, tr = 0, bl = 0, br = 0;
+                if (sides[i] == 3 && unsigned(y1) < pairedRows) {
+                    const std::uint32_t* top = rowOf(y1) + x1;
+                    const std::uint32_t* bottom = rowOf(y1 + 1) + x1;
+                    tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
+                } else {
+                    const bool left = sides[i] & 1, right = sides[i] & 2;
+                    if (y1 >= 0 && y1 < source.height) {
+                        const std::uint32_t* at = rowOf(y1);
+                        tl = left ? at[x1] : 0;
+                        tr = right ? at[x1 + 1] : 0;
+                    }
+                    if (y1 + 1 >= 0 && y1 + 1 < source.height) {
+                        const std::uint32_t* at = rowOf(y1 + 1);
+                        bl = left ? at[x1] : 0;
+                        br = right ? at[x1 + 1] : 0;
+                    }
                 }
-                if (y1 + 1 >= 0 && y1 + 1 < source.height) {
-                    const std::uint32_t* row = rowOf(y1 + 1);
-                    bl = left ? row[x1] : 0;
-                    br = right ? row[x1 + 1] : 0;
-                }
+                row[k] = blend(tl, tr, bl, br, dxs[i], dy);
             }
-            out[i] = (tl | tr | bl | br) == 0 ? 0 : blend(tl, tr, bl, br, dxs[i], dy);
         }
     }
 }

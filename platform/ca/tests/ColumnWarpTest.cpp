@@ -125,4 +125,9 @@ TEST(ColumnWarpTest, TakesOnlyProjectiveMapsThatKeepColumns)
     const FixedHomography affine{{{65536, 0, 0}, {0, 65536, 0}, {0, 0, 65536}}};
     EXPECT_FALSE(warpsByColumns(affine, 120, 100));
     EXPECT_FALSE(warpsByColumns(turned, 0, 100));
+    // Source rows a pixman quotient still holds, but too far down to be stepped in 32 bits, and nearer ones.
+    const FixedHomography far{{{65536, 0, 0}, {0, 65536, 3 << 29}, {16, 0, 65536}}};
+    EXPECT_FALSE(warpsByColumns(far, 120, 100));
+    const FixedHomography near{{{65536, 0, 0}, {0, 65536, 1 << 29}, {16, 0, 65536}}};
+    EXPECT_TRUE(warpsByColumns(near, 120, 100));
 }
