@@ -182,8 +182,10 @@ bool UserDefaults::synchronizeLocked()
     auto fm = FileManager::defaultManager();
     DictionaryPtr disk = Dictionary::create();
     bool corrupt = false;
+    std::optional<Data> read;
     if (fm->fileExistsAtPath(path_)) {
-        auto v = PropertyListSerialization::propertyListWithContentsOfFile(path_);
+        read = fm->contentsAtPath(path_);
+        auto v = read ? PropertyListSerialization::propertyListWithData(*read) : std::nullopt;
         if (v && v->dictionary())
             disk = v->dictionary();
         else
@@ -201,10 +203,17 @@ bool UserDefaults::synchronizeLocked()
         return true;
     }
     if (!pending_.empty()) {
-        // A folder that cannot be made shows in the write's own failure.
-        (void)fm->createDirectoryAtPath(path::deletingLastComponent(path_), true);
-        if (!PropertyListSerialization::writePropertyList(Value(disk), path_, PropertyListFormat::Binary))
+        auto bytes = PropertyListSerialization::dataWithPropertyList(Value(disk), PropertyListFormat::Binary);
+        if (!bytes)
             return false;
+        // Changes that leave the file byte for byte as it is (a value set again, a key removed that was not there)
+        // are not written again: each write is a synced one.
+        if (corrupt || !read || *read != *bytes) {
+            // A folder that cannot be made shows in the write's own failure.
+            (void)fm->createDirectoryAtPath(path::deletingLastComponent(path_), true);
+            if (!fm->writeData(*bytes, path_, true))
+                return false;
+        }
         pending_.clear();
     }
     values_ = disk;

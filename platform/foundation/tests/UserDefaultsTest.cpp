@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace ns;
 
@@ -168,6 +169,34 @@ TEST_F(UserDefaultsTest, WritesAreAtomicAndFailuresKeepChanges)
     ASSERT_TRUE(FileManager::defaultManager()->removeItemAtPath(dir / "blocker"));
     EXPECT_TRUE(blocked->synchronize());
     EXPECT_EQ(UserDefaults::create(dir / "blocker/b.plist")->integerForKey("k"), 2);
+}
+
+TEST_F(UserDefaultsTest, ChangesThatLeaveTheFileAsItIsDoNotWriteItAgain)
+{
+    // Each write is a new file renamed over the old: its inode tells whether the file was written.
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(file().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    auto d = UserDefaults::create(file());
+    d->setInteger(1, "k");
+    d->setBool(true, "b");
+    ASSERT_TRUE(d->synchronize());
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+
+    d->setInteger(1, "k");
+    d->removeObjectForKey("absent");
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(inode(), written) << "the same values again";
+
+    // A value equal in number but of another type is a change.
+    d->setInteger(1, "b");
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_NE(inode(), written);
+    auto read = UserDefaults::create(file());
+    EXPECT_TRUE(read->objectForKey("b").isInteger());
+    EXPECT_EQ(read->integerForKey("k"), 1);
 }
 
 TEST_F(UserDefaultsTest, RefusesValuesAPropertyListCannotHold)
