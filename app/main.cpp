@@ -139,6 +139,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
                      failure.c_str());
     }
+    // The screen has its scale now: the first screen's largest pictures are read meanwhile.
+    ZintelAppDelegate::prefetchFirstScreenImages();
     // The keychain store and the identity client stand behind the identity seam before the application starts; the
     // store reads the keychain as it opens, by now from a Secret Service found during the window's start.
     VoruzaAuthIdentityManagementClient::install();

@@ -84,10 +84,7 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
     window_->setTintColor(accent);
 
     if (!isTesting_) {
-        // The root's full-screen background and the pages' paper are read on workers while the model and the GPU
-        // start.
-        ui::prefetchImagesNamed({"organizer_background.png", AppDataConstants::backgroundImageName()},
-                                ns::Bundle::mainBundle());
+        prefetchFirstScreenImages();
         const bool deploy = AppDataConstants::buildIsForDeploy();
         if (deploy)
             CrashReporter::startCrashReporter(AppDataConstants::deployCrashReportID(), false, std::nullopt);
@@ -129,6 +126,12 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
     window_->makeKeyAndVisible();
     stylusStateDisplay_ = STYStylusStateVendorHUD::createWithDelegate(StylusDelegate::instance());
     return true;
+}
+
+void ZintelAppDelegate::prefetchFirstScreenImages()
+{
+    ui::prefetchImagesNamed({"organizer_background.png", AppDataConstants::backgroundImageName()},
+                            ns::Bundle::mainBundle());
 }
 
 void ZintelAppDelegate::createActivityView(double delay)
