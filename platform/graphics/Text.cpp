@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,23 +245,31 @@ void registerFonts(const std::string& directory)
 
 bool registerFontFile(const std::string& path)
 {
+    return registerFontFiles({path}).front();
+}
+
+std::vector<bool> registerFontFiles(const std::vector<std::string>& paths)
+{
     std::lock_guard lock(textMutex());
-    // The bundled fonts come first, so the set this file joins is the one the map keeps.
+    // The bundled fonts come first, so the set these files join is the one the map keeps.
     fontMapLocked();
     FontState& state = fontState();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
     FcConfig* config = state.config ? state.config : FcConfigCreate();
-    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    std::vector<bool> added;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        added.push_back(std::filesystem::is_regular_file(path, ec) &&
+                        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())));
+    }
+    if (std::find(added.begin(), added.end(), true) == added.end()) {
         if (!state.config)
             FcConfigDestroy(config);
-        return false;
+        return added;
     }
     state.config = config;
     state.systemFallback = false;
     useConfig(state, config);
-    return true;
+    return added;
 }
 
 std::optional<Font> Font::fontWithName(const std::string& name, double size)

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _PangoFontMap PangoFontMap;
 
@@ -62,6 +63,9 @@ inline double descender(const Font& font); // negative: below the baseline
 void registerFonts(const std::string& directory);
 // Adds one font file to the same set; false when it is missing or no font fontconfig can read.
 [[nodiscard]] bool registerFontFile(const std::string& path);
+// Adds several at once, with one change of the set for all of them (each change waits for Pango to take the new
+// set): whether each was added, in the order given.
+[[nodiscard]] std::vector<bool> registerFontFiles(const std::vector<std::string>& paths);
 // The font map the text of this library uses, for other Pango users of the program. Owned by the library.
 PangoFontMap* sharedFontMap();
 

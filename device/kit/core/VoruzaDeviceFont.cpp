@@ -8,6 +8,8 @@
 
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 struct Registered {
@@ -45,10 +47,28 @@ void VoruzaDeviceFont::loadVoruzaFonts()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const char* name : {kLight, kRegular, kBold})
-            if (!loadCustomFont(name))
-                // The kit's rule: an unregistered face is skipped and its getters yield no font.
+        // The three faces join the font set in one change of it.
+        auto common = VoruzaDeviceBundleManager::voruzaCommonBundle();
+        std::vector<std::string> names, paths;
+        for (const char* name : {kLight, kRegular, kBold}) {
+            if (auto path = common ? common->pathForResource(name, "otf") : std::nullopt) {
+                names.emplace_back(name);
+                paths.push_back(*path);
+            } else {
                 ns::log(ns::LogLevel::Debug, std::string("device kit font not registered: ") + name);
+            }
+        }
+        const std::vector<bool> added = cg::registerFontFiles(paths);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (added[i]) {
+                auto& r = registered();
+                std::lock_guard lock(r.mutex);
+                r.names.insert(names[i]);
+            } else {
+                // The kit's rule: an unregistered face is skipped and its getters yield no font.
+                ns::log(ns::LogLevel::Debug, "device kit font not registered: " + names[i]);
+            }
+        }
     });
 }
 

@@ -141,6 +141,16 @@ TEST_F(Text, DrawsUprightInEitherOrigin)
     EXPECT_LE(inkOf(ctx->makeImage()).bottom, 10);
 }
 
+TEST_F(Text, SeveralFontFilesJoinTheSetAtOnceAndEachSaysWhetherItWasAdded)
+{
+    const double before = measureText("Pelloc", TextStyle{Font::systemFont(20)}).width;
+    EXPECT_EQ(registerFontFiles({kFonts + "/DejaVuSans-Bold.ttf", "/nonexistent/face.otf", kFonts + "/FontNames.txt"}),
+              (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(registerFontFiles({"/nonexistent/face.otf"}), std::vector<bool>{false});
+    EXPECT_TRUE(registerFontFiles({}).empty());
+    EXPECT_EQ(measureText("Pelloc", TextStyle{Font::systemFont(20)}).width, before) << "the set still measures";
+}
+
 TEST(TextFonts, AFolderWithoutFontsIsAnError)
 {
     EXPECT_THROW(registerFonts("/nonexistent/fonts"), std::runtime_error);

@@ -1,5 +1,6 @@
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
+#include "platform/foundation/testing/FreshProcess.h"
 #include "device/kit/core/VoruzaDevicePlatform.h"
 #include "device/kit/core/VoruzaDeviceString.h"
 #include "platform/ca/Compositor.h"
@@ -102,6 +103,20 @@ TEST_F(KitResources, EachFaceOfTheCommonBundleRegistersAndItsNameThenGivesAFont)
     auto two = VoruzaDeviceString::sizeUsingFont(std::string("PenPen"), light);
     EXPECT_GT(one.width, 0);
     EXPECT_NEAR(two.width, 2 * one.width, 1.0);
+}
+
+TEST_F(KitResources, TheKitRegistersItsThreeFacesByItself)
+{
+    // Once a process: the faces must not have been registered before.
+    ns::testing::inFreshProcess([] {
+        VoruzaDeviceFont::loadVoruzaFonts();
+        for (const char* name : {VoruzaDeviceFont::kLight, VoruzaDeviceFont::kRegular, VoruzaDeviceFont::kBold})
+            EXPECT_TRUE(VoruzaDeviceFont::isLoaded(name)) << name;
+        auto light = VoruzaDeviceFont::standardFontLarge();
+        auto bold = VoruzaDeviceFont::boldFontLarge();
+        ASSERT_TRUE(light && bold);
+        EXPECT_GT(bold->weight, light->weight);
+    });
 }
 
 TEST_F(KitResources, ALabelSetWithAKitFontIsSizedToShowItsTextWhole)
