@@ -8,6 +8,6 @@ pelloc_warnings(bench_page_save)
 
 # The rendition's PNG encode beside libpng's own encoder on the same rows.
 add_executable(bench_png_encode ${CMAKE_CURRENT_SOURCE_DIR}/png_encode.cpp)
-target_link_libraries(bench_png_encode PRIVATE platform_graphics benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(bench_png_encode PRIVATE platform_graphics platform_graphics_testing benchmark::benchmark benchmark::benchmark_main)
 pelloc_link_pkgs(bench_png_encode PRIVATE libpng)
 pelloc_warnings(bench_png_encode)

@@ -4,6 +4,7 @@
 // two are interleaved and their medians compared ("x_libpng").
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -38,28 +39,6 @@ cg::Image rendition(int strokes)
     return cg::BitmapContext::takeImage(std::move(context));
 }
 
-std::vector<std::uint8_t> libpngEncode(const std::vector<std::uint8_t>& straight, int width, int height)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<std::uint8_t> out;
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, straight.data() + std::size_t(y) * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -77,7 +56,8 @@ void BM_EncodeRenditionPair(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         const std::vector<std::uint8_t> a = cg::encodeImage(image, cg::ImageType::PNG);
         const auto t1 = std::chrono::steady_clock::now();
-        const std::vector<std::uint8_t> b = libpngEncode(straight, image.width(), image.height());
+        const std::vector<std::uint8_t> b =
+            cg::testing::libpngEncode(image.width(), image.height(), PNG_COLOR_TYPE_RGB_ALPHA, 4, straight.data());
         const auto t2 = std::chrono::steady_clock::now();
         if (a != b) {
             state.SkipWithError("the encodings differ");

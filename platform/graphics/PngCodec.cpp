@@ -304,18 +304,10 @@ public:
         if (band >= ready_) {
             std::unique_lock lock(mutex_);
             while (!done_[std::size_t(band)]) {
-                if (next_ < count_) {
-                    const int mine = next_++;
-                    ++running_;
-                    lock.unlock();
-                    make(mine, scratch_);
-                    lock.lock();
-                    done_[std::size_t(mine)] = true;
-                    --running_;
-                    changed_.notify_all();
-                } else {
+                if (next_ < count_)
+                    makeNext(lock, scratch_);
+                else
                     changed_.wait(lock);
-                }
             }
             ready_ = band + 1;
         }
@@ -334,16 +326,21 @@ private:
     {
         std::vector<std::uint8_t> scratch(straighten_ ? rowBytes_ : 0);
         std::unique_lock lock(mutex_);
-        while (next_ < count_) {
-            const int mine = next_++;
-            ++running_;
-            lock.unlock();
-            make(mine, scratch);
-            lock.lock();
-            done_[std::size_t(mine)] = true;
-            --running_;
-            changed_.notify_all();
-        }
+        while (next_ < count_)
+            makeNext(lock, scratch);
+    }
+
+    // Takes the next band and makes it with the mutex let go meanwhile; `lock` holds the mutex.
+    void makeNext(std::unique_lock<std::mutex>& lock, std::vector<std::uint8_t>& scratch)
+    {
+        const int mine = next_++;
+        ++running_;
+        lock.unlock();
+        make(mine, scratch);
+        lock.lock();
+        done_[std::size_t(mine)] = true;
+        --running_;
+        changed_.notify_all();
     }
 
     // Straightens the band's rows and chooses their filters; the row above the band is straightened again here

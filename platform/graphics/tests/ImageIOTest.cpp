@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageIO.h"
 
 #include "TestSupport.h"
+#include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -143,30 +144,6 @@ Image testPattern(int w, int h, PixelFormat format)
             p[2] = std::uint8_t((x + y) * 11 % 256 * a / 255), p[3] = std::uint8_t(a);
         }
     return image.converted(format);
-}
-
-// libpng's own encoder with its defaults (adaptive filters, default compression) on packed rows.
-std::vector<std::uint8_t> libpngEncodeRows(int w, int h, int colorType, int channels,
-                                           const std::vector<std::uint8_t>& packed)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<std::uint8_t> out;
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, packed.data() + std::size_t(y) * w * channels);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 // The filter type byte of each row of a PNG, read from its inflated image data.
@@ -335,7 +312,7 @@ TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
         const int channels = alpha ? 4 : gray ? 1 : 3;
         const PngPeerImage peer = libpngRead(ours, alpha ? PNG_FORMAT_RGBA : gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB);
         const int colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
-        EXPECT_TRUE(ours == libpngEncodeRows(c.w, c.h, colorType, channels, peer.pixels));
+        EXPECT_TRUE(ours == cg::testing::libpngEncode(c.w, c.h, colorType, channels, peer.pixels.data()));
         for (int filter : pngRowFilters(ours, std::size_t(c.w) * channels))
             filtersSeen.insert(filter);
     }
