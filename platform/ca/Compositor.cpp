@@ -2,6 +2,7 @@
 
 #include "platform/ca/ColumnWarp.h"
 #include "platform/ca/Layer.h"
+#include "platform/ca/ScaledSampling.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"
 #include "platform/graphics/ImageDrawing.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ca {
 
@@ -854,12 +856,119 @@ bool drawFitted(Layer& layer, cg::BitmapContext& ctx)
     return true;
 }
 
+// A kept picture that the context only scales and moves is sampled bilinearly, as pixman samples it, for the pixels
+// the clip leaves of it (in bands of rows on helper threads), and the samples composited one to a pixel under the
+// same clip and alpha: the pixels wholly inside its rectangle in one pass on whole pixels, only the edges through
+// the antialiased clip that pixman's filter was otherwise fetched through everywhere. The sample points follow
+// from the picture's place alone, never from the clip, so a part a backing redraws shows what the whole showed
+// (with the filter set on cairo's pattern, where each pixel samples moved with the clip's extents). False when
+// the context turns, flips or blends otherwise, or shows the picture at its own size.
+bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const cg::Image& picture = kept.pixels;
+    if (ctx.yDown() < 0 || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
+        ctx.blendMode() != cg::BlendMode::Normal || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        picture.bytesPerRow() % 4 != 0 || kept.scale <= 0)
+        return false;
+    const int w = picture.width(), h = picture.height();
+    const cg::Rect drawn{kept.area.minX(), kept.area.minY(), w / kept.scale, h / kept.scale};
+    // The picture's rectangle on the device, as cairo maps it.
+    const double left = drawn.minX() * m.xx + m.x0, right = drawn.maxX() * m.xx + m.x0;
+    const double top = drawn.minY() * m.yy + m.y0, bottom = drawn.maxY() * m.yy + m.y0;
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    const double x0 = std::max(std::floor(left), std::floor(cx0)), x1 = std::min(std::ceil(right), std::ceil(cx1));
+    const double y0 = std::max(std::floor(top), std::floor(cy0)), y1 = std::min(std::ceil(bottom), std::ceil(cy1));
+    if (!(x1 > x0 && y1 > y0))
+        return true; // nothing of it shows
+    const double bw = x1 - x0, bh = y1 - y0;
+    if (bw * bh > double(cg::kMaxImagePixels) || std::abs(x0) > 1e7 || std::abs(y0) > 1e7)
+        return false;
+    // Device pixel `d` samples the picture at (d + 1/2 - edge) · pixels a device pixel - 1/2, in 16.16, stepped
+    // from the pixel at the middle of the picture's rectangle, which the clip does not move.
+    const auto axis = [](double edge, double far, int pixels, double from) {
+        const double perPixel = pixels / (far - edge);
+        const double middle = std::floor((edge + far) / 2);
+        const auto step = std::int32_t(std::lround(perPixel * 65536));
+        const std::int64_t atMiddle = std::llround(((middle + 0.5 - edge) * perPixel - 0.5) * 65536);
+        return SampleAxis{atMiddle + std::int64_t(from - middle) * step, step};
+    };
+    const double perPixelX = w / (right - left), perPixelY = h / (bottom - top);
+    if (!(perPixelX > 0 && perPixelY > 0 && perPixelX < 16384 && perPixelY < 16384))
+        return false;
+    const SampleAxis across = axis(left, right, w, x0), down = axis(top, bottom, h, y0);
+    // Shown at its own size, it is copied as it is.
+    if (across.step == 65536 && down.step == 65536)
+        return false;
+    const int sw = int(bw), sh = int(bh);
+    // Kept from frame to frame on the compositing thread (as large as the largest box sampled there): a moving
+    // picture is sampled anew every frame.
+    struct Samples {
+        std::unique_ptr<std::uint32_t[]> pixels;
+        std::size_t capacity = 0;
+    };
+    thread_local Samples samples;
+    const std::size_t count = std::size_t(sw) * std::size_t(sh);
+    if (samples.capacity < count) {
+        // Left unfilled: every pixel is sampled.
+        samples.pixels.reset(new std::uint32_t[count]);
+        samples.capacity = count;
+    }
+    const PixelPlane plane{reinterpret_cast<const std::uint32_t*>(picture.data()), w, h, picture.bytesPerRow()};
+    sampleScaled(plane, across, down, samples.pixels.get(), sw, sh, std::size_t(sw) * 4);
+    cairo_surface_t* sampled = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(samples.pixels.get()), CAIRO_FORMAT_ARGB32, sw, sh, sw * 4);
+    // The pixels wholly inside the picture's rectangle are composited under a clip on whole pixels, which cairo
+    // composites in one pass; those its edges cut, a band at most one pixel wide, under the rectangle itself,
+    // antialiased as drawImage clips it.
+    const double ix0 = std::max(x0, std::ceil(left)), ix1 = std::min(x1, std::floor(right));
+    const double iy0 = std::max(y0, std::ceil(top)), iy1 = std::min(y1, std::floor(bottom));
+    std::vector<cg::Rect> parts;
+    if (ix1 > ix0 && iy1 > iy0) {
+        parts = {{x0, y0, bw, iy0 - y0},
+                 {x0, iy1, bw, y1 - iy1},
+                 {x0, iy0, ix0 - x0, iy1 - iy0},
+                 {ix1, iy0, x1 - ix1, iy1 - iy0}};
+    } else {
+        parts = {{x0, y0, bw, bh}};
+    }
+    const auto composite = [&](const cg::Rect& box, bool edge) {
+        if (box.width() <= 0 || box.height() <= 0)
+            return;
+        ctx.saveGState();
+        if (edge)
+            ctx.clipToRect(drawn);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, sampled, x0, y0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_paint_with_alpha(cr, ctx.alpha());
+        ctx.restoreGState();
+    };
+    if (ix1 > ix0 && iy1 > iy0)
+        composite({ix0, iy0, ix1 - ix0, iy1 - iy0}, false);
+    for (const cg::Rect& part : parts)
+        composite(part, true);
+    cairo_surface_finish(sampled);
+    cairo_surface_destroy(sampled);
+    return true;
+}
+
 void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
 {
     if (drawFitted(layer, ctx))
         return;
     const Layer::RasterPixels* kept = rasterPicture(layer);
-    if (!kept)
+    if (!kept || drawResampled(*kept, ctx))
         return;
     const double w = kept->pixels.width(), h = kept->pixels.height();
     ctx.saveGState();

@@ -469,6 +469,63 @@ TEST(CompositorTest, ARasterizedLayerScaledByItsTransformShowsItsTreeWhereItRest
     EXPECT_TRUE(backing.update(roots, 400, 300, 2).empty());
 }
 
+// A rasterized picture on its way is resampled as the bilinear filter samples it (cairo drawing the kept picture
+// is the peer), within the rounding of where each pixel samples: the filter's weights have seven bits. Where each
+// pixel samples follows from the picture's place alone, so drawn in parts, under the clips a backing's redraws
+// make, it is what it is drawn whole.
+TEST(CompositorTest, AMovingRasterizedPictureIsResampledAlikeWholeOrInParts)
+{
+    for (const double scale : {0.665, 1.37}) {
+        SCOPED_TRACE(scale);
+        struct Tree {
+            LayerPtr root, card;
+        };
+        const auto tree = [scale] {
+            Tree t{box({0, 0, 200, 150}, kWhite), box({20, 20, 160, 110}, kBlue)};
+            for (int i = 0; i < 20; ++i)
+                t.card->addSublayer(box({4.0 + 7.5 * i, 8.25, 1.5, 90}, i % 2 ? kRed : kYellow));
+            t.card->setOpacity(0.5);
+            t.card->setTransform(Transform3D::makeScale(scale, scale, 1));
+            t.card->setShouldRasterize(true);
+            t.card->setRasterizationScale(2);
+            t.root->addSublayer(t.card);
+            // First shown where it rests, then on its way.
+            (void)Compositor::renderImage(*t.root, 2); // the picture only: its pixels are not looked at
+            t.card->setPosition({t.card->position().x + 3.3, t.card->position().y + 1.7});
+            return t;
+        };
+        Tree whole = tree();
+        const cg::Image shown = Compositor::renderImage(*whole.root, 2);
+
+        // In three parts, each through a tree of its own with the same history, so that each part is a frame on
+        // the way too.
+        auto parts = cg::BitmapContext::create(400, 300, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+        for (const cg::Rect& part :
+             {cg::Rect{0, 0, 61, 150}, cg::Rect{61, 0, 139, 77.5}, cg::Rect{61, 77.5, 139, 72.5}}) {
+            Tree t = tree();
+            parts->saveGState();
+            parts->clipToRect(part);
+            Compositor::renderInContext(*t.root, *parts);
+            parts->restoreGState();
+        }
+        EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(parts)), shown), 0);
+
+        // Cairo draws the kept picture where the composite placed it.
+        const Layer::RasterPixels& kept = whole.card->rasterPixels();
+        ASSERT_TRUE(kept.pixels && kept.last);
+        auto peer = cg::BitmapContext::create(400, 300, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+        peer->setFillColor(kWhite);
+        peer->fillRect({0, 0, 400, 300});
+        peer->translateCTM(kept.last->x, kept.last->y);
+        peer->scaleCTM(kept.last->scaleX, kept.last->scaleY);
+        peer->setAlpha(0.5);
+        peer->setInterpolationQuality(cg::InterpolationQuality::Low);
+        peer->drawImage(kept.pixels, {kept.area.minX(), kept.area.minY(), kept.pixels.width() / kept.scale,
+                                      kept.pixels.height() / kept.scale});
+        EXPECT_LE(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), shown), 2);
+    }
+}
+
 TEST(CompositorTest, ABackgroundUnderAFirstSublayerPromisedOpaqueIsNotPainted)
 {
     // The promise is trusted: a blue picture with a clear square, promised opaque over its superlayer's bounds,
