@@ -1246,7 +1246,7 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         auto body = fresh();
         drawOwnAndSublayers(layer, *body, std::nullopt, 0, sublayers.size() - leaves);
         kept.body = body->makeImage();
-        kept.shadow = {};
+        kept.shadow = {}, kept.composed = {};
         if (shadowed) {
             auto shadow = fresh();
             castShadow(layer, *shadow, nullptr);
@@ -1262,8 +1262,19 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         (kept.shadow && kept.shadow.format() != cg::PixelFormat::BGRA8Premultiplied))
         return false;
 
-    frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
     const std::size_t stride = kept.body.bytesPerRow(), size = stride * std::size_t(height);
+    // With every leaf hidden or clear (a card's scrims while it faces the viewer), the flat picture stays as it is.
+    const bool leavesDraw = std::any_of(sublayers.end() - std::ptrdiff_t(leaves), sublayers.end(),
+                                        [](const LayerPtr& leaf) { return !leaf->isHidden() && leaf->opacity() > 0; });
+    if (!leavesDraw && !shadowed) {
+        frame.plane = {reinterpret_cast<const std::uint32_t*>(kept.body.data()), width, height, stride};
+        return true;
+    }
+    if (!leavesDraw && kept.composed) {
+        frame.plane = {reinterpret_cast<const std::uint32_t*>(kept.composed.data()), width, height, stride};
+        return true;
+    }
+    frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
     auto& body = shadowed ? frame.scratch->body : frame.scratch->flat;
     body.resize(size);
     std::copy_n(kept.body.data(), size, body.data());
@@ -1288,6 +1299,12 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         cairo_destroy(cr);
         cairo_surface_flush(target);
         cairo_surface_destroy(target);
+    }
+    if (!leavesDraw) {
+        kept.composed =
+            cg::Image::create(width, height, cg::PixelFormat::BGRA8Premultiplied, frame.scratch->flat, stride);
+        frame.plane = {reinterpret_cast<const std::uint32_t*>(kept.composed.data()), width, height, stride};
+        return true;
     }
     frame.plane = {reinterpret_cast<const std::uint32_t*>(frame.scratch->flat.data()), width, height, stride};
     return true;

@@ -268,6 +268,8 @@ public:
     // moves, or only fades them is not drawn again. `revision` is the picture revision less the leaves'.
     struct FlatPixels {
         cg::Image body, shadow;
+        // The body over its shadow, for frames whose leaves draw nothing: made once, kept with them.
+        cg::Image composed;
         cg::Rect area;
         double density = 0;
         std::size_t overlays = 0;
