@@ -601,16 +601,22 @@ TEST_F(PSDFileTest, ACompositeBecomesAPSDFileAndTheSaveIsCountedOnce)
     std::atomic<bool> ended{false};
     VoruzaAssetPSDFile::Ptr given;
     ns::ErrorPtr failure;
+    // The endings come from the upload's worker, which posts nothing to main after them: each wakes the wait.
     auto asset = VoruzaAssetPSDFile::createWithPSDComposite(
         composite, false, nullptr,
         [&](const VoruzaAssetPSDFile::Ptr& a) {
             given = a;
             ended = true;
+            ns::testing::wakeMain();
         },
-        [&] { ended = true; },
+        [&] {
+            ended = true;
+            ns::testing::wakeMain();
+        },
         [&](const ns::ErrorPtr& e) {
             failure = e;
             ended = true;
+            ns::testing::wakeMain();
         });
     ASSERT_TRUE(settleMain([&] { return ended.load() && !events->saves.empty(); })) << detailsOf(failure);
     ASSERT_FALSE(failure) << detailsOf(failure);
