@@ -190,6 +190,11 @@ Image pictureOf(const std::string& kind, int w, int h, PixelFormat format, std::
                 for (int c = 0; c < 4; ++c)
                     v[c] = std::uint8_t(((x * (3 + c) + y * 5) % 7) * 3 + ((x / 4 + y / 3) % 2) * 9);
                 v[3] = 255;
+            } else if (kind == "paeth ties") {
+                // Rows where Paeth's predictor meets a tie between the upper and the upper-left neighbour (2a + b
+                // = 3c) and Paeth wins only by breaking it towards the upper one, as the standard does.
+                static constexpr std::uint8_t upper[] = {2, 6, 3, 0}, lower[] = {0, 6, 5, 5};
+                v[0] = (y % 2 ? lower : upper)[x % 4];
             } else if (kind == "ramps") {
                 v[0] = std::uint8_t(x * 3 + random() % 3), v[1] = std::uint8_t(y * 5), v[2] = std::uint8_t(x + y);
                 v[3] = std::uint8_t(255 - (x / 7 + y / 5) % 40);
@@ -298,6 +303,7 @@ TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
         {"grain", 180, 100, PixelFormat::RGBA8Premultiplied, 0},
         {"dither", 200, 120, PixelFormat::RGB8, 0},
         {"stripes", 701, 110, PixelFormat::Gray8, 3},
+        {"paeth ties", 1024, 80, PixelFormat::Gray8, 0},
         {"stripes", 160, 120, PixelFormat::CMYK8, 0},
         {"ramps", 9, 7, PixelFormat::RGB8, 0},
         {"ramps", 1, 65536, PixelFormat::Gray8, 0},
