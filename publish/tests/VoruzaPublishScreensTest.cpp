@@ -176,7 +176,8 @@ TEST_F(FacadeTest, CancellingAnEditorCancelsItsOwnRequestsOnceAndItsFlowClearsTh
 
     // A second cancel before the flow's error handler ran does nothing: a new request of a row survives it.
     VoruzaPublishProject::projectWithId(ns::Value(5), record("GET /v2/projects/5 again"));
-    ASSERT_TRUE(until([&] { return server.waitingAt("/v2/projects/5") == 1; }));
+    // The cancelled request of that path still waits at the server until its release: the new one is the second.
+    ASSERT_TRUE(until([&] { return server.waitingAt("/v2/projects/5") == 2; }));
     kit.cancelCurrentProjectEditorTask();
     for (const auto& path : projectPaths)
         server.releasePath(path);
