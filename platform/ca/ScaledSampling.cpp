@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sched.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -127,7 +129,7 @@ private:
 class Bands : public std::enable_shared_from_this<Bands> {
 public:
     static constexpr int kRowsPerBand = 32;
-    static constexpr int kHelpers = 3;
+    static constexpr int kMostHelpers = 3;
 
     Bands(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uint32_t* target, int width, int height,
           std::size_t stride)
@@ -138,7 +140,7 @@ public:
 
     void run()
     {
-        for (int i = 0; i < std::min(kHelpers, count_ - 1); ++i)
+        for (int i = 0; i < std::min(helpers(), count_ - 1); ++i)
             ns::dispatch::async(ns::dispatch::globalQueue(ns::dispatch::Priority::High),
                                 [self = shared_from_this()] { self->take(); });
         take();
@@ -147,6 +149,18 @@ public:
     }
 
 private:
+    // One helper fewer than the cores the process may run on: more would only take turns with the caller.
+    static int helpers()
+    {
+        static const int count = [] {
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+            return std::clamp(usable - 1, 0, kMostHelpers);
+        }();
+        return count;
+    }
+
     void take()
     {
         std::unique_lock lock(mutex_);
