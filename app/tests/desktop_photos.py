@@ -163,6 +163,9 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
                                            project_source_chosen(screen.shot(), x), 8) and \
                     photos.sent("/v1.0/catalogs?"):
                 break
+            # The next source's click goes once this one's screen is at rest: the browser takes no switch while
+            # the last one still moves in.
+            drawing.at_rest(screen.shot, lambda rows: rows, 10)
         screen.shot("photos_source_chosen")
         if not photos.sent("/v1.0/catalogs?"):
             with open(session.log) as f:
