@@ -835,17 +835,26 @@ void OrganizerView::openPageAtCell(const std::shared_ptr<ui::CollectionViewCell>
     const ui::Rect target = area ? area->convertRectToView(area->pageFrame(), this) : bounds();
     std::weak_ptr<OrganizerView> weak = std::static_pointer_cast<OrganizerView>(shared_from_this());
     std::weak_ptr<ui::CollectionView> weakList = collectionView;
+    // The animation lives in the snapshot's and the veil's layers, so its blocks hold them weakly: held strongly,
+    // a zoom that never ends (the organizer going first) kept both views and the page's picture for ever.
+    std::weak_ptr<ui::View> weakSnapshot = snapshot;
+    std::weak_ptr<ui::View> weakVeil = veil;
     ui::View::animateWithDurationUsingSpringWithDamping(
         kZoomDuration, 0, kZoomDamping, 0, 0,
-        [snapshot, veil, target] {
-            snapshot->setFrame(target);
-            veil->setFrame(target);
-            veil->setAlpha(1);
+        [weakSnapshot, weakVeil, target] {
+            if (auto shown = weakSnapshot.lock())
+                shown->setFrame(target);
+            if (auto shown = weakVeil.lock()) {
+                shown->setFrame(target);
+                shown->setAlpha(1);
+            }
         },
-        [weak, weakList, snapshot, veil](bool) {
+        [weak, weakList, weakSnapshot, weakVeil](bool) {
             takeTouches();
-            snapshot->removeFromSuperview();
-            veil->removeFromSuperview();
+            if (auto shown = weakSnapshot.lock())
+                shown->removeFromSuperview();
+            if (auto shown = weakVeil.lock())
+                shown->removeFromSuperview();
             auto self = weak.lock();
             if (!self)
                 return;
