@@ -138,6 +138,14 @@ def scenario(executable, display, png_dir, home):
         write_picture(clip, 120, 90, PASTED)
         subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", clip],
                        env=dict(os.environ, DISPLAY=display), check=True)
+
+        # xclip returns once it has forked the process that will own the clipboard, which may not own it yet; a
+        # menu opened before then has no paste row and never gets one.
+        def offered():
+            targets = subprocess.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
+                                     env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+            return "image/png" in targets.stdout.split()
+        check(desktop_window.poll(offered, 30), "xclip never took the clipboard")
         strip = [x for x in range(0, 1024) if desktop_drawing.is_white(Screen.pixel(placed, x, STRIP_ROW))]
         check(strip, "no image strip at the bottom")
         click(screen, (min(strip) + 34, STRIP_ROW))
