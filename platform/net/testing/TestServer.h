@@ -74,9 +74,6 @@ public:
         // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
         // loaded machine to send the first request on a fresh connection.
         server.set_keep_alive_timeout(1);
-        // Without it each answer after a kept connection's first waited on the client's delayed acknowledgement,
-        // about 40 ms a request.
-        server.set_tcp_nodelay(true);
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
         server.set_socket_options([this](socket_t sock) {
             httplib::default_socket_options(sock);
