@@ -72,8 +72,9 @@ void ContextThread::serve(void* display, void* surface, void* context)
         changed_.notify_all();
     }
     if (bound) {
-        eglMakeCurrent(static_cast<EGLDisplay>(display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglReleaseThread();
+        // The thread ends here: a release that fails leaves nothing bound that anyone could use again.
+        (void)eglMakeCurrent(static_cast<EGLDisplay>(display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        (void)eglReleaseThread();
     }
 }
 
