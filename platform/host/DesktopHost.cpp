@@ -11,6 +11,7 @@
 #include "platform/host/ContextThread.h"
 #include "platform/host/FramePresenter.h"
 #include "platform/host/InputWatcher.h"
+#include "platform/host/SharedMemoryPresenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -133,6 +134,7 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
     else if (offers("EGL_EXT_swap_buffers_with_damage"))
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
+    choosePresentPath();
     bool ready = false;
     const bool ran = contextThread_->run([&] {
         // The frame timer paces; a swap that waited would sleep outside the run loop.
@@ -257,6 +259,30 @@ bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
     return true;
 }
 
+void DesktopHost::choosePresentPath()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    // A swap with damage sends only the damage already; a software swap without it sends the whole window.
+    if (!swapWithDamage_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        sharedMemory_ = SharedMemoryPresenter::open(info.info.x11.display, info.info.x11.window);
+    path_ = sharedMemory_ ? PresentPath::SharedMemory : PresentPath::GLSwap;
+    ns::logDebug(std::string("desktop host: frames go up ") +
+                 (sharedMemory_     ? "through memory shared with the X server, only what changed"
+                  : swapWithDamage_ ? "by GL swaps that take the damage"
+                                    : "by whole GL swaps"));
+}
+
+std::optional<FramePresenter::Placement> DesktopHost::placementFor(const ui::Size& host, const ui::Rect& part) const
+{
+    if (host.width <= 0 || host.height <= 0 || !hasPicture_)
+        return std::nullopt;
+    const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
+    return FramePresenter::Placement{static_cast<int>(std::lround(part.minX() * sx)),
+                                     static_cast<int>(std::lround(part.minY() * sy)), backing_.width(),
+                                     backing_.height()};
+}
+
 bool DesktopHost::openSdlContext(std::string& failure)
 {
     const EGLDisplay previousDisplay = eglGetCurrentDisplay();
@@ -366,6 +392,7 @@ DesktopHost::~DesktopHost()
     ca::DisplayLink::setFrameRequestHandler(nullptr);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     ui::stopScalingScreenToHost();
+    sharedMemory_.reset();
     if (presenter_)
         ca::DisplayLink::setFramesPresentedByHost(false);
     if (presenter_ && contextThread_ && !contextThread_->run([this] { presenter_.reset(); }))
@@ -401,7 +428,8 @@ void DesktopHost::tick()
     }
     // Changes from here on ask for the next frame themselves; those made meanwhile are caught just below.
     ca::DisplayLink::armFrameRequest();
-    // The swap may have read window-system events into Xlib's queue, where the watcher cannot see them.
+    // The swap, or the shared put's round trip on SDL's connection, may have read window-system events into Xlib's
+    // queue, where the watcher cannot see them.
     pumpInput();
     scheduleFrame();
 }
@@ -409,6 +437,8 @@ void DesktopHost::tick()
 void DesktopHost::presentFrame()
 {
     const bool exposed = pump_.takeExposed();
+    if (exposed && sharedMemory_)
+        sharedMemory_->windowLost();
     const bool shown = hasPicture_;
     const std::vector<ca::PixelRect> damage = composite();
     int width = 0, height = 0;
@@ -454,12 +484,10 @@ void DesktopHost::draw(const std::vector<ca::PixelRect>& damage, const ui::Size&
         presenter_->upload(backing_.pixels(), backing_.bytesPerRow(), backing_.width(), backing_.height(), damage);
     else
         presenter_->forget();
-    const bool placed = host.width > 0 && host.height > 0 && hasPicture_;
-    FramePresenter::Placement placement;
+    const std::optional<FramePresenter::Placement> place = placementFor(host, part);
+    const bool placed = place.has_value();
+    const FramePresenter::Placement placement = place.value_or(FramePresenter::Placement{});
     if (placed) {
-        const double sx = drawableWidth_ / host.width, sy = drawableHeight_ / host.height;
-        placement = {static_cast<int>(std::lround(part.minX() * sx)), static_cast<int>(std::lround(part.minY() * sy)),
-                     backing_.width(), backing_.height()};
         // The surface is asked again each frame: only one that still keeps its pixels may be drawn in part.
         EGLint behaviour = 0;
         const bool keeps =
@@ -498,7 +526,22 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
     auto screen = ui::Screen::mainScreen();
     const ui::Size host = screen->hostSize();
     const ui::Rect part = screen->rectInHost();
-    if (!contextThread_ || !contextThread_->run([&] { draw(damage, host, part); })) {
+    if (sharedMemory_) {
+        const FramePresenter::Placement placement = placementFor(host, part).value_or(FramePresenter::Placement{});
+        if (sharedMemory_->take(hasPicture_ ? backing_.pixels() : nullptr, backing_.bytesPerRow(), backing_.width(),
+                                backing_.height(), damage, placement, drawableWidth_, drawableHeight_)) {
+            drawn_ = now();
+            sharedMemory_->put();
+        } else {
+            // The window's GL surface shows the same picture, only dearer.
+            ns::log(ns::LogLevel::Error, "desktop host: no memory to share with the X server at " +
+                                             std::to_string(backing_.width()) + " x " +
+                                             std::to_string(backing_.height()) + "; frames go up by GL swaps");
+            sharedMemory_.reset();
+            path_ = PresentPath::GLSwap;
+        }
+    }
+    if (!sharedMemory_ && (!contextThread_ || !contextThread_->run([&] { draw(damage, host, part); }))) {
         ns::log(ns::LogLevel::Error, "desktop host: the window's context is not current");
         return;
     }

@@ -26,6 +26,7 @@ namespace desktop {
 class ClipboardImages;
 class ContextThread;
 class InputWatcher;
+class SharedMemoryPresenter;
 
 // Which EGL display the window's surface is made on.
 enum class HostDisplay {
@@ -35,6 +36,17 @@ enum class HostDisplay {
     // The engine's display, made the window system's before the engine's first context, so that one GL stack
     // serves the engine and the window for the process's life; the host's own where the engine's started already.
     SharedWithEngine,
+};
+
+// How a frame's picture reaches the window. The engine's GL drawing reaches it as pixels in the composited
+// picture, so the window's GL surface shows nothing the picture lacks.
+enum class PresentPath {
+    // The changed rectangles of the picture put straight into the X window from memory shared with the server:
+    // where the display's swap takes no damage and would send the whole window through the connection.
+    SharedMemory,
+    // Uploaded into the window's GL surface (what changed), drawn and swapped (with the damage where the display
+    // takes it): off X, where the server shares no memory, or where the swap takes the damage.
+    GLSwap,
 };
 
 // The application on a desktop: one SDL window, 1024 x 768 points at first and resizable down to 640 x 480,
@@ -78,6 +90,7 @@ public:
     double density() const { return density_; }
     // The GL version string of the host's context.
     const std::string& glVersion() const { return glVersion_; }
+    PresentPath presentPath() const { return path_; }
 
 private:
     DesktopHost() = default;
@@ -85,6 +98,11 @@ private:
     // The window's EGL surface and context, on X; SDL's GL context elsewhere.
     [[nodiscard]] bool openWindowSurface(HostDisplay display, std::string& failure);
     [[nodiscard]] bool openSdlContext(std::string& failure);
+    // Takes the shared memory path where the display offers it and its swap takes no damage; says which in a
+    // debug line.
+    void choosePresentPath();
+    // Where in the drawable the picture goes for a window laid out for `host`, showing `part` of it.
+    std::optional<FramePresenter::Placement> placementFor(const ui::Size& host, const ui::Rect& part) const;
     // Uploads `damage` of the picture, draws it in `part` of a window laid out for `host` and swaps; on the
     // context's thread, while the main thread waits.
     void draw(const std::vector<ca::PixelRect>& damage, const ui::Size& host, const ui::Rect& part);
@@ -114,6 +132,9 @@ private:
     bool hasPicture_ = false;
     // The display's swap that takes the damage, when it offers one.
     void* swapWithDamage_ = nullptr;
+    PresentPath path_ = PresentPath::GLSwap;
+    // On the shared memory path; main thread only (it uses SDL's connection).
+    std::unique_ptr<SharedMemoryPresenter> sharedMemory_;
     // Where the last frame drew the picture, while the window's surface keeps it between swaps: the next
     // frame at the same place draws only what changed.
     struct KeptPicture {

@@ -21,22 +21,26 @@ extern char** environ;
 
 namespace desktop::testing {
 
-// A private X server for the test's lifetime; empty when Xvfb is not installed.
+// A private X server for the test's lifetime, with the server's own `options` (such as "-extension", "MIT-SHM" to
+// leave one out); empty when Xvfb is not installed.
 class Xvfb {
 public:
-    Xvfb()
+    explicit Xvfb(const std::vector<std::string>& options = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",      nullptr};
+        std::vector<const char*> argv{"Xvfb", "-displayfd",  fd.c_str(),  "-screen",
+                                      "0",    "1024x768x24", "-nolisten", "tcp"};
+        for (const std::string& option : options)
+            argv.push_back(option.c_str());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
             pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

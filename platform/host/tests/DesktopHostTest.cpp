@@ -60,6 +60,8 @@ using desktop::testing::Xvfb;
 
 class DesktopHostTest : public ::testing::Test {
 protected:
+    DesktopHostTest() = default;
+    explicit DesktopHostTest(const std::vector<std::string>& serverOptions) : server(serverOptions) {}
     void SetUp() override
     {
         if (server.display().empty())
@@ -87,7 +89,36 @@ protected:
     std::unique_ptr<desktop::DesktopHost> host;
 };
 
-TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
+// The two ways frames reach the window, each where the X server leads the host to it: memory shared with the server
+// where it offers that, GL swaps where it does not.
+struct PresentCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    desktop::PresentPath path;
+    // Told apart from the other path's pictures.
+    std::string pictureSuffix;
+    friend void PrintTo(const PresentCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DesktopHostPathTest : public DesktopHostTest, public ::testing::WithParamInterface<PresentCase> {
+protected:
+    DesktopHostPathTest() : DesktopHostTest(GetParam().serverOptions) {}
+    void SetUp() override
+    {
+        DesktopHostTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(host->presentPath(), GetParam().path);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DesktopHostPathTest,
+    ::testing::Values(PresentCase{"SharedMemory", {}, desktop::PresentPath::SharedMemory, ""},
+                      PresentCase{"GLSwap", {"-extension", "MIT-SHM"}, desktop::PresentPath::GLSwap, "_gl_swap"}),
+    [](const ::testing::TestParamInfo<PresentCase>& info) { return info.param.name; });
+
+TEST_P(DesktopHostPathTest, TheKeyWindowsLayersReachTheScreenAsPixels)
 {
     EXPECT_EQ(host->glVersion().rfind("OpenGL ES 3", 0), 0u) << host->glVersion();
     auto screen = ui::Screen::mainScreen();
@@ -111,7 +142,7 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
     EXPECT_EQ(host->framesPresented(), 1u) << "nothing changed, nothing presented";
 
     auto shot = Screenshot::take(server.display());
-    shot.save("desktop_host_window.png");
+    shot.save("desktop_host_window" + GetParam().pictureSuffix + ".png");
     ASSERT_EQ(shot.width, 1024);
     ASSERT_EQ(shot.height, 768);
     using RGB = std::array<int, 3>;
@@ -136,7 +167,7 @@ TEST_F(DesktopHostTest, TheKeyWindowsLayersReachTheScreenAsPixels)
 
 // The engine draws on the main thread between frames, in its own context: a frame leaves that binding and the
 // context's state as they were, so the engine's next GL call goes where it meant.
-TEST_F(DesktopHostTest, AFrameLeavesTheEnginesContextCurrentAndAsItWas)
+TEST_P(DesktopHostPathTest, AFrameLeavesTheEnginesContextCurrentAndAsItWas)
 {
     auto engine = gles::Context::create();
     ASSERT_TRUE(engine && gles::Context::setCurrentContext(engine));
@@ -168,7 +199,7 @@ TEST_F(DesktopHostTest, AFrameLeavesTheEnginesContextCurrentAndAsItWas)
 
 // Frames upload only what changed: after each partial change the screen shows what a full composite of the
 // windows shows, to the pixel, changes at the window's edges and corners included.
-TEST_F(DesktopHostTest, AfterEachPartialChangeTheScreenShowsTheFullComposite)
+TEST_P(DesktopHostPathTest, AfterEachPartialChangeTheScreenShowsTheFullComposite)
 {
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
     window->setBackgroundColor(ui::Color{0.9, 0.9, 0.85, 1});
@@ -221,6 +252,53 @@ TEST_F(DesktopHostTest, AfterEachPartialChangeTheScreenShowsTheFullComposite)
     }
 }
 
+// A window of another program over ours and gone again: the server asks ours to draw the uncovered part anew,
+// and the next frame shows the whole composite there, though nothing in the layers changed.
+TEST_P(DesktopHostPathTest, WhereAnotherWindowCoveredOursTheNextFrameShowsTheCompositeAgain)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{0.9, 0.9, 0.85, 1});
+    auto mark = ui::View::create({150, 120, 200, 100});
+    mark->setBackgroundColor(ui::Color{0.8, 0.1, 0.1, 1});
+    window->addSubview(mark);
+    window->makeKeyAndVisible();
+    host->tick();
+    const auto frames = host->framesPresented();
+
+    Display* other = XOpenDisplay(server.display().c_str());
+    ASSERT_TRUE(other);
+    // Green, which the composite has nowhere: what it leaves behind shows.
+    const ::Window cover = XCreateSimpleWindow(other, DefaultRootWindow(other), 100, 100, 400, 300, 0, 0, 0x00ff00);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(other, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    using RGB = std::array<int, 3>;
+    ASSERT_EQ(Screenshot::take(server.display()).at(200, 150), (RGB{0, 255, 0})) << "the other window is shown";
+    XDestroyWindow(other, cover);
+    XCloseDisplay(other);
+    for (int i = 0; i < 200 && host->framesPresented() == frames; ++i) {
+        SDL_WaitEventTimeout(nullptr, 10);
+        host->tick();
+    }
+    ASSERT_GT(host->framesPresented(), frames) << "the exposure asks for a frame";
+
+    const cg::Image full = ui::Application::sharedApplication()->compositeVisibleWindows(window->frame(), 1);
+    const Screenshot shot = Screenshot::take(server.display());
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < full.height(); ++y) {
+        const std::uint8_t* row = full.data() + std::size_t(y) * full.bytesPerRow();
+        for (int x = 0; x < full.width(); ++x) {
+            const std::array<int, 3> expected{row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+            if (shot.at(x, y) != expected && !differing++)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+}
+
 class HostTestLandscapeRoot : public ui::ViewController {
 public:
     unsigned long supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskLandscape; }
@@ -228,7 +306,7 @@ public:
 
 // Frames between resizes draw only what changed over what the window kept; when the window's size or the
 // picture's place in it changes, the whole window is drawn again: the black around the picture included.
-TEST_F(DesktopHostTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindowIsDrawnAgain)
+TEST_P(DesktopHostPathTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindowIsDrawnAgain)
 {
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
     auto root = std::make_shared<HostTestLandscapeRoot>();
@@ -268,7 +346,7 @@ TEST_F(DesktopHostTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindowIsD
         ASSERT_LE(left + full.width(), width) << size;
         ASSERT_LE(top + full.height(), height) << size;
         const Screenshot shot = Screenshot::take(server.display());
-        shot.save("desktop_host_resized_" + size + ".png");
+        shot.save("desktop_host_resized_" + size + GetParam().pictureSuffix + ".png");
         ASSERT_GE(shot.width, width) << size;
         ASSERT_GE(shot.height, height) << size;
         ASSERT_GT(full.width(), 0) << size;
