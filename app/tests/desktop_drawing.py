@@ -70,6 +70,15 @@ def check(condition, message):
         raise Failure(message)
 
 
+def named(part, run):
+    """Runs `run()` and answers what it answers, its failure prefixed with the part's name: a script that walks
+    several parts in one run says which one failed."""
+    try:
+        return run()
+    except Failure as failure:
+        raise Failure(f"{part}: {failure}") from failure
+
+
 def drag_points(t0, t1, base, bend):
     """31 window points (down, 30 moves) along a gentle arc."""
     return [(round(280 + 460 * t), round(base - bend * math.sin(math.pi * t)))

@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
-"""The project viewer's module layout in the real window under Xvfb (xdotool), signed in through
-desktop_account.py's service with the portfolio gateway at the loopback portfolio server: from the gallery card a
-click on cover 1 opens the project of 50 modules, whose images' flat colours show top to bottom in module order as
-the wheel scrolls the column; a click on the appreciation badge at its end turns it into the thank-you badge and the
-server logs the POST. Cover 2 is a mature project held back by safe browsing: its alert shows, "Turn Off" posts the
-setting and the project is laid out with its first image. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+"""The project viewer's module layout in the real window (xdotool), a part driven from the gallery card of the
+loopback portfolio server by desktop_project_viewer_walk.py, signed in: a click on cover 1 opens the project of 50
+modules, whose images' flat colours show top to bottom in module order as the wheel scrolls the column; a click on
+the appreciation badge at its end turns it into the thank-you badge and the server logs the POST. Cover 2 is a
+mature project held back by safe browsing: its alert shows, "Turn Off" posts the setting and the project is laid
+out with its first image."""
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_project_list as projects  # noqa: E402
 import desktop_project_viewer as viewer  # noqa: E402
@@ -120,103 +118,77 @@ def to_gallery(screen):
     return screen.stable(time.monotonic() + 30, projects.covers_shown)
 
 
-def scenario(executable, server_executable, display, png_dir, home):
-    account.start_keyring(home)
-    service = account.Service()
-    screen = drawing.Screen(display, png_dir)
-    folder, log = account.install_browser(home)
-    environment = account.environment(home, service, folder)
-    portfolio = subprocess.Popen([server_executable, "3", "12", "--modules", str(MODULES), "--mature", str(MATURE),
-                                  "4", "--methods"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    line = portfolio.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], int(line[1]))
-    served = ""
-    try:
-        session = drawing.Session(executable, display, home, "project_modules", environment)
-        try:
-            alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "no tour" + session.ending())
-            account.press_sign_in(screen, session, log)
-            account.let_the_browser_go(home)
-            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-            drawing.show_signed_in_first_project(screen, screen.shot, alive, "project_modules", home)
-            if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
-                screen.shot("project_modules_no_card")
-                raise drawing.Failure("no project card" + session.ending())
-            screen.stable(time.monotonic() + 30, drawing.is_page_list)
-            gallery = to_gallery(screen)
+def part(screen, gallery, ending):
+    """From the gallery card: the many-module project down the column and its badge, then the mature project past
+    its alert. Ends back on the gallery card and answers it; `ending()` says how the program ended, if it did."""
+    # The many-module project: its images in module order down the column as the wheel turns.
+    centre = viewer.cover_centre(gallery, MODULES)
+    check(centre is not None, f"project {MODULES}'s cover is not on the gallery card")
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1", "mousemove", str(PROBE_X), "400")
+    drawing.wait_for(lambda: images_down_the_column(screen.shot())[:1] == [0], 60,
+                     "the first image module never showed")
+    screen.shot("project_modules_top")
+    order, badge = [], None
+    for step in range(120):
+        rows = screen.shot()
+        shown = images_down_the_column(rows)
+        check(shown == sorted(shown), f"the column shows images out of order: {shown}")
+        for index in shown:
+            if not order or index > order[-1]:
+                order.append(index)
+        badge = disc(rows, APPRECIATE)
+        if badge and order and order[-1] == IMAGES - 1:
+            break
+        if step == 40:
+            screen.shot("project_modules_scrolled")
+        wheel_down(screen, 8)
+        # The wheel's scroll comes to rest before the next look.
+        screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled project")
+    print("image modules seen in order:", order)
+    check(order == sorted(order) and len(order) >= IMAGES - 4 and order[-1] == IMAGES - 1,
+          f"the wheel did not bring the images down in module order: {order}")
+    check(badge is not None, "no appreciation badge under the last module")
+    # The click is aimed from the column at rest with the badge, as the wheel's last scroll may still run.
+    rows = screen.keep(screen.stable(time.monotonic() + 20, lambda r: disc(r, APPRECIATE) is not None,
+                                     step="the appreciation badge at rest"), "project_modules_badge")
+    badge = disc(rows, APPRECIATE)
+    screen.xdotool("mousemove", str(badge[0]), str(badge[1]), "click", "1", "mousemove", str(PROBE_X), "300")
+    drawing.wait_for(lambda: disc(screen.shot(), THANK_YOU) is not None, 20,
+                     "a click on the badge did not show the thank-you badge")
+    screen.shot("project_modules_thank_you")
+    viewer.close_viewer(screen)
+    gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            # The many-module project: its images in module order down the column as the wheel turns.
-            centre = viewer.cover_centre(gallery, MODULES)
-            check(centre is not None, f"project {MODULES}'s cover is not on the gallery card")
-            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1", "mousemove", str(PROBE_X), "400")
-            drawing.wait_for(lambda: images_down_the_column(screen.shot())[:1] == [0], 60,
-                             "the first image module never showed")
-            screen.shot("project_modules_top")
-            order, badge = [], None
-            for step in range(120):
-                rows = screen.shot()
-                shown = images_down_the_column(rows)
-                check(shown == sorted(shown), f"the column shows images out of order: {shown}")
-                for index in shown:
-                    if not order or index > order[-1]:
-                        order.append(index)
-                badge = disc(rows, APPRECIATE)
-                if badge and order and order[-1] == IMAGES - 1:
-                    break
-                if step == 40:
-                    screen.shot("project_modules_scrolled")
-                wheel_down(screen, 8)
-                # The wheel's scroll comes to rest before the next look.
-                screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled project")
-            print("image modules seen in order:", order)
-            check(order == sorted(order) and len(order) >= IMAGES - 4 and order[-1] == IMAGES - 1,
-                  f"the wheel did not bring the images down in module order: {order}")
-            check(badge is not None, "no appreciation badge under the last module")
-            # The click is aimed from the column at rest with the badge, as the wheel's last scroll may still run.
-            rows = screen.keep(screen.stable(time.monotonic() + 20, lambda r: disc(r, APPRECIATE) is not None,
-                                             step="the appreciation badge at rest"), "project_modules_badge")
-            badge = disc(rows, APPRECIATE)
-            screen.xdotool("mousemove", str(badge[0]), str(badge[1]), "click", "1", "mousemove", str(PROBE_X), "300")
-            drawing.wait_for(lambda: disc(screen.shot(), THANK_YOU) is not None, 20,
-                             "a click on the badge did not show the thank-you badge")
-            screen.shot("project_modules_thank_you")
-            viewer.close_viewer(screen)
-            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
+    # The mature project: the gate's alert, then "Turn Off" and the project laid out.
+    centre = viewer.cover_centre(gallery, MATURE)
+    check(centre is not None, f"project {MATURE}'s cover is not on the gallery card")
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+    drawing.wait_for(lambda: alert_box(screen.shot()) is not None, 30, "the mature project raised no alert")
+    rows = screen.stable(time.monotonic() + 20, lambda r: alert_box(r) is not None)
+    screen.shot("project_modules_gate")
+    top, bottom = alert_box(rows)
+    screen.xdotool("mousemove", str(TURN_OFF_X), str(bottom - 20), "click", "1", "mousemove", "40", "400")
+    cover = projects.cover_colour(MATURE)
 
-            # The mature project: the gate's alert, then "Turn Off" and the project laid out.
-            centre = viewer.cover_centre(gallery, MATURE)
-            check(centre is not None, f"project {MATURE}'s cover is not on the gallery card")
-            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
-            drawing.wait_for(lambda: alert_box(screen.shot()) is not None, 30, "the mature project raised no alert")
-            rows = screen.stable(time.monotonic() + 20, lambda r: alert_box(r) is not None)
-            screen.shot("project_modules_gate")
-            top, bottom = alert_box(rows)
-            screen.xdotool("mousemove", str(TURN_OFF_X), str(bottom - 20), "click", "1", "mousemove", "40", "400")
-            cover = projects.cover_colour(MATURE)
+    def mature_shown():
+        # Undimmed: the alert's veil is gone. The cover is scaled, so its colour is only nearly flat.
+        rows = screen.shot()
+        return any(near(drawing.Screen.pixel(rows, PROBE_X, y), cover, 12) for y in range(40, 700, 10))
 
-            def mature_shown():
-                # Undimmed: the alert's veil is gone. The cover is scaled, so its colour is only nearly flat.
-                rows = screen.shot()
-                return any(near(drawing.Screen.pixel(rows, PROBE_X, y), cover, 12) for y in range(40, 700, 10))
+    if not drawing.poll(mature_shown, 30):
+        screen.shot("project_modules_after_turn_off")
+        raise drawing.Failure("Turn Off did not lay the mature project out" + ending())
+    screen.shot("project_modules_mature_shown")
+    viewer.close_viewer(screen)
+    return screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            if not drawing.poll(mature_shown, 30):
-                screen.shot("project_modules_after_turn_off")
-                raise drawing.Failure("Turn Off did not lay the mature project out" + session.ending())
-            screen.shot("project_modules_mature_shown")
-            session.terminate()
-        finally:
-            session.close()
-    finally:
-        service.stop()
-        served, _ = portfolio.communicate("", timeout=30)
-    lines = served.splitlines()
-    check(any(line.startswith(f"POST /v2/projects/{MODULES}/appreciate") for line in lines), "the server logged no appreciation:\n" + served[-2000:])
+
+def served_checks(lines):
+    """What the server's log (with methods) must hold after the part."""
+    served = "\n".join(lines)
+    check(any(line.startswith(f"POST /v2/projects/{MODULES}/appreciate") for line in lines),
+          "the server logged no appreciation:\n" + served[-2000:])
     check(any(line.startswith("POST /v2/settings/browsing") for line in lines),
           "the server logged no safe-browsing change:\n" + served[-2000:])
     check(any(line.startswith(f"GET /v2/projects/{MATURE}/html") for line in lines), "no html of the mature project")
 
-
-if __name__ == "__main__":
-    sys.exit(account.main(__file__, scenario, "pelloc-modules-"))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The project viewer in the real window under Xvfb (xdotool), the program pointed at the loopback portfolio
-network: from the project list a flick reaches the gallery card; a click on a cover raises the viewer, a centred
+"""The project viewer in the real window (xdotool), its parts driven from the gallery card of the loopback
+portfolio network (desktop_project_viewer_walk.py runs them): a click on a cover raises the viewer, a centred
 column over the dimmed gallery, and the server is asked for that project's html; a click on the backdrop closes
 it and the gallery is back. A cover whose project the server answers 500 raises a viewer that shows the error
 hint in place of its spinner. Cover 3, a project of 60 comments, is scrolled with the wheel to its footer ("View
@@ -8,12 +8,11 @@ Info" and "Share" on grey over the comment count): once the whole thread has com
 "Comments (60)" (matched against rsvg-convert's drawing of the candidate counts); a click on the info icon opens
 the info popover with its two sections (info, then the licence under "COPYRIGHT INFO") and the tool's link in
 blue; a click on the share icon opens the sheet, whose "Open In..." hands the project's web address to the
-stand-in browser. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+stand-in browser."""
 import os
 import plistlib
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,7 +20,6 @@ import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_input  # noqa: E402
 import desktop_project_list as projects  # noqa: E402
-import desktop_window  # noqa: E402
 
 Failure = drawing.Failure
 check = drawing.check
@@ -71,15 +69,6 @@ def hint_shown(rows):
             if all(abs(int(p[i]) - HINT_GREY[i]) <= 6 for i in range(3)):
                 return True
     return False
-
-
-def to_gallery(screen):
-    for _ in range(5):
-        projects.flick(screen, (600, 450), -300)
-        if drawing.poll(lambda: not drawing.is_page_list(screen.shot()), 3):
-            break
-    drawing.wait_for(lambda: projects.covers_shown(screen.shot()), 60, "the gallery card shows no covers")
-    return screen.stable(time.monotonic() + 30, projects.covers_shown)
 
 
 def open_cover(screen, rows, project_id, name):
@@ -282,6 +271,8 @@ def footer_info_and_share(screen, gallery, browser_log, workdir, asked):
     screen.xdotool("mousemove", str((xs[0] + xs[-1]) // 2), str(first), "click", "1")
     drawing.wait_for(lambda: WEB_ADDRESS in account.opened(browser_log), 20,
                      f"Open In... handed the browser {account.opened(browser_log)}, not {WEB_ADDRESS}")
+    # The sheet goes once it has handed the address on.
+    screen.stable(time.monotonic() + 30, lambda r: viewer_up(r) and not sheet_rows(r, before), step="the sheet going")
 
 
 def point_gateway_at(configuration, port):
@@ -294,77 +285,38 @@ def point_gateway_at(configuration, port):
         plistlib.dump(settings, f)
 
 
-def scenario(executable, server_executable, display, png_dir, home):
-    server = subprocess.Popen([server_executable, "3", "12", "--fail", "2", "500"], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True)
-    line = server.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    port = int(line[1])
-    log = ""
-
-    def asked(path):
-        server.stdin.write(f"count {path}\n")
-        server.stdin.flush()
-        return int(server.stdout.readline())
-    try:
-        os.environ["PELLOC_CONFIGURATION"] = projects.settings_pointing_at(port, home)
-        screen = drawing.Screen(display, png_dir)
-        folder, browser_log = account.install_browser(home)
-        account.let_the_browser_go(home)
-        session = drawing.Session(executable, display, home, "project_viewer",
-                                  {"PATH": folder + os.pathsep + os.environ.get("PATH", "")})
-        try:
-            alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.pass_the_tour(screen, screen.shot, alive, "project_viewer")
-            drawing.make_first_project(screen, screen.shot, alive, "project_viewer")
-            drawing.wait_for(lambda: not alive() or drawing.is_page_list(screen.shot()), 90, "no project card")
-            check(alive(), "the program ended" + session.ending())
-            screen.stable(time.monotonic() + 30, drawing.is_page_list)
-            gallery = to_gallery(screen)
-            screen.shot("project_viewer_gallery")
-
-            open_cover(screen, gallery, 1, "shown")
-            screen.shot("project_viewer_shown")
-            close_viewer(screen)
-            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
-            screen.shot("project_viewer_closed")
-
-            # Project 2 answers 500: the error hint, not a spinner for ever.
-            centre = cover_centre(gallery, 2)
-            check(centre is not None, "project 2's cover is not on the gallery card")
-            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
-            drawing.wait_for(lambda: hint_shown(screen.shot()) and viewer_up(screen.shot()), 20,
-                             "the failed project shows no error hint in its column")
-            screen.shot("project_viewer_error_hint")
-            close_viewer(screen)
-            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
-
-            footer_info_and_share(screen, gallery, browser_log, home, asked)
-            session.terminate()
-        finally:
-            session.close()
-    finally:
-        log, _ = server.communicate("", timeout=30)
-    lines = log.splitlines()
-    check(any(line.startswith("/v2/projects/1/html") for line in lines), "the viewer asked no html of project 1")
-    check(any(line.startswith("/v2/projects/2/html") for line in lines), "the viewer asked no html of project 2")
+# The covers this part opens: a plain project, one the server answers 500 (`--fail FAILING 500`) and the thread.
+SHOWN = 7
+FAILING = 8
 
 
-def main():
-    executable, server_executable = sys.argv[1], sys.argv[2]
-    png_dir = os.environ.get("PELLOC_TEST_PNG_DIR")
-    xvfb, display = desktop_window.start_xvfb()
-    try:
-        with tempfile.TemporaryDirectory(prefix="pelloc-viewer-") as home:
-            scenario(executable, server_executable, display, png_dir, home)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    return 0
+def part(screen, gallery, browser_log, workdir, asked):
+    """From the gallery card: a cover raises the viewer and the backdrop closes it; the failing project shows the
+    error hint; the thread's footer, count, info and share. Ends back on the gallery card and answers it."""
+    open_cover(screen, gallery, SHOWN, "shown")
+    screen.shot("project_viewer_shown")
+    close_viewer(screen)
+    gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
+    screen.shot("project_viewer_closed")
+
+    # The failing project: the error hint, not a spinner for ever.
+    centre = cover_centre(gallery, FAILING)
+    check(centre is not None, f"project {FAILING}'s cover is not on the gallery card")
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+    drawing.wait_for(lambda: hint_shown(screen.shot()) and viewer_up(screen.shot()), 20,
+                     "the failed project shows no error hint in its column")
+    screen.shot("project_viewer_error_hint")
+    close_viewer(screen)
+    gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
+
+    footer_info_and_share(screen, gallery, browser_log, workdir, asked)
+    close_viewer(screen)
+    return screen.stable(time.monotonic() + 30, projects.covers_shown)
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def served_checks(lines):
+    """What the server's log (with methods) must hold after the part."""
+    check(any(line.startswith(f"GET /v2/projects/{SHOWN}/html") for line in lines),
+          f"the viewer asked no html of project {SHOWN}")
+    check(any(line.startswith(f"GET /v2/projects/{FAILING}/html") for line in lines),
+          f"the viewer asked no html of project {FAILING}")

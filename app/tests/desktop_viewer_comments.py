@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
-"""The project viewer's comments in the real window under Xvfb (xdotool), signed in through desktop_account.py's
-service with the portfolio gateway at the loopback portfolio server: from the gallery card a click on cover 3 opens
-the project of 60 comments, and the wheel scrolls its thread until pages 2 to 5 reach the server; the comment bar
-locked at the bottom takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs
-the POST with that text) and the thread shows it first. The signed-in account is the thread's reader: a drag to the
-left on that comment's row shows its Delete button, whose click sends the DELETE and takes the row away. Cover 5,
-a project without comments, shows three grey rows of an empty thread. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+"""The project viewer's comments in the real window (xdotool), a part driven from the gallery card of the
+loopback portfolio server by desktop_project_viewer_walk.py, signed in: a click on cover 3 opens the project of 60
+comments, and the wheel scrolls its thread until pages 2 to 5 reach the server; the comment bar locked at the bottom
+takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs the POST with that
+text) and the thread shows it first. The signed-in account is the thread's reader: a drag to the left on that
+comment's row shows its Delete button, whose click sends the DELETE and takes the row away. Cover 5, a project
+without comments, shows three grey rows of an empty thread."""
 import os
-import subprocess
 import sys
 import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_project_list as projects  # noqa: E402
 import desktop_project_modules as modules  # noqa: E402
@@ -117,148 +115,108 @@ def delete_button(rows, row):
     return sum(x for x, _ in hits) // len(hits), sum(y for _, y in hits) // len(hits)
 
 
-def scenario(executable, server_executable, display, png_dir, home):
-    account.start_keyring(home)
-    service = account.Service()
-    screen = drawing.Screen(display, png_dir)
-    folder, log = account.install_browser(home)
-    environment = account.environment(home, service, folder)
-    portfolio = subprocess.Popen([server_executable, "3", "12", "--methods", "--person", account.ACCOUNT,
-                                  str(READER)], stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE, text=True)
-    line = portfolio.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], int(line[1]))
-    served = ""
-    try:
-        session = drawing.Session(executable, display, home, "viewer_comments", environment)
-        try:
-            alive = lambda: session.process.poll() is None  # noqa: E731
-            drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "no tour" + session.ending())
-            account.press_sign_in(screen, session, log)
-            account.let_the_browser_go(home)
-            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120, "no organizer" + session.ending())
-            drawing.show_signed_in_first_project(screen, screen.shot, alive, "viewer_comments", home)
-            # The home screen's one-time "Add a Project" bubble may come up over the list, before or after the card
-            # shows, and dims it: "OK, got it." closes it.
-            def close_bubble():
-                screen.xdotool("mousemove", str(GOT_IT[0]), str(GOT_IT[1]), "click", "1", "mousemove", "600", "450")
-                drawing.wait_for(lambda: not bubble_shown(screen.shot()), 20, "the bubble stayed")
+def part(screen, gallery, asked, ending):
+    """From the gallery card: the thread of 60 paged by the wheel, a comment posted and deleted, and the project
+    without comments. Ends back on the gallery card and answers it; `asked(path)` is how many requests the server
+    had for the path, `ending()` says how the program ended, if it did."""
+    # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
+    centre = viewer.cover_centre(gallery, THREAD)
+    check(centre is not None, f"project {THREAD}'s cover is not on the gallery card")
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+    drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "a click on the cover raised no viewer")
+    screen.stable(time.monotonic() + 30, viewer.viewer_up)
+    screen.shot("viewer_comments_top")
+    # Until the list has asked past its last full page (60 comments, 12 to a page: the short sixth ends the
+    # thread) and shows the bar at the end. A viewer opened on the thread before this one may have paged it
+    # already: the program does not ask those pages again.
+    rows = screen.shot()
+    for step in range(40):
+        if asked(f"/v2/projects/{THREAD}/comments") >= 60 // 12 + 1 and field_run(rows) is not None:
+            break
+        modules.wheel_down(screen, 10)
+        rows = screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
+        if step == 3:
+            screen.shot("viewer_comments_thread")
+    # The field is read from the column at rest with it: the wheel's last scroll may still be running.
+    rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: field_run(r) is not None,
+                                     step="the comment field at the bottom of the column"),
+                       "viewer_comments_thread_end")
+    field = field_run(rows)
 
-            def card_or_bubble():
-                rows = screen.shot()
-                return not alive() or drawing.is_page_list(rows) or bubble_shown(rows)
-            if drawing.poll(card_or_bubble, 90) and bubble_shown(screen.shot()):
-                close_bubble()
-            if not drawing.poll(lambda: not alive() or drawing.is_page_list(screen.shot()), 90):
-                screen.shot("viewer_comments_no_card")
-                raise drawing.Failure("no project card" + session.ending())
-            if drawing.poll(lambda: bubble_shown(screen.shot()), 3):
-                close_bubble()
-            gallery = modules.to_gallery(screen)
+    # A click in the field, the text typed (again until it shows), a click on Post.
+    x0, x1, y = field
+    # The first click after the wheel may only stop the list's scrolling; a second one lands in the field.
+    for _ in range(2):
+        screen.xdotool("mousemove", str(x0 + 40), str(y + 12), "click", "1")
+        rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the field taking the caret")
+        # Editing moves the bar onto the keyboard: the field is looked for again.
+        moved = field_run(rows)
+        if moved:
+            y = moved[2]
+    # The keyboard holds every letter of the comment for the run, so none is lost however late the program
+    # reads its events.
+    screen.type(TYPED, 100)
 
-            def asked(path):
-                portfolio.stdin.write(f"count {path}\n")
-                portfolio.stdin.flush()
-                return int(portfolio.stdout.readline())
+    # The bar rides on the keyboard once editing began: it is looked for again.
+    # Its left edge stays; the typed text breaks the fill's run there.
+    def typed_field(r):
+        moved = field_run(r)
+        return (field[0], moved[1], moved[2]) if moved else field
+    rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: text_in_field(r, typed_field(r)),
+                                     step="the typed comment in the field"), "viewer_comments_typed")
+    field = typed_field(rows)
+    x0, x1, y = field
+    screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
+    # The field empties as the post leaves; once it is answered the viewer reloads and rests with the new
+    # comment just above the bar. A busy program may stand still before that with the reader's older
+    # comments higher up the thread, so the wait is for the reader's row right above the emptied field.
 
-            # The thread of 60: the wheel brings its pages in until the bar locks at the end of each.
-            centre = viewer.cover_centre(gallery, THREAD)
-            check(centre is not None, f"project {THREAD}'s cover is not on the gallery card")
-            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
-            drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "a click on the cover raised no viewer")
-            screen.stable(time.monotonic() + 30, viewer.viewer_up)
-            screen.shot("viewer_comments_top")
-            # Until the list has asked past its last full page (60 comments, 12 to a page: the short sixth ends the
-            # thread) and shows the bar at the end.
-            rows = screen.shot()
-            for step in range(40):
-                if asked(f"/v2/projects/{THREAD}/comments") >= 60 // 12 + 1 and field_run(rows) is not None:
-                    break
-                modules.wheel_down(screen, 10)
-                rows = screen.stable(time.monotonic() + 20, lambda r: True, step="the scrolled thread")
-                if step == 3:
-                    screen.shot("viewer_comments_thread")
-            # The field is read from the column at rest with it: the wheel's last scroll may still be running.
-            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: field_run(r) is not None,
-                                             step="the comment field at the bottom of the column"),
-                               "viewer_comments_thread_end")
-            field = field_run(rows)
+    def posted(rows):
+        bar, row = field_run(rows), own_row(rows)
+        return bar is not None and not text_in_field(rows, bar) and row is not None and \
+            bar[2] - 100 <= row < bar[2]
+    rows = screen.stable(time.monotonic() + 60, posted, step="the posted comment")
+    screen.shot("viewer_comments_posted")
 
-            # A click in the field, the text typed (again until it shows), a click on Post.
-            x0, x1, y = field
-            # The first click after the wheel may only stop the list's scrolling; a second one lands in the field.
-            for _ in range(2):
-                screen.xdotool("mousemove", str(x0 + 40), str(y + 12), "click", "1")
-                rows = screen.stable(time.monotonic() + 10, lambda r: True, step="the field taking the caret")
-                # Editing moves the bar onto the keyboard: the field is looked for again.
-                moved = field_run(rows)
-                if moved:
-                    y = moved[2]
-            # The keyboard holds every letter of the comment for the run, so none is lost however late the program
-            # reads its events.
-            screen.type(TYPED, 100)
+    # The person's own comment, the one just posted: a drag to the left on its row shows its Delete
+    # button, and a click on it deletes the comment at the server (the id the server gave the post).
+    row = own_row(rows)
+    drawing.drag(screen, [(760 - 8 * i, row) for i in range(21)])
+    rows = screen.stable(time.monotonic() + 20, lambda r: delete_button(r, row) is not None,
+                         step="the Delete button of the own comment")
+    screen.shot("viewer_comments_delete_button")
+    x, y = delete_button(rows, row)
+    screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "40", "400")
 
-            # The bar rides on the keyboard once editing began: it is looked for again.
-            # Its left edge stays; the typed text breaks the fill's run there.
-            def typed_field(r):
-                moved = field_run(r)
-                return (field[0], moved[1], moved[2]) if moved else field
-            rows = screen.keep(screen.stable(time.monotonic() + 30, lambda r: text_in_field(r, typed_field(r)),
-                                             step="the typed comment in the field"), "viewer_comments_typed")
-            field = typed_field(rows)
-            x0, x1, y = field
-            screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
-            # The field empties as the post leaves; once it is answered the viewer reloads and rests with the new
-            # comment just above the bar. A busy program may stand still before that with the reader's older
-            # comments higher up the thread, so the wait is for the reader's row right above the emptied field.
+    drawing.wait_for(lambda: asked(f"/v2/projects/{THREAD}/comments/{POSTED_ID}") >= 1, 30,
+                     "a click on Delete sent nothing" + ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: delete_button(r, row) is None, step="the deleted row")
+    screen.shot("viewer_comments_deleted")
+    avatar = drawing.Screen.pixel(rows, viewer.COLUMN[0] + 89, row)
+    check(not modules.near(avatar, projects.cover_colour(READER), 6), "the deleted comment's row stayed")
+    viewer.close_viewer(screen)
+    gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            def posted(rows):
-                bar, row = field_run(rows), own_row(rows)
-                return bar is not None and not text_in_field(rows, bar) and row is not None and \
-                    bar[2] - 100 <= row < bar[2]
-            rows = screen.stable(time.monotonic() + 60, posted, step="the posted comment")
-            screen.shot("viewer_comments_posted")
+    # The project without comments: three grey rows of an empty thread under it.
+    centre = viewer.cover_centre(gallery, EMPTY)
+    check(centre is not None, f"project {EMPTY}'s cover is not on the gallery card")
+    screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
+    drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "cover 5 raised no viewer")
+    for _ in range(6):
+        if placeholder_squares(screen.shot()) >= 3:
+            break
+        modules.wheel_down(screen, 10)
+        screen.stable(time.monotonic() + 20, lambda r: True, step="the empty thread")
+    screen.keep(screen.stable(time.monotonic() + 20, lambda r: placeholder_squares(r) >= 3,
+                              step="the project without comments: three grey rows"),
+                "viewer_comments_placeholders")
+    viewer.close_viewer(screen)
+    return screen.stable(time.monotonic() + 30, projects.covers_shown)
 
-            # The person's own comment, the one just posted: a drag to the left on its row shows its Delete
-            # button, and a click on it deletes the comment at the server (the id the server gave the post).
-            row = own_row(rows)
-            drawing.drag(screen, [(760 - 8 * i, row) for i in range(21)])
-            rows = screen.stable(time.monotonic() + 20, lambda r: delete_button(r, row) is not None,
-                                 step="the Delete button of the own comment")
-            screen.shot("viewer_comments_delete_button")
-            x, y = delete_button(rows, row)
-            screen.xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "40", "400")
 
-            drawing.wait_for(lambda: asked(f"/v2/projects/{THREAD}/comments/{POSTED_ID}") >= 1, 30,
-                             "a click on Delete sent nothing" + session.ending())
-            rows = screen.stable(time.monotonic() + 30, lambda r: delete_button(r, row) is None, step="the deleted row")
-            screen.shot("viewer_comments_deleted")
-            avatar = drawing.Screen.pixel(rows, viewer.COLUMN[0] + 89, row)
-            check(not modules.near(avatar, projects.cover_colour(READER), 6), "the deleted comment's row stayed")
-            viewer.close_viewer(screen)
-            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
-
-            # The project without comments: three grey rows of an empty thread under it.
-            centre = viewer.cover_centre(gallery, EMPTY)
-            check(centre is not None, f"project {EMPTY}'s cover is not on the gallery card")
-            screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
-            drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "cover 5 raised no viewer")
-            for _ in range(6):
-                if placeholder_squares(screen.shot()) >= 3:
-                    break
-                modules.wheel_down(screen, 10)
-                screen.stable(time.monotonic() + 20, lambda r: True, step="the empty thread")
-            screen.keep(screen.stable(time.monotonic() + 20, lambda r: placeholder_squares(r) >= 3,
-                                      step="the project without comments: three grey rows"),
-                        "viewer_comments_placeholders")
-            session.terminate()
-        finally:
-            session.close()
-    finally:
-        service.stop()
-        served, _ = portfolio.communicate("", timeout=30)
-    lines = served.splitlines()
+def served_checks(lines):
+    """What the server's log (with methods) must hold after the part."""
+    served = "\n".join(lines)
     pages = set()
     for entry in lines:
         if entry.startswith(f"GET /v2/projects/{THREAD}/comments?"):
@@ -276,6 +234,3 @@ def scenario(executable, server_executable, display, png_dir, home):
     check(any(entry.startswith(f"DELETE /v2/projects/{THREAD}/comments/{POSTED_ID}") for entry in lines),
           "the server logged no DELETE of the posted comment:\n" + served[-3000:])
 
-
-if __name__ == "__main__":
-    sys.exit(account.main(__file__, scenario, "pelloc-comments-"))

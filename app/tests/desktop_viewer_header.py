@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
-"""The project viewer's header in the real window under Xvfb (xdotool), signed in through desktop_account.py's
-service with the portfolio gateway at the loopback portfolio server: cover 4 stands for a project of one owner the
-reader does not follow, cover 5 for one of three owners (two followed). The header over cover 4 shows its title,
-counters and the owner beside the blue Follow button; a click on Follow sends the POST and turns the button white
+"""The project viewer's header in the real window (xdotool), a part driven from the gallery card of the loopback
+portfolio server by desktop_project_viewer_walk.py, signed in: cover 4 stands for a project of one owner the reader
+does not follow, cover 6 for one of three owners (two followed). The header over cover 4 shows its title, counters
+and the owner beside the blue Follow button; a click on Follow sends the POST and turns the button white
 ("Following"); a second click opens the "Unfollow" sheet, whose red Unfollow sends the DELETE and brings the blue
 button back. A click on the backdrop closes the viewer and the gallery is back (a landscape window's header has no
-close button). Over cover 5, a click on "Multiple Owners" opens the owners list in a popover over the header's own
-Follow All: its rows' follow buttons show, the one of the owner not followed in blue. Screenshots go to
-$PELLOC_TEST_PNG_DIR."""
+close button). Over cover 6, a click on "Multiple Owners" opens the owners list in a popover over the header's own
+Follow All: its rows' follow buttons show, the one of the owner not followed in blue."""
 import os
-import subprocess
 import sys
 import time
 
@@ -22,11 +20,12 @@ import desktop_project_viewer as viewer  # noqa: E402
 import desktop_viewer_comments as comments  # noqa: E402
 
 check = drawing.check
-ONE_OWNER, THREE_OWNERS = 4, 5
+ONE_OWNER, THREE_OWNERS = 4, 6
 # The loopback fixtures they stand for: owner 2 alone, not followed; owners 1, 2 and 3, 1 and 3 followed.
 ONE_OWNER_FIXTURE, THREE_OWNERS_FIXTURE = 80, 82
 OWNER = 2
 READER = 7
+FOLLOW = f"/v2/users/{OWNER}/follow"
 FOLLOW_BLUE = (0, 92, 255)
 UNFOLLOW_RED = (255, 59, 48)
 # The header's band at the top of the column.
@@ -102,96 +101,75 @@ def signed_in_gallery(screen, session, home, log):
     return modules.to_gallery(screen)
 
 
-def scenario(executable, server_executable, display, png_dir, home):
-    account.start_keyring(home)
-    service = account.Service()
-    screen = drawing.Screen(display, png_dir)
-    folder, log = account.install_browser(home)
-    environment = account.environment(home, service, folder)
-    portfolio = subprocess.Popen([server_executable, "3", "12", "--methods", "--person", account.ACCOUNT,
-                                  str(READER), "--owners", str(ONE_OWNER), str(ONE_OWNER_FIXTURE),
-                                  "--owners", str(THREE_OWNERS), str(THREE_OWNERS_FIXTURE)],
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    line = portfolio.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], int(line[1]))
+def part(screen, gallery, asked, ending):
+    """From the gallery card: the header of one owner, its Follow and Unfollow, then the owners list of three,
+    which it leaves open. `asked(path)` is how many requests the server had for the path, `ending()` says how the
+    program ended, if it did."""
+    follow = FOLLOW
+    # One owner: Follow sends the POST and the button turns white.
+    viewer.open_cover(screen, gallery, ONE_OWNER, "one owner")
+    screen.shot("viewer_header_opened")
+    drawing.wait_for(lambda: header_button(screen.shot()) is not None, 30,
+                     "the header shows no blue Follow button" + ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None,
+                         step="the header of one owner")
+    screen.shot("viewer_header_one_owner")
+    x0, y0, x1, y1 = header_button(rows)
+    check(x1 - x0 >= 60 and 20 <= y1 - y0 <= 40, f"the Follow button is {x1 - x0} x {y1 - y0}")
+    # The title and counters stand left of the owner's area: dark ink there.
+    check(any(max(drawing.Screen.pixel(rows, x, y)) < 120 for y in range(0, y1 + 40, 2)
+              for x in range(viewer.COLUMN[0] + 20, viewer.COLUMN[0] + 200, 2)),
+          "no title or counters at the header's left")
+    middle = ((x0 + x1) // 2, (y0 + y1) // 2)
+    click(screen, *middle)
+    drawing.wait_for(lambda: asked(follow) >= 1, 30, "a click on Follow sent nothing" + ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is None,
+                         step="the Following button")
+    screen.shot("viewer_header_following")
+    check(not modules.near(drawing.Screen.pixel(rows, *middle), FOLLOW_BLUE, 4),
+          "the button stayed blue after the follow")
 
-    def asked(path):
-        portfolio.stdin.write(f"count {path}\n")
-        portfolio.stdin.flush()
-        return int(portfolio.stdout.readline())
-    follow = f"/v2/users/{OWNER}/follow"
-    served = ""
-    try:
-        session = drawing.Session(executable, display, home, "viewer_header", environment)
-        try:
-            gallery = signed_in_gallery(screen, session, home, log)
+    # Again: the sheet asks, and its Unfollow sends the DELETE.
+    click(screen, *middle)
+    drawing.wait_for(lambda: red_middle(screen.shot()) is not None, 30,
+                     "a second click showed no Unfollow" + ending())
+    rows = screen.stable(time.monotonic() + 20, lambda r: red_middle(r) is not None, step="the sheet")
+    screen.shot("viewer_header_unfollow_sheet")
+    check(asked(follow) == 1, "the sheet's question sent something already")
+    click(screen, *red_middle(rows))
+    drawing.wait_for(lambda: asked(follow) >= 2, 30, "Unfollow sent nothing" + ending())
+    screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None, step="the Follow button back")
+    screen.shot("viewer_header_unfollowed")
 
-            # One owner: Follow sends the POST and the button turns white.
-            viewer.open_cover(screen, gallery, ONE_OWNER, "one owner")
-            screen.shot("viewer_header_opened")
-            drawing.wait_for(lambda: header_button(screen.shot()) is not None, 30,
-                             "the header shows no blue Follow button" + session.ending())
-            rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None,
-                                 step="the header of one owner")
-            screen.shot("viewer_header_one_owner")
-            x0, y0, x1, y1 = header_button(rows)
-            check(x1 - x0 >= 60 and 20 <= y1 - y0 <= 40, f"the Follow button is {x1 - x0} x {y1 - y0}")
-            # The title and counters stand left of the owner's area: dark ink there.
-            check(any(max(drawing.Screen.pixel(rows, x, y)) < 120 for y in range(0, y1 + 40, 2)
-                      for x in range(viewer.COLUMN[0] + 20, viewer.COLUMN[0] + 200, 2)),
-                  "no title or counters at the header's left")
-            middle = ((x0 + x1) // 2, (y0 + y1) // 2)
-            click(screen, *middle)
-            drawing.wait_for(lambda: asked(follow) >= 1, 30, "a click on Follow sent nothing" + session.ending())
-            rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is None,
-                                 step="the Following button")
-            screen.shot("viewer_header_following")
-            check(not modules.near(drawing.Screen.pixel(rows, *middle), FOLLOW_BLUE, 4),
-                  "the button stayed blue after the follow")
+    viewer.close_viewer(screen)
+    gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
+    screen.shot("viewer_header_closed")
 
-            # Again: the sheet asks, and its Unfollow sends the DELETE.
-            click(screen, *middle)
-            drawing.wait_for(lambda: red_middle(screen.shot()) is not None, 30,
-                             "a second click showed no Unfollow" + session.ending())
-            rows = screen.stable(time.monotonic() + 20, lambda r: red_middle(r) is not None, step="the sheet")
-            screen.shot("viewer_header_unfollow_sheet")
-            check(asked(follow) == 1, "the sheet's question sent something already")
-            click(screen, *red_middle(rows))
-            drawing.wait_for(lambda: asked(follow) >= 2, 30, "Unfollow sent nothing" + session.ending())
-            screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None, step="the Follow button back")
-            screen.shot("viewer_header_unfollowed")
+    # Three owners: "Multiple Owners" above Follow All opens the list.
+    viewer.open_cover(screen, gallery, THREE_OWNERS, "three owners")
+    drawing.wait_for(lambda: header_button(screen.shot()) is not None, 30,
+                     "the header shows no blue Follow All" + ending())
+    rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None,
+                         step="the header of three owners")
+    screen.shot("viewer_header_three_owners")
+    x0, y0, x1, y1 = header_button(rows)
+    # The owners' name line starts right of the avatar grid, which is as wide as the button is high.
+    click(screen, x0 + (y1 - y0) + 40, y0 - 24)
 
-            viewer.close_viewer(screen)
-            gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
-            screen.shot("viewer_header_closed")
+    def listed(r):
+        # A row's blue button away from the header's, which the popover covers.
+        return not header_button(r) and any(
+            b[1] > y1 + 4 or b[0] > x1 for b in blue_buttons(r, least=20))
+    drawing.wait_for(lambda: listed(screen.shot()), 30,
+                     "a click on Multiple Owners opened no list" + ending())
+    rows = screen.stable(time.monotonic() + 20, listed, step="the owners list")
+    screen.shot("viewer_header_owners_list")
 
-            # Three owners: "Multiple Owners" above Follow All opens the list.
-            viewer.open_cover(screen, gallery, THREE_OWNERS, "three owners")
-            drawing.wait_for(lambda: header_button(screen.shot()) is not None, 30,
-                             "the header shows no blue Follow All" + session.ending())
-            rows = screen.stable(time.monotonic() + 30, lambda r: header_button(r) is not None,
-                                 step="the header of three owners")
-            screen.shot("viewer_header_three_owners")
-            x0, y0, x1, y1 = header_button(rows)
-            # The owners' name line starts right of the avatar grid, which is as wide as the button is high.
-            click(screen, x0 + (y1 - y0) + 40, y0 - 24)
 
-            def listed(r):
-                # A row's blue button away from the header's, which the popover covers.
-                return not header_button(r) and any(
-                    b[1] > y1 + 4 or b[0] > x1 for b in blue_buttons(r, least=20))
-            drawing.wait_for(lambda: listed(screen.shot()), 30,
-                             "a click on Multiple Owners opened no list" + session.ending())
-            rows = screen.stable(time.monotonic() + 20, listed, step="the owners list")
-            screen.shot("viewer_header_owners_list")
-            session.terminate()
-        finally:
-            session.close()
-    finally:
-        service.stop()
-        served, _ = portfolio.communicate("", timeout=30)
-    lines = served.splitlines()
+def served_checks(lines):
+    """What the server's log (with methods) must hold after the part."""
+    served = "\n".join(lines)
+    follow = FOLLOW
     posts = [entry for entry in lines if entry.startswith(f"POST {follow}")]
     deletes = [entry for entry in lines if entry.startswith(f"DELETE {follow}")]
     check(len(posts) == 1 and len(deletes) == 1,
@@ -200,6 +178,3 @@ def scenario(executable, server_executable, display, png_dir, home):
     others = [entry for entry in lines if "/follow" in entry and follow not in entry]
     check(not others, f"other people were followed: {others}")
 
-
-if __name__ == "__main__":
-    sys.exit(account.main(__file__, scenario, "pelloc-viewer-header-"))
