@@ -14,7 +14,7 @@ Image decodeJPEG(const std::uint8_t* bytes, std::size_t size);
 Image decodeTIFF(const std::uint8_t* bytes, std::size_t size);
 std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, bool firstOnly);
 
-std::vector<std::uint8_t> encodePNG(const Image& image);
+std::vector<std::uint8_t> encodePNG(const Image& image, PNGCompression compression);
 std::vector<std::uint8_t> encodeJPEG(const Image& image, double quality);
 std::vector<std::uint8_t> encodeTIFF(const Image& image, TIFFCompression compression);
 

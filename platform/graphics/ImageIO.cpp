@@ -66,7 +66,7 @@ std::vector<std::uint8_t> encodeImage(const Image& image, ImageType type, const 
         throw ImageError(ImageError::Kind::Unsupported, "cannot encode an empty image");
     switch (type) {
     case ImageType::PNG:
-        return detail::encodePNG(image);
+        return detail::encodePNG(image, options.pngCompression);
     case ImageType::JPEG:
         return detail::encodeJPEG(image, options.jpegQuality);
     case ImageType::TIFF:

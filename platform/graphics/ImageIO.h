@@ -12,9 +12,14 @@ enum class ImageType { PNG, JPEG, TIFF, GIF };
 
 enum class TIFFCompression { None, LZW };
 
+// Small: libpng's own compression. Fast: zlib's quickest level, for a picture written far more often than it
+// is read (a page's rendition, written at every close); the same rows and filters, a larger file.
+enum class PNGCompression { Small, Fast };
+
 struct ImageWriteOptions {
     double jpegQuality = 0.9; // 0 (smallest) to 1 (best)
     TIFFCompression tiffCompression = TIFFCompression::None;
+    PNGCompression pngCompression = PNGCompression::Small;
 };
 
 // One frame of an animated image, composed on the full canvas.

@@ -1,6 +1,7 @@
 #include "platform/graphics/CodecSupport.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -420,7 +421,7 @@ constexpr std::size_t kBandedEncodeBytes = 64 * 1024;
 
 } // namespace
 
-std::vector<std::uint8_t> encodePNG(const Image& image)
+std::vector<std::uint8_t> encodePNG(const Image& image, PNGCompression compression)
 {
     PngWriter writer;
     PngEncode e;
@@ -457,6 +458,8 @@ std::vector<std::uint8_t> encodePNG(const Image& image)
     if (setjmp(png_jmpbuf(e.png)))
         throw ImageError(ImageError::Kind::IO, "PNG encoder failed: " + writer.error);
     png_set_write_fn(e.png, &writer, pngWrite, pngFlush);
+    if (compression == PNGCompression::Fast)
+        png_set_compression_level(e.png, Z_BEST_SPEED);
     png_set_IHDR(e.png, e.info, png_uint_32(image.width()), png_uint_32(image.height()), 8, e.colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(e.png, e.info);

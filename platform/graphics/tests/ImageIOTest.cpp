@@ -288,7 +288,8 @@ TEST(ImageIO, PngFromLibpngDecodes)
 TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
 {
     // Our file, read back by libpng and written again by libpng's own encoder, comes out byte for byte: the row
-    // filters we choose ahead of libpng are the ones its adaptive choice makes, on every kind of picture.
+    // filters we choose ahead of libpng are the ones its adaptive choice makes, on every kind of picture. The fast
+    // compression is libpng's encoder at zlib's quickest level, with the same pixels.
     struct Case {
         const char* kind;
         int w, h;
@@ -312,13 +313,18 @@ TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
     std::set<int> filtersSeen;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-        const std::vector<std::uint8_t> ours =
-            encodeImage(pictureOf(c.kind, c.w, c.h, c.format, c.padding), ImageType::PNG);
+        const Image picture = pictureOf(c.kind, c.w, c.h, c.format, c.padding);
+        const std::vector<std::uint8_t> ours = encodeImage(picture, ImageType::PNG);
+        const std::vector<std::uint8_t> fast =
+            encodeImage(picture, ImageType::PNG, {.pngCompression = PNGCompression::Fast});
         const bool alpha = hasAlpha(c.format), gray = c.format == PixelFormat::Gray8;
         const int channels = alpha ? 4 : gray ? 1 : 3;
-        const PngPeerImage peer = libpngRead(ours, alpha ? PNG_FORMAT_RGBA : gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB);
+        const int peerFormat = alpha ? PNG_FORMAT_RGBA : gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+        const PngPeerImage peer = libpngRead(ours, peerFormat);
         const int colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
         EXPECT_TRUE(ours == cg::testing::libpngEncode(c.w, c.h, colorType, channels, peer.pixels.data()));
+        EXPECT_TRUE(fast == cg::testing::libpngEncode(c.w, c.h, colorType, channels, peer.pixels.data(), 1));
+        EXPECT_TRUE(libpngRead(fast, peerFormat).pixels == peer.pixels);
         for (int filter : pngRowFilters(ours, std::size_t(c.w) * channels))
             filtersSeen.insert(filter);
     }
