@@ -112,13 +112,28 @@ ns::ErrorPtr PageRendition::saveImage()
 {
     if (!needsSaving_)
         return nullptr;
-    auto page = document();
-    if (!page)
-        return ns::Error::create("NSCocoaErrorDomain", 4);
-    ns::ErrorPtr error = page->setThumbnail(image_.get());
-    if (!error)
-        needsSaving_ = false;
-    return error;
+    if (!image_) {
+        auto page = document();
+        if (!page)
+            return ns::Error::create("NSCocoaErrorDomain", 4);
+        ns::ErrorPtr error = page->setThumbnail(nullptr);
+        if (!error)
+            needsSaving_ = false;
+        return error;
+    }
+    std::vector<std::uint8_t> png;
+    try {
+        png = encodeImage(*image_);
+    } catch (const cg::ImageError&) {
+        // reported as the page asset reports a thumbnail it could not encode
+        return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
+    }
+    return saveImagePNG(png);
+}
+
+std::vector<std::uint8_t> PageRendition::encodeImage(const cg::Image& image)
+{
+    return cg::encodeImage(image, cg::ImageType::PNG, {.pngCompression = cg::PNGCompression::Fast});
 }
 
 ns::ErrorPtr PageRendition::saveImagePNG(const std::vector<std::uint8_t>& png)

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] ns::ErrorPtr saveImage();
     // The same with the image already encoded as PNG (the bytes saveImage would store).
     [[nodiscard]] ns::ErrorPtr saveImagePNG(const std::vector<std::uint8_t>& png);
+    // The thumbnail's PNG bytes for an image: compressed for speed, as a rendition is written at every close.
+    // Throws cg::ImageError.
+    static std::vector<std::uint8_t> encodeImage(const cg::Image& image);
     // Drops an unsaved image; nothing when there is none.
     void revertImage(bool matchesContents);
     void documentWasRemoved();

@@ -214,7 +214,7 @@ void SavePageTask::preparePageData()
             encodedRendition_->image = earlyRendition_;
             encodeRendition_ = ns::BlockOperation::create([encoded = encodedRendition_] {
                 try {
-                    encoded->png = cg::encodeImage(*encoded->image, cg::ImageType::PNG);
+                    encoded->png = PageRendition::encodeImage(*encoded->image);
                 } catch (const cg::ImageError&) {
                     // left empty: the rendition's own save encodes again and reports the failure
                     encoded->png.clear();
