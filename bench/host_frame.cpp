@@ -1,9 +1,9 @@
-// Desktop-host frames of the 1024 x 768 window (bring the kept picture up to date, upload what changed, draw,
-// swap): one where a small mark changes and one where the whole window does, against a memcpy of the frame's
+// Desktop-host frames of the 1024 x 768 window (bring the kept picture up to date, bring what changed to the
+// window): one where a small mark changes and one where the whole window does, against a memcpy of the frame's
 // bytes and the engine's full-surface blit of a surface that size, as ratios of one run, and against the 60 Hz
-// frame budget. Needs a display (run it under Xvfb). The swap of an empty frame is
-// measured beside it: under Xvfb it is Mesa's EGL software swap, which sends every frame to the server and
-// dominates the frame there.
+// frame budget; the label names the host's present path. Needs a display (run it under Xvfb). A present with
+// nothing changed is measured beside it: by GL swaps it is Mesa's EGL software swap, which sends every frame to
+// the server and dominates the frame there; through memory shared with the server it sends nothing.
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/GPUTargetFactory.h"
@@ -103,6 +103,7 @@ void HostFrame(benchmark::State& state)
         blit += t3 - t2;
         bareSwap += t4 - t3;
     }
+    state.SetLabel(host->presentPath() == desktop::PresentPath::SharedMemory ? "shared memory" : "GL swaps");
     const double n = static_cast<double>(state.iterations());
     auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
     state.counters["partial_frame_ms"] = ms(partial);
