@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""The portfolio profile in the real window under Xvfb (xdotool): a user signs in from the first-run tour as
-desktop_account.py does, with the portfolio gateway at the loopback portfolio server, whose user path answers the
-account with its person 7 (an avatar of that person's own colour, San Jose in California, United States). In the
-settings, the account row opens the account menu, whose profile section shows the avatar's colour beside the name
-and the location rows; the server's log holds the person's GET /v2/users/<account> and the country lookup of level
-1 that the one-line location starts. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+"""The portfolio profile in the real window (xdotool), a part that desktop_profile_editor.py runs once signed in, with
+the portfolio gateway at the loopback portfolio server, whose user path answers the account with its person 7 (an
+avatar of that person's own colour, San Jose in California, United States). In the settings, the account row opens
+the account menu, whose profile section shows the avatar's colour beside the name and the location rows; the server's
+log holds the person's GET /v2/users/<account> and the country lookup of level 1 that the one-line location starts."""
 import os
 import sys
 import time
@@ -12,7 +11,6 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
-import desktop_cloud_picker as picker  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_settings as settings  # noqa: E402
 
@@ -54,48 +52,27 @@ def text_bands(rows, box):
     return bands
 
 
-def scenario(executable, server_executable, display, png_dir, home):
-    account.start_keyring(home)
-    service = account.Service()
-    screen = drawing.Screen(display, png_dir)
-    folder, log = account.install_browser(home)
-    environment = account.environment(home, service, folder)
-    # The gateway at the loopback portfolio server, whose user path answers the account with person 7.
-    portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--person",
-                                          account.ACCOUNT, str(PERSON))
-    session = drawing.Session(executable, display, home, "profile", environment)
-    served = ""
-    try:
-        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        screen.stable(time.monotonic() + 60, drawing.tour_shown)
-        account.press_sign_in(screen, session, log)
-        account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
-                         "the sign-in did not reach the organizer" + session.ending())
-        settings.click_until(screen, settings.SETTINGS, settings.settings_shown, 30,
-                             "the settings button opened no settings" + session.ending())
-        # The account menu opens beside the main menu: its header with the avatar, the profile section with
-        # the person's name, job, company, location and web site rows (five bands of text under "Profile").
-        shown = screen.stable(time.monotonic() + 60,
-                              lambda r: settings.settings_shown(r) and avatar_at(r, HEADER) is not None and
-                              len(text_bands(r, PROFILE)) >= 5, step="the profile section")
-        screen.shot("profile_account_menu")
-        centre = avatar_at(shown, HEADER)
-        print("avatar colour centred at", centre, "profile bands", text_bands(shown, PROFILE))
-        check(centre is not None, "the account header shows no avatar of the person's colour")
-        check(len(text_bands(shown, PROFILE)) >= 5, "the profile section lacks its name and location rows")
-    finally:
-        session.close()
-        service.stop()
-        served, _ = portfolio.communicate("", timeout=30)
-    lines = served.splitlines()
-    person = [line for line in lines if line.startswith("/v2/users/" + account.ACCOUNT + "?")]
-    countries = [line for line in lines if line.startswith("/utilities/location?") and
-                 urllib.parse.parse_qs(line.split("?", 1)[1]).get("level") == ["1"]]
+def part(screen):
+    """The settings shown: the account menu opens beside the main menu, its header with the avatar, the profile
+    section with the person's name, job, company, location and web site rows (five bands of text under
+    "Profile")."""
+    shown = screen.stable(time.monotonic() + 60,
+                          lambda r: settings.settings_shown(r) and avatar_at(r, HEADER) is not None and
+                          len(text_bands(r, PROFILE)) >= 5, step="the profile section")
+    screen.shot("profile_account_menu")
+    centre = avatar_at(shown, HEADER)
+    print("avatar colour centred at", centre, "profile bands", text_bands(shown, PROFILE))
+    check(centre is not None, "the account header shows no avatar of the person's colour")
+    check(len(text_bands(shown, PROFILE)) >= 5, "the profile section lacks its name and location rows")
+
+
+def served_checks(lines, locations):
+    """What the server's log (with methods) must hold: the person's GET, and a country lookup of level 1 among the
+    first `locations` location lookups, those the account menu sent before anything else looked places up."""
+    served = "\n".join(lines)
+    person = [line for line in lines if line.startswith("GET /v2/users/" + account.ACCOUNT + "?")]
+    lookups = [line for line in lines if line.startswith("GET /utilities/location?")][:locations]
+    countries = [line for line in lookups if urllib.parse.parse_qs(line.split("?", 1)[1]).get("level") == ["1"]]
     print("person lookups:", len(person), "country lookups:", len(countries))
     check(person, "the server saw no GET of the account's person:\n" + served)
     check(countries, "the server saw no country lookup of level 1:\n" + served)
-
-
-if __name__ == "__main__":
-    sys.exit(account.main(__file__, scenario, "pelloc-profile-"))

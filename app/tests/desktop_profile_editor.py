@@ -2,14 +2,15 @@
 """The profile editor in the real window under Xvfb (xdotool): a user signs in from the first-run tour as
 desktop_account.py does, with the portfolio gateway at the loopback portfolio server, whose user path answers the
 account with its person 7 (Illustrator at Studio 7, San Jose in California, United States), and a pictures folder of
-PIL photos. In the settings the account menu's Profile header's EDIT opens the editor with the server's values; "<"
-typed into the occupation changes nothing while other letters go in. Country (the wheel scrolls down its ISO
-countries to the checked United States), State, California, City, "San F" typed and San Francisco chosen, back: the
-location row's title changes. The avatar opens the album picker (there is no camera on the desktop), a photo opens
-the crop screen and its crop puts the photo's colour into the avatar. Save sends the multipart avatar PATCH and the
-fields' POST with the state by its name, California, then fetches the person again, and the settings' profile shows
-the new occupation. A second opening whose person lookup fails shows the error hint over the editor: Save does
-nothing and Cancel closes. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+PIL photos. In the settings the account menu first shows the profile (desktop_portfolio_profile.py); its Profile
+header's EDIT opens the editor with the server's values; "<" typed into the occupation changes nothing while other
+letters go in. Country (the wheel scrolls down its ISO countries to the checked United States), State, California,
+City, "San F" typed and San Francisco chosen, back: the location row's title changes. The avatar opens the album
+picker (there is no camera on the desktop), a photo opens the crop screen and its crop puts the photo's colour into
+the avatar. Save sends the multipart avatar PATCH and the fields' POST with the state by its name, California, then
+fetches the person again, and the settings' profile shows the new occupation. A second opening whose person lookup
+fails shows the error hint over the editor: Save does nothing and Cancel closes. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
 import os
 import subprocess
 import sys
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_cloud_picker as picker  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
+import desktop_portfolio_profile as profile  # noqa: E402
 import desktop_settings as settings  # noqa: E402
 
 check = drawing.check
@@ -130,7 +132,7 @@ def scenario(executable, server_executable, display, png_dir, home):
     portfolio = picker.with_empty_gallery(environment["PELLOC_CONFIGURATION"], server_executable, "--methods",
                                           "--person", account.ACCOUNT, str(PERSON))
     session = drawing.Session(executable, display, home, "profile_editor", environment)
-    served = ""
+    served, locations = "", 0
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
         screen.stable(time.monotonic() + 60, drawing.tour_shown)
@@ -140,9 +142,14 @@ def scenario(executable, server_executable, display, png_dir, home):
                          "the sign-in did not reach the organizer" + session.ending())
         settings.click_until(screen, settings.SETTINGS, settings.settings_shown, 30,
                              "the settings button opened no settings" + session.ending())
+        drawing.named("the portfolio profile", lambda: profile.part(screen))
         menu = screen.stable(time.monotonic() + 60, lambda r: settings.settings_shown(r) and
                              right_edge(r, OCCUPATION_LINE) > OCCUPATION_LINE[0], step="the account menu")
         before = right_edge(menu, OCCUPATION_LINE)
+        # The location lookups so far are the account menu's, before the editor's pickers look places up.
+        portfolio.stdin.write("count /utilities/location\n")
+        portfolio.stdin.flush()
+        locations = int(portfolio.stdout.readline())
 
         # EDIT: the editor with the server's values.
         click(screen, EDIT)
@@ -224,6 +231,7 @@ def scenario(executable, server_executable, display, png_dir, home):
         service.stop()
         served, _ = portfolio.communicate("", timeout=30)
     lines = served.splitlines()
+    drawing.named("the portfolio profile's requests", lambda: profile.served_checks(lines, locations))
     editor = [i for i, line in enumerate(lines) if " /v2/profile/editor" in line]
     patches = [i for i in editor if lines[i].startswith("PATCH ")]
     posts = [i for i in editor if lines[i].startswith("POST ")]
