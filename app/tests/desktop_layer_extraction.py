@@ -7,7 +7,10 @@ tile opens the one-up viewer, whose Open offers the open menu of a layered file;
 the service for the PSD's preview and brings the extraction panel up over the dimmed browser, under the kit's
 toolbar with the file's name. The canvas shows the PSD's picture; a lasso around two layers picks them, and Open
 pulls their pixels from the composite's storage, returns the PSD selection to the image button's action, which
-places the PSD's picture on the page. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+places the PSD's picture on the page. Opened again from the image mode's add button, the panel's View and Search
+Layers lists the PSD's top layers; a group's title strip opens the explorer, "res" typed into its search narrows the
+group's layers, two clicks pick two of them and Open pulls exactly those. Screenshots are kept in
+$PELLOC_TEST_PNG_DIR for a person to look at."""
 import json
 import os
 import plistlib
@@ -186,7 +189,7 @@ def centre(box):
     return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
 
 
-def explore(screen, session, storage):
+def explore(screen, session, storage, since=0):
     """View and Search Layers lists the document's top layers, the group first; a click on its title strip opens the
     explorer, "res" typed into its search narrows the group's level, two clicks pick, and Open returns them."""
     images.click(screen, VIEW_AND_SEARCH)
@@ -210,7 +213,7 @@ def explore(screen, session, storage):
     images.click(screen, open_button(picked))
     settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
     screen.shot("layerextraction_explorer_placed")
-    requests = storage.requests()
+    requests = storage.requests()[since:]
     # The group's thumbnails were asked as one batch naming its members, Innen among them.
     batches = [sorted(int(i) for i in found.group(1).split(",")) for r in requests
                if r["method"] == "POST" and r["path"].endswith("/render")
@@ -224,12 +227,89 @@ def explore(screen, session, storage):
     check(components == wanted, f"the layers pulled: {components}, the picks: {wanted}")
 
 
+def open_panel(screen, session, storage):
+    """From the one-up viewer: Open offers the open menu, and inspecting brings the panel up with the picture on its
+    canvas, past the instructions that open it until a person asks never to see them again."""
+    # Open offers the open menu of a layered file: a popover above the button.
+    images.click(screen, (960, 736))
+    menu = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (500, 450, 1024, 700), step=2)) > 20,
+                         step="the open menu")
+    screen.shot("layerextraction_open_menu")
+    # Inspect and extract: the preview is asked for, then the panel rises over the dimmed browser.
+    images.click(screen, (840, 681))
+    drawing.wait_for(lambda: storage.operations("introspect"), 60, "no preview was asked for" + session.ending())
+    # The menu's going undims the viewer before the preview comes: only the panel's dark bar over the dimmed
+    # browser says the panel is up.
+    panel = screen.stable(time.monotonic() + 60,
+                          lambda r: max(drawing.Screen.pixel(r, 512, 60)) < 80 and
+                          max(drawing.Screen.pixel(r, 100, 400)) < 200, step="the extraction panel")
+    screen.shot("layerextraction_panel")
+    # Under the kit's toolbar with the file's name, its close button at the right end.
+    check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
+    check(drawing.Screen.pixel(panel, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
+          max(drawing.Screen.pixel(panel, 100, 400)) < 200, "the browser is not dimmed beside the panel")
+    # The instructions over the panel; "OK, got it" puts them away.
+    settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *OK_GOT_IT), OPEN_BLUE, 16),
+           "the instructions")
+    screen.shot("layerextraction_instructions")
+    images.click(screen, OK_GOT_IT)
+    # The canvas shows the PSD's picture: the first layer's colour where the fitted picture puts it.
+    settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
+           "the picture on the canvas")
+    screen.shot("layerextraction_canvas")
+
+
+def lasso(screen, session, storage):
+    """The panel's lasso around the first two layers of the top row picks them, and Open places the PSD."""
+    to_panel(screen, session, storage, "layerextraction", True)
+    open_panel(screen, session, storage)
+    # A lasso around the first two layers of the top row picks them; the selection bar comes up with Open.
+    corners = [on_canvas(x, y) for x, y in ((8, 8), (162, 8), (162, 80), (8, 80), (8, 12))]
+    drawing.drag(screen, [(round(x), round(y)) for x, y in drawing.dense(corners)[::6]])
+    picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the selection bar")
+    screen.shot("layerextraction_lasso")
+    images.click(screen, open_button(picked))
+    # Open: the panel and the browser go, and the page shows the PSD's picture.
+    settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
+    screen.shot("layerextraction_placed")
+    # The two picked layers' pixels came from the composite's storage, each once.
+    components = [r["path"] for r in storage.requests() if r["method"] == "GET" and
+                  r["path"].startswith("/assets/psd/") and r["status"] == 200]
+    check(len(components) == 2 and len(set(components)) == 2, f"the layers pulled: {components}")
+
+
+def explorer(screen, session, storage):
+    """The panel opened again, on the PSD placed: the layers picked from a group in the explorer."""
+    since = len(storage.requests())
+    to_panel(screen, session, storage, "layerextraction_explorer", False)
+    open_panel(screen, session, storage)
+    explore(screen, session, storage, since)
+
+
+def to_panel(screen, session, storage, name, first):
+    """The image menu's "My Files" and the PSD's tile: the one-up viewer. The first time the page's image button
+    opens the menu; later the image mode's add button, left up by the last placement."""
+    images.click(screen, images.IMAGE_BUTTON if first else (264, 716))
+    rows = images.wait_rows(screen, 4, name + "_image_menu")
+    images.click(screen, rows[2])
+    drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
+    grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
+                         step="the grid")
+    screen.shot(name + "_grid")
+    # The one tile, the grid's first, below the bar and the source header (its title at the foot of the tile).
+    check(browser.ink(grid, (44, 420, 219, 452)), "no tile in the grid")
+    images.click(screen, (131, 300))
+    screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
+                  step="the one-up viewer")
+    screen.shot(name + "_oneup")
+    return grid
+
+
 def scenario(executable, storage_executable, *rest):
-    """With "key-off" before the display, the build's switch is off: the viewer's Open places the PSD at once. With
-    "explorer", the layers are picked from a group in the explorer instead of by a lasso."""
+    """With "key-off" before the display, the build's switch is off: the viewer's Open places the PSD at once.
+    Otherwise two layers are picked by a lasso and placed, then two more from a group in the explorer."""
     *mode, display, png_dir, home = rest
     key_on = "key-off" not in mode
-    exploring = "explorer" in mode
     account.start_keyring(home)
     storage = Storage(storage_executable, home)
     ExtractionService.storage = storage
@@ -238,7 +318,7 @@ def scenario(executable, storage_executable, *rest):
     folder, log = account.install_browser(home)
     env = account.environment(home, service, folder)
     with_extraction(env["PELLOC_CONFIGURATION"], storage, key_on)
-    name = "layerextraction_explorer" if exploring else "layerextraction" if key_on else "layerextraction_keyoff"
+    name = "layerextraction" if key_on else "layerextraction_keyoff"
     session = drawing.Session(executable, display, home, name, env)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
@@ -249,21 +329,8 @@ def scenario(executable, storage_executable, *rest):
                          "the home screen did not follow the sign-in" + session.ending())
         drawing.enter_first_page(screen, session, name)
         screen.shot(name + "_page")
-
-        images.click(screen, images.IMAGE_BUTTON)
-        rows = images.wait_rows(screen, 4, name + "_image_menu")
-        images.click(screen, rows[2])
-        drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
-        grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
-                             step="the grid")
-        screen.shot(name + "_grid")
-        # The one tile, the grid's first, below the bar and the source header (its title at the foot of the tile).
-        check(browser.ink(grid, (44, 420, 219, 452)), "no tile in the grid")
-        images.click(screen, (131, 300))
-        viewer = screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
-                               step="the one-up viewer")
-        screen.shot(name + "_oneup")
         if not key_on:
+            to_panel(screen, session, storage, name, True)
             # No open menu: Open places the PSD's picture at once, and nobody asks for its layers.
             images.click(screen, (960, 736))
             settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
@@ -271,50 +338,8 @@ def scenario(executable, storage_executable, *rest):
             check(not storage.operations("introspect"), "the layers were asked for with extraction off")
             session.terminate()
             return
-        # Open offers the open menu of a layered file: a popover above the button.
-        images.click(screen, (960, 736))
-        menu = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (500, 450, 1024, 700), step=2)) > 20,
-                             step="the open menu")
-        screen.shot("layerextraction_open_menu")
-        # Inspect and extract: the preview is asked for, then the panel rises over the dimmed browser.
-        images.click(screen, (840, 681))
-        drawing.wait_for(lambda: storage.operations("introspect"), 60, "no preview was asked for" + session.ending())
-        # The menu's going undims the viewer before the preview comes: only the panel's dark bar over the dimmed
-        # browser says the panel is up.
-        panel = screen.stable(time.monotonic() + 60,
-                              lambda r: max(drawing.Screen.pixel(r, 512, 60)) < 80 and
-                              max(drawing.Screen.pixel(r, 100, 400)) < 200, step="the extraction panel")
-        screen.shot("layerextraction_panel")
-        # Under the kit's toolbar with the file's name, its close button at the right end.
-        check(max(drawing.Screen.pixel(panel, 512, 60)) < 80, "no dark toolbar atop the panel")
-        check(drawing.Screen.pixel(panel, 100, 400) != drawing.Screen.pixel(menu, 100, 400) or
-              max(drawing.Screen.pixel(panel, 100, 400)) < 200, "the browser is not dimmed beside the panel")
-        # The first-use instructions over the panel; "OK, got it" puts them away.
-        settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *OK_GOT_IT), OPEN_BLUE, 16),
-               "the instructions")
-        screen.shot("layerextraction_instructions")
-        images.click(screen, OK_GOT_IT)
-        # The canvas shows the PSD's picture: the first layer's colour where the fitted picture puts it.
-        settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
-               "the picture on the canvas")
-        screen.shot("layerextraction_canvas")
-        if exploring:
-            explore(screen, session, storage)
-            session.terminate()
-            return
-        # A lasso around the first two layers of the top row picks them; the selection bar comes up with Open.
-        corners = [on_canvas(x, y) for x, y in ((8, 8), (162, 8), (162, 80), (8, 80), (8, 12))]
-        drawing.drag(screen, [(round(x), round(y)) for x, y in drawing.dense(corners)[::6]])
-        picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the selection bar")
-        screen.shot("layerextraction_lasso")
-        images.click(screen, open_button(picked))
-        # Open: the panel and the browser go, and the page shows the PSD's picture.
-        settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
-        screen.shot("layerextraction_placed")
-        # The two picked layers' pixels came from the composite's storage, each once.
-        components = [r["path"] for r in storage.requests() if r["method"] == "GET" and
-                      r["path"].startswith("/assets/psd/") and r["status"] == 200]
-        check(len(components) == 2 and len(set(components)) == 2, f"the layers pulled: {components}")
+        drawing.named("the layers picked by a lasso", lambda: lasso(screen, session, storage))
+        drawing.named("the layers picked in the explorer", lambda: explorer(screen, session, storage))
         session.terminate()
     finally:
         session.close()
