@@ -66,6 +66,8 @@ int main(int argc, char** argv)
     // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
     // it is found meanwhile, while the registrations below and the window's start run.
     sec::Keychain::reachAhead();
+    // The window's GL driver loads meanwhile too.
+    desktop::DesktopHost::prepare();
     // The analytics client's load-time step: it sees the launch and every move to the background.
     RVQMobile::runOnLoad();
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.

@@ -52,7 +52,33 @@ ns::Clock::Duration seconds(double s)
 {
     return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
 }
+
+// The engine's display made on the window system ahead of the host's start, on the main thread's behalf.
+std::future<void*>& prepared()
+{
+    static std::future<void*> display;
+    return display;
+}
+
+// Making the engine's display on the window system loads the GL driver, which takes as long as SDL's own start: it
+// is made meanwhile on a thread of its own, where SDL is to be on X (the window's surface is made on it). Empty
+// where it will not.
+std::future<void*> beginSharedDisplay()
+{
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    const bool onX =
+        (!named || std::string(named) == "x11") && std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (!onX)
+        return {};
+    return std::async(std::launch::async, [] { return gles::useX11Display(); });
+}
 } // namespace
+
+void DesktopHost::prepare()
+{
+    if (!prepared().valid())
+        prepared() = beginSharedDisplay();
+}
 
 std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure, HostDisplay display)
 {
@@ -82,6 +108,8 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
         failure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
+    if (display == HostDisplay::SharedWithEngine)
+        sharedDisplay_ = prepared().valid() ? std::move(prepared()) : beginSharedDisplay();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
         return false;
@@ -180,7 +208,9 @@ bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
     }
     ::Display* x = info.info.x11.display;
     ::Window xWindow = info.info.x11.window;
-    EGLDisplay display = choice == HostDisplay::SharedWithEngine ? gles::useX11Display() : EGL_NO_DISPLAY;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (choice == HostDisplay::SharedWithEngine)
+        display = sharedDisplay_.valid() ? sharedDisplay_.get() : gles::useX11Display();
     if (display == EGL_NO_DISPLAY) {
         // A display of the host's own, on a connection of its own that nothing else reads, let go with the host.
         ownConnection_ = XOpenDisplay(DisplayString(x));

@@ -6,6 +6,7 @@
 #include "platform/ui/kernel/Geometry.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,10 @@ public:
     // Starts SDL's video, opens the window and its context and sets the screen's bounds and scale. Empty,
     // with the reason in `failure`, when there is no display to open a window on.
     static std::unique_ptr<DesktopHost> start(std::string* failure = nullptr, HostDisplay display = HostDisplay::Own);
+    // Starts making what a start with HostDisplay::SharedWithEngine opens first and needs nothing of the window: the
+    // engine's display on the window system, whose GL driver loads meanwhile. For a program's first steps, before
+    // any GL; a start that was not prepared makes it itself.
+    static void prepare();
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -122,6 +127,8 @@ private:
     void* sdlContext_ = nullptr;
     // The host's own display and its X connection, let go with the host.
     bool ownsDisplay_ = false;
+    // The engine's display being made on the window system while SDL starts, taken by the window's surface.
+    std::future<void*> sharedDisplay_;
     void* ownConnection_ = nullptr;
     // The thread the window's context is current on; every GL call of the host's is made there.
     std::unique_ptr<ContextThread> contextThread_;
