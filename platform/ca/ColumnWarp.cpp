@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace ca {
 
@@ -124,96 +127,278 @@ bool warpsByColumns(const FixedHomography& m, int width, int height)
     return true;
 }
 
-void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
-                 std::size_t targetStride)
-{
-    // Per column, apart so that the row loop streams through them: the depth, the source column and its weight,
-    // and the source row's fixed coordinate as floor(numerator / w) plus a remainder, with their step a row.
-    const std::size_t n = std::size_t(width);
-    auto ws = std::make_unique_for_overwrite<std::int64_t[]>(n), qs = std::make_unique_for_overwrite<std::int64_t[]>(n),
-         rs = std::make_unique_for_overwrite<std::int64_t[]>(n),
-         dqs = std::make_unique_for_overwrite<std::int64_t[]>(n),
-         drs = std::make_unique_for_overwrite<std::int64_t[]>(n);
-    auto x1s = std::make_unique_for_overwrite<int[]>(n);
-    auto dxs = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+namespace {
+
+// Each column's own terms, worked out once: the depth, the source column and its weight, which of the two
+// pixels across lie in the source, and the source row's fixed coordinate as floor(numerator / w) plus a
+// remainder, with their step a row.
+struct Columns {
+    std::unique_ptr<std::int64_t[]> ws, qs, rs, dqs, drs;
+    std::unique_ptr<int[]> x1s;
+    std::unique_ptr<std::uint32_t[]> dxs;
     // 1: the left pixel lies in the source, 2: the right one.
-    auto sides = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    std::unique_ptr<std::uint8_t[]> sides;
+};
+
+Columns columnsOf(const FixedHomography& m, const PixelPlane& source, std::size_t n)
+{
+    Columns c{std::make_unique_for_overwrite<std::int64_t[]>(n),  std::make_unique_for_overwrite<std::int64_t[]>(n),
+              std::make_unique_for_overwrite<std::int64_t[]>(n),  std::make_unique_for_overwrite<std::int64_t[]>(n),
+              std::make_unique_for_overwrite<std::int64_t[]>(n),  std::make_unique_for_overwrite<int[]>(n),
+              std::make_unique_for_overwrite<std::uint32_t[]>(n), std::make_unique_for_overwrite<std::uint8_t[]>(n)};
     const std::int64_t x = rowStart(m, 0, 0), w = rowStart(m, 2, 0), y = rowStart(m, 1, 0);
     const std::int64_t step = std::int64_t(m[1][1]) * kFixedOne;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t cw = w + std::int64_t(i) * m[2][0];
-        ws[i] = cw;
+        c.ws[i] = cw;
         const std::int64_t sx = fixedQuotient(x + std::int64_t(i) * m[0][0], cw) - kFixedHalf;
-        dxs[i] = weightOf(sx);
-        x1s[i] = int(sx >> 16);
-        sides[i] = std::uint8_t((x1s[i] >= 0 && x1s[i] < source.width ? 1 : 0) |
-                                (x1s[i] + 1 >= 0 && x1s[i] + 1 < source.width ? 2 : 0));
+        c.dxs[i] = weightOf(sx);
+        c.x1s[i] = int(sx >> 16);
+        c.sides[i] = std::uint8_t((c.x1s[i] >= 0 && c.x1s[i] < source.width ? 1 : 0) |
+                                  (c.x1s[i] + 1 >= 0 && c.x1s[i] + 1 < source.width ? 2 : 0));
         const std::int64_t num = (y + std::int64_t(i) * m[1][0]) * kFixedOne;
         std::int64_t q = num / cw, r = num % cw;
         if (r < 0)
             q -= 1, r += cw;
-        qs[i] = q, rs[i] = r;
+        c.qs[i] = q, c.rs[i] = r;
         std::int64_t dq = step / cw, dr = step % cw;
         if (dr < 0)
             dq -= 1, dr += cw;
-        dqs[i] = dq, drs[i] = dr;
+        c.dqs[i] = dq, c.drs[i] = dr;
     }
-    // A block of columns at a time down all the rows, so that the columns' state stays in the nearest cache, in
-    // 32 bits (what `warpsByColumns` makes sure of).
-    constexpr std::size_t kBlock = 64;
-    std::int32_t q[kBlock], dq[kBlock];
-    std::uint32_t r[kBlock], dr[kBlock], wk[kBlock];
-    const auto* base = reinterpret_cast<const std::uint8_t*>(source.pixels);
-    const std::size_t sourceStride = source.stride;
+    return c;
+}
+
+// Column i's pixel on target row `line`, whose stepped source row is `q`: pixman's quotient where the stepped
+// one is negative (it lands far away there), and transparent beyond the source.
+std::uint32_t sample(const FixedHomography& m, const PixelPlane& source, const Columns& c, std::size_t i, int line,
+                     std::int32_t q)
+{
+    const std::int64_t sy =
+        (q >= 0
+             ? q
+             : fixedQuotient(rowStart(m, 1, 0) + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), c.ws[i])) -
+        kFixedHalf;
+    const std::uint32_t dy = weightOf(sy);
+    const int y1 = int(sy >> 16), x1 = c.x1s[i];
     const auto rowOf = [&](int y) {
-        return reinterpret_cast<const std::uint32_t*>(base + std::size_t(y) * sourceStride);
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(source.pixels) +
+                                                      std::size_t(y) * source.stride);
     };
-    // The rows whose next row lies in the source too.
-    const unsigned pairedRows = unsigned(std::max(0, source.height - 1));
+    std::uint32_t tl = 0, tr = 0, bl = 0, br = 0;
+    if (c.sides[i] == 3 && y1 >= 0 && y1 + 1 < source.height) {
+        const std::uint32_t* top = rowOf(y1) + x1;
+        const std::uint32_t* bottom = rowOf(y1 + 1) + x1;
+        tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
+    } else {
+        const bool left = c.sides[i] & 1, right = c.sides[i] & 2;
+        if (y1 >= 0 && y1 < source.height) {
+            const std::uint32_t* at = rowOf(y1);
+            tl = left ? at[x1] : 0;
+            tr = right ? at[x1 + 1] : 0;
+        }
+        if (y1 + 1 >= 0 && y1 + 1 < source.height) {
+            const std::uint32_t* at = rowOf(y1 + 1);
+            bl = left ? at[x1] : 0;
+            br = right ? at[x1 + 1] : 0;
+        }
+    }
+    return blend(tl, tr, bl, br, c.dxs[i], dy);
+}
+
+// A block of columns at a time down all the rows, so that the columns' state stays in the nearest cache, in
+// 32 bits (what `warpsByColumns` makes sure of).
+constexpr std::size_t kBlock = 64;
+
+// The next row's source row of each column. The carry goes either way: taken as a mask, not a branch that
+// would be mispredicted half the time.
+void stepRows(std::int32_t* q, std::uint32_t* r, const std::int32_t* dq, const std::uint32_t* dr,
+              const std::uint32_t* wk, std::size_t from, std::size_t to)
+{
+    for (std::size_t k = from; k < to; ++k) {
+        const std::uint32_t next = r[k] + dr[k];
+        const std::uint32_t carry = 0u - std::uint32_t(next >= wk[k]);
+        q[k] = std::int32_t(std::uint32_t(q[k]) + std::uint32_t(dq[k]) - carry);
+        r[k] = next - (wk[k] & carry);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PELLOC_COLUMN_WARP_AVX2 1
+
+template <typename T> __attribute__((target("avx2"))) inline __m256i load8(const T* p)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Pixels x and x + 1 at byte offset a, then at b.
+__attribute__((target("avx2"))) inline __m128i pairsAt(const std::uint8_t* bytes, int a, int b)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + b)));
+}
+
+__attribute__((target("avx2"))) inline __m256i weightsOf(const std::int16_t* a, const std::int16_t* b)
+{
+    return _mm256_setr_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(a)),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(b)));
+}
+
+// Eight columns at a time: their rows stepped side by side, and where each of the eight either samples four
+// pixels inside the source or none, the pixels fetched two by two along the rows and blended across, then down,
+// with the weights and truncation of `blend` (its sum is exact, so the order of the two passes changes nothing).
+// The rest, at the source's edges, pixel by pixel.
+__attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, const PixelPlane& source,
+                                                    const Columns& c, std::uint32_t* target, int width, int height,
+                                                    std::size_t targetStride)
+{
+    const std::size_t n = std::size_t(width);
+    alignas(32) std::int32_t q[kBlock], dq[kBlock], x4[kBlock], inside[kBlock], outside[kBlock];
+    alignas(32) std::uint32_t r[kBlock], dr[kBlock], wk[kBlock], wrapped[kBlock], wrapRest[kBlock];
+    // The columns' weights across as the pixels pair up after interleaving: (128 - w, w) for each channel.
+    alignas(32) std::int16_t across[kBlock][8];
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.pixels);
+    const int stride = int(source.stride);
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+    const __m256i half = _mm256_set1_epi32(std::int32_t(kFixedHalf)), lowSeven = _mm256_set1_epi32(0x7f);
+    const __m256i whole = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
+    const __m256i lastRow = _mm256_set1_epi32(source.height - 1), rowBytes = _mm256_set1_epi32(stride);
     for (std::size_t b0 = 0; b0 < n; b0 += kBlock) {
         const std::size_t count = std::min(kBlock, n - b0);
-        for (std::size_t k = 0; k < count; ++k) {
-            q[k] = std::int32_t(qs[b0 + k]), dq[k] = std::int32_t(dqs[b0 + k]);
-            r[k] = std::uint32_t(rs[b0 + k]), dr[k] = std::uint32_t(drs[b0 + k]), wk[k] = std::uint32_t(ws[b0 + k]);
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const bool real = k < count;
+            const std::size_t i = b0 + k;
+            q[k] = real ? std::int32_t(c.qs[i]) : 0, dq[k] = real ? std::int32_t(c.dqs[i]) : 0;
+            r[k] = real ? std::uint32_t(c.rs[i]) : 0, dr[k] = real ? std::uint32_t(c.drs[i]) : 0;
+            wk[k] = real ? std::uint32_t(c.ws[i]) : 1;
+            // Pixman divides a negative coordinate as 2^64 plus it: with 2^64 = a w + b, that quotient is
+            // a + q, and one more where b + r reaches w. Its low 32 bits are what it samples by.
+            const std::uint64_t w = wk[k], a = ~std::uint64_t(0) / w, b = ~std::uint64_t(0) % w + 1;
+            wrapped[k] = std::uint32_t(b == w ? a + 1 : a), wrapRest[k] = std::uint32_t(b == w ? 0 : b);
+            inside[k] = real && c.sides[i] == 3 ? -1 : 0;
+            outside[k] = real && c.sides[i] == 0 ? -1 : 0;
+            x4[k] = inside[k] ? c.x1s[i] * 4 : 0;
+            const std::int16_t dx = std::int16_t(real ? c.dxs[i] >> 1 : 0);
+            for (int j = 0; j < 8; j += 2)
+                across[k][j] = std::int16_t(128 - dx), across[k][j + 1] = dx;
         }
         auto* out = reinterpret_cast<std::uint8_t*>(target) + b0 * 4;
         for (int line = 0; line < height; ++line, out += targetStride) {
             auto* row = reinterpret_cast<std::uint32_t*>(out);
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t i = b0 + k;
-                const std::int32_t qk = q[k];
-                const std::int64_t sy =
-                    (qk >= 0 ? qk
-                             : fixedQuotient(y + std::int64_t(i) * m[1][0] + line * std::int64_t(m[1][1]), ws[i])) -
-                    kFixedHalf;
-                // The next row's. The carry goes either way: taken as a mask, not a branch that would be
-                // mispredicted half the time.
-                const std::uint32_t next = r[k] + dr[k];
-                const std::uint32_t carry = 0u - std::uint32_t(next >= wk[k]);
-                q[k] = std::int32_t(std::uint32_t(qk) + std::uint32_t(dq[k]) - carry);
-                r[k] = next - (wk[k] & carry);
-                const std::uint32_t dy = weightOf(sy);
-                const int y1 = int(sy >> 16), x1 = x1s[i];
-                std::uint32_t tl = 0, tr = 0, bl = 0, br = 0;
-                if (sides[i] == 3 && unsigned(y1) < pairedRows) {
-                    const std::uint32_t* top = rowOf(y1) + x1;
-                    const std::uint32_t* bottom = rowOf(y1 + 1) + x1;
-                    tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
-                } else {
-                    const bool left = sides[i] & 1, right = sides[i] & 2;
-                    if (y1 >= 0 && y1 < source.height) {
-                        const std::uint32_t* at = rowOf(y1);
-                        tl = left ? at[x1] : 0;
-                        tr = right ? at[x1 + 1] : 0;
-                    }
-                    if (y1 + 1 >= 0 && y1 + 1 < source.height) {
-                        const std::uint32_t* at = rowOf(y1 + 1);
-                        bl = left ? at[x1] : 0;
-                        br = right ? at[x1 + 1] : 0;
-                    }
+            for (std::size_t g = 0; g < count; g += 8) {
+                const __m256i qs = load8(q + g), rs = load8(r + g), ws = load8(wk + g);
+                // The next row's, as `stepRows` steps them: depths are below 2^31, so a remainder and its step
+                // sum below 2^32.
+                const __m256i next = _mm256_add_epi32(rs, load8(dr + g));
+                const __m256i carry = _mm256_cmpeq_epi32(_mm256_max_epu32(next, ws), next);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(q + g),
+                                   _mm256_sub_epi32(_mm256_add_epi32(qs, load8(dq + g)), carry));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(r + g),
+                                   _mm256_sub_epi32(next, _mm256_and_si256(ws, carry)));
+
+                const __m256i rest = _mm256_add_epi32(rs, load8(wrapRest + g));
+                const __m256i wrapCarry = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rest, ws), rest), one);
+                const __m256i negative = _mm256_srai_epi32(qs, 31);
+                const __m256i sampled =
+                    _mm256_add_epi32(qs, _mm256_and_si256(negative, _mm256_add_epi32(load8(wrapped + g), wrapCarry)));
+                // In 32 bits the row of a quotient within 2^15 of the most negative wraps to the most positive:
+                // past the source either way.
+                const __m256i sy = _mm256_sub_epi32(sampled, half);
+                const __m256i y1 = _mm256_srai_epi32(sy, 16);
+                // Both rows in the source and both columns: four pixels. Both rows past it or both columns: none.
+                const __m256i rowsIn = _mm256_andnot_si256(_mm256_srai_epi32(y1, 31), _mm256_cmpgt_epi32(lastRow, y1));
+                const __m256i rowsOut = _mm256_or_si256(_mm256_cmpgt_epi32(y1, lastRow), _mm256_cmpgt_epi32(ones, y1));
+                const __m256i four = _mm256_and_si256(rowsIn, load8(inside + g));
+                const __m256i none = _mm256_or_si256(rowsOut, load8(outside + g));
+                if (g + 8 > count || _mm256_movemask_epi8(_mm256_or_si256(four, none)) != -1) {
+                    alignas(32) std::int32_t was[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(was), qs);
+                    for (std::size_t k = g; k < std::min(g + 8, count); ++k)
+                        row[k] = sample(m, source, c, b0 + k, line, was[k - g]);
+                    continue;
                 }
-                row[k] = blend(tl, tr, bl, br, dxs[i], dy);
+                // Pixels with none read the source's first two, and come out clear.
+                alignas(32) std::int32_t offsets[8];
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(offsets),
+                    _mm256_and_si256(four, _mm256_add_epi32(_mm256_mullo_epi32(y1, rowBytes), load8(x4 + g))));
+                const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(sy, 9), lowSeven);
+                // (128 - w, w) down, for each pixel.
+                const __m256i down = _mm256_or_si256(_mm256_sub_epi32(whole, wy), _mm256_slli_epi32(wy, 16));
+                __m256i words[2];
+                for (int h = 0; h < 2; ++h) {
+                    const int* o = offsets + 4 * h;
+                    // Pixels a b | c d; after unpacking, a and c in the low halves of the lanes, b and d high.
+                    const __m256i top = _mm256_shuffle_epi8(
+                        _mm256_setr_m128i(pairsAt(bytes, o[0], o[1]), pairsAt(bytes, o[2], o[3])), interleave);
+                    const __m256i bottom =
+                        _mm256_shuffle_epi8(_mm256_setr_m128i(pairsAt(bytes, o[0] + stride, o[1] + stride),
+                                                              pairsAt(bytes, o[2] + stride, o[3] + stride)),
+                                            interleave);
+                    const std::int16_t(*w)[8] = across + g + std::size_t(h) * 4;
+                    const __m256i acrossAC = weightsOf(w[0], w[2]), acrossBD = weightsOf(w[1], w[3]);
+                    // Across: each channel's sum in the low 16 bits of its 32, the row below's put beside it.
+                    const __m256i ac = _mm256_or_si256(
+                        _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), acrossAC),
+                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), acrossAC), 16));
+                    const __m256i bd = _mm256_or_si256(
+                        _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), acrossBD),
+                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), acrossBD), 16));
+                    const int p = h * 4;
+                    const __m256i downAC =
+                        _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p, p, p, p, p + 2, p + 2, p + 2, p + 2));
+                    const __m256i downBD = _mm256_permutevar8x32_epi32(
+                        down, _mm256_setr_epi32(p + 1, p + 1, p + 1, p + 1, p + 3, p + 3, p + 3, p + 3));
+                    words[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(ac, downAC), 14),
+                                                  _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
+                }
+                // Lanes a b e f | c d g h, put in order.
+                const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + g), _mm256_andnot_si256(none, pixels));
             }
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
+void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
+                 std::size_t targetStride)
+{
+    const std::size_t n = std::size_t(width);
+    const Columns c = columnsOf(m, source, n);
+#if defined(PELLOC_COLUMN_WARP_AVX2)
+    // Byte offsets into the source fit the fetches' 32 bits; a pixel that reads none reads the first two rows.
+    if (hasAvx2() && source.width >= 2 && source.height >= 2 &&
+        std::uint64_t(source.stride) * std::uint64_t(source.height) < (std::uint64_t(1) << 31)) {
+        warpBlocksAvx2(m, source, c, target, width, height, targetStride);
+        return;
+    }
+#endif
+    alignas(32) std::int32_t q[kBlock], dq[kBlock];
+    alignas(32) std::uint32_t r[kBlock], dr[kBlock], wk[kBlock];
+    for (std::size_t b0 = 0; b0 < n; b0 += kBlock) {
+        const std::size_t count = std::min(kBlock, n - b0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = b0 + k;
+            q[k] = std::int32_t(c.qs[i]), dq[k] = std::int32_t(c.dqs[i]);
+            r[k] = std::uint32_t(c.rs[i]), dr[k] = std::uint32_t(c.drs[i]), wk[k] = std::uint32_t(c.ws[i]);
+        }
+        auto* out = reinterpret_cast<std::uint8_t*>(target) + b0 * 4;
+        for (int line = 0; line < height; ++line, out += targetStride) {
+            auto* row = reinterpret_cast<std::uint32_t*>(out);
+            for (std::size_t k = 0; k < count; ++k)
+                row[k] = sample(m, source, c, b0 + k, line, q[k]);
+            stepRows(q, r, dq, dr, wk, 0, count);
         }
     }
 }

@@ -88,8 +88,15 @@ TEST(ColumnWarpTest, TurnedPicturesComeOutAsPixmanWarpsThem)
         int dw, dh;
     };
     const Case cases[] = {
-        {20, 650, 0, 0, 190, 150},    {-35, 650, 4.5, -3.25, 180, 160}, {50, 650, -20.75, 10.5, 220, 170},
-        {-60, 1300, 30, 7, 160, 140}, {5, 650, -0.4, 0.3, 175, 133},    {-12, 300, -40, -30, 230, 190},
+        {20, 650, 0, 0, 190, 150},
+        {-35, 650, 4.5, -3.25, 180, 160},
+        {50, 650, -20.75, 10.5, 220, 170},
+        {-60, 1300, 30, 7, 160, 140},
+        {5, 650, -0.4, 0.3, 175, 133},
+        {-12, 300, -40, -30, 230, 190},
+        // Rows above the picture, where a column's wrapped pixman quotient lands back in it.
+        {-16, 926, 37.5, 32.2, 221, 155},
+        {18, 1022, -25.3, 26.6, 234, 151},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
