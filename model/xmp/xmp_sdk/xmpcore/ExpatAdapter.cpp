@@ -83,7 +83,7 @@ public:
         if (!nodeArena)
             return new XML_Node(parent, name, kind);
         auto* node = new (nodeArena->Allocate()) XML_Node(parent, name, kind);
-        node->fromArena = true;
+        node->arena = nodeArena.get();
         return node;
     }
 };
@@ -165,7 +165,7 @@ void ExpatAdapter::SettleWhitespace(bool elementFollows)
     const size_t runs = pendingRuns;
     pendingRuns = 0;
     XML_Node* parent = openElements.back();
-    if (elementFollows || (!parent->children.empty() && parent->children.back()->kind == kElemNode))
+    if (elementFollows || parent->LastChildIsElement())
         return;
     for (size_t i = 0; i < runs; ++i)
         AppendText(parent, pendingWhitespace[i], true);
@@ -308,10 +308,13 @@ void StartElementHandler(void* userData, const XML_Char* name, const XML_Char** 
         }
 
         adapter->openElements.push_back(element);
-        if (element->name == "rdf:RDF"sv || element->name == "txmp:XMP_Packet"sv) {
+        const bool isRoot = element->name == "rdf:RDF"sv || element->name == "txmp:XMP_Packet"sv;
+        if (isRoot) {
             adapter->rdfRoot = element;
             ++adapter->rdfRootCount;
         }
+        if (adapter->streamReader)
+            adapter->streamReader->ElementStarted(*element, isRoot);
     });
 }
 
@@ -319,8 +322,11 @@ void EndElementHandler(void* userData, const XML_Char*)
 {
     Guarded(userData, [&](ExpatAdapter* adapter) {
         adapter->SettleWhitespace(false);
-        if (adapter->openElements.size() > 1)
+        if (adapter->openElements.size() > 1) {
+            if (adapter->streamReader)
+                adapter->streamReader->ElementEnded(*adapter->openElements.back());
             adapter->openElements.pop_back();
+        }
     });
 }
 
@@ -329,8 +335,7 @@ void CharacterDataHandler(void* userData, const XML_Char* text, int length)
     Guarded(userData, [&](ExpatAdapter* adapter) {
         if (adapter->dropsWhitespaceBesideElements && text && length > 0 && IsXMLWhitespace(text, length)) {
             // After an element the run is dropped whatever comes next, so it is not kept even for a while.
-            const XML_Node* parent = adapter->openElements.back();
-            if (!parent->children.empty() && parent->children.back()->kind == kElemNode)
+            if (adapter->openElements.back()->LastChildIsElement())
                 return;
             // The buffers are kept for the next runs: a packet's indentation repeats.
             if (adapter->pendingRuns == adapter->pendingWhitespace.size())

@@ -5,10 +5,13 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,12 +86,27 @@ public:
     RDF_Parser(GenericErrorCallback* notifier, const XMLParserAdapter& xml) : errorCallback(notifier), xml(xml) {}
 
     void RDF(XMP_Node* xmpTree, XML_Node& xmlNode);
+    void RDFAttrs(const XML_Node& xmlNode);
     void NodeElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel);
+    void NodeElementListItem(XMP_Node* xmpParent, XML_Node*& child, bool isTopLevel);
     void NodeElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
+    // Reads a node element's own name and attributes; true when its property elements are to be read.
+    bool NodeElementBegin(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
     void NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
     void PropertyElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel);
+    void PropertyElementListItem(XMP_Node* xmpParent, XML_Node*& child, bool isTopLevel);
     void PropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
+    // True when the property element's attributes leave its form to its children, and an element child makes it
+    // a resource property element.
+    static bool FormFollowsChildren(const XML_Node& xmlNode);
     void ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
+    // The compound node the content of a resource property element goes in, or null when nothing more of the
+    // element is read.
+    XMP_Node* ResourcePropertyBegin(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
+    // Marks the compound by its content's kind; false when the content is not read.
+    bool ResourceContentBegin(XMP_Node* newCompound, const XML_Node& content);
+    void ResourceContentEnd(XMP_Node* newCompound);
+    void ResourceTrailingChild(const XML_Node& child);
     void LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
     void ParseTypeResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel);
     void EmptyPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel);
@@ -98,9 +116,21 @@ public:
     XMP_Node* AddQualifierNode(XMP_Node* xmpParent, const XML_Node& attr);
     void FixupQualifiedNode(XMP_Node* xmpParent);
 
+    // While the tree is read as it is built, the reports wait here, so that the client hears them after the XML
+    // reader's own, in the order a read of the whole tree gives.
+    struct Report {
+        XMP_Int32 id;
+        XMP_StringPtr message;
+    };
+    std::vector<Report>* heldReports = nullptr;
+
 private:
     void Notify(XMP_Int32 id, XMP_StringPtr message)
     {
+        if (heldReports) {
+            heldReports->push_back({id, message});
+            return;
+        }
         XMP_Error error(id, message);
         if (errorCallback)
             errorCallback->NotifyClient(kXMPErrSev_Recoverable, error);
@@ -112,33 +142,49 @@ private:
 
 void RDF_Parser::RDF(XMP_Node* xmpTree, XML_Node& xmlNode)
 {
+    RDFAttrs(xmlNode);
+    NodeElementList(xmpTree, xmlNode, true);
+}
+
+void RDF_Parser::RDFAttrs(const XML_Node& xmlNode)
+{
     if (!xmlNode.attributes.empty())
         Notify(kXMPErr_BadRDF, "Invalid attributes of rdf:RDF element");
-    NodeElementList(xmpTree, xmlNode, true);
 }
 
 void RDF_Parser::NodeElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel)
 {
-    for (XML_Node*& child : xmlParent.children) {
-        if (child->IsWhitespaceNode())
-            continue;
-        for (size_t run = 0; run < child->textRuns; ++run)
-            NodeElement(xmpParent, *child, isTopLevel);
-        DropRead(child);
-    }
+    for (XML_Node*& child : xmlParent.children)
+        NodeElementListItem(xmpParent, child, isTopLevel);
+}
+
+void RDF_Parser::NodeElementListItem(XMP_Node* xmpParent, XML_Node*& child, bool isTopLevel)
+{
+    if (child->IsWhitespaceNode())
+        return;
+    for (size_t run = 0; run < child->textRuns; ++run)
+        NodeElement(xmpParent, *child, isTopLevel);
+    DropRead(child);
 }
 
 void RDF_Parser::NodeElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
+    if (NodeElementBegin(xmpParent, xmlNode, isTopLevel))
+        PropertyElementList(xmpParent, xmlNode, isTopLevel);
+}
+
+bool RDF_Parser::NodeElementBegin(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
     const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
     if (kind == kRDFTerm_Description || (kind == kRDFTerm_Other && !isTopLevel)) {
         NodeElementAttrs(xmpParent, xmlNode, isTopLevel);
-        PropertyElementList(xmpParent, xmlNode, isTopLevel);
-    } else if (kind == kRDFTerm_Other) {
-        Notify(kXMPErr_BadXMP, "Top level typedNode not allowed");
-    } else {
-        Notify(kXMPErr_BadRDF, "Node element must be rdf:Description or typedNode");
+        return true;
     }
+    if (kind == kRDFTerm_Other)
+        Notify(kXMPErr_BadXMP, "Top level typedNode not allowed");
+    else
+        Notify(kXMPErr_BadRDF, "Node element must be rdf:Description or typedNode");
+    return false;
 }
 
 void RDF_Parser::NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
@@ -178,17 +224,30 @@ void RDF_Parser::NodeElementAttrs(XMP_Node* xmpParent, const XML_Node& xmlNode, 
 
 void RDF_Parser::PropertyElementList(XMP_Node* xmpParent, XML_Node& xmlParent, bool isTopLevel)
 {
-    for (XML_Node*& child : xmlParent.children) {
-        if (child->IsWhitespaceNode())
-            continue;
-        if (child->kind != kElemNode) {
-            for (size_t run = 0; run < child->textRuns; ++run)
-                Notify(kXMPErr_BadRDF, "Expected property element node not found");
-            continue;
-        }
-        PropertyElement(xmpParent, *child, isTopLevel);
-        DropRead(child);
+    for (XML_Node*& child : xmlParent.children)
+        PropertyElementListItem(xmpParent, child, isTopLevel);
+}
+
+void RDF_Parser::PropertyElementListItem(XMP_Node* xmpParent, XML_Node*& child, bool isTopLevel)
+{
+    if (child->IsWhitespaceNode())
+        return;
+    if (child->kind != kElemNode) {
+        for (size_t run = 0; run < child->textRuns; ++run)
+            Notify(kXMPErr_BadRDF, "Expected property element node not found");
+        return;
     }
+    PropertyElement(xmpParent, *child, isTopLevel);
+    DropRead(child);
+}
+
+bool RDF_Parser::FormFollowsChildren(const XML_Node& xmlNode)
+{
+    const RDFTermKind kind = GetRDFTermKind(xmlNode.name);
+    if ((kind != kRDFTerm_Other && kind != kRDFTerm_li) || xmlNode.attributes.size() > 3)
+        return false;
+    return std::all_of(xmlNode.attributes.begin(), xmlNode.attributes.end(),
+                       [](const XML_Node* attr) { return attr->name == "xml:lang"sv || attr->name == "rdf:ID"sv; });
 }
 
 void RDF_Parser::PropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
@@ -238,19 +297,9 @@ void RDF_Parser::PropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool is
 
 void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode, bool isTopLevel)
 {
-    if (isTopLevel && xmlNode.name == "iX:changes"sv)
-        return;
-
-    XMP_Node* newCompound = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    XMP_Node* newCompound = ResourcePropertyBegin(xmpParent, xmlNode, isTopLevel);
     if (!newCompound)
         return;
-
-    for (const XML_Node* attr : xmlNode.attributes) {
-        if (attr->name == "xml:lang"sv)
-            AddQualifierNode(newCompound, *attr);
-        else if (attr->name != "rdf:ID"sv)
-            Notify(kXMPErr_BadRDF, "Invalid attribute for resource property element");
-    }
 
     auto pos = xmlNode.children.begin();
     const auto end = xmlNode.children.end();
@@ -262,9 +311,38 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode,
     }
 
     XML_Node& content = **pos;
+    if (!ResourceContentBegin(newCompound, content))
+        return;
+    NodeElement(newCompound, content, false);
+    ResourceContentEnd(newCompound);
+
+    for (++pos; pos != end; ++pos)
+        ResourceTrailingChild(**pos);
+}
+
+XMP_Node* RDF_Parser::ResourcePropertyBegin(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
+{
+    if (isTopLevel && xmlNode.name == "iX:changes"sv)
+        return nullptr;
+
+    XMP_Node* newCompound = AddChildNode(xmpParent, xmlNode, "", isTopLevel);
+    if (!newCompound)
+        return nullptr;
+
+    for (const XML_Node* attr : xmlNode.attributes) {
+        if (attr->name == "xml:lang"sv)
+            AddQualifierNode(newCompound, *attr);
+        else if (attr->name != "rdf:ID"sv)
+            Notify(kXMPErr_BadRDF, "Invalid attribute for resource property element");
+    }
+    return newCompound;
+}
+
+bool RDF_Parser::ResourceContentBegin(XMP_Node* newCompound, const XML_Node& content)
+{
     if (content.kind != kElemNode) {
         Notify(kXMPErr_BadRDF, "Children of resource property element must be XML elements");
-        return;
+        return false;
     }
 
     if (content.name == "rdf:Bag"sv) {
@@ -279,26 +357,30 @@ void RDF_Parser::ResourcePropertyElement(XMP_Node* xmpParent, XML_Node& xmlNode,
             const size_t colon = content.name.find(':');
             if (colon == std::string::npos) {
                 Notify(kXMPErr_BadXMP, "All XML elements must be in a namespace");
-                return;
+                return false;
             }
             XMP_Node* typeQual =
                 AddQualifierNode(newCompound, "rdf:type", xml.NamespaceURIOf(content) + content.name.substr(colon + 1));
             typeQual->options |= kXMP_PropValueIsURI;
         }
     }
+    return true;
+}
 
-    NodeElement(newCompound, content, false);
+void RDF_Parser::ResourceContentEnd(XMP_Node* newCompound)
+{
     if (newCompound->options & kRDF_HasValueElem)
         FixupQualifiedNode(newCompound);
     else if (newCompound->options & kXMP_PropArrayIsAlternate)
         DetectAltText(newCompound);
+}
 
-    for (++pos; pos != end; ++pos) {
-        if ((*pos)->IsWhitespaceNode())
-            continue;
-        for (size_t run = 0; run < (*pos)->textRuns; ++run)
-            Notify(kXMPErr_BadRDF, "Invalid child of resource property element");
-    }
+void RDF_Parser::ResourceTrailingChild(const XML_Node& child)
+{
+    if (child.IsWhitespaceNode())
+        return;
+    for (size_t run = 0; run < child.textRuns; ++run)
+        Notify(kXMPErr_BadRDF, "Invalid child of resource property element");
 }
 
 void RDF_Parser::LiteralPropertyElement(XMP_Node* xmpParent, const XML_Node& xmlNode, bool isTopLevel)
@@ -594,10 +676,225 @@ void RDF_Parser::FixupQualifiedNode(XMP_Node* xmpParent)
     delete valueNode;
 }
 
+// Reads the tree as expat builds it. Each element the reader has gone into has a frame: what its complete children
+// are read as, and what it reads into. Complete children are read a batch at a time and dropped: few enough to be
+// still in cache, enough that the reader's code and expat's do not take turns in the instruction cache at every
+// element. An element whose reading needs all of it is read whole, as the whole-tree read does; one the reader goes
+// into is read piece by piece, so a large array is read some items at a time. Before the reader goes into an
+// element, what came before it is read: the reads come in document order, the order of the whole-tree read.
+class RDF_StreamReader final : public XML_StreamReader {
+public:
+    RDF_StreamReader(XMP_Node* xmpTree, const XMLParserAdapter& xml) : xmpTree(xmpTree), parser(nullptr, xml)
+    {
+        parser.heldReports = &reports;
+        // A packet goes a few levels deep: root, description, property, array, item.
+        frames.reserve(8);
+    }
+
+    void ElementStarted(XML_Node& element, bool isRoot) override;
+    void ElementEnded(XML_Node& element) override;
+
+    // Reads what is left open, as the whole-tree read would read a tree cut short by bad XML.
+    void Finish()
+    {
+        while (!frames.empty())
+            ElementEnded(*frames.back().element);
+    }
+
+    bool began = false;
+    std::vector<RDF_Parser::Report> reports;
+
+private:
+    enum class Mode {
+        Root,     // children are node elements
+        Node,     // a node element: children are property elements
+        Pending,  // a property element whose form waits for its first element child
+        Resource, // a resource property element: its content has been read or is being read
+        Skipped,  // nothing more of it is read
+    };
+    struct Frame {
+        XML_Node* element;
+        Mode mode;
+        XMP_Node* xmpNode;
+        bool isTopLevel;
+        // A resource property element's content while it is still a child here.
+        const XML_Node* content = nullptr;
+    };
+
+    static constexpr size_t kReadBatch = 4;
+
+    // Reads and drops the first `count` children of the frame's element.
+    void ReadChildren(Frame& frame, size_t count);
+    void ReadBatch(Frame& frame)
+    {
+        if (frame.element->children.size() >= kReadBatch)
+            ReadChildren(frame, frame.element->children.size());
+    }
+    // The innermost frame's element dropped its last child, which was read already.
+    void DropLastChild(Frame& frame);
+    void BeginResource(Frame& frame, XML_Node& content);
+
+    XMP_Node* xmpTree;
+    RDF_Parser parser;
+    std::vector<Frame> frames;
+};
+
+void RDF_StreamReader::ReadChildren(Frame& frame, size_t count)
+{
+    XML_NodeVector& children = frame.element->children;
+    if (count == 0)
+        return;
+    bool lastWasElement = false;
+    for (size_t i = 0; i < count; ++i) {
+        XML_Node*& child = children[i];
+        lastWasElement = child->kind == kElemNode;
+        switch (frame.mode) {
+        case Mode::Root:
+            parser.NodeElementListItem(frame.xmpNode, child, true);
+            break;
+        case Mode::Node:
+            parser.PropertyElementListItem(frame.xmpNode, child, frame.isTopLevel);
+            break;
+        case Mode::Resource:
+            if (child == frame.content)
+                frame.content = nullptr;
+            else
+                parser.ResourceTrailingChild(*child);
+            break;
+        case Mode::Pending:
+        case Mode::Skipped:
+            break;
+        }
+        delete child;
+        child = nullptr;
+    }
+    children.erase(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(count));
+    if (children.empty())
+        frame.element->readElementLast = lastWasElement;
+}
+
+void RDF_StreamReader::DropLastChild(Frame& frame)
+{
+    XML_NodeVector& children = frame.element->children;
+    if (children.back() == frame.content)
+        frame.content = nullptr;
+    delete children.back();
+    children.pop_back();
+    if (children.empty())
+        frame.element->readElementLast = true;
+}
+
+void RDF_StreamReader::BeginResource(Frame& frame, XML_Node& content)
+{
+    XML_Node& property = *frame.element;
+    // What came before the property is read first; before the content there is only white space, passed over.
+    Frame& parent = frames[frames.size() - 2];
+    ReadChildren(parent, parent.element->children.size() - 1);
+    ReadChildren(frame, property.children.size() - 1);
+    XMP_Node* newCompound = parser.ResourcePropertyBegin(frame.xmpNode, property, frame.isTopLevel);
+    if (!newCompound || !parser.ResourceContentBegin(newCompound, content)) {
+        frame.mode = Mode::Skipped;
+        return;
+    }
+    frame.mode = Mode::Resource;
+    frame.xmpNode = newCompound;
+    frame.content = &content;
+    if (parser.NodeElementBegin(newCompound, content, false)) {
+        frames.push_back({&content, Mode::Node, newCompound, false});
+        return;
+    }
+    parser.ResourceContentEnd(newCompound);
+}
+
+void RDF_StreamReader::ElementStarted(XML_Node& element, bool isRoot)
+{
+    if (isRoot) {
+        // A second root leaves the choice to the whole tree, and the first one's children may be gone.
+        if (began)
+            throw XML_ReadTreeWhole();
+        began = true;
+        parser.RDFAttrs(element);
+        frames.push_back({&element, Mode::Root, xmpTree, true});
+        return;
+    }
+    if (frames.empty() || element.parent != frames.back().element)
+        return;
+
+    Frame& frame = frames.back();
+    const size_t before = frame.element->children.size() - 1;
+    switch (frame.mode) {
+    case Mode::Root:
+        ReadChildren(frame, before);
+        frames.push_back(
+            {&element, parser.NodeElementBegin(xmpTree, element, true) ? Mode::Node : Mode::Skipped, xmpTree, true});
+        break;
+    case Mode::Node:
+        // What came before is read only if the reader goes into the element, once its form is known.
+        if (RDF_Parser::FormFollowsChildren(element))
+            frames.push_back({&element, Mode::Pending, frame.xmpNode, frame.isTopLevel});
+        break;
+    case Mode::Pending: {
+        const auto& children = frame.element->children;
+        if (std::all_of(children.begin(), children.end() - 1, [](const XML_Node* c) { return c->IsWhitespaceNode(); }))
+            BeginResource(frame, element);
+        else
+            frames.pop_back(); // text before the first element: the element is read whole at its end
+        break;
+    }
+    case Mode::Resource:
+    case Mode::Skipped:
+        break;
+    }
+}
+
+void RDF_StreamReader::ElementEnded(XML_Node& element)
+{
+    if (frames.empty())
+        return;
+    if (frames.back().element == &element) {
+        Frame ended = frames.back();
+        if (ended.mode != Mode::Pending)
+            ReadChildren(ended, element.children.size());
+        frames.pop_back();
+        if (frames.empty())
+            return;
+        Frame& parent = frames.back();
+        if (ended.mode == Mode::Pending) {
+            // Its form was never known before its end: it is read whole, as a child of its parent.
+            ReadBatch(parent);
+            return;
+        }
+        if (parent.mode == Mode::Resource && parent.content == &element)
+            parser.ResourceContentEnd(parent.xmpNode);
+        DropLastChild(parent);
+        return;
+    }
+    if (element.parent == frames.back().element)
+        ReadBatch(frames.back());
+}
+
 } // namespace
 
 void XMPMeta::ProcessRDF(XML_Node& rdfNode, XMP_OptionBits /*options*/)
 {
     RDF_Parser parser(&errorCallback, *xmlParser);
     parser.RDF(&tree, rdfNode);
+}
+
+void XMPMeta::ReadRDFAsBuilt()
+{
+    xmlParser->streamReader = std::make_unique<RDF_StreamReader>(&tree, *xmlParser);
+}
+
+bool XMPMeta::FinishRDFAsBuilt()
+{
+    auto* reader = static_cast<RDF_StreamReader*>(xmlParser->streamReader.get());
+    if (!reader || !reader->began)
+        return false;
+    reader->Finish();
+    for (const RDF_Parser::Report& report : reader->reports) {
+        XMP_Error error(report.id, report.message);
+        errorCallback.NotifyClient(kXMPErrSev_Recoverable, error);
+    }
+    return true;
 }

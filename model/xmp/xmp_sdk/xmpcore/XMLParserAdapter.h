@@ -13,6 +13,7 @@
 #include <vector>
 
 class XML_Node;
+class XML_NodeArena;
 using XML_NodeVector = std::vector<XML_Node*>;
 
 enum { kRootNode = 0, kElemNode = 1, kAttrNode = 2, kCDataNode = 3, kPINode = 4 };
@@ -31,6 +32,8 @@ public:
     // alone, one with a prefix.
     bool InNamespace() const { return !namespaceURI.empty() || prefixLength != 0; }
     bool IsWhitespaceNode() const;
+    // Also true when the children were read and dropped and the last of them was an element.
+    bool LastChildIsElement() const { return children.empty() ? readElementLast : children.back()->kind == kElemNode; }
     bool IsLeafContentNode() const;
     bool IsEmptyLeafNode() const;
 
@@ -49,10 +52,11 @@ public:
     void RemoveAttrs();
     void RemoveContent();
 
-    // A node taken from an arena is only destroyed here; its memory goes back with the arena's.
+    // A node taken from an arena is only destroyed here; its memory goes back to the arena.
     static void operator delete(XML_Node* node, std::destroying_delete_t);
 
     XMP_Uns8 kind;
+    bool readElementLast = false;
     std::string namespaceURI;
     std::string name;
     std::string value;
@@ -60,19 +64,27 @@ public:
     // Text read for RDF is joined to the text just before it, as expat cuts runs at line ends and references. The
     // runs that were not white space alone are counted: each one is a report where text stands out of place.
     size_t textRuns = 1;
-    bool fromArena = false;
+    // The arena the node was built in, which takes its room back; null for a node of the heap.
+    XML_NodeArena* arena = nullptr;
     XML_Node* parent;
     XML_NodeVector attributes;
     XML_NodeVector children;
 };
 
-// Room for the nodes of one parse, taken in blocks and given back all at once. Blocks start small, since a typical
-// packet makes a few dozen nodes, and double up to a bound; their bytes are not cleared, a node is built in each.
-// A thread keeps its last arena's first blocks for its next parse, which spares a packet its largest allocations.
+// Room for the nodes of one parse, taken in blocks and given back to the heap all at once. Blocks start small, since a
+// typical packet makes a few dozen nodes, and double up to a bound; their bytes are not cleared, a node is built in
+// each. A thread keeps its last arena's first blocks for its next parse, which spares a packet its largest allocations.
+// The room of a node destroyed before the parse ends is used again, latest first while it is still in cache: a
+// tree read as it is built needs only the room of what is not read yet.
 class XML_NodeArena {
 public:
     void* Allocate()
     {
+        if (freed) {
+            FreeSlot* slot = freed;
+            freed = slot->next;
+            return slot;
+        }
         if (used == blockSize) {
             blockSize = BlockNodes(nextBlock);
             if (nextBlock == blocks.size())
@@ -81,6 +93,13 @@ public:
             used = 0;
         }
         return &current[used++];
+    }
+    // Takes back the room of a node already destroyed.
+    void Free(void* room)
+    {
+        auto* slot = static_cast<FreeSlot*>(room);
+        slot->next = freed;
+        freed = slot;
     }
 
     // The thread's kept arena, or a new one.
@@ -99,12 +118,36 @@ private:
     {
         return index >= 5 ? kLargestBlockNodes : kFirstBlockNodes << index;
     }
+    struct FreeSlot {
+        FreeSlot* next;
+    };
     std::vector<std::unique_ptr<Slot[]>> blocks;
+    FreeSlot* freed = nullptr;
     Slot* current = nullptr;
     size_t nextBlock = 0;
     size_t blockSize = 0;
     size_t used = 0;
 };
+
+// Reads the tree while it is built, each part as soon as it is complete, and drops what it has read: a large
+// packet's tree then never exists whole, and each part is read while it is still in cache.
+class XML_StreamReader {
+public:
+    XML_StreamReader() = default;
+    virtual ~XML_StreamReader() = default;
+    XML_StreamReader(const XML_StreamReader&) = delete;
+    XML_StreamReader& operator=(const XML_StreamReader&) = delete;
+
+    // The element has its name and attributes and is its parent's last child; `isRoot` for one the tree is read
+    // from (rdf:RDF and the like).
+    virtual void ElementStarted(XML_Node& element, bool isRoot) = 0;
+    // The element's content is all in, before its end tag is taken off the open elements.
+    virtual void ElementEnded(XML_Node& element) = 0;
+};
+
+// Raised by a stream reader that finds the tree it has begun to read is not the one to read, when what it dropped
+// would be needed: the parse starts again with the whole tree kept.
+struct XML_ReadTreeWhole {};
 
 class XMLParserAdapter {
 public:
@@ -138,6 +181,8 @@ public:
     virtual std::string NamespaceURIOf(const XML_Node& node) const { return node.namespaceURI; }
     // Before the root, so that it outlives the nodes.
     std::unique_ptr<XML_NodeArena> nodeArena;
+    // Told of each element as it starts and ends; null when the tree is read once it is whole.
+    std::unique_ptr<XML_StreamReader> streamReader;
     XML_Node documentRoot;
     XML_NodeVector openElements;
     XML_Node* rdfRoot = nullptr;

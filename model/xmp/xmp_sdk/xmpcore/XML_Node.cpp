@@ -6,9 +6,11 @@
 
 void XML_Node::operator delete(XML_Node* node, std::destroying_delete_t)
 {
-    const bool fromArena = node->fromArena;
+    XML_NodeArena* arena = node->arena;
     node->~XML_Node();
-    if (!fromArena)
+    if (arena)
+        arena->Free(node);
+    else
         ::operator delete(node);
 }
 
@@ -33,6 +35,7 @@ void XML_NodeArena::Keep(std::unique_ptr<XML_NodeArena> arena)
 {
     if (arena->blocks.size() > kKeptBlocks)
         arena->blocks.resize(kKeptBlocks);
+    arena->freed = nullptr;
     arena->current = nullptr;
     arena->nextBlock = 0;
     arena->blockSize = 0;

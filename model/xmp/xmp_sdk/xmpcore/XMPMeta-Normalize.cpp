@@ -351,11 +351,15 @@ void XMPMeta::ProcessXMLTree(XMP_OptionBits options)
         return;
     if (options & kXMP_RequireXMPMeta) {
         const XML_Node* parent = rdfNode->parent;
-        if (!parent || parent->kind != kElemNode || !IsXMPMetaName(parent->name))
+        if (!parent || parent->kind != kElemNode || !IsXMPMetaName(parent->name)) {
+            // What was read as the tree came in is not to be kept.
+            tree.ClearNode();
             return;
+        }
     }
 
-    ProcessRDF(*rdfNode, options);
+    if (!FinishRDFAsBuilt())
+        ProcessRDF(*rdfNode, options);
     NormalizeDCArrays(&tree);
     if (tree.options & kXMP_PropHasAliases)
         MoveExplicitAliases(&tree, options, &errorCallback);

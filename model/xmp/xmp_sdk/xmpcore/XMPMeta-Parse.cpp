@@ -299,24 +299,42 @@ void XMPMeta::ParseFromBuffer(XMP_StringPtr buffer, XMP_StringLen xmpSize, XMP_O
         length = std::strlen(buffer);
     const bool last = !(options & kXMP_ParseMoreBuffers);
 
-    try {
-        if (!xmlParser) {
-            tree.ClearNode();
-            if (length == 0 && last)
-                return;
-            xmlParser = XMP_NewExpatAdapter(true);
-            xmlParser->ReadForRDF();
-            xmlParser->SetErrorCallback(&errorCallback);
-        }
-        if (ProcessXMLBuffer(buffer, length, last) && last) {
-            ProcessXMLTree(options);
+    // A packet given whole is read as expat builds its tree. One given in pieces is read once its tree is whole: a
+    // second root would ask for the whole tree, and the first pieces are gone by then.
+    bool readAsBuilt = !xmlParser && last;
+    for (;;) {
+        bool treeWhole = false;
+        try {
+            if (!xmlParser) {
+                tree.ClearNode();
+                if (length == 0 && last)
+                    return;
+                xmlParser = XMP_NewExpatAdapter(true);
+                xmlParser->ReadForRDF();
+                xmlParser->SetErrorCallback(&errorCallback);
+                if (readAsBuilt)
+                    ReadRDFAsBuilt();
+            }
+            if (ProcessXMLBuffer(buffer, length, last) && last) {
+                treeWhole = true;
+                ProcessXMLTree(options);
+                delete xmlParser;
+                xmlParser = nullptr;
+            }
+            return;
+        } catch (const XML_ReadTreeWhole&) {
+            // The buffer is still at hand: it is read again, into a tree kept whole.
             delete xmlParser;
             xmlParser = nullptr;
+            readAsBuilt = false;
+        } catch (...) {
+            delete xmlParser;
+            xmlParser = nullptr;
+            // A parse that failed in the XML leaves nothing read, however much was read as it came.
+            if (readAsBuilt && !treeWhole)
+                tree.ClearNode();
+            throw;
         }
-    } catch (...) {
-        delete xmlParser;
-        xmlParser = nullptr;
-        throw;
     }
 }
 

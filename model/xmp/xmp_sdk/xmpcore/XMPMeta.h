@@ -54,6 +54,10 @@ public:
     void ProcessXMLTree(XMP_OptionBits options);
     // Reads the tree once: its text is moved out of it, as the tree is dropped after.
     void ProcessRDF(XML_Node& rdfNode, XMP_OptionBits options);
+    // Has the parse's tree read as it is built. FinishRDFAsBuilt reads what is left and gives the client the reports
+    // held; false when nothing was read so, and the tree is read whole.
+    void ReadRDFAsBuilt();
+    bool FinishRDFAsBuilt();
 
     // ---- Properties. Getters give false for a missing property; their text points into the tree
     // and stays valid until the tree next changes. Any output may be null.

@@ -426,6 +426,51 @@ TEST_F(PacketTest, RootChoiceAndRequiredXMPMeta)
     }
 }
 
+// A packet is read as its XML comes in, each part dropped once read; what the client hears and what the tree holds
+// are those of a read of the whole tree.
+TEST_F(PacketTest, ReadingAsTheXMLComesKeepsTheWholeTreeReadsOutcome)
+{
+    const std::string pk = "http://ns.example.com/packet/";
+
+    // Cut short: the open elements are read as they stand, and the reports of what was read before the cut come
+    // after the XML reader's own.
+    XMPMeta cut;
+    std::vector<Notice> cutNotices;
+    Listen(cut, &cutNotices);
+    std::string cutPacket = Packet("<rdf:Description>junk<pk:list><rdf:Bag><rdf:li>x</rdf:li><rdf:li>y</rdf:li>");
+    cutPacket.resize(cutPacket.find("</rdf:li><") + 9 + 9);
+    Parse(cut, cutPacket);
+    ASSERT_GE(cutNotices.size(), 2u);
+    EXPECT_EQ(cutNotices.front(), (Notice{0, 201, "XML parsing failure"}));
+    EXPECT_EQ(cutNotices.back(), (Notice{0, 202, "Expected property element node not found"}));
+    EXPECT_EQ(cut.CountArrayItems(pk.c_str(), "list"), 2);
+    XMP_StringPtr item = nullptr;
+    ASSERT_TRUE(cut.GetArrayItem(pk.c_str(), "list", 2, &item, nullptr, nullptr));
+    EXPECT_STREQ(item, "y");
+
+    // A client that stops at bad XML is left with nothing read, however much was read before it.
+    XMPMeta stopped;
+    stopped.SetErrorCallback(
+        NoticeBridge, [](void*, XMP_ErrorSeverity, XMP_Int32, XMP_StringPtr) { return false; }, nullptr, 10);
+    EXPECT_EQ(Raised([&] { Parse(stopped, Packet("<rdf:Description><pk:a>1</pk:a><pk:b><</pk:b>")); }),
+              (Failure{201, "XML parsing failure"}));
+    EXPECT_FALSE(stopped.DoesPropertyExist(pk.c_str(), "a"));
+
+    // A second root sends the read back to the whole tree: the root it picks is read, and what the first one
+    // would have reported is never heard.
+    const std::string rdfNS = " xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:pk='" + pk + "'";
+    XMPMeta twice;
+    std::vector<Notice> twiceNotices;
+    Listen(twice, &twiceNotices);
+    Parse(twice, "<doc" + rdfNS +
+                     "><rdf:RDF pk:bad='1'><pk:Typed/></rdf:RDF><x:xmpmeta xmlns:x='voruza:ns:meta/'><rdf:RDF>"
+                     "<rdf:Description><pk:w>inside</pk:w></rdf:Description></rdf:RDF></x:xmpmeta></doc>");
+    EXPECT_EQ(twiceNotices, std::vector<Notice>{});
+    XMP_StringPtr value = nullptr;
+    ASSERT_TRUE(twice.GetProperty(pk.c_str(), "w", &value, nullptr, nullptr));
+    EXPECT_STREQ(value, "inside");
+}
+
 // ---- Input encodings and the clean-up of stray bytes.
 
 std::string Encode(const std::string& utf8, int encoding)
