@@ -39,7 +39,8 @@ start_load=$(cut -d' ' -f1-3 /proc/loadavg)
 run_suite() {
     suite_load=$(cut -d' ' -f1-3 /proc/loadavg)
     rm -f "$build/Testing/Temporary/CTestCostData.txt" "$build/Testing/Temporary/LastTestsFailed.log"
-    taskset -c "$cores" ctest --test-dir "$build" -j"$jobs" --no-tests=error --output-junit "$work/suite.xml" \
+    # Two tests a core, as tools/test.sh runs the suite.
+    taskset -c "$cores" ctest --test-dir "$build" -j"$((jobs * 2))" --no-tests=error --output-junit "$work/suite.xml" \
         >"$work/suite.log" || echo "the suite failed: see $work/suite.log" >&2
     ctest --test-dir "$build" -N -L '^window$' | sed -n 's/^ *Test *#[0-9]*: //p' >"$work/window-tests.txt"
 }
@@ -49,7 +50,7 @@ if [ -n "$suite_only" ]; then
     start=$(date +%s)
     run_suite
     tested=$(date +%s)
-    echo "cores: $cores ($jobs jobs), the suite alone on $build"
+    echo "cores: $cores ($((jobs * 2)) test jobs), the suite alone on $build"
     echo "suite: $(minutes $((tested - start)))"
 else
     git clone -q "$from" "$work/src"
@@ -97,7 +98,7 @@ EOF
 # The suite's timeline as ctest's log tells it: a test starts when its "Start" line is written, which is when the
 # test before it in the log ended. The unit tests' and the window scripts' share of it, how long fewer tests ran
 # than there were jobs, and the tests that ran alone.
-python3 - "$work/suite.log" "$jobs" "$work/window-tests.txt" <<'EOF'
+python3 - "$work/suite.log" "$((jobs * 2))" "$work/window-tests.txt" <<'EOF'
 import re
 import sys
 

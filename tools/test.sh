@@ -7,4 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Test programs and libraries compile in batches: a cold build on two cores stays within its budget.
 PELLOC_UNITY_TESTS=${PELLOC_UNITY_TESTS:-ON} "$root/tools/build.sh"
 build=${PELLOC_BUILD_DIR:-$root/build}
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" "$@"
+# Two tests a core: a third of the suite's time is tests waiting on their peers, servers and windows, which a
+# test a core leaves idle (two pinned cores were 64 % busy through it); the window slots still follow the cores.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(($(nproc) * 2))" "$@"
