@@ -21,16 +21,19 @@ const char* parseFloatInFull(const char* text, float& value);
 inline constexpr double kShortPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-inline constexpr float kShortFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// Each the double nearest its power: within half an ulp.
+inline constexpr double kShortInversePowersOfTen[] = {1e-0, 1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                                      1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
 
 // Path data is mostly short decimals without an exponent ("734.12891"), read here in one pass, inline, to the
-// float nearest the decimal (what strtof gives). A whole number or a quotient of two exact floats needs one
-// rounding only. Otherwise, with at most 15 digits the whole number and the power of ten are exact doubles and
-// one division gives the double nearest the decimal; rounding that to a float gives the float nearest the
-// decimal unless the double lies exactly halfway between two floats: no halfway point can lie between the
-// decimal and its nearest double without being nearer. That case and every other form (more digits, an
-// exponent, hexadecimal, inf, nan) give nullptr, for the full reader.
-inline const char* readShortDecimal(const char* p, float& value)
+// float nearest the decimal (what strtof gives). With at most 15 digits the whole number is an exact double, and
+// one multiplication by the power's inverse comes within two ulps of the decimal (the inverse and the product
+// each err by half an ulp of their own): rounding it to a float gives the float nearest the decimal unless a point
+// halfway between two floats lies within two ulps of it. Then one division gives the double nearest the decimal,
+// which rounds to the right float unless it lies exactly halfway: no halfway point can lie between the decimal
+// and its nearest double without being nearer. That case and every other form (more digits, an exponent,
+// hexadecimal, inf, nan) give nullptr, for the full reader.
+[[gnu::always_inline]] inline const char* readShortDecimal(const char* p, float& value)
 {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
@@ -60,18 +63,16 @@ inline const char* readShortDecimal(const char* p, float& value)
     if (whole + fraction == 0 || whole + fraction > 15 || *p == 'e' || *p == 'E' ||
         (whole == 1 && *start == '0' && (start[1] == 'x' || start[1] == 'X')))
         return nullptr;
+    // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
+    constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1, kHalfway = std::uint64_t(1) << 28;
+    const double estimate = double(digits) * kShortInversePowersOfTen[fraction];
     float read;
-    if (fraction == 0) {
-        // A whole number below 2^53 rounds to a float in one step.
-        read = float(digits);
-    } else if (digits < (std::uint64_t(1) << 24) && fraction <= 10) {
-        // Both exact floats: one correctly rounded division.
-        read = float(digits) / kShortFloatPowersOfTen[fraction];
+    // Unsigned: below the lowest of the five points around halfway the difference wraps above them all.
+    if ((std::bit_cast<std::uint64_t>(estimate) & kDropped) - (kHalfway - 2) > 4) {
+        read = float(estimate);
     } else {
         const double nearest = double(digits) / kShortPowersOfTen[fraction];
-        // The 29 bits a float drops from a double's significand: exactly half of them set is a halfway point.
-        constexpr std::uint64_t kDropped = (std::uint64_t(1) << 29) - 1;
-        if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == (std::uint64_t(1) << 28))
+        if ((std::bit_cast<std::uint64_t>(nearest) & kDropped) == kHalfway)
             return nullptr;
         read = float(nearest);
     }

@@ -63,7 +63,9 @@ TEST(Numbers, ReadsEveryFormAsStrtofDoes)
           "123456789012345", "1234567890123456", "1234567.89012345", "1234567.890123456", "0.000000000000001",
           ".000000000000001", "-.0", "+.5e-3", "00000000000000000001.5", "16777216.5", "16777217.5", "8388608.5",
           "-999999.999", "3.40282347e38", "3.4028235e38", "1.17549435e-38", "1.4e-45", "7.0064923e-46", "0.99999997",
-          "0.999999970198", "734.12891 -0.71234567"}) {
+          "0.999999970198", "734.12891 -0.71234567",
+          // Near halfway between two floats, where one multiplication by the inverse of the power misleads.
+          "57.0148754119873", "26.3892126083374", "0.3543671220541"}) {
         expectSameAsStrtof(text);
     }
 }
@@ -159,6 +161,22 @@ TEST(Numbers, ReadsTheDrawingsNumbersAndAWrittenPagesAsStrtofDoes)
         for (int digits : {9, 12, 15, 16}) {
             char text[48];
             std::snprintf(text, sizeof text, "%.*f", digits - 4, halfway);
+            ASSERT_TRUE(same(text)) << '"' << text << '"';
+        }
+    }
+    // Decimals of fifteen digits (the most the short path reads) a few units of their last digit from a point
+    // halfway between two floats: a multiplication by the power's inverse alone lands on the wrong side of some.
+    for (int i = 0; i < 40000; ++i) {
+        const float f = std::ldexp(coordinate(random), -int(random() % 14));
+        const double halfway = (double(f) + double(std::nextafter(f, 2048.0f))) / 2;
+        const int fraction = halfway < 1 ? 14 : 14 - int(std::floor(std::log10(halfway)));
+        const auto below = std::uint64_t(std::floor((long double)halfway * std::pow(10.0L, fraction)));
+        for (std::uint64_t last = below - 3; last <= below + 4; ++last) {
+            const std::string digits = std::to_string(last);
+            const std::size_t places = std::size_t(fraction);
+            const std::string text = places >= digits.size() ? "0." + std::string(places - digits.size(), '0') + digits
+                                                             : digits.substr(0, digits.size() - places) + "." +
+                                                                   digits.substr(digits.size() - places);
             ASSERT_TRUE(same(text)) << '"' << text << '"';
         }
     }
