@@ -7,9 +7,11 @@ namespace graphics {
 
 void IdSet::record(std::uint64_t id, const Graphic& graphic)
 {
-    byId_[id] = const_cast<Graphic*>(&graphic);
+    // A new graphic mostly takes the highest id yet and the highest address yet: hinted at the end, its entries
+    // are placed without a walk down either tree.
+    byId_.insert_or_assign(byId_.end(), id, const_cast<Graphic*>(&graphic));
     try {
-        byGraphic_[&graphic] = id;
+        byGraphic_.insert_or_assign(byGraphic_.end(), &graphic, id);
     } catch (...) {
         byId_.erase(id);
         throw std::exception();
