@@ -70,10 +70,9 @@ void IdSet::updateGraphicId(std::uint64_t id, const Graphic& graphic)
         if (entry) {
             entry.key() = id;
             entry.mapped() = const_cast<Graphic*>(&graphic);
-            const auto placed = byId_.insert(std::move(entry));
-            if (!placed.inserted) {
-                placed.position->second = const_cast<Graphic*>(&graphic);
-            }
+            // A page being read gives its graphics rising ids: the new one mostly goes at the end.
+            const auto placed = byId_.insert(byId_.end(), std::move(entry));
+            placed->second = const_cast<Graphic*>(&graphic);
         } else {
             byId_[id] = const_cast<Graphic*>(&graphic);
         }
