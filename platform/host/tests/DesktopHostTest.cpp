@@ -299,6 +299,22 @@ TEST_P(DesktopHostPathTest, WhereAnotherWindowCoveredOursTheNextFrameShowsTheCom
     EXPECT_EQ(differing, 0) << "first at " << first;
 }
 
+// The last window hidden: the window shows none of its picture any longer.
+TEST_P(DesktopHostPathTest, WithNoWindowShownTheWindowIsBlack)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    window->makeKeyAndVisible();
+    host->tick();
+    using RGB = std::array<int, 3>;
+    ASSERT_EQ(Screenshot::take(server.display()).at(500, 400), (RGB{255, 255, 255}));
+    window->setHidden(true);
+    host->tick();
+    const Screenshot shot = Screenshot::take(server.display());
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {500, 400}, {1023, 767}})
+        EXPECT_EQ(shot.at(x, y), (RGB{0, 0, 0})) << x << ", " << y;
+}
+
 class HostTestLandscapeRoot : public ui::ViewController {
 public:
     unsigned long supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskLandscape; }
