@@ -12,8 +12,8 @@ enum class ImageType { PNG, JPEG, TIFF, GIF };
 
 enum class TIFFCompression { None, LZW };
 
-// Small: libpng's own compression. Fast: zlib's quickest level, for a picture written far more often than it
-// is read (a page's rendition, written at every close); the same rows and filters, a larger file.
+// Small: libpng's own compression. Fast: no row filter and zlib's quickest level, for a picture of flat areas
+// written far more often than it is read (a page's rendition, written at every close); a larger file.
 enum class PNGCompression { Small, Fast };
 
 struct ImageWriteOptions {

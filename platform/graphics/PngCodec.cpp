@@ -278,8 +278,9 @@ public:
     static constexpr int kRowsPerBand = 16;
     static constexpr int kHelpers = 3;
 
-    PngBands(const Image& image, std::size_t rowBytes, std::size_t bpp, bool straighten)
-        : image_(image), rowBytes_(rowBytes), bpp_(bpp), straighten_(straighten),
+    // Without `choose` the bands only straighten their rows.
+    PngBands(const Image& image, std::size_t rowBytes, std::size_t bpp, bool straighten, bool choose)
+        : image_(image), rowBytes_(rowBytes), bpp_(bpp), straighten_(straighten), choose_(choose),
           count_((image.height() + kRowsPerBand - 1) / kRowsPerBand), filters_(std::size_t(image.height())),
           done_(std::size_t(count_))
     {
@@ -352,6 +353,8 @@ private:
         if (straighten_)
             for (int y = first; y < end; ++y)
                 straightRGBARow(image_, y, straight_.data() + std::size_t(y) * rowBytes_);
+        if (!choose_)
+            return;
         // Row 0 is left to libpng's own choice: it sets up the filters' buffers from the first row's filters.
         int y = first;
         const std::uint8_t* above = nullptr;
@@ -372,7 +375,7 @@ private:
 
     const Image& image_;
     const std::size_t rowBytes_, bpp_;
-    const bool straighten_;
+    const bool straighten_, choose_;
     const int count_;
     // Each band's rows and filters are written by the one thread that took the band, and read by the writer
     // once the mutex shows the band done.
@@ -445,9 +448,13 @@ std::vector<std::uint8_t> encodePNG(const Image& image, PNGCompression compressi
         break;
     }
     const std::size_t rowBytes = std::size_t(image.width()) * bpp;
-    e.bands = std::make_shared<PngBands>(*source, rowBytes, bpp, e.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
+    // The fast compression filters no row: flat areas (the paper of a page) are runs deflate finds as they are,
+    // and the rows go to libpng with no choice to make.
+    const bool fast = compression == PNGCompression::Fast;
+    e.bands = std::make_shared<PngBands>(*source, rowBytes, bpp, e.colorType == PNG_COLOR_TYPE_RGB_ALPHA, !fast);
     // libpng restricts the filters of one-row and one-column images; those and small ones take its own choice.
-    e.banded = image.width() > 1 && image.height() > 1 && rowBytes * std::size_t(image.height()) >= kBandedEncodeBytes;
+    e.banded = !fast && image.width() > 1 && image.height() > 1 &&
+               rowBytes * std::size_t(image.height()) >= kBandedEncodeBytes;
 
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, pngWriteError, pngWarning);
     if (!e.png)
@@ -458,8 +465,10 @@ std::vector<std::uint8_t> encodePNG(const Image& image, PNGCompression compressi
     if (setjmp(png_jmpbuf(e.png)))
         throw ImageError(ImageError::Kind::IO, "PNG encoder failed: " + writer.error);
     png_set_write_fn(e.png, &writer, pngWrite, pngFlush);
-    if (compression == PNGCompression::Fast)
+    if (fast) {
+        png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_level(e.png, Z_BEST_SPEED);
+    }
     png_set_IHDR(e.png, e.info, png_uint_32(image.width()), png_uint_32(image.height()), 8, e.colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(e.png, e.info);

@@ -42,8 +42,8 @@ struct PngPixels {
     }
 };
 
-// libpng's own encoder with its defaults (adaptive row filters, default compression unless a zlib level is given) on
-// packed 8-bit rows of the given PNG colour type.
+// libpng's own encoder with its defaults (adaptive row filters, default compression), or with no row filter at a
+// given zlib level, on packed 8-bit rows of the given PNG colour type.
 inline std::vector<std::uint8_t> libpngEncode(int width, int height, int colorType, int channels,
                                               const std::uint8_t* packed, int zlibLevel = -1)
 {
@@ -59,8 +59,10 @@ inline std::vector<std::uint8_t> libpngEncode(int width, int height, int colorTy
         [](png_structp) {});
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (zlibLevel >= 0)
+    if (zlibLevel >= 0) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_level(png, zlibLevel);
+    }
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, packed + std::size_t(y) * width * channels);

@@ -289,7 +289,7 @@ TEST(ImageIO, PngBytesAreLibpngsOwnEncoding)
 {
     // Our file, read back by libpng and written again by libpng's own encoder, comes out byte for byte: the row
     // filters we choose ahead of libpng are the ones its adaptive choice makes, on every kind of picture. The fast
-    // compression is libpng's encoder at zlib's quickest level, with the same pixels.
+    // compression is libpng's encoder with no row filter at zlib's quickest level, with the same pixels.
     struct Case {
         const char* kind;
         int w, h;
