@@ -1,6 +1,7 @@
 #include "sharedui/OGQTourCloudPageViewController.h"
 
 #include "platform/ca/DisplayLink.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "sharedui/OGQTourCloudPageView.h"
@@ -45,6 +46,10 @@ std::vector<cg::Image> imagesNamed(const std::vector<std::string>& names)
 // Single precision, as the swell is scaled.
 constexpr float kBulge = 0.15f;
 
+// In the library's bundle.
+constexpr const char* kShadowImageName = "tour_cloud_shadow.png";
+constexpr const char* kLogoImageName = "tour_cloud_logo.png";
+
 } // namespace
 
 std::shared_ptr<OGQTourCloudPageViewController>
@@ -68,6 +73,15 @@ OGQTourCloudPageViewController::initWithPaletteImageFilenames(std::vector<std::s
     return page;
 }
 
+void OGQTourCloudPageViewController::prefetchImages(const std::vector<std::string>& paletteImageNames,
+                                                    const std::vector<std::string>& fileImageNames)
+{
+    std::vector<std::string> names = paletteImageNames;
+    names.insert(names.end(), fileImageNames.begin(), fileImageNames.end());
+    ui::prefetchImagesNamed(names, ns::Bundle::mainBundle());
+    OGQResources::prefetchImagesNamed({kShadowImageName, kLogoImageName});
+}
+
 void OGQTourCloudPageViewController::loadView()
 {
     OGQTourPageViewController::loadView();
@@ -76,9 +90,9 @@ void OGQTourCloudPageViewController::loadView()
                                                          imagesNamed(fileImageFilenames_));
     const auto& content = pageView()->contentView();
     content->addSubview(cloudPageView_);
-    shadowImageView_ = ui::ImageView::create(OGQResources::imageNamed("tour_cloud_shadow.png"));
+    shadowImageView_ = ui::ImageView::create(OGQResources::imageNamed(kShadowImageName));
     content->addSubview(shadowImageView_);
-    cloudImageView_ = ui::ImageView::create(OGQResources::imageNamed("tour_cloud_logo.png"));
+    cloudImageView_ = ui::ImageView::create(OGQResources::imageNamed(kLogoImageName));
     content->addSubview(cloudImageView_);
     const auto pictureSize = [this](const ui::ImageView& view) -> ui::Size {
         const ui::Size size = view.image().size();

@@ -24,6 +24,9 @@ public:
     initWithPaletteImageFilenames(std::vector<std::string> paletteImageFilenames,
                                   std::vector<std::string> fileImageFilenames);
     const char* className() const override { return "OGQTourCloudPageViewController"; }
+    // Starts reading on worker threads what a page of these pictures shows, ahead of its making.
+    static void prefetchImages(const std::vector<std::string>& paletteImageNames,
+                               const std::vector<std::string>& fileImageNames);
 
     void loadView() override;
     void updateViewForScrollPosition(double position) override;

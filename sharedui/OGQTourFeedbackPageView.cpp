@@ -1,6 +1,7 @@
 #include "sharedui/OGQTourFeedbackPageView.h"
 
 #include "platform/ca/DisplayLink.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Selector.h"
 #include "platform/ui/lists/DynamicAnimator.h"
@@ -16,7 +17,28 @@ namespace {
 constexpr double kSettleDistance = 0.7;
 // 47/27 in single precision.
 constexpr float kBadgeDensity = 1.7407407f;
+
+// In the library's bundle; the icons as the pad and the phone show them.
+constexpr const char* kBackgroundImageName = "tour_feedback_bg.png";
+struct IconNames {
+    const char* pad;
+    const char* phone;
+};
+constexpr IconNames kFolivoIcon{"tour_feedback_folivo.png", "tour_feedback_folivo_iPhone.png"};
+constexpr IconNames kFacebookIcon{"tour_feedback_facebook.png", "tour_feedback_facebook_iPhone.png"};
+constexpr IconNames kTwitterIcon{"tour_feedback_twitter.png", "tour_feedback_twitter_iPhone.png"};
 } // namespace
+
+void OGQTourFeedbackPageView::prefetchImages(const std::optional<std::string>& cellImageName)
+{
+    const bool pad = OGQUIDeviceCurrentDeviceIsPad();
+    std::vector<std::string> names{kBackgroundImageName};
+    for (const IconNames& icon : {kFolivoIcon, kFacebookIcon, kTwitterIcon})
+        names.emplace_back(pad ? icon.pad : icon.phone);
+    OGQResources::prefetchImagesNamed(names);
+    if (pad && cellImageName)
+        ui::prefetchImagesNamed({*cellImageName}, ns::Bundle::mainBundle());
+}
 
 std::shared_ptr<OGQTourFeedbackPageView>
 OGQTourFeedbackPageView::initWithFrame(const ui::Rect& frame, const std::optional<std::string>& cellImageName,
@@ -64,7 +86,7 @@ void OGQTourFeedbackPageView::createBackgroundImageView()
 {
     const ui::Rect content = contentView()->frame();
     backgroundHeight_ = isPad_ ? 443 : content.height() - 24;
-    backgroundImageView_ = ui::ImageView::create(OGQResources::imageNamed("tour_feedback_bg.png"));
+    backgroundImageView_ = ui::ImageView::create(OGQResources::imageNamed(kBackgroundImageName));
     if (isPad_) {
         const double h = backgroundImageView_->bounds().height();
         backgroundImageView_->setCenter({std::round(content.width() / 2), std::round(backgroundHeight_ - h / 2)});
@@ -104,20 +126,19 @@ OGQTourFeedbackPageView::createIcon(const std::string& padName, const std::strin
 
 void OGQTourFeedbackPageView::createFolivoImageView()
 {
-    folivoImageView_ =
-        createIcon("tour_feedback_folivo.png", "tour_feedback_folivo_iPhone.png", centerX_, folivoYOffset_);
+    folivoImageView_ = createIcon(kFolivoIcon.pad, kFolivoIcon.phone, centerX_, folivoYOffset_);
 }
 
 void OGQTourFeedbackPageView::createFacebookImageView()
 {
-    facebookImageView_ = createIcon("tour_feedback_facebook.png", "tour_feedback_facebook_iPhone.png",
-                                    centerX_ + socialIconSpacing_, facebookYOffset_);
+    facebookImageView_ =
+        createIcon(kFacebookIcon.pad, kFacebookIcon.phone, centerX_ + socialIconSpacing_, facebookYOffset_);
 }
 
 void OGQTourFeedbackPageView::createTwitterImageView()
 {
-    twitterImageView_ = createIcon("tour_feedback_twitter.png", "tour_feedback_twitter_iPhone.png",
-                                   centerX_ - socialIconSpacing_, twitterYOffset_);
+    twitterImageView_ =
+        createIcon(kTwitterIcon.pad, kTwitterIcon.phone, centerX_ - socialIconSpacing_, twitterYOffset_);
 }
 
 void OGQTourFeedbackPageView::createDynamicAnimator()

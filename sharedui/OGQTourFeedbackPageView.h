@@ -28,6 +28,9 @@ public:
                   const std::optional<std::string>& cellNormalPhoneImageName);
     ~OGQTourFeedbackPageView() override;
     const char* className() const override { return "OGQTourFeedbackPageView"; }
+    // Starts reading on worker threads what the page shows on this device, with the pad's gallery cell, ahead of
+    // its making.
+    static void prefetchImages(const std::optional<std::string>& cellImageName);
 
     // Ends the display link, which lets the view go.
     void prepForDealloc();

@@ -37,7 +37,6 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "sharedui/OGQHUDView.h"
-#include "sharedui/base/OGQResources.h"
 #include "sharedui/OGQTourViewController.h"
 
 #include <utility>
@@ -94,10 +93,9 @@ bool ZintelAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
             TWKCommandResponder::withTarget(shared_from_this(), &ZintelAppDelegate::initializeApplicationFinished,
                                             &ZintelAppDelegate::initializeApplicationFailed);
         ApplicationCommands::initializeWithStoragePath(storagePath, responder, true);
-        // Signed out, the tour comes over the root: its largest pictures are read while the root is built.
+        // Signed out, the tour comes over the root: its pictures are read while the root is built.
         if (authenticationState() == TWKAuthenticationState::SignedOut && !TourDelegate::hasContinuedWithoutSigningIn())
-            ui::prefetchImagesNamed({"tour_inspiration.jpg", OGQResources::ogqBundleName() + "/tour_feedback_bg.png"},
-                                    ns::Bundle::mainBundle());
+            TourDelegate::prefetchTourImages();
         if (!deploy) {
             auto account = TWKAccountModel::instance();
             CrashReporter::startCrashReporter(AppDataConstants::nonDeployCrashReportID(), true,

@@ -21,12 +21,20 @@ TWKFrameSpinnerView::cachedFrames(FrameCache& cache, const std::function<cg::Ima
     std::lock_guard lock(cache.mutex);
     if (cache.frames.size() < kFrames) {
         std::vector<cg::Image> found;
-        for (long i = 1; i <= kFrames; ++i)
-            if (cg::Image frame = imageNamed("spinner_" + std::to_string(i) + ".png"))
+        for (const std::string& name : frameNames())
+            if (cg::Image frame = imageNamed(name))
                 found.push_back(std::move(frame));
         cache.frames = std::move(found);
     }
     return cache.frames;
+}
+
+std::vector<std::string> TWKFrameSpinnerView::frameNames()
+{
+    std::vector<std::string> names;
+    for (long i = 1; i <= kFrames; ++i)
+        names.push_back("spinner_" + std::to_string(i) + ".png");
+    return names;
 }
 
 cg::Image TWKFrameSpinnerView::changeColorForImage(const cg::Image& image, const ui::Color& color)

@@ -50,6 +50,8 @@ protected:
     // not there yet is looked for again next time.
     static const std::vector<cg::Image>& cachedFrames(FrameCache& cache,
                                                       const std::function<cg::Image(const std::string&)>& imageNamed);
+    // "spinner_1.png" to "spinner_24.png".
+    static std::vector<std::string> frameNames();
 
 private:
     // The list tinted runs in reverse order, so each change of colour reverses the turn.

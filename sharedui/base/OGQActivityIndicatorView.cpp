@@ -9,6 +9,11 @@ std::shared_ptr<OGQActivityIndicatorView> OGQActivityIndicatorView::init()
     return view;
 }
 
+void OGQActivityIndicatorView::prefetchAnimationImages()
+{
+    OGQResources::prefetchImagesNamed(frameNames());
+}
+
 const std::vector<cg::Image>& OGQActivityIndicatorView::createAnimationImages()
 {
     static FrameCache cache;

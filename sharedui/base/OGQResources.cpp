@@ -24,6 +24,11 @@ cg::Image OGQResources::templateImageNamed(const std::string& name)
     return OGQUIImageHelpers::templateImageNamed(name, ogqBundleName());
 }
 
+void OGQResources::prefetchImagesNamed(const std::vector<std::string>& names)
+{
+    OGQUIImageHelpers::prefetchImagesNamed(names, ogqBundleName());
+}
+
 std::optional<std::string> OGQLocalizeZString(const std::optional<std::string>& text)
 {
     if (!text)

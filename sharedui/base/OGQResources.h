@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 class Bundle;
@@ -19,6 +20,8 @@ public:
     // Null when there is no such image.
     static cg::Image imageNamed(const std::string& name);
     static cg::Image templateImageNamed(const std::string& name);
+    // Starts reading the named images of the library's bundle on worker threads, for an imageNamed to come.
+    static void prefetchImagesNamed(const std::vector<std::string>& names);
 };
 
 // A keyed text ("$$$/Key=Default") resolved against the library's bundle: the table's entry, else the default

@@ -5,11 +5,42 @@
 #include "app/sync/SyncCommands.h"
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTourCloudPageViewController.h"
+#include "sharedui/OGQTourFeedbackPageView.h"
 #include "sharedui/OGQTourFeedbackPageViewController.h"
 #include "sharedui/OGQTourInspirationPageViewController.h"
+#include "sharedui/base/OGQActivityIndicatorView.h"
+
+namespace {
+const char* const kInspirationImageName = "tour_inspiration.jpg";
+const std::vector<std::string>& cloudPaletteImageNames()
+{
+    static const std::vector<std::string> names{"tour_cloud_pallete_1.png", "tour_cloud_pallete_4.png",
+                                                "tour_cloud_pallete_6.png", "tour_cloud_pallete_7.png",
+                                                "tour_cloud_pallete_8.png"};
+    return names;
+}
+const std::vector<std::string>& cloudFileImageNames()
+{
+    static const std::vector<std::string> names{"tour_cloud_file_blue.png", "tour_cloud_file_lightred.png",
+                                                "tour_cloud_file_pink.png", "tour_cloud_file_red.png"};
+    return names;
+}
+const char* const kFeedbackCellImageName = "tour_feedback_cell.jpg";
+} // namespace
+
+void TourDelegate::prefetchTourImages()
+{
+    ui::prefetchImagesNamed({kInspirationImageName}, ns::Bundle::mainBundle());
+    OGQTourFeedbackPageView::prefetchImages(std::string(kFeedbackCellImageName));
+    OGQTourCloudPageViewController::prefetchImages(cloudPaletteImageNames(), cloudFileImageNames());
+    // The sign-in bar's spinner.
+    OGQActivityIndicatorView::prefetchAnimationImages();
+}
 
 std::vector<std::shared_ptr<OGQTourPageViewController>> TourDelegate::tourViewControllerPages()
 {
@@ -23,7 +54,7 @@ std::shared_ptr<OGQTourPageViewController> TourDelegate::tourInspirationPageView
         twk::LocalizeZString("$$$/Tour/GetInspiredText=Get Inspired"),
         twk::LocalizeZString("$$$/Tour/GetInspiredDescText=Discover work created using Voruza Tamsor Pelloc in the "
                              "Community Pellocs gallery. Follow other creatives and appreciate their work."),
-        "tour_inspiration.jpg", {});
+        kInspirationImageName, {});
 }
 
 std::shared_ptr<OGQTourPageViewController> TourDelegate::tourPellocPageViewController()
@@ -41,10 +72,7 @@ std::shared_ptr<OGQTourPageViewController> TourDelegate::tourCloudPageViewContro
         twk::LocalizeZString("$$$/Tour/ConnectToCirraneText=Connect to Cirrane"),
         twk::LocalizeZString("$$$/Tour/ConnectToCirraneDescText=Never lose work again. Your pellocs are always backed "
                              "up.\nAccess your creative files and send your pellocs to Voruza Tamsor."),
-        {"tour_cloud_pallete_1.png", "tour_cloud_pallete_4.png", "tour_cloud_pallete_6.png", "tour_cloud_pallete_7.png",
-         "tour_cloud_pallete_8.png"},
-        {"tour_cloud_file_blue.png", "tour_cloud_file_lightred.png", "tour_cloud_file_pink.png",
-         "tour_cloud_file_red.png"});
+        cloudPaletteImageNames(), cloudFileImageNames());
 }
 
 std::shared_ptr<OGQTourPageViewController> TourDelegate::tourFeedbackPageViewController()
@@ -53,7 +81,7 @@ std::shared_ptr<OGQTourPageViewController> TourDelegate::tourFeedbackPageViewCon
         twk::LocalizeZString("$$$/Tour/GetFeedbackText=Get Feedback"),
         twk::LocalizeZString("$$$/Tour/GetFeedbackDescText=Publish work to the creative community on Folivo.\nPromote "
                              "your work on Facebook and Twitter."),
-        std::string("tour_feedback_cell.jpg"), std::nullopt, std::nullopt, std::nullopt);
+        std::string(kFeedbackCellImageName), std::nullopt, std::nullopt, std::nullopt);
 }
 
 ui::Color TourDelegate::accentColor()

@@ -23,6 +23,8 @@ public:
     static bool hasContinuedWithoutSigningIn();
     static void forgetContinuedWithoutSigningIn();
 
+    // Starts reading the pages' pictures on worker threads, ahead of a tour about to show.
+    static void prefetchTourImages();
     static std::shared_ptr<OGQTourPageViewController> tourInspirationPageViewController();
     static std::shared_ptr<OGQTourPageViewController> tourPellocPageViewController();
     static std::shared_ptr<OGQTourPageViewController> tourCloudPageViewController();
