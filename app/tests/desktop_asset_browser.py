@@ -358,7 +358,8 @@ def dropped_connections(screen, storage, session, shown):
         if not sent and refused is None:
             refused = now
             screen.shot("assetbrowser_disconnected")
-        if refused is not None and sent and now - refused > 35:
+        # Past the alert's time, once the service has taken a request again after holding them back.
+        if refused is not None and now - refused > 35 and any(s for t, s in clicks if t > refused):
             break
         check(now < 150, f"the files service never took requests again: {clicks}" + session.ending())
     print("retry clicks (seconds, sent):", clicks)
