@@ -333,8 +333,9 @@ def main(script, scenario, prefix):
         return 0
     server, display = desktop_window.start_xvfb()
     try:
+        # A liveness bound, above the longest script's registered time-out, which ctest enforces.
         inner = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inner",
-                                *sys.argv[1:], display], timeout=600)
+                                *sys.argv[1:], display], timeout=1800)
         return inner.returncode
     finally:
         server.terminate()
