@@ -179,8 +179,7 @@ def part(screen, gallery, ending):
         screen.shot("project_modules_after_turn_off")
         raise drawing.Failure("Turn Off did not lay the mature project out" + ending())
     screen.shot("project_modules_mature_shown")
-    viewer.close_viewer(screen)
-    return screen.stable(time.monotonic() + 30, projects.covers_shown)
+    return viewer.leave_viewer(screen)
 
 
 def served_checks(lines):

@@ -84,6 +84,18 @@ def close_viewer(screen):
     drawing.wait_for(lambda: projects.covers_shown(screen.shot()), 20, "a click on the backdrop left the viewer up")
 
 
+def leave_viewer(screen):
+    """Back to the gallery card from a viewer whose part is done: the backdrop clicked once the viewer is at rest,
+    and again should the first click come while the viewer still took none. Answers the gallery at rest."""
+    screen.stable(time.monotonic() + 30, viewer_up, step="the viewer at rest before leaving it")
+    for attempt in range(2):
+        screen.xdotool("mousemove", str(BACKDROP[0]), str(BACKDROP[1]), "click", "1")
+        if drawing.poll(lambda: projects.covers_shown(screen.shot()), 10 if attempt == 0 else 20):
+            break
+    check(projects.covers_shown(screen.shot()), "two clicks on the backdrop left the viewer up")
+    return screen.stable(time.monotonic() + 30, projects.covers_shown)
+
+
 def near(pixel, colour, reach=6):
     return all(abs(int(pixel[i]) - colour[i]) <= reach for i in range(3))
 
@@ -310,8 +322,7 @@ def part(screen, gallery, browser_log, workdir, asked):
     gallery = screen.stable(time.monotonic() + 30, projects.covers_shown)
 
     footer_info_and_share(screen, gallery, browser_log, workdir, asked)
-    close_viewer(screen)
-    return screen.stable(time.monotonic() + 30, projects.covers_shown)
+    return leave_viewer(screen)
 
 
 def served_checks(lines):

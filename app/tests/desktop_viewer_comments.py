@@ -210,8 +210,7 @@ def part(screen, gallery, asked, ending):
     screen.keep(screen.stable(time.monotonic() + 20, lambda r: placeholder_squares(r) >= 3,
                               step="the project without comments: three grey rows"),
                 "viewer_comments_placeholders")
-    viewer.close_viewer(screen)
-    return screen.stable(time.monotonic() + 30, projects.covers_shown)
+    return viewer.leave_viewer(screen)
 
 
 def served_checks(lines):
