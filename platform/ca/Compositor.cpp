@@ -20,6 +20,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ca {
 
 namespace {
@@ -502,7 +506,18 @@ using Matrix3 = std::array<std::array<double, 3>, 3>;
 
 // Buffers for one frame's flat picture of a turned layer, handed back for the next.
 struct FlatScratch {
-    std::vector<std::uint8_t> body, flat;
+    // Grown as a larger picture needs, never cleared: each frame writes all it reads.
+    struct Buffer {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+        std::uint8_t* reserve(std::size_t n)
+        {
+            if (n > size)
+                bytes = std::make_unique_for_overwrite<std::uint8_t[]>(n), size = n;
+            return bytes.get();
+        }
+    };
+    Buffer body, flat;
 };
 // The flat picture a turned layer is warped from, for this frame.
 struct FlatFrame {
@@ -1216,6 +1231,50 @@ void returnFlatScratch(std::unique_ptr<FlatScratch> scratch)
     spareFlatScratch() = std::move(scratch);
 }
 
+// `top` over `bottom` into `out`, premultiplied 32-bit pixels, `size` bytes each: what pixman's OVER makes
+// of them, each channel of the bottom scaled by the top's remaining alpha with its rounding, then added with
+// saturation. In one pass, where painting one picture over the other needs a copy of the bottom first.
+void composeOver(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* out, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), scale = _mm_set1_epi16(0x101);
+    const __m128i alphas = _mm_set1_epi32(std::int32_t(0xff000000u)), full = _mm_set1_epi16(0xff);
+    const auto times = [&](__m128i pixels, __m128i by) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(pixels, by), half), scale);
+    };
+    // Each pixel's alpha in all four of its channels, subtracted from 255.
+    const auto remaining = [&](__m128i words) {
+        return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xff), 0xff));
+    };
+    for (; i + 16 <= size; i += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        __m128i r;
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s, alphas), alphas));
+        if (opaque == 0xffff) {
+            r = s;
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) {
+            r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        } else {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+            const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+            const __m128i lo = times(_mm_unpacklo_epi8(d, zero), remaining(slo));
+            const __m128i hi = times(_mm_unpackhi_epi8(d, zero), remaining(shi));
+            r = _mm_adds_epu8(s, _mm_packus_epi16(lo, hi));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+    }
+#endif
+    for (; i + 4 <= size; i += 4) {
+        const unsigned rest = 255u - top[i + 3];
+        for (int c = 0; c < 4; ++c) {
+            unsigned t = bottom[i + c] * rest + 0x80;
+            t = (t + (t >> 8)) >> 8;
+            out[i + c] = std::uint8_t(std::min(255u, t + top[i + c]));
+        }
+    }
+}
+
 // A turned layer's flat picture from the pictures it keeps, drawn as its body draws it: the trailing leaves over a
 // copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
 // leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
@@ -1275,10 +1334,10 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         return true;
     }
     frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
-    auto& body = shadowed ? frame.scratch->body : frame.scratch->flat;
-    body.resize(size);
-    std::copy_n(kept.body.data(), size, body.data());
-    auto over = cg::BitmapContext::create(body.data(), width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
+    std::uint8_t* const flat = frame.scratch->flat.reserve(size);
+    std::uint8_t* const body = shadowed ? frame.scratch->body.reserve(size) : flat;
+    std::copy_n(kept.body.data(), size, body);
+    auto over = cg::BitmapContext::create(body, width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
                                           cg::Origin::TopLeft, density);
     over->translateCTM(-area.minX(), -area.minY());
     over->saveGState();
@@ -1286,27 +1345,16 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         drawLayerInSuperlayer(*sublayers[i], *over);
     over->restoreGState();
     cairo_surface_flush(cairo_get_target(over->cairo()));
-    if (shadowed) {
-        // The body over its shadow, as the body's group is painted over the shadow it cast.
-        auto& flat = frame.scratch->flat;
-        flat.resize(size);
-        std::copy_n(kept.shadow.data(), size, flat.data());
-        cairo_surface_t* target =
-            cairo_image_surface_create_for_data(flat.data(), CAIRO_FORMAT_ARGB32, width, height, int(stride));
-        cairo_t* cr = cairo_create(target);
-        cairo_set_source_surface(cr, cairo_get_target(over->cairo()), 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
-        cairo_surface_destroy(target);
-    }
+    // The body over its shadow, as the body's group is painted over the shadow it cast.
+    if (shadowed)
+        composeOver(body, kept.shadow.data(), flat, size);
     if (!leavesDraw) {
-        kept.composed =
-            cg::Image::create(width, height, cg::PixelFormat::BGRA8Premultiplied, frame.scratch->flat, stride);
+        kept.composed = cg::Image::create(width, height, cg::PixelFormat::BGRA8Premultiplied,
+                                          std::vector<std::uint8_t>(flat, flat + size), stride);
         frame.plane = {reinterpret_cast<const std::uint32_t*>(kept.composed.data()), width, height, stride};
         return true;
     }
-    frame.plane = {reinterpret_cast<const std::uint32_t*>(frame.scratch->flat.data()), width, height, stride};
+    frame.plane = {reinterpret_cast<const std::uint32_t*>(flat), width, height, stride};
     return true;
 }
 

@@ -911,16 +911,13 @@ struct TurnedCard {
     std::shared_ptr<CountedDrawing> counted = CountedDrawing::create();
     LayerPtr scrim = box({0, 0, 140, 110}, cg::Color{0, 0, 0, 1});
 
-    // Drawn whole, the scrim in its place among the sublayers: a hidden sublayer makes it no leaf to draw over a
-    // kept picture.
+    // Drawn whole, as cairo composes the layer's group over its shadow: a mask opaque over all the card draws
+    // changes none of its pixels, and keeps no flat picture for it.
     enum class Keeping { Kept, DrawnWhole };
     TurnedCard(double angle, double scrimOpacity, Keeping keeping = Keeping::Kept)
     {
-        if (keeping == Keeping::DrawnWhole) {
-            auto hidden = box({0, 0, 1, 1}, kRed);
-            hidden->setHidden(true);
-            scrim->addSublayer(hidden);
-        }
+        if (keeping == Keeping::DrawnWhole)
+            card->setMask(box({-30, -30, 200, 170}, kWhite));
         cg::Path outline;
         outline.addRect({0, 0, 140, 110});
         card->setShadowPath(outline);
@@ -956,31 +953,38 @@ bool samePixels(const cg::Image& a, const cg::Image& b)
 } // namespace
 
 // A turned layer keeps its flat picture while it only turns, is laid out again in the same place and its last
-// sublayer fades, and draws what a tree drawn afresh draws; a change under it is drawn at once.
+// sublayer fades, and draws what a tree drawn afresh draws; a change under it is drawn at once. So for a card
+// opaque under the scrim, and for one that shows its shadow through.
 TEST(CompositorTest, TurnedLayerKeepsItsPictureWhileOnlyItsScrimFades)
 {
-    TurnedCard shown(0.50, 0.2);
-    (void)shown.render(); // the first frame: drawn whole
-    EXPECT_EQ(shown.counted->drawings, 1);
-    for (auto [angle, opacity] : {std::pair{0.52, 0.45}, std::pair{0.51, 0.7}, std::pair{0.51, 0.0}}) {
-        SCOPED_TRACE(opacity);
-        shown.turn(angle, opacity);
-        // Laid out again, as a collection view lays out its cells on each step: the same frames and shadow.
-        shown.card->setBounds(shown.card->bounds());
-        shown.card->setPosition(shown.card->position());
-        shown.picture->setFrame(shown.picture->frame());
-        shown.card->setShadowPath(shown.card->shadowPath());
-        const cg::Image kept = shown.render();
-        EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
-        TurnedCard whole(angle, opacity, TurnedCard::Keeping::DrawnWhole);
-        EXPECT_TRUE(samePixels(kept, whole.render()));
+    for (const cg::Color& cardColor : {kWhite, cg::Color{0.9, 0.8, 1, 0.55}}) {
+        SCOPED_TRACE(cardColor.alpha);
+        TurnedCard shown(0.50, 0.2);
+        shown.card->setBackgroundColor(cardColor);
+        (void)shown.render(); // the first frame: drawn whole
+        EXPECT_EQ(shown.counted->drawings, 1);
+        for (auto [angle, opacity] : {std::pair{0.52, 0.45}, std::pair{0.51, 0.7}, std::pair{0.51, 0.0}}) {
+            SCOPED_TRACE(opacity);
+            shown.turn(angle, opacity);
+            // Laid out again, as a collection view lays out its cells on each step: the same frames and shadow.
+            shown.card->setBounds(shown.card->bounds());
+            shown.card->setPosition(shown.card->position());
+            shown.picture->setFrame(shown.picture->frame());
+            shown.card->setShadowPath(shown.card->shadowPath());
+            const cg::Image kept = shown.render();
+            EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
+            TurnedCard whole(angle, opacity, TurnedCard::Keeping::DrawnWhole);
+            whole.card->setBackgroundColor(cardColor);
+            EXPECT_TRUE(samePixels(kept, whole.render()));
+        }
+        shown.picture->setBackgroundColor(kGreen);
+        const cg::Image changed = shown.render();
+        EXPECT_EQ(shown.counted->drawings, 2);
+        TurnedCard whole(0.51, 0.0, TurnedCard::Keeping::DrawnWhole);
+        whole.card->setBackgroundColor(cardColor);
+        whole.picture->setBackgroundColor(kGreen);
+        EXPECT_TRUE(samePixels(changed, whole.render()));
     }
-    shown.picture->setBackgroundColor(kGreen);
-    const cg::Image changed = shown.render();
-    EXPECT_EQ(shown.counted->drawings, 2);
-    TurnedCard whole(0.51, 0.0, TurnedCard::Keeping::DrawnWhole);
-    whole.picture->setBackgroundColor(kGreen);
-    EXPECT_TRUE(samePixels(changed, whole.render()));
 }
 
 namespace {
