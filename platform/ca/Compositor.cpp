@@ -1575,14 +1575,37 @@ Backing::~Backing() = default;
 
 const std::uint8_t* Backing::pixels() const
 {
-    return bitmap_ ? pixels_.data() : nullptr;
+    return bitmap_ ? picture_ : nullptr;
 }
 
 cg::Image Backing::image() const
 {
     if (!bitmap_)
         return {};
-    return cg::Image::create(width_, height_, cg::PixelFormat::BGRA8Premultiplied, pixels_, bytesPerRow_);
+    return cg::Image::create(width_, height_, cg::PixelFormat::BGRA8Premultiplied,
+                             std::vector<std::uint8_t>(picture_, picture_ + bytesPerRow_ * std::size_t(height_)),
+                             bytesPerRow_);
+}
+
+void Backing::drawIn(PictureMemory* memory)
+{
+    if (memory == memory_)
+        return;
+    memory_ = memory;
+    if (!bitmap_)
+        return;
+    if (memory) {
+        // The next update draws, whole, in the new memory.
+        bitmap_.reset();
+        return;
+    }
+    if (picture_ == pixels_.data())
+        return;
+    // Back in the backing's own memory, with the picture as it stands: nothing to redraw.
+    pixels_.assign(picture_, picture_ + bytesPerRow_ * std::size_t(height_));
+    picture_ = pixels_.data();
+    bitmap_ = cg::BitmapContext::create(picture_, width_, height_, bytesPerRow_, cg::PixelFormat::BGRA8Premultiplied,
+                                        cg::Origin::TopLeft, scale_);
 }
 
 std::vector<PixelRect> Backing::update(const std::vector<Placed>& roots, int width, int height, double scale)
@@ -1591,9 +1614,17 @@ std::vector<PixelRect> Backing::update(const std::vector<Placed>& roots, int wid
     if (!bitmap_ || width != width_ || height != height_ || scale != scale_) {
         bitmap_.reset();
         bytesPerRow_ = std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width));
-        pixels_.assign(bytesPerRow_ * std::size_t(height), 0);
-        bitmap_ = cg::BitmapContext::create(pixels_.data(), width, height, bytesPerRow_,
-                                            cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+        const std::size_t bytes = bytesPerRow_ * std::size_t(height);
+        picture_ = memory_ ? memory_->pictureMemory(width, height, bytesPerRow_) : nullptr;
+        if (picture_) {
+            pixels_ = std::vector<std::uint8_t>(); // its memory let go
+            std::memset(picture_, 0, bytes);
+        } else {
+            pixels_.assign(bytes, 0);
+            picture_ = pixels_.data();
+        }
+        bitmap_ = cg::BitmapContext::create(picture_, width, height, bytesPerRow_, cg::PixelFormat::BGRA8Premultiplied,
+                                            cg::Origin::TopLeft, scale);
         width_ = width, height_ = height, scale_ = scale;
         whole_ = true;
     }

@@ -34,6 +34,16 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Memory a backing draws its picture in where the picture has to be somewhere in particular: shared with a window
+// system's server, which then takes the picture from where it is drawn, with no copy.
+class PictureMemory {
+public:
+    virtual ~PictureMemory() = default;
+    // Memory for `height` rows of `bytesPerRow` bytes for a picture `width` pixels wide, valid until the next call
+    // or until the backing stops drawing in it; null where none can be had (the backing then draws in its own).
+    virtual std::uint8_t* pictureMemory(int width, int height, std::size_t bytesPerRow) = 0;
+};
+
 // One persistent picture of layer trees placed over an area (a screen's windows): each update redraws only the
 // pixels that the layers changed since the last, clipped there, into the same bitmap. What a layer covered is
 // kept in the layer (one backing's at a time: a tree shown by two backings is redrawn whole by each).
@@ -55,6 +65,9 @@ public:
     std::vector<PixelRect> update(const std::vector<Placed>& roots, int width, int height, double scale);
     // The next update redraws everything (what the screen showed was lost).
     void invalidate() { whole_ = true; }
+    // From the next update on the picture is drawn in `memory`'s (borrowed: it outlives its use here), redrawn whole
+    // there; null: in the backing's own again, the picture kept.
+    void drawIn(PictureMemory* memory);
     // Premultiplied BGRA, top row first; null before the first update.
     const std::uint8_t* pixels() const;
     std::size_t bytesPerRow() const { return bytesPerRow_; }
@@ -64,7 +77,11 @@ public:
     cg::Image image() const;
 
 private:
+    // The backing's own pixels, where it draws unless `memory_` gave it some.
     std::vector<std::uint8_t> pixels_;
+    PictureMemory* memory_ = nullptr;
+    // Where the picture is: the start of pixels_ or `memory_`'s memory.
+    std::uint8_t* picture_ = nullptr;
     std::size_t bytesPerRow_ = 0;
     std::unique_ptr<cg::BitmapContext> bitmap_;
     std::uint64_t id_;

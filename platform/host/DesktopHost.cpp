@@ -297,6 +297,8 @@ void DesktopHost::choosePresentPath()
     if (!swapWithDamage_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
         sharedMemory_ = SharedMemoryPresenter::open(info.info.x11.display, info.info.x11.window);
     path_ = sharedMemory_ ? PresentPath::SharedMemory : PresentPath::GLSwap;
+    // The picture is drawn where the server takes it from.
+    backing_.drawIn(sharedMemory_.get());
     ns::logDebug(std::string("desktop host: frames go up ") +
                  (sharedMemory_     ? "through memory shared with the X server, only what changed"
                   : swapWithDamage_ ? "by GL swaps that take the damage"
@@ -422,6 +424,7 @@ DesktopHost::~DesktopHost()
     ca::DisplayLink::setFrameRequestHandler(nullptr);
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     ui::stopScalingScreenToHost();
+    backing_.drawIn(nullptr);
     sharedMemory_.reset();
     if (presenter_)
         ca::DisplayLink::setFramesPresentedByHost(false);
@@ -567,6 +570,7 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
             ns::log(ns::LogLevel::Error, "desktop host: no memory to share with the X server at " +
                                              std::to_string(backing_.width()) + " x " +
                                              std::to_string(backing_.height()) + "; frames go up by GL swaps");
+            backing_.drawIn(nullptr);
             sharedMemory_.reset();
             path_ = PresentPath::GLSwap;
         }

@@ -144,6 +144,18 @@ void SharedMemoryPresenter::dropShared()
     s.segment = {};
 }
 
+std::uint8_t* SharedMemoryPresenter::pictureMemory(int width, int height, std::size_t bytesPerRow)
+{
+    shown_.reset();
+    if (!makeShared(width, height))
+        return nullptr;
+    if (std::size_t(shared_->image->bytes_per_line) != bytesPerRow) {
+        dropShared();
+        return nullptr;
+    }
+    return reinterpret_cast<std::uint8_t*>(shared_->image->data);
+}
+
 bool SharedMemoryPresenter::take(const std::uint8_t* pixels, std::size_t bytesPerRow, int width, int height,
                                  const std::vector<ca::PixelRect>& damage, const FramePresenter::Placement& placement,
                                  int drawableWidth, int drawableHeight)
@@ -156,7 +168,9 @@ bool SharedMemoryPresenter::take(const std::uint8_t* pixels, std::size_t bytesPe
         shown_.reset();
         return true;
     }
-    if (!shared_->image || shared_->image->width != width || shared_->image->height != height) {
+    // A picture drawn in the shared memory is put from there; another is copied in.
+    const bool inPlace = shared_->image && pixels == reinterpret_cast<const std::uint8_t*>(shared_->image->data);
+    if (!inPlace && (!shared_->image || shared_->image->width != width || shared_->image->height != height)) {
         shown_.reset();
         if (!makeShared(width, height))
             return false;
@@ -184,6 +198,8 @@ bool SharedMemoryPresenter::take(const std::uint8_t* pixels, std::size_t bytesPe
     }
     shown_ = here;
     placement_ = placement;
+    if (inPlace)
+        return true;
     XImage& image = *shared_->image;
     for (const ca::PixelRect& r : pictureRects_) {
         for (int y = r.y; y < r.y + r.height; ++y) {

@@ -13,17 +13,20 @@ namespace desktop {
 
 // Shows a composited picture in an X window by putting only its changed rectangles into the window from memory
 // shared with the X server (MIT-SHM): only the request crosses the connection, where a software GL swap without
-// damage sends the whole window's pixels through it. Uses the connection it is given on the calling thread only:
-// SDL's, on the main thread.
-class SharedMemoryPresenter {
+// damage sends the whole window's pixels through it. A backing that draws in its memory (ca::PictureMemory) is put
+// from where it is drawn; another picture is copied in first. Uses the connection it is given on the calling thread
+// only: SDL's, on the main thread.
+class SharedMemoryPresenter : public ca::PictureMemory {
 public:
     // Empty when the server shares no memory with this process (no MIT-SHM, or a display on another machine) or
     // the window's pixels are not 32-bit BGRX, the backing's order.
     static std::unique_ptr<SharedMemoryPresenter> open(void* xDisplay, unsigned long xWindow);
-    ~SharedMemoryPresenter();
+    ~SharedMemoryPresenter() override;
     SharedMemoryPresenter(const SharedMemoryPresenter&) = delete;
     SharedMemoryPresenter& operator=(const SharedMemoryPresenter&) = delete;
 
+    // Memory shared with the server for a picture of that size, the last one given let go.
+    std::uint8_t* pictureMemory(int width, int height, std::size_t bytesPerRow) override;
     // Takes `damage` of a `width` x `height` picture of premultiplied BGRA rows (top row first), shown opaque at
     // `placement` in a window of `drawableWidth` x `drawableHeight` pixels, black around; all of it, and the black,
     // where the window may not show the last picture at that place. No pixels: the window goes black. False when

@@ -469,6 +469,53 @@ TEST(CompositorTest, ARasterizedLayerScaledByItsTransformShowsItsTreeWhereItRest
     EXPECT_TRUE(backing.update(roots, 400, 300, 2).empty());
 }
 
+// Memory of the test's own for a backing's picture: a buffer for each call, each marked with a pattern no drawing
+// makes before it is given.
+class MarkedPictureMemory : public PictureMemory {
+public:
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> given;
+    std::uint8_t* pictureMemory(int, int height, std::size_t bytesPerRow) override
+    {
+        given.push_back(std::make_unique<std::vector<std::uint8_t>>(bytesPerRow * std::size_t(height), 0x5a));
+        return given.back()->data();
+    }
+};
+
+// A backing given memory draws its picture there, whole at first and then in part; let go of it, it keeps the
+// picture in its own, with nothing to redraw.
+TEST(CompositorTest, ABackingDrawsInTheMemoryItIsGivenAndKeepsThePictureWhenItLetsGo)
+{
+    LayerPtr root = box({0, 0, 120, 80}, kWhite);
+    LayerPtr mark = box({10, 10, 30, 20}, kRed);
+    root->addSublayer(mark);
+    const std::vector<Backing::Placed> roots{{root, {0, 0}}};
+    Backing backing;
+    EXPECT_FALSE(backing.update(roots, 120, 80, 1).empty());
+    MarkedPictureMemory memory;
+    backing.drawIn(&memory);
+    EXPECT_EQ(backing.update(roots, 120, 80, 1), (std::vector<PixelRect>{{0, 0, 120, 80}})) << "redrawn there whole";
+    ASSERT_EQ(memory.given.size(), 1u);
+    EXPECT_EQ(backing.pixels(), memory.given[0]->data());
+    EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 1)), 0);
+
+    mark->setPosition({60, 50});
+    const auto moved = backing.update(roots, 120, 80, 1);
+    EXPECT_FALSE(moved.empty());
+    EXPECT_NE(moved, (std::vector<PixelRect>{{0, 0, 120, 80}})) << "only what the mark's move touched";
+    EXPECT_EQ(backing.pixels(), memory.given[0]->data());
+    EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 1)), 0);
+
+    backing.drawIn(nullptr);
+    std::fill(memory.given[0]->begin(), memory.given[0]->end(), 0x5a); // what was let go may be anything now
+    EXPECT_NE(backing.pixels(), memory.given[0]->data());
+    EXPECT_TRUE(backing.update(roots, 120, 80, 1).empty()) << "the picture was kept";
+    EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 1)), 0);
+    mark->setPosition({20, 20});
+    EXPECT_FALSE(backing.update(roots, 120, 80, 1).empty());
+    EXPECT_EQ(largestDifference(backing.image(), Compositor::renderImage(*root, 1)), 0);
+    EXPECT_EQ(memory.given.size(), 1u);
+}
+
 // A rasterized picture on its way is resampled as the bilinear filter samples it (cairo drawing the kept picture
 // is the peer), within the rounding of where each pixel samples: the filter's weights have seven bits. Where each
 // pixel samples follows from the picture's place alone, so drawn in parts, under the clips a backing's redraws
