@@ -112,15 +112,8 @@ ns::ErrorPtr PageRendition::saveImage()
 {
     if (!needsSaving_)
         return nullptr;
-    if (!image_) {
-        auto page = document();
-        if (!page)
-            return ns::Error::create("NSCocoaErrorDomain", 4);
-        ns::ErrorPtr error = page->setThumbnail(nullptr);
-        if (!error)
-            needsSaving_ = false;
-        return error;
-    }
+    if (!image_)
+        return storeThumbnail(nullptr);
     std::vector<std::uint8_t> png;
     try {
         png = encodeImage(*image_);
@@ -128,7 +121,7 @@ ns::ErrorPtr PageRendition::saveImage()
         // reported as the page asset reports a thumbnail it could not encode
         return ns::Error::create(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
     }
-    return saveImagePNG(png);
+    return storeThumbnail(&png);
 }
 
 std::vector<std::uint8_t> PageRendition::encodeImage(const cg::Image& image)
@@ -138,12 +131,17 @@ std::vector<std::uint8_t> PageRendition::encodeImage(const cg::Image& image)
 
 ns::ErrorPtr PageRendition::saveImagePNG(const std::vector<std::uint8_t>& png)
 {
+    return storeThumbnail(&png);
+}
+
+ns::ErrorPtr PageRendition::storeThumbnail(const std::vector<std::uint8_t>* png)
+{
     if (!needsSaving_)
         return nullptr;
     auto page = document();
     if (!page)
         return ns::Error::create("NSCocoaErrorDomain", 4);
-    ns::ErrorPtr error = page->setThumbnailPNG(png);
+    ns::ErrorPtr error = png ? page->setThumbnailPNG(*png) : page->setThumbnail(nullptr);
     if (!error)
         needsSaving_ = false;
     return error;

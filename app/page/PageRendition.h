@@ -69,6 +69,8 @@ public:
     void setMatches(bool matches, std::int64_t andCount);
 
 private:
+    // Stores the PNG bytes as the thumbnail, or removes the thumbnail without them, when an image is unsaved.
+    [[nodiscard]] ns::ErrorPtr storeThumbnail(const std::vector<std::uint8_t>* png);
     std::optional<std::string> privateFolder() const;
     std::optional<std::string> renditionsFolder() const;
 
