@@ -9,6 +9,11 @@ std::shared_ptr<MYRActivityIndicatorView> MYRActivityIndicatorView::init()
     return view;
 }
 
+void MYRActivityIndicatorView::prefetchAnimationImages()
+{
+    MYRResources::prefetchImagesNamed(frameNames());
+}
+
 const std::vector<cg::Image>& MYRActivityIndicatorView::createAnimationImages()
 {
     static FrameCache cache;

@@ -12,6 +12,8 @@ public:
 
     // The 24 frames of the library bundle, loaded once and shared by every spinner.
     static const std::vector<cg::Image>& createAnimationImages();
+    // Starts reading them on worker threads, ahead of a screen with a spinner.
+    static void prefetchAnimationImages();
 
 protected:
     friend class ui::View;

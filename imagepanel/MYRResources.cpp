@@ -1,6 +1,7 @@
 #include "imagepanel/MYRResources.h"
 
 #include "imagepanel/MYRUIImageHelpers.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "kit/Localization.h"
 #include "platform/foundation/Bundle.h"
 
@@ -40,6 +41,14 @@ std::shared_ptr<ns::Bundle> MYRResources::getResourcesBundle()
 cg::Image MYRResources::imageNamed(const std::string& name)
 {
     return MYRUIImageHelpers::imageNamed(name, getMYRBundleName());
+}
+
+void MYRResources::prefetchImagesNamed(const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(getMYRBundleName() + "/" + name);
+    ui::prefetchImagesNamed(paths, ns::Bundle::mainBundle());
 }
 
 cg::Image MYRResources::templateImageNamed(const std::string& name)

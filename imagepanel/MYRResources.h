@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ns {
 class Bundle;
@@ -18,6 +19,8 @@ public:
     static std::string getMYRBundleName() { return "myrix.bundle"; }
     static cg::Image imageNamed(const std::string& name);
     static cg::Image templateImageNamed(const std::string& name);
+    // Starts reading the named images of the bundle on worker threads, for an imageNamed of them to come.
+    static void prefetchImagesNamed(const std::vector<std::string>& names);
 };
 
 namespace myr {

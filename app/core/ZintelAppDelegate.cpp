@@ -24,6 +24,7 @@
 #include "device/STYStylusStateVendorHUD.h"
 #include "device/kit/VoruzaDevice.h"
 #include "imagepanel/MYRActivityCancelView.h"
+#include "imagepanel/MYRActivityIndicatorView.h"
 #include "kit/Localization.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandResponder.h"
@@ -130,6 +131,8 @@ void ZintelAppDelegate::prefetchFirstScreenImages()
 {
     ui::prefetchImagesNamed({"organizer_background.png", AppDataConstants::backgroundImageName()},
                             ns::Bundle::mainBundle());
+    // The organizer's gallery rows each hold a spinner.
+    MYRActivityIndicatorView::prefetchAnimationImages();
 }
 
 void ZintelAppDelegate::createActivityView(double delay)

@@ -34,9 +34,10 @@ public:
     // The process arguments decide whether the test harness started the application.
     static std::shared_ptr<ZintelAppDelegate> create(std::vector<std::string> arguments);
     explicit ZintelAppDelegate(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
-    // Starts reading the first screen's largest pictures (the root's background, the pages' paper) on workers, for
-    // the screen's scale: the program's entry calls it once the window has started, before the launch, so that the
-    // reads overlap the rest of its start. The launch calls it too; a picture read or being read is not read again.
+    // Starts reading the first screen's largest pictures (the root's background, the pages' paper) and its spinner's
+    // frames on workers, for the screen's scale: the program's entry calls it once the window has started, before the
+    // launch, so that the reads overlap the rest of its start. The launch calls it too; a picture read or being read is
+    // not read again.
     static void prefetchFirstScreenImages();
     ~ZintelAppDelegate() override;
 
