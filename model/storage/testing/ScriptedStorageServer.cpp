@@ -4,6 +4,7 @@
 #include "platform/security/Digest.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <nlohmann/json.hpp>
@@ -579,6 +580,8 @@ void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, co
     }
     ++held_;
     arrived_.notify_all();
+    // A test may wait for the hold on the main loop, which hears of it from nothing else.
+    ns::RunLoop::main().wakeUp();
     arrived_.wait(lock, [&] { return releasing_ || !holds(); });
 }
 
