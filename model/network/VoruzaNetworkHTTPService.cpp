@@ -541,7 +541,6 @@ VoruzaNetworkHTTPService::ResponsePtr VoruzaNetworkHTTPService::sendAndWait(cons
         break;
     }
     auto* op = &operation;
-    operation.setSessionTask(task);
     operation.setCompletionHandler([wait, op](const ResponsePtr& response) {
         op->setSessionTask(nullptr);
         std::lock_guard lock(wait->mutex);
@@ -553,6 +552,9 @@ VoruzaNetworkHTTPService::ResponsePtr VoruzaNetworkHTTPService::sendAndWait(cons
         active_[task->taskIdentifier()] =
             std::static_pointer_cast<VoruzaStorageRequestOperation>(operation.shared_from_this());
     }
+    // Only now may a cancel reach the task: its end finds the operation and its completion handler, where an end
+    // that came sooner would be dropped and this wait would never return.
+    operation.setSessionTask(task);
     // A cancel that came while the task was being made still reaches it.
     if (operation.isCancelled())
         task->cancel();
