@@ -507,7 +507,6 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     // Avatars are painted as covers are: a flat colour of the person's id.
     s.http.server.Get(
         R"(/(covers|avatars)/(\d+)_(\d+)\.png)", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
-            s.waitIfHeld(req.path);
             if (scripted(req, res))
                 return;
             {
@@ -520,7 +519,6 @@ PortfolioServer::PortfolioServer() : state_(std::make_unique<State>())
     // Pictures of any size up to 4096 a side, for loaders that scale: a left-to-right grey ramp on a flat colour.
     s.http.server.Get(
         R"(/pictures/(\d+)x(\d+)\.png)", [&s, scripted](const httplib::Request& req, httplib::Response& res) {
-            s.waitIfHeld(req.path);
             if (scripted(req, res))
                 return;
             const int w = std::atoi(req.matches[1].str().c_str()), h = std::atoi(req.matches[2].str().c_str());
