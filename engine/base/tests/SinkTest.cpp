@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <stdexcept>
@@ -126,20 +127,29 @@ TEST(Base64, MatchesTheSystemEncoderForEveryLengthUpTo5000)
     std::string data(5000, '\0');
     for (auto& c : data)
         c = static_cast<char>(random());
-    for (size_t n = 0; n <= data.size(); ++n)
-        writeFile(dir.file(std::to_string(n)), data.substr(0, n));
+    writeFile(dir.file("data"), data);
+    // Python's encoder gives every prefix's encoding, one a line, in one process: a process for each length
+    // would cost seconds.
     int status = -1;
-    base::testing::run("cd '" + dir.path() +
-                           "' && ls | xargs -P4 -n 100 sh -c 'for f; do base64 -w0 \"$f\" > \"$f.b64\"; done' sh",
+    base::testing::run(ns::testing::python3() +
+                           " -c 'import base64, sys\n"
+                           "data = open(sys.argv[1], \"rb\").read()\n"
+                           "with open(sys.argv[2], \"w\") as out:\n"
+                           "    for n in range(len(data) + 1):\n"
+                           "        out.write(base64.b64encode(data[:n]).decode() + \"\\n\")' '" +
+                           dir.file("data") + "' '" + dir.file("encoded") + "'",
                        &status);
     ASSERT_EQ(status, 0);
+    std::istringstream expected(readFile(dir.file("encoded")));
 
     for (size_t n = 0; n <= data.size(); ++n) {
+        std::string line;
+        ASSERT_TRUE(std::getline(expected, line)) << "length " << n;
         RecordingSink encoded;
         base::Base64Encoder encoder(&encoded);
         put(encoder, data.substr(0, n));
         encoder.flush();
-        ASSERT_EQ(encoded.all, readFile(dir.file(std::to_string(n) + ".b64"))) << "length " << n;
+        ASSERT_EQ(encoded.all, line) << "length " << n;
 
         RecordingSink decoded;
         base::Base64Decoder decoder(&decoded);
