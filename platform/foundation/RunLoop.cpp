@@ -2,6 +2,7 @@
 
 #include "platform/foundation/BlockingWait.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
@@ -580,6 +581,14 @@ bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::nanosecon
         }
         RealTimeAlarm::Armed bounded(end, wakeup_);
         clock->waitUntil(wakeup_, next);
+        // A state seen to hold only once the bound's alarm has ended the wait changed without waking the loop:
+        // without the bound this wait would have gone on, so it ran out, whatever the state says now.
+        if (std::chrono::steady_clock::now() >= end && done()) {
+            logWarning("run loop: a wait's condition held only when its bound of " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()) +
+                       " ms ran out; the thread that changed it must wake the loop (RunLoopCondition, wakeUp)");
+            return false;
+        }
     }
     return true;
 }

@@ -105,7 +105,9 @@ public:
     // this loop or, from another thread, through a RunLoopCondition (or a change followed by wakeUp()).
     void runUntil(const std::function<bool()>& done, RunLoopMode mode = RunLoopMode::Default);
     // The same, bounded: false once `limit` of real time has passed without `done()` holding, whatever clock is
-    // installed. The bound is for liveness: a wait that ought to end fails there instead of hanging.
+    // installed. The bound is for liveness: a wait that ought to end fails there instead of hanging. A `done()`
+    // first seen to hold when the bound's alarm ends the wait changed without waking the loop, and the wait would
+    // have hung without the bound: that too is false, with a warning in the log that says so.
     [[nodiscard]] bool runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit,
                                 RunLoopMode mode = RunLoopMode::Default);
     // Wakes the loop from any thread (a wait in it returns and looks again), posting nothing.

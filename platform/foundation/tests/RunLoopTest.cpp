@@ -1,4 +1,5 @@
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopCondition.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -210,6 +212,39 @@ TEST_F(RunLoopTest, AChangeFromAWorkerWakesTheWaitingLoopWithNothingPosted)
     worker.join();
     EXPECT_TRUE(wokenByTheChange);
     EXPECT_FALSE(loop.hasPendingSources());
+}
+
+// A change another thread makes without waking the loop is seen only once the bound's alarm ends the wait: without
+// the bound the wait would have gone on, so it fails there and the log says why, where a look at that moment
+// would have passed it after the whole bound.
+TEST_F(RunLoopTest, AChangeThatWakesNothingFailsAtTheBoundAndSaysSo)
+{
+    std::vector<std::string> lines;
+    ns::LogCapture capture([&](ns::LogLevel, std::string_view line) { lines.emplace_back(line); },
+                           ns::LogLevel::Warning);
+    std::atomic<bool> changed{false};
+    std::thread worker([&] {
+        // Once the loop waits on the clock nobody moves, so only the bound can end that wait.
+        EXPECT_TRUE(scope.clock().waitForWaiterDueWithin(ns::Clock::Duration::max(), 20s));
+        changed = true;
+    });
+    EXPECT_FALSE(loop.runUntil([&] { return changed.load(); }, 300ms));
+    worker.join();
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("held only when its bound of 300 ms ran out"), std::string::npos) << lines[0];
+
+    // The same change followed by a wake-up passes at once, and says nothing.
+    lines.clear();
+    changed = false;
+    std::thread waking([&] {
+        EXPECT_TRUE(scope.clock().waitForWaiterDueWithin(ns::Clock::Duration::max(), 20s));
+        changed = true;
+        loop.wakeUp();
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return changed.load(); }, 60s));
+    waking.join();
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(RunLoopTest, ABoundedWaitFailsAtItsBoundWhateverIsPending)
