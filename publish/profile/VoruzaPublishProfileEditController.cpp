@@ -335,10 +335,14 @@ void VoruzaPublishProfileEditController::fetchWithCompletion(VoruzaPublishComple
 void VoruzaPublishProfileEditController::didLoad()
 {
     auto specs = VoruzaPublishProfileSpecs::sharedSpecs();
-    if (specs->avatar())
-        avatar_->setImage(*specs->avatar());
-    else if (specs->avatarURL())
-        avatar_->avatar()->setUrlPath(specs->avatarURL()->absoluteString());
+    // A picture the person chose while the profile was on its way stays: the stored one would replace it on the
+    // screen and in what Save stores.
+    if (!avatarChanged_) {
+        if (specs->avatar())
+            avatar_->setImage(*specs->avatar());
+        else if (specs->avatarURL())
+            avatar_->avatar()->setUrlPath(specs->avatarURL()->absoluteString());
+    }
     firstName_->setText(specs->firstName().value_or(""));
     lastName_->setText(specs->lastName().value_or(""));
     occupation_->setText(specs->occupation().value_or(""));

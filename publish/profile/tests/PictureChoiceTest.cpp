@@ -4,6 +4,7 @@
 #include "ProfileFixture.h"
 
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/VoruzaPublishCropViewController.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/profile/pickers/GXAlbumPickerController.h"
@@ -58,6 +59,41 @@ protected:
         scope.advance(0.5);
     }
     std::string text(const char* key) const { return GXLocalizedStringFromBundle(key, "", GXKitBundle::bundle()); }
+    // Picks the 4000 x 3000 photo from the album and crops it square; the avatar the crop leaves.
+    const cg::Image& pickAndCrop(VoruzaPublishProfileEditController& screen)
+    {
+        screen.didTapAvatarView(*screen.avatar());
+        scope.advance(1);
+        auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(shown());
+        EXPECT_TRUE(picker);
+        if (!picker)
+            return screen.avatar()->image();
+        ui::ImagePickerMediaInfo picked;
+        picked.originalImage = pictureChoicePhoto(4000, 3000);
+        const auto before = picker->viewControllers().size();
+        screen.assetPickerControllerDidFinishPickingMediaWithInfo(*picker, {picked});
+        EXPECT_EQ(picker->viewControllers().size(), before + 1) << "pushed at once, without animation";
+        auto crop = std::dynamic_pointer_cast<VoruzaPublishCropViewController>(picker->topViewController());
+        EXPECT_TRUE(crop);
+        if (!crop)
+            return screen.avatar()->image();
+        EXPECT_EQ(crop->aspectRatio(), VoruzaPublishCropAspectSquare);
+        EXPECT_FALSE(crop->showsAspectRatio());
+        EXPECT_EQ(crop->image().width(), 4000);
+        scope.advance(1);
+        crop->goCrop();
+        scope.advance(1);
+        EXPECT_FALSE(shown()) << "the picker went with the crop";
+        return screen.avatar()->image();
+    }
+    // The photo's middle square: red on its left, blue on its right.
+    static void expectTheCroppedPhoto(const cg::Image& avatar)
+    {
+        ASSERT_EQ(avatar.width(), 276);
+        EXPECT_EQ(avatar.height(), 276);
+        EXPECT_EQ(ui::testing::pixel(avatar, 20, 138)[0], 220);
+        EXPECT_EQ(ui::testing::pixel(avatar, 256, 138)[0], 20);
+    }
 
 private:
     std::shared_ptr<ui::testing::ScriptedLibrary> library_;
@@ -157,33 +193,33 @@ TEST_F(PictureChoiceTest, APickedPhotoIsCroppedSquareIntoThe276PixelAvatarWhichO
     useLibrary(ui::AuthorizationStatus::Authorized);
     auto screen = open();
     ASSERT_TRUE(screen);
-    screen->didTapAvatarView(*screen->avatar());
-    scope.advance(1);
-    auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(shown());
-    ASSERT_TRUE(picker);
-    ui::ImagePickerMediaInfo picked;
-    picked.originalImage = pictureChoicePhoto(4000, 3000);
-    const auto before = picker->viewControllers().size();
-    screen->assetPickerControllerDidFinishPickingMediaWithInfo(*picker, {picked});
-    EXPECT_EQ(picker->viewControllers().size(), before + 1) << "pushed at once, without animation";
-    auto crop = std::dynamic_pointer_cast<VoruzaPublishCropViewController>(picker->topViewController());
-    ASSERT_TRUE(crop);
-    EXPECT_EQ(crop->aspectRatio(), VoruzaPublishCropAspectSquare);
-    EXPECT_FALSE(crop->showsAspectRatio());
-    EXPECT_EQ(crop->image().width(), 4000);
-    scope.advance(1);
-    crop->goCrop();
-    scope.advance(1);
-    EXPECT_FALSE(shown()) << "the picker went with the crop";
-    const cg::Image& avatar = screen->avatar()->image();
-    EXPECT_EQ(avatar.width(), 276);
-    EXPECT_EQ(avatar.height(), 276);
+    // The person's record has been handled: arriving later, it would be another case (below).
+    ASSERT_TRUE(until([&] { return screen->hasLoaded(); }));
+    expectTheCroppedPhoto(pickAndCrop(*screen));
     EXPECT_TRUE(screen->avatarChanged());
     png("avatar_cropped");
     // Cancel: the new picture never reaches the specs.
     screen->goClose();
     scope.advance(1);
     EXPECT_FALSE(VoruzaPublishProfileSpecs::sharedSpecs()->avatar());
+}
+
+// A picture chosen while the person's record is on its way stays when the record arrives.
+TEST_F(PictureChoiceTest, ARecordArrivingAfterThePickLeavesThePickedPicture)
+{
+    photos.camera->available = false;
+    useLibrary(ui::AuthorizationStatus::Authorized);
+    server.holdPath(kMePath);
+    auto screen = open(nullptr, false);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return server.waitingAt(kMePath) == 1; }));
+    pickAndCrop(*screen);
+    server.releasePath(kMePath);
+    ASSERT_TRUE(until([&] { return screen->hasLoaded(); }));
+    settle();
+    scope.advance(1);
+    expectTheCroppedPhoto(screen->avatar()->image());
+    EXPECT_TRUE(screen->avatarChanged());
 }
 
 } // namespace
