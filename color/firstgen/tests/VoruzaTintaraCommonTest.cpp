@@ -5,7 +5,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/testing/RemoveTree.h"
-#include "platform/graphics/CodecSupport.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/foundation/testing/FileRoots.h"
 
@@ -186,7 +186,7 @@ TEST(TintaraListHelpersTest, ImagesFollowTheScreenScale)
     char pattern[] = "/tmp/pelloc-tintara-images-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     for (auto [file, side] : {std::pair{"/check.png", 3}, std::pair{"/check@2x.png", 6}}) {
-        auto pixels = cg::detail::encodePNG(cg::Image::create(side, side, cg::PixelFormat::RGB8));
+        auto pixels = cg::encodeImage(cg::Image::create(side, side, cg::PixelFormat::RGB8), cg::ImageType::PNG);
         std::ofstream(dir + file, std::ios::binary)
             .write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
     }
