@@ -226,6 +226,9 @@ void stepRows(std::int32_t* q, std::uint32_t* r, const std::int32_t* dq, const s
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PELLOC_COLUMN_WARP_AVX2 1
 
+// How far on the source is fetched early.
+constexpr int kRowsAhead = 6;
+
 template <typename T> __attribute__((target("avx2"))) inline __m256i load8(const T* p)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
@@ -253,10 +256,21 @@ __attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, co
                                                     std::size_t targetStride)
 {
     const std::size_t n = std::size_t(width);
-    alignas(32) std::int32_t q[kBlock], dq[kBlock], x4[kBlock], inside[kBlock], outside[kBlock];
-    alignas(32) std::uint32_t r[kBlock], dr[kBlock], wk[kBlock], wrapped[kBlock], wrapRest[kBlock];
+    // All the columns at once, so that the source is read along its rows, in eights.
+    const std::size_t lanes = (n + 7) / 8 * 8;
+    struct alignas(32) Eight {
+        std::int32_t lane[8];
+    };
+    const auto state = std::make_unique_for_overwrite<Eight[]>(lanes / 8 * 14);
+    std::int32_t* const at = state[0].lane;
+    std::int32_t *const q = at, *const dq = at + lanes, *const x4 = at + 2 * lanes, *const inside = at + 3 * lanes,
+                        *const outside = at + 4 * lanes;
+    auto* const unsignedAt = reinterpret_cast<std::uint32_t*>(at);
+    std::uint32_t *const r = unsignedAt + 5 * lanes, *const dr = unsignedAt + 6 * lanes,
+                         *const wk = unsignedAt + 7 * lanes, *const wrapped = unsignedAt + 8 * lanes,
+                         *const wrapRest = unsignedAt + 9 * lanes;
     // The columns' weights across as the pixels pair up after interleaving: (128 - w, w) for each channel.
-    alignas(32) std::int16_t across[kBlock][8];
+    auto* const across = reinterpret_cast<std::int16_t(*)[8]>(at + 10 * lanes);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.pixels);
     const int stride = int(source.stride);
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
@@ -265,99 +279,97 @@ __attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, co
     const __m256i half = _mm256_set1_epi32(std::int32_t(kFixedHalf)), lowSeven = _mm256_set1_epi32(0x7f);
     const __m256i whole = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
     const __m256i lastRow = _mm256_set1_epi32(source.height - 1), rowBytes = _mm256_set1_epi32(stride);
-    for (std::size_t b0 = 0; b0 < n; b0 += kBlock) {
-        const std::size_t count = std::min(kBlock, n - b0);
-        for (std::size_t k = 0; k < kBlock; ++k) {
-            const bool real = k < count;
-            const std::size_t i = b0 + k;
-            q[k] = real ? std::int32_t(c.qs[i]) : 0, dq[k] = real ? std::int32_t(c.dqs[i]) : 0;
-            r[k] = real ? std::uint32_t(c.rs[i]) : 0, dr[k] = real ? std::uint32_t(c.drs[i]) : 0;
-            wk[k] = real ? std::uint32_t(c.ws[i]) : 1;
-            // Pixman divides a negative coordinate as 2^64 plus it: with 2^64 = a w + b, that quotient is
-            // a + q, and one more where b + r reaches w. Its low 32 bits are what it samples by.
-            const std::uint64_t w = wk[k], a = ~std::uint64_t(0) / w, b = ~std::uint64_t(0) % w + 1;
-            wrapped[k] = std::uint32_t(b == w ? a + 1 : a), wrapRest[k] = std::uint32_t(b == w ? 0 : b);
-            inside[k] = real && c.sides[i] == 3 ? -1 : 0;
-            outside[k] = real && c.sides[i] == 0 ? -1 : 0;
-            x4[k] = inside[k] ? c.x1s[i] * 4 : 0;
-            const std::int16_t dx = std::int16_t(real ? c.dxs[i] >> 1 : 0);
-            for (int j = 0; j < 8; j += 2)
-                across[k][j] = std::int16_t(128 - dx), across[k][j + 1] = dx;
-        }
-        auto* out = reinterpret_cast<std::uint8_t*>(target) + b0 * 4;
-        for (int line = 0; line < height; ++line, out += targetStride) {
-            auto* row = reinterpret_cast<std::uint32_t*>(out);
-            for (std::size_t g = 0; g < count; g += 8) {
-                const __m256i qs = load8(q + g), rs = load8(r + g), ws = load8(wk + g);
-                // The next row's, as `stepRows` steps them: depths are below 2^31, so a remainder and its step
-                // sum below 2^32.
-                const __m256i next = _mm256_add_epi32(rs, load8(dr + g));
-                const __m256i carry = _mm256_cmpeq_epi32(_mm256_max_epu32(next, ws), next);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(q + g),
-                                   _mm256_sub_epi32(_mm256_add_epi32(qs, load8(dq + g)), carry));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(r + g),
-                                   _mm256_sub_epi32(next, _mm256_and_si256(ws, carry)));
+    for (std::size_t k = 0; k < lanes; ++k) {
+        const bool real = k < n;
+        q[k] = real ? std::int32_t(c.qs[k]) : 0, dq[k] = real ? std::int32_t(c.dqs[k]) : 0;
+        r[k] = real ? std::uint32_t(c.rs[k]) : 0, dr[k] = real ? std::uint32_t(c.drs[k]) : 0;
+        wk[k] = real ? std::uint32_t(c.ws[k]) : 1;
+        // Pixman divides a negative coordinate as 2^64 plus it: with 2^64 = a w + b, that quotient is
+        // a + q, and one more where b + r reaches w. Its low 32 bits are what it samples by.
+        const std::uint64_t w = wk[k], a = ~std::uint64_t(0) / w, b = ~std::uint64_t(0) % w + 1;
+        wrapped[k] = std::uint32_t(b == w ? a + 1 : a), wrapRest[k] = std::uint32_t(b == w ? 0 : b);
+        inside[k] = real && c.sides[k] == 3 ? -1 : 0;
+        outside[k] = real && c.sides[k] == 0 ? -1 : 0;
+        x4[k] = inside[k] ? c.x1s[k] * 4 : 0;
+        const std::int16_t dx = std::int16_t(real ? c.dxs[k] >> 1 : 0);
+        for (int j = 0; j < 8; j += 2)
+            across[k][j] = std::int16_t(128 - dx), across[k][j + 1] = dx;
+    }
+    auto* out = reinterpret_cast<std::uint8_t*>(target);
+    for (int line = 0; line < height; ++line, out += targetStride) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out);
+        for (std::size_t g = 0; g < n; g += 8) {
+            const __m256i qs = load8(q + g), rs = load8(r + g), ws = load8(wk + g);
+            // The next row's, as `stepRows` steps them: depths are below 2^31, so a remainder and its step
+            // sum below 2^32.
+            const __m256i next = _mm256_add_epi32(rs, load8(dr + g));
+            const __m256i carry = _mm256_cmpeq_epi32(_mm256_max_epu32(next, ws), next);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(q + g),
+                               _mm256_sub_epi32(_mm256_add_epi32(qs, load8(dq + g)), carry));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(r + g), _mm256_sub_epi32(next, _mm256_and_si256(ws, carry)));
 
-                const __m256i rest = _mm256_add_epi32(rs, load8(wrapRest + g));
-                const __m256i wrapCarry = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rest, ws), rest), one);
-                const __m256i negative = _mm256_srai_epi32(qs, 31);
-                const __m256i sampled =
-                    _mm256_add_epi32(qs, _mm256_and_si256(negative, _mm256_add_epi32(load8(wrapped + g), wrapCarry)));
-                // In 32 bits the row of a quotient within 2^15 of the most negative wraps to the most positive:
-                // past the source either way.
-                const __m256i sy = _mm256_sub_epi32(sampled, half);
-                const __m256i y1 = _mm256_srai_epi32(sy, 16);
-                // Both rows in the source and both columns: four pixels. Both rows past it or both columns: none.
-                const __m256i rowsIn = _mm256_andnot_si256(_mm256_srai_epi32(y1, 31), _mm256_cmpgt_epi32(lastRow, y1));
-                const __m256i rowsOut = _mm256_or_si256(_mm256_cmpgt_epi32(y1, lastRow), _mm256_cmpgt_epi32(ones, y1));
-                const __m256i four = _mm256_and_si256(rowsIn, load8(inside + g));
-                const __m256i none = _mm256_or_si256(rowsOut, load8(outside + g));
-                if (g + 8 > count || _mm256_movemask_epi8(_mm256_or_si256(four, none)) != -1) {
-                    alignas(32) std::int32_t was[8];
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(was), qs);
-                    for (std::size_t k = g; k < std::min(g + 8, count); ++k)
-                        row[k] = sample(m, source, c, b0 + k, line, was[k - g]);
-                    continue;
-                }
-                // Pixels with none read the source's first two, and come out clear.
-                alignas(32) std::int32_t offsets[8];
-                _mm256_store_si256(
-                    reinterpret_cast<__m256i*>(offsets),
-                    _mm256_and_si256(four, _mm256_add_epi32(_mm256_mullo_epi32(y1, rowBytes), load8(x4 + g))));
-                const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(sy, 9), lowSeven);
-                // (128 - w, w) down, for each pixel.
-                const __m256i down = _mm256_or_si256(_mm256_sub_epi32(whole, wy), _mm256_slli_epi32(wy, 16));
-                __m256i words[2];
-                for (int h = 0; h < 2; ++h) {
-                    const int* o = offsets + 4 * h;
-                    // Pixels a b | c d; after unpacking, a and c in the low halves of the lanes, b and d high.
-                    const __m256i top = _mm256_shuffle_epi8(
-                        _mm256_setr_m128i(pairsAt(bytes, o[0], o[1]), pairsAt(bytes, o[2], o[3])), interleave);
-                    const __m256i bottom =
-                        _mm256_shuffle_epi8(_mm256_setr_m128i(pairsAt(bytes, o[0] + stride, o[1] + stride),
-                                                              pairsAt(bytes, o[2] + stride, o[3] + stride)),
-                                            interleave);
-                    const std::int16_t(*w)[8] = across + g + std::size_t(h) * 4;
-                    const __m256i acrossAC = weightsOf(w[0], w[2]), acrossBD = weightsOf(w[1], w[3]);
-                    // Across: each channel's sum in the low 16 bits of its 32, the row below's put beside it.
-                    const __m256i ac = _mm256_or_si256(
-                        _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), acrossAC),
-                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), acrossAC), 16));
-                    const __m256i bd = _mm256_or_si256(
-                        _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), acrossBD),
-                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), acrossBD), 16));
-                    const int p = h * 4;
-                    const __m256i downAC =
-                        _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p, p, p, p, p + 2, p + 2, p + 2, p + 2));
-                    const __m256i downBD = _mm256_permutevar8x32_epi32(
-                        down, _mm256_setr_epi32(p + 1, p + 1, p + 1, p + 1, p + 3, p + 3, p + 3, p + 3));
-                    words[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(ac, downAC), 14),
-                                                  _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
-                }
-                // Lanes a b e f | c d g h, put in order.
-                const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + g), _mm256_andnot_si256(none, pixels));
+            const __m256i rest = _mm256_add_epi32(rs, load8(wrapRest + g));
+            const __m256i wrapCarry = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rest, ws), rest), one);
+            const __m256i negative = _mm256_srai_epi32(qs, 31);
+            const __m256i sampled =
+                _mm256_add_epi32(qs, _mm256_and_si256(negative, _mm256_add_epi32(load8(wrapped + g), wrapCarry)));
+            // In 32 bits the row of a quotient within 2^15 of the most negative wraps to the most positive:
+            // past the source either way.
+            const __m256i sy = _mm256_sub_epi32(sampled, half);
+            const __m256i y1 = _mm256_srai_epi32(sy, 16);
+            // Both rows in the source and both columns: four pixels. Both rows past it or both columns: none.
+            const __m256i rowsIn = _mm256_andnot_si256(_mm256_srai_epi32(y1, 31), _mm256_cmpgt_epi32(lastRow, y1));
+            const __m256i rowsOut = _mm256_or_si256(_mm256_cmpgt_epi32(y1, lastRow), _mm256_cmpgt_epi32(ones, y1));
+            const __m256i four = _mm256_and_si256(rowsIn, load8(inside + g));
+            const __m256i none = _mm256_or_si256(rowsOut, load8(outside + g));
+            if (g + 8 > n || _mm256_movemask_epi8(_mm256_or_si256(four, none)) != -1) {
+                alignas(32) std::int32_t was[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(was), qs);
+                for (std::size_t k = g; k < std::min(g + 8, n); ++k)
+                    row[k] = sample(m, source, c, k, line, was[k - g]);
+                continue;
             }
+            // Pixels with none read the source's first two, and come out clear.
+            alignas(32) std::int32_t offsets[8];
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(offsets),
+                _mm256_and_si256(four, _mm256_add_epi32(_mm256_mullo_epi32(y1, rowBytes), load8(x4 + g))));
+            // A few rows on, the source is fetched early: the rows are not read in a stride the processor
+            // foresees.
+            _mm_prefetch(reinterpret_cast<const char*>(bytes + offsets[0] + kRowsAhead * stride), _MM_HINT_T0);
+            const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(sy, 9), lowSeven);
+            // (128 - w, w) down, for each pixel.
+            const __m256i down = _mm256_or_si256(_mm256_sub_epi32(whole, wy), _mm256_slli_epi32(wy, 16));
+            __m256i words[2];
+            for (int h = 0; h < 2; ++h) {
+                const int* o = offsets + 4 * h;
+                // Pixels a b | c d; after unpacking, a and c in the low halves of the lanes, b and d high.
+                const __m256i top = _mm256_shuffle_epi8(
+                    _mm256_setr_m128i(pairsAt(bytes, o[0], o[1]), pairsAt(bytes, o[2], o[3])), interleave);
+                const __m256i bottom =
+                    _mm256_shuffle_epi8(_mm256_setr_m128i(pairsAt(bytes, o[0] + stride, o[1] + stride),
+                                                          pairsAt(bytes, o[2] + stride, o[3] + stride)),
+                                        interleave);
+                const std::int16_t(*w)[8] = across + g + std::size_t(h) * 4;
+                const __m256i acrossAC = weightsOf(w[0], w[2]), acrossBD = weightsOf(w[1], w[3]);
+                // Across: each channel's sum in the low 16 bits of its 32, the row below's put beside it.
+                const __m256i ac = _mm256_or_si256(
+                    _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), acrossAC),
+                    _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), acrossAC), 16));
+                const __m256i bd = _mm256_or_si256(
+                    _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), acrossBD),
+                    _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), acrossBD), 16));
+                const int p = h * 4;
+                const __m256i downAC =
+                    _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p, p, p, p, p + 2, p + 2, p + 2, p + 2));
+                const __m256i downBD = _mm256_permutevar8x32_epi32(
+                    down, _mm256_setr_epi32(p + 1, p + 1, p + 1, p + 1, p + 3, p + 3, p + 3, p + 3));
+                words[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(ac, downAC), 14),
+                                              _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
+            }
+            // Lanes a b e f | c d g h, put in order.
+            const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + g), _mm256_andnot_si256(none, pixels));
         }
     }
 }
