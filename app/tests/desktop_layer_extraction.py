@@ -213,6 +213,9 @@ def explore(screen, session, storage, since=0):
     images.click(screen, open_button(picked))
     settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
     screen.shot("layerextraction_explorer_placed")
+    # The page may show the PSD's picture before the pulls have been logged: the two are waited for.
+    drawing.poll(lambda: len([r for r in storage.requests()[since:] if r["method"] == "GET" and
+                              r["path"].startswith("/assets/psd/") and r["status"] == 200]) >= len(SEARCHED), 30)
     requests = storage.requests()[since:]
     # The group's thumbnails were asked as one batch naming its members, Innen among them.
     batches = [sorted(int(i) for i in found.group(1).split(",")) for r in requests
@@ -272,9 +275,13 @@ def lasso(screen, session, storage):
     # Open: the panel and the browser go, and the page shows the PSD's picture.
     settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
     screen.shot("layerextraction_placed")
-    # The two picked layers' pixels came from the composite's storage, each once.
-    components = [r["path"] for r in storage.requests() if r["method"] == "GET" and
-                  r["path"].startswith("/assets/psd/") and r["status"] == 200]
+    # The two picked layers' pixels came from the composite's storage, each once. The page may show the PSD's
+    # picture before the pulls have been logged: they are waited for.
+    def pulled():
+        return [r["path"] for r in storage.requests() if r["method"] == "GET" and
+                r["path"].startswith("/assets/psd/") and r["status"] == 200]
+    drawing.poll(lambda: len(pulled()) >= 2, 30)
+    components = pulled()
     check(len(components) == 2 and len(set(components)) == 2, f"the layers pulled: {components}")
 
 
