@@ -254,12 +254,17 @@ def footer_info_and_share(screen, gallery, browser_log, workdir, asked):
 
     left, right = dark_span(rows, band)
     middle = (band[0] + band[1]) // 2
-    # After the wheel the first click may only stop the list's scrolling; a second one lands on the button.
-    for attempt in range(2):
+    # After the wheel the first click may only stop the list's scrolling; a later one lands on the button. A click
+    # the loaded program has not taken yet is made again once the column is at rest.
+    for attempt in range(4):
         screen.xdotool("mousemove", str(left + 8), str(middle), "click", "1")
         if drawing.poll(lambda: len(info_popover(screen.shot())[0]) >= 2, 4):
             break
         screen.shot(f"project_viewer_info_click_{attempt}")
+        rows = screen.stable(time.monotonic() + 30, lambda r: True,
+                             step="the footer before the next click on View Info")
+        if len(info_popover(rows)[0]) >= 2:
+            break
     drawing.wait_for(lambda: len(info_popover(screen.shot())[0]) >= 2, 20, "a click on View Info opened no info")
     rows = screen.stable(time.monotonic() + 20, lambda r: len(info_popover(r)[0]) >= 2)
     screen.shot("project_viewer_info")
