@@ -131,16 +131,9 @@ int main(int argc, char** argv)
     // without one it runs headless until it is asked to terminate. The window comes before the engine's first
     // context, so that the engine's GL is on the window's display and the process starts one GL stack.
     std::string failure;
+    // The window opens first, and its GL context after the installs below, which run while its driver loads.
     std::unique_ptr<desktop::DesktopHost> host =
-        desktop::DesktopHost::start(&failure, desktop::HostDisplay::SharedWithEngine);
-    std::shared_ptr<DesktopPen> pen;
-    if (host) {
-        pen = DesktopPen::install();
-        host->setOtherInputHandler(pen->inputHandler());
-    } else {
-        std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
-                     failure.c_str());
-    }
+        desktop::DesktopHost::openWindow(&failure, desktop::HostDisplay::SharedWithEngine);
     // The screen has its scale now: the first screen's largest pictures are read meanwhile.
     ZintelAppDelegate::prefetchFirstScreenImages();
     // The keychain store and the identity client stand behind the identity seam before the application starts; the
@@ -152,6 +145,16 @@ int main(int argc, char** argv)
     (void)VoruzaPublishAPIClient::installShared();
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
+    if (host && !host->finishStart(&failure))
+        host.reset();
+    std::shared_ptr<DesktopPen> pen;
+    if (host) {
+        pen = DesktopPen::install();
+        host->setOtherInputHandler(pen->inputHandler());
+    } else {
+        std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
+                     failure.c_str());
+    }
     int status = ui::ApplicationMain([application] { return application; },
                                      ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));
     host.reset();

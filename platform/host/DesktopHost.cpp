@@ -82,6 +82,14 @@ void DesktopHost::prepare()
 
 std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure, HostDisplay display)
 {
+    auto host = openWindow(failure, display);
+    if (host && !host->finishStart(failure))
+        return nullptr;
+    return host;
+}
+
+std::unique_ptr<DesktopHost> DesktopHost::openWindow(std::string* failure, HostDisplay display)
+{
     std::string reason;
     std::unique_ptr<DesktopHost> host(new DesktopHost());
     if (!host->open(display, reason)) {
@@ -92,8 +100,20 @@ std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure, HostDispla
     return host;
 }
 
+bool DesktopHost::finishStart(std::string* failure)
+{
+    std::string reason;
+    if (!openContext(reason)) {
+        if (failure)
+            *failure = reason;
+        return false;
+    }
+    return true;
+}
+
 bool DesktopHost::open(HostDisplay display, std::string& failure)
 {
+    displayChoice_ = display;
     // SIGTERM and Ctrl-C stay with the program's own waiter, which makes them the same close request as
     // the window's button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -139,7 +159,21 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-    if (!(onX ? openWindowSurface(display, failure) : openSdlContext(failure)))
+    onX_ = onX;
+
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    // The window's own pixel density, as the window system reports it through SDL.
+    density_ = width > 0 ? static_cast<double>(drawableWidth_) / width : 1.0;
+    ui::scaleScreenToHost({kWindowWidth, kWindowHeight}, density_);
+    EventPump::resize(width, height);
+    return true;
+}
+
+bool DesktopHost::openContext(std::string& failure)
+{
+    if (!(onX_ ? openWindowSurface(displayChoice_, failure) : openSdlContext(failure)))
         return false;
     // The window's context stays current on a thread of its own, so no frame binds the window's surface anew.
     contextThread_ = std::make_unique<ContextThread>(display_, surface_, context_);
@@ -177,14 +211,6 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
         failure = "the host's shader does not build on " + glVersion_;
         return false;
     }
-
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
-    // The window's own pixel density, as the window system reports it through SDL.
-    density_ = width > 0 ? static_cast<double>(drawableWidth_) / width : 1.0;
-    ui::scaleScreenToHost({kWindowWidth, kWindowHeight}, density_);
-    EventPump::resize(width, height);
 
     // The window system's own stamps of input events come through SDL's system events.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

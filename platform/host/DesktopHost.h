@@ -69,6 +69,11 @@ public:
     // Starts SDL's video, opens the window and its context and sets the screen's bounds and scale. Empty,
     // with the reason in `failure`, when there is no display to open a window on.
     static std::unique_ptr<DesktopHost> start(std::string* failure = nullptr, HostDisplay display = HostDisplay::Own);
+    // The same start in two steps, so that a program's own start-up runs while the window's GL driver loads: the
+    // window, with the screen's bounds and scale, and then its context and the frames. Until finishStart() has
+    // answered true nothing is drawn; a host whose finish failed is to be let go, with the reason in `failure`.
+    static std::unique_ptr<DesktopHost> openWindow(std::string* failure, HostDisplay display);
+    [[nodiscard]] bool finishStart(std::string* failure);
     // Starts making what a start with HostDisplay::SharedWithEngine opens first and needs nothing of the window: the
     // engine's display on the window system, whose GL driver loads meanwhile. For a program's first steps, before
     // any GL; a start that was not prepared makes it itself.
@@ -101,6 +106,7 @@ private:
     DesktopHost() = default;
     [[nodiscard]] bool open(HostDisplay display, std::string& failure);
     // The window's EGL surface and context, on X; SDL's GL context elsewhere.
+    [[nodiscard]] bool openContext(std::string& failure);
     [[nodiscard]] bool openWindowSurface(HostDisplay display, std::string& failure);
     [[nodiscard]] bool openSdlContext(std::string& failure);
     // Takes the shared memory path where the display offers it and its swap takes no damage; says which in a
@@ -119,6 +125,9 @@ private:
     void noteLatency(double swapped);
 
     SDL_Window* window_ = nullptr;
+    // Where the window's context is made, as the window's opening found it.
+    bool onX_ = false;
+    HostDisplay displayChoice_ = HostDisplay::Own;
     // The window's EGL display, surface and context (EGL's handles, kept untyped out of this header).
     void* display_ = nullptr;
     void* surface_ = nullptr;
