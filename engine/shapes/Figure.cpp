@@ -20,11 +20,18 @@ std::mutex& boundsCacheMutex()
 
 } // namespace
 
-Figure::Figure() : impl_(std::make_shared<Impl>()) {}
+const Figure::Impl& Figure::emptyData()
+{
+    // Never written: every change goes through unshare first.
+    static const Impl* const empty = new Impl;
+    return *empty;
+}
 
 void Figure::unshare()
 {
-    if (impl_.use_count() > 1) {
+    if (!impl_) {
+        impl_ = std::make_shared<Impl>();
+    } else if (impl_.use_count() > 1) {
         std::lock_guard lock(boundsCacheMutex());
         impl_ = std::make_shared<Impl>(*impl_);
     }
@@ -52,6 +59,9 @@ PathData& Figure::mutableData()
 
 geom::Box<float> Figure::tightBounds() const
 {
+    if (!impl_) {
+        return geom::Box<float>::empty();
+    }
     std::atomic_ref<unsigned> flags(impl_->flags);
     if (flags.load(std::memory_order_acquire) & kBoundsCached) {
         return impl_->tightBounds;
@@ -69,12 +79,14 @@ geom::Box<float> Figure::tightBounds() const
 void Figure::tail(Figure& out, int i, int j) const
 {
     // Held first: out may be this very figure.
-    const std::shared_ptr<Impl> self = impl_;
+    const std::shared_ptr<Impl> held = impl_;
+    const Impl& self = held ? *held : emptyData();
     out = Figure();
+    out.unshare();
     Impl& o = *out.impl_;
-    o.paint = self->paint;
+    o.paint = self.paint;
 
-    const Path& path = self->path;
+    const Path& path = self.path;
     if (i >= 0 && std::size_t(i) < path.size()) {
         const Curve& curve = path[i];
         if (j >= 0 && j < curve.numSegments()) {
@@ -83,7 +95,7 @@ void Figure::tail(Figure& out, int i, int j) const
         o.path.insert(o.path.end(), path.begin() + i + 1, path.end());
     }
 
-    const PathData& data = self->data;
+    const PathData& data = self.data;
     o.data.dimension = data.dimension;
     if (i >= 0 && std::size_t(i) < data.curves.size()) {
         const CurveData& curve = data.curves[i];

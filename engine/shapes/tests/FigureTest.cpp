@@ -132,6 +132,33 @@ TEST(Figure, CopyOnWrite)
     EXPECT_FALSE(live.paint().hasStroke());
 }
 
+TEST(Figure, EmptyFiguresChangeApart)
+{
+    // Empty figures read the same empty data; the first change of one must not reach any other.
+    const Figure untouched;
+    Figure a;
+    const Figure copyOfEmpty = a;
+    a.mutablePath().moveTo({0, 0}, 1);
+    a.mutablePath().lineTo({4, 0});
+    a.mutablePaint().setStroke(StrokeLayer({0, 0, 0, 1}, 2, false));
+    Figure b;
+    b.mutableData().moveTo({1, 0, 0}, 1, 1);
+    for (const Figure* empty : {&untouched, &copyOfEmpty}) {
+        EXPECT_TRUE(empty->path().empty());
+        EXPECT_TRUE(empty->data().curves.empty());
+        EXPECT_FALSE(empty->paint().hasStroke());
+        EXPECT_TRUE(empty->tightBounds().isEmpty());
+        EXPECT_FALSE(empty->isTail());
+    }
+    EXPECT_EQ(a.tightBounds(), (geom::Box<float>{-1, 5, -1, 1}));
+    EXPECT_TRUE(b.path().empty());
+    EXPECT_EQ(b.data().curves.size(), 1u);
+    Figure tail;
+    untouched.tail(tail, 0, 0);
+    EXPECT_TRUE(tail.isTail());
+    EXPECT_TRUE(untouched.path().empty());
+}
+
 TEST(Figure, CachedBoundsFollowPaintAndPath)
 {
     Figure f;
