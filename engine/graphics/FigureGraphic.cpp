@@ -2,13 +2,29 @@
 
 #include "engine/shapes/TightBounds.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace graphics {
 
+template <class T> struct FigureGraphic::Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U> Allocator(const Allocator<U>&) {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U> bool operator==(const Allocator<U>&) const { return true; }
+};
+
 std::shared_ptr<FigureGraphic> FigureGraphic::create(Collective* collective, std::uint64_t id)
 {
-    return std::shared_ptr<FigureGraphic>(new FigureGraphic(collective, id));
+    // Many thousand of these are made as a page is read: one block each instead of the graphic and its count.
+    return std::allocate_shared<FigureGraphic>(Allocator<FigureGraphic>(), collective, id);
 }
 
 shapes::Figure& FigureGraphic::mutableFigure()

@@ -39,6 +39,8 @@ protected:
 
 private:
     friend class Memento;
+    // Lets create make the graphic and its count in one block through the protected constructor.
+    template <class T> struct Allocator;
 
     shapes::Simulation simulation_;
     shapes::Figure figure_;
