@@ -109,7 +109,8 @@ bool SharedMemoryPresenter::makeShared(int width, int height)
     }
     s.segment.shmaddr = image->data = static_cast<char*>(memory);
     s.segment.readOnly = False;
-    // The server has answered the attach once the sync returns; the refusal, if any, came before.
+    // Errors of earlier requests come in before the handler is swapped; the attach's refusal, if any, before the
+    // second sync returns.
     XSync(x, False);
     attachRefused = false;
     const auto previous = XSetErrorHandler(noteRefusal);
