@@ -273,26 +273,33 @@ Swept sweep(const Stroke& stroke, float w)
         y1 = std::max(y1, p[1] + w / 2 + cell);
     }
     const long nx = long((x1 - x0) / cell), ny = long((y1 - y0) / cell);
-    const std::vector<bool> hit = testing_swept::coveredCells(out.triangles, x0, y0, nx, ny, cell);
-    out.covered = double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
+    const std::vector<std::uint8_t> hit = testing_swept::coveredCells(out.triangles, x0, y0, nx, ny, cell);
+    out.covered = double(std::count(hit.begin(), hit.end(), std::uint8_t(1))) * cell * cell;
     const float reach = w / 2 - cell / 2;
-    std::vector<bool> disc(hit.size(), false);
+    // Plain floats and bytes: the test unit is unoptimised.
+    std::vector<std::uint8_t> disc(hit.size(), 0);
+    std::uint8_t* const inDisc = disc.data();
     for (const V2& p : centres) {
-        const long i0 = std::max(0L, long((p[0] - reach - x0) / cell));
-        const long i1 = std::min(nx - 1, long((p[0] + reach - x0) / cell));
-        const long j0 = std::max(0L, long((p[1] - reach - y0) / cell));
-        const long j1 = std::min(ny - 1, long((p[1] + reach - y0) / cell));
-        for (long j = j0; j <= j1; ++j)
+        const float px = p[0], py = p[1];
+        const long i0 = std::max(0L, long((px - reach - x0) / cell));
+        const long i1 = std::min(nx - 1, long((px + reach - x0) / cell));
+        const long j0 = std::max(0L, long((py - reach - y0) / cell));
+        const long j1 = std::min(ny - 1, long((py + reach - y0) / cell));
+        for (long j = j0; j <= j1; ++j) {
+            const float dy = y0 + (float(j) + 0.5f) * cell - py;
+            std::uint8_t* row = inDisc + j * nx;
             for (long i = i0; i <= i1; ++i) {
-                const float dx = x0 + (float(i) + 0.5f) * cell - p[0], dy = y0 + (float(j) + 0.5f) * cell - p[1];
+                const float dx = x0 + (float(i) + 0.5f) * cell - px;
                 if (dx * dx + dy * dy <= reach * reach)
-                    disc[std::size_t(j * nx + i)] = true;
+                    row[i] = 1;
             }
+        }
     }
     long discCells = 0;
+    const std::uint8_t* const covered = hit.data();
     for (std::size_t k = 0; k < hit.size(); ++k) {
-        discCells += disc[k] ? 1 : 0;
-        out.gaps += disc[k] && !hit[k] ? 1 : 0;
+        discCells += inDisc[k];
+        out.gaps += inDisc[k] && !covered[k] ? 1 : 0;
     }
     out.discs = double(discCells) * cell * cell;
     return out;

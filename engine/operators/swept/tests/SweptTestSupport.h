@@ -61,25 +61,33 @@ inline bool inside(const Triangle& t, float x, float y)
     return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
 }
 
-// Which cells of the grid over [x0, x0 + nx cell] × [y0, y0 + ny cell] have their centre in a triangle, row by row.
-inline std::vector<bool> coveredCells(const std::vector<Triangle>& tris, float x0, float y0, long nx, long ny,
-                                      float cell)
+// Which cells of the grid over [x0, x0 + nx cell] × [y0, y0 + ny cell] have their centre in a triangle, row by row
+// (1 for a covered cell). Test units are built unoptimised: the loops work on plain floats and bytes, which the
+// vector and bit-proxy calls would make several times slower.
+inline std::vector<std::uint8_t> coveredCells(const std::vector<Triangle>& tris, float x0, float y0, long nx, long ny,
+                                              float cell)
 {
-    std::vector<bool> hit(std::size_t(nx * ny), false);
+    std::vector<std::uint8_t> hit(std::size_t(nx * ny), 0);
+    std::uint8_t* const cells = hit.data();
     for (const auto& t : tris) {
-        float tx0 = t.p[0][0], tx1 = tx0, ty0 = t.p[0][1], ty1 = ty0;
-        for (const auto& p : t.p) {
-            tx0 = std::min(tx0, p[0]);
-            tx1 = std::max(tx1, p[0]);
-            ty0 = std::min(ty0, p[1]);
-            ty1 = std::max(ty1, p[1]);
-        }
+        const float ax = t.p[0][0], ay = t.p[0][1], bx = t.p[1][0], by = t.p[1][1], cx = t.p[2][0], cy = t.p[2][1];
+        const float tx0 = std::min({ax, bx, cx}), tx1 = std::max({ax, bx, cx});
+        const float ty0 = std::min({ay, by, cy}), ty1 = std::max({ay, by, cy});
         const long i0 = std::max(0L, long((tx0 - x0) / cell) - 1), i1 = std::min(nx - 1, long((tx1 - x0) / cell) + 1);
         const long j0 = std::max(0L, long((ty0 - y0) / cell) - 1), j1 = std::min(ny - 1, long((ty1 - y0) / cell) + 1);
-        for (long j = j0; j <= j1; ++j)
-            for (long i = i0; i <= i1; ++i)
-                if (inside(t, x0 + (float(i) + 0.5f) * cell, y0 + (float(j) + 0.5f) * cell))
-                    hit[std::size_t(j * nx + i)] = true;
+        for (long j = j0; j <= j1; ++j) {
+            const float y = y0 + (float(j) + 0.5f) * cell;
+            std::uint8_t* row = cells + j * nx;
+            for (long i = i0; i <= i1; ++i) {
+                const float x = x0 + (float(i) + 0.5f) * cell;
+                // As inside() has it.
+                const float s0 = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+                const float s1 = (cx - bx) * (y - by) - (cy - by) * (x - bx);
+                const float s2 = (ax - cx) * (y - cy) - (ay - cy) * (x - cx);
+                if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))
+                    row[i] = 1;
+            }
+        }
     }
     return hit;
 }
@@ -87,8 +95,9 @@ inline std::vector<bool> coveredCells(const std::vector<Triangle>& tris, float x
 // Area covered by the union of the triangles, sampled at cell centres over [x0, x1] × [y0, y1].
 inline double coveredArea(const std::vector<Triangle>& tris, float x0, float x1, float y0, float y1, float cell)
 {
-    const std::vector<bool> hit = coveredCells(tris, x0, y0, long((x1 - x0) / cell), long((y1 - y0) / cell), cell);
-    return double(std::count(hit.begin(), hit.end(), true)) * cell * cell;
+    const std::vector<std::uint8_t> hit =
+        coveredCells(tris, x0, y0, long((x1 - x0) / cell), long((y1 - y0) / cell), cell);
+    return double(std::count(hit.begin(), hit.end(), std::uint8_t(1))) * cell * cell;
 }
 
 } // namespace testing_swept
