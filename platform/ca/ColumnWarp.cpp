@@ -247,6 +247,36 @@ __attribute__((target("avx2"))) inline __m256i weightsOf(const std::int16_t* a, 
                              _mm_load_si128(reinterpret_cast<const __m128i*>(b)));
 }
 
+// Four pixels' channels in 16 bits, a b | c d, from the two pixels across at each of `offsets` and the two
+// below them, weighted across by `across` and down by the lanes from `lane` on of `down`.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+blendFour(const std::uint8_t* bytes, const int* o, int stride, const std::int16_t (*w)[8], __m256i down, int lane)
+{
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    // After unpacking, a and c in the low halves of the lanes, b and d high.
+    const __m256i top =
+        _mm256_shuffle_epi8(_mm256_setr_m128i(pairsAt(bytes, o[0], o[1]), pairsAt(bytes, o[2], o[3])), interleave);
+    const __m256i bottom = _mm256_shuffle_epi8(
+        _mm256_setr_m128i(pairsAt(bytes, o[0] + stride, o[1] + stride), pairsAt(bytes, o[2] + stride, o[3] + stride)),
+        interleave);
+    const __m256i acrossAC = weightsOf(w[0], w[2]), acrossBD = weightsOf(w[1], w[3]);
+    // Across: each channel's sum in the low 16 bits of its 32, the row below's put beside it.
+    const __m256i ac =
+        _mm256_or_si256(_mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), acrossAC),
+                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), acrossAC), 16));
+    const __m256i bd =
+        _mm256_or_si256(_mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), acrossBD),
+                        _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), acrossBD), 16));
+    const int p = lane;
+    const __m256i downAC = _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p, p, p, p, p + 2, p + 2, p + 2, p + 2));
+    const __m256i downBD =
+        _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p + 1, p + 1, p + 1, p + 1, p + 3, p + 3, p + 3, p + 3));
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(ac, downAC), 14),
+                              _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
+}
+
 // Eight columns at a time: their rows stepped side by side, and where each of the eight either samples four
 // pixels inside the source or none, the pixels fetched two by two along the rows and blended across, then down,
 // with the weights and truncation of `blend` (its sum is exact, so the order of the two passes changes nothing).
@@ -273,9 +303,7 @@ __attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, co
     auto* const across = reinterpret_cast<std::int16_t(*)[8]>(at + 10 * lanes);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.pixels);
     const int stride = int(source.stride);
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+    const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i half = _mm256_set1_epi32(std::int32_t(kFixedHalf)), lowSeven = _mm256_set1_epi32(0x7f);
     const __m256i whole = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
     const __m256i lastRow = _mm256_set1_epi32(source.height - 1), rowBytes = _mm256_set1_epi32(stride);
@@ -340,35 +368,10 @@ __attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, co
             const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(sy, 9), lowSeven);
             // (128 - w, w) down, for each pixel.
             const __m256i down = _mm256_or_si256(_mm256_sub_epi32(whole, wy), _mm256_slli_epi32(wy, 16));
-            __m256i words[2];
-            for (int h = 0; h < 2; ++h) {
-                const int* o = offsets + 4 * h;
-                // Pixels a b | c d; after unpacking, a and c in the low halves of the lanes, b and d high.
-                const __m256i top = _mm256_shuffle_epi8(
-                    _mm256_setr_m128i(pairsAt(bytes, o[0], o[1]), pairsAt(bytes, o[2], o[3])), interleave);
-                const __m256i bottom =
-                    _mm256_shuffle_epi8(_mm256_setr_m128i(pairsAt(bytes, o[0] + stride, o[1] + stride),
-                                                          pairsAt(bytes, o[2] + stride, o[3] + stride)),
-                                        interleave);
-                const std::int16_t(*w)[8] = across + g + std::size_t(h) * 4;
-                const __m256i acrossAC = weightsOf(w[0], w[2]), acrossBD = weightsOf(w[1], w[3]);
-                // Across: each channel's sum in the low 16 bits of its 32, the row below's put beside it.
-                const __m256i ac = _mm256_or_si256(
-                    _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), acrossAC),
-                    _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), acrossAC), 16));
-                const __m256i bd = _mm256_or_si256(
-                    _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), acrossBD),
-                    _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), acrossBD), 16));
-                const int p = h * 4;
-                const __m256i downAC =
-                    _mm256_permutevar8x32_epi32(down, _mm256_setr_epi32(p, p, p, p, p + 2, p + 2, p + 2, p + 2));
-                const __m256i downBD = _mm256_permutevar8x32_epi32(
-                    down, _mm256_setr_epi32(p + 1, p + 1, p + 1, p + 1, p + 3, p + 3, p + 3, p + 3));
-                words[h] = _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(ac, downAC), 14),
-                                              _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
-            }
+            const __m256i first = blendFour(bytes, offsets, stride, across + g, down, 0);
+            const __m256i second = blendFour(bytes, offsets + 4, stride, across + g + 4, down, 4);
             // Lanes a b e f | c d g h, put in order.
-            const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xd8);
+            const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xd8);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + g), _mm256_andnot_si256(none, pixels));
         }
     }
