@@ -39,7 +39,13 @@ public:
         collective_.setIdSet(&ids_);
         stack_.push_back(Group::create(&collective_));
     }
-    ~FuzzFactory() override { collective_.destroying(); }
+    // As the artwork lets its graphics go: the collective leaves the id set first, so that the graphics do not
+    // take themselves out of it one by one.
+    ~FuzzFactory() override
+    {
+        collective_.destroying();
+        collective_.setIdSet(nullptr);
+    }
 
     std::shared_ptr<Group> beginGroup(std::uint64_t id) override
     {
