@@ -113,8 +113,19 @@ function(pelloc_library_pch target)
     target_precompile_headers(${target} REUSE_FROM pelloc_library_pch)
 endfunction()
 
+# The benchmark programs' optimisation in a Release build: empty keeps the product's level, which is what a
+# measurement needs. A build that only compiles them (CI's) may pass -O0, which costs less even though their units
+# spend most of their time parsing.
+set(PELLOC_BENCH_OPTIMIZATION "" CACHE STRING "Optimisation of the benchmark programs in a Release build (empty: the product's)")
+
+function(pelloc_bench_optimization target)
+    if(PELLOC_BENCH_OPTIMIZATION)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${PELLOC_BENCH_OPTIMIZATION}>)
+    endif()
+endfunction()
+
 # One precompiled header for every benchmark program: the benchmark library and the standard headers, built
-# by a small program with the programs' own options (the product's level, an executable's code).
+# by a small program with the programs' own options (their level, an executable's code).
 function(pelloc_bench_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
@@ -126,6 +137,7 @@ function(pelloc_bench_pch target)
         target_link_libraries(pelloc_bench_pch PRIVATE benchmark::benchmark Threads::Threads)
         pelloc_warnings(pelloc_bench_pch)
         target_compile_options(pelloc_bench_pch PRIVATE -pthread)
+        pelloc_bench_optimization(pelloc_bench_pch)
         target_precompile_headers(pelloc_bench_pch PRIVATE
             <benchmark/benchmark.h>
             <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>

@@ -59,8 +59,10 @@ else
     mkdir -p "$CCACHE_DIR"
 
     start=$(date +%s)
+    # The benchmark programs as CI builds them, only to compile: unoptimised (tools/test.sh).
     taskset -c "$cores" cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" >"$work/configure.log"
+        -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" -DPELLOC_BENCH_OPTIMIZATION=-O0 \
+        >"$work/configure.log"
     taskset -c "$cores" cmake --build "$build" -j"$jobs" >"$work/build.log"
     built=$(date +%s)
     run_suite
