@@ -214,7 +214,7 @@ function(pelloc_library)
         pelloc_test_pch(${name}_tests)
         if(PELLOC_UNITY_TESTS)
             # Test units share most of their headers: parsed once a batch (PELLOC_UNITY_BATCH units) instead of once a
-            # unit; sixteen cost a tenth less than eight.
+            # unit.
             pelloc_unity_batches(${name}_tests ${tests})
         endif()
         # Discovery at test time keeps the build from running test binaries.

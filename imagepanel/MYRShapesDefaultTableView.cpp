@@ -30,7 +30,7 @@
 namespace {
 
 constexpr const char kCellIdentifier[] = "ShapeTableViewCell";
-constexpr double kRowHeight = 100;
+constexpr double kShapesDefaultTableViewRowHeight = 100;
 constexpr double kShapeWidth = 80;
 constexpr long kTagBase = 100;
 
@@ -252,8 +252,8 @@ std::shared_ptr<ui::TableViewCell> MYRShapesDefaultTableView::tableViewCellForRo
         strip->setContentOffset({x, 0}, false);
     }
     if (path.row() + 1 < tableViewNumberOfRowsInSection(*this, path.section)) {
-        auto divider =
-            ui::View::create({15, kRowHeight - MYRViewConstants::dividerSize(), w, MYRViewConstants::dividerSize()});
+        auto divider = ui::View::create({15, kShapesDefaultTableViewRowHeight - MYRViewConstants::dividerSize(), w,
+                                         MYRViewConstants::dividerSize()});
         divider->setBackgroundColor(MYRViewConstants::dividerColor());
         content->addSubview(divider);
     }

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char kFacebookSharingKey[] = "kVoruzaPublishWIPFacebookSharingWasEnabledForLastPublish";
-constexpr const char kTwitterSharingKey[] = "kVoruzaPublishWIPTwitterSharingWasEnabledForLastPublish";
+constexpr const char kPublishWIPFlowFacebookSharingKey[] = "kVoruzaPublishWIPFacebookSharingWasEnabledForLastPublish";
+constexpr const char kPublishWIPFlowTwitterSharingKey[] = "kVoruzaPublishWIPTwitterSharingWasEnabledForLastPublish";
 
 std::string joinedTags(const std::vector<std::string>& tags)
 {
@@ -33,8 +33,8 @@ std::string joinedTags(const std::vector<std::string>& tags)
 void rememberSharing(const VoruzaPublishWIPSpecs& specs)
 {
     auto defaults = ns::UserDefaults::standardUserDefaults();
-    defaults->setBool(specs.isSharingOnFacebook(), kFacebookSharingKey);
-    defaults->setBool(specs.isSharingOnTwitter(), kTwitterSharingKey);
+    defaults->setBool(specs.isSharingOnFacebook(), kPublishWIPFlowFacebookSharingKey);
+    defaults->setBool(specs.isSharingOnTwitter(), kPublishWIPFlowTwitterSharingKey);
     // A failed write keeps the choice in memory for this run; it is written again at the next upload.
     (void)defaults->synchronize();
 }
@@ -76,7 +76,7 @@ VoruzaPublishUploadProgress progressTo(std::weak_ptr<VoruzaPublishWIPDelegate> d
     };
 }
 
-bool cancelling()
+bool publishWIPFlowCancelling()
 {
     return VoruzaPublish::sharedInstance().isCancellingWIPEditorTask();
 }
@@ -162,7 +162,7 @@ void VoruzaPublish::publishWIPWithPresentingViewController(const std::shared_ptr
 {
     auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
     rememberSharing(*specs);
-    if (cancelling()) {
+    if (publishWIPFlowCancelling()) {
         handleWIPUploadError(nullptr, delegate);
         return;
     }
@@ -199,7 +199,7 @@ void VoruzaPublish::publishWIPRevisionWithPresentingViewController(
 {
     auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
     rememberSharing(*specs);
-    if (cancelling()) {
+    if (publishWIPFlowCancelling()) {
         handleWIPUploadError(nullptr, delegate);
         return;
     }
@@ -226,7 +226,7 @@ void VoruzaPublish::publishWIPRevisionWithPresentingViewController(
 void VoruzaPublish::updateWorkInProgressDetailsWithPresentingViewController(
     const std::shared_ptr<ui::ViewController>& presenter, const std::shared_ptr<VoruzaPublishWIPDelegate>& delegate)
 {
-    if (cancelling()) {
+    if (publishWIPFlowCancelling()) {
         handleWIPUploadError(nullptr, delegate);
         return;
     }
@@ -248,7 +248,7 @@ void VoruzaPublish::updateWorkInProgressDetailsWithPresentingViewController(
             handleWIPUploadError(response, delegate);
             return true;
         }
-        if (cancelling()) {
+        if (publishWIPFlowCancelling()) {
             handleWIPUploadError(nullptr, delegate);
             return true;
         }

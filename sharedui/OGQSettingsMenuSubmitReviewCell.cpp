@@ -20,7 +20,7 @@ std::string promptWithAppName(const std::string& appName)
 }
 
 // Wrapped at the width, in whole points.
-double wrappedHeight(const cg::AttributedString& text, double width)
+double submitReviewCellWrappedHeight(const cg::AttributedString& text, double width)
 {
     return OGQSizeForAttributedString(text, {width, std::numeric_limits<double>::max()}).height;
 }
@@ -56,8 +56,9 @@ cg::TextAttributes OGQSettingsMenuSubmitReviewCell::actionAttributes(const ui::C
 
 double OGQSettingsMenuSubmitReviewCell::heightForActionTextWithAppName(const std::string& appName, double width)
 {
-    return wrappedHeight(cg::AttributedString(promptWithAppName(appName), actionAttributes({0, 0, 0, 1})),
-                         width - OGQSettingsConstants::aboutTextLeftInset()) +
+    return submitReviewCellWrappedHeight(
+               cg::AttributedString(promptWithAppName(appName), actionAttributes({0, 0, 0, 1})),
+               width - OGQSettingsConstants::aboutTextLeftInset()) +
            30;
 }
 
@@ -67,7 +68,7 @@ void OGQSettingsMenuSubmitReviewCell::setAppName(const std::string& appName)
     cg::AttributedString prompt(promptWithAppName(appName),
                                 actionAttributes(accentColor_.value_or(ui::Color{0, 0, 0, 1})));
     const double width = submitReviewLabel_->frame().width();
-    submitReviewLabel_->setFrame({leftInset_, 0, width, wrappedHeight(prompt, width) + 15});
+    submitReviewLabel_->setFrame({leftInset_, 0, width, submitReviewCellWrappedHeight(prompt, width) + 15});
     submitReviewLabel_->setAttributedText(std::move(prompt));
 }
 

@@ -20,7 +20,7 @@
 namespace {
 constexpr double kPosterFadeSeconds = 0.6;
 constexpr double kReplayDelaySeconds = 0.5;
-constexpr const char* kNetworkKeyPath = "instance.networkState";
+constexpr const char* kVideoClipPlayerNetworkKeyPath = "instance.networkState";
 } // namespace
 
 std::shared_ptr<OGQVideoClipPlayer> OGQVideoClipPlayer::initWithLoadingImage(const cg::Image& loadingImage,
@@ -200,10 +200,11 @@ void OGQVideoClipPlayer::observeNetworkState()
         return;
     isObservingNetworkState_ = true;
     std::weak_ptr<OGQVideoClipPlayer> weak = std::static_pointer_cast<OGQVideoClipPlayer>(shared_from_this());
-    ns::ClassObject::named("OGQNetwork")->addObserver(this, kNetworkKeyPath, [weak](const std::string&, ns::Object&) {
-        if (auto self = weak.lock())
-            self->updateNetworkState();
-    });
+    ns::ClassObject::named("OGQNetwork")
+        ->addObserver(this, kVideoClipPlayerNetworkKeyPath, [weak](const std::string&, ns::Object&) {
+            if (auto self = weak.lock())
+                self->updateNetworkState();
+        });
 }
 
 void OGQVideoClipPlayer::stopObservingNetworkState()
@@ -211,7 +212,7 @@ void OGQVideoClipPlayer::stopObservingNetworkState()
     if (!isObservingNetworkState_)
         return;
     isObservingNetworkState_ = false;
-    ns::ClassObject::named("OGQNetwork")->removeObserver(this, kNetworkKeyPath);
+    ns::ClassObject::named("OGQNetwork")->removeObserver(this, kVideoClipPlayerNetworkKeyPath);
 }
 
 void OGQVideoClipPlayer::play()

@@ -55,7 +55,7 @@ PellocContainerView::GestureControllerFactory& gestureFactory()
     return factory;
 }
 
-std::shared_ptr<PageEditState> editState()
+std::shared_ptr<PageEditState> pellocContainerViewEditState()
 {
     auto model = Model::instance();
     return model ? model->pageEditState() : nullptr;
@@ -395,7 +395,7 @@ void PellocContainerView::updateActivityIndicator()
 
 void PellocContainerView::updateViewTransform()
 {
-    auto state = editState();
+    auto state = pellocContainerViewEditState();
     if (!state)
         return;
     const ui::AffineTransform& v = state->viewTransform();
@@ -411,7 +411,7 @@ void PellocContainerView::updateViewTransform()
 void PellocContainerView::updateSelectedImageIndicator()
 {
     auto model = Model::instance();
-    auto state = editState();
+    auto state = pellocContainerViewEditState();
     graphics::ImageGraphic* image = state ? state->selectedImage() : nullptr;
     imageSelectionIndicator_->setHidden(!(image && model && model->appMode() == AppMode::Image));
     if (!image)
@@ -429,7 +429,7 @@ void PellocContainerView::updateSelectedImageIndicator()
 void PellocContainerView::updateEraserIndicatorVisibility()
 {
     auto model = Model::instance();
-    auto state = editState();
+    auto state = pellocContainerViewEditState();
     std::shared_ptr<MarkingTool> tool;
     if (model && model->appData() && model->appData()->appState())
         tool = model->appData()->appState()->currentMarkingTool();
@@ -451,7 +451,7 @@ void PellocContainerView::updateViewVisibility()
 
 bool PellocContainerView::isFullScreen() const
 {
-    auto state = editState();
+    auto state = pellocContainerViewEditState();
     return state && state->viewTransform() == ui::AffineTransform::identity();
 }
 

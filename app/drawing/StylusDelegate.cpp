@@ -13,7 +13,7 @@ constexpr const char* kAuthenticationState = "instance.authenticationState";
 // The finger stylus simulates pressure from velocity by this mapping.
 constexpr std::int32_t kFingerVelocityType = 2;
 
-std::shared_ptr<StylusDelegate>& slot()
+std::shared_ptr<StylusDelegate>& stylusDelegateSlot()
 {
     static std::shared_ptr<StylusDelegate> delegate;
     return delegate;
@@ -29,14 +29,14 @@ StylusDelegate::ConnectionReporter& reporter()
 
 std::shared_ptr<StylusDelegate> StylusDelegate::instance()
 {
-    if (!slot())
-        slot() = std::make_shared<StylusDelegate>();
-    return slot();
+    if (!stylusDelegateSlot())
+        stylusDelegateSlot() = std::make_shared<StylusDelegate>();
+    return stylusDelegateSlot();
 }
 
 void StylusDelegate::setInstance(std::shared_ptr<StylusDelegate> delegate)
 {
-    slot() = std::move(delegate);
+    stylusDelegateSlot() = std::move(delegate);
 }
 
 void StylusDelegate::setConnectionReporter(ConnectionReporter report)

@@ -15,7 +15,7 @@ using voruzacolor::pinSize;
 constexpr double kSliderWidth = 44;
 constexpr double kTopMargin = 8;
 constexpr double kLabelHeight = 18;
-constexpr double kSwatchSize = 44;
+constexpr double kColorSliderSceneSwatchSize = 44;
 
 } // namespace
 
@@ -69,7 +69,7 @@ VoruzaColorSliderScene VoruzaColorSliderScene::make(std::size_t channels, const 
         scene.view->addSubview(swatch);
         pin(swatch, LayoutAttribute::Top, scene.labels.front(), LayoutAttribute::Bottom, 12);
         pinSize(swatch, LayoutAttribute::Width, 60);
-        pinSize(swatch, LayoutAttribute::Height, kSwatchSize);
+        pinSize(swatch, LayoutAttribute::Height, kColorSliderSceneSwatchSize);
     }
     scene.initialDisplay->setAccessibilityLabel("initialDisplay");
     scene.currentDisplay->setAccessibilityLabel("currentDisplay");
@@ -85,7 +85,7 @@ VoruzaColorSliderScene VoruzaColorSliderScene::make(std::size_t channels, const 
     scene.view->addSubview(scene.saveThemeButton);
     pin(scene.saveThemeButton, LayoutAttribute::Trailing, scene.view, LayoutAttribute::Trailing, -16);
     pin(scene.saveThemeButton, LayoutAttribute::CenterY, scene.currentDisplay, LayoutAttribute::CenterY);
-    pinSize(scene.saveThemeButton, LayoutAttribute::Height, kSwatchSize);
+    pinSize(scene.saveThemeButton, LayoutAttribute::Height, kColorSliderSceneSwatchSize);
     pinSize(scene.saveThemeButton, LayoutAttribute::Width, 120);
     return scene;
 }

@@ -15,7 +15,7 @@ namespace renderer {
 
 namespace {
 
-constexpr unsigned long kNoPosition = std::numeric_limits<unsigned long>::max();
+constexpr unsigned long kTexturedGPURenderGroupTileNoPosition = std::numeric_limits<unsigned long>::max();
 using BufferName = gpu::RenderContext::BufferName;
 
 } // namespace
@@ -38,7 +38,7 @@ TexturedGPURenderGroupTile::TexturedGPURenderGroupTile(const geom::Box<float>& b
                                                        float tileHeight, float contentsScale, bool opaque)
     : box_(box), levelScale_(levelScale), tileWidth_(tileWidth), tileHeight_(tileHeight), contentsScale_(contentsScale),
       opaque_(opaque), pending_{nullptr, 0, box, false}, current_{nullptr, 0, geom::Box<float>::empty(), false},
-      undrawnFrom_(kNoPosition)
+      undrawnFrom_(kTexturedGPURenderGroupTileNoPosition)
 {
 }
 
@@ -59,7 +59,7 @@ bool TexturedGPURenderGroupTile::invalidate(const std::shared_ptr<Content>& cont
             pending_.dirty.unite(undrawn_);
             pending_.from = std::min(pending_.from, undrawnFrom_);
             undrawn_ = geom::Box<float>::empty();
-            undrawnFrom_ = kNoPosition;
+            undrawnFrom_ = kTexturedGPURenderGroupTileNoPosition;
         }
     }
     if (pending_.dirty.isEmpty()) {
@@ -72,7 +72,7 @@ bool TexturedGPURenderGroupTile::invalidate(const std::shared_ptr<Content>& cont
 void TexturedGPURenderGroupTile::setup()
 {
     current_ = std::move(pending_);
-    pending_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
+    pending_ = Request{nullptr, kTexturedGPURenderGroupTileNoPosition, geom::Box<float>::empty(), false};
     running_ = true;
 }
 
@@ -93,7 +93,7 @@ void TexturedGPURenderGroupTile::endUndrawn(gpu::RenderContext& context)
     if (const auto f = fence()) {
         f->release(context, false);
     }
-    current_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
+    current_ = Request{nullptr, kTexturedGPURenderGroupTileNoPosition, geom::Box<float>::empty(), false};
     running_ = false;
 }
 
@@ -104,7 +104,7 @@ void TexturedGPURenderGroupTile::run()
     if (!context.makeCurrent()) {
         undrawn_.unite(current_.dirty);
         undrawnFrom_ = std::min(undrawnFrom_, current_.from);
-        current_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
+        current_ = Request{nullptr, kTexturedGPURenderGroupTileNoPosition, geom::Box<float>::empty(), false};
         running_ = false;
         return;
     }
@@ -121,7 +121,7 @@ void TexturedGPURenderGroupTile::run()
             memento_.reset();
         }
         gpu::SyncFence::destroy(fence_);
-        current_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
+        current_ = Request{nullptr, kTexturedGPURenderGroupTileNoPosition, geom::Box<float>::empty(), false};
         running_ = false;
         return;
     }
@@ -169,7 +169,7 @@ void TexturedGPURenderGroupTile::run()
         return;
     }
 
-    current_ = Request{nullptr, kNoPosition, geom::Box<float>::empty(), false};
+    current_ = Request{nullptr, kTexturedGPURenderGroupTileNoPosition, geom::Box<float>::empty(), false};
     f->release(context, true);
     context.flush();
     running_ = false;

@@ -27,7 +27,7 @@ constexpr const char* kDisconnected = "VoruzaViverorezevUerviceDisconnected";
 constexpr std::int64_t kProfileMemSize = 16777216;
 constexpr std::int64_t kProfileDiskSize = 134217728;
 
-bool isOnline()
+bool viverorezevUessionIsOnline()
 {
     return VoruzaNetworkReachability::sharedNetworkReachability()->currentReachabilityStatus() !=
            VoruzaNetworkStatusNone;
@@ -236,7 +236,7 @@ bool VoruzaViverorezevUession::hasRefreshTimer() const
 
 void VoruzaViverorezevUession::refreshUserProfile()
 {
-    if (!VoruzaUXAuthManager::sharedManager()->isAuthenticated() || !isOnline()) {
+    if (!VoruzaUXAuthManager::sharedManager()->isAuthenticated() || !viverorezevUessionIsOnline()) {
         return;
     }
     // One refresh at a time: the timer firing, or the network coming back, while one is out adds nothing.
@@ -264,7 +264,7 @@ VoruzaViverorezevUession::userProfileWithPriority(long priority, Queue queue, Pr
     if (invalid) {
         return nullptr;
     }
-    if (!isOnline()) {
+    if (!viverorezevUessionIsOnline()) {
         processUserProfile(cached, false, queue, completion);
         return nullptr;
     }

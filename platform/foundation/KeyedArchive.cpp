@@ -26,14 +26,14 @@ constexpr const char* kDictionaryClass = "$dict";
 // Deeper trees than this are refused, so a hostile archive cannot exhaust the stack.
 constexpr int kMaxDepth = 256;
 
-struct Registry {
+struct ArchiveClassRegistry {
     std::mutex mutex;
     std::map<std::string, KeyedUnarchiver::Decoder> decoders;
 };
 
-Registry& registry()
+ArchiveClassRegistry& archiveClassRegistry()
 {
-    static auto* r = new Registry;
+    static auto* r = new ArchiveClassRegistry;
     return *r;
 }
 
@@ -177,9 +177,9 @@ std::optional<Archivable> decodeNode(const Value& node, int depth)
         }
         KeyedUnarchiver::Decoder decoder;
         {
-            std::lock_guard lock(registry().mutex);
-            auto it = registry().decoders.find(*className);
-            if (it == registry().decoders.end()) {
+            std::lock_guard lock(archiveClassRegistry().mutex);
+            auto it = archiveClassRegistry().decoders.find(*className);
+            if (it == archiveClassRegistry().decoders.end()) {
                 return std::nullopt;
             }
             decoder = it->second;
@@ -274,8 +274,8 @@ bool KeyedArchiver::archiveRootObject(const Archivable& root, const std::string&
 
 void KeyedUnarchiver::registerClass(const std::string& className, Decoder decoder)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().decoders[className] = std::move(decoder);
+    std::lock_guard lock(archiveClassRegistry().mutex);
+    archiveClassRegistry().decoders[className] = std::move(decoder);
 }
 
 std::optional<Archivable> KeyedUnarchiver::unarchiveObjectWithData(const Data& data)

@@ -12,16 +12,16 @@ namespace ns {
 
 namespace {
 
-struct Settings {
+struct TimeZoneSettings {
     std::mutex mutex; // guards the settings
     std::optional<std::string> zone;
     std::optional<std::string> locale;
     Locale::CompositeNameOrder nameOrder = Locale::CompositeNameOrder::GivenNameFirst;
 };
 
-Settings& settings()
+TimeZoneSettings& timeZoneSettings()
 {
-    static Settings instance;
+    static TimeZoneSettings instance;
     return instance;
 }
 
@@ -29,8 +29,8 @@ std::unique_ptr<icu::TimeZone> systemZone()
 {
     std::optional<std::string> name;
     {
-        std::lock_guard lock(settings().mutex);
-        name = settings().zone;
+        std::lock_guard lock(timeZoneSettings().mutex);
+        name = timeZoneSettings().zone;
     }
     if (name)
         return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*name)));
@@ -50,11 +50,11 @@ std::string TimeZone::systemTimeZoneName()
 
 void TimeZone::setSystemTimeZoneName(std::string name)
 {
-    std::lock_guard lock(settings().mutex);
+    std::lock_guard lock(timeZoneSettings().mutex);
     if (name.empty())
-        settings().zone.reset();
+        timeZoneSettings().zone.reset();
     else
-        settings().zone = std::move(name);
+        timeZoneSettings().zone = std::move(name);
 }
 
 long TimeZone::secondsFromGMT(Date date)
@@ -70,20 +70,20 @@ long TimeZone::secondsFromGMT(Date date)
 std::string Locale::currentLocaleIdentifier()
 {
     {
-        std::lock_guard lock(settings().mutex);
-        if (settings().locale)
-            return *settings().locale;
+        std::lock_guard lock(timeZoneSettings().mutex);
+        if (timeZoneSettings().locale)
+            return *timeZoneSettings().locale;
     }
     return icu::Locale::getDefault().getName();
 }
 
 void Locale::setCurrentLocaleIdentifier(std::string identifier)
 {
-    std::lock_guard lock(settings().mutex);
+    std::lock_guard lock(timeZoneSettings().mutex);
     if (identifier.empty())
-        settings().locale.reset();
+        timeZoneSettings().locale.reset();
     else
-        settings().locale = std::move(identifier);
+        timeZoneSettings().locale = std::move(identifier);
 }
 
 std::string Locale::languageCode()
@@ -123,14 +123,14 @@ const std::vector<std::string>& Locale::ISOCountryCodes()
 
 Locale::CompositeNameOrder Locale::compositeNameOrder()
 {
-    std::lock_guard lock(settings().mutex);
-    return settings().nameOrder;
+    std::lock_guard lock(timeZoneSettings().mutex);
+    return timeZoneSettings().nameOrder;
 }
 
 void Locale::setCompositeNameOrder(CompositeNameOrder order)
 {
-    std::lock_guard lock(settings().mutex);
-    settings().nameOrder = order;
+    std::lock_guard lock(timeZoneSettings().mutex);
+    timeZoneSettings().nameOrder = order;
 }
 
 } // namespace ns

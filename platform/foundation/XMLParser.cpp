@@ -13,7 +13,7 @@ namespace {
 
 // As deep as the platform's parser goes by default; deeper documents stop with an error, so no reader
 // of the events recurses without bound.
-constexpr int kMaxDepth = 256;
+constexpr int kXMLParserMaxDepth = 256;
 
 struct ParseState {
     XMLParser* parser;
@@ -27,7 +27,7 @@ struct ParseState {
 void startElement(void* user, const XML_Char* name, const XML_Char** attrs)
 {
     auto* state = static_cast<ParseState*>(user);
-    if (++state->depth > kMaxDepth) {
+    if (++state->depth > kXMLParserMaxDepth) {
         state->tooDeep = true;
         XML_StopParser(state->expat, XML_FALSE);
         return;

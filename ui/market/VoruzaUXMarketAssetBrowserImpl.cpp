@@ -25,7 +25,7 @@ namespace {
 using Impl = VoruzaUXMarketAssetBrowserImpl;
 
 constexpr const char kNoCloudDetails[] = "Voruza cloud not specified.";
-constexpr VoruzaCloudServiceType kMarketService = 2;
+constexpr VoruzaCloudServiceType kMarketAssetBrowserMarketService = 2;
 
 VoruzaUXStoryboards& marketStoryboards()
 {
@@ -194,7 +194,7 @@ void VoruzaUXMarketAssetBrowserImpl::logout(const ns::Notification&)
             if (!self || !self->main_)
                 return;
             if (self->cloud_)
-                self->cloud_->setUpService(kMarketService);
+                self->cloud_->setUpService(kMarketAssetBrowserMarketService);
             self->installDismissBlock(Close::AfterSignInAgain);
             if (auto parent = self->parent_)
                 parent->presentViewController(self->main_, false);

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace tiled_image_test {
+
 namespace {
 
 using base::ImageDataProvider;
@@ -300,3 +302,5 @@ TEST(TiledZipImage, AFailedSaveKeepsTheOldFile)
 }
 
 } // namespace
+
+} // namespace tiled_image_test

@@ -13,7 +13,7 @@
 namespace {
 
 // The storage service's type among a cloud's services.
-constexpr int kStorageServiceType = 4;
+constexpr int kPullComponentsForLayersStorageServiceType = 4;
 
 } // namespace
 
@@ -63,10 +63,9 @@ void VoruzaStoragePSDPullComponentsForLayersOperation::pullComponentsForLayers()
         cloud = cloud_;
         hasDelegate = !delegate_.expired();
     }
-    auto session =
-        cloud
-            ? std::dynamic_pointer_cast<VoruzaDCXTransferSessionProtocol>(cloud->sessionForService(kStorageServiceType))
-            : nullptr;
+    auto session = cloud ? std::dynamic_pointer_cast<VoruzaDCXTransferSessionProtocol>(
+                               cloud->sessionForService(kPullComponentsForLayersStorageServiceType))
+                         : nullptr;
     if (!composite || layers.empty() || !hasDelegate) {
         done();
         return;

@@ -54,7 +54,7 @@ ns::ErrorPtr journalError(const ns::ErrorPtr& underlying, const std::string& pat
     return VoruzaStorageErrorUtils::ErrorWithCode(kJournalUnusable, VoruzaDCXErrorDomain, underlying, path, details);
 }
 
-void setError(ns::ErrorPtr* error, ns::ErrorPtr value)
+void pushJournalSetError(ns::ErrorPtr* error, ns::ErrorPtr value)
 {
     if (error)
         *error = std::move(value);
@@ -169,12 +169,12 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::createWithComposite(const Compos
     if (!data) {
         if (!failIfInvalid)
             return empty();
-        setError(withError, journalError(nullptr, path, "Failed to parse the journal data."));
+        pushJournalSetError(withError, journalError(nullptr, path, "Failed to parse the journal data."));
         return nullptr;
     }
 
     auto refuse = [&](ns::ErrorPtr error) -> Ptr {
-        setError(withError, std::move(error));
+        pushJournalSetError(withError, std::move(error));
         return failIfInvalid ? nullptr : empty();
     };
 
@@ -218,7 +218,7 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::journalForCompositePersistedAt(c
         ns::ErrorPtr invalid;
         auto journal = createWithComposite(composite, logged, path, false, &invalid);
         if (invalid)
-            setError(error, invalid);
+            pushJournalSetError(error, invalid);
         else
             journal->logHolds_ = logContinues;
         return journal;
@@ -228,7 +228,7 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::journalForCompositePersistedAt(c
     ns::ErrorPtr readError;
     auto data = ns::FileManager::defaultManager()->contentsAtPath(path, &readError);
     if (!data) {
-        setError(error, journalError(readError, path, "Failed to read from journal file."));
+        pushJournalSetError(error, journalError(readError, path, "Failed to read from journal file."));
         return createWithComposite(composite, std::nullopt, path, false, nullptr);
     }
     return createWithComposite(composite, data, path, false, error);
@@ -247,13 +247,13 @@ VoruzaDCXPushJournal::Ptr VoruzaDCXPushJournal::journalForComposite(const Compos
     auto data = loggedData(fromFile, &logContinues);
     if (!data) {
         if (!voruzadcx::existsAt(fromFile)) {
-            setError(error, journalError(nullptr, fromFile, "Could not find journal file."));
+            pushJournalSetError(error, journalError(nullptr, fromFile, "Could not find journal file."));
             return nullptr;
         }
         ns::ErrorPtr readError;
         data = ns::FileManager::defaultManager()->contentsAtPath(fromFile, &readError);
         if (!data) {
-            setError(error, journalError(readError, fromFile, "Failed to read from journal file."));
+            pushJournalSetError(error, journalError(readError, fromFile, "Failed to read from journal file."));
             return nullptr;
         }
     }

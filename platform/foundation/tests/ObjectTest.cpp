@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace object_test {
+
 namespace {
 
 class Node : public ns::Object {
@@ -417,3 +419,5 @@ TEST(ObjectKVO, NoticesRaceWithRegistrationsOnAnotherThread)
 }
 
 } // namespace
+
+} // namespace object_test

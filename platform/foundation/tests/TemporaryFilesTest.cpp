@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace temporary_files_test {
+
 using namespace ns;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(TemporaryFiles, AnotherRunsStartUpLeavesAloneWhatThisRunWritesInTheTemporar
     EXPECT_TRUE(std::filesystem::exists(file));
     ns::testing::FileRoots::use("");
 }
+
+} // namespace temporary_files_test

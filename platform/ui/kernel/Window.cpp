@@ -139,7 +139,7 @@ void Window::appearRootIfNeeded()
 }
 
 namespace {
-bool isOver(const Touch& t)
+bool windowTouchIsOver(const Touch& t)
 {
     return t.phase() == TouchPhase::Ended || t.phase() == TouchPhase::Cancelled;
 }
@@ -149,7 +149,7 @@ bool Window::blockedByExclusiveTouch(const View* hit) const
 {
     for (const auto& w : liveTouches_) {
         auto t = w.lock();
-        if (!t || isOver(*t)) {
+        if (!t || windowTouchIsOver(*t)) {
             continue;
         }
         auto other = t->view();
@@ -241,7 +241,7 @@ void Window::deliverHeld()
             touch->setViewSawBegan(true);
             view->touchesBegan(one, nullptr);
         }
-        if (isOver(*touch) && !touch->isCancelledForView()) {
+        if (windowTouchIsOver(*touch) && !touch->isCancelledForView()) {
             touch->setViewSawEnd(true);
             if (touch->phase() == TouchPhase::Ended) {
                 view->touchesEnded(one, nullptr);
@@ -249,7 +249,7 @@ void Window::deliverHeld()
                 view->touchesCancelled(one, nullptr);
             }
         }
-        if (isOver(*touch)) {
+        if (windowTouchIsOver(*touch)) {
             touch->mutableGestureRecognizers().clear();
         }
     }
@@ -407,13 +407,13 @@ void Window::sendEvent(Event& event)
     }
 
     for (const auto& touch : touches) {
-        if (isOver(*touch) && std::find(held_.begin(), held_.end(), touch) == held_.end()) {
+        if (windowTouchIsOver(*touch) && std::find(held_.begin(), held_.end(), touch) == held_.end()) {
             touch->mutableGestureRecognizers().clear();
         }
     }
     std::erase_if(liveTouches_, [](const auto& w) {
         auto t = w.lock();
-        return !t || isOver(*t);
+        return !t || windowTouchIsOver(*t);
     });
     GestureRecognizer::resetFinishedRecognizers();
 }

@@ -36,7 +36,7 @@ template <bool Swap> void ToUTF16Surrogate(UTF32Unit cp, UTF16Unit* out, size_t 
     *written = 2;
 }
 
-template <bool Swap> void ToUTF16(UTF32Unit cp, UTF16Unit* out, size_t outLen, size_t* written)
+template <bool Swap> void CodePointToUTF16(UTF32Unit cp, UTF16Unit* out, size_t outLen, size_t* written)
 {
     *written = 0;
     if (outLen == 0)
@@ -99,7 +99,7 @@ void Utf8ToUtf16(const UTF8Unit* in, size_t inLen, UTF16Unit* out, size_t outLen
             CodePoint_from_UTF8_Multi(in, inLen, &cp, &len);
             if (len == 0)
                 goto done;
-            ToUTF16<SwapOut>(cp, out, outLen, &written);
+            CodePointToUTF16<SwapOut>(cp, out, outLen, &written);
             if (written == 0)
                 goto done;
             in += len, inLen -= len, out += written, outLen -= written;
@@ -319,11 +319,11 @@ void CodePoint_to_UTF8_Multi(UTF32Unit cpIn, UTF8Unit* utf8Out, size_t utf8Len, 
 
 void CodePoint_to_UTF16Nat(UTF32Unit cpIn, UTF16Unit* out, size_t outLen, size_t* written)
 {
-    ToUTF16<false>(cpIn, out, outLen, written);
+    CodePointToUTF16<false>(cpIn, out, outLen, written);
 }
 void CodePoint_to_UTF16Swp(UTF32Unit cpIn, UTF16Unit* out, size_t outLen, size_t* written)
 {
-    ToUTF16<true>(cpIn, out, outLen, written);
+    CodePointToUTF16<true>(cpIn, out, outLen, written);
 }
 void CodePoint_from_UTF16Nat(const UTF16Unit* in, size_t inLen, UTF32Unit* cpOut, size_t* used)
 {

@@ -16,7 +16,7 @@ namespace {
 
 using CameraCardXML_Support::Decimal;
 
-constexpr XMP_StringPtr kNoMemory = "No memory for SonyHDV clip info";
+constexpr XMP_StringPtr kSonyHDVNoMemory = "No memory for SonyHDV clip info";
 
 // "%02d" of the number.
 std::string Pad2(int value)
@@ -61,7 +61,7 @@ bool SonyHDV_CheckFormat(XMP_FileFormat /*format*/, const std::string& rootPath,
     }
     if (leafName.empty())
         return false;
-    CameraCard_Support::StoreClipInfo(parent, rootPath + "/" + leafName, kNoMemory);
+    CameraCard_Support::StoreClipInfo(parent, rootPath + "/" + leafName, kSonyHDVNoMemory);
     return true;
 }
 

@@ -34,7 +34,7 @@ const XMP_Uns16* const sKnownTags[kTIFF_LastRealIFD + 1] = {sKnownPrimaryIFDTags
 // Tags whose values point at data outside the directory: a rewrite would leave them pointing at nothing.
 const XMP_Uns16 kNoGoTags[] = {273, 279, 288, 289, 324, 325, 330, 519, 520, 521, 0xFFFF};
 
-XMP_Uns32 RoundUpEven(XMP_Uns32 n)
+XMP_Uns32 TIFFFileWriterRoundUpEven(XMP_Uns32 n)
 {
     return n + (n & 1);
 }
@@ -627,7 +627,7 @@ XMP_Uns32 TIFF_FileWriter::DetermineVisibleLength() const
         length += XMP_Uns64(ifdInfo.tagMap.size()) * 12 + 6;
         for (const auto& [id, tag] : ifdInfo.tagMap)
             if (tag.dataLen > 4)
-                length += RoundUpEven(tag.dataLen);
+                length += TIFFFileWriterRoundUpEven(tag.dataLen);
     }
     if (length > 0xFFFFFFFFu)
         XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
@@ -703,7 +703,7 @@ XMP_Uns32 TIFF_FileWriter::DetermineAppendInfo(XMP_Uns32 appendedOrigin, bool ap
             XMP_Uns32 valueOffset = tag.origDataOffset;
             if (all || tag.dataLen > tag.origDataLen || OverlapsDirectory(tag.origDataOffset, tag.dataLen)) {
                 valueOffset = XMP_Uns32(appendedOrigin + used);
-                used += RoundUpEven(tag.dataLen);
+                used += TIFFFileWriterRoundUpEven(tag.dataLen);
             }
             PutUns32(valueOffset, tag.smallValue);
         }
@@ -749,7 +749,7 @@ void TIFF_FileWriter::UpdateMemByAppend(std::vector<XMP_Uns8>& newStream, Append
     const bool all = mode == AppendMode::All;
     bool appendedIFDs[kTIFF_LastRealIFD + 1];
     XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1];
-    const XMP_Uns32 origin = RoundUpEven(tiffLength);
+    const XMP_Uns32 origin = TIFFFileWriterRoundUpEven(tiffLength);
     const XMP_Uns32 appendSpace = DetermineAppendInfo(origin, appendedIFDs, newIFDOffsets, mode);
     const XMP_Uns64 newLength = XMP_Uns64(origin) + appendSpace;
     if (newLength + extraSpace > 0xFFFFFFFFu)
@@ -832,7 +832,7 @@ void TIFF_FileWriter::UpdateMemByRewrite(std::vector<XMP_Uns8>& newStream)
     memStream = header;
     tiffLength = 8;
     try {
-        UpdateMemByAppend(newStream, AppendMode::All, RoundUpEven(hiddenLength));
+        UpdateMemByAppend(newStream, AppendMode::All, TIFFFileWriterRoundUpEven(hiddenLength));
     } catch (...) {
         // The tags still point into the old stream: it stays the writer's.
         ownedStream = std::move(oldOwned);
