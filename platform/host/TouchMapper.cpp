@@ -20,7 +20,7 @@ const std::pair<std::int64_t, std::int64_t> kMouse{-1, -1};
 constexpr double kTapInterval = 0.35;
 constexpr double kTapDistance = 10;
 
-double now()
+double touchMapperNow()
 {
     return std::chrono::duration<double>(ns::Clock::current()->now().time_since_epoch()).count();
 }
@@ -50,7 +50,7 @@ double EventClock::at(std::uint32_t eventTicks) const
 
 EventClock EventClock::now()
 {
-    return {SDL_GetTicks(), desktop::now(), std::nullopt};
+    return {SDL_GetTicks(), desktop::touchMapperNow(), std::nullopt};
 }
 
 TouchMapper::TouchMapper() = default;
@@ -251,7 +251,7 @@ void TouchMapper::cancelAll()
 {
     if (active_.empty())
         return;
-    const double time = now();
+    const double time = touchMapperNow();
     ui::Event event;
     event.setTimestamp(time);
     ui::TouchSet touches;
