@@ -6,6 +6,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/RemoveTree.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,13 +24,27 @@ namespace {
 constexpr size_t kLimit = 65000;
 const char kTrailer[] = "<?xpacket end=\"w\"?>";
 
+// The process's own folder, removed with everything in it when the process ends.
+struct ProcessFolder {
+    std::string path;
+    ProcessFolder()
+    {
+        std::string pattern = ::testing::TempDir() + "xmp-jpeg-XXXXXX";
+        if (const char* made = mkdtemp(pattern.data()))
+            path = made;
+    }
+    ~ProcessFolder()
+    {
+        // At exit nobody is left to hear of a failure; a folder left behind only takes room.
+        if (!path.empty())
+            (void)ns::testing::removeTree(path);
+    }
+};
+
 std::string TempDir()
 {
-    static std::string dir = [] {
-        std::string pattern = ::testing::TempDir() + "xmp-jpeg-XXXXXX";
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
+    static const ProcessFolder folder;
+    return folder.path;
 }
 
 std::string WriteFile(const std::string& name, const std::string& bytes)
