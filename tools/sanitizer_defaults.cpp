@@ -8,10 +8,13 @@
 
 extern "C" {
 
-// Mesa's shader compiler (libLLVM) frees with a call that does not match the one it allocated with.
+// Mesa's shader compiler (libLLVM) frees with a call that does not match the one it allocated with. The
+// sanitizer's own record of dynamic TLS, kept by intercepting __tls_get_addr, misreads this C library's: in some
+// processes it records a block at a small offset, and the leak check's tracer faults on it after a test has passed.
+// Without the record a module's dynamic TLS is still scanned, as the heap block the thread's vector points to.
 const char* __asan_default_options()
 {
-    return "alloc_dealloc_mismatch=0";
+    return "alloc_dealloc_mismatch=0:intercept_tls_get_addr=0";
 }
 
 // System libraries' leaks only: see the file.
