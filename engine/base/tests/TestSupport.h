@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,17 +37,11 @@ private:
     std::string path_;
 };
 
-// In one read: test units are built unoptimised, where a character at a time costs seconds for megabytes.
+// The platform's own read, in one go: a character at a time, unoptimised test units take seconds for megabytes.
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return {};
-    std::string bytes(std::size_t(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
-    return bytes;
+    const std::optional<ns::Data> bytes = ns::FileManager::defaultManager()->contentsAtPath(path);
+    return bytes ? bytes->toString() : std::string();
 }
 
 inline void writeFile(const std::string& path, const std::string& contents)
