@@ -517,7 +517,7 @@ struct FlatScratch {
             return bytes.get();
         }
     };
-    Buffer body, flat;
+    Buffer flat;
 };
 // The flat picture a turned layer is warped from, for this frame.
 struct FlatFrame {
@@ -1275,6 +1275,27 @@ void composeOver(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8
     }
 }
 
+// The longest run of opaque pixels in each row of a premultiplied 32-bit picture (empty ones at 0).
+std::vector<std::pair<int, int>> opaqueRunsOf(const cg::Image& picture)
+{
+    std::vector<std::pair<int, int>> runs(std::size_t(picture.height()), {0, 0});
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.row(y));
+        for (int x = 0; x < picture.width();) {
+            if (row[x] >> 24 != 0xff) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < picture.width() && row[x] >> 24 == 0xff)
+                ++x;
+            if (x - start > runs[std::size_t(y)].second - runs[std::size_t(y)].first)
+                runs[std::size_t(y)] = {start, x};
+        }
+    }
+    return runs;
+}
+
 // A turned layer's flat picture from the pictures it keeps, drawn as its body draws it: the trailing leaves over a
 // copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
 // leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
@@ -1316,6 +1337,7 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
             revision -= sublayers[i]->subtreeRevision();
         kept.revision = revision, kept.overlays = leaves, kept.density = density, kept.area = area;
+        kept.opaqueRuns.clear();
     }
     if (kept.body.format() != cg::PixelFormat::BGRA8Premultiplied ||
         (kept.shadow && kept.shadow.format() != cg::PixelFormat::BGRA8Premultiplied))
@@ -1335,7 +1357,7 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     }
     frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
     std::uint8_t* const flat = frame.scratch->flat.reserve(size);
-    std::uint8_t* const body = shadowed ? frame.scratch->body.reserve(size) : flat;
+    std::uint8_t* const body = flat;
     std::copy_n(kept.body.data(), size, body);
     auto over = cg::BitmapContext::create(body, width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
                                           cg::Origin::TopLeft, density);
@@ -1345,9 +1367,20 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         drawLayerInSuperlayer(*sublayers[i], *over);
     over->restoreGState();
     cairo_surface_flush(cairo_get_target(over->cairo()));
-    // The body over its shadow, as the body's group is painted over the shadow it cast.
-    if (shadowed)
-        composeOver(body, kept.shadow.data(), flat, size);
+    // The body over its shadow, as the body's group is painted over the shadow it cast: in place, and only
+    // beside each row's opaque run, which covers the shadow.
+    if (shadowed) {
+        if (kept.opaqueRuns.empty())
+            kept.opaqueRuns = opaqueRunsOf(kept.body);
+        for (int y = 0; y < height; ++y) {
+            const auto [from, to] = kept.opaqueRuns[std::size_t(y)];
+            std::uint8_t* row = flat + std::size_t(y) * stride;
+            const std::uint8_t* under = kept.shadow.row(y);
+            composeOver(row, under, row, std::size_t(from) * 4);
+            composeOver(row + std::size_t(to) * 4, under + std::size_t(to) * 4, row + std::size_t(to) * 4,
+                        stride - std::size_t(to) * 4);
+        }
+    }
     if (!leavesDraw) {
         kept.composed = cg::Image::create(width, height, cg::PixelFormat::BGRA8Premultiplied,
                                           std::vector<std::uint8_t>(flat, flat + size), stride);

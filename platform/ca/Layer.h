@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ca {
@@ -270,6 +271,9 @@ public:
         cg::Image body, shadow;
         // The body over its shadow, for frames whose leaves draw nothing: made once, kept with them.
         cg::Image composed;
+        // Each row's run of opaque body pixels, [first, second): what is drawn over them stays opaque and hides
+        // the shadow there.
+        std::vector<std::pair<int, int>> opaqueRuns;
         cg::Rect area;
         double density = 0;
         std::size_t overlays = 0;

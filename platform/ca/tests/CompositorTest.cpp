@@ -1024,12 +1024,14 @@ TEST(CompositorTest, TurnedLayerKeepsItsPictureWhileOnlyItsScrimFades)
             whole.card->setBackgroundColor(cardColor);
             EXPECT_TRUE(samePixels(kept, whole.render()));
         }
-        shown.picture->setBackgroundColor(kGreen);
+        // A change that leaves the card's picture translucent.
+        const cg::Color changedColor{0, 0.8, 0.2, 0.5};
+        shown.picture->setBackgroundColor(changedColor);
         const cg::Image changed = shown.render();
         EXPECT_EQ(shown.counted->drawings, 2);
         TurnedCard whole(0.51, 0.0, TurnedCard::Keeping::DrawnWhole);
         whole.card->setBackgroundColor(cardColor);
-        whole.picture->setBackgroundColor(kGreen);
+        whole.picture->setBackgroundColor(changedColor);
         EXPECT_TRUE(samePixels(changed, whole.render()));
     }
 }
