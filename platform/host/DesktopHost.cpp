@@ -417,8 +417,19 @@ bool DesktopHost::frameWanted()
 
 void DesktopHost::scheduleFrame()
 {
-    if (frameScheduled_)
-        return;
+    const bool showsInput = unshown_ && ca::Layer::changeCount() > unshown_->change;
+    if (frameScheduled_) {
+        // The change that shows new input may come after the input, while the next frame waits for its slot (the
+        // engine draws the ink on threads of its own): that frame goes up at once all the same.
+        if (!frameDelayed_ || !showsInput) {
+            // While input waits unshown behind a frame put off, the next change asks for the frame again.
+            if (frameDelayed_ && unshown_)
+                ca::DisplayLink::armFrameRequest();
+            return;
+        }
+        ns::RunLoop::main().cancelPreviousPerformRequests(this, "frame");
+        frameScheduled_ = false;
+    }
     if (!frameWanted()) {
         // Asleep until input or a change: a debug line names the intervals of the repeating timers the main loop
         // still holds, each of which wakes the program again and again (a delayed perform wakes it once).
@@ -432,8 +443,10 @@ void DesktopHost::scheduleFrame()
     }
     frameScheduled_ = true;
     // What new input changed goes up at once, not at the next sixtieth of a second; other frames keep the pace.
-    const bool showsInput = unshown_ && ca::Layer::changeCount() > unshown_->change;
     const double wait = lastFrame_ < 0 || showsInput ? 0 : std::max(0.0, lastFrame_ + kFrameSeconds - now());
+    frameDelayed_ = wait > 0;
+    if (frameDelayed_ && unshown_)
+        ca::DisplayLink::armFrameRequest();
     ns::RunLoop::main().performSelector(ns::Selector(this, "frame",
                                                      [this] {
                                                          frameScheduled_ = false;

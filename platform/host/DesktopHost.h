@@ -165,6 +165,8 @@ private:
     // Only where the window system's connection cannot be watched (not X11): events are polled.
     std::shared_ptr<ns::Timer> pollTimer_;
     bool frameScheduled_ = false;
+    // The scheduled frame waits for its slot.
+    bool frameDelayed_ = false;
     double lastFrame_ = -1;
     // The oldest input the screen has not shown yet, for the latency line: its stamp, when the pump that
     // delivered it began and ended, the layers' change count before it and the touch events sent by then.

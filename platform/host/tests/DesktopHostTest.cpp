@@ -437,6 +437,58 @@ TEST_F(DesktopHostTest, AChangeMadeWhileAFrameIsCompositedIsPresentedNext)
     EXPECT_EQ(Screenshot::take(server.display()).at(550, 350), (RGB{0, 0, 255}));
 }
 
+// Records that a touch began in it, and changes nothing.
+class TouchedView : public ui::View {
+public:
+    static std::shared_ptr<TouchedView> create(const ui::Rect& frame)
+    {
+        auto view = make<TouchedView>();
+        view->setFrame(frame);
+        return view;
+    }
+    bool touched = false;
+    void touchesBegan(const ui::TouchSet&, ui::Event*) override { touched = true; }
+};
+
+// The engine draws a stroke's ink on threads of its own, so the change that shows a touch may come after the
+// touch was handled, while the next frame waits for its sixtieth of a second: it goes up at once all the same.
+TEST_F(DesktopHostTest, AChangeThatShowsNewInputGoesUpAtOnceThoughItComesAfterTheInput)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto pad = TouchedView::create({100, 100, 600, 400});
+    window->addSubview(pad);
+    auto ink = ui::View::create({300, 250, 40, 40});
+    ink->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    window->addSubview(ink);
+    auto other = ui::View::create({800, 600, 40, 40});
+    window->addSubview(other);
+    window->makeKeyAndVisible();
+    // The first frame, as the host's start asked for it.
+    scope.advance(0);
+    ASSERT_EQ(host->framesPresented(), 1u);
+
+    // A change that shows no input, on the clock's moment of the last frame: the next frame waits for its slot.
+    other->setBackgroundColor(ui::Color{0, 0, 1, 1});
+    scope.advance(0);
+    // The touch comes meanwhile, and changes nothing itself.
+    ns::testing::run("DISPLAY=" + server.display() + " xdotool mousemove 400 300 mousedown 1");
+    for (int i = 0; i < 200 && !pad->touched; ++i) {
+        SDL_WaitEventTimeout(nullptr, 10);
+        scope.advance(0);
+    }
+    ASSERT_TRUE(pad->touched);
+    ASSERT_EQ(host->framesPresented(), 1u) << "the frame waits for its slot";
+
+    // The ink comes, from elsewhere; far less than a sixtieth of a second passes.
+    ink->setBackgroundColor(ui::Color{0, 0, 0, 1});
+    scope.advance(0.002);
+    EXPECT_EQ(host->framesPresented(), 2u) << "the change that shows the touch went up at once";
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(Screenshot::take(server.display()).at(320, 270), (RGB{0, 0, 0}));
+    ns::testing::run("DISPLAY=" + server.display() + " xdotool mouseup 1");
+}
+
 TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
 {
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
