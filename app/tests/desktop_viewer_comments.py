@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The project viewer's comments in the real window (xdotool), a part driven from the gallery card of the
-loopback portfolio server by desktop_project_viewer_walk.py, signed in: a click on cover 3 opens the project of 60
-comments, and the wheel scrolls its thread until pages 2 to 5 reach the server; the comment bar locked at the bottom
-takes a click and the typed "Très bien — 很好", and a click on Post sends it (the server logs the POST with that
-text) and the thread shows it first. The signed-in account is the thread's reader: a drag to the left on that
-comment's row shows its Delete button, whose click sends the DELETE and takes the row away. Cover 5, a project
-without comments, shows three grey rows of an empty thread."""
+"""The project viewer's comments in the real window (xdotool), a part driven from the gallery card of the loopback
+portfolio server by desktop_project_viewer_walk.py, signed in: a click on cover 3 opens the project of 60 comments,
+and the wheel scrolls its thread until pages 2 to 5 reach the server (a viewer opened on it before in the same run
+may have paged it already); the comment bar locked at the bottom takes a click and the typed "Très bien — 很好", and a
+click on Post sends it (the server logs the POST with that text) and the thread shows it first. The signed-in account
+is the thread's reader: a drag to the left on that comment's row shows its Delete button, whose click sends the
+DELETE and takes the row away. Cover 5, a project without comments, shows three grey rows of an empty thread."""
 import os
 import sys
 import time
