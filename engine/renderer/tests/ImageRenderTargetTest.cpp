@@ -203,7 +203,9 @@ TEST_F(TexturedImageRenderTargetTest, AGPUStepBetweenVectorDrawsIsKept)
     cleared.drawBackground(geom::Vector<4, float>{0, 1, 0, 1});
     const auto last = cleared.getAppleImage(40, 20);
     ASSERT_TRUE(last);
-    const std::uint8_t* p = last->converted(cg::PixelFormat::RGBA8Premultiplied).row(19) + 10 * 4;
+    // Kept: a row of the temporary conversion would point into freed pixels.
+    const cg::Image premultiplied = last->converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* p = premultiplied.row(19) + 10 * 4;
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 255, 0, 255}));
 }
 
