@@ -36,6 +36,9 @@ SINGLE_PAGE = (200, 200, 40)
 FIVE_PAGE_NAME = "Πέντε σελίδες 五ページの本"
 # A design library in the store's libraries folder: one picture in its own colour.
 LIBRARY_PICTURE = (60, 150, 110)
+# Where the error screen's message and blue retry lie: below the toolbar and the source row, which the folder shows
+# while its listing loads (a spinner under it) and whose Files sign is blue too.
+ERROR_AREA = (0, 160, 1024, 768)
 
 
 def png(width, height, colour):
@@ -219,9 +222,9 @@ def scenario(executable, storage_executable, display, png_dir, home):
         # The browser over the page: every root listing fails with 503, so the error screen shows in it.
         drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
         shown = screen.stable(time.monotonic() + 60, lambda r: len(ink(r, (0, 0, 1024, 44))) > 40 and
-                              len(ink(r, (0, 60, 1024, 768), step=2)) > 40 and blue(r, (0, 130, 1024, 768), step=2),
+                              len(ink(r, ERROR_AREA, step=2)) > 40 and blue(r, ERROR_AREA, step=2),
                               step="the error screen")
-        screen.shot("assetbrowser_error")
+        screen.keep(shown, "assetbrowser_error")
         check(all(r["status"] == 503 for r in storage.listings()), "a root listing not answered 503")
         dropped_connections(screen, storage, session, shown)
         before = len(storage.listings())
@@ -236,7 +239,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
 
         # Retry: the error screen's blue button, the second listing.
         # Below the assets and libraries toolbar, whose selected button and underline are blue too.
-        retry = blue(shown, (0, 130, 1024, 768))
+        retry = blue(shown, ERROR_AREA)
         check(retry, "no retry button on the error screen")
         # The files service may still hold listings back from the refusals above until its next connection
         # check: a retry in that window sends nothing, so a person clicks again until the listing goes out.
@@ -247,7 +250,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
             drawing.poll(lambda: any(r["status"] == 200 for r in storage.listings()), 3)
         print("the retry's listing:", [r["query"] for r in storage.listings()[before:]])
         # The listed page takes the error screen down (the source header's folder sign above the grid is blue too).
-        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, (0, 160, 1024, 768), step=2),
+        listed = screen.stable(time.monotonic() + 30, lambda r: not blue(r, ERROR_AREA, step=2),
                                step="the error screen going")
         screen.shot("assetbrowser_listed")
         # The source header lies below the bar (and the toolbar under it), whole: its dark pill button is there from
@@ -336,7 +339,7 @@ def dropped_connections(screen, storage, session, shown):
     which every session runs, makes it take requests again at most 15 s later, quietly, so no disconnect alert
     comes. The clicks go on for over 30 s past the first refusal, when the alert would have come, each waiting for
     the error screen to come back."""
-    retry = centre(blue(shown, (0, 130, 1024, 768)))
+    retry = centre(blue(shown, ERROR_AREA))
     corner = drawing.Screen.pixel(shown, 1000, 740)
     storage.answer(["* /storage/* 403"])
 
@@ -349,7 +352,7 @@ def dropped_connections(screen, storage, session, shown):
     while True:
         sent_before = refused_by_server()
         images.click(screen, retry)
-        again = screen.stable(time.monotonic() + 60, lambda r: blue(r, (0, 130, 1024, 768), step=2),
+        again = screen.stable(time.monotonic() + 60, lambda r: blue(r, ERROR_AREA, step=2),
                               step="the error screen after a refused listing")
         check(drawing.Screen.pixel(again, 1000, 740) == corner, "something dimmed the browser (an alert?)")
         sent = refused_by_server() > sent_before
