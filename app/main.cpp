@@ -21,7 +21,9 @@
 #include "model/storage/VoruzaNotificationSession.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/host/SdlOnDemand.h"
 #include "platform/host/URLOpener.h"
+#include "platform/net/CurlOnDemand.h"
 #include "platform/security/Keychain.h"
 #include "platform/ui/kernel/Application.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
@@ -66,6 +68,11 @@ int main(int argc, char** argv)
     // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
     // it is found meanwhile, while the registrations below and the window's start run.
     sec::Keychain::reachAhead();
+    // curl, which the launch's first sessions call, and SDL, where a window is to open, are opened meanwhile on
+    // threads of their own: the program does not link them, so their trees of libraries are not loaded before main.
+    ns::loadCurlAhead();
+    if (desktop::DesktopHost::windowSystemNamed())
+        desktop::loadSdlAhead();
     // The window's GL driver loads meanwhile too.
     desktop::DesktopHost::prepare();
     // The analytics client's load-time step: it sees the launch and every move to the background.

@@ -80,6 +80,11 @@ void DesktopHost::prepare()
         prepared() = beginSharedDisplay();
 }
 
+bool DesktopHost::windowSystemNamed()
+{
+    return std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
 std::unique_ptr<DesktopHost> DesktopHost::start(std::string* failure, HostDisplay display)
 {
     auto host = openWindow(failure, display);
@@ -114,6 +119,13 @@ bool DesktopHost::finishStart(std::string* failure)
 bool DesktopHost::open(HostDisplay display, std::string& failure)
 {
     displayChoice_ = display;
+    // Without a window system to talk to, SDL would fall back to its offscreen driver, and probing for one
+    // that is not there prints complaints of its own; a driver the user names is tried as asked.
+    if (!windowSystemNamed()) {
+        failure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
     // SIGTERM and Ctrl-C stay with the program's own waiter, which makes them the same close request as
     // the window's button.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -121,13 +133,6 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
     // Each pointer arrives once: no mouse made from touches, no touches made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // Without a window system to talk to, SDL would fall back to its offscreen driver, and probing for one
-    // that is not there prints complaints of its own; a driver the user names is tried as asked.
-    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        failure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-    }
     if (display == HostDisplay::SharedWithEngine)
         sharedDisplay_ = prepared().valid() ? std::move(prepared()) : beginSharedDisplay();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

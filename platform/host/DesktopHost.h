@@ -78,6 +78,9 @@ public:
     // engine's display on the window system, whose GL driver loads meanwhile. For a program's first steps, before
     // any GL; a start that was not prepared makes it itself.
     static void prepare();
+    // Whether a start will look for a window system at all: one is named (DISPLAY, WAYLAND_DISPLAY) or SDL's video
+    // driver is chosen. Without, a start fails at once, without starting SDL.
+    [[nodiscard]] static bool windowSystemNamed();
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;

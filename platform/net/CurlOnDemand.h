@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ns {
+
+// The program links curl through the forwarders of CurlOnDemand.cpp: curl and its tree of libraries (TLS, SSH,
+// LDAP, Kerberos, RTMP) are opened at its first call, not at the program's start.
+// Starts opening curl on a thread of its own, ahead of the launch's first session.
+void loadCurlAhead();
+
+} // namespace ns
