@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
+#include <vector>
 
 namespace graphics {
 
@@ -31,6 +32,30 @@ public:
     void setWillChange(std::function<void()> willChange) { willChange_ = std::move(willChange); }
 
 private:
+    // Keys to values in one open-addressed array: no block per entry, so a page of many graphics costs a few
+    // large blocks rather than two small ones per graphic. A key is never 0 (no id, no graphic).
+    class Table {
+    public:
+        std::uint64_t* find(std::uint64_t key);
+        const std::uint64_t* find(std::uint64_t key) const;
+        // Inserts or replaces. Throws std::bad_alloc, the table unchanged, when it cannot grow.
+        void assign(std::uint64_t key, std::uint64_t value);
+        void erase(std::uint64_t key);
+
+    private:
+        struct Slot {
+            std::uint64_t key = 0;
+            std::uint64_t value = 0;
+        };
+        std::size_t home(std::uint64_t key) const;
+        std::size_t slotOf(std::uint64_t key) const;
+        void grow();
+
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
+        unsigned shift_ = 64;
+    };
+
     void record(std::uint64_t id, const Graphic& graphic);
     void willChange() const
     {
@@ -38,8 +63,8 @@ private:
             willChange_();
     }
 
-    std::map<std::uint64_t, Graphic*> byId_;
-    std::map<const Graphic*, std::uint64_t> byGraphic_;
+    Table byId_;      // id to graphic
+    Table byGraphic_; // graphic to id
     std::uint64_t seed_ = 1;
     std::function<void()> willChange_;
 };

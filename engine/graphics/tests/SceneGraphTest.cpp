@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -468,6 +470,77 @@ TEST(SceneGraph, IdsThatWouldWrapTheSeedAreRefused)
     EXPECT_EQ(a->graphicId(), top - 1);
     EXPECT_EQ(ids.idSeed(), top);
     EXPECT_EQ(ids.graphicForId(0), nullptr);
+}
+
+// Many graphics, with rising ids, ids far apart, ids that clash and ids read twice, while some are renumbered and
+// others go: every graphic keeps its own id and is found by it, and a gone one's id finds nothing.
+TEST(SceneGraph, IdsStayFoundThroughManyChanges)
+{
+    IdSet ids;
+    Collective collective;
+    collective.setIdSet(&ids);
+    std::mt19937_64 random(3);
+    std::vector<std::shared_ptr<Dot>> live;
+    std::map<const Graphic*, std::uint64_t> expected;
+    std::vector<std::uint64_t> gone;
+    const auto check = [&] {
+        for (const auto& [graphic, id] : expected) {
+            ASSERT_EQ(graphic->graphicId(), id);
+            ASSERT_EQ(ids.graphicForId(id), graphic);
+        }
+        for (std::uint64_t id : gone) {
+            const Graphic* holder = ids.graphicForId(id);
+            ASSERT_TRUE(!holder || (expected.count(holder) && expected.at(holder) == id)) << id;
+        }
+    };
+    // The holder of a clashing id is renumbered with the seed as it was.
+    const auto take = [&](Dot& dot, std::uint64_t id) {
+        const std::uint64_t seed = ids.idSeed();
+        Graphic* holder = ids.graphicForId(id);
+        collective.updateGraphicId(id, dot);
+        if (holder && holder != &dot)
+            expected[holder] = seed;
+        expected[&dot] = id;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int what = int(random() % 10);
+        if (what < 5 || live.empty()) {
+            std::uint64_t id = 0;
+            switch (random() % 4) {
+            case 0:
+                id = ids.idSeed();
+                break;
+            case 1:
+                id = (random() % 64 + 1) << 32;
+                break;
+            case 2:
+                id = random() % IdSet::kMaxId + 1;
+                break;
+            default:
+                id = random() % 300 + 1;
+                break;
+            }
+            const std::uint64_t seed = ids.idSeed();
+            Graphic* holder = ids.graphicForId(id);
+            live.push_back(Dot::create(&collective, id));
+            if (holder)
+                expected[holder] = seed + 1;
+            expected[live.back().get()] = id;
+        } else if (what < 7) {
+            Dot& dot = *live[random() % live.size()];
+            take(dot, random() % 2 ? random() % 300 + 1 : ids.idSeed() + random() % 5);
+        } else {
+            const std::size_t at = random() % live.size();
+            gone.push_back(expected.at(live[at].get()));
+            expected.erase(live[at].get());
+            live[at] = live.back();
+            live.pop_back();
+        }
+        if (step % 500 == 0)
+            check();
+    }
+    check();
+    EXPECT_GT(live.size(), 1000u);
 }
 
 TEST(SceneGraph, MementosSwapBackAndForth)
