@@ -67,6 +67,10 @@ struct Loopback {
                 [this](bool) { --inFlight; });
         });
         server.server.set_tcp_nodelay(true);
+        // The library's own choice of coding, brotli included, as this bench's figures were taken with: the
+        // test server otherwise leaves brotli out for the suite's time.
+        server.server.set_pre_routing_handler(
+            [](const httplib::Request&, httplib::Response&) { return httplib::Server::HandlerResponse::Unhandled; });
         server.start();
     }
     void resetPeak() { peak = 0; }

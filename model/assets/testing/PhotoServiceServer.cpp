@@ -159,27 +159,6 @@ PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>(
     server_->server.Put(R"(/.*)", handler);
     server_->server.Post(R"(/.*)", handler);
     server_->server.Delete(R"(/.*)", handler);
-    // The client accepts brotli, which the library would use for every listing at its slowest level: most of a
-    // paging test's time. Gzip still answers compressed, for a small part of the cost.
-    server_->server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-        // The request is the server's own, only handed over as const.
-        auto& headers = const_cast<httplib::Request&>(request).headers;
-        for (auto it = headers.begin(); it != headers.end(); ++it)
-            if (lower(it->first) == "accept-encoding" && it->second.find("br") != std::string::npos) {
-                std::string kept;
-                std::size_t start = 0;
-                while (start <= it->second.size()) {
-                    const std::size_t comma = std::min(it->second.find(',', start), it->second.size());
-                    std::string token = it->second.substr(start, comma - start);
-                    token.erase(0, token.find_first_not_of(' '));
-                    if (!token.empty() && token.rfind("br", 0) != 0)
-                        kept += (kept.empty() ? "" : ", ") + token;
-                    start = comma + 1;
-                }
-                it->second = kept;
-            }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     // One answer per connection: stopping the server then never waits for a client's pooled connection.
     server_->server.set_keep_alive_max_count(1);
     server_->start();

@@ -5,12 +5,14 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <mutex>
 #include <thread>
 
 #include <dirent.h>
+#include <strings.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,7 +59,13 @@ inline void shutDownAcceptedConnections(int port)
 // at what the server saw.
 class TestServer {
 public:
-    TestServer() = default;
+    TestServer()
+    {
+        server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            leaveOutBrotli(request);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
     ~TestServer() { stop(); }
 
     void start()
@@ -103,6 +111,7 @@ public:
     void keepRawBodies()
     {
         server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            leaveOutBrotli(request);
             // The request is the server's own, only handed over as const.
             auto& headers = const_cast<httplib::Request&>(request).headers;
             auto type = headers.find("Content-Type");
@@ -138,6 +147,30 @@ public:
     int port = 0;
 
 private:
+    // The clients accept brotli, which the library would use for every text answer at its slowest level: a
+    // large part of a viewer test's time. Gzip still answers compressed, for a small part of the cost.
+    static void leaveOutBrotli(const httplib::Request& request)
+    {
+        // The request is the server's own, only handed over as const.
+        auto& headers = const_cast<httplib::Request&>(request).headers;
+        for (auto& [name, value] : headers) {
+            if (name.size() != 15 || strncasecmp(name.c_str(), "accept-encoding", 15) != 0 ||
+                value.find("br") == std::string::npos)
+                continue;
+            std::string kept;
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                std::string token = value.substr(start, comma - start);
+                token.erase(0, token.find_first_not_of(' '));
+                if (!token.empty() && token.rfind("br", 0) != 0)
+                    kept += (kept.empty() ? "" : ", ") + token;
+                start = comma + 1;
+            }
+            value = kept;
+        }
+    }
+
     socket_t listening = INVALID_SOCKET;
     std::thread thread;
     std::mutex mutex;
