@@ -197,6 +197,9 @@ TEST_F(ViewerTest, DelaysHoldTheFetchAndTheLayoutUntilTheirEnd)
 
 TEST_F(ViewerTest, TheStateHooksSizesAndInsetsFollowTheScreen)
 {
+    // The thread's first page fails, so the list is empty whenever its answer comes in: an empty thread is
+    // filled with placeholder rows, and the idle overlay below would hang on that answer's moment.
+    server.script("GET", R"(/v2/projects/7/comments)", {500, "{}"});
     auto screen = pushed(ns::Value(7));
     ASSERT_TRUE(shown(*screen));
     auto table = screen->tableView();
