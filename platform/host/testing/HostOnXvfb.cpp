@@ -1,6 +1,7 @@
 #include "platform/host/testing/HostOnXvfb.h"
 
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
@@ -48,7 +49,17 @@ bool HostOnXvfb::pumpUntil(const std::function<bool()>& done)
 {
     for (int i = 0; i < 300 && !done(); ++i)
         pump(0.02);
-    return done();
+    if (done())
+        return true;
+    // Six seconds of the clock are past: what is still missing is real work on its way (a loopback answer, a
+    // picture decoded on a worker), which a loaded machine can hold longer than those pumps took. Wait for it
+    // on the loop, the clock kept still, within the wait's liveness bound.
+    return ns::testing::runMainUntil([&] {
+        SDL_PumpEvents();
+        if (host_)
+            host_->tick();
+        return done();
+    });
 }
 
 void HostOnXvfb::xdotool(const std::string& arguments) const

@@ -39,7 +39,7 @@ public:
 
     // Events and frames, with the run loop's manual clock moved on, for that long in steps of 0.02 s.
     void pump(double seconds);
-    // Pumps until `done`, for at most 6 s of the clock.
+    // Pumps until `done`, for at most 6 s of the clock, then waits on the loop for work still on its way.
     bool pumpUntil(const std::function<bool()>& done);
     // xdotool with these arguments, on the server; the server has what it sent once it returns.
     void xdotool(const std::string& arguments) const;
