@@ -422,6 +422,80 @@ def bounds(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+DRAWN = 700  # a pixel's channels summed below this are ink or its faint edge, not the paper (734)
+
+
+class Placement:
+    """A picture's move onto another: the pixel at p goes to centre + scale * (p - centre) + shift."""
+
+    def __init__(self, centre, scale, shift):
+        self.centre, self.scale, self.shift = centre, scale, shift
+
+    def forward(self, p):
+        return tuple(self.centre[i] + self.scale * (p[i] - self.centre[i]) + self.shift[i] for i in range(2))
+
+    def back(self, q):
+        return tuple(self.centre[i] + (q[i] - self.shift[i] - self.centre[i]) / self.scale for i in range(2))
+
+
+class Picture:
+    """The window's pixels as channel sums, between the tool bar's header and row `below`, where a placement samples
+    it between pixels."""
+
+    def __init__(self, rows, below):
+        self.below = min(below, len(rows))
+        self.sums = [[row[i] + row[i + 1] + row[i + 2] for i in range(0, len(row), 3)] for row in rows]
+        self.width = len(self.sums[0])
+
+    def drawn(self):
+        return {(x, y) for y in range(HEADER, self.below) for x, v in enumerate(self.sums[y]) if v < DRAWN}
+
+    def at(self, x, y):
+        """Bilinear between the four pixels about (x, y), or None off the picture."""
+        x0, y0 = math.floor(x), math.floor(y)
+        if x0 < 0 or y0 < HEADER or x0 + 1 >= self.width or y0 + 1 >= self.below:
+            return None
+        fx, fy = x - x0, y - y0
+        top, bottom = self.sums[y0], self.sums[y0 + 1]
+        return ((top[x0] * (1 - fx) + top[x0 + 1] * fx) * (1 - fy) +
+                (bottom[x0] * (1 - fx) + bottom[x0 + 1] * fx) * fy)
+
+
+class Fit:
+    """How a placement matches: the mean difference of the channel sums over the ink of both pictures, and the share
+    of it that differs as a stroke does from the paper."""
+
+    def __init__(self, placement, differences):
+        self.placement = placement
+        self.mean = sum(differences) / len(differences) if differences else math.inf
+        self.off = sum(d > 3 * INK for d in differences) / len(differences) if differences else 1
+
+    def __str__(self):
+        return f"{self.mean:.1f} from the page before on average, {100 * self.off:.1f} % of the ink off by a stroke"
+
+    def whole(self):
+        return self.mean <= INK and self.off <= 0.01
+
+
+def placed(before, after, expected, candidates):
+    """Of the placements `candidates`, the one that puts `before` on `after` best, with the differences of the
+    channel sums it leaves over the ink of both (`before`'s where `expected` puts it). A whole picture that moved
+    matches within its rendering's noise, though the faint ends of its strokes may cross any threshold of ink a few
+    pixels sooner or later than before."""
+    points = after.drawn() | {tuple(round(c) for c in expected.forward(p)) for p in before.drawn()}
+    points = [(x, y) for x, y in points if HEADER <= y < after.below and 0 <= x < after.width]
+
+    def fit(placement):
+        differences = []
+        for x, y in points:
+            was = before.at(*placement.back((x, y)))
+            if was is not None:
+                differences.append(abs(after.sums[y][x] - was))
+        return Fit(placement, differences)
+
+    return min((fit(c) for c in candidates), key=lambda found: found.mean)
+
+
 def check_thumbnail(home, blank, drawn):
     """The saved rendition over the paper it is shown on matches the screen within 8/255 on average."""
     pages = drawing.page_artwork(home)
@@ -593,30 +667,43 @@ def scenario(executable, display, png_dir, home):
         final = redone
 
         # The wheel: one notch down moves the page up by its distance (the strip it uncovers at the bottom is
-        # off the page, so ink is looked for above it).
+        # off the page, so ink is looked for above it). The move is read from the whole picture, not from the
+        # ink's box: a page drawn again at its new place may leave a stroke's faint end a shade lighter, and the
+        # box then ends pixels sooner.
         screen.xdotool("mousemove", "512", "384", "click", "5")
         was = bounds(dark(final, 760))
         panned = settle(window, lambda r: dark(r, 720) and bounds(dark(r, 720))[1] <= was[1] - 39, step="the wheel")
-        window.shot("input_wheel")
-        moved = bounds(dark(panned, 720))
-        print(f"wheel: ink from {was} to {moved}")
-        check(all(abs(moved[i] - was[i] - (0, -40)[i % 2]) <= 1 for i in range(4)),
-              f"the wheel moved the ink from {was} to {moved}, not 40 px up")
+        screen.keep(panned, "input_wheel")
+        below = Picture(panned, 720)
+        up = Placement((0, 0), 1, (0, -40))
+        pan = placed(Picture(final, 760), below, up,
+                     [Placement((0, 0), 1, (dx, dy)) for dx in range(-2, 3) for dy in range(-43, -36)])
+        moved = pan.placement.shift
+        print(f"wheel: the picture moved by {moved}, {pan}")
+        check(abs(moved[0]) <= 1 and abs(moved[1] + 40) <= 1 and pan.whole(),
+              f"the wheel moved the picture by {moved} ({pan}), not 40 px up")
 
         # Ctrl+wheel: zoom about the pointer; the page point under it stays put.
         pointer = (400, 300)
+        was = bounds(dark(panned, 720))
         screen.xdotool("mousemove", str(pointer[0]), str(pointer[1]), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
-        expected = tuple(pointer[i % 2] + 1.25 * (moved[i] - pointer[i % 2]) for i in range(4))
         # The zoom runs over several frames, which a busy program may hold for a while: the picture counts once
         # the ink has grown past half of its way.
         zoomed = settle(window, lambda r: dark(r, 768) and bounds(dark(r, 768))[2] - bounds(dark(r, 768))[0] >
-                        (moved[2] - moved[0]) * 1.125, step="Ctrl+wheel")
-        window.shot("input_zoom")
-        after = bounds(dark(zoomed, 768))
-        print(f"zoom: ink from {moved} to {after}, expected {expected}")
-        inside = [i for i in range(4) if 0 < expected[i] < (1023, 767)[i % 2]]
-        check(inside and all(abs(after[i] - expected[i]) <= 2 for i in inside),
-              f"the zoom put the ink at {after}, not {expected}")
+                        (was[2] - was[0]) * 1.125, step="Ctrl+wheel")
+        screen.keep(zoomed, "input_zoom")
+        # By 1.25 about the pointer, within a pixel of it; a scale off by 0.005 puts the ink's far ends 3 px out.
+        about = lambda scale, shift: Placement(pointer, scale, shift)  # noqa: E731
+        grown = Picture(zoomed, 768)
+        zoom = placed(below, grown, about(1.25, (0, 0)),
+                      [about(1.25, (dx, dy)) for dx in range(-2, 3) for dy in range(-2, 3)])
+        zoom = placed(below, grown, about(1.25, (0, 0)),
+                      [about(scale, zoom.placement.shift) for scale in (1.2, 1.24, 1.245, 1.25, 1.255, 1.26, 1.3)])
+        scale, off = zoom.placement.scale, zoom.placement.shift
+        print(f"zoom: the picture grew by {scale} about {pointer} and moved by {off}, {zoom}")
+        check(scale == 1.25 and all(abs(c) <= 1 for c in off) and zoom.whole(),
+              f"the zoom grew the picture by {scale} about {pointer} and moved it by {off} ({zoom}), not by 1.25 "
+              f"about the pointer")
 
         session.terminate()
     finally:
