@@ -501,11 +501,17 @@ ns::ErrorPtr TWKProjectAsset::setThumbnailPNG(const std::vector<std::uint8_t>& p
         return fileWriteError();
     auto fm = ns::FileManager::defaultManager();
     ns::ErrorPtr error;
-    if (!fm->writeData(ns::Data(png), file, false, &error))
+    // A failed write or addition keeps the old thumbnail, reports the failure and leaves no file behind.
+    if (!fm->writeData(ns::Data(png), file, false, &error)) {
+        if (fm->fileExistsAtPath(file))
+            fm->removeItemOrLog(file);
         return error ? error : fileWriteError();
-    // A failed addition keeps the old thumbnail; its file is not left behind.
-    if (!addComponentWithFile(file, kTWKThumbnailMimeType, kTWKThumbnailName, forGuid) && fm->fileExistsAtPath(file))
-        fm->removeItemOrLog(file);
+    }
+    if (!addComponentWithFile(file, kTWKThumbnailMimeType, kTWKThumbnailName, forGuid)) {
+        if (fm->fileExistsAtPath(file))
+            fm->removeItemOrLog(file);
+        return fileWriteError();
+    }
     return nullptr;
 }
 
