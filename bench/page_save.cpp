@@ -1,6 +1,7 @@
 // A page of 5,000 pen strokes closed and saved into its project (SVG and history written on the operation
 // queue, components committed, the rendition drawn, the project saved twice), twice: as the page's close
-// does it, with the page open in its view (the rendition comes from the view's tiles), and as the recovery
+// does it, with the page open in its view (the rendition comes from the view's tiles, drawn on the render queue's
+// worker and stored by a task after the close: "stored_ms" waits for it too), and as the recovery
 // of a backup does it, without a view (the rendition is drawn from the artwork). Beside them the SVG writer
 // alone on the same page and a plain copy of the files the save stores; and the autosave monitor's Touched
 // handler on an idle page (a backup already pending) beside a bare dispatch of the same event to an empty
@@ -35,6 +36,7 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
+#include "kit/TWKModelTaskQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -138,6 +140,7 @@ struct Page {
     }
     ~Page()
     {
+        finishRendition();
         if (artworkView)
             artworkView->detachPage();
         canvas.reset();
@@ -180,6 +183,9 @@ struct Page {
         ns::RunLoop::main().runUntil([&] { return view->currentRenderMark() >= mark; });
         return true;
     }
+
+    // A close stores the rendition drawn from the view afterwards, on the main task queue.
+    static void finishRendition() { TWKModelTaskQueue::mainQueue()->waitUntilAllTasksAreFinished(); }
 
     int strokes;
     std::shared_ptr<QuietStylusManager> stylus = std::make_shared<QuietStylusManager>();
@@ -245,13 +251,17 @@ void BM_CloseSave(benchmark::State& state)
         task->runToCompletion();
         if (task->error())
             state.SkipWithError(task->error()->description().c_str());
+        state.PauseTiming();
+        Page::finishRendition();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_CloseSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Paired rounds at a page size: the close of the open page (as BM_CloseSave) beside the SVG writer alone writing the
 // same page to a file ("x_writer": the median close over the median writer, wall time, as the close spreads
-// over the operation queue's threads).
+// over the operation queue's threads). "stored_ms": from the close's start until the rendition drawn after it
+// is stored and the project saved again.
 void BM_CloseSavePair(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
@@ -260,7 +270,7 @@ void BM_CloseSavePair(benchmark::State& state)
                                                  view::ViewCoordinator::instance());
     const std::string path = (p.dir / "alone.svg").string();
     const std::string base = p.page->componentDirectory() + "/";
-    std::vector<double> closes, writers;
+    std::vector<double> closes, stored, writers;
     for (auto _ : state) {
         if (!p.open()) {
             state.SkipWithError("no GL context");
@@ -276,11 +286,14 @@ void BM_CloseSavePair(benchmark::State& state)
             state.SkipWithError(task->error()->description().c_str());
             return;
         }
+        Page::finishRendition();
+        stored.push_back(secondsSince(t0));
         const auto t1 = std::chrono::steady_clock::now();
         artwork::SVGSerialization(*p.contents->artwork()).save(path, &base);
         writers.push_back(secondsSince(t1));
     }
     state.counters["close_ms"] = 1e3 * median(closes);
+    state.counters["stored_ms"] = 1e3 * median(stored);
     state.counters["writer_ms"] = 1e3 * median(writers);
     state.counters["x_writer"] = median(closes) / median(writers);
 }

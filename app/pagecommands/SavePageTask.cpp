@@ -19,12 +19,17 @@
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/base/Fault.h"
+#include "engine/base/Job.h"
+#include "engine/base/JobQueue.h"
+#include "engine/renderer/RenderGroup.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
+#include "kit/TWKModelTaskQueue.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Operation.h"
@@ -38,6 +43,16 @@
 struct SavePageTask::EncodedRendition {
     std::shared_ptr<const cg::Image> image;
     std::vector<std::uint8_t> png; // empty when the encoder failed: the plain save reports it
+};
+
+// A closed page's rendition drawn from the view's painted layers on the render queue's worker. The worker sets the
+// image or the error before it leaves `drawn`; nobody else reads them before `drawn` is empty.
+struct ClosedPageRendition {
+    std::unique_ptr<artwork::Renditions::ViewLayers> layers;
+    ns::dispatch::GroupPtr drawn = ns::dispatch::Group::create();
+    std::shared_ptr<const cg::Image> image;
+    std::vector<std::uint8_t> png;
+    ns::ErrorPtr error;
 };
 
 struct SavePageTask::Counts {
@@ -112,6 +127,120 @@ ns::ErrorPtr pageMissing()
 {
     return failure(4, "The page no longer exists.");
 }
+
+ns::ErrorPtr saveFailed(const ns::ErrorPtr& error)
+{
+    if (error->domain() == twk::kCommandErrorDomain)
+        return error;
+    return twk::NSCommandFailed("$$$/EditPageHandler/SaveFailed=Could not save the page.", error);
+}
+
+// Draws on the worker, whose thread is the only one drawing with the background target.
+class DrawClosedPageRendition final : public base::Job {
+public:
+    explicit DrawClosedPageRendition(std::shared_ptr<ClosedPageRendition> rendition) : rendition_(std::move(rendition))
+    {
+    }
+    void run() override
+    {
+        try {
+            rendition_->image = rendition_->layers->draw(1024, 768, 1.0f);
+            if (!rendition_->image)
+                rendition_->error = failure(512, "The page's picture could not be read back.");
+        } catch (const std::exception& e) {
+            rendition_->error = base::NSErrorWithException(e);
+        } catch (...) {
+            // a job may not throw: the worker would end and every later job with it
+            rendition_->error = failure(512, "The page's picture could not be drawn.");
+        }
+        rendition_->drawn->leave();
+    }
+
+private:
+    std::shared_ptr<ClosedPageRendition> rendition_;
+};
+
+// Stores a closed page's rendition once the worker has drawn it: encoded on the operation queue, stored as the
+// page's thumbnail, then the project saved and uploaded; the close's responder hears of the whole save here. On the
+// main task queue, so the next task (the next page's fetch) and the quit, which drains that queue before it holds
+// the render queue, wait for it. Without `store` (the close failed and said so) it only waits for the worker and
+// lets the layers go.
+class StoreClosedPageRendition final : public TWKModelTask {
+public:
+    StoreClosedPageRendition(std::shared_ptr<ClosedPageRendition> rendition, std::shared_ptr<PageContents> contents,
+                             TWKCommandResponderPtr responder, bool store)
+        : rendition_(std::move(rendition)), contents_(std::move(contents)), responder_(std::move(responder)),
+          store_(store)
+    {
+        setCancelOnSuspend(false);
+    }
+
+    void start() override
+    {
+        performStep(selector(&StoreClosedPageRendition::storeRendition, "storeRendition"),
+                    invocationOperation(&StoreClosedPageRendition::encodeRendition, "encodeRendition"));
+    }
+
+    void encodeRendition()
+    {
+        rendition_->drawn->wait();
+        if (!store_ || !rendition_->image)
+            return;
+        try {
+            rendition_->png = PageRendition::encodeImage(*rendition_->image);
+        } catch (const cg::ImageError& e) {
+            rendition_->error = base::NSErrorWithException(e);
+        }
+    }
+
+    void storeRendition()
+    {
+        // A cancelled encoding never waited: the worker may still be drawing with the layers.
+        rendition_->drawn->wait();
+        // The painted buffers' groups belong to the main thread.
+        rendition_->layers.reset();
+        ns::ErrorPtr error;
+        if (store_) {
+            auto rendition = contents_->rendition();
+            auto project = contents_->project();
+            if (!isCancelled() && rendition) {
+                error = rendition_->error;
+                if (!error && rendition_->png.empty())
+                    error = failure(512, "The page's picture could not be encoded.");
+                if (!error) {
+                    rendition->setImage(rendition_->image);
+                    error = rendition->saveImagePNG(rendition_->png);
+                }
+                // The stored thumbnail stays the blank one the close stored, which the page's next save replaces.
+                if (error && rendition->needsSaving())
+                    rendition->revertImage(false);
+                else if (error)
+                    rendition->setMatchesContents(false);
+                if (project)
+                    project->setNeedsSave(true);
+            }
+            // Also after a failed rendition: the page itself was saved and goes up with the project.
+            if (project && project->needsSave())
+                if (ns::ErrorPtr saveError = ProjectOperations::saveProject(project, true); saveError && !error)
+                    error = saveError;
+        }
+        if (responder_) {
+            if (error)
+                responder_->fault(saveFailed(error));
+            else
+                responder_->result(std::any());
+        }
+        contents_ = nullptr;
+        rendition_ = nullptr;
+        performStep(finishSelector());
+    }
+
+private:
+    std::shared_ptr<ClosedPageRendition> rendition_;
+    std::shared_ptr<PageContents> contents_;
+    TWKCommandResponderPtr responder_;
+    bool store_;
+};
 
 } // namespace
 
@@ -207,7 +336,7 @@ void SavePageTask::preparePageData()
     auto& coordinator = artwork::AnimationCoordinator::instance();
     animationWasEnabled_ = coordinator.enabled();
     coordinator.enable(false);
-    if (updateRendition_) {
+    if (updateRendition_ && !startViewRendition()) {
         earlyRendition_ = drawRendition();
         if (earlyRendition_) {
             encodedRendition_ = std::make_shared<EncodedRendition>();
@@ -225,6 +354,42 @@ void SavePageTask::preparePageData()
     }
     performStep(selector(&SavePageTask::preparePageViewData, "preparePageViewData"),
                 invocationOperation(&SavePageTask::writePageContents, "writePageContents"));
+}
+
+bool SavePageTask::startViewRendition()
+{
+    if (!closing_ || !artworkView_)
+        return false;
+    auto provider = artworkView_->createRenditionDataProvider();
+    std::unique_ptr<artwork::Renditions::ViewLayers> layers;
+    if (auto* groups = provider ? provider->getViewData() : nullptr) {
+        try {
+            layers = artwork::Renditions::ViewLayers::take(*contents_->artwork(), *groups,
+                                                           geom::Affinity<float>::identity(), graphics::AllGraphics());
+        } catch (const std::exception& e) {
+            // drawn here instead, which reports what fails
+            ns::logDebug(std::string("The view's layers were not taken for the rendition: ") + e.what());
+        }
+    }
+    if (provider)
+        provider->invalidate();
+    if (!layers)
+        return false;
+    auto rendition = std::make_shared<ClosedPageRendition>();
+    rendition->layers = std::move(layers);
+    // A held queue (the application going to the background) would not draw it before the quit waits for it.
+    base::AsynchronousJobQueue& queue = renderer::job_queue();
+    queue.acquire();
+    const bool held = queue.isSuspended();
+    if (!held) {
+        rendition->drawn->enter();
+        queue.push(std::make_shared<DrawClosedPageRendition>(rendition));
+    }
+    queue.release();
+    if (held)
+        return false;
+    viewRendition_ = std::move(rendition);
+    return true;
 }
 
 void SavePageTask::writePageContents()
@@ -367,7 +532,7 @@ void SavePageTask::commitPageData()
 
 void SavePageTask::prepareRendition()
 {
-    if (!skipping() && updateRendition_) {
+    if (!skipping() && updateRendition_ && !viewRendition_) {
         auto image = earlyRendition_ ? std::move(earlyRendition_) : drawRendition();
         if (image)
             if (auto rendition = contents_->rendition())
@@ -396,7 +561,7 @@ std::shared_ptr<const cg::Image> SavePageTask::drawRendition()
 
 void SavePageTask::commitRendition()
 {
-    if (!skipping() && updateRendition_) {
+    if (!skipping() && updateRendition_ && !viewRendition_) {
         if (auto rendition = contents_->rendition()) {
             if (encodeRendition_)
                 encodeRendition_->waitUntilFinished();
@@ -424,7 +589,8 @@ void SavePageTask::collectBrushDefinitions()
 void SavePageTask::completeSave()
 {
     auto project = contents_->project();
-    if (!error_ && !isCancelled() && project && project->needsSave())
+    // With the rendition still being drawn, its task saves and uploads the project once it is stored.
+    if (!error_ && !isCancelled() && project && project->needsSave() && !viewRendition_)
         error_ = ProjectOperations::saveProject(project, true);
     if (error_ || isCancelled()) {
         if (auto rendition = contents_->rendition())
@@ -461,9 +627,13 @@ void SavePageTask::saveDone()
         if (temporary && files->fileExistsAtPath(*temporary))
             files->removeItemOrLog(*temporary);
     contents_->setTaskCount(contents_->taskCount() - 1);
+    if (viewRendition_) {
+        const bool store = !error_ && !isCancelled();
+        TWKModelTaskQueue::mainQueue()->scheduleTask(std::make_shared<StoreClosedPageRendition>(
+            std::move(viewRendition_), contents_, store ? std::move(responder_) : nullptr, store));
+    }
     if (error_) {
-        if (error_->domain() != twk::kCommandErrorDomain)
-            error_ = twk::NSCommandFailed("$$$/EditPageHandler/SaveFailed=Could not save the page.", error_);
+        error_ = saveFailed(error_);
         if (responder_)
             responder_->fault(error_);
     } else if (responder_) {

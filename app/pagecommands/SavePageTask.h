@@ -12,6 +12,7 @@
 
 class PageArtworkView;
 class PageContents;
+struct ClosedPageRendition;
 class TWKProjectAsset;
 
 namespace artwork {
@@ -72,6 +73,10 @@ private:
     void restoreAnimation();
     // The page as the view shows it (or drawn from the artwork without a view); sets the error on failure.
     std::shared_ptr<const cg::Image> drawRendition();
+    // A closing save with the view's painted layers takes them and draws them on the render queue's worker;
+    // the rendition is stored after the close, by a task of its own on the main task queue. False when the
+    // layers need the artwork or the render queue is held: the rendition is then drawn here.
+    bool startViewRendition();
     struct EncodedRendition;
 
     std::shared_ptr<PageContents> contents_;
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<const cg::Image> earlyRendition_;
     std::shared_ptr<EncodedRendition> encodedRendition_;
     std::shared_ptr<ns::Operation> encodeRendition_;
+    std::shared_ptr<ClosedPageRendition> viewRendition_;
     ns::DictionaryPtr newUndoStates_;
     std::optional<std::set<std::string>> oldUndoStates_;
     bool recovering_ = false;

@@ -93,6 +93,48 @@ void Renditions::render(renderer::ImageRenderTarget& target, const geom::Affinit
     }
 }
 
+std::unique_ptr<Renditions::ViewLayers> Renditions::ViewLayers::take(const Artwork& artwork,
+                                                                     LayerGroupProvider& provider,
+                                                                     const geom::Affinity<float>& transform,
+                                                                     const graphics::GraphicPredicate& predicate)
+{
+    auto taken = std::make_unique<ViewLayers>();
+    taken->textured_ = Renditions(artwork, &provider).useTexturedRendering(predicate);
+    int i = 0;
+    for (const graphics::Graphic& child : artwork.layers()) {
+        const int index = i++;
+        if (!predicate(child)) {
+            continue;
+        }
+        const renderer::RenderGroup group = provider.groupForLayer(index);
+        const renderer::RenderGroup::BackingStore store =
+            group.valid() ? group.backingStore() : renderer::RenderGroup::BackingStore();
+        if (store.valid()) {
+            const renderer::Content& content = store.acquireContent();
+            taken->layers_.push_back({store, &content, transform * provider.groupTransform(index)});
+            continue;
+        }
+        const auto* layer = dynamic_cast<const graphics::Group*>(&child);
+        if (!layer || layer->numChildren() != 0) {
+            return nullptr;
+        }
+    }
+    return taken;
+}
+
+std::shared_ptr<const cg::Image> Renditions::ViewLayers::draw(unsigned long width, unsigned long height,
+                                                              float scale) const
+{
+    renderer::ImageRenderTarget target(textured_);
+    target.initialize(width, height, scale);
+    target.drawBackground();
+    for (const Painted& layer : layers_) {
+        target.drawContent(layer.store.contentType(), *layer.content, layer.transform,
+                           geom::Affinity<float>::identity());
+    }
+    return target.getAppleImage((unsigned long)(float(width) * scale), (unsigned long)(float(height) * scale));
+}
+
 std::shared_ptr<const cg::Image> Renditions::getImage(const geom::Affinity<float>& transform, unsigned long width,
                                                       unsigned long height, float scale, const std::string& background,
                                                       const graphics::GraphicPredicate& predicate) const

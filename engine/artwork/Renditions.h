@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace graphics {
 class Graphic;
@@ -25,6 +26,30 @@ public:
         virtual ~LayerGroupProvider() = default;
         virtual renderer::RenderGroup groupForLayer(int index) = 0;
         virtual geom::Affinity<float> groupTransform(int index) = 0;
+    };
+
+    // The layers of a rendition that the view has painted, taken on the main thread, and drawn later on the
+    // render queue's worker, the one thread that draws with the background target. The painted buffers stay
+    // alive with it, also past the view's detach; it is let go on the main thread, as the groups belong to it.
+    class ViewLayers {
+    public:
+        // Brings the view's buffers up to date. Null when a layer the predicate keeps has graphics the view
+        // does not paint: those are drawn from the artwork, which only the main thread may read.
+        static std::unique_ptr<ViewLayers> take(const Artwork& artwork, LayerGroupProvider& provider,
+                                                const geom::Affinity<float>& transform,
+                                                const graphics::GraphicPredicate& predicate);
+        // Width × scale by height × scale pixels over a clear background; null when the pixels cannot be
+        // read back. Throws what the target throws.
+        std::shared_ptr<const cg::Image> draw(unsigned long width, unsigned long height, float scale) const;
+
+    private:
+        struct Painted {
+            renderer::RenderGroup::BackingStore store;
+            const renderer::Content* content;
+            geom::Affinity<float> transform;
+        };
+        bool textured_ = false;
+        std::vector<Painted> layers_;
     };
 
     Renditions(const Artwork& artwork, LayerGroupProvider* provider) : artwork_(artwork), provider_(provider) {}

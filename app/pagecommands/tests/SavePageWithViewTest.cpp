@@ -1,10 +1,144 @@
 #include "app/pagecommands/tests/OpenPageWithView.h"
 
+#include "app/drawing/PageRenditionDataProvider.h"
+#include "engine/artwork/Renditions.h"
+#include "engine/graphics/Traversal.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/ImageIO.h"
+
 namespace {
 
 using namespace page_testing;
 
-using SavePageWithViewTest = OpenPageWithViewTest;
+class SavePageWithViewTest : public OpenPageWithViewTest {
+protected:
+    void drawStrokes(float y)
+    {
+        for (float dy : {0.0f, 120.0f})
+            draw(*contents->artwork(), penLine(-300, y + dy, 300, y + dy, 20));
+        render();
+    }
+    // The rendition as the close used to draw it, on the main thread from the view's layers, as the rows libpng
+    // reads back from its stored encoding.
+    std::vector<std::uint8_t> renditionDrawnHere()
+    {
+        auto provider = artworkView->createRenditionDataProvider();
+        auto image = artwork::Renditions(*contents->artwork(), provider->getViewData())
+                         .getImage(geom::Affinity<float>::identity(), 1024, 768, 1.0f, "", graphics::AllGraphics());
+        provider->invalidate();
+        const std::string file = (dir / "drawn-here.png").string();
+        const std::vector<std::uint8_t> png = PageRendition::encodeImage(*image);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return cg::testing::PngPixels::read(file).rgba;
+    }
+    Answer close()
+    {
+        Answer answer;
+        auto task = SavePageTask::initForPage(contents, artworkView, answer.responder());
+        task->setClosing(true);
+        task->runToCompletion();
+        return answer;
+    }
+    std::vector<std::string> temporaryPNGs() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(ns::FileManager::defaultManager()->temporaryDirectory()))
+            if (entry.path().extension() == ".png")
+                found.push_back(entry.path().string());
+        return found;
+    }
+};
+
+// The rendition of a closed page is drawn and stored after the close; what follows the close at once still finds
+// it stored, whole, with the pixels the view showed.
+TEST_F(SavePageWithViewTest, AClosedPagesRenditionIsStoredWholeWhenTheQuitOrTheStoresTeardownFollowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void()> follow;
+        std::function<void()> after;
+    };
+    auto& renderQueue = renderer::RenderGroup::Coordinator::instance();
+    const Case cases[] = {
+        {"the quit", "quit",
+         [&] {
+             // As the application's suspension does: the task queue drained, then the render queue held.
+             TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
+             renderQueue.suspend(true);
+         },
+         [&] { renderQueue.resume(); }},
+        {"the store's teardown", "teardown",
+         [&] {
+             // Nothing but the close's own work holds the page, its project and the store any more.
+             Model::setInstance(nullptr);
+             model->setPageContents(nullptr);
+             model->setPageEditState(nullptr);
+             TWKModelTaskQueue::mainQueue()->waitUntilAllTasksAreFinished();
+         },
+         [&] { Model::setInstance(model); }},
+    };
+    float y = -300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!artworkView->contents())
+            artworkView->attachPage(contents, editState, nullptr);
+        drawStrokes(y);
+        y += 300;
+        const std::vector<std::uint8_t> expected = renditionDrawnHere();
+        Answer answer = close();
+        ASSERT_FALSE(answer.fault) << answer.fault->description();
+        ASSERT_FALSE(TWKModelTaskQueue::mainQueue()->tasks().empty()) << "the rendition is stored after the close";
+        c.follow();
+        ASSERT_TRUE(TWKModelTaskQueue::mainQueue()->tasks().empty());
+        auto thumbnail = componentFile("thumbnail");
+        ASSERT_TRUE(thumbnail);
+        if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
+            fs::copy_file(*thumbnail, fs::path(out) / (std::string("closed_page_rendition_") + c.file + ".png"),
+                          fs::copy_options::overwrite_existing);
+        const auto stored = cg::testing::PngPixels::read(*thumbnail);
+        EXPECT_EQ(stored.width, 1024);
+        EXPECT_EQ(stored.height, 768);
+        EXPECT_TRUE(stored.rgba == expected) << "the stored rendition is not the view's picture";
+        EXPECT_FALSE(answer.fault);
+        EXPECT_EQ(answer.results, 1);
+        EXPECT_TRUE(contents->rendition()->matchesContents());
+        EXPECT_FALSE(contents->rendition()->needsSaving());
+        c.after();
+    }
+}
+
+// The rendition is stored after the close has answered; when it cannot be stored, its failure still reaches the
+// close's responder, and the page keeps the whole blank thumbnail the close stored, with nothing left beside it.
+TEST_F(SavePageWithViewTest, AFailedRenditionIsReportedAndLeavesTheStoredThumbnailWhole)
+{
+    drawStrokes(-200);
+    const std::vector<std::string> before = temporaryPNGs();
+    Answer answer = close();
+    ASSERT_FALSE(answer.fault) << answer.fault->description();
+
+    const fs::path components = fs::path(context->rootPath()) / "projects" / project->guid() / "components";
+    const fs::path aside = dir / "components-aside";
+    fs::rename(components, aside);
+    std::ofstream(components) << "not a folder";
+    TWKModelTaskQueue::mainQueue()->waitUntilAllTasksAreFinished();
+    fs::remove(components);
+    fs::rename(aside, components);
+
+    ASSERT_TRUE(answer.fault);
+    EXPECT_EQ(answer.results, 0);
+    EXPECT_NE(answer.fault->localizedDescription().find("Could not save the page."), std::string::npos);
+    EXPECT_FALSE(contents->rendition()->matchesContents()) << "the page is drawn again at its next save";
+    EXPECT_FALSE(contents->rendition()->needsSaving());
+    EXPECT_EQ(temporaryPNGs(), before);
+    auto thumbnail = componentFile("thumbnail");
+    ASSERT_TRUE(thumbnail);
+    const auto stored = cg::testing::PngPixels::read(*thumbnail);
+    ASSERT_FALSE(stored.rgba.empty()) << "the stored thumbnail is whole";
+    const auto blank = cg::testing::PngPixels::read(PELLOC_SOURCE_DIR "/resources/blank_rendition.png");
+    EXPECT_TRUE(stored.rgba == blank.rgba) << "the thumbnail is still the blank page";
+}
 
 TEST_F(SavePageWithViewTest, AStateThatCannotBeWrittenFailsTheSaveAndKeepsTheStoredStates)
 {
