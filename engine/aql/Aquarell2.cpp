@@ -171,10 +171,9 @@ void Aquarell2::create(int width, int height, int brush)
     dist1_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     dist2_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     pigment_ = Slab(width, height, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
-    // Half floats are enough for the shares: a pixel keeps what is left of the same stored shares that its
-    // neighbours take, so nothing is made or lost by their rounding. The lift stays whole, as the transport
-    // undoes with it the layer's lifting to the dot.
-    shares_ = Surface(width, height, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    // Whole floats, shares and lift: the transport reads back to the bit what the drying pass reckoned, as if it
+    // had reckoned it itself (rounded shares would move the pigment, and so the water, a little differently).
+    shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
     lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
     glGenFramebuffers(1, &targetsFramebuffer_);
     paper_ = Surface(std::string("paper2.png"));
@@ -330,6 +329,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkDry.setUniformFloat("u_paperWeight", paperWeight);
     p.inkDry.setUniformFloat("u_rewetting", rewetting);
     p.inkDry.setUniformFloat("u_length_scale", g);
+    uniformTexel(p.inkDry, pigment_.front);
     runPass(p.inkDry, targetsFramebuffer_, {&target, &shares_, &lift_});
     // The layer stays attached only for the pass: its owner may delete it.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -11,6 +11,7 @@ precision highp int;
 uniform float u_paperWeight;
 uniform float u_rewetting;
 uniform float u_length_scale;
+uniform vec2 u_texel2FragCoord;
 uniform sampler2D s_uvfc;
 uniform sampler2D s_paper;
 uniform sampler2D s_pppp;
@@ -20,48 +21,33 @@ layout(location = 2) out highp float fragLift;
 const float kDry = 0.01;
 const float kQuantum = 0.02;
 const float kMaxShift = 0.9;
-// The lattice is coarser than the pigment by the granularity of 2 the medium runs with: every point a pixel
-// reads the water at lies between the same four lattice cells, so those are fetched once and interpolated here
-// as a linear filter would. Their fourth channel is the cells' block fraction.
-vec4 c00, c10, c01, c11;
-vec2 origin;
-vec2 weights(vec2 point)
+// The water's velocity and depth at a point of the pixel grid, filtered from the lattice by the sampler (and, as
+// the sampler is lowp, rounded to half floats).
+vec4 flowAt(vec2 point)
 {
-    return point * 0.5 - 0.5 - origin;
+    return texture(s_uvfc, point * u_texel2FragCoord);
 }
 // How far the water carries pigment across a face between two pixels, in pixels per step, read at the face
 // itself: both pixels beside it reckon the same value, and where the water parts (the middle of a spreading
 // stroke) the faces there carry almost nothing either way, as a velocity read at the pixels' centres would not.
 // A thin film carries little: pigment comes to rest before the paper dries under it, so the drying front leaves
-// no spots behind. Across the faces of constant x, the velocity's x; across the others, its y.
-float carriedX(vec2 face)
+// no spots behind.
+vec2 carried(vec2 face)
 {
-    vec2 f = weights(face);
-    vec2 flow = mix(mix(c00.xz, c10.xz, f.x), mix(c01.xz, c11.xz, f.x), f.y);
-    return flow.x * u_length_scale * smoothstep(0.1, 0.8, flow.y);
-}
-float carriedY(vec2 face)
-{
-    vec2 f = weights(face);
-    vec2 flow = mix(mix(c00.yz, c10.yz, f.x), mix(c01.yz, c11.yz, f.x), f.y);
-    return flow.x * u_length_scale * smoothstep(0.1, 0.8, flow.y);
+    vec4 flow = flowAt(face);
+    return flow.xy * u_length_scale * smoothstep(0.1, 0.8, flow.z);
 }
 void main()
 {
     ivec2 p = ivec2(gl_FragCoord.xy);
     ivec2 size = textureSize(s_pppp, 0);
-    ivec2 cells = textureSize(s_uvfc, 0);
-    ivec2 o = (p - 1) >> 1;
-    ivec2 o0 = clamp(o, ivec2(0), cells - 1), o1 = clamp(o + 1, ivec2(0), cells - 1);
-    c00 = texelFetch(s_uvfc, o0, 0);
-    c10 = texelFetch(s_uvfc, ivec2(o1.x, o0.y), 0);
-    c01 = texelFetch(s_uvfc, ivec2(o0.x, o1.y), 0);
-    c11 = texelFetch(s_uvfc, o1, 0);
-    origin = vec2(o);
+    // The water under the pixel; the flow's fourth channel is the block fraction there.
+    vec2 uv = (vec2(p) + 0.5) / vec2(size);
+    float water = texture(s_uvfc, uv).z;
+    // The velocities across the pixel's four faces, read outside any branch.
     vec2 c = vec2(p);
-    vec2 f = weights(c + 0.5);
-    vec2 cell = mix(mix(c00.zw, c10.zw, f.x), mix(c01.zw, c11.zw, f.x), f.y);
-    float water = cell.x;
+    float xp = carried(c + vec2(1.0, 0.5)).x, xm = carried(c + vec2(0.0, 0.5)).x;
+    float yp = carried(c + vec2(0.5, 1.0)).y, ym = carried(c + vec2(0.5, 0.0)).y;
     vec4 pigment = texelFetch(s_pppp, p, 0);
     vec4 layer = fragColor;
     vec4 shares = vec4(0.0);
@@ -74,8 +60,6 @@ void main()
         lift = -1.0;
     } else {
         // Towards +x, -x, +y, -y, from the velocities across the pixel's faces.
-        float xp = carriedX(c + vec2(1.0, 0.5)), xm = carriedX(c + vec2(0.0, 0.5));
-        float yp = carriedY(c + vec2(0.5, 1.0)), ym = carriedY(c + vec2(0.5, 0.0));
         shares = vec4(max(xp, 0.0), max(-xm, 0.0), max(yp, 0.0), max(-ym, 0.0));
         if (p.x + 1 >= size.x) shares.x = 0.0;
         if (p.x == 0) shares.y = 0.0;
@@ -85,7 +69,7 @@ void main()
         float total = shares.x + shares.y + shares.z + shares.w;
         shares = total > kMaxShift ? shares * (kMaxShift / total) : shares;
         if (water >= kDry) {
-            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - cell.y);
+            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_uvfc, uv).w);
             if (layer.a < 0.9 && layer.a * lift * 255.0 >= 1.0) {
                 layer *= 1.0 - lift;
             }

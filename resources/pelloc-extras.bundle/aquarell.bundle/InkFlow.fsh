@@ -9,8 +9,10 @@ precision highp float;
 precision highp int;
 uniform sampler2D s_pppp;
 uniform sampler2D s_qqqq;
-uniform sampler2D s_shares;
-uniform sampler2D s_lift;
+// Read whole: a sampler is lowp unless it says otherwise, and the driver then hands out what it reads rounded to
+// half floats.
+uniform highp sampler2D s_shares;
+uniform highp sampler2D s_lift;
 out vec4 fragColor;
 // The share that the pixel at q sends in `direction` (+x, -x, +y, -y), times its pigment.
 vec4 from(ivec2 q, int direction, ivec2 size)
