@@ -133,7 +133,7 @@ void Aquarell2::init()
     }
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
-        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = lift_ = paperUnder_ = Surface();
+        flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = keepLift_ = paperUnder_ = Surface();
         targetsFramebuffer_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
@@ -171,10 +171,10 @@ void Aquarell2::create(int width, int height, int brush)
     dist1_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     dist2_ = Slab(wc, hc, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
     pigment_ = Slab(width, height, GL_RGBA, GL_HALF_FLOAT_OES, nullptr);
-    // Whole floats, shares and lift: the transport reads back to the bit what the drying pass reckoned, as if it
-    // had reckoned it itself (rounded shares would move the pigment, and so the water, a little differently).
+    // Whole floats, shares, kept share and lift: the transport reads back to the bit what the drying pass reckoned, as
+    // if it had reckoned it itself (rounded shares would move the pigment, and so the water, a little differently).
     shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
-    lift_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
+    keepLift_ = Surface(width, height, GL_RG32F, GL_RG, GL_FLOAT, nullptr);
     glGenFramebuffers(1, &targetsFramebuffer_);
     paper_ = Surface(std::string("paper2.png"));
     paperUnder_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
@@ -243,7 +243,7 @@ void Aquarell2::warmPrograms()
 void Aquarell2::destroy()
 {
     // Only what the grid made for itself; the layer texture is wrapped by the front, never here.
-    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &lift_, &paperUnder_}) {
+    for (Surface* s : {&flow_, &block_, &paper_, &disorder_, &checker_, &brush_, &shares_, &keepLift_, &paperUnder_}) {
         s->release();
     }
     if (targetsFramebuffer_) {
@@ -330,7 +330,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkDry.setUniformFloat("u_rewetting", rewetting);
     p.inkDry.setUniformFloat("u_length_scale", g);
     uniformTexel(p.inkDry, pigment_.front);
-    runPass(p.inkDry, targetsFramebuffer_, {&target, &shares_, &lift_});
+    runPass(p.inkDry, targetsFramebuffer_, {&target, &shares_, &keepLift_});
     // The layer stays attached only for the pass: its owner may delete it.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     // 5. The rest moves with the water.
@@ -338,7 +338,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkFlow.bindTexture2D(pigment_.front.texture, 5, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(shares_.texture, 0, "s_shares", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    p.inkFlow.bindTexture2D(lift_.texture, 1, "s_lift", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.inkFlow.bindTexture2D(keepLift_.texture, 1, "s_keepLift", GL_NEAREST, GL_CLAMP_TO_EDGE);
     runPass(p.inkFlow, pigment_.back);
 }
 

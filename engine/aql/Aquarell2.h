@@ -83,8 +83,8 @@ private:
     Surface flow_, block_, paper_, disorder_, checker_, brush_;
     Slab dist1_, dist2_, pigment_;
     // What the drying pass decides for each pixel and the transport reads: the shares of its pigment sent to
-    // each neighbour, and whether it settled or how much of the layer lifted.
-    Surface shares_, lift_;
+    // each neighbour; the share it keeps, and whether it settled or how much of the layer lifted.
+    Surface shares_, keepLift_;
     // The paper's height under each pixel, filtered once for the sheet's size.
     Surface paperUnder_;
     // The framebuffer of the passes that write more than one target, attached for each pass.

@@ -5,7 +5,8 @@
 // exp(-absorbed) in each channel, and where the layer is clear it is the glaze's own colour over white. Where
 // the paper is wet, a share of the dried paint lifts again. Everything else is written back as it was.
 // It also decides, once for each pixel, what InkFlow needs of it: the shares of its pigment that the water
-// carries to each neighbour, and whether it settled (-1) or else how much of the layer lifted (0 or more).
+// carries to each neighbour, the share it keeps, and whether it settled (-1) or else how much of the layer
+// lifted (0 or more).
 precision highp float;
 precision highp int;
 uniform float u_paperWeight;
@@ -17,7 +18,7 @@ uniform sampler2D s_paper;
 uniform sampler2D s_pppp;
 layout(location = 0) inout highp vec4 fragColor;
 layout(location = 1) out highp vec4 fragShares;
-layout(location = 2) out highp float fragLift;
+layout(location = 2) out highp vec2 fragKeepLift;
 const float kDry = 0.01;
 const float kQuantum = 0.02;
 const float kMaxShift = 0.9;
@@ -43,7 +44,8 @@ void main()
     ivec2 size = textureSize(s_pppp, 0);
     // The water under the pixel; the flow's fourth channel is the block fraction there.
     vec2 uv = (vec2(p) + 0.5) / vec2(size);
-    float water = texture(s_uvfc, uv).z;
+    mediump vec4 centre = texture(s_uvfc, uv);
+    float water = centre.z;
     // The velocities across the pixel's four faces, read outside any branch.
     vec2 c = vec2(p);
     float xp = carried(c + vec2(1.0, 0.5)).x, xm = carried(c + vec2(0.0, 0.5)).x;
@@ -51,7 +53,7 @@ void main()
     vec4 pigment = texelFetch(s_pppp, p, 0);
     vec4 layer = fragColor;
     vec4 shares = vec4(0.0);
-    float lift = 0.0;
+    float keep = 0.0, lift = 0.0;
     if (water < kDry && pigment.a >= kQuantum) {
         float grain = 1.0 + 2.0 * u_paperWeight * (0.5 - texelFetch(s_paper, p, 0).r);
         float clear = exp(-pigment.a * grain);
@@ -68,8 +70,9 @@ void main()
         // A pixel never sends more than it holds.
         float total = shares.x + shares.y + shares.z + shares.w;
         shares = total > kMaxShift ? shares * (kMaxShift / total) : shares;
+        keep = 1.0 - shares.x - shares.y - shares.z - shares.w;
         if (water >= kDry) {
-            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - texture(s_uvfc, uv).w);
+            lift = u_rewetting * 0.2 * smoothstep(kDry, 1.0, water) * (1.0 - centre.w);
             if (layer.a < 0.9 && layer.a * lift * 255.0 >= 1.0) {
                 layer *= 1.0 - lift;
             }
@@ -77,5 +80,5 @@ void main()
     }
     fragColor = layer;
     fragShares = shares;
-    fragLift = lift;
+    fragKeepLift = vec2(keep, lift);
 }

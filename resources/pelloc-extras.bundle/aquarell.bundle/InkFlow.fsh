@@ -12,7 +12,7 @@ uniform sampler2D s_qqqq;
 // Read whole: a sampler is lowp unless it says otherwise, and the driver then hands out what it reads rounded to
 // half floats.
 uniform highp sampler2D s_shares;
-uniform highp sampler2D s_lift;
+uniform highp sampler2D s_keepLift;
 out vec4 fragColor;
 // The share that the pixel at q sends in `direction` (+x, -x, +y, -y), times its pigment.
 vec4 from(ivec2 q, int direction, ivec2 size)
@@ -36,11 +36,11 @@ void main()
 {
     ivec2 size = textureSize(s_pppp, 0);
     ivec2 p = ivec2(gl_FragCoord.xy);
-    float lift = texelFetch(s_lift, p, 0).x;
+    vec2 keepLift = texelFetch(s_keepLift, p, 0).xy;
+    float lift = keepLift.y;
     vec4 next = vec4(0.0);
     if (lift >= 0.0) {
-        vec4 s = texelFetch(s_shares, p, 0);
-        next = texelFetch(s_pppp, p, 0) * (1.0 - s.x - s.y - s.z - s.w);
+        next = texelFetch(s_pppp, p, 0) * keepLift.x;
     }
     next += from(p - ivec2(1, 0), 0, size) + from(p + ivec2(1, 0), 1, size) + from(p - ivec2(0, 1), 2, size) +
             from(p + ivec2(0, 1), 3, size);
