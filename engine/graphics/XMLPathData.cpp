@@ -100,6 +100,17 @@ void parseBinary(const char* text, std::vector<CurveT>& curves, std::vector<geom
     }
 }
 
+// parseFloat, inlined into the reading loop.
+[[gnu::always_inline]] inline float readFloat(const char* text, char** end)
+{
+    float value = 0;
+    const char* stop = base::numbers_detail::readShortDecimal(text, value);
+    if (!stop)
+        stop = base::numbers_detail::parseFloatInFull(text, value);
+    *end = const_cast<char*>(stop);
+    return value;
+}
+
 bool isBinary(const char* text)
 {
     return std::strncmp(text, kBinaryMark, kBinaryMarkLength) == 0;
@@ -200,11 +211,13 @@ Stream& operator<<(Stream& stream, const const_pathdata& value)
     return stream;
 }
 
-PathConsumer::Point PathConsumer::parsePoint(const char*& cursor) const
+// Inlined into the reading loop, so that the cursor stays in a register rather than going through memory
+// between one number and the next.
+[[gnu::always_inline]] inline PathConsumer::Point PathConsumer::parsePoint(const char*& cursor) const
 {
     char* end = nullptr;
     Point p{0, 0};
-    p.c[0] = parseFloat(cursor, &end);
+    p.c[0] = readFloat(cursor, &end);
     if (end == cursor) {
         p.c[0] = 0;
     }
@@ -212,7 +225,7 @@ PathConsumer::Point PathConsumer::parsePoint(const char*& cursor) const
     while (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r') || *cursor == ',') {
         ++cursor;
     }
-    p.c[1] = parseFloat(cursor, &end);
+    p.c[1] = readFloat(cursor, &end);
     if (end == cursor) {
         throw std::logic_error("Invalid point data");
     }
@@ -266,12 +279,12 @@ void PathConsumer::sanitize()
     }
 }
 
-PathDataConsumer::Point PathDataConsumer::parsePoint(const char*& cursor) const
+[[gnu::always_inline]] inline PathDataConsumer::Point PathDataConsumer::parsePoint(const char*& cursor) const
 {
     Point p{0, 0, 0};
     for (int c = 0; c < dimension_; ++c) {
         char* end = nullptr;
-        p.c[c] = parseFloat(cursor, &end);
+        p.c[c] = readFloat(cursor, &end);
         if (end == cursor) {
             throw std::logic_error("Invalid attribute data");
         }
@@ -287,33 +300,33 @@ shapes::CurveData& PathDataConsumer::beginCurve()
     return data_.curves.back();
 }
 
-template <class Consumer> void PathDataParser<Consumer>::advance()
+namespace {
+
+// Skips white space as the "C" locale has it, then takes a command letter if one follows; the end of the text
+// is the command '\0'.
+[[gnu::always_inline]] inline void advance(const char*& cursor, char& command)
 {
-    // White space as the "C" locale has it.
-    while (*cursor_ == ' ' || (*cursor_ >= '\t' && *cursor_ <= '\r')) {
-        ++cursor_;
+    while (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r')) {
+        ++cursor;
     }
-    const char c = *cursor_;
+    const char c = *cursor;
     if (c == 'C' || c == 'L' || c == 'M' || c == 'Z') {
-        command_ = c;
-        ++cursor_;
+        command = c;
+        ++cursor;
     } else if (c == '\0') {
-        command_ = '\0';
+        command = '\0';
     }
 }
 
-template <class Consumer> void PathDataParser<Consumer>::appendPoint(std::vector<typename Consumer::Point>& points)
-{
-    points.push_back(consumer_.parsePoint(cursor_));
-    advance();
-}
+} // namespace
 
 template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
 {
-    cursor_ = text;
-    command_ = 0;
-    advance();
-    if (command_ != 'M') {
+    // Local, not members: the loop keeps them in registers.
+    const char* cursor = text;
+    char command = 0;
+    advance(cursor, command);
+    if (command != 'M') {
         return;
     }
     // Each curve is read into a buffer kept for the thread and then copied once at its size, rather than grown
@@ -332,17 +345,19 @@ template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
             }
         }
     };
+    const Consumer& consumer = consumer_;
     for (;;) {
         auto& curve = consumer_.beginCurve();
         const StoreCurve store{Consumer::points(curve), buffer};
         auto& points = buffer;
-        points.push_back(consumer_.parsePoint(cursor_));
-        command_ = 'L';
-        advance();
-        while (command_ == 'L') {
-            appendPoint(points);
+        points.push_back(consumer.parsePoint(cursor));
+        command = 'L';
+        advance(cursor, command);
+        while (command == 'L') {
+            points.push_back(consumer.parsePoint(cursor));
+            advance(cursor, command);
         }
-        if (command_ == 'C') {
+        if (command == 'C') {
             // Each line so far becomes a straight cubic segment P, Q, Q, in place from the back: point i moves to
             // 3i, never over a point still to be read.
             const std::size_t lines = points.size();
@@ -355,28 +370,28 @@ template <class Consumer> void PathDataParser<Consumer>::parse(const char* text)
                 points[3 * i] = to;
             }
             curve.degree = 3;
-            while (command_ == 'L' || command_ == 'C') {
-                if (command_ == 'L') {
+            while (command == 'L' || command == 'C') {
+                if (command == 'L') {
                     const auto last = points.back();
-                    const auto p = consumer_.parsePoint(cursor_);
+                    const auto p = consumer.parsePoint(cursor);
                     points.push_back(last);
                     points.push_back(p);
                     points.push_back(p);
                 } else {
                     for (int k = 0; k < 3; ++k) {
-                        points.push_back(consumer_.parsePoint(cursor_));
+                        points.push_back(consumer.parsePoint(cursor));
                     }
                 }
-                advance();
+                advance(cursor, command);
             }
         }
-        if (command_ == 'Z') {
-            advance();
+        if (command == 'Z') {
+            advance(cursor, command);
         }
-        if (command_ == '\0') {
+        if (command == '\0') {
             return;
         }
-        if (command_ != 'M') {
+        if (command != 'M') {
             unexpected();
         }
     }

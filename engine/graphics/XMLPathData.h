@@ -69,7 +69,8 @@ public:
     using Point = geom::Vector<2, float>;
     using Curve = shapes::Curve;
     PathConsumer(shapes::Path& path, const geom::Affinity<float>& affinity) : path_(path), affinity_(affinity) {}
-    Point parsePoint(const char*& cursor) const;
+    // Defined beside the reading loop, the one caller, into which it is inlined.
+    inline Point parsePoint(const char*& cursor) const;
     Curve& beginCurve();
     static std::vector<Point>& points(Curve& curve) { return curve.points; }
     // Replaces runs of points with a NaN coordinate by points between their valid neighbours.
@@ -86,7 +87,8 @@ public:
     using Point = geom::Vector<3, float>;
     using Curve = shapes::CurveData;
     PathDataConsumer(shapes::PathData& data, int dimension) : data_(data), dimension_(dimension) {}
-    Point parsePoint(const char*& cursor) const;
+    // Defined beside the reading loop, the one caller, into which it is inlined.
+    inline Point parsePoint(const char*& cursor) const;
     Curve& beginCurve();
     static std::vector<Point>& points(Curve& curve) { return curve.values; }
 
@@ -102,12 +104,7 @@ public:
     void parse(const char* text);
 
 private:
-    void advance();
-    void appendPoint(std::vector<typename Consumer::Point>& points);
-
     Consumer& consumer_;
-    const char* cursor_ = nullptr;
-    char command_ = 0;
 };
 
 // The binary records after "(base64)".
