@@ -86,22 +86,24 @@ CSSValue::CSSValue(const char* text) : Attrs(nullptr)
         long_.resize(length);
         kept = long_.data();
     }
+    // One pass: blanks dropped, and the kept text cut at every ":" and ";" (up to the most pieces); the pieces
+    // point into it.
     std::size_t n = 0;
+    std::size_t starts[kMaxPieces + 1] = {0};
+    std::size_t count = 1;
     for (std::size_t i = 0; i < length; ++i) {
-        if (!isBlank(text[i])) {
-            kept[n++] = text[i];
+        const char c = text[i];
+        if (isBlank(c)) {
+            continue;
+        }
+        if ((c == ':' || c == ';') && count <= kMaxPieces) {
+            kept[n++] = '\0';
+            starts[count++] = n;
+        } else {
+            kept[n++] = c;
         }
     }
     kept[n] = '\0';
-    // Cut in place at every ":" and ";"; the pieces point into the kept text.
-    std::size_t starts[kMaxPieces + 1] = {0};
-    std::size_t count = 1;
-    for (std::size_t i = 0; i < n && count <= kMaxPieces; ++i) {
-        if (kept[i] == ':' || kept[i] == ';') {
-            kept[i] = '\0';
-            starts[count++] = i + 1;
-        }
-    }
     count = std::min(count, kMaxPieces);
     // Pieces pair up; a last name without a value is dropped.
     std::size_t filled = 0;
