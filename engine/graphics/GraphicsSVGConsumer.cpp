@@ -160,24 +160,38 @@ void PathParser::start(const Attrs& attrs)
         const char* value = p[1] ? p[1] : "";
         const char* name = p[0];
         const char** slot = nullptr;
-        if (std::strcmp(name, "d") == 0)
-            slot = &d;
-        else if (std::strcmp(name, "style") == 0)
-            slot = &styleText;
-        else if (std::strncmp(name, "pelloc:", 7) == 0) {
-            const char* local = name + 7;
-            if (std::strcmp(local, "style") == 0)
-                slot = &pstyleText;
-            else if (std::strcmp(local, "id") == 0)
-                slot = &idText;
-            else if (std::strcmp(local, "samples") == 0)
-                slot = &samples;
-            else if (std::strcmp(local, "snappingVector") == 0)
-                slot = &snapping;
-        } else if (std::strcmp(name, "time:end") == 0)
-            slot = &endText;
-        else if (std::strcmp(name, "time:stop") == 0)
-            slot = &stopText;
+        // By the first letter first: most names are compared with one string at most.
+        switch (name[0]) {
+        case 'd':
+            if (name[1] == '\0')
+                slot = &d;
+            break;
+        case 's':
+            if (std::strcmp(name, "style") == 0)
+                slot = &styleText;
+            break;
+        case 'p':
+            if (std::strncmp(name, "pelloc:", 7) == 0) {
+                const char* local = name + 7;
+                if (std::strcmp(local, "style") == 0)
+                    slot = &pstyleText;
+                else if (std::strcmp(local, "id") == 0)
+                    slot = &idText;
+                else if (std::strcmp(local, "samples") == 0)
+                    slot = &samples;
+                else if (std::strcmp(local, "snappingVector") == 0)
+                    slot = &snapping;
+            }
+            break;
+        case 't':
+            if (std::strcmp(name, "time:end") == 0)
+                slot = &endText;
+            else if (std::strcmp(name, "time:stop") == 0)
+                slot = &stopText;
+            break;
+        default:
+            break;
+        }
         if (slot && !*slot)
             *slot = value;
     }
