@@ -65,8 +65,9 @@ void IdSet::Table::grow()
 
 void IdSet::Table::assign(std::uint64_t key, std::uint64_t value)
 {
-    // At most three quarters full, so that a run of taken slots stays short.
-    if (4 * (size_ + 1) > 3 * slots_.size()) {
+    // At most seven eighths full: rising ids and addresses spread evenly over the slots, so runs of taken slots
+    // stay short even so, and a large page touches fewer pages of table.
+    if (8 * (size_ + 1) > 7 * slots_.size()) {
         if (std::uint64_t* held = find(key)) {
             *held = value;
             return;
