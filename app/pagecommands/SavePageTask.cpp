@@ -336,7 +336,7 @@ void SavePageTask::preparePageData()
     auto& coordinator = artwork::AnimationCoordinator::instance();
     animationWasEnabled_ = coordinator.enabled();
     coordinator.enable(false);
-    if (updateRendition_ && !startViewRendition()) {
+    if (updateRendition_ && !takeViewRendition()) {
         earlyRendition_ = drawRendition();
         if (earlyRendition_) {
             encodedRendition_ = std::make_shared<EncodedRendition>();
@@ -356,7 +356,7 @@ void SavePageTask::preparePageData()
                 invocationOperation(&SavePageTask::writePageContents, "writePageContents"));
 }
 
-bool SavePageTask::startViewRendition()
+bool SavePageTask::takeViewRendition()
 {
     if (!closing_ || !artworkView_)
         return false;
@@ -375,21 +375,26 @@ bool SavePageTask::startViewRendition()
         provider->invalidate();
     if (!layers)
         return false;
-    auto rendition = std::make_shared<ClosedPageRendition>();
-    rendition->layers = std::move(layers);
+    viewRendition_ = std::make_shared<ClosedPageRendition>();
+    viewRendition_->layers = std::move(layers);
+    return true;
+}
+
+void SavePageTask::drawViewRendition()
+{
+    if (!viewRendition_ || skipping())
+        return;
+    viewRendition_->drawn->enter();
+    auto job = std::make_shared<DrawClosedPageRendition>(viewRendition_);
     // A held queue (the application going to the background) would not draw it before the quit waits for it.
     base::AsynchronousJobQueue& queue = renderer::job_queue();
     queue.acquire();
     const bool held = queue.isSuspended();
-    if (!held) {
-        rendition->drawn->enter();
-        queue.push(std::make_shared<DrawClosedPageRendition>(rendition));
-    }
+    if (!held)
+        queue.push(job);
     queue.release();
     if (held)
-        return false;
-    viewRendition_ = std::move(rendition);
-    return true;
+        job->run();
 }
 
 void SavePageTask::writePageContents()
@@ -413,6 +418,8 @@ void SavePageTask::writePageContents()
 
 void SavePageTask::preparePageViewData()
 {
+    // Before the drying animation moves again: the tiles still show what the writer wrote.
+    drawViewRendition();
     restoreAnimation();
     if (!skipping() && artworkChanged_) {
         auto page = contents_->page();

@@ -73,10 +73,12 @@ private:
     void restoreAnimation();
     // The page as the view shows it (or drawn from the artwork without a view); sets the error on failure.
     std::shared_ptr<const cg::Image> drawRendition();
-    // A closing save with the view's painted layers takes them and draws them on the render queue's worker;
-    // the rendition is stored after the close, by a task of its own on the main task queue. False when the
-    // layers need the artwork or the render queue is held: the rendition is then drawn here.
-    bool startViewRendition();
+    // A closing save with the view's painted layers takes them before the writer starts; false when a layer
+    // needs the artwork, and the rendition is then drawn here. Once the writer is done they are drawn on the
+    // render queue's worker (here when the queue is held), so the two do not share the processors, and the
+    // rendition is stored after the close, by a task of its own on the main task queue.
+    bool takeViewRendition();
+    void drawViewRendition();
     struct EncodedRendition;
 
     std::shared_ptr<PageContents> contents_;

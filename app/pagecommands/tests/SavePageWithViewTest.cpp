@@ -57,36 +57,41 @@ TEST_F(SavePageWithViewTest, AClosedPagesRenditionIsStoredWholeWhenTheQuitOrTheS
     struct Case {
         const char* name;
         const char* file;
+        std::function<void()> before;
         std::function<void()> follow;
         std::function<void()> after;
     };
     auto& renderQueue = renderer::RenderGroup::Coordinator::instance();
+    const auto drain = [] { TWKModelTaskQueue::mainQueue()->waitUntilAllTasksAreFinished(); };
     const Case cases[] = {
-        {"the quit", "quit",
+        {"the quit", "quit", [] {},
          [&] {
              // As the application's suspension does: the task queue drained, then the render queue held.
              TWKModelTaskQueue::mainQueue()->prepareAllTasksForSuspend();
              renderQueue.suspend(true);
          },
          [&] { renderQueue.resume(); }},
-        {"the store's teardown", "teardown",
+        {"the store's teardown", "teardown", [] {},
          [&] {
              // Nothing but the close's own work holds the page, its project and the store any more.
              Model::setInstance(nullptr);
              model->setPageContents(nullptr);
              model->setPageEditState(nullptr);
-             TWKModelTaskQueue::mainQueue()->waitUntilAllTasksAreFinished();
+             drain();
          },
          [&] { Model::setInstance(model); }},
+        // The render queue held through the close (the application in the background) draws nothing.
+        {"a held render queue", "held", [&] { renderQueue.suspend(true); }, drain, [&] { renderQueue.resume(); }},
     };
-    float y = -300;
+    float y = -330;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!artworkView->contents())
             artworkView->attachPage(contents, editState, nullptr);
         drawStrokes(y);
-        y += 300;
+        y += 230;
         const std::vector<std::uint8_t> expected = renditionDrawnHere();
+        c.before();
         Answer answer = close();
         ASSERT_FALSE(answer.fault) << answer.fault->description();
         ASSERT_FALSE(TWKModelTaskQueue::mainQueue()->tasks().empty()) << "the rendition is stored after the close";
@@ -109,8 +114,8 @@ TEST_F(SavePageWithViewTest, AClosedPagesRenditionIsStoredWholeWhenTheQuitOrTheS
     }
 }
 
-// The rendition is stored after the close has answered; when it cannot be stored, its failure still reaches the
-// close's responder, and the page keeps the whole blank thumbnail the close stored, with nothing left beside it.
+// The rendition is stored after the close; when it cannot be stored, its failure reaches the close's responder, and
+// the page keeps the whole blank thumbnail the close stored, with nothing left beside it.
 TEST_F(SavePageWithViewTest, AFailedRenditionIsReportedAndLeavesTheStoredThumbnailWhole)
 {
     drawStrokes(-200);
