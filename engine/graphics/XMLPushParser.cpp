@@ -55,7 +55,12 @@ bool PushParser::feed(std::size_t chunkSize, const std::function<bool(int chunkS
         if (!more && std::ferror(file_.get())) {
             return false;
         }
-        const int status = xmlParseChunk(context_.get(), buffer.data(), int(n), more ? 0 : 1);
+        int status = xmlParseChunk(context_.get(), buffer.data(), int(n), more ? 0 : 1);
+        // libxml2 moves what it has not read yet to the front of its buffer before it reads on. Asked to read on
+        // with nothing new, it does so now, when only the unfinished end of this chunk is left, rather than after
+        // the next chunk is added, when the whole of that would move too.
+        if (more && status == 0)
+            status = xmlParseChunk(context_.get(), nullptr, 0, 0);
         if (!proceed(status)) {
             break;
         }
