@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace base {
 
@@ -13,6 +14,11 @@ namespace base {
 const char* parseFloat(const char* begin, const char* end, float& value);
 // The text ends at its terminating NUL.
 inline const char* parseFloat(const char* text, float& value);
+
+// strtoull(text, nullptr, 10) and strtoul(text, nullptr, 16). A text of plain digits only (as the document
+// writer writes ids and colours), too few to overflow, is read here without the C library's general path.
+inline std::uint64_t parseDecimalUInt64(const char* text);
+inline unsigned long parseHexadecimal(const char* text);
 
 namespace numbers_detail {
 
@@ -88,6 +94,39 @@ inline const char* parseFloat(const char* text, float& value)
     if (const char* stop = numbers_detail::readShortDecimal(text, value))
         return stop;
     return numbers_detail::parseFloatInFull(text, value);
+}
+
+inline std::uint64_t parseDecimalUInt64(const char* text)
+{
+    std::uint64_t value = 0;
+    const char* p = text;
+    // Nineteen digits cannot overflow.
+    for (unsigned digit; p - text < 19 && (digit = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++p)
+        value = value * 10 + digit;
+    if (p != text && *p == '\0')
+        return value;
+    return std::strtoull(text, nullptr, 10);
+}
+
+inline unsigned long parseHexadecimal(const char* text)
+{
+    unsigned long value = 0;
+    const char* p = text;
+    // Fifteen digits cannot overflow.
+    for (; p - text < 15; ++p) {
+        const unsigned c = static_cast<unsigned char>(*p);
+        unsigned digit;
+        if (c - '0' < 10)
+            digit = c - '0';
+        else if ((c | 0x20) - 'a' < 6)
+            digit = (c | 0x20) - 'a' + 10;
+        else
+            break;
+        value = value * 16 + digit;
+    }
+    if (p != text && *p == '\0')
+        return value;
+    return std::strtoul(text, nullptr, 16);
 }
 
 } // namespace base

@@ -199,7 +199,7 @@ void PathParser::start(const Attrs& attrs)
     const CSSValue pstyle(pstyleText);
     std::uint64_t id = 0;
     if (idText)
-        id = std::strtoull(idText, nullptr, 10);
+        id = base::parseDecimalUInt64(idText);
     float end = 0;
     if (endText)
         end = xml::parseFloat(endText, nullptr);

@@ -58,7 +58,7 @@ bool Attrs::getUInt64(const char* name, std::uint64_t& target) const
 {
     const char* v = get(name);
     if (v) {
-        target = std::strtoull(v, nullptr, 10);
+        target = base::parseDecimalUInt64(v);
     }
     return v;
 }
@@ -69,7 +69,7 @@ bool Attrs::getColor(const char* name, geom::Vector<4, float>& target) const
     if (!v || v[0] != '#') {
         return false;
     }
-    const unsigned long rgb = std::strtoul(v + 1, nullptr, 16);
+    const unsigned long rgb = base::parseHexadecimal(v + 1);
     target[0] = float((rgb >> 16) & 0xff) / 255;
     target[1] = float((rgb >> 8) & 0xff) / 255;
     target[2] = float(rgb & 0xff) / 255;

@@ -70,6 +70,38 @@ TEST(Numbers, ReadsEveryFormAsStrtofDoes)
     }
 }
 
+// Whole numbers as strtoull and strtoul read them: plain digits on the short path, every other form on theirs.
+TEST(Numbers, ReadsWholeNumbersAsStrtoullAndStrtoulDo)
+{
+    for (const char* text : {"0",
+                             "3",
+                             "5002",
+                             "0042",
+                             "1234567890123456789",
+                             "9999999999999999999",
+                             "18446744073709551615",
+                             "18446744073709551616",
+                             "99999999999999999999",
+                             "",
+                             " 7",
+                             "+7",
+                             "-7",
+                             "7 ",
+                             "7x",
+                             "12e3",
+                             "0x10",
+                             "abc",
+                             "336699",
+                             "ffFFff",
+                             "7fffffffffffffff"}) {
+        EXPECT_EQ(base::parseDecimalUInt64(text), std::strtoull(text, nullptr, 10)) << '"' << text << '"';
+    }
+    for (const char* text : {"0", "336699", "ffFFff", "ABCDEF", "00ff00", "123456789abcdef", "123456789abcdef0",
+                             "fffffffffffffffff", "", " 1f", "+1f", "-1", "1g", "0x1F", "0X", "#336699", "f "}) {
+        EXPECT_EQ(base::parseHexadecimal(text), std::strtoul(text, nullptr, 16)) << '"' << text << '"';
+    }
+}
+
 TEST(Numbers, ReadsRandomTextsAsStrtofDoes)
 {
     std::mt19937 random(11);
