@@ -70,6 +70,9 @@ public:
     const Slab& pigment() const { return pigment_; }
     const Slab& distributions1() const { return dist1_; }
     const Slab& distributions2() const { return dist2_; }
+    // What the drying pass decided for the transport: each pixel's shares, and its kept share and lift.
+    const Surface& shares() const { return shares_; }
+    const Surface& keepAndLift() const { return keepLift_; }
     int brushIndex() const { return brushIndex_; }
     bool noStampYet() const { return noStampYet_; }
     const Eigen::Vector2f& penPosition() const { return penPosition_; }

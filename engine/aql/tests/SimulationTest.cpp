@@ -295,6 +295,73 @@ TEST_F(SimulationTest, TransportNeitherMakesNorLosesPigment)
     writeLayer("aquarell_transport_settled", layer);
 }
 
+// The nearest half float, ties away from zero, as the transport rounds its result.
+float nearestHalf(float v)
+{
+    const float a = std::fabs(v);
+    if (a == 0) {
+        return v;
+    }
+    const int binade = std::max(std::ilogb(a), -14);
+    const float spacing = std::ldexp(1.0f, binade - 10), perSpacing = std::ldexp(1.0f, 10 - binade);
+    volatile float scaled = a * perSpacing;
+    volatile float up = scaled + 0.5f;
+    return std::copysign(std::floor(up) * spacing, v);
+}
+
+// Where no paint lifts, each pixel's next pigment is what it keeps of its own plus the shares its four
+// neighbours send it, reckoned from the shares the drying pass stored, to the bit: a transport that read them
+// rounded would move the wash's pigment, and so its water, off its course.
+TEST_F(SimulationTest, TransportMovesPigmentByTheStoredSharesWhole)
+{
+    const int w = 144, h = 96;
+    aql_test::Layer layer(w, h);
+    front().create(w, h, layer.texture);
+    front().setRewetting(0);
+    front().setBrush(3);
+    front().setColor(0.1f, 0.3f, 0.8f);
+    strokeAcross(48, 24);
+    for (int step = 0; step < 8; ++step) {
+        front().simulate(1.0f / 32, false);
+    }
+    const std::vector<float> before = aql_test::readFloats(sim().pigment().front);
+    const std::vector<float> after = aql_test::readFloats(sim().pigment().back);
+    const std::vector<float> shares = aql_test::readFloats(sim().shares());
+    const std::vector<float> keepLift = aql_test::readFloats(sim().keepAndLift());
+    auto at = [&](int x, int y) { return std::size_t(y * w + x) * 4; };
+    int moving = 0, checked = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float lift = keepLift[at(x, y) + 1];
+            if (lift > 0) {
+                continue;
+            }
+            // The sender in each direction and the share of it that comes here: from the left it is what the
+            // left pixel sends towards +x, and so on.
+            const struct {
+                int x, y, share;
+            } senders[] = {{x - 1, y, 0}, {x + 1, y, 1}, {x, y - 1, 2}, {x, y + 1, 3}};
+            moving += keepLift[at(x, y)] < 1 && lift == 0;
+            for (int c = 0; c < 4; ++c) {
+                volatile float next = lift < 0 ? 0.0f : before[at(x, y) + c] * keepLift[at(x, y)];
+                volatile float received = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const auto& s = senders[i];
+                    const bool inside = s.x >= 0 && s.y >= 0 && s.x < w && s.y < h;
+                    volatile float sent = inside ? before[at(s.x, s.y) + c] * shares[at(s.x, s.y) + s.share] : 0.0f;
+                    received = i == 0 ? float(sent) : received + sent;
+                }
+                next = next + received;
+                const float expected = nearestHalf(std::max(float(next), 0.0f));
+                ASSERT_EQ(after[at(x, y) + c], expected) << x << ", " << y << " channel " << c;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(moving, 100); // the wash is still on the move
+    EXPECT_GT(checked, w * h * 3);
+}
+
 TEST_F(SimulationTest, WaterEvaporatesWithinTheDryingBound)
 {
     for (float e : {0.15f, 0.3f, 1.0f}) {
