@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 cg::Image cardPicture(int shade)
@@ -45,6 +47,15 @@ struct Cards : ui::CollectionViewDataSource {
         return cell;
     }
 };
+
+// The process's processor time, its helper threads' included: on a loaded machine a step's wall time also holds
+// the time others had, and where helpers share the work it is less than the processor time spent.
+double processCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double medianOf(std::vector<double> runs)
 {
@@ -79,9 +90,10 @@ void BM_ClipboardCoverFlowStep(benchmark::State& state)
 
     // To and fro over the middle of the list, 12 points a step, as a slow drag moves.
     double x = 20 * 512, step = 12;
-    std::vector<double> steps;
+    std::vector<double> steps, stepsOnCpu;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuMilliseconds();
         x += step;
         if (x > 22 * 512 || x < 18 * 512)
             step = -step;
@@ -90,9 +102,11 @@ void BM_ClipboardCoverFlowStep(benchmark::State& state)
         window->layoutIfNeeded();
         benchmark::DoNotOptimize(ca::Compositor::renderImage(*window->layer(), 2));
         steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        stepsOnCpu.push_back(processCpuMilliseconds() - cpuStart);
     }
     const double stepMs = medianOf(steps);
     state.counters["step_ms"] = stepMs;
+    state.counters["step_cpu_ms"] = medianOf(stepsOnCpu);
     state.counters["blit_ms"] = blitMs;
     state.counters["ratio_to_blit"] = blitMs > 0 ? stepMs / blitMs : 0;
     state.counters["under_60hz"] = stepMs < 1000.0 / 60 ? 1 : 0;
