@@ -1,9 +1,13 @@
 #include "platform/ca/ColumnWarp.h"
 
+#include "platform/ca/Bands.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,14 +134,16 @@ bool warpsByColumns(const FixedHomography& m, int width, int height)
 namespace {
 
 // Each column's own terms, worked out once: the depth, the source column and its weight, which of the two
-// pixels across lie in the source, and the source row's fixed coordinate as floor(numerator / w) plus a
-// remainder, with their step a row.
+// pixels across lie in the source, and the source row's fixed coordinate on the first row as floor(numerator /
+// w) plus a remainder, with their step a row.
 struct Columns {
     std::unique_ptr<std::int64_t[]> ws, qs, rs, dqs, drs;
     std::unique_ptr<int[]> x1s;
     std::unique_ptr<std::uint32_t[]> dxs;
     // 1: the left pixel lies in the source, 2: the right one.
     std::unique_ptr<std::uint8_t[]> sides;
+    // The numerator's step a row, the same for every column.
+    std::int64_t step = 0;
 };
 
 Columns columnsOf(const FixedHomography& m, const PixelPlane& source, std::size_t n)
@@ -148,6 +154,7 @@ Columns columnsOf(const FixedHomography& m, const PixelPlane& source, std::size_
               std::make_unique_for_overwrite<std::uint32_t[]>(n), std::make_unique_for_overwrite<std::uint8_t[]>(n)};
     const std::int64_t x = rowStart(m, 0, 0), w = rowStart(m, 2, 0), y = rowStart(m, 1, 0);
     const std::int64_t step = std::int64_t(m[1][1]) * kFixedOne;
+    c.step = step;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t cw = w + std::int64_t(i) * m[2][0];
         c.ws[i] = cw;
@@ -167,6 +174,19 @@ Columns columnsOf(const FixedHomography& m, const PixelPlane& source, std::size_
         c.dqs[i] = dq, c.drs[i] = dr;
     }
     return c;
+}
+
+// Column i's stepped source row and remainder on target row `line`: what stepping from the first row gives, the
+// numerator being linear in the row.
+std::pair<std::int64_t, std::int64_t> rowAt(const Columns& c, std::size_t i, int line)
+{
+    if (line == 0)
+        return {c.qs[i], c.rs[i]};
+    const std::int64_t cw = c.ws[i], num = c.qs[i] * cw + c.rs[i] + std::int64_t(line) * c.step;
+    std::int64_t q = num / cw, r = num % cw;
+    if (r < 0)
+        q -= 1, r += cw;
+    return {q, r};
 }
 
 // Column i's pixel on target row `line`, whose stepped source row is `q`: pixman's quotient where the stepped
@@ -206,7 +226,7 @@ std::uint32_t sample(const FixedHomography& m, const PixelPlane& source, const C
     return blend(tl, tr, bl, br, c.dxs[i], dy);
 }
 
-// A block of columns at a time down all the rows, so that the columns' state stays in the nearest cache, in
+// A block of columns at a time down a band's rows, so that the columns' state stays in the nearest cache, in
 // 32 bits (what `warpsByColumns` makes sure of).
 constexpr std::size_t kBlock = 64;
 
@@ -277,54 +297,83 @@ blendFour(const std::uint8_t* bytes, const int* o, int stride, const std::int16_
                               _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
 }
 
-// Eight columns at a time: their rows stepped side by side, and where each of the eight either samples four
-// pixels inside the source or none, the pixels fetched two by two along the rows and blended across, then down,
-// with the weights and truncation of `blend` (its sum is exact, so the order of the two passes changes nothing).
-// The rest, at the source's edges, pixel by pixel.
-__attribute__((target("avx2"))) void warpBlocksAvx2(const FixedHomography& m, const PixelPlane& source,
-                                                    const Columns& c, std::uint32_t* target, int width, int height,
-                                                    std::size_t targetStride)
-{
-    const std::size_t n = std::size_t(width);
-    // All the columns at once, so that the source is read along its rows, in eights.
-    const std::size_t lanes = (n + 7) / 8 * 8;
-    struct alignas(32) Eight {
-        std::int32_t lane[8];
-    };
-    const auto state = std::make_unique_for_overwrite<Eight[]>(lanes / 8 * 14);
-    std::int32_t* const at = state[0].lane;
-    std::int32_t *const q = at, *const dq = at + lanes, *const x4 = at + 2 * lanes, *const inside = at + 3 * lanes,
-                        *const outside = at + 4 * lanes;
-    auto* const unsignedAt = reinterpret_cast<std::uint32_t*>(at);
-    std::uint32_t *const r = unsignedAt + 5 * lanes, *const dr = unsignedAt + 6 * lanes,
-                         *const wk = unsignedAt + 7 * lanes, *const wrapped = unsignedAt + 8 * lanes,
-                         *const wrapRest = unsignedAt + 9 * lanes;
+// The eight-column path's terms of every column that do not change down the rows, each kind for all the columns
+// side by side, so that the source is read along its rows, in eights. Lanes past the last column take part as
+// columns that sample nothing.
+struct alignas(32) Eight {
+    std::int32_t lane[8];
+};
+constexpr std::size_t kFixedLaneWords = 12;
+
+struct Lanes {
+    std::size_t lanes = 0;
+    std::unique_ptr<Eight[]> state;
+    std::int32_t *dq, *x4, *inside, *outside;
+    std::uint32_t *dr, *wk, *wrapped, *wrapRest;
     // The columns' weights across as the pixels pair up after interleaving: (128 - w, w) for each channel.
-    auto* const across = reinterpret_cast<std::int16_t(*)[8]>(at + 10 * lanes);
+    std::int16_t (*across)[8];
+};
+
+Lanes lanesOf(const Columns& c, std::size_t n)
+{
+    Lanes l;
+    l.lanes = (n + 7) / 8 * 8;
+    const std::size_t lanes = l.lanes;
+    l.state = std::make_unique_for_overwrite<Eight[]>(lanes / 8 * kFixedLaneWords);
+    std::int32_t* const at = l.state[0].lane;
+    auto* const unsignedAt = reinterpret_cast<std::uint32_t*>(at);
+    l.dq = at, l.x4 = at + lanes, l.inside = at + 2 * lanes, l.outside = at + 3 * lanes;
+    l.dr = unsignedAt + 4 * lanes, l.wk = unsignedAt + 5 * lanes, l.wrapped = unsignedAt + 6 * lanes;
+    l.wrapRest = unsignedAt + 7 * lanes;
+    l.across = reinterpret_cast<std::int16_t(*)[8]>(at + 8 * lanes);
+    for (std::size_t k = 0; k < lanes; ++k) {
+        const bool real = k < n;
+        l.dq[k] = real ? std::int32_t(c.dqs[k]) : 0;
+        l.dr[k] = real ? std::uint32_t(c.drs[k]) : 0;
+        l.wk[k] = real ? std::uint32_t(c.ws[k]) : 1;
+        // Pixman divides a negative coordinate as 2^64 plus it: with 2^64 = a w + b, that quotient is
+        // a + q, and one more where b + r reaches w. Its low 32 bits are what it samples by.
+        const std::uint64_t w = l.wk[k], a = ~std::uint64_t(0) / w, b = ~std::uint64_t(0) % w + 1;
+        l.wrapped[k] = std::uint32_t(b == w ? a + 1 : a), l.wrapRest[k] = std::uint32_t(b == w ? 0 : b);
+        l.inside[k] = real && c.sides[k] == 3 ? -1 : 0;
+        l.outside[k] = real && c.sides[k] == 0 ? -1 : 0;
+        l.x4[k] = l.inside[k] ? c.x1s[k] * 4 : 0;
+        const std::int16_t dx = std::int16_t(real ? c.dxs[k] >> 1 : 0);
+        for (int j = 0; j < 8; j += 2)
+            l.across[k][j] = std::int16_t(128 - dx), l.across[k][j + 1] = dx;
+    }
+    return l;
+}
+
+// Eight columns at a time over target rows `fromRow` to `toRow` - 1 (`target` holds the first of them): their rows
+// stepped side by side, and where each of the eight either samples four pixels inside the source or none, the
+// pixels fetched two by two along the rows and blended across, then down, with the weights and truncation of
+// `blend` (its sum is exact, so the order of the two passes changes nothing). The rest, at the source's edges,
+// pixel by pixel.
+__attribute__((target("avx2"))) void warpRowsAvx2(const FixedHomography& m, const PixelPlane& source, const Columns& c,
+                                                  const Lanes& l, std::uint32_t* target, int width, int fromRow,
+                                                  int toRow, std::size_t targetStride)
+{
+    const std::size_t n = std::size_t(width), lanes = l.lanes;
+    // The source rows stepped down this band, from its first row on.
+    const auto stepped = std::make_unique_for_overwrite<Eight[]>(lanes / 8 * 2);
+    std::int32_t* const q = stepped[0].lane;
+    std::uint32_t* const r = reinterpret_cast<std::uint32_t*>(q + lanes);
+    for (std::size_t k = 0; k < lanes; ++k) {
+        const auto [qk, rk] = k < n ? rowAt(c, k, fromRow) : std::pair<std::int64_t, std::int64_t>{0, 0};
+        q[k] = std::int32_t(qk), r[k] = std::uint32_t(rk);
+    }
+    const std::int32_t *const dq = l.dq, *const x4 = l.x4, *const inside = l.inside, *const outside = l.outside;
+    const std::uint32_t *const dr = l.dr, *const wk = l.wk, *const wrapped = l.wrapped, *const wrapRest = l.wrapRest;
+    const auto* const across = l.across;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.pixels);
     const int stride = int(source.stride);
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i half = _mm256_set1_epi32(std::int32_t(kFixedHalf)), lowSeven = _mm256_set1_epi32(0x7f);
     const __m256i whole = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
     const __m256i lastRow = _mm256_set1_epi32(source.height - 1), rowBytes = _mm256_set1_epi32(stride);
-    for (std::size_t k = 0; k < lanes; ++k) {
-        const bool real = k < n;
-        q[k] = real ? std::int32_t(c.qs[k]) : 0, dq[k] = real ? std::int32_t(c.dqs[k]) : 0;
-        r[k] = real ? std::uint32_t(c.rs[k]) : 0, dr[k] = real ? std::uint32_t(c.drs[k]) : 0;
-        wk[k] = real ? std::uint32_t(c.ws[k]) : 1;
-        // Pixman divides a negative coordinate as 2^64 plus it: with 2^64 = a w + b, that quotient is
-        // a + q, and one more where b + r reaches w. Its low 32 bits are what it samples by.
-        const std::uint64_t w = wk[k], a = ~std::uint64_t(0) / w, b = ~std::uint64_t(0) % w + 1;
-        wrapped[k] = std::uint32_t(b == w ? a + 1 : a), wrapRest[k] = std::uint32_t(b == w ? 0 : b);
-        inside[k] = real && c.sides[k] == 3 ? -1 : 0;
-        outside[k] = real && c.sides[k] == 0 ? -1 : 0;
-        x4[k] = inside[k] ? c.x1s[k] * 4 : 0;
-        const std::int16_t dx = std::int16_t(real ? c.dxs[k] >> 1 : 0);
-        for (int j = 0; j < 8; j += 2)
-            across[k][j] = std::int16_t(128 - dx), across[k][j + 1] = dx;
-    }
     auto* out = reinterpret_cast<std::uint8_t*>(target);
-    for (int line = 0; line < height; ++line, out += targetStride) {
+    for (int line = fromRow; line < toRow; ++line, out += targetStride) {
         auto* row = reinterpret_cast<std::uint32_t*>(out);
         for (std::size_t g = 0; g < n; g += 8) {
             const __m256i qs = load8(q + g), rs = load8(r + g), ws = load8(wk + g);
@@ -386,36 +435,79 @@ bool hasAvx2()
 
 } // namespace
 
-void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
-                 std::size_t targetStride)
+// Bands of rows, each started from its own first row: every row depends on nothing but its place, so the bands
+// meet seamlessly. Tall enough that working out the columns' rows at a band's start costs little beside it.
+constexpr int kRowsPerBand = 64;
+
+struct ColumnWarp::Terms {
+    FixedHomography m;
+    PixelPlane source;
+    int width = 0, height = 0;
+    Columns c;
+#if defined(PELLOC_COLUMN_WARP_AVX2)
+    // The eight-column path's, when it is taken.
+    std::optional<Lanes> lanes;
+#endif
+};
+
+ColumnWarp::ColumnWarp(const FixedHomography& m, const PixelPlane& source, int width, int height)
+    : terms_(std::make_unique<Terms>())
 {
-    const std::size_t n = std::size_t(width);
-    const Columns c = columnsOf(m, source, n);
+    Terms& t = *terms_;
+    t.m = m, t.source = source, t.width = width, t.height = height;
+    t.c = columnsOf(m, source, std::size_t(width));
 #if defined(PELLOC_COLUMN_WARP_AVX2)
     // Byte offsets into the source fit the fetches' 32 bits; a pixel that reads none reads the first two rows.
     if (hasAvx2() && source.width >= 2 && source.height >= 2 &&
-        std::uint64_t(source.stride) * std::uint64_t(source.height) < (std::uint64_t(1) << 31)) {
-        warpBlocksAvx2(m, source, c, target, width, height, targetStride);
+        std::uint64_t(source.stride) * std::uint64_t(source.height) < (std::uint64_t(1) << 31))
+        terms_->lanes = lanesOf(terms_->c, std::size_t(width));
+#endif
+}
+
+ColumnWarp::~ColumnWarp() = default;
+
+void ColumnWarp::warpRows(std::uint32_t* target, std::size_t targetStride, int first, int end) const
+{
+    const Terms& t = *terms_;
+    first = std::max(first, 0), end = std::min(end, t.height);
+    if (first >= end)
+        return;
+#if defined(PELLOC_COLUMN_WARP_AVX2)
+    if (t.lanes) {
+        warpRowsAvx2(t.m, t.source, t.c, *t.lanes, target, t.width, first, end, targetStride);
         return;
     }
 #endif
+    const std::size_t n = std::size_t(t.width);
     alignas(32) std::int32_t q[kBlock], dq[kBlock];
     alignas(32) std::uint32_t r[kBlock], dr[kBlock], wk[kBlock];
     for (std::size_t b0 = 0; b0 < n; b0 += kBlock) {
         const std::size_t count = std::min(kBlock, n - b0);
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t i = b0 + k;
-            q[k] = std::int32_t(c.qs[i]), dq[k] = std::int32_t(c.dqs[i]);
-            r[k] = std::uint32_t(c.rs[i]), dr[k] = std::uint32_t(c.drs[i]), wk[k] = std::uint32_t(c.ws[i]);
+            const auto [qi, ri] = rowAt(t.c, i, first);
+            q[k] = std::int32_t(qi), dq[k] = std::int32_t(t.c.dqs[i]);
+            r[k] = std::uint32_t(ri), dr[k] = std::uint32_t(t.c.drs[i]), wk[k] = std::uint32_t(t.c.ws[i]);
         }
         auto* out = reinterpret_cast<std::uint8_t*>(target) + b0 * 4;
-        for (int line = 0; line < height; ++line, out += targetStride) {
+        for (int line = first; line < end; ++line, out += targetStride) {
             auto* row = reinterpret_cast<std::uint32_t*>(out);
             for (std::size_t k = 0; k < count; ++k)
-                row[k] = sample(m, source, c, b0 + k, line, q[k]);
+                row[k] = sample(t.m, t.source, t.c, b0 + k, line, q[k]);
             stepRows(q, r, dq, dr, wk, 0, count);
         }
     }
+}
+
+void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
+                 std::size_t targetStride)
+{
+    const ColumnWarp warp(m, source, width, height);
+    inBands(height, kRowsPerBand, [&](int first, int end) {
+        warp.warpRows(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) +
+                                                       std::size_t(first) * targetStride),
+                      targetStride, first, end);
+    });
 }
 
 } // namespace ca

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace ca {
 
@@ -23,8 +24,26 @@ struct PixelPlane {
 // The pixels pixman's projective bilinear sampling (transparent outside the source) gives for `m`, computed
 // as pixman computes them, but with each column's source column, weight and depth worked out once and the
 // source row stepped down it without a division per pixel. Only for a map that `warpsByColumns` accepts.
-// Every target pixel is written.
+// Bands of rows are warped by helper threads as well as the caller while the machine has cores to spare (see
+// inBands). Every target pixel is written.
 void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
                  std::size_t targetStride);
+
+// The same warp a band of target rows at a time, in any order: the columns' terms are worked out once, and each
+// band's source rows from its own first row. Bands may be warped by several threads at once.
+class ColumnWarp {
+public:
+    ColumnWarp(const FixedHomography& m, const PixelPlane& source, int width, int height);
+    ~ColumnWarp();
+    ColumnWarp(const ColumnWarp&) = delete;
+    ColumnWarp& operator=(const ColumnWarp&) = delete;
+
+    // Target rows `first` to `end` - 1 (within the height) into `target`, which holds the first of them.
+    void warpRows(std::uint32_t* target, std::size_t targetStride, int first, int end) const;
+
+private:
+    struct Terms;
+    std::unique_ptr<Terms> terms_;
+};
 
 } // namespace ca

@@ -1,15 +1,10 @@
 #include "platform/ca/ScaledSampling.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/ca/Bands.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <vector>
-
-#include <sched.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,80 +118,6 @@ private:
     int first_ = 0, last_ = 0; // the source pixels blended down
 };
 
-// Bands of target rows sampled by helper threads and by the caller, which takes bands itself until none is left
-// and then waits only for those under way: a pool whose threads are all busy costs it nothing but the help. Helpers
-// hold the bands alive; once the caller returns, a helper that starts late finds no band to take.
-class Bands : public std::enable_shared_from_this<Bands> {
-public:
-    static constexpr int kRowsPerBand = 32;
-    static constexpr int kMostHelpers = 3;
-
-    Bands(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uint32_t* target, int width, int height,
-          std::size_t stride)
-        : source_(source), x_(x), y_(y), target_(target), width_(width), height_(height), stride_(stride),
-          count_((height + kRowsPerBand - 1) / kRowsPerBand)
-    {
-    }
-
-    void run()
-    {
-        for (int i = 0; i < std::min(helpers(), count_ - 1); ++i)
-            ns::dispatch::async(ns::dispatch::globalQueue(ns::dispatch::Priority::High),
-                                [self = shared_from_this()] { self->take(); });
-        take();
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return running_ == 0; });
-    }
-
-private:
-    // One helper fewer than the cores the process may run on: more would only take turns with the caller.
-    static int helpers()
-    {
-        static const int count = [] {
-            cpu_set_t cores;
-            CPU_ZERO(&cores);
-            const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-            return std::clamp(usable - 1, 0, kMostHelpers);
-        }();
-        return count;
-    }
-
-    void take()
-    {
-        std::unique_lock lock(mutex_);
-        while (next_ < count_) {
-            const int band = next_++;
-            ++running_;
-            lock.unlock();
-            sample(band);
-            lock.lock();
-            --running_;
-        }
-        lock.unlock();
-        changed_.notify_all();
-    }
-
-    // Allocates only its row buffer: a band taken is done.
-    void sample(int band)
-    {
-        const int first = band * kRowsPerBand, end = std::min(height_, first + kRowsPerBand);
-        RowSampler rows(source_, x_, y_, width_);
-        for (int j = first; j < end; ++j)
-            rows.sample(j, reinterpret_cast<std::uint8_t*>(target_) + std::size_t(j) * stride_);
-    }
-
-    const PixelPlane source_;
-    const SampleAxis x_, y_;
-    std::uint32_t* const target_;
-    const int width_, height_;
-    const std::size_t stride_;
-    const int count_;
-    std::mutex mutex_; // guards next_ and running_
-    std::condition_variable changed_;
-    int next_ = 0;
-    int running_ = 0;
-};
-
 } // namespace
 
 void sampleScaled(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uint32_t* target, int width, int height,
@@ -204,7 +125,12 @@ void sampleScaled(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uin
 {
     if (width <= 0 || height <= 0 || !source.pixels || source.width <= 0 || source.height <= 0)
         return;
-    std::make_shared<Bands>(source, x, y, target, width, height, targetStride)->run();
+    // Each pixel depends on nothing but its place, so bands of rows meet seamlessly.
+    inBands(height, 32, [&](int first, int end) {
+        RowSampler rows(source, x, y, width);
+        for (int j = first; j < end; ++j)
+            rows.sample(j, reinterpret_cast<std::uint8_t*>(target) + std::size_t(j) * targetStride);
+    });
 }
 
 } // namespace ca

@@ -115,6 +115,15 @@ TEST(ColumnWarpTest, TurnedPicturesComeOutAsPixmanWarpsThem)
         EXPECT_EQ(differing, 0) << "first at x " << first % c.dw << " y " << first / c.dw << ": pixman " << std::hex
                                 << (first >= 0 ? want[std::size_t(first)] : 0) << " columns "
                                 << (first >= 0 ? got[std::size_t(first)] : 0);
+
+        // In bands of rows, the last first, each started from its own first row: the same pixels.
+        const ColumnWarp warp(m, {source.data(), sw, sh, std::size_t(sw) * 4}, c.dw, c.dh);
+        std::vector<std::uint32_t> banded(want.size(), 0xdeadbeef);
+        for (int end = c.dh; end > 0; end -= 23) {
+            const int first = std::max(0, end - 23);
+            warp.warpRows(banded.data() + std::size_t(first) * std::size_t(c.dw), std::size_t(c.dw) * 4, first, end);
+        }
+        EXPECT_TRUE(banded == want) << "warped in bands";
     }
 }
 
