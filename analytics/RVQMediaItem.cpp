@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string wholeNumber(double value)
+std::string mediaItemWholeNumber(double value)
 {
     return std::to_string(static_cast<long long>(std::floor(value)));
 }
@@ -193,7 +193,7 @@ void RVQMediaItem::calculateCurrentOffsetMilestoneAndSegment()
     if (std::size_t(index) + 1 < offsetMilestones.size())
         end = std::to_string(offsetMilestones[std::size_t(index) + 1]);
     else
-        end = isLive() ? "E" : wholeNumber(length);
+        end = isLive() ? "E" : mediaItemWholeNumber(length);
     state.segment = "O:" + std::to_string(state.offsetMilestone) + "-" + end;
 }
 

@@ -21,7 +21,7 @@ ns::DictionaryPtr section(const ns::Value& configuration, const std::string& nam
     return top->objectForKey(name).dictionary();
 }
 
-std::optional<std::string> text(const ns::DictionaryPtr& section, const std::string& key)
+std::optional<std::string> mobileConfigText(const ns::DictionaryPtr& section, const std::string& key)
 {
     if (!section)
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<double> number(const ns::DictionaryPtr& section, const std::string
     return value.doubleValue();
 }
 
-bool nonEmpty(const std::optional<std::string>& value)
+bool mobileConfigNonEmpty(const std::optional<std::string>& value)
 {
     return value && !value->empty();
 }
@@ -60,9 +60,9 @@ RVQMobileConfig::RVQMobileConfig(const ns::Value& configuration, ns::UserDefault
             version_ = *v;
     }
     auto analytics = section(configuration, "analytics");
-    reportSuiteIDs_ = text(analytics, "rsids");
-    trackingServer_ = text(analytics, "server");
-    characterSet_ = text(analytics, "charset").value_or("UTF-8");
+    reportSuiteIDs_ = mobileConfigText(analytics, "rsids");
+    trackingServer_ = mobileConfigText(analytics, "server");
+    characterSet_ = mobileConfigText(analytics, "charset").value_or("UTF-8");
     ssl_ = number(analytics, "ssl").value_or(0) != 0;
     offlineTrackingEnabled_ = number(analytics, "offlineEnabled").value_or(0) != 0;
     lifecycleTimeout_ = number(analytics, "lifecycleTimeout").value_or(300);
@@ -89,14 +89,14 @@ RVQMobileConfig::RVQMobileConfig(const ns::Value& configuration, ns::UserDefault
     if (analytics)
         pointsOfInterest_ = analytics->objectForKey("poi").array();
     if (auto pivora = section(configuration, "pivora")) {
-        clientCode_ = text(pivora, "clientCode");
+        clientCode_ = mobileConfigText(pivora, "clientCode");
         defaultLocationTimeout_ = number(pivora, "timeout").value_or(2);
     }
     if (auto cohortia = section(configuration, "cohortia"))
-        kwzServer_ = text(cohortia, "server");
+        kwzServer_ = mobileConfigText(cohortia, "server");
     if (auto acquisition = section(configuration, "acquisition")) {
-        acquisitionAppIdentifier_ = text(acquisition, "appid");
-        acquisitionServer_ = text(acquisition, "server");
+        acquisitionAppIdentifier_ = mobileConfigText(acquisition, "appid");
+        acquisitionServer_ = mobileConfigText(acquisition, "server");
     }
 }
 
@@ -150,22 +150,23 @@ std::string RVQMobileConfig::schemeForHost(const std::string& host) const
 
 bool RVQMobileConfig::usingAnalytics() const
 {
-    return nonEmpty(reportSuiteIDs_);
+    return mobileConfigNonEmpty(reportSuiteIDs_);
 }
 
 bool RVQMobileConfig::usingPivora() const
 {
-    return nonEmpty(clientCode_);
+    return mobileConfigNonEmpty(clientCode_);
 }
 
 bool RVQMobileConfig::usingCohortia() const
 {
-    return nonEmpty(kwzServer_);
+    return mobileConfigNonEmpty(kwzServer_);
 }
 
 bool RVQMobileConfig::referrerConfigured() const
 {
-    return referrerTimeout_ > 0 && nonEmpty(acquisitionServer_) && nonEmpty(acquisitionAppIdentifier_);
+    return referrerTimeout_ > 0 && mobileConfigNonEmpty(acquisitionServer_) &&
+           mobileConfigNonEmpty(acquisitionAppIdentifier_);
 }
 
 std::optional<std::string> RVQMobileConfig::userIdentifier() const

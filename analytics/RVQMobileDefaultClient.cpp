@@ -15,7 +15,7 @@
 namespace {
 
 // The facade's texts cannot be nil: an empty one stands for none.
-std::optional<std::string> unlessEmpty(const std::string& text)
+std::optional<std::string> defaultClientUnlessEmpty(const std::string& text)
 {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
@@ -306,7 +306,8 @@ RVQMobileDefaultClient::pivoraCreateRequest(const std::string& name, const std::
 {
     if (!usingPivora())
         return nullptr;
-    return RVQPivoraCreateRequestWithDefaultContentAndParameters(unlessEmpty(name), defaultContent, parameters);
+    return RVQPivoraCreateRequestWithDefaultContentAndParameters(defaultClientUnlessEmpty(name), defaultContent,
+                                                                 parameters);
 }
 
 std::shared_ptr<RVQPivoraLocationRequest> RVQMobileDefaultClient::pivoraCreateOrderConfirmRequest(
@@ -315,8 +316,9 @@ std::shared_ptr<RVQPivoraLocationRequest> RVQMobileDefaultClient::pivoraCreateOr
 {
     if (!usingPivora())
         return nullptr;
-    return RVQPivoraCreateRequestWithOrderConfirm(unlessEmpty(name), unlessEmpty(orderId), unlessEmpty(orderTotal),
-                                                  unlessEmpty(productPurchasedId), parameters);
+    return RVQPivoraCreateRequestWithOrderConfirm(defaultClientUnlessEmpty(name), defaultClientUnlessEmpty(orderId),
+                                                  defaultClientUnlessEmpty(orderTotal),
+                                                  defaultClientUnlessEmpty(productPurchasedId), parameters);
 }
 
 void RVQMobileDefaultClient::pivoraClearCookies()

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kEarthRadius = 6371008.8;
 
-ns::DictionaryPtr mutableCopy(const ns::DictionaryPtr& data)
+ns::DictionaryPtr placesMutableCopy(const ns::DictionaryPtr& data)
 {
     auto copy = ns::Dictionary::create();
     if (data)
@@ -71,7 +71,7 @@ void RVQPlaces::trackLocation(const RVQLocation& location, const ns::DictionaryP
 {
     startLifecycleInForeground(core_);
     core_.onProcessingQueue([this, location, contextData] {
-        auto context = mutableCopy(contextData);
+        auto context = placesMutableCopy(contextData);
         RVQCoordinatePieces latitude = RVQCoordinateToPieces(location.latitude);
         RVQCoordinatePieces longitude = RVQCoordinateToPieces(location.longitude);
         context->setObject(latitude.a, "a.loc.lat.a");
@@ -126,7 +126,7 @@ void RVQPlaces::trackBeacon(const RVQBeacon& beacon, const ns::DictionaryPtr& co
     startLifecycleInForeground(core_);
     clearBeaconData();
     core_.onProcessingQueue([this, beacon, contextData] {
-        auto context = mutableCopy(contextData);
+        auto context = placesMutableCopy(contextData);
         RVQPivoraParameters& parameters = core_.pivoraParameters();
         auto number = [&](const std::optional<double>& value, const char* key) {
             if (!value)
@@ -169,7 +169,7 @@ void RVQPlaces::trackCoordinateSpace(const std::string& name, float x, float y, 
                             "and is required to map the coorindates to a coordinates space.");
         return;
     }
-    auto context = mutableCopy(contextData);
+    auto context = placesMutableCopy(contextData);
     context->setObject(name, "a.map.name");
     context->setObject(ns::format("%.2f", {std::fabs(double(x))}), "a.map.x");
     context->setObject(ns::format("%.2f", {std::fabs(double(y))}), "a.map.y");

@@ -71,7 +71,7 @@ std::string shortVersion()
     return ns::Bundle::mainBundle()->infoValue("CFBundleShortVersionString").stringOr();
 }
 
-std::shared_ptr<AppState> appState()
+std::shared_ptr<AppState> applicationCommandsAppState()
 {
     auto model = Model::instance();
     return model && model->appData() ? model->appData()->appState() : nullptr;
@@ -79,14 +79,14 @@ std::shared_ptr<AppState> appState()
 
 std::shared_ptr<MarkingTool> brushTool()
 {
-    auto state = appState();
+    auto state = applicationCommandsAppState();
     if (!state)
         return nullptr;
     auto tool = state->availableMarkingTools().find(kBrushTool);
     return tool == state->availableMarkingTools().end() ? nullptr : tool->second;
 }
 
-bool signedIn()
+bool applicationCommandsSignedIn()
 {
     auto account = TWKAccountModel::instance();
     return account && account->authenticationState() == TWKAuthenticationState::SignedIn;
@@ -159,7 +159,7 @@ public:
             auto model = Model::instance();
             if (model)
                 model->assignAssetContext();
-            if (auto state = appState()) {
+            if (auto state = applicationCommandsAppState()) {
                 state->loadAssetContextInfo();
                 state->setLastVersionLaunched(shortVersion());
             }
@@ -217,7 +217,7 @@ private:
         auto tool = brushTool();
         if (tool) {
             const auto& guid = tool->brushGuid();
-            if (!guid || guid->empty() || !signedIn())
+            if (!guid || guid->empty() || !applicationCommandsSignedIn())
                 ToolOperations::setCurrentBrushToDefault();
             else
                 keep.insert(*guid);
@@ -381,7 +381,7 @@ ns::ErrorPtr BasicApplicationCommands::setupModel(const std::string& storagePath
 void BasicApplicationCommands::setupDLD()
 {
     auto dld = Dld::shared();
-    auto state = appState();
+    auto state = applicationCommandsAppState();
     const std::string version = shortVersion();
     if (state && state->lastVersionLaunched() != version)
         dld->deleteAllLanguagePacks();

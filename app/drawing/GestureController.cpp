@@ -34,9 +34,9 @@ namespace {
 
 constexpr const char* kTriggerDistancePath = "instance.appData.appSettings.strokeTriggerDistance";
 constexpr const char* kPalmRejectionPath = "instance.palmRejectionEnabled";
-constexpr const char* kAppModePath = "instance.appMode";
+constexpr const char* kGestureControllerAppModePath = "instance.appMode";
 
-std::shared_ptr<VoruzaDeviceStraven> straven()
+std::shared_ptr<VoruzaDeviceStraven> gestureControllerStraven()
 {
     return VoruzaDevice::sharedInstance()->straven();
 }
@@ -72,7 +72,7 @@ void GestureController::setUp(PellocContainerView& containerView)
     imageGestureHandlers_ = ImageGestureHandlers::initWithController(shared_from_this());
     stroking_ = false;
     numActiveContinuousGestures_ = 0;
-    if (auto ruler = straven()) {
+    if (auto ruler = gestureControllerStraven()) {
         ruler->setDelegate(weak_from_this());
     }
     createGestures(containerView.canvasView());
@@ -159,7 +159,7 @@ void GestureController::createGestures(const std::shared_ptr<ui::View>& view)
     twoFingerPanGesture_->requireGestureRecognizerToFail(twoFingerSwipeRightGesture_);
     pinchGesture_->requireGestureRecognizerToFail(twoFingerSwipeLeftGesture_);
     pinchGesture_->requireGestureRecognizerToFail(twoFingerSwipeRightGesture_);
-    if (auto ruler = straven()) {
+    if (auto ruler = gestureControllerStraven()) {
         if (auto stamp = ruler->shapeStampGesture()) {
             stylusTapGesture_->requireGestureRecognizerToFail(stamp);
         }
@@ -262,7 +262,7 @@ void GestureController::forwardContinuous(ui::GestureRecognizer& recognizer,
 
 bool GestureController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
-    if (auto ruler = straven()) {
+    if (auto ruler = gestureControllerStraven()) {
         if (!ruler->gestureRecognizerShouldBegin(recognizer)) {
             return false;
         }
@@ -293,7 +293,7 @@ bool GestureController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestur
 
 bool GestureController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, ui::Touch& touch)
 {
-    if (auto ruler = straven()) {
+    if (auto ruler = gestureControllerStraven()) {
         if (!ruler->gestureRecognizerShouldReceiveTouch(recognizer, touch)) {
             return false;
         }
@@ -391,7 +391,7 @@ void GestureController::addObservers()
         }
     };
     observers_.push_back(ns::ClassObject::named("STYStylusManager")->addObserver(kPalmRejectionPath, update));
-    observers_.push_back(ns::ClassObject::named("Model")->addObserver(kAppModePath, update));
+    observers_.push_back(ns::ClassObject::named("Model")->addObserver(kGestureControllerAppModePath, update));
     observers_.push_back(ns::NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationDidBecomeActiveNotification, nullptr, [weakSelf](const ns::Notification&) {
             if (auto self = weakSelf.lock()) {

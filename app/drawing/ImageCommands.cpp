@@ -29,7 +29,7 @@ constexpr const char kOpacityFailed[] = "$$$/SetImageOpacity/Failed=Could not se
 constexpr const char kDeleteFailed[] = "$$$/DeleteImage/Failed=Could not delete the image.";
 constexpr const char kPinFailed[] = "$$$/PinImage/Failed=Could not pin the image.";
 constexpr const char kUnpinFailed[] = "$$$/UnpinImage/Failed=Could not unpin the image.";
-constexpr const char kImageColorThemesKey[] = "imageColorThemes";
+constexpr const char kImageCommandsColorThemesKey[] = "imageColorThemes";
 
 bool inImageMode()
 {
@@ -300,12 +300,12 @@ void ImageCommands::deleteImage()
         auto page = contents ? contents->page() : nullptr;
         if (ns::DictionaryPtr metadata = page ? page->metadata() : nullptr) {
             // Anything but a dictionary here came from elsewhere and holds no theme of ours.
-            if (ns::DictionaryPtr themes = metadata->objectForKey(kImageColorThemesKey).dictionary()) {
+            if (ns::DictionaryPtr themes = metadata->objectForKey(kImageCommandsColorThemesKey).dictionary()) {
                 themes->removeObjectForKey(name);
                 if (themes->empty())
-                    metadata->removeObjectForKey(kImageColorThemesKey);
+                    metadata->removeObjectForKey(kImageCommandsColorThemesKey);
                 else
-                    metadata->setObject(themes, kImageColorThemesKey);
+                    metadata->setObject(themes, kImageCommandsColorThemesKey);
             }
         }
         return nullptr;

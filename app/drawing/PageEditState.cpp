@@ -19,7 +19,7 @@ artwork::Partition* partitionOf(artwork::Layer* layer)
 }
 
 // Engine failures come out of the journal as standard exceptions; the interface wants error objects.
-template <class F> [[nodiscard]] ns::ErrorPtr guarded(F&& f)
+template <class F> [[nodiscard]] ns::ErrorPtr pageEditStateGuarded(F&& f)
 {
     try {
         f();
@@ -190,7 +190,7 @@ ns::ErrorPtr PageEditState::abortEditing()
 
 ns::ErrorPtr PageEditState::beginUndoGroup(artwork::Partition& partition, bool canUndo)
 {
-    return guarded([&] {
+    return pageEditStateGuarded([&] {
         artwork::Journal& journal = partition.journal();
         if (!canUndo) {
             journal.clear();
@@ -204,7 +204,7 @@ ns::ErrorPtr PageEditState::beginUndoGroup(artwork::Partition& partition, bool c
 
 ns::ErrorPtr PageEditState::revertUndoGroup(artwork::Partition& partition)
 {
-    return guarded([&] {
+    return pageEditStateGuarded([&] {
         artwork::Journal& journal = partition.journal();
         journal.abortGroup();
         journal.beginGroup();
@@ -214,7 +214,7 @@ ns::ErrorPtr PageEditState::revertUndoGroup(artwork::Partition& partition)
 
 ns::ErrorPtr PageEditState::endUndoGroup(artwork::Partition& partition)
 {
-    return guarded([&] {
+    return pageEditStateGuarded([&] {
         partition.journal().endGroup();
         partition.journal().trimBack();
     });
@@ -222,7 +222,7 @@ ns::ErrorPtr PageEditState::endUndoGroup(artwork::Partition& partition)
 
 ns::ErrorPtr PageEditState::abortUndoGroup(artwork::Partition& partition)
 {
-    return guarded([&] { partition.journal().abortGroup(); });
+    return pageEditStateGuarded([&] { partition.journal().abortGroup(); });
 }
 
 ns::ErrorPtr PageEditState::undoChangesDrawingLayers(std::uint64_t count)
@@ -230,7 +230,7 @@ ns::ErrorPtr PageEditState::undoChangesDrawingLayers(std::uint64_t count)
     artwork::Partition* partition = partitionOf(drawingLayer());
     if (!partition)
         return nullptr;
-    ns::ErrorPtr error = guarded([&] {
+    ns::ErrorPtr error = pageEditStateGuarded([&] {
         artwork::Journal& journal = partition->journal();
         journal.trimBack();
         auto d = delegate();
@@ -256,7 +256,7 @@ ns::ErrorPtr PageEditState::redoChangesDrawingLayers(std::uint64_t count)
     artwork::Partition* partition = partitionOf(drawingLayer());
     if (!partition)
         return nullptr;
-    ns::ErrorPtr error = guarded([&] {
+    ns::ErrorPtr error = pageEditStateGuarded([&] {
         artwork::Journal& journal = partition->journal();
         auto d = delegate();
         if (d)

@@ -19,18 +19,18 @@
 
 namespace {
 
-const char* const kViewTransformPath = "instance.pageEditState.viewTransform";
+const char* const kImageViewTransformPath = "instance.pageEditState.viewTransform";
 const char* const kArtworkPath = "instance.pageContents.artwork";
 const char* const kCanBeSeen = "canBeSeen";
 
-std::shared_ptr<PageEditState> editState()
+std::shared_ptr<PageEditState> imageViewEditState()
 {
     auto model = Model::instance();
     return model ? model->pageEditState() : nullptr;
 }
 
 // The engine's row-major matrix in the platform's column layout.
-ui::AffineTransform platformTransform(const geom::Affinity<float>& m)
+ui::AffineTransform imageViewPlatformTransform(const geom::Affinity<float>& m)
 {
     return {m.a, m.c, m.b, m.d, m.tx, m.ty};
 }
@@ -124,8 +124,8 @@ void PellocImageView::addObservers()
         return;
     addedObservers_ = true;
     auto model = ns::ClassObject::named("Model");
-    model->addObserver(this, kViewTransformPath, [this](const std::string&, ns::Object&) {
-        if (editState())
+    model->addObserver(this, kImageViewTransformPath, [this](const std::string&, ns::Object&) {
+        if (imageViewEditState())
             updatePellocImageTransforms();
     });
     model->addObserver(this, kArtworkPath, [this](const std::string&, ns::Object&) { updateTrackLayer(); });
@@ -138,7 +138,7 @@ void PellocImageView::removeObservers()
         return;
     addedObservers_ = false;
     auto model = ns::ClassObject::named("Model");
-    model->removeObserver(this, kViewTransformPath);
+    model->removeObserver(this, kImageViewTransformPath);
     model->removeObserver(this, kArtworkPath);
     removeObserver(this, kCanBeSeen);
 }
@@ -309,7 +309,7 @@ void PellocImageView::updatePellocImageTransforms()
         auto graphic = entry->image.get();
         if (!graphic)
             continue;
-        entry->imageTransform = platformTransform(graphic->transform());
+        entry->imageTransform = imageViewPlatformTransform(graphic->transform());
         updatePellocImageTransform(*entry);
         if (auto delegate = containerDelegate_.lock())
             delegate->imageTransformUpdated();
@@ -322,7 +322,7 @@ ui::AffineTransform PellocImageView::transformForPellocImage(const PellocImage& 
     t = t.concat(entry.imageTransform);
     if (auto canvas = canvasView_.lock())
         t = t.concat(canvas->viewFromCenteredTransform());
-    if (auto state = editState())
+    if (auto state = imageViewEditState())
         t = t.concat(state->viewTransform());
     return t;
 }
@@ -330,7 +330,7 @@ ui::AffineTransform PellocImageView::transformForPellocImage(const PellocImage& 
 void PellocImageView::updatePellocImageTransform(PellocImage& entry)
 {
     auto graphic = entry.image.get();
-    if (!graphic || !editState())
+    if (!graphic || !imageViewEditState())
         return;
     const ui::AffineTransform T = transformForPellocImage(entry);
     geom::Box<float> box = graphic->bounds();

@@ -37,7 +37,7 @@ bool online()
     return account && account->networkState() != 0;
 }
 
-AppMode appMode()
+AppMode galleryAppMode()
 {
     auto model = Model::instance();
     return model ? model->appMode() : AppMode::Organizer;
@@ -261,7 +261,7 @@ void GalleryProjectCollectionView::enterForeground()
 
 void GalleryProjectCollectionView::showFolivoNetworkConnectivityAlert()
 {
-    if (online() && appMode() == AppMode::Organizer)
+    if (online() && galleryAppMode() == AppMode::Organizer)
         networkConnectivityAlert_->show();
 }
 
@@ -284,7 +284,7 @@ GalleryProjectCollectionView::collectionViewCellForItemAtIndexPath(ui::Collectio
 void GalleryProjectCollectionView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                           const ns::IndexPath& path)
 {
-    if (appMode() != AppMode::Organizer)
+    if (galleryAppMode() != AppMode::Organizer)
         return;
     auto model = Model::instance();
     auto delegate = organizer();

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kAppModePath = "instance.appMode";
+const char* const kProjectCollectionAppModePath = "instance.appMode";
 const char* const kAssetContextPath = "instance.assetContext";
 const char* const kAddProjectAfterScroll = "addProjectAfterScroll";
 constexpr auto kAddProjectDelay = std::chrono::milliseconds(250);
@@ -106,8 +106,8 @@ ProjectCollectionView::~ProjectCollectionView()
 void ProjectCollectionView::addObservers()
 {
     auto model = ns::ClassObject::named("Model");
-    observers_.push_back(
-        model->addObserver(kAppModePath, [this](const std::string&, ns::Object&) { appModeChanged(); }));
+    observers_.push_back(model->addObserver(kProjectCollectionAppModePath,
+                                            [this](const std::string&, ns::Object&) { appModeChanged(); }));
     observers_.push_back(
         model->addObserver(kAssetContextPath, [this](const std::string&, ns::Object&) { assetContextChanged(); }));
 }

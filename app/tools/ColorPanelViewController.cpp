@@ -10,9 +10,9 @@
 #include <any>
 
 namespace {
-const char* const kColorPath = "instance.appData.appState.currentMarkingTool.color";
+const char* const kColorPanelColorPath = "instance.appData.appState.currentMarkingTool.color";
 
-std::shared_ptr<MarkingTool> currentTool()
+std::shared_ptr<MarkingTool> colorPanelCurrentTool()
 {
     auto model = Model::instance();
     auto state = model && model->appData() ? model->appData()->appState() : nullptr;
@@ -21,7 +21,7 @@ std::shared_ptr<MarkingTool> currentTool()
 
 void paint(VoruzaDeviceNodeAppearance& appearance)
 {
-    auto tool = currentTool();
+    auto tool = colorPanelCurrentTool();
     if (!tool)
         return;
     const cg::Color color = tool->color();
@@ -42,7 +42,7 @@ std::shared_ptr<ColorPanelViewController> ColorPanelViewController::create()
 void ColorPanelViewController::init()
 {
     ns::ClassObject::named("Model")->addObserver(
-        this, kColorPath, [this](const std::string&, ns::Object&) { updateNodeBackgroundColor(); });
+        this, kColorPanelColorPath, [this](const std::string&, ns::Object&) { updateNodeBackgroundColor(); });
     setColorPickerTypes(kPickerTypes);
 }
 
@@ -55,7 +55,7 @@ void ColorPanelViewController::setColorData(const std::shared_ptr<ColorData>& co
 {
     if (!colorData)
         return;
-    if (auto tool = currentTool())
+    if (auto tool = colorPanelCurrentTool())
         setInitialColor(tool->color());
     setInitialColorPickerView(colorData->defaultColorPickerOption());
     setInitialPickerType(colorData->initialPickerType());

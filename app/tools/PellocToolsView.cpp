@@ -86,7 +86,7 @@ std::shared_ptr<ns::ClassObject> modelClass()
     return ns::ClassObject::named("Model");
 }
 
-std::shared_ptr<AppState> appState()
+std::shared_ptr<AppState> toolsViewAppState()
 {
     auto model = Model::instance();
     return model && model->appData() ? model->appData()->appState() : nullptr;
@@ -110,7 +110,7 @@ std::shared_ptr<PellocContainerView> container()
     return host ? host->pellocContainerView() : nullptr;
 }
 
-ns::Clock::Duration seconds(double s)
+ns::Clock::Duration toolsViewSeconds(double s)
 {
     return std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(s));
 }
@@ -823,7 +823,7 @@ bool PellocToolsView::shouldPresentNibbetMenu()
 
 std::shared_ptr<ui::ViewController> PellocToolsView::willPresentInViewController()
 {
-    auto state = appState();
+    auto state = toolsViewAppState();
     if (colorPanel_ && state)
         colorPanel_->setColorData(state->colorData());
     penTipMenuToggled();
@@ -854,7 +854,7 @@ void PellocToolsView::openColorPanelFromView(const std::shared_ptr<ui::View>& vi
 {
     if (!view || !colorPanel_)
         return;
-    if (auto state = appState())
+    if (auto state = toolsViewAppState())
         colorPanel_->setColorData(state->colorData());
     ui::Rect rect = view->convertRectToView(view->bounds(), this);
     rect.origin.y += kColorPopoverDrop;
@@ -893,7 +893,7 @@ void PellocToolsView::colorPanelDismissed()
 
 void PellocToolsView::maybeShowEyedropperTooltip()
 {
-    auto state = appState();
+    auto state = toolsViewAppState();
     if (state && !state->hasSeenEyedropperTooltip())
         pellocMarkingToolMenu_->showEyedropperToolTip();
 }
@@ -919,7 +919,7 @@ void PellocToolsView::createBrushMenu()
 
 void PellocToolsView::updateCurrentLibrary()
 {
-    auto state = appState();
+    auto state = toolsViewAppState();
     if (!state || !brushPanel_ || state->currentBrushesLibraryGUID().empty())
         return;
     auto libraries = VoruzaLibraryManager::sharedInstance();
@@ -928,7 +928,7 @@ void PellocToolsView::updateCurrentLibrary()
 
 bool PellocToolsView::shouldShowBrushesCoachingView() const
 {
-    auto state = appState();
+    auto state = toolsViewAppState();
     return !BrushMenuController::isCaptureApplicationInstalled() && state && !state->hasSeenBrushesCoachingView();
 }
 
@@ -1050,7 +1050,7 @@ void PellocToolsView::updateEyedropper()
     auto& loop = ns::RunLoop::main();
     loop.cancelPreviousPerformRequests(this, kTransformEyedropper);
     loop.performSelector(ns::Selector::weak(self(), kTransformEyedropper, &PellocToolsView::transformEyedropper),
-                         seconds(kEyedropperRefreshDelay));
+                         toolsViewSeconds(kEyedropperRefreshDelay));
 }
 
 void PellocToolsView::transformEyedropper()

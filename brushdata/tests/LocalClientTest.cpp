@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include "platform/foundation/testing/RemoveTree.h"
 
+namespace local_client_test {
+
 namespace {
 
 using namespace storetest;
@@ -294,3 +296,5 @@ TEST(LocalClientTest, RemovalsNeverFollowLinks)
 }
 
 } // namespace
+
+} // namespace local_client_test

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <random>
 
+namespace png_fuzz_test {
+
 namespace {
 
 using pngtest::Bytes;
@@ -86,3 +88,5 @@ TEST(PngFuzzTest, MutatedFilesDecodeWholeOrNotAtAll)
 }
 
 } // namespace
+
+} // namespace png_fuzz_test

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDetectionTolerance = 30;
+constexpr float kGestureRecognizerDetectionTolerance = 30;
 constexpr double kConfirmationDelay = 0.2;
 
 bool isOver(const ui::Touch& touch)
@@ -133,7 +133,8 @@ void VoruzaDeviceStravenGestureRecognizer::checkForRuler()
     for (std::size_t i = 0; i + 1 < touches.size(); ++i) {
         for (std::size_t j = i + 1; j < touches.size(); ++j) {
             const double dx = at[i].x - at[j].x, dy = at[i].y - at[j].y;
-            if (std::abs(std::sqrt(static_cast<float>(dx * dx + dy * dy)) - length_) > kDetectionTolerance) {
+            if (std::abs(std::sqrt(static_cast<float>(dx * dx + dy * dy)) - length_) >
+                kGestureRecognizerDetectionTolerance) {
                 continue;
             }
             rulerDetected_ = true;

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool within(ui::Point p, const ui::Rect& r)
+bool tracingWithin(ui::Point p, const ui::Rect& r)
 {
     return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
 }
@@ -40,14 +40,14 @@ bool VoruzaDeviceStraven::shouldBeginDrawingForPoint(cg::Point point, const ui::
     auto rulerView = stravenView();
     if (const auto& accessory = rulerView->thumbAccessoryView()) {
         const ui::Point p = accessory->convertPointFromView(point, inView);
-        if (within(p, accessory->bounds()) && !accessory->isHidden()) {
+        if (tracingWithin(p, accessory->bounds()) && !accessory->isHidden()) {
             drawing_ = false;
             return false;
         }
     }
     if (!touchStravenOn()) {
         const auto& pad = rulerView->gesturePad();
-        const bool onPad = within(pad->convertPointFromView(point, inView), pad->bounds()) && stravenViewShown();
+        const bool onPad = tracingWithin(pad->convertPointFromView(point, inView), pad->bounds()) && stravenViewShown();
         const auto& lifted = stravenGesture_ ? stravenGesture_->stravenUpTime() : std::nullopt;
         const double sinceLift = lifted ? ns::clockDate().timeIntervalSinceDate(*lifted) : 1e9;
         if (onPad || sinceLift < 0.5) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kWheelSide = 320;
 
-double floorF(double v)
+double penSetupColorFloor(double v)
 {
     return std::floor(double(float(v)));
 }
@@ -97,10 +97,11 @@ void VoruzaDevicePenSetupColorView::layoutSubviews()
     ui::View::layoutSubviews();
     const double w = bounds().width();
     intro_->setFrame({20, 14, w - 40, 2.5 * cg::lineHeight(intro_->font())});
-    chooser_->setFrame({floorF((w - kWheelSide) * 0.5), intro_->frame().minY() + intro_->bounds().height() + 4,
-                        kWheelSide, kWheelSide});
+    chooser_->setFrame({penSetupColorFloor((w - kWheelSide) * 0.5),
+                        intro_->frame().minY() + intro_->bounds().height() + 4, kWheelSide, kWheelSide});
     const double line = cg::lineHeight(select_->font());
-    select_->setFrame({floorF(w * 0.5) - 60, chooser_->center().y - floorF(4 * line), 120, floorF(8 * line)});
+    select_->setFrame({penSetupColorFloor(w * 0.5) - 60, chooser_->center().y - penSetupColorFloor(4 * line), 120,
+                       penSetupColorFloor(8 * line)});
 }
 
 std::shared_ptr<VoruzaDevicePenSetupColorViewController> VoruzaDevicePenSetupColorViewController::create()

@@ -20,7 +20,7 @@ namespace {
 constexpr double kArrowDelay = 0.5;
 constexpr double kArrowRun = 0.4;
 constexpr double kFrameStarts[7] = {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875};
-constexpr double kFrameLength = 0.05;
+constexpr double kPenSetupNameFrameLength = 0.05;
 constexpr int kArrowRuns = 3;
 
 // The text with the UTF-16 range replaced; none when the range does not fall on whole code points.
@@ -175,13 +175,14 @@ void VoruzaDevicePenSetupNameView::addArrowKeyframes()
         auto item = arrow_[i];
         const bool last = i + 1 == arrow_.size();
         ui::View::animateWithDuration(
-            kArrowRun * kFrameLength, kArrowDelay + kArrowRun * kFrameStarts[i], 0, [item] { item->setAlpha(1); },
+            kArrowRun * kPenSetupNameFrameLength, kArrowDelay + kArrowRun * kFrameStarts[i], 0,
+            [item] { item->setAlpha(1); },
             [weak, last, generation](bool finished) {
                 auto s = weak.lock();
                 if (!s || !last || !finished || s->generation_ != generation)
                     return;
                 // The run ends a little after its last key frame.
-                const double rest = kArrowRun * (1 - kFrameStarts[6] - kFrameLength);
+                const double rest = kArrowRun * (1 - kFrameStarts[6] - kPenSetupNameFrameLength);
                 ns::dispatch::after(
                     std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(rest)),
                     ns::dispatch::mainQueue(), [weak, generation] {

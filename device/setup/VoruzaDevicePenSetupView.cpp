@@ -24,7 +24,7 @@ namespace {
 constexpr double kBarHeight = 48;
 constexpr double kBottomHeight = 45;
 
-double half(double v)
+double penSetupViewHalf(double v)
 {
     return std::floor(double(float(v) / 2.0f));
 }
@@ -116,11 +116,12 @@ void VoruzaDevicePenSetupView::setUp()
         return button;
     };
     backButton_ =
-        makeButton({20, 0, half(w), kBottomHeight}, VoruzaDevicePenSetupButton::Previous,
+        makeButton({20, 0, penSetupViewHalf(w), kBottomHeight}, VoruzaDevicePenSetupButton::Previous,
                    "IDS_NIBBET_SETUP_NAV_PREVIOUS_BTN", 0, "previousStep:", &VoruzaDevicePenSetupView::previousStep);
     backNextNavigationView_->addSubview(backButton_);
-    nextButton_ = makeButton({half(w) - 20, 0, half(w), kBottomHeight}, VoruzaDevicePenSetupButton::Next,
-                             "IDS_NIBBET_SETUP_NAV_NEXT_BTN", 2, "nextStep:", &VoruzaDevicePenSetupView::nextStep);
+    nextButton_ =
+        makeButton({penSetupViewHalf(w) - 20, 0, penSetupViewHalf(w), kBottomHeight}, VoruzaDevicePenSetupButton::Next,
+                   "IDS_NIBBET_SETUP_NAV_NEXT_BTN", 2, "nextStep:", &VoruzaDevicePenSetupView::nextStep);
     backNextNavigationView_->addSubview(nextButton_);
 
     resetEditNavigationView_ = ui::View::create();
@@ -163,15 +164,15 @@ void VoruzaDevicePenSetupView::layoutSubviews()
     scrollView_->setFrame({0, kBarHeight, w, h});
     scrollView_->setContentSize({scrollView_->frame().width() * double(pageCount_), h - 93});
     navBorder_->setFrame({0, h - kBottomHeight, w, 1});
-    verticalNavBorder_->setFrame({half(w), h - kBottomHeight, 1, kBottomHeight});
+    verticalNavBorder_->setFrame({penSetupViewHalf(w), h - kBottomHeight, 1, kBottomHeight});
     backNextNavigationView_->setFrame({0, h - kBottomHeight, w, kBottomHeight});
     resetEditNavigationView_->setFrame({0, h - kBottomHeight, w, kBottomHeight});
     const double wb = backNextNavigationView_->frame().width(), hb = backNextNavigationView_->frame().height();
     pageControl_->setFrame({0, 0, w, kBottomHeight});
-    backButton_->setFrame({20, 0, half(wb) - 20, hb});
-    nextButton_->setFrame({half(w), 0, half(wb) - 20, hb});
-    resetButton_->setFrame({0, 0, half(wb), kBottomHeight});
-    editButton_->setFrame({half(w), 0, half(wb), kBottomHeight});
+    backButton_->setFrame({20, 0, penSetupViewHalf(wb) - 20, hb});
+    nextButton_->setFrame({penSetupViewHalf(w), 0, penSetupViewHalf(wb) - 20, hb});
+    resetButton_->setFrame({0, 0, penSetupViewHalf(wb), kBottomHeight});
+    editButton_->setFrame({penSetupViewHalf(w), 0, penSetupViewHalf(wb), kBottomHeight});
     const ui::Point c = center();
     const ui::Point mid{c.x - frame().minX(), c.y - frame().minY()};
     waitIndicator_->setFrame({mid.x - 34, mid.y - 34, 68, 68});

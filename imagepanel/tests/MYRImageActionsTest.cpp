@@ -30,6 +30,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace myr_image_actions_test {
+
 namespace fs = std::filesystem;
 using myr::testing::difference;
 using myr::testing::readAll;
@@ -386,3 +388,5 @@ TEST_F(MYRImageActionsTest, ThePasteboardsFirstPictureIsPlacedAndAnythingElseOnl
 }
 
 } // namespace
+
+} // namespace myr_image_actions_test

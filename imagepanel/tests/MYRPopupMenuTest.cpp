@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace myr_popup_menu_test {
+
 namespace {
 
 const ui::Color kAccent{0.1, 0.45, 0.85, 1};
@@ -289,3 +291,5 @@ TEST_F(MYRPopupMenuTest, TheNarrowBackgroundPutsItsArrowAlongItsEdgeInTheBodysCo
 }
 
 } // namespace
+
+} // namespace myr_popup_menu_test

@@ -35,7 +35,7 @@ bool isIn(const std::set<std::string>& set, const std::string& guid)
     return set.count(guid) != 0;
 }
 
-std::string describe(const ns::ErrorPtr& error)
+std::string contextSyncDescribe(const ns::ErrorPtr& error)
 {
     return error ? error->localizedDescription() : std::string();
 }
@@ -322,7 +322,7 @@ void TWKAssetContext::downloadCompleted(const PullResult& result)
     }
 
     if (error) {
-        logSync("Failed to download the pellocbook with id %@ with error %s", {guid, describe(error)});
+        logSync("Failed to download the pellocbook with id %@ with error %s", {guid, contextSyncDescribe(error)});
         applyPullError(guid, *error, result.project);
     } else if (result.project) {
         logSync("Succeeded in downloading pellocbook named %@ with id %@", {result.project->name(), guid});
@@ -426,7 +426,8 @@ void TWKAssetContext::uploadCompleted(const PushResult& result)
     if (auto& error = result.error) {
         bool conflict = error->domain() == VoruzaAssetErrorDomain && error->code() == 7;
         logSync("%@ the pellocbook named %@ with id:%@ error:%s",
-                {conflict ? "Conflicting changes with" : "Failed to upload", project->name(), guid, describe(error)});
+                {conflict ? "Conflicting changes with" : "Failed to upload", project->name(), guid,
+                 contextSyncDescribe(error)});
         applyPushError(guid, *error);
     } else {
         logSync("Succeeded in uploading pellocbook named: %@ with id:%@", {project->name(), guid});

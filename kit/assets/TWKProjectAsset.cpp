@@ -39,7 +39,7 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool isDeletedState(const std::optional<std::string>& state)
+bool projectAssetIsDeletedState(const std::optional<std::string>& state)
 {
     return state && (*state == VoruzaDCXAssetStatePendingDelete || *state == VoruzaDCXAssetStateCommittedDelete);
 }
@@ -48,7 +48,7 @@ bool isDeletedState(const std::optional<std::string>& state)
 bool isListed(const VoruzaDCXComponent& component)
 {
     return component.relationship() != std::optional<std::string>(kMetadataRelationship) &&
-           !isDeletedState(component.state());
+           !projectAssetIsDeletedState(component.state());
 }
 
 // A new GUID, plus the file's extension when it has one: each version of a component file gets a new path.
@@ -386,7 +386,7 @@ std::shared_ptr<TWKAssetComponent> TWKProjectAsset::getComponent(const std::stri
     if (owned == components_.end())
         return nullptr;
     auto entry = owned->second.find(name);
-    if (entry == owned->second.end() || isDeletedState(entry->second->state()))
+    if (entry == owned->second.end() || projectAssetIsDeletedState(entry->second->state()))
         return nullptr;
     return entry->second;
 }

@@ -47,7 +47,7 @@ std::shared_ptr<VoruzaNetworkHTTPResponse> noCloudResponse()
     return response;
 }
 
-ns::ErrorPtr unexpected(const char* details)
+ns::ErrorPtr sessionUnexpected(const char* details)
 {
     return VoruzaStorageErrorUtils::ErrorWithCode(VoruzaAssetErrorUnexpectedResponse, VoruzaAssetErrorDomain,
                                                   std::string(details));
@@ -381,7 +381,7 @@ void VoruzaStorageSession::handle202Response(const ResponsePtr& response, const 
     }
     if (!href) {
         auto failed = VoruzaNetworkHTTPResponse::create();
-        failed->setError(unexpected("202 response is missing href in response body."));
+        failed->setError(sessionUnexpected("202 response is missing href in response body."));
         failed->setURL(response->URL());
         failed->setData(response->data());
         failed->setHeaders(response->headers());
@@ -465,7 +465,7 @@ VoruzaStorageSession::ResponsePtr VoruzaStorageSession::parseAsyncResponse(const
 {
     const auto fail = [&](const char* details) -> ResponsePtr {
         if (withError) {
-            *withError = unexpected(details);
+            *withError = sessionUnexpected(details);
         }
         return nullptr;
     };
@@ -603,7 +603,7 @@ void VoruzaStorageSession::quotaInformationOnCompletion(QuotaHandler onCompletio
         }
         auto object = parsed->dictionary();
         if (!object) {
-            failWith(unexpected("Quota response is not a JSON object."));
+            failWith(sessionUnexpected("Quota response is not a JSON object."));
             return;
         }
         if (!onCompletion) {

@@ -215,7 +215,7 @@ VoruzaStorageSession::ComponentPtr VoruzaStorageSession::uploadComponent(const C
                                                                          const OptString& fromPath, bool componentIsNew,
                                                                          long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ComponentPtr> waiter;
+    voruza::dcxrequests::Waiter<ComponentPtr> waiter;
     uploadComponent(component, ofComposite, fromPath, componentIsNew, requestPriority, nullptr, waiter.handler());
     return waiter.wait(withError);
 }
@@ -313,7 +313,7 @@ VoruzaStorageSession::uploadServerAssetWithHref(const std::string& href, const C
                                                 const CompositePtr& ofComposite, bool componentIsNew,
                                                 long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ComponentPtr> waiter;
+    voruza::dcxrequests::Waiter<ComponentPtr> waiter;
     uploadServerAssetWithHref(href, toComponent, ofComposite, componentIsNew, requestPriority, nullptr,
                               waiter.handler());
     return waiter.wait(withError);
@@ -359,7 +359,7 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::downloadComponent(const C
 bool VoruzaStorageSession::downloadComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
                                              const OptString& toPath, long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ComponentPtr> waiter;
+    voruza::dcxrequests::Waiter<ComponentPtr> waiter;
     downloadComponent(component, ofComposite, toPath, requestPriority, nullptr, waiter.handler());
     return waiter.wait(withError) != nullptr;
 }
@@ -423,7 +423,7 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::deleteComponent(const Com
 bool VoruzaStorageSession::deleteComponent(const ComponentPtr& component, const CompositePtr& ofComposite,
                                            long requestPriority, ns::ErrorPtr* withError)
 {
-    Waiter<ComponentPtr> waiter;
+    voruza::dcxrequests::Waiter<ComponentPtr> waiter;
     deleteComponent(component, ofComposite, requestPriority, nullptr, waiter.handler());
     return waiter.wait(withError) != nullptr;
 }

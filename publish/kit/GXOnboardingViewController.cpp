@@ -14,16 +14,16 @@
 
 namespace {
 
-cg::Color rgb(double r, double g, double b)
+cg::Color onboardingRgb(double r, double g, double b)
 {
     return cg::Color{r / 255.0, g / 255.0, b / 255.0, 1};
 }
 
-const cg::Color kBackground = rgb(233, 236, 240);
-const cg::Color kTextBand = rgb(28, 28, 29);
-const cg::Color kBody = rgb(153, 153, 153);
-const cg::Color kHint = rgb(135, 135, 135);
-const cg::Color kDot = rgb(153, 153, 153);
+const cg::Color kBackground = onboardingRgb(233, 236, 240);
+const cg::Color kTextBand = onboardingRgb(28, 28, 29);
+const cg::Color kBody = onboardingRgb(153, 153, 153);
+const cg::Color kHint = onboardingRgb(135, 135, 135);
+const cg::Color kDot = onboardingRgb(153, 153, 153);
 constexpr const char* kLightFace = "HelveticaNeue-Light";
 
 cg::Font lightFont(double size)

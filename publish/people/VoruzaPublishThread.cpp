@@ -86,7 +86,7 @@ std::shared_ptr<VoruzaPublishMessage> VoruzaPublishMessage::objectFromJson(const
 
 namespace {
 
-void setIfGiven(ns::Dictionary& params, const std::string& key, const ns::Value& value)
+void threadSetIfGiven(ns::Dictionary& params, const std::string& key, const ns::Value& value)
 {
     if (!value.isNull())
         params.setObject(value, key);
@@ -135,7 +135,7 @@ void VoruzaPublishThread::threadsInFolder(long folder, const ns::Value& offset, 
     auto params = userParameters();
     if (auto value = paramValueForFolder(folder))
         params->setObject(ns::Value(*value), "folder");
-    setIfGiven(*params, "offset_key", offset);
+    threadSetIfGiven(*params, "offset_key", offset);
     sendMapped("GET", VoruzaPublishPrivateAPIThreads, VoruzaPublishReplyShape::Array, "threads",
                VoruzaPublishMappingOf<VoruzaPublishThread>(), params, std::move(completion));
 }
@@ -217,8 +217,8 @@ void VoruzaPublishThread::messagesForThreadWithId(const std::string& threadId, c
                                                   const ns::Value& pollingKey, VoruzaPublishCompletion completion)
 {
     auto params = userParameters();
-    setIfGiven(*params, "offset_key", offset);
-    setIfGiven(*params, "polling_key", pollingKey);
+    threadSetIfGiven(*params, "offset_key", offset);
+    threadSetIfGiven(*params, "polling_key", pollingKey);
     sendMapped("GET", threadPath(VoruzaPublishPrivateAPIThreadMessages, threadId), VoruzaPublishReplyShape::Array,
                "messages", VoruzaPublishMappingOf<VoruzaPublishMessage>(), params, std::move(completion));
 }

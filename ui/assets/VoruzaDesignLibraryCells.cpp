@@ -15,12 +15,12 @@
 namespace {
 
 const cg::Color kWhite{1, 1, 1, 1};
-const cg::Color kInk{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
-const cg::Color kGrey{130 / 255.0, 138 / 255.0, 145 / 255.0, 1};
+const cg::Color kLibraryCellsInk{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
+const cg::Color kLibraryCellsGrey{130 / 255.0, 138 / 255.0, 145 / 255.0, 1};
 constexpr double kCaps = 2;
 constexpr double kTitleHeight = 34;
 
-cg::Font lightFont(double size)
+cg::Font libraryCellsLightFont(double size)
 {
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
@@ -35,7 +35,7 @@ cg::Image cellBackground(bool highlighted)
 std::shared_ptr<ui::Label> makeLabel(double size, const cg::Color& colour)
 {
     auto label = ui::Label::create();
-    label->setFont(lightFont(size));
+    label->setFont(libraryCellsLightFont(size));
     label->setTextColor(colour);
     return label;
 }
@@ -105,9 +105,9 @@ std::shared_ptr<VoruzaDesignLibraryCollectionViewCell> VoruzaDesignLibraryCollec
     content.addSubview(cell->emptyLibraryView);
     cell->bottomView = ui::View::create();
     content.addSubview(cell->bottomView);
-    cell->titleLabel = makeLabel(13, kInk);
+    cell->titleLabel = makeLabel(13, kLibraryCellsInk);
     cell->bottomView->addSubview(cell->titleLabel);
-    cell->designLibraryCountLabel = makeLabel(11, kGrey);
+    cell->designLibraryCountLabel = makeLabel(11, kLibraryCellsGrey);
     cell->bottomView->addSubview(cell->designLibraryCountLabel);
     cell->collectionArrowImage = ui::ImageView::create();
     cell->collectionArrowImage->setContentMode(ui::ViewContentMode::Center);
@@ -129,8 +129,8 @@ std::shared_ptr<VoruzaDesignLibraryCollectionViewCell> VoruzaDesignLibraryCollec
 void VoruzaDesignLibraryCollectionViewCell::awakeFromNib()
 {
     backgroundImageView->setImage(cellBackground(false));
-    titleLabel->setFont(lightFont(13));
-    designLibraryCountLabel->setFont(lightFont(11));
+    titleLabel->setFont(libraryCellsLightFont(13));
+    designLibraryCountLabel->setFont(libraryCellsLightFont(11));
     // One device pixel.
     const double pixel = 1 / ui::Screen::mainScreen()->scale();
     for (const auto& constraint :
@@ -277,7 +277,7 @@ std::shared_ptr<VoruzaDesignLibraryColorCollectionCell> VoruzaDesignLibraryColor
     cell->colorView = ui::View::create();
     cell->colorView->setBackgroundColor(kWhite);
     cell->contentView()->addSubview(cell->colorView);
-    cell->titleLabel = makeLabel(13, kInk);
+    cell->titleLabel = makeLabel(13, kLibraryCellsInk);
     cell->contentView()->addSubview(cell->titleLabel);
     cell->awakeFromNib();
     return cell;
@@ -285,7 +285,7 @@ std::shared_ptr<VoruzaDesignLibraryColorCollectionCell> VoruzaDesignLibraryColor
 
 void VoruzaDesignLibraryColorCollectionCell::awakeFromNib()
 {
-    titleLabel->setFont(lightFont(13));
+    titleLabel->setFont(libraryCellsLightFont(13));
     backgroundImageView->setImage(cellBackground(false));
 }
 
@@ -337,7 +337,7 @@ std::shared_ptr<VoruzaDesignLibraryColorThemeCollectionCell> VoruzaDesignLibrary
     cell->thirdColorView = swatches[2];
     cell->fourthColorView = swatches[3];
     cell->fifthColorView = swatches[4];
-    cell->titleLabel = makeLabel(13, kInk);
+    cell->titleLabel = makeLabel(13, kLibraryCellsInk);
     cell->contentView()->addSubview(cell->titleLabel);
     cell->awakeFromNib();
     return cell;
@@ -345,7 +345,7 @@ std::shared_ptr<VoruzaDesignLibraryColorThemeCollectionCell> VoruzaDesignLibrary
 
 void VoruzaDesignLibraryColorThemeCollectionCell::awakeFromNib()
 {
-    titleLabel->setFont(lightFont(13));
+    titleLabel->setFont(libraryCellsLightFont(13));
     backgroundImageView->setImage(cellBackground(false));
 }
 
@@ -395,7 +395,7 @@ std::shared_ptr<VoruzaDesignLibraryItemHeaderView> VoruzaDesignLibraryItemHeader
 {
     auto header = make<VoruzaDesignLibraryItemHeaderView>();
     header->setFrame({0, 0, 320, 20});
-    header->titleLabel = makeLabel(11, kGrey);
+    header->titleLabel = makeLabel(11, kLibraryCellsGrey);
     header->addSubview(header->titleLabel);
     header->awakeFromNib();
     return header;
@@ -403,7 +403,7 @@ std::shared_ptr<VoruzaDesignLibraryItemHeaderView> VoruzaDesignLibraryItemHeader
 
 void VoruzaDesignLibraryItemHeaderView::awakeFromNib()
 {
-    titleLabel->setFont(lightFont(11));
+    titleLabel->setFont(libraryCellsLightFont(11));
 }
 
 void VoruzaDesignLibraryItemHeaderView::layoutSubviews()

@@ -37,7 +37,7 @@ constexpr double kCaps = 2;
 const cg::Color kTitleColour{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kCreatorColour{146 / 255.0, 156 / 255.0, 165 / 255.0, 1};
 
-cg::Font lightFont(double size)
+cg::Font collectionLightFont(double size)
 {
     return cg::Font::fontWithName("VoruzaClean-Light", size).value_or(cg::Font::systemFont(size));
 }
@@ -98,12 +98,12 @@ std::shared_ptr<Cell> VoruzaMarketAssetCollectionViewCell::create()
 void VoruzaMarketAssetCollectionViewCell::awakeFromNib()
 {
     backgroundImage->setImage(cellBackground(false));
-    titleLabel->setFont(lightFont(13));
+    titleLabel->setFont(collectionLightFont(13));
     titleLabel->setTextColor(kTitleColour);
-    creatorNameLabel->setFont(lightFont(11));
+    creatorNameLabel->setFont(collectionLightFont(11));
     creatorNameLabel->setTextColor(kCreatorColour);
     if (auto label = downloadOpenButton->titleLabel())
-        label->setFont(lightFont(11));
+        label->setFont(collectionLightFont(11));
 }
 
 void VoruzaMarketAssetCollectionViewCell::layoutSubviews()
@@ -311,7 +311,7 @@ VoruzaMarketAssetCollectionViewSearchHeaderCell::create(const ui::Rect& frame)
     const bool pad = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
     header->textLabel->setFrame({pad ? 0.0 : 15.0, 35, 0, 0});
     header->textLabel->setTextColor(kTitleColour);
-    header->textLabel->setFont(lightFont(23));
+    header->textLabel->setFont(collectionLightFont(23));
     header->textLabel->setMinimumScaleFactor(0.5);
     header->textLabel->setLineBreakMode(cg::LineBreakMode::ByTruncatingTail);
     header->addSubview(header->textLabel);

@@ -13,8 +13,8 @@ namespace {
 constexpr double kWidth = 196;
 const cg::Color kText{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kMarked{32 / 255.0, 152 / 255.0, 245 / 255.0, 1};
-const cg::Color kPanel{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
-const cg::Color kSeparator{235 / 255.0, 239 / 255.0, 240 / 255.0, 1};
+const cg::Color kCellsPanel{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
+const cg::Color kCellsSeparator{235 / 255.0, 239 / 255.0, 240 / 255.0, 1};
 
 cg::Font cellLightFont(double size)
 {
@@ -26,14 +26,14 @@ void addSeparator(ui::TableViewCell& cell, long tag)
     auto content = cell.contentView();
     auto line = ui::View::create({0, content->bounds().height() - 1, kWidth, 1 / ui::Screen::mainScreen()->scale()});
     line->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
-    line->setBackgroundColor(kSeparator);
+    line->setBackgroundColor(kCellsSeparator);
     line->setTag(tag);
     content->addSubview(line);
 }
 
 void setUpLook(ui::TableViewCell& cell)
 {
-    cell.contentView()->setBackgroundColor(kPanel);
+    cell.contentView()->setBackgroundColor(kCellsPanel);
     cell.imageView()->setContentMode(ui::ViewContentMode::Left);
     cell.textLabel()->setBackgroundColor(cg::Color{0, 0, 0, 0});
     cell.textLabel()->setFont(cellLightFont(14));
@@ -138,7 +138,7 @@ std::shared_ptr<VoruzaMarketAssetContainerCategoryHeaderCell> VoruzaMarketAssetC
     auto cell = make<VoruzaMarketAssetContainerCategoryHeaderCell>();
     cell->setUpCell(ui::TableViewCellStyle::Default, kReuseIdentifier);
     setUpLook(*cell);
-    cell->setBackgroundColor(kPanel);
+    cell->setBackgroundColor(kCellsPanel);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     addSeparator(*cell, kSeparatorTag);
     return cell;

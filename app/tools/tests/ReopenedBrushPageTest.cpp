@@ -28,6 +28,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace reopened_brush_page_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,3 +214,5 @@ TEST_F(ReopenedBrushPageTest, ABrushDeletedFromTheLibraryDrawsTheReopenedPageFro
 }
 
 } // namespace
+
+} // namespace reopened_brush_page_test

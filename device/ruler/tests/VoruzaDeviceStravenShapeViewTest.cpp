@@ -13,6 +13,8 @@
 
 #include <numbers>
 
+namespace voruza_device_straven_shape_view_test {
+
 namespace {
 
 using Line = VoruzaDeviceVectorSegmentLine;
@@ -284,3 +286,5 @@ TEST_F(ShapeViewTest, TheStraightEdgeSnapsAndTracesTheNearerLine)
 }
 
 } // namespace
+
+} // namespace voruza_device_straven_shape_view_test

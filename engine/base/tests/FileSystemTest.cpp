@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace file_system_test {
+
 namespace {
 
 namespace fs = base::fs;
@@ -84,3 +86,5 @@ TEST(FileSystemOperations, CreateExistsRemove)
 }
 
 } // namespace
+
+} // namespace file_system_test

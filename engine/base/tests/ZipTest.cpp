@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace zip_test {
+
 namespace {
 
 using base::testing::TemporaryDirectory;
@@ -125,3 +127,5 @@ TEST(ZipUnarchiver, FailuresAreZipFaults)
 }
 
 } // namespace
+
+} // namespace zip_test

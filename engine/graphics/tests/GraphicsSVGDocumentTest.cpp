@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace graphics_svg_document_test {
+
 using namespace graphics;
 using svgtest::Page;
 using svgtest::TreeFactory;
@@ -392,3 +394,5 @@ TEST(GraphicsSVGDocument, ACancelledReadReturnsFalse)
     TreeFactory factory(page);
     EXPECT_FALSE(GraphicsSVGConsumer::parse(svgtest::mediaSchema(), factory, path, progress));
 }
+
+} // namespace graphics_svg_document_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace scene_graph_test {
+
 using namespace graphics;
 
 namespace {
@@ -588,3 +590,5 @@ TEST(SceneGraph, GlobalTransformComposesParentAfterChild)
     EXPECT_EQ(dot->globalTransform(mid.get()).transform(origin), (geom::Vector<2, float>{1, 1}));
     EXPECT_EQ(dot->globalTransform(dot.get()), geom::Affinity<float>::identity());
 }
+
+} // namespace scene_graph_test

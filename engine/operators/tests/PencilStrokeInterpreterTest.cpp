@@ -12,6 +12,8 @@
 #include <map>
 
 namespace strokes_test {
+
+namespace pencil_stroke_interpreter_test {
 namespace {
 
 using operators::PencilStrokeInterpreter;
@@ -110,9 +112,11 @@ TEST_F(PencilInterpreterTest, BaseFlowIsTheOpacityThroughTheSlotGamma)
 }
 
 } // namespace
+} // namespace pencil_stroke_interpreter_test
 } // namespace strokes_test
 
 namespace strokes_test {
+namespace pencil_stroke_interpreter_test {
 namespace {
 
 // The application's pencil (its second tip on the paper grain, its width, flow and taper settings) drawing
@@ -206,4 +210,6 @@ TEST_F(PencilInterpreterTest, StrokesStartWithTheirBodyAndKeepTheGrainWhenThin)
 }
 
 } // namespace
+
+} // namespace pencil_stroke_interpreter_test
 } // namespace strokes_test

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 namespace strokes_test {
+
+namespace textured_image_target_test {
 namespace {
 
 using BufferName = gpu::RenderContext::BufferName;
@@ -148,4 +150,6 @@ TEST_F(TexturedImageTargetTest, ImagesOfTexturedContentAreTheWayUpOfVectorConten
 }
 
 } // namespace
+
+} // namespace textured_image_target_test
 } // namespace strokes_test

@@ -14,6 +14,8 @@
 #include <map>
 
 namespace strokes_test {
+
+namespace tiled_textured_group_test {
 namespace {
 
 using Box = geom::Box<float>;
@@ -289,4 +291,6 @@ TEST_F(TiledTexturedGroupTest, IncrementalTileJobsMatchTheDirectRender)
 }
 
 } // namespace
+
+} // namespace tiled_textured_group_test
 } // namespace strokes_test

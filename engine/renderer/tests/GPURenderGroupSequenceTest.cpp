@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace renderer {
+
+namespace gpu_render_group_sequence_test {
 namespace {
 
 using Box = geom::Box<float>;
@@ -255,4 +257,6 @@ TEST_F(GPURenderGroupSequenceTest, OnlyTheDamageIsRecompositedUnderAScissor)
 }
 
 } // namespace
+
+} // namespace gpu_render_group_sequence_test
 } // namespace renderer

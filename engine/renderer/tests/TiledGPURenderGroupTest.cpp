@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace renderer {
+
+namespace tiled_gpu_render_group_test {
 namespace {
 
 using Box = geom::Box<float>;
@@ -371,4 +373,6 @@ TEST_F(TiledGPURenderGroupTest, ACoreGraphicsTileWhosePixelsAreRefusedStillCompl
 }
 
 } // namespace
+
+} // namespace tiled_gpu_render_group_test
 } // namespace renderer

@@ -5,6 +5,8 @@
 
 #include <random>
 
+namespace multipart_fuzz_test {
+
 namespace {
 
 void check(const std::string& input)
@@ -31,3 +33,5 @@ TEST(MultipartFuzzTest, MutatedMultipartBodiesSplitAsAPlainSearchDoes)
 }
 
 } // namespace
+
+} // namespace multipart_fuzz_test

@@ -34,6 +34,8 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
 
+namespace voruza_network_http_service_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -974,3 +976,5 @@ TEST_F(HTTPServiceTest, AnswersWithoutBoundsEndWithTheirURLErrorInBoundedMemory)
 }
 
 } // namespace
+
+} // namespace voruza_network_http_service_test

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kReleased = "Using branch after the composite has been released";
 constexpr const char* kFromReleased = "Using 'from' branch after its composite has been released";
 
-[[noreturn]] void raiseNilArgument(const char* name)
+[[noreturn]] void mutableBranchRaiseNilArgument(const char* name)
 {
     ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {std::string(name)});
 }
@@ -28,7 +28,7 @@ constexpr const char* kFromReleased = "Using 'from' branch after its composite h
     ns::raise(ns::kInternalInconsistencyException, "Property '%@' must not be nil.", {std::string(name)});
 }
 
-ns::FileManager& files()
+ns::FileManager& mutableBranchFiles()
 {
     return *ns::FileManager::defaultManager();
 }
@@ -36,9 +36,10 @@ ns::FileManager& files()
 // Copies or moves `from` to `to`; whatever is at `to` gives way, and a moved file keeps its own metadata.
 [[nodiscard]] bool placeFile(const std::string& from, const std::string& to, bool copy, ns::ErrorPtr* error)
 {
-    if (voruzadcx::existsAt(to) && !files().removeItemAtPath(to, error))
+    if (voruzadcx::existsAt(to) && !mutableBranchFiles().removeItemAtPath(to, error))
         return false;
-    return copy ? files().copyItemAtPath(from, to, error) : files().moveItemAtPath(from, to, error);
+    return copy ? mutableBranchFiles().copyItemAtPath(from, to, error)
+                : mutableBranchFiles().moveItemAtPath(from, to, error);
 }
 
 bool samePath(const std::string& a, const std::string& b)
@@ -51,14 +52,14 @@ void unplaceFile(const std::string& placed, const std::string& source, bool copy
 {
     ns::ErrorPtr error;
     if (copy)
-        files().removeItemOrLog(placed);
+        mutableBranchFiles().removeItemOrLog(placed);
     else if (!placeFile(placed, source, false, &error))
         // The file is not lost, only left where it was placed: the log says where.
         ns::logWarning("File " + source + " not moved back from " + placed + ": " +
                        (error ? error->description() : std::string()));
 }
 
-std::shared_ptr<VoruzaDCXMutableComponent> editable(const VoruzaDCXCompositeBranch::ComponentPtr& c)
+std::shared_ptr<VoruzaDCXMutableComponent> mutableBranchEditable(const VoruzaDCXCompositeBranch::ComponentPtr& c)
 {
     if (auto m = std::dynamic_pointer_cast<VoruzaDCXMutableComponent>(c))
         return m;
@@ -67,13 +68,13 @@ std::shared_ptr<VoruzaDCXMutableComponent> editable(const VoruzaDCXCompositeBran
 
 std::string newTemporaryPath()
 {
-    return ns::path::appendingComponent(files().temporaryDirectory(), VoruzaStorageUtils::generateUuid());
+    return ns::path::appendingComponent(mutableBranchFiles().temporaryDirectory(), VoruzaStorageUtils::generateUuid());
 }
 
 void checkNode(const VoruzaDCXCompositeBranch::NodePtr& node)
 {
     if (!node)
-        raiseNilArgument("node");
+        mutableBranchRaiseNilArgument("node");
     if (!node->nodeId())
         raiseNilProperty("node.nodeId");
 }
@@ -81,7 +82,7 @@ void checkNode(const VoruzaDCXCompositeBranch::NodePtr& node)
 void checkComponent(const VoruzaDCXCompositeBranch::ComponentPtr& component)
 {
     if (!component)
-        raiseNilArgument("component");
+        mutableBranchRaiseNilArgument("component");
     if (!component->componentId())
         raiseNilProperty("component.componentId");
 }
@@ -115,7 +116,7 @@ std::shared_ptr<VoruzaDCXComposite>
 VoruzaDCXCompositeMutableBranch::requireSourceComposite(const std::shared_ptr<VoruzaDCXCompositeBranch>& from)
 {
     if (!from)
-        raiseNilArgument("branch");
+        mutableBranchRaiseNilArgument("branch");
     auto composite = from->weakComposite();
     if (!composite)
         ns::raise(ns::kInternalInconsistencyException, kFromReleased);
@@ -177,7 +178,7 @@ VoruzaDCXCompositeMutableBranch::addComponent(const OptString& name, const OptSt
                                               const OptString& fromHref, ns::ErrorPtr* withError)
 {
     if (!withPath)
-        raiseNilArgument("path");
+        mutableBranchRaiseNilArgument("path");
     auto c = VoruzaDCXMutableComponent::componentWithId(withId, withPath, name, withType, withRelationship);
     return addComponent(c, toChild, fromFile, copy, fromHref, withError);
 }
@@ -187,7 +188,7 @@ VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::addCompo
     const OptString& withPath, const NodePtr& toChild, const OptString& fromFile, bool copy, ns::ErrorPtr* withError)
 {
     if (!withPath)
-        raiseNilArgument("path");
+        mutableBranchRaiseNilArgument("path");
     auto c = VoruzaDCXMutableComponent::componentWithId(withId, withPath, name, withType, withRelationship);
     return internalAddComponent(c, toChild, fromFile, copy, std::nullopt, std::nullopt, withError);
 }
@@ -198,7 +199,7 @@ VoruzaDCXCompositeBranch::ComponentPtr VoruzaDCXCompositeMutableBranch::addCompo
     ns::ErrorPtr* withError)
 {
     if (!withPath)
-        raiseNilArgument("path");
+        mutableBranchRaiseNilArgument("path");
     auto c = VoruzaDCXMutableComponent::componentWithId(withId, withPath, name, withType, withRelationship);
     return addComponent(c, toChild, fromHref, withUCID, withError);
 }
@@ -207,7 +208,7 @@ namespace {
 std::shared_ptr<VoruzaDCXMutableComponent> componentToAdd(const VoruzaDCXCompositeBranch::ComponentPtr& component)
 {
     if (!component)
-        raiseNilArgument("componentToAdd");
+        mutableBranchRaiseNilArgument("componentToAdd");
     if (!component->path())
         raiseNilProperty("componentToAdd.path");
     auto c = component->mutableCopy();
@@ -255,7 +256,7 @@ VoruzaDCXCompositeMutableBranch::internalAddComponent(const ComponentPtr& compon
         ns::raise(ns::kInvalidArgumentException, "sourceFile and sourceHref must not both be nil");
     auto composite = requireComposite();
     auto scheme = composite->localStorage();
-    auto c = editable(component);
+    auto c = mutableBranchEditable(component);
 
     OptString placed;
     if (fromFile) {
@@ -263,7 +264,7 @@ VoruzaDCXCompositeMutableBranch::internalAddComponent(const ComponentPtr& compon
         if (!target)
             return nullptr;
         // A folder that cannot be made shows in the placing's own error.
-        (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
+        (void)mutableBranchFiles().createDirectoryAtPath(ns::path::deletingLastComponent(*target), true);
         if (!samePath(*fromFile, *target)) {
             composite->addPathToInflightLocalComponents(*target);
             if (!placeFile(*fromFile, *target, copy, withError)) {
@@ -304,7 +305,7 @@ VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, con
     if (fromFile && withMetadata && VoruzaDCXFileMetadata::isMetadataUpdatableForFile(*fromFile)) {
         if (copy) {
             temporary = newTemporaryPath();
-            if (files().copyItemAtPath(*fromFile, *temporary))
+            if (mutableBranchFiles().copyItemAtPath(*fromFile, *temporary))
                 workFile = temporary;
             else
                 temporary.reset(); // the file goes in as a plain copy with its metadata beside it
@@ -315,7 +316,7 @@ VoruzaDCXCompositeMutableBranch::addComponent(const ComponentPtr& component, con
     // A temporary copy is ours to move in.
     auto added = addComponent(component, toChild, workFile, temporary ? false : copy, withError);
     if (temporary && voruzadcx::existsAt(*temporary))
-        files().removeItemOrLog(*temporary);
+        mutableBranchFiles().removeItemOrLog(*temporary);
     if (added && withMetadata && !embedded)
         _addSideBySideMetadata(withMetadata, added, nullptr);
     return added;
@@ -336,7 +337,7 @@ VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, 
     bool immutable = scheme->localComponentAssetsAreImmutable();
 
     auto oldUCID = m->UCIDOfComponent(*component);
-    auto mc = editable(component);
+    auto mc = mutableBranchEditable(component);
     OptString oldPath;
     if (!oldUCID && immutable)
         oldPath = scheme->pathOfComponent(*component, *m, *composite, false, nullptr);
@@ -354,7 +355,7 @@ VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, 
             if (!newPath)
                 return nullptr;
             // A folder that cannot be made shows in the placing's own error.
-            (void)files().createDirectoryAtPath(ns::path::deletingLastComponent(*newPath), true);
+            (void)mutableBranchFiles().createDirectoryAtPath(ns::path::deletingLastComponent(*newPath), true);
             if (!samePath(*fromFile, *newPath)) {
                 composite->addPathToInflightLocalComponents(*newPath);
                 if (!placeFile(*fromFile, *newPath, copy, withError)) {
@@ -578,7 +579,7 @@ bool VoruzaDCXCompositeMutableBranch::writeManifestTo(const std::string& path, n
 {
     auto m = requireManifest("Manifest must be loaded.");
     std::string folder = ns::path::deletingLastComponent(path);
-    if (!folder.empty() && !files().createDirectoryAtPath(folder, true, withError))
+    if (!folder.empty() && !mutableBranchFiles().createDirectoryAtPath(folder, true, withError))
         return false;
     if (!m->writeToFile(path, true, withError))
         return false;
@@ -604,7 +605,7 @@ std::shared_ptr<VoruzaDCXMutableMetadata>
 VoruzaDCXCompositeMutableBranch::getOrCreateMetadataForElement(const NodePtr& element, ns::ErrorPtr*)
 {
     if (!element)
-        raiseNilArgument("element");
+        mutableBranchRaiseNilArgument("element");
     auto found = metadataForElement(*element);
     if (!found) {
         found = VoruzaDCXMetadata::createFromElement(*element);
@@ -653,7 +654,7 @@ bool VoruzaDCXCompositeMutableBranch::updateMetadata(const MetadataPtr& metadata
                                                      ns::ErrorPtr* withError)
 {
     if (!metadata)
-        raiseNilArgument("metadata");
+        mutableBranchRaiseNilArgument("metadata");
     checkComponent(forComponent);
     if (auto sideBySide = _sideBySideMetadataComponentFor(*forComponent))
         return metadata->updateComponent(sideBySide, *this, withError) != nullptr;
@@ -662,13 +663,13 @@ bool VoruzaDCXCompositeMutableBranch::updateMetadata(const MetadataPtr& metadata
         return false;
     if (VoruzaDCXFileMetadata::isMetadataUpdatableForFile(*file)) {
         auto temporary = newTemporaryPath();
-        if (!files().copyItemAtPath(*file, temporary, withError))
+        if (!mutableBranchFiles().copyItemAtPath(*file, temporary, withError))
             return false;
         if (VoruzaDCXFileMetadata::updateMetadata(metadata, temporary, withError) &&
             updateComponent(forComponent, temporary, false, withError))
             return true;
         if (voruzadcx::existsAt(temporary))
-            files().removeItemOrLog(temporary);
+            mutableBranchFiles().removeItemOrLog(temporary);
     }
     return _addSideBySideMetadata(metadata, forComponent, withError) != nullptr;
 }

@@ -27,7 +27,7 @@ using RequestPtr = std::shared_ptr<VoruzaNetworkCompositeRequest>;
 using QueuePtr = std::shared_ptr<ns::OperationQueue>;
 using Xfer = VoruzaDCXCompositeXfer;
 
-constexpr long kNetworkCancelled = 4;
+constexpr long kXferPullNetworkCancelled = 4;
 constexpr long kDCXInvalidManifest = 3;
 constexpr long kDCXInvalidLocalManifest = 4;
 constexpr long kDCXInvalidRemoteManifest = 5;
@@ -36,7 +36,7 @@ constexpr long kDCXDeletedOnServer = 11;
 constexpr long kDCXBaseWriteFailed = 15;
 constexpr long kDCXNoHref = 20;
 
-void setError(ns::ErrorPtr* out, const ns::ErrorPtr& error)
+void xferPullSetError(ns::ErrorPtr* out, const ns::ErrorPtr& error)
 {
     if (out)
         *out = error;
@@ -47,7 +47,7 @@ bool isDCX(const ns::ErrorPtr& error, long code)
     return error && error->domain() == VoruzaDCXErrorDomain && error->code() == code;
 }
 
-long httpStatusOf(const ns::ErrorPtr& error)
+long xferPullHttpStatusOf(const ns::ErrorPtr& error)
 {
     auto info = error ? error->userInfo() : nullptr;
     if (!info)
@@ -162,7 +162,7 @@ ManifestPtr VoruzaDCXCompositeXfer::getCurrentManifestOfComposite(const Composit
                 if (isDCX(readError, kDCXInvalidManifest))
                     readError = VoruzaStorageErrorUtils::ErrorWithCode(kDCXInvalidLocalManifest, VoruzaDCXErrorDomain,
                                                                        readError->userInfo());
-                setError(error, readError);
+                xferPullSetError(error, readError);
                 return nullptr;
             }
             composite->updateCurrentBranchWithManifest(manifest, true);
@@ -191,8 +191,9 @@ ns::ErrorPtr VoruzaDCXCompositeXfer::adjustErrorFromPulledManifest(const ns::Err
                                                                    const RequestPtr& withRequest)
 {
     if (withRequest && withRequest->isCancelled())
-        return VoruzaStorageErrorUtils::ErrorWithCode(kNetworkCancelled, VoruzaNetworkErrorDomain, std::nullopt);
-    if (httpStatusOf(error) == 404)
+        return VoruzaStorageErrorUtils::ErrorWithCode(kXferPullNetworkCancelled, VoruzaNetworkErrorDomain,
+                                                      std::nullopt);
+    if (xferPullHttpStatusOf(error) == 404)
         return VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoRemoteManifest, VoruzaDCXErrorDomain, error->userInfo());
     if (isDCX(error, kDCXInvalidManifest))
         return VoruzaStorageErrorUtils::ErrorWithCode(kDCXInvalidRemoteManifest, VoruzaDCXErrorDomain,
@@ -251,12 +252,13 @@ VoruzaDCXCompositeXfer::BranchPtr VoruzaDCXCompositeXfer::finalizePullManifestOf
         (void)ns::FileManager::defaultManager()->createDirectoryAtPath(ns::path::deletingLastComponent(*path), true,
                                                                        nullptr);
     if (!path || !result->writeToFile(*path, true, &writeError)) {
-        setError(error, writeError);
+        xferPullSetError(error, writeError);
         return nullptr;
     }
     if (!basePath || !result->writeToFile(*basePath, false, &writeError)) {
-        setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXBaseWriteFailed, VoruzaDCXErrorDomain, writeError,
-                                                               basePath.value_or(""), std::nullopt));
+        xferPullSetError(error,
+                         VoruzaStorageErrorUtils::ErrorWithCode(kDCXBaseWriteFailed, VoruzaDCXErrorDomain, writeError,
+                                                                basePath.value_or(""), std::nullopt));
         return nullptr;
     }
     composite->updatePulledBranchWithManifest(result);
@@ -272,13 +274,13 @@ VoruzaDCXCompositeXfer::internalPullMinimalComposite(const CompositePtr& composi
     ns::ErrorPtr error;
     getCurrentManifestOfComposite(composite, &error);
     if (error) {
-        setError(withError, error);
+        xferPullSetError(withError, error);
         return nullptr;
     }
     auto previous = getPreviouslyPulledManifestOfComposite(composite);
     auto fetched = getManifestBlock(previous, &error);
     if (error || compositeRequest->isCancelled()) {
-        setError(withError, adjustErrorFromPulledManifest(error, compositeRequest));
+        xferPullSetError(withError, adjustErrorFromPulledManifest(error, compositeRequest));
         return nullptr;
     }
     long priority = compositeRequest->priority();
@@ -290,14 +292,14 @@ VoruzaDCXCompositeXfer::internalPullMinimalComposite(const CompositePtr& composi
         const bool finished = composite->collaborationType() == 2
                                   ? usingSession->leaveSharedComposite(composite, priority, &finishError)
                                   : usingSession->deleteComposite(composite, priority, &finishError);
-        setError(withError, finished ? VoruzaStorageErrorUtils::ErrorWithCode(kDCXDeletedOnServer, VoruzaDCXErrorDomain,
-                                                                              std::nullopt)
-                                     : finishError);
+        xferPullSetError(withError, finished ? VoruzaStorageErrorUtils::ErrorWithCode(
+                                                   kDCXDeletedOnServer, VoruzaDCXErrorDomain, std::nullopt)
+                                             : finishError);
         return nullptr;
     }
     auto branch = finalizePullManifestOfComposite(composite, compositeRequest, fetched, previous, &error);
     if (!branch) {
-        setError(withError, error);
+        xferPullSetError(withError, error);
         return nullptr;
     }
     if (auto metadata = VoruzaDCXMetadata::getMetadataComponentInBranch(*branch))
@@ -325,7 +327,8 @@ VoruzaDCXCompositeXfer::sessionManifestFetch(const SessionPtr& session, const Co
 {
     return [session, composite, priority](const ManifestPtr& previous, ns::ErrorPtr* error) -> ManifestPtr {
         if (!composite->href()) {
-            setError(error, VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoHref, VoruzaDCXErrorDomain, std::nullopt));
+            xferPullSetError(error,
+                             VoruzaStorageErrorUtils::ErrorWithCode(kDCXNoHref, VoruzaDCXErrorDomain, std::nullopt));
             return nullptr;
         }
         return std::dynamic_pointer_cast<VoruzaDCXManifest>(session->getManifest(previous, composite, priority, error));

@@ -20,7 +20,7 @@ ns::ErrorPtr editError(long code, std::string_view format, const std::string& ar
     return VoruzaStorageErrorUtils::ErrorWithCode(code, VoruzaDCXErrorDomain, ns::format(format, {argument}));
 }
 
-bool fail(ns::ErrorPtr* out, long code, std::string_view format, const std::string& argument)
+bool componentsFail(ns::ErrorPtr* out, long code, std::string_view format, const std::string& argument)
 {
     if (out)
         *out = editError(code, format, argument);
@@ -32,7 +32,7 @@ std::optional<std::string> lowerKey(const std::optional<std::string>& absolutePa
     return absolutePath ? std::optional<std::string>(ns::lowercaseString(*absolutePath)) : std::nullopt;
 }
 
-template <class T> void requireArgument(const T& value, const char* name)
+template <class T> void componentsRequireArgument(const T& value, const char* name)
 {
     if (!value)
         ns::raise(ns::kInvalidArgumentException, "Argument '%@' must not be nil.", {name});
@@ -69,8 +69,8 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
                                                                 const std::optional<std::string>& newPath,
                                                                 ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
-    requireArgument(toChild, "node");
+    componentsRequireArgument(component, "component");
+    componentsRequireArgument(toChild, "node");
     std::optional<std::string> nodeId = toChild->nodeId();
     ns::DictionaryPtr nodeDict = nodeId ? findNodeById(*nodeId) : nullptr;
     if (!nodeDict)
@@ -84,7 +84,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
 VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::replaceComponent(const ComponentPtr& component, const ManifestPtr&,
                                                                     ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     // Like the composite that copies over an existing component, a replacement records no source href.
     return addComponent(component, ns::DictionaryPtr(), std::nullopt, true, withError);
 }
@@ -94,7 +94,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
                                                                 const std::optional<std::string>& newPath,
                                                                 bool replaceExisting, ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     ns::DictionaryPtr copy = VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(component->dict());
     if (newPath) {
         copy->setObject(*newPath, VoruzaDCXPathManifestKey);
@@ -107,9 +107,9 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
 
     std::optional<std::string> path = stringForKey(*copy, VoruzaDCXPathManifestKey);
     if (!VoruzaDCXUtils::isValidPath(path))
-        return fail(withError, VoruzaDCXErrorInvalidPath, "Invalid path: %@", orNull(path)), nullptr;
+        return componentsFail(withError, VoruzaDCXErrorInvalidPath, "Invalid path: %@", orNull(path)), nullptr;
     if (!replaceExisting && allComponents_.count(id))
-        return fail(withError, VoruzaDCXErrorDuplicateId, "Duplicate id: %@", id), nullptr;
+        return componentsFail(withError, VoruzaDCXErrorDuplicateId, "Duplicate id: %@", id), nullptr;
 
     ns::DictionaryPtr node = to;
     long index = VoruzaDCXNotFound;
@@ -118,7 +118,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
         if (!node)
             ns::raise(ns::kInternalInconsistencyException, "Couldn't find parent node of component.");
     }
-    requireArgument(node, "node");
+    componentsRequireArgument(node, "node");
     NodePtr nodeObject = nodeObjectForDict(*node);
     if (!nodeObject)
         ns::raise(ns::kInternalInconsistencyException, "Node with id %@ not found in manifest.",
@@ -132,7 +132,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
     if (old != allComponents_.end())
         oldKey = lowerKey(old->second->absolutePath());
     if (!(replaceExisting && oldKey == key) && absolutePaths_.count(key))
-        return fail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate absolute path: %@", key), nullptr;
+        return componentsFail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate absolute path: %@", key), nullptr;
 
     if (replaceExisting) {
         node->objectForKey(VoruzaDCXComponentsManifestKey).array()->replaceObjectAtIndex(std::size_t(index), copy);
@@ -160,7 +160,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::addComponent(const ComponentP
 VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::updateComponent(const ComponentPtr& component,
                                                                    ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     std::string id = requireId(component->componentId());
     long index = VoruzaDCXNotFound;
     ns::DictionaryPtr node = findNodeOfComponentById(id, &index);
@@ -173,8 +173,8 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::updateComponent(const Compone
                                                                    const ns::DictionaryPtr& at, long atIndex,
                                                                    ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
-    requireArgument(at, "node");
+    componentsRequireArgument(component, "component");
+    componentsRequireArgument(at, "node");
     ns::DictionaryPtr copy = VoruzaStorageCopyUtils::deepMutableCopyOfDictionary(component->dict());
     std::string id = requireId(stringForKey(*copy, VoruzaDCXIdManifestKey));
     NodePtr nodeObject = nodeObjectForDict(*at);
@@ -187,11 +187,11 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::updateComponent(const Compone
     std::optional<std::string> newPath = object->path();
     if (newPath != (old ? old->path() : std::nullopt)) {
         if (!VoruzaDCXUtils::isValidPath(newPath))
-            return fail(withError, VoruzaDCXErrorInvalidPath, "Invalid path: %@", orNull(newPath)), nullptr;
+            return componentsFail(withError, VoruzaDCXErrorInvalidPath, "Invalid path: %@", orNull(newPath)), nullptr;
         // The comparison above is exact while the table ignores case, so a change of case alone lands here.
         std::optional<std::string> absolute = object->absolutePath();
         if (absolute && absolutePaths_.count(ns::lowercaseString(*absolute)))
-            return fail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate path: %@", *absolute), nullptr;
+            return componentsFail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate path: %@", *absolute), nullptr;
     }
 
     auto components = at->objectForKey(VoruzaDCXComponentsManifestKey).array();
@@ -209,7 +209,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::updateComponent(const Compone
 
 VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::setComponent(const ComponentPtr& component, bool modified)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     auto copy = component->mutableCopy();
     copy->setState(std::string(modified ? VoruzaDCXAssetStateModified : VoruzaDCXAssetStateUnmodified));
     return updateComponent(copy, nullptr);
@@ -218,7 +218,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::setComponent(const ComponentP
 VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::moveComponent(const ComponentPtr& component, const NodePtr& toChild,
                                                                  ns::ErrorPtr* withError)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     std::string id = requireId(component->componentId());
     long index = VoruzaDCXNotFound;
     ns::DictionaryPtr source = findNodeOfComponentById(id, &index);
@@ -242,7 +242,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::moveComponent(const Component
         lowerKey(current != allComponents_.end() ? current->second->absolutePath() : component->absolutePath());
     std::optional<std::string> newKey = lowerKey(object->absolutePath());
     if (newKey != oldKey && newKey && absolutePaths_.count(*newKey))
-        return fail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate absolute path: %@", *newKey), nullptr;
+        return componentsFail(withError, VoruzaDCXErrorDuplicatePath, "Duplicate absolute path: %@", *newKey), nullptr;
 
     if (oldKey && newKey != oldKey)
         absolutePaths_.erase(*oldKey);
@@ -265,7 +265,7 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::moveComponent(const Component
 
 VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const ComponentPtr& component)
 {
-    requireArgument(component, "component");
+    componentsRequireArgument(component, "component");
     std::string id = requireId(component->componentId());
     long index = VoruzaDCXNotFound;
     ns::DictionaryPtr node = findNodeOfComponentById(id, &index);
@@ -279,8 +279,8 @@ VoruzaDCXManifest::ComponentPtr VoruzaDCXManifest::removeComponent(const Compone
 {
     // The caller may hand us the very pointer the component table holds, which the erase below frees.
     const ComponentPtr component = given;
-    requireArgument(component, "component");
-    requireArgument(at, "node");
+    componentsRequireArgument(component, "component");
+    componentsRequireArgument(at, "node");
     auto components = at->objectForKey(VoruzaDCXComponentsManifestKey).array();
     if (!components || atIndex < 0 || std::size_t(atIndex) >= components->count())
         ns::raise(ns::kRangeException, "Index %ld is out of bounds", {atIndex});
@@ -313,7 +313,7 @@ void VoruzaDCXManifest::removeAllComponentsFromRoot()
 
 void VoruzaDCXManifest::removeAllComponentsFromChild(const NodePtr& node)
 {
-    requireArgument(node, "node");
+    componentsRequireArgument(node, "node");
     std::optional<std::string> nodeId = node->nodeId();
     ns::DictionaryPtr dict = nodeId ? findNodeById(*nodeId) : nullptr;
     if (!dict)

@@ -6,7 +6,7 @@
 
 namespace {
 
-double secondsOf(const ns::Value& stamp)
+double elementSecondsOf(const ns::Value& stamp)
 {
     return stamp.isNumber() ? stamp.doubleValue() / 1000.0 : 0.0;
 }
@@ -38,12 +38,12 @@ std::string VoruzaLibraryElement::elementId() const
 
 double VoruzaLibraryElement::created() const
 {
-    return node_ ? secondsOf(node_->valueForKey(VoruzaLibraryCompositeCreatedKey)) : 0.0;
+    return node_ ? elementSecondsOf(node_->valueForKey(VoruzaLibraryCompositeCreatedKey)) : 0.0;
 }
 
 double VoruzaLibraryElement::modified() const
 {
-    return node_ ? secondsOf(node_->valueForKey(VoruzaLibraryCompositeModifiedKey)) : 0.0;
+    return node_ ? elementSecondsOf(node_->valueForKey(VoruzaLibraryCompositeModifiedKey)) : 0.0;
 }
 
 std::optional<std::string> VoruzaLibraryElement::categoryId() const

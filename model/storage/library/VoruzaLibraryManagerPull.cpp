@@ -22,12 +22,12 @@
 
 namespace {
 
-void erase(std::vector<std::string>& queue, const std::string& id)
+void managerPullErase(std::vector<std::string>& queue, const std::string& id)
 {
     queue.erase(std::remove(queue.begin(), queue.end(), id), queue.end());
 }
 
-std::string describe(const ns::ErrorPtr& error)
+std::string managerPullDescribe(const ns::ErrorPtr& error)
 {
     return error ? error->description() : std::string();
 }
@@ -80,7 +80,7 @@ void VoruzaLibraryManager::monitorAssetWasUpdated(const MonitorPtr& /*monitor*/,
         ns::ErrorPtr error;
         // The library already shows the new sharing; a failed save is read again from the server next time.
         if (!composite->commitChangesWithError(&error))
-            ns::logWarning("could not save the sharing of library " + id + ": " + describe(error));
+            ns::logWarning("could not save the sharing of library " + id + ": " + managerPullDescribe(error));
     }
     sendDelegateMessageWithLibrary(VoruzaLibraryDelegateMessage::LibraryWasUpdated, library);
 }
@@ -153,13 +153,13 @@ void VoruzaLibraryManager::downloadUpdatedLibraries(bool conflicted)
             if (!composite || !composite->href()) {
                 // Unbound here (never pushed, or rebound): there is no server copy of it to pull.
                 std::lock_guard list(listLock_);
-                erase(inProgressPullLibs_, id);
+                managerPullErase(inProgressPullLibs_, id);
                 continue;
             }
         } else if (!VoruzaLibraryUtils::isSinglePathComponent(id)) {
             // Queued from elsewhere than the monitor: still never a path out of the libraries folder.
             std::lock_guard list(listLock_);
-            erase(inProgressPullLibs_, id);
+            managerPullErase(inProgressPullLibs_, id);
             continue;
         } else {
             const auto group = VoruzaStorageSession::hrefForSyncGroup(std::string(VoruzaLibraryDCXGroupName));
@@ -280,7 +280,7 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
         const bool dropped =
             library ? composite->discardPulledBranchWithError(&dropError) : composite->removeLocalStorage(&dropError);
         if (!dropped)
-            ns::logWarning("could not drop the refused pull of " + id + ": " + describe(dropError));
+            ns::logWarning("could not drop the refused pull of " + id + ": " + managerPullDescribe(dropError));
         branch = nullptr;
     }
     const bool hasCurrent = library && composite->current();
@@ -312,7 +312,7 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
             ns::ErrorPtr cleanError;
             // Files no branch needs wait for the next clean-up if they cannot go now.
             if (!composite->removeUnusedLocalFilesWithError(&cleanError) && cleanError)
-                ns::logInfo("unused files of library " + id + " stay for now: " + describe(cleanError));
+                ns::logInfo("unused files of library " + id + " stay for now: " + managerPullDescribe(cleanError));
             if (wanted && (!hasCurrent || !deleting))
                 (void)determineComponentsToPullForComposite(composite, merged ? merged : branch);
             auto tellMonitor = [this, &composite] {
@@ -331,10 +331,12 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
                 if (composite->resolvePullWithBranch(nullptr, &resolveError)) {
                     tellMonitor();
                 } else {
-                    ns::logWarning("could not take in the pull of library " + id + ": " + describe(resolveError));
+                    ns::logWarning("could not take in the pull of library " + id + ": " +
+                                   managerPullDescribe(resolveError));
                     ns::ErrorPtr discardError;
                     if (!composite->discardPulledBranchWithError(&discardError))
-                        ns::logWarning("could not discard the pull of library " + id + ": " + describe(discardError));
+                        ns::logWarning("could not discard the pull of library " + id + ": " +
+                                       managerPullDescribe(discardError));
                     dropPending();
                 }
             } else if (merged) {
@@ -342,11 +344,13 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
                     ns::ErrorPtr commitError;
                     // An unsaved merge result is merged again from the pulled branch at the next pass.
                     if (!composite->commitChangesWithError(&commitError))
-                        ns::logWarning("could not save the merge of library " + id + ": " + describe(commitError));
+                        ns::logWarning("could not save the merge of library " + id + ": " +
+                                       managerPullDescribe(commitError));
                     tellMonitor();
                     markForPush = true;
                 } else {
-                    ns::logWarning("could not take in the merge of library " + id + ": " + describe(resolveError));
+                    ns::logWarning("could not take in the merge of library " + id + ": " +
+                                   managerPullDescribe(resolveError));
                     dropPending();
                 }
             }
@@ -372,7 +376,7 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
     }
     {
         std::lock_guard list(listLock_);
-        erase(inProgressPullLibs_, id);
+        managerPullErase(inProgressPullLibs_, id);
         libsPullDone_.push_back(id);
         if (libsToPull_.empty() && inProgressPullLibs_.empty())
             libsPullDone_.clear();
@@ -449,12 +453,12 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
         ns::logWarning("pulled library " + id + " calls itself " + library->libraryId() + " and is not taken in");
         ns::ErrorPtr removeError;
         if (!composite->removeLocalStorage(&removeError))
-            ns::logWarning("could not remove the refused pull of " + id + ": " + describe(removeError));
+            ns::logWarning("could not remove the refused pull of " + id + ": " + managerPullDescribe(removeError));
         return;
     }
     if (!library || library->getVersion() != VoruzaLibraryManifestVersion) {
         ns::logInfo("pulled library " + id + " is not taken in: " +
-                    (library ? "version " + std::to_string(library->getVersion()) : describe(openError)));
+                    (library ? "version " + std::to_string(library->getVersion()) : managerPullDescribe(openError)));
         return;
     }
     {
@@ -467,7 +471,7 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
             ns::ErrorPtr commitError;
             // The sharing is read from the server again at its next change.
             if (!composite->commitChangesWithError(&commitError))
-                ns::logWarning("could not save the sharing of library " + id + ": " + describe(commitError));
+                ns::logWarning("could not save the sharing of library " + id + ": " + managerPullDescribe(commitError));
         }
         if (!libraries_)
             libraries_.emplace();

@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+namespace voruza_storage_session_assets_test {
+
 using namespace storagetest;
 using voruza::testing::DirectoryPage;
 using voruza::testing::ScriptedStorageServer;
@@ -149,3 +151,5 @@ TEST_F(StorageSessionTest, LibrarySyncGroupsGoToTheLibraryService)
     EXPECT_EQ(server.requests()[0].queryPairs().at("orderby"), "name");
     EXPECT_EQ(libraries.requests()[0].queryPairs().at("order"), "asc");
 }
+
+} // namespace voruza_storage_session_assets_test

@@ -9,6 +9,8 @@
 #include <future>
 #include <sstream>
 
+namespace voruza_storage_session_renditions_test {
+
 using namespace storagetest;
 using voruza::testing::StorageAnswer;
 
@@ -318,3 +320,5 @@ TEST_F(RenditionsTest, QuotaArrivesOnTheMainQueue)
     EXPECT_TRUE(error);
     EXPECT_EQ(server.count(), 6u);
 }
+
+} // namespace voruza_storage_session_renditions_test

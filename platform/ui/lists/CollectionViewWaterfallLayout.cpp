@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-bool overlaps(const Rect& a, const Rect& b)
+bool waterfallOverlaps(const Rect& a, const Rect& b)
 {
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
@@ -217,25 +217,25 @@ CollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const Rect& rec
 {
     std::size_t shown = 0;
     for (const Rect& header : headers_)
-        shown += overlaps(header, rect);
+        shown += waterfallOverlaps(header, rect);
     for (const Rect& footer : footers_)
-        shown += footer.height() > 0 && overlaps(footer, rect);
+        shown += footer.height() > 0 && waterfallOverlaps(footer, rect);
     for (const Rect& frame : frames_)
-        shown += overlaps(frame, rect);
+        shown += waterfallOverlaps(frame, rect);
     std::vector<CollectionViewLayoutAttributesPtr> found;
     found.reserve(shown);
     for (std::size_t section = 0; section < headers_.size(); ++section)
-        if (overlaps(headers_[section], rect))
+        if (waterfallOverlaps(headers_[section], rect))
             found.push_back(
                 layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionHeader, {long(section), 0}));
     for (std::size_t section = 0; section < footers_.size(); ++section)
-        if (footers_[section].height() > 0 && overlaps(footers_[section], rect))
+        if (footers_[section].height() > 0 && waterfallOverlaps(footers_[section], rect))
             found.push_back(
                 layoutAttributesForSupplementaryViewOfKind(CollectionElementKindSectionFooter, {long(section), 0}));
     for (std::size_t section = 0; section < sectionStarts_.size(); ++section) {
         const std::size_t end = section + 1 < sectionStarts_.size() ? sectionStarts_[section + 1] : frames_.size();
         for (std::size_t at = sectionStarts_[section]; at < end; ++at)
-            if (overlaps(frames_[at], rect))
+            if (waterfallOverlaps(frames_[at], rect))
                 found.push_back(itemAttributes({long(section), long(at - sectionStarts_[section])}, frames_[at]));
     }
     return found;

@@ -16,7 +16,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kUpdateSeconds = 0.3;
+constexpr double kTableViewUpdateSeconds = 0.3;
 const Color kHeaderGray{0.97, 0.97, 0.97, 1};
 
 std::shared_ptr<TableViewCell> cellFromNib(const std::shared_ptr<Nib>& nib)
@@ -1049,7 +1049,7 @@ void TableView::runUpdates(const ListUpdates& updates, TableViewRowAnimation ani
         leaving.clear();
     }
     View::animateWithDuration(
-        kUpdateSeconds,
+        kTableViewUpdateSeconds,
         [&] {
             updateVisibleViews();
             for (const auto& entry : cells_) {
@@ -1075,7 +1075,7 @@ void TableView::runUpdates(const ListUpdates& updates, TableViewRowAnimation ani
         nullptr);
     std::weak_ptr<ns::Object> weak = shared_from_this();
     ns::Timer::scheduledTimer(
-        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kUpdateSeconds)), false,
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kTableViewUpdateSeconds)), false,
         [weak, this, leaving](ns::Timer&) {
             if (!weak.lock()) {
                 return;

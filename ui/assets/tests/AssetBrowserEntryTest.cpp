@@ -44,7 +44,7 @@ std::shared_ptr<VoruzaCloud> cloudWithGUID(const std::string& guid)
     return cloud;
 }
 
-std::string detailsOf(const ns::ErrorPtr& error)
+std::string browserEntryDetailsOf(const ns::ErrorPtr& error)
 {
     return error && error->userInfo() ? error->userInfo()->objectForKey("VoruzaErrorDetailsStringKey").stringOr() : "";
 }
@@ -358,7 +358,7 @@ TEST_F(AssetBrowserEntryTest, AParentThatIsNoControllerFailsOnTheNextTurn)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->domain(), "VoruzaAssetErrorDomain");
     EXPECT_EQ(errors[0]->code(), 2);
-    EXPECT_EQ(detailsOf(errors[0]), "Could not get parent view controller.");
+    EXPECT_EQ(browserEntryDetailsOf(errors[0]), "Could not get parent view controller.");
     EXPECT_TRUE(auth.auth().animatedLogins().empty());
     EXPECT_FALSE(VoruzaUXAssetBrowser::sharedBrowser()->assetBrowser()) << "no presenter made";
 
@@ -401,7 +401,7 @@ TEST_F(AssetBrowserEntryTest, ASignInFailureOrNoCloudReachesTheCallerAndNothingS
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1]->domain(), "VoruzaNetworkErrorDomain");
     EXPECT_EQ(errors[1]->code(), 9);
-    EXPECT_EQ(detailsOf(errors[1]), "Voruza cloud not specified.");
+    EXPECT_EQ(browserEntryDetailsOf(errors[1]), "Voruza cloud not specified.");
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_FALSE(auth.auth().showAlerts());
 

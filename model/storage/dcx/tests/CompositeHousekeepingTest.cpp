@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace composite_housekeeping_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -261,3 +263,5 @@ print('ok')
               std::string::npos)
         << logged[0];
 }
+
+} // namespace composite_housekeeping_test

@@ -2,6 +2,8 @@
 
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 
+namespace manifest_component_edits_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -268,3 +270,5 @@ TEST(VoruzaDCXManifestComponentEdits, RemovingAllOfANodeWithoutComponentsLeavesT
 }
 
 } // namespace
+
+} // namespace manifest_component_edits_test

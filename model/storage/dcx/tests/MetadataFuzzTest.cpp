@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <random>
 
+namespace metadata_fuzz_test {
+
 namespace {
 
 std::vector<std::string> seeds()
@@ -66,3 +68,5 @@ TEST(MetadataFuzzTest, SeedsParseAndMutationsFailCleanly)
         EXPECT_EQ(check(input), "") << input;
     }
 }
+
+} // namespace metadata_fuzz_test

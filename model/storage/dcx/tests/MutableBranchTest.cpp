@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace mutable_branch_test {
+
 using namespace dcxtest;
 
 namespace {
@@ -426,3 +428,5 @@ TEST(MutableBranchTest, RoundTripInCopyOnWrite)
     EXPECT_FALSE(exists(moved));
     EXPECT_EQ(readFile(copied), "copied");
 }
+
+} // namespace mutable_branch_test

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+namespace sync_controller_test {
+
 using namespace dcxtest;
 using voruza::testing::RecordedRequest;
 using voruza::testing::StorageAnswer;
@@ -308,3 +310,5 @@ TEST_F(SyncControllerTest, DeclaredOperationsThatAreNotBuiltRefuse)
 }
 
 } // namespace
+
+} // namespace sync_controller_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace popover_test {
+
 using namespace ui;
 
 TEST(PopoverPlacementTest, FirstDirectionThatFitsThenTheRoomiest)
@@ -248,3 +250,5 @@ TEST(PopoverPresentationTest, APopoverStyleControllerShowsBesideItsSource)
     EXPECT_EQ(d->dismissed, 1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
+
+} // namespace popover_test

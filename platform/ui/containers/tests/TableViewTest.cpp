@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace table_view_test {
+
 using namespace ui;
 
 namespace {
@@ -583,3 +585,5 @@ TEST(TableViewTest, ATapRecognizerOnTheTableHearsATapOnARowAndTheRowIsStillSelec
     EXPECT_EQ(t.table->indexPathForRowAtPoint(taps[0]), (ns::IndexPath{0, 3}));
     EXPECT_EQ(t.table->indexPathForSelectedRow(), (ns::IndexPath{0, 3}));
 }
+
+} // namespace table_view_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace view_controller_test {
+
 using namespace ui;
 
 namespace {
@@ -352,3 +354,5 @@ TEST(ViewControllerTest, TheMemoryWarningReachesLoadedControllersOnScreenOrNot)
     ui::testing::send(ui::testing::LifecycleEvent::MemoryWarning);
     EXPECT_EQ(shown->warnings, 2);
 }
+
+} // namespace view_controller_test

@@ -45,38 +45,38 @@ XMP_Uns32 ReadUns32_LE(XMP_IO* file)
 {
     unsigned char b[4];
     file->Read(b, 4, true);
-    return GetUns32LE(b);
+    return ZipRecords::GetUns32LE(b);
 }
 
 XMP_Uns64 ReadUns64_LE(XMP_IO* file)
 {
     unsigned char b[8];
     file->Read(b, 8, true);
-    return GetUns64LE(b);
+    return ZipRecords::GetUns64LE(b);
 }
 
 // A local size field of 0xFFFFFFFF takes its value from the header's Zip64 field, as the directory does.
 XMP_Uns64 LocalSize(const FileHeader& header, size_t slot)
 {
-    XMP_Uns64 value = GetUns32LE(&header.fields[slot]);
+    XMP_Uns64 value = ZipRecords::GetUns32LE(&header.fields[slot]);
     if (value != 0xFFFFFFFFull)
         return value;
     const std::string& extra = header.extraField;
     for (size_t at = 0; at + 4 <= extra.size();) {
-        const XMP_Uns16 id = GetUns16LE(&extra[at]);
-        const XMP_Uns16 length = GetUns16LE(&extra[at + 2]);
+        const XMP_Uns16 id = ZipRecords::GetUns16LE(&extra[at]);
+        const XMP_Uns16 length = ZipRecords::GetUns16LE(&extra[at + 2]);
         if (at + 4 + length > extra.size())
             break;
         if (id == 1) {
             // Uncompressed first, then compressed, each only when its field is full.
             size_t pos = at + 4;
             for (size_t field : {FileHeader::o_sizeUncompressed, FileHeader::o_sizeCompressed}) {
-                if (GetUns32LE(&header.fields[field]) != 0xFFFFFFFF)
+                if (ZipRecords::GetUns32LE(&header.fields[field]) != 0xFFFFFFFF)
                     continue;
                 if (pos + 8 > at + 4 + length)
                     break;
                 if (field == slot)
-                    return GetUns64LE(&extra[pos]);
+                    return ZipRecords::GetUns64LE(&extra[pos]);
                 pos += 8;
             }
         }
@@ -126,10 +126,10 @@ bool UCF_CheckFormat(XMP_FileFormat, XMP_StringPtr, XMP_IO* fileRef, XMPFiles*)
     fileRef->Rewind();
     if (fileRef->Read(buffer, sizeof(buffer), false) != sizeof(buffer))
         return false;
-    if (GetUns32LE(buffer) != FileHeader::SIG || std::memcmp(buffer + 30, "mimetype", 8) != 0)
+    if (ZipRecords::GetUns32LE(buffer) != FileHeader::SIG || std::memcmp(buffer + 30, "mimetype", 8) != 0)
         return false;
-    const XMP_Uns32 mimeCompressedLength = GetUns32LE(buffer + 18);
-    const XMP_Uns32 mimeLength = GetUns32LE(buffer + 22);
+    const XMP_Uns32 mimeCompressedLength = ZipRecords::GetUns32LE(buffer + 18);
+    const XMP_Uns32 mimeLength = ZipRecords::GetUns32LE(buffer + 22);
     if (!(mimeLength == mimeCompressedLength))
         BadFormat("kXMPErr_BadFileFormat \"mimetype compressed and uncompressed length differ\": mimeLength == "
                   "mimeCompressedLength");
@@ -184,7 +184,8 @@ void UCF_MetaHandler::CacheFileData()
             break;
         at = static_cast<const char*>(hit) - tail.data();
         const XMP_Int64 i = span - 22 - at;
-        if (i <= 65535 && GetUns32LE(&tail[size_t(at)]) == EndOfCD::SIG && GetUns16LE(&tail[size_t(at + 20)]) == i)
+        if (i <= 65535 && ZipRecords::GetUns32LE(&tail[size_t(at)]) == EndOfCD::SIG &&
+            ZipRecords::GetUns16LE(&tail[size_t(at + 20)]) == i)
             found = i;
     }
     if (found < 0)
@@ -197,15 +198,15 @@ void UCF_MetaHandler::CacheFileData()
         BadFormat("directory header id not found. or broken comment");
     unsigned char fixed[18];
     file->Read(fixed, sizeof(fixed), true);
-    if (GetUns16LE(fixed) != 0)
+    if (ZipRecords::GetUns16LE(fixed) != 0)
         BadFormat("UCF must be 'first' zip volume");
-    if (GetUns16LE(fixed + 2) != 0)
+    if (ZipRecords::GetUns16LE(fixed + 2) != 0)
         BadFormat("UCF must be single-volume zip");
-    numCF = GetUns16LE(fixed + 4);
-    if (numCF != GetUns16LE(fixed + 6))
+    numCF = ZipRecords::GetUns16LE(fixed + 4);
+    if (numCF != ZipRecords::GetUns16LE(fixed + 6))
         BadFormat("per volume and total number of dirs differ");
-    cdLength = GetUns32LE(fixed + 8);
-    cdOffset = GetUns32LE(fixed + 12);
+    cdLength = ZipRecords::GetUns32LE(fixed + 8);
+    cdOffset = ZipRecords::GetUns32LE(fixed + 12);
 
     // Zip64: the end record's fields are full and the locator sits right before it.
     if ((cdOffset == 0xFFFFFFFF || numCF == 0xFFFF || cdLength == 0xFFFFFFFF) && endOfCDOffset >= 20) {
@@ -227,8 +228,8 @@ void UCF_MetaHandler::CacheFileData()
                           "XIO::ReadUns32_LE(file)");
             unsigned char rest[52];
             file->Read(rest, sizeof(rest), true);
-            const XMP_Uns64 thisDisk = GetUns64LE(rest + 20), total = GetUns64LE(rest + 28);
-            const XMP_Uns64 length = GetUns64LE(rest + 36), offset = GetUns64LE(rest + 44);
+            const XMP_Uns64 thisDisk = ZipRecords::GetUns64LE(rest + 20), total = ZipRecords::GetUns64LE(rest + 28);
+            const XMP_Uns64 length = ZipRecords::GetUns64LE(rest + 36), offset = ZipRecords::GetUns64LE(rest + 44);
             // The 16-bit counts only say "see Zip64" when full.
             if (numCF != 0xFFFF && !(thisDisk == XMP_Uns64(numCF)))
                 BadFormat("kXMPErr_BadFileFormat \"num of content files differs to zip64 (1)\": tmp64 == numCF");
@@ -272,10 +273,10 @@ void UCF_MetaHandler::CacheFileData()
 
     file->Seek(cdEntryOffset, kXMP_SeekFromStart);
     xmpCDHeader.read(file);
-    if (!(kXMPFilenameLength == GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_fileNameLength])))
-        BadFormat("kXMPErr_BadFileFormat \"content file length not ok\": xmpFilenameLen == GetUns16LE( "
+    if (!(kXMPFilenameLength == ZipRecords::GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_fileNameLength])))
+        BadFormat("kXMPErr_BadFileFormat \"content file length not ok\": xmpFilenameLen == ZipRecords::GetUns16LE( "
                   "&xmpCDHeader.fields[CDFileHeader::o_fileNameLength])");
-    const XMP_Uns16 CD_compression = GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_compression]);
+    const XMP_Uns16 CD_compression = ZipRecords::GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_compression]);
     if (!(CD_compression == 0 || CD_compression == 0x08))
         BadFormat("kXMPErr_BadFileFormat \"illegal compression, must be flate or none\": ( CD_compression == 0 || "
                   "CD_compression == 0x08)");
@@ -292,8 +293,8 @@ void UCF_MetaHandler::CacheFileData()
             throw;
         BadFormat("invalid content file header");
     }
-    const XMP_Uns16 fileNameLength = GetUns16LE(&xmpFileHeader.fields[FileHeader::o_fileNameLength]);
-    const XMP_Int64 localExtraLength = GetUns16LE(&xmpFileHeader.fields[FileHeader::o_extraFieldLength]);
+    const XMP_Uns16 fileNameLength = ZipRecords::GetUns16LE(&xmpFileHeader.fields[FileHeader::o_fileNameLength]);
+    const XMP_Int64 localExtraLength = ZipRecords::GetUns16LE(&xmpFileHeader.fields[FileHeader::o_extraFieldLength]);
     xmpEntryLength =
         XMP_Int64(FileHeader::FIXED_SIZE) + fileNameLength + localExtraLength + XMP_Int64(xmpCDHeader.sizeCompressed);
     if (!(fileNameLength == 21))
@@ -305,9 +306,9 @@ void UCF_MetaHandler::CacheFileData()
 
     XMP_Uns64 localCompressed = LocalSize(xmpFileHeader, FileHeader::o_sizeCompressed);
     XMP_Uns64 localUncompressed = LocalSize(xmpFileHeader, FileHeader::o_sizeUncompressed);
-    hadDataDescriptor = (GetUns16LE(&xmpFileHeader.fields[FileHeader::o_flags]) & 0x8) != 0;
+    hadDataDescriptor = (ZipRecords::GetUns16LE(&xmpFileHeader.fields[FileHeader::o_flags]) & 0x8) != 0;
     if (hadDataDescriptor) {
-        if (GetUns32LE(&xmpFileHeader.fields[FileHeader::o_crc32]) != 0 || localCompressed != 0 ||
+        if (ZipRecords::GetUns32LE(&xmpFileHeader.fields[FileHeader::o_crc32]) != 0 || localCompressed != 0 ||
             localUncompressed != 0)
             BadFormat("data descriptor must mean 3x zero");
         // A seek past the end would grow a file opened for update by the declared size.
@@ -320,15 +321,15 @@ void UCF_MetaHandler::CacheFileData()
             first = ReadUns32_LE(file);
             descriptorLength = 16;
         }
-        PutUns32LE(first, &xmpFileHeader.fields[FileHeader::o_crc32]);
+        ZipRecords::PutUns32LE(first, &xmpFileHeader.fields[FileHeader::o_crc32]);
         localCompressed = ReadUns32_LE(file);
         localUncompressed = ReadUns32_LE(file);
         // The descriptor belongs to the entry: a rewrite must not leave it behind among the other entries.
         xmpEntryLength += descriptorLength;
     }
-    if (GetUns32LE(&xmpFileHeader.fields[FileHeader::o_sig]) != FileHeader::SIG)
+    if (ZipRecords::GetUns32LE(&xmpFileHeader.fields[FileHeader::o_sig]) != FileHeader::SIG)
         BadFormat("invalid content file header");
-    if (GetUns16LE(&xmpFileHeader.fields[FileHeader::o_compression]) != CD_compression)
+    if (ZipRecords::GetUns16LE(&xmpFileHeader.fields[FileHeader::o_compression]) != CD_compression)
         BadFormat("compression contradiction");
     if (localUncompressed != xmpCDHeader.sizeUncompressed)
         BadFormat("contradicting uncompressed lengths");
@@ -415,7 +416,7 @@ void UCF_MetaHandler::Plan(Placement placement)
     }
     inPlacePossible = placement == Placement::InPlace && hadEntry && !uncomprPacketWasCompressed && !compressPacket &&
                       !hadDataDescriptor &&
-                      GetUns32LE(&xmpFileHeader.fields[FileHeader::o_sizeUncompressed]) == xmpPacket.size();
+                      ZipRecords::GetUns32LE(&xmpFileHeader.fields[FileHeader::o_sizeUncompressed]) == xmpPacket.size();
 
     if (compressPacket) {
         z_stream strm{};
@@ -449,17 +450,18 @@ void UCF_MetaHandler::Plan(Placement placement)
     XMP_Uns16 date = 0, time = 0;
     DOSDateTime(date, time);
     // Sizes now live in the header: no data descriptor follows a rewritten entry.
-    XMP_Uns16 flags = GetUns16LE(&xmpFileHeader.fields[FileHeader::o_flags]) & ~XMP_Uns16(0x8);
-    PutUns16LE(flags, &xmpFileHeader.fields[FileHeader::o_flags]);
-    PutUns32LE(XMP_Uns32(xmpPacket.size()), &xmpFileHeader.fields[FileHeader::o_sizeUncompressed]);
-    PutUns32LE(XMP_Uns32(finalPacket.size()), &xmpFileHeader.fields[FileHeader::o_sizeCompressed]);
-    PutUns16LE(method, &xmpFileHeader.fields[FileHeader::o_compression]);
-    PutUns32LE(crc, &xmpFileHeader.fields[FileHeader::o_crc32]);
-    PutUns16LE(date, &xmpFileHeader.fields[FileHeader::o_lastmodDate]);
-    PutUns16LE(time, &xmpFileHeader.fields[FileHeader::o_lastmodTime]);
+    XMP_Uns16 flags = ZipRecords::GetUns16LE(&xmpFileHeader.fields[FileHeader::o_flags]) & ~XMP_Uns16(0x8);
+    ZipRecords::PutUns16LE(flags, &xmpFileHeader.fields[FileHeader::o_flags]);
+    ZipRecords::PutUns32LE(XMP_Uns32(xmpPacket.size()), &xmpFileHeader.fields[FileHeader::o_sizeUncompressed]);
+    ZipRecords::PutUns32LE(XMP_Uns32(finalPacket.size()), &xmpFileHeader.fields[FileHeader::o_sizeCompressed]);
+    ZipRecords::PutUns16LE(method, &xmpFileHeader.fields[FileHeader::o_compression]);
+    ZipRecords::PutUns32LE(crc, &xmpFileHeader.fields[FileHeader::o_crc32]);
+    ZipRecords::PutUns16LE(date, &xmpFileHeader.fields[FileHeader::o_lastmodDate]);
+    ZipRecords::PutUns16LE(time, &xmpFileHeader.fields[FileHeader::o_lastmodTime]);
     if (!inPlacePossible && xmpFileHeader.extraField.find(std::string("\x01\x00", 2)) == 0)
         xmpFileHeader.extraField.clear(); // a Zip64 field of the old sizes would contradict the new ones
-    PutUns16LE(XMP_Uns16(xmpFileHeader.extraField.size()), &xmpFileHeader.fields[FileHeader::o_extraFieldLength]);
+    ZipRecords::PutUns16LE(XMP_Uns16(xmpFileHeader.extraField.size()),
+                           &xmpFileHeader.fields[FileHeader::o_extraFieldLength]);
 
     XMP_Enforce(newZ64Length == 0);
     XMP_Enforce(endOfCDOffset + endOfCDLength == fileLength);
@@ -487,15 +489,15 @@ void UCF_MetaHandler::Plan(Placement placement)
         xmpCDHeader.clear();
         xmpCDHeader.setXMPFilename();
     }
-    PutUns16LE(GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_flags]) & ~XMP_Uns16(0x8),
-               &xmpCDHeader.fields[CDFileHeader::o_flags]);
+    ZipRecords::PutUns16LE(ZipRecords::GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_flags]) & ~XMP_Uns16(0x8),
+                           &xmpCDHeader.fields[CDFileHeader::o_flags]);
     xmpCDHeader.sizeUncompressed = xmpPacket.size();
     xmpCDHeader.sizeCompressed = finalPacket.size();
     xmpCDHeader.offsetLocalHeader = XMP_Uns64(newXMPEntryOffset);
-    PutUns32LE(crc, &xmpCDHeader.fields[CDFileHeader::o_crc32]);
-    PutUns16LE(method, &xmpCDHeader.fields[CDFileHeader::o_compression]);
-    PutUns16LE(time, &xmpCDHeader.fields[CDFileHeader::o_lastmodTime]);
-    PutUns16LE(date, &xmpCDHeader.fields[CDFileHeader::o_lastmodDate]);
+    ZipRecords::PutUns32LE(crc, &xmpCDHeader.fields[CDFileHeader::o_crc32]);
+    ZipRecords::PutUns16LE(method, &xmpCDHeader.fields[CDFileHeader::o_compression]);
+    ZipRecords::PutUns16LE(time, &xmpCDHeader.fields[CDFileHeader::o_lastmodTime]);
+    ZipRecords::PutUns16LE(date, &xmpCDHeader.fields[CDFileHeader::o_lastmodDate]);
 
     if (inPlacePossible)
         return;
@@ -532,11 +534,12 @@ void UCF_MetaHandler::Plan(Placement placement)
 
     file->Seek(endOfCDOffset, kXMP_SeekFromStart);
     endOfCD.read(file);
-    PutUns32LE(newCDOffset > 0xFFFFFFFFLL ? 0xFFFFFFFF : XMP_Uns32(newCDOffset), &endOfCD.fields[EndOfCD::o_Offset]);
-    PutUns16LE(XMP_Uns16(numCF2), &endOfCD.fields[EndOfCD::o_cdNumEntriesDisk]);
-    PutUns16LE(XMP_Uns16(numCF2), &endOfCD.fields[EndOfCD::o_cdNumEntriesTotal]);
+    ZipRecords::PutUns32LE(newCDOffset > 0xFFFFFFFFLL ? 0xFFFFFFFF : XMP_Uns32(newCDOffset),
+                           &endOfCD.fields[EndOfCD::o_Offset]);
+    ZipRecords::PutUns16LE(XMP_Uns16(numCF2), &endOfCD.fields[EndOfCD::o_cdNumEntriesDisk]);
+    ZipRecords::PutUns16LE(XMP_Uns16(numCF2), &endOfCD.fields[EndOfCD::o_cdNumEntriesTotal]);
     XMP_Enforce(newCDLength <= 0xFFFFFFFFLL);
-    PutUns32LE(XMP_Uns32(newCDLength), &endOfCD.fields[EndOfCD::o_Size]);
+    ZipRecords::PutUns32LE(XMP_Uns32(newCDLength), &endOfCD.fields[EndOfCD::o_Size]);
 }
 
 void UCF_MetaHandler::writeOut(XMP_IO* sourceFile, XMP_IO* targetFile, Target target, Placement placement)

@@ -165,7 +165,7 @@ const XMP_Uns8* Bytes(const TagInfo& info)
 }
 
 // One guarded step: a value that cannot be mapped keeps its old state and the others go on.
-template <typename Step> void Guard(const char* what, Step step)
+template <typename Step> void ReconcileTIFFGuard(const char* what, Step step)
 {
     try {
         step();
@@ -174,7 +174,7 @@ template <typename Step> void Guard(const char* what, Step step)
     }
 }
 
-bool IsSimple(XMP_OptionBits options)
+bool ReconcileTIFFIsSimple(XMP_OptionBits options)
 {
     return (options & kXMP_PropCompositeMask) == 0;
 }
@@ -240,7 +240,7 @@ bool ParseWhole(const std::string& text, const char* format, unsigned long* valu
     return std::sscanf(text.c_str(), format, value, &extra) == 1;
 }
 
-bool ExifIs23(const TIFF_Manager& tiff)
+bool ReconcileTIFFExifIs23(const TIFF_Manager& tiff)
 {
     TagInfo info;
     if (!GetTagValue(tiff, kTIFF_ExifIFD, 36864, &info) || info.type != kTIFF_UndefinedType || info.count != 4)
@@ -429,7 +429,7 @@ void ImportISOSpeed(const TIFF_Manager& tiff, SXMPMeta* xmp)
     const bool psPresent = tiff.GetTag_Integer(kTIFF_ExifIFD, 34855, &ps);
     const bool psUsable = psPresent && ps < 65535;
     char buffer[24];
-    if (ExifIs23(tiff)) {
+    if (ReconcileTIFFExifIs23(tiff)) {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr name;
@@ -586,7 +586,7 @@ void ExportTIFF_EncodedString(const SXMPMeta& xmp, XMP_StringPtr propName, TIFF_
         std::string lang;
         if (!xmp.GetLocalizedText(kXMP_NS_EXIF, propName, "", "x-default", &lang, &value, nullptr))
             return;
-    } else if (!IsSimple(options)) {
+    } else if (!ReconcileTIFFIsSimple(options)) {
         return;
     }
     value.resize(std::strlen(value.c_str()));
@@ -604,7 +604,7 @@ void ExportTIFF_GPSCoordinate(const SXMPMeta& xmp, XMP_StringPtr propName, TIFF_
         tiff->DeleteTag(kTIFF_GPSInfoIFD, id);
         return;
     }
-    if (!IsSimple(options))
+    if (!ReconcileTIFFIsSimple(options))
         return;
     const char* at = value.c_str();
     const auto skipBlanks = [&at] {
@@ -712,7 +712,7 @@ bool GetInteger(const SXMPMeta& xmp, XMP_StringPtr ns, XMP_StringPtr name, XMP_I
 {
     std::string text;
     XMP_OptionBits options = 0;
-    if (!xmp.GetProperty(ns, name, &text, &options) || !IsSimple(options))
+    if (!xmp.GetProperty(ns, name, &text, &options) || !ReconcileTIFFIsSimple(options))
         return false;
     *value = SXMPUtils::ConvertToInt64(text);
     return true;
@@ -720,7 +720,7 @@ bool GetInteger(const SXMPMeta& xmp, XMP_StringPtr ns, XMP_StringPtr name, XMP_I
 
 void ExportISOSpeed(SXMPMeta* xmp, TIFF_Manager* tiff)
 {
-    if (ExifIs23(*tiff)) {
+    if (ReconcileTIFFExifIs23(*tiff)) {
         std::string first;
         if (!xmp->DoesPropertyExist(kXMP_NS_ExifEX, "PhotographicSensitivity") &&
             xmp->GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &first, nullptr))
@@ -888,7 +888,7 @@ void ImportTIFF_StandardMappings(XMP_Uns8 ifd, const TIFF_Manager& tiff, SXMPMet
     const TIFF_MappingToXMP* table = MappingsOf(ifd);
     for (; table->id != kTableEnd; ++table) {
         const TIFF_MappingToXMP& row = *table;
-        Guard(row.name, [&] {
+        ReconcileTIFFGuard(row.name, [&] {
             TagInfo info;
             if (!GetTagValue(tiff, ifd, row.id, &info))
                 return;
@@ -918,7 +918,7 @@ void ExportTIFF_StandardMappings(XMP_Uns8 ifd, TIFF_Manager* tiff, const SXMPMet
         const TIFF_MappingToXMP& row = *table;
         if (row.exportMode == kExport_Never)
             continue;
-        Guard(row.name, [&] {
+        ReconcileTIFFGuard(row.name, [&] {
             TagInfo info;
             const bool haveTag = tiff->GetTag(ifd, row.id, &info);
             if (haveTag && row.exportMode == kExport_InjectOnly)
@@ -933,7 +933,7 @@ void ExportTIFF_StandardMappings(XMP_Uns8 ifd, TIFF_Manager* tiff, const SXMPMet
             if (haveTag && info.type == kTIFF_UndefinedType)
                 return;
             if (row.count == 1 || row.type == kTIFF_ASCIIType) {
-                if (!IsSimple(options))
+                if (!ReconcileTIFFIsSimple(options))
                     return;
                 unsigned long number = 0;
                 switch (row.type) {
@@ -1068,7 +1068,7 @@ void ImportTIFF_Date(const TIFF_Manager& tiff, const TIFF_Manager::TagInfo& date
         if (nanos != 0)
             value.hasTime = true;
     }
-    Guard(xmpProp, [&] { xmp->SetProperty_Date(xmpNS, xmpProp, value); });
+    ReconcileTIFFGuard(xmpProp, [&] { xmp->SetProperty_Date(xmpNS, xmpProp, value); });
 }
 
 void ExportTIFF_Date(const SXMPMeta& xmp, XMP_StringPtr xmpNS, XMP_StringPtr xmpProp, TIFF_Manager* tiff,
@@ -1124,7 +1124,7 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
     ImportTIFF_StandardMappings(kTIFF_GPSInfoIFD, exif, xmp);
 
     TagInfo info;
-    Guard("aux copies", [&] {
+    ReconcileTIFFGuard("aux copies", [&] {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr auxName;
@@ -1136,7 +1136,7 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
                 xmp->SetProperty(kXMP_NS_EXIF_Aux, row.auxName, text);
         }
     });
-    Guard("LensInfo", [&] {
+    ReconcileTIFFGuard("LensInfo", [&] {
         XMP_OptionBits options = 0;
         if (!xmp->GetProperty(kXMP_NS_ExifEX, "LensSpecification", nullptr, &options) ||
             !(options & kXMP_PropValueIsArray))
@@ -1151,7 +1151,7 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
         }
         xmp->SetProperty(kXMP_NS_EXIF_Aux, "LensInfo", joined);
     });
-    Guard("GPSAltitude", [&] {
+    ReconcileTIFFGuard("GPSAltitude", [&] {
         if (!GetTagValue(exif, kTIFF_GPSInfoIFD, 6, &info) || info.type != kTIFF_RationalType || info.count != 1)
             return;
         XMP_Int64 num = XMP_Int32(exif.GetUns32(Bytes(info)));
@@ -1170,24 +1170,24 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
         std::snprintf(buffer, sizeof buffer, "%lu/%lu", (unsigned long)num, (unsigned long)denom);
         xmp->SetProperty(kXMP_NS_EXIF, "GPSAltitude", buffer);
     });
-    Guard("DateTimeOriginal", [&] {
+    ReconcileTIFFGuard("DateTimeOriginal", [&] {
         if (GetTagValue(exif, kTIFF_ExifIFD, 36867, &info) && info.type == kTIFF_ASCIIType &&
             !xmp->DoesPropertyExist(kXMP_NS_EXIF, "DateTimeOriginal"))
             ImportTIFF_Date(exif, info, xmp, kXMP_NS_EXIF, "DateTimeOriginal");
     });
-    Guard("DateTime", [&] {
+    ReconcileTIFFGuard("DateTime", [&] {
         if (GetTagValue(exif, kTIFF_PrimaryIFD, 306, &info) && info.type == kTIFF_ASCIIType &&
             !xmp->DoesPropertyExist(kXMP_NS_XMP, "ModifyDate"))
             ImportTIFF_Date(exif, info, xmp, kXMP_NS_XMP, "ModifyDate");
     });
-    Guard("ISO speed", [&] { ImportISOSpeed(exif, xmp); });
-    Guard("CameraOwnerName", [&] {
+    ReconcileTIFFGuard("ISO speed", [&] { ImportISOSpeed(exif, xmp); });
+    ReconcileTIFFGuard("CameraOwnerName", [&] {
         std::string text;
         if (!HasTag(exif, kTIFF_PrimaryIFD, 315) && !xmp->DoesPropertyExist(kXMP_NS_DC, "creator") &&
             GetTagValue(exif, kTIFF_ExifIFD, 42032, &info) && ASCIIText(info, &text))
             xmp->AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, text);
     });
-    Guard("versions", [&] {
+    ReconcileTIFFGuard("versions", [&] {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr name;
@@ -1197,7 +1197,7 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
                 xmp->SetProperty(kXMP_NS_EXIF, row.name, std::string(static_cast<const char*>(info.dataPtr), 4));
         }
     });
-    Guard("ComponentsConfiguration", [&] {
+    ReconcileTIFFGuard("ComponentsConfiguration", [&] {
         if (!GetTagValue(exif, kTIFF_ExifIFD, 37121, &info) || info.type != kTIFF_UndefinedType || info.count != 4)
             return;
         xmp->DeleteProperty(kXMP_NS_EXIF, "ComponentsConfiguration");
@@ -1207,20 +1207,20 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
             xmp->AppendArrayItem(kXMP_NS_EXIF, "ComponentsConfiguration", kXMP_PropArrayIsOrdered, buffer);
         }
     });
-    Guard("UserComment", [&] {
+    ReconcileTIFFGuard("UserComment", [&] {
         if (GetTagValue(exif, kTIFF_ExifIFD, 37510, &info))
             ImportTIFF_EncodedString(exif, info, xmp, "UserComment", true);
     });
-    Guard("OECF", [&] {
+    ReconcileTIFFGuard("OECF", [&] {
         if (GetTagValue(exif, kTIFF_ExifIFD, 34856, &info))
             ImportConversionTable(exif, info, xmp, "OECF");
     });
-    Guard("Flash", [&] { ImportFlash(exif, xmp); });
-    Guard("SpatialFrequencyResponse", [&] {
+    ReconcileTIFFGuard("Flash", [&] { ImportFlash(exif, xmp); });
+    ReconcileTIFFGuard("SpatialFrequencyResponse", [&] {
         if (GetTagValue(exif, kTIFF_ExifIFD, 41484, &info))
             ImportConversionTable(exif, info, xmp, "SpatialFrequencyResponse");
     });
-    Guard("FileSource and SceneType", [&] {
+    ReconcileTIFFGuard("FileSource and SceneType", [&] {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr name;
@@ -1234,9 +1234,9 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
             }
         }
     });
-    Guard("CFAPattern", [&] { ImportCFAPattern(exif, xmp); });
-    Guard("DeviceSettingDescription", [&] { ImportDeviceSettings(exif, xmp); });
-    Guard("GPSVersionID", [&] {
+    ReconcileTIFFGuard("CFAPattern", [&] { ImportCFAPattern(exif, xmp); });
+    ReconcileTIFFGuard("DeviceSettingDescription", [&] { ImportDeviceSettings(exif, xmp); });
+    ReconcileTIFFGuard("GPSVersionID", [&] {
         if (!GetTagValue(exif, kTIFF_GPSInfoIFD, 0, &info) || info.type != kTIFF_ByteType || info.count != 4)
             return;
         const XMP_Uns8* at = Bytes(info);
@@ -1249,18 +1249,18 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
         XMP_StringPtr name;
     } kCoordinates[] = {{2, "GPSLatitude"}, {4, "GPSLongitude"}, {20, "GPSDestLatitude"}, {22, "GPSDestLongitude"}};
     for (const auto& row : kCoordinates) {
-        Guard(row.name, [&] {
+        ReconcileTIFFGuard(row.name, [&] {
             if (GetTagValue(exif, kTIFF_GPSInfoIFD, row.id, &info))
                 ImportTIFF_GPSCoordinate(exif, info, xmp, row.name);
         });
         if (row.id == 4) {
-            Guard("GPSTimeStamp", [&] {
+            ReconcileTIFFGuard("GPSTimeStamp", [&] {
                 if (GetTagValue(exif, kTIFF_GPSInfoIFD, 7, &info))
                     ImportTIFF_GPSTimeStamp(exif, info, xmp);
             });
         }
     }
-    Guard("GPS encoded strings", [&] {
+    ReconcileTIFFGuard("GPS encoded strings", [&] {
         if (GetTagValue(exif, kTIFF_GPSInfoIFD, 27, &info))
             ImportTIFF_EncodedString(exif, info, xmp, "GPSProcessingMethod", false);
         if (GetTagValue(exif, kTIFF_GPSInfoIFD, 28, &info))
@@ -1270,13 +1270,13 @@ void Import2WayExif(const TIFF_Manager& exif, SXMPMeta* xmp, int /*iptcDigestSta
 
 void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
 {
-    Guard("PhotographicSensitivity", [&] {
+    ReconcileTIFFGuard("PhotographicSensitivity", [&] {
         std::string first;
         if (!xmp->DoesPropertyExist(kXMP_NS_ExifEX, "PhotographicSensitivity") &&
             xmp->GetArrayItem(kXMP_NS_EXIF, "ISOSpeedRatings", 1, &first, nullptr))
             xmp->SetProperty(kXMP_NS_ExifEX, "PhotographicSensitivity", first);
     });
-    Guard("aux copies", [&] {
+    ReconcileTIFFGuard("aux copies", [&] {
         static const struct {
             XMP_StringPtr exifEXName;
             XMP_StringPtr auxName;
@@ -1288,7 +1288,7 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
                 xmp->SetProperty(kXMP_NS_ExifEX, row.exifEXName, value);
         }
     });
-    Guard("LensSpecification", [&] {
+    ReconcileTIFFGuard("LensSpecification", [&] {
         std::string lensInfo;
         if (xmp->DoesPropertyExist(kXMP_NS_ExifEX, "LensSpecification") ||
             !xmp->GetProperty(kXMP_NS_EXIF_Aux, "LensInfo", &lensInfo, nullptr))
@@ -1302,10 +1302,10 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
             at = space + 1;
         }
     });
-    Guard("primary", [&] { ExportTIFF_StandardMappings(kTIFF_PrimaryIFD, exif, *xmp); });
-    Guard("Exif", [&] { ExportTIFF_StandardMappings(kTIFF_ExifIFD, exif, *xmp); });
-    Guard("GPS", [&] { ExportTIFF_StandardMappings(kTIFF_GPSInfoIFD, exif, *xmp); });
-    Guard("GPSAltitude", [&] {
+    ReconcileTIFFGuard("primary", [&] { ExportTIFF_StandardMappings(kTIFF_PrimaryIFD, exif, *xmp); });
+    ReconcileTIFFGuard("Exif", [&] { ExportTIFF_StandardMappings(kTIFF_ExifIFD, exif, *xmp); });
+    ReconcileTIFFGuard("GPS", [&] { ExportTIFF_StandardMappings(kTIFF_GPSInfoIFD, exif, *xmp); });
+    ReconcileTIFFGuard("GPSAltitude", [&] {
         TagInfo info;
         if (!GetTagValue(*exif, kTIFF_GPSInfoIFD, 6, &info) || info.type != kTIFF_RationalType || info.count != 1)
             return;
@@ -1324,15 +1324,17 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
             exif->SetTag_Rational(kTIFF_GPSInfoIFD, 6, XMP_Uns32(num), XMP_Uns32(denom));
         }
     });
-    Guard("ImageDescription", [&] { ExportTIFF_LocTextASCII(*xmp, "description", exif, 270); });
-    Guard("UserComment", [&] { ExportTIFF_EncodedString(*xmp, "UserComment", exif, kTIFF_ExifIFD, 37510, true); });
-    Guard("DateTimeDigitized", [&] {
+    ReconcileTIFFGuard("ImageDescription", [&] { ExportTIFF_LocTextASCII(*xmp, "description", exif, 270); });
+    ReconcileTIFFGuard("UserComment",
+                       [&] { ExportTIFF_EncodedString(*xmp, "UserComment", exif, kTIFF_ExifIFD, 37510, true); });
+    ReconcileTIFFGuard("DateTimeDigitized", [&] {
         if (HasTag(*exif, kTIFF_ExifIFD, 36868))
             ExportTIFF_Date(*xmp, kXMP_NS_XMP, "CreateDate", exif, 36868);
     });
-    Guard("DateTimeOriginal", [&] { ExportTIFF_Date(*xmp, kXMP_NS_EXIF, "DateTimeOriginal", exif, 36867); });
-    Guard("DateTime", [&] { ExportTIFF_Date(*xmp, kXMP_NS_XMP, "ModifyDate", exif, 306); });
-    Guard("Artist", [&] {
+    ReconcileTIFFGuard("DateTimeOriginal",
+                       [&] { ExportTIFF_Date(*xmp, kXMP_NS_EXIF, "DateTimeOriginal", exif, 36867); });
+    ReconcileTIFFGuard("DateTime", [&] { ExportTIFF_Date(*xmp, kXMP_NS_XMP, "ModifyDate", exif, 306); });
+    ReconcileTIFFGuard("Artist", [&] {
         XMP_OptionBits options = 0;
         if (!xmp->GetProperty(kXMP_NS_DC, "creator", nullptr, &options)) {
             exif->DeleteTag(kTIFF_PrimaryIFD, 315);
@@ -1344,15 +1346,15 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
         SXMPUtils::CatenateArrayItems(*xmp, kXMP_NS_DC, "creator", nullptr, nullptr, 0x10000400, &joined);
         exif->SetTag(kTIFF_PrimaryIFD, 315, kTIFF_ASCIIType, XMP_Uns32(joined.size() + 1), joined.c_str());
     });
-    Guard("Copyright", [&] { ExportTIFF_LocTextASCII(*xmp, "rights", exif, 33432); });
-    Guard("ExifVersion", [&] {
+    ReconcileTIFFGuard("Copyright", [&] { ExportTIFF_LocTextASCII(*xmp, "rights", exif, 33432); });
+    ReconcileTIFFGuard("ExifVersion", [&] {
         std::string version;
         if (xmp->GetProperty(kXMP_NS_EXIF, "ExifVersion", &version, nullptr) && version.size() == 4 &&
             !HasTag(*exif, kTIFF_ExifIFD, 36864))
             exif->SetTag(kTIFF_ExifIFD, 36864, kTIFF_UndefinedType, 4, version.data());
     });
-    Guard("ISO speed", [&] { ExportISOSpeed(xmp, exif); });
-    Guard("ComponentsConfiguration", [&] {
+    ReconcileTIFFGuard("ISO speed", [&] { ExportISOSpeed(xmp, exif); });
+    ReconcileTIFFGuard("ComponentsConfiguration", [&] {
         if (HasTag(*exif, kTIFF_ExifIFD, 37121) || xmp->CountArrayItems(kXMP_NS_EXIF, "ComponentsConfiguration") != 4)
             return;
         XMP_Uns8 bytes[4];
@@ -1363,8 +1365,8 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
         }
         exif->SetTag(kTIFF_ExifIFD, 37121, kTIFF_UndefinedType, 4, bytes);
     });
-    Guard("Flash", [&] { ExportFlash(*xmp, exif); });
-    Guard("FileSource and SceneType", [&] {
+    ReconcileTIFFGuard("Flash", [&] { ExportFlash(*xmp, exif); });
+    ReconcileTIFFGuard("FileSource and SceneType", [&] {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr name;
@@ -1377,7 +1379,7 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
             }
         }
     });
-    Guard("GPSVersionID", [&] {
+    ReconcileTIFFGuard("GPSVersionID", [&] {
         std::string text;
         if (HasTag(*exif, kTIFF_GPSInfoIFD, 0) || !xmp->GetProperty(kXMP_NS_EXIF, "GPSVersionID", &text, nullptr))
             return;
@@ -1392,16 +1394,16 @@ void ExportExif(SXMPMeta* xmp, TIFF_Manager* exif)
         }
         exif->SetTag(kTIFF_GPSInfoIFD, 0, kTIFF_ByteType, 4, bytes);
     });
-    Guard("GPSLatitude", [&] { ExportTIFF_GPSCoordinate(*xmp, "GPSLatitude", exif, 2); });
-    Guard("GPSLongitude", [&] { ExportTIFF_GPSCoordinate(*xmp, "GPSLongitude", exif, 4); });
-    Guard("GPSTimeStamp", [&] { ExportTIFF_GPSTimeStamp(*xmp, exif); });
-    Guard("GPS destination", [&] {
+    ReconcileTIFFGuard("GPSLatitude", [&] { ExportTIFF_GPSCoordinate(*xmp, "GPSLatitude", exif, 2); });
+    ReconcileTIFFGuard("GPSLongitude", [&] { ExportTIFF_GPSCoordinate(*xmp, "GPSLongitude", exif, 4); });
+    ReconcileTIFFGuard("GPSTimeStamp", [&] { ExportTIFF_GPSTimeStamp(*xmp, exif); });
+    ReconcileTIFFGuard("GPS destination", [&] {
         if (xmp->DoesPropertyExist(kXMP_NS_EXIF, "GPSDestLatitude") && !HasTag(*exif, kTIFF_GPSInfoIFD, 20))
             ExportTIFF_GPSCoordinate(*xmp, "GPSDestLatitude", exif, 20);
         if (xmp->DoesPropertyExist(kXMP_NS_EXIF, "GPSDestLongitude") && !HasTag(*exif, kTIFF_GPSInfoIFD, 22))
             ExportTIFF_GPSCoordinate(*xmp, "GPSDestLongitude", exif, 22);
     });
-    Guard("GPS encoded strings", [&] {
+    ReconcileTIFFGuard("GPS encoded strings", [&] {
         static const struct {
             XMP_Uns16 id;
             XMP_StringPtr name;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr XMP_Uns32 kMaxMemoryTIFF = 100 * 1024 * 1024;
+constexpr XMP_Uns32 kMemoryReaderMaxTIFF = 100 * 1024 * 1024;
 
 // Host-order fields of a tweaked entry.
 XMP_Uns16 EntryTag(const XMP_Uns8* e)
@@ -36,22 +36,22 @@ void SetEntry32(XMP_Uns8* at, XMP_Uns32 v)
 {
     std::memcpy(at, &v, 4);
 }
-void Flip2(XMP_Uns8* at)
+void MemoryReaderFlip2(XMP_Uns8* at)
 {
     std::swap(at[0], at[1]);
 }
-void Flip4(XMP_Uns8* at)
+void MemoryReaderFlip4(XMP_Uns8* at)
 {
     std::swap(at[0], at[3]);
     std::swap(at[1], at[2]);
 }
 
-bool KnownType(XMP_Uns16 type)
+bool MemoryReaderKnownType(XMP_Uns16 type)
 {
     return type >= kTIFF_ByteType && type <= kTIFF_LastType;
 }
 
-[[noreturn]] void RefuseForReader()
+[[noreturn]] void MemoryReaderRefuse()
 {
     XMP_Throw("Not appropriate for TIFF_Reader", kXMPErr_InternalFailure);
 }
@@ -83,27 +83,27 @@ XMP_Uns16 SortIFD(XMP_Uns8* entries, XMP_Uns16 count)
 
 void TIFF_MemoryReader::SetTag(XMP_Uns8, XMP_Uns16, XMP_Uns16, XMP_Uns32, const void*)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 void TIFF_MemoryReader::DeleteTag(XMP_Uns8, XMP_Uns16)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 void TIFF_MemoryReader::SetTag_EncodedString(XMP_Uns8, XMP_Uns16, const std::string&, XMP_Uns8)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 void TIFF_MemoryReader::ParseFileStream(XMP_IO*)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 void TIFF_MemoryReader::IntegrateFromTmsor6(const void*, size_t)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 void TIFF_MemoryReader::UpdateFileStream(XMP_IO*, XMP_ProgressTracker*)
 {
-    RefuseForReader();
+    MemoryReaderRefuse();
 }
 
 XMP_Uns32 TIFF_MemoryReader::UpdateMemoryStream(void** dataPtr, TIFF_Condense)
@@ -124,8 +124,8 @@ void TIFF_MemoryReader::ParseMemoryStream(const void* data, XMP_Uns32 length, Da
     if (length == 0)
         return;
 
-    tiffStream = TakeBlock(data, length, copy, ownedStream, kMaxMemoryTIFF, "Outrageous length for memory-based TIFF",
-                           kXMPErr_BadTIFF);
+    tiffStream = TakeBlock(data, length, copy, ownedStream, kMemoryReaderMaxTIFF,
+                           "Outrageous length for memory-based TIFF", kXMPErr_BadTIFF);
     tiffLength = length;
 
     const XMP_Uns32 primaryOffset = CheckTIFFHeader(tiffStream, length);
@@ -205,17 +205,17 @@ XMP_Uns32 TIFF_MemoryReader::ProcessOneIFD(XMP_Uns32 ifdOffset, XMP_Uns8 ifd)
     for (XMP_Uns16 i = 0; i < count; ++i) {
         XMP_Uns8* entry = ifdInfo.entries + 12 * size_t(i);
         if (!nativeEndian) {
-            Flip2(entry);
-            Flip2(entry + 2);
-            Flip4(entry + 4);
+            MemoryReaderFlip2(entry);
+            MemoryReaderFlip2(entry + 2);
+            MemoryReaderFlip4(entry + 4);
         }
         const XMP_Uns16 tag = EntryTag(entry);
         const XMP_Uns16 type = EntryType(entry);
-        if (KnownType(type)) {
+        if (MemoryReaderKnownType(type)) {
             const XMP_Uns64 bytes = XMP_Uns64(EntryBytes(entry)) * kTIFF_TypeSizes[type];
             if (bytes > 4) {
                 if (!nativeEndian)
-                    Flip4(entry + 8);
+                    MemoryReaderFlip4(entry + 8);
                 const XMP_Uns32 valueOffset = EntryOffset(entry);
                 if (valueOffset < 8 || valueOffset >= tiffLength || tiffLength - valueOffset < bytes) {
                     SetEntry32(entry + 4, 0); // the value is dropped, the tag stays
@@ -285,7 +285,7 @@ bool TIFF_MemoryReader::GetIFD(XMP_Uns8 ifd, TagInfoMap* ifdMap) const
         for (XMP_Uns16 i = 0; i < info.count; ++i) {
             const XMP_Uns8* entry = info.entries + 12 * size_t(i);
             const XMP_Uns16 type = EntryType(entry);
-            if (!KnownType(type))
+            if (!MemoryReaderKnownType(type))
                 continue;
             const XMP_Uns32 bytes = ValueBytes(entry);
             (*ifdMap)[EntryTag(entry)] =
@@ -298,7 +298,7 @@ bool TIFF_MemoryReader::GetIFD(XMP_Uns8 ifd, TagInfoMap* ifdMap) const
 bool TIFF_MemoryReader::GetTag(XMP_Uns8 ifd, XMP_Uns16 id, TagInfo* info) const
 {
     const TweakedIFDEntry* entry = FindTagInIFD(ifd, id);
-    if (!entry || !KnownType(EntryType(entry)))
+    if (!entry || !MemoryReaderKnownType(EntryType(entry)))
         return false;
     if (info) {
         const XMP_Uns16 type = EntryType(entry);
@@ -311,7 +311,7 @@ bool TIFF_MemoryReader::GetTag(XMP_Uns8 ifd, XMP_Uns16 id, TagInfo* info) const
 XMP_Uns32 TIFF_MemoryReader::GetValueOffset(XMP_Uns8 ifd, XMP_Uns16 id) const
 {
     const TweakedIFDEntry* entry = FindTagInIFD(ifd, id);
-    if (!entry || !KnownType(EntryType(entry)))
+    if (!entry || !MemoryReaderKnownType(EntryType(entry)))
         return 0;
     return XMP_Uns32(static_cast<const XMP_Uns8*>(GetDataPtr(entry)) - tiffStream);
 }

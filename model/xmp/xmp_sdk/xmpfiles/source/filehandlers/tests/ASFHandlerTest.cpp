@@ -6,6 +6,8 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 
+namespace asf_handler_test {
+
 using namespace audiotest;
 using xmpfiles::testing::MemoryIO;
 
@@ -352,3 +354,5 @@ TEST_F(ASFTest, ASafeUpdateFailingHalfWayLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+} // namespace asf_handler_test

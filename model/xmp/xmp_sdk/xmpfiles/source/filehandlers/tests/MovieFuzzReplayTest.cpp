@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace movie_fuzz_replay_test {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -51,3 +53,5 @@ TEST(SWFFuzz, HandlerCheckHoldsOverMutatedSeeds)
     ASSERT_TRUE(SXMPMeta::Initialize());
     Replay("swf-corpus", swffuzz::CheckHandler, "FWSCWS\x7f\x13\x44\x11\x3f"sv);
 }
+
+} // namespace movie_fuzz_replay_test
