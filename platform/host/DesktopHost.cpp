@@ -135,6 +135,7 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (display == HostDisplay::SharedWithEngine)
         sharedDisplay_ = prepared().valid() ? std::move(prepared()) : beginSharedDisplay();
+    sdlStarted_ = true;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
         return false;
@@ -489,7 +490,8 @@ DesktopHost::~DesktopHost()
         XCloseDisplay(static_cast<::Display*>(ownConnection_));
     if (window_)
         SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (sdlStarted_)
+        SDL_Quit();
 }
 
 void DesktopHost::tick()

@@ -130,6 +130,8 @@ private:
     SDL_Window* window_ = nullptr;
     // Where the window's context is made, as the window's opening found it.
     bool onX_ = false;
+    // SDL_Init was called, so SDL_Quit is owed: a start that failed before it never loads SDL at all.
+    bool sdlStarted_ = false;
     HostDisplay displayChoice_ = HostDisplay::Own;
     // The window's EGL display, surface and context (EGL's handles, kept untyped out of this header).
     void* display_ = nullptr;
