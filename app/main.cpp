@@ -20,6 +20,7 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/SdlOnDemand.h"
 #include "platform/host/URLOpener.h"
@@ -138,9 +139,12 @@ int main(int argc, char** argv)
     // without one it runs headless until it is asked to terminate. The window comes before the engine's first
     // context, so that the engine's GL is on the window's display and the process starts one GL stack.
     std::string failure;
-    // The window opens first, and its GL context after the installs below, which run while its driver loads.
+    // The window opens first; its GL context is made on a thread of its own while the installs below and the
+    // launch run, and is waited for on the run loop's first turn, before the first frame.
     std::unique_ptr<desktop::DesktopHost> host =
         desktop::DesktopHost::openWindow(&failure, desktop::HostDisplay::SharedWithEngine);
+    if (host)
+        host->beginFinish();
     // The screen has its scale now: the first screen's largest pictures are read meanwhile.
     ZintelAppDelegate::prefetchFirstScreenImages();
     // The keychain store and the identity client stand behind the identity seam before the application starts; the
@@ -152,15 +156,25 @@ int main(int argc, char** argv)
     (void)VoruzaPublishAPIClient::installShared();
     // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
     VoruzaAuthStoryboards::install();
-    if (host && !host->finishStart(&failure))
-        host.reset();
+    const auto sayHeadless = [](const std::string& reason) {
+        std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n", reason.c_str());
+    };
     std::shared_ptr<DesktopPen> pen;
     if (host) {
         pen = DesktopPen::install();
         host->setOtherInputHandler(pen->inputHandler());
+        // A window whose context cannot be made is closed, and the application goes on headless.
+        ns::RunLoop::performOnMainThread(
+            [&host, sayHeadless] {
+                std::string reason;
+                if (host && !host->finishStart(&reason)) {
+                    host.reset();
+                    sayHeadless(reason);
+                }
+            },
+            false, ns::RunLoopMode::Common);
     } else {
-        std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n",
-                     failure.c_str());
+        sayHeadless(failure);
     }
     int status = ui::ApplicationMain([application] { return application; },
                                      ZintelAppDelegate::create(std::vector<std::string>(argv, argv + argc)));

@@ -105,6 +105,26 @@ std::unique_ptr<DesktopHost> DesktopHost::openWindow(std::string* failure, HostD
     return host;
 }
 
+void DesktopHost::beginFinish()
+{
+    if (contextMade_.valid() || !onX_)
+        return;
+    // What the surface needs of SDL's connection is read here, on the main thread; the rest is EGL's, on the
+    // engine's display or a connection of the host's own.
+    WindowTarget target;
+    std::string reason;
+    if (!readWindowTarget(target, reason)) {
+        std::promise<std::string> failed;
+        failed.set_value(reason);
+        contextMade_ = failed.get_future();
+        return;
+    }
+    contextMade_ = std::async(std::launch::async, [this, target] {
+        std::string failure;
+        return makeContext(target, failure) ? std::string() : failure.empty() ? "no window context" : failure;
+    });
+}
+
 bool DesktopHost::finishStart(std::string* failure)
 {
     std::string reason;
@@ -179,7 +199,31 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
 
 bool DesktopHost::openContext(std::string& failure)
 {
-    if (!(onX_ ? openWindowSurface(displayChoice_, failure) : openSdlContext(failure)))
+    if (onX_) {
+        beginFinish();
+        // What it found before any of it was made, or what making it found.
+        failure = contextMade_.get();
+        if (!failure.empty())
+            return false;
+    } else if (!openSdlContext(failure) || !makeContext(std::nullopt, failure)) {
+        return false;
+    }
+    choosePresentPath();
+    // The window system's own stamps of input events come through SDL's system events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    ca::DisplayLink::setFramesPresentedByHost(true);
+    ca::DisplayLink::setFrameRequestHandler([this] {
+        ns::RunLoop::performOnMainThread(ns::Selector(this, "frameRequest", [this] { scheduleFrame(); }), false,
+                                         ns::RunLoopMode::Common);
+    });
+    watchInput();
+    scheduleFrame();
+    return true;
+}
+
+bool DesktopHost::makeContext(const std::optional<WindowTarget>& target, std::string& failure)
+{
+    if (target && !openWindowSurface(displayChoice_, *target, failure))
         return false;
     // The window's context stays current on a thread of its own, so no frame binds the window's surface anew.
     contextThread_ = std::make_unique<ContextThread>(display_, surface_, context_);
@@ -202,7 +246,6 @@ bool DesktopHost::openContext(std::string& failure)
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
     else if (offers("EGL_EXT_swap_buffers_with_damage"))
         swapWithDamage_ = reinterpret_cast<void*>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
-    choosePresentPath();
     bool ready = false;
     const bool ran = contextThread_->run([&] {
         // The frame timer paces; a swap that waited would sleep outside the run loop.
@@ -217,20 +260,10 @@ bool DesktopHost::openContext(std::string& failure)
         failure = "the host's shader does not build on " + glVersion_;
         return false;
     }
-
-    // The window system's own stamps of input events come through SDL's system events.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    ca::DisplayLink::setFramesPresentedByHost(true);
-    ca::DisplayLink::setFrameRequestHandler([this] {
-        ns::RunLoop::performOnMainThread(ns::Selector(this, "frameRequest", [this] { scheduleFrame(); }), false,
-                                         ns::RunLoopMode::Common);
-    });
-    watchInput();
-    scheduleFrame();
     return true;
 }
 
-bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
+bool DesktopHost::readWindowTarget(WindowTarget& target, std::string& failure)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -239,17 +272,30 @@ bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
         return false;
     }
     ::Display* x = info.info.x11.display;
-    ::Window xWindow = info.info.x11.window;
+    target.window = info.info.x11.window;
+    target.server = DisplayString(x);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x, info.info.x11.window, &attributes) || !attributes.visual) {
+        failure = "the X window's visual is unknown";
+        return false;
+    }
+    target.visual = XVisualIDFromVisual(attributes.visual);
+    return true;
+}
+
+bool DesktopHost::openWindowSurface(HostDisplay choice, const WindowTarget& target, std::string& failure)
+{
+    ::Window xWindow = target.window;
     EGLDisplay display = EGL_NO_DISPLAY;
     if (choice == HostDisplay::SharedWithEngine)
         display = sharedDisplay_.valid() ? sharedDisplay_.get() : gles::useX11Display();
     if (display == EGL_NO_DISPLAY) {
         // A display of the host's own, on a connection of its own that nothing else reads, let go with the host.
-        ownConnection_ = XOpenDisplay(DisplayString(x));
+        ownConnection_ = XOpenDisplay(target.server.c_str());
         if (ownConnection_)
             display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, ownConnection_, nullptr);
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-            failure = "no EGL display on the X display " + std::string(DisplayString(x));
+            failure = "no EGL display on the X display " + target.server;
             return false;
         }
         ownsDisplay_ = true;
@@ -257,12 +303,7 @@ bool DesktopHost::openWindowSurface(HostDisplay choice, std::string& failure)
     display_ = display;
     // The config of the window's own visual; of those, one that can keep the pixels between swaps, and no alpha,
     // which an opaque window has no use for.
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x, xWindow, &attributes) || !attributes.visual) {
-        failure = "the X window's visual is unknown";
-        return false;
-    }
-    const EGLint visual = static_cast<EGLint>(XVisualIDFromVisual(attributes.visual));
+    const EGLint visual = static_cast<EGLint>(target.visual);
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_WINDOW_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -463,6 +504,9 @@ void DesktopHost::scheduleFrame()
 
 DesktopHost::~DesktopHost()
 {
+    // A context still being made is waited for: its thread writes into this host.
+    if (contextMade_.valid())
+        contextMade_.wait();
     watcher_.reset();
     if (pollTimer_)
         pollTimer_->invalidate();

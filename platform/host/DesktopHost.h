@@ -73,6 +73,10 @@ public:
     // window, with the screen's bounds and scale, and then its context and the frames. Until finishStart() has
     // answered true nothing is drawn; a host whose finish failed is to be let go, with the reason in `failure`.
     static std::unique_ptr<DesktopHost> openWindow(std::string* failure, HostDisplay display);
+    // Starts making the window's context, on X on a thread of its own (nothing of it needs the main thread once the
+    // window's X handles are read), so that the program's launch runs while the GL driver loads and the host's shader
+    // builds; finishStart() waits for it. Elsewhere finishStart() makes it. Main thread.
+    void beginFinish();
     [[nodiscard]] bool finishStart(std::string* failure);
     // Starts making what a start with HostDisplay::SharedWithEngine opens first and needs nothing of the window: the
     // engine's display on the window system, whose GL driver loads meanwhile. For a program's first steps, before
@@ -108,9 +112,19 @@ public:
 private:
     DesktopHost() = default;
     [[nodiscard]] bool open(HostDisplay display, std::string& failure);
-    // The window's EGL surface and context, on X; SDL's GL context elsewhere.
+    // What the window's EGL surface is made for, read from SDL's connection on the main thread.
+    struct WindowTarget {
+        unsigned long window = 0; // the X window
+        unsigned long visual = 0; // its visual's id
+        std::string server;       // the X display's name, for a connection of the host's own
+    };
+    // The window's EGL surface and context, on X; SDL's GL context elsewhere; then the frames.
     [[nodiscard]] bool openContext(std::string& failure);
-    [[nodiscard]] bool openWindowSurface(HostDisplay display, std::string& failure);
+    [[nodiscard]] bool readWindowTarget(WindowTarget& target, std::string& failure);
+    // The window's surface on X (`target`), its context's thread and the host's shader: no SDL and nothing of
+    // SDL's connection, so it runs on any one thread.
+    [[nodiscard]] bool makeContext(const std::optional<WindowTarget>& target, std::string& failure);
+    [[nodiscard]] bool openWindowSurface(HostDisplay display, const WindowTarget& target, std::string& failure);
     [[nodiscard]] bool openSdlContext(std::string& failure);
     // Takes the shared memory path where the display offers it and its swap takes no damage; says which in a
     // debug line.
@@ -143,6 +157,9 @@ private:
     bool ownsDisplay_ = false;
     // The engine's display being made on the window system while SDL starts, taken by the window's surface.
     std::future<void*> sharedDisplay_;
+    // The window's context being made on a thread of its own (beginFinish): what went wrong, empty when it is made.
+    // The members it makes are read only once it has been waited for.
+    std::future<std::string> contextMade_;
     void* ownConnection_ = nullptr;
     // The thread the window's context is current on; every GL call of the host's is made there.
     std::unique_ptr<ContextThread> contextThread_;
