@@ -38,6 +38,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 
 // The rendition's PNG bytes, written by the encoding operation and read on the main thread once it finished.
 struct SavePageTask::EncodedRendition {
@@ -399,21 +400,44 @@ void SavePageTask::drawViewRendition()
 
 void SavePageTask::writePageContents()
 {
+    const artwork::Partition* partition = nullptr;
+    try {
+        partition = dynamic_cast<const artwork::Partition*>(artwork_->layers().childAt(1).collective());
+        if (!partition)
+            throw std::logic_error("drawing layer without partition");
+    } catch (const std::exception& e) {
+        error_ = base::NSErrorWithException(e);
+        return;
+    }
+    // The history is written beside the drawing, on a thread of its own, so that the two wait for the disk
+    // together. Both only read the artwork, which stays still until both are done.
+    struct HistoryWrite {
+        std::string path;
+        const artwork::Partition* partition;
+        ns::ErrorPtr error; // set by the operation, read once it finished
+    };
+    auto history = std::make_shared<HistoryWrite>(HistoryWrite{*historyPath_, partition, nullptr});
+    auto writeHistory = ns::BlockOperation::create([history] {
+        try {
+            auto files = ns::FileManager::defaultManager();
+            if (files->fileExistsAtPath(history->path))
+                files->removeItemOrLog(history->path);
+            std::ofstream(history->path, std::ios::binary | std::ios::trunc);
+            history->partition->saveHistoryToFile(history->path);
+        } catch (const std::exception& e) {
+            history->error = base::NSErrorWithException(e);
+        }
+    });
+    TWKModelTask::operations()->addOperation(writeHistory);
     try {
         statistics_->statistics.collect(*artwork_);
         artwork::SVGSerialization(*artwork_).save(*artworkPath_, &basePath_);
-        auto files = ns::FileManager::defaultManager();
-        if (files->fileExistsAtPath(*historyPath_))
-            files->removeItemOrLog(*historyPath_);
-        std::ofstream(*historyPath_, std::ios::binary | std::ios::trunc);
-        auto& layer = artwork_->layers().childAt(1);
-        auto* partition = dynamic_cast<artwork::Partition*>(layer.collective());
-        if (!partition)
-            throw std::logic_error("drawing layer without partition");
-        partition->saveHistoryToFile(*historyPath_);
     } catch (const std::exception& e) {
         error_ = base::NSErrorWithException(e);
     }
+    writeHistory->waitUntilFinished();
+    if (!error_ && history->error)
+        error_ = history->error;
 }
 
 void SavePageTask::preparePageViewData()
