@@ -110,6 +110,17 @@ TEST_F(SavePageWithViewTest, AClosedPagesRenditionIsStoredWholeWhenTheQuitOrTheS
         EXPECT_EQ(answer.results, 1);
         EXPECT_TRUE(contents->rendition()->matchesContents());
         EXPECT_FALSE(contents->rendition()->needsSaving());
+        // The project on disk names the stored rendition, not the blank page the close stored before it.
+        const auto component = page->getComponent("thumbnail");
+        ASSERT_TRUE(component && component->path());
+        const std::string saved = python("import json\n"
+                                         "def walk(node):\n"
+                                         "  yield from node.get('components', [])\n"
+                                         "  for child in node.get('children', []):\n"
+                                         "    yield from walk(child)\n"
+                                         "print(' '.join(c.get('path', '') for c in walk(json.load(open('" +
+                                         manifestPath(project) + "')))))\n");
+        EXPECT_NE(saved.find(*component->path()), std::string::npos) << saved;
         c.after();
     }
 }
