@@ -68,11 +68,9 @@ protected:
         // emptied for the next test, and every cover after it queues behind it.
         auto images = TWKImageCache::instance();
         images->flushAllPendingRequests();
-        EXPECT_TRUE(ns::testing::runMainUntil([&] {
-            return images->operationQueueForThumbs()->operationCount() == 0 &&
-                   images->operationQueueForPreviews()->operationCount() == 0 &&
-                   !images->operationQueueForPreviews()->isSuspended();
-        }));
+        EXPECT_TRUE(ns::testing::runMainUntilDrained(
+            {images->operationQueueForThumbs().get(), images->operationQueueForPreviews().get()},
+            [&] { return !images->operationQueueForPreviews()->isSuspended(); }));
         ns::testing::settleURLConnections();
         ns::testing::ConfigurationFile::use("");
         Model::setInstance(nullptr);

@@ -5,6 +5,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <vector>
+
 namespace ns::testing {
 
 void wakeMain()
@@ -22,6 +24,23 @@ void wakeMainWhenFinished(OperationQueue& queue, const std::shared_ptr<Operation
 bool runMainUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 {
     return RunLoop::main().runUntil(done, limit);
+}
+
+bool runMainUntilDrained(std::initializer_list<OperationQueue*> queues, const std::function<bool()>& done,
+                         std::chrono::seconds limit)
+{
+    std::vector<Connection> wakes;
+    for (OperationQueue* queue : queues)
+        wakes.push_back(queue->addObserver("operationCount", [](const std::string&, Object&) { wakeMain(); }));
+    return runMainUntil(
+        [&] {
+            for (OperationQueue* queue : queues) {
+                if (queue->operationCount() != 0)
+                    return false;
+            }
+            return !done || done();
+        },
+        limit);
 }
 
 } // namespace ns::testing

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace ns {
@@ -22,5 +23,11 @@ void wakeMainWhenFinished(OperationQueue& queue, const std::shared_ptr<Operation
 // time only bounds a failure: after `limit` it answers false.
 [[nodiscard]] bool runMainUntil(const std::function<bool()>& done,
                                 std::chrono::seconds limit = std::chrono::seconds(20));
+
+// As runMainUntil, until every queue given is empty as well: operations end on their queues' threads, which do
+// not post to main, so each change of a queue's count wakes the loop.
+[[nodiscard]] bool runMainUntilDrained(std::initializer_list<OperationQueue*> queues,
+                                       const std::function<bool()>& done = {},
+                                       std::chrono::seconds limit = std::chrono::seconds(20));
 
 } // namespace ns::testing

@@ -19,13 +19,13 @@ protected:
         cache.flushAllPendingRequests();
         for (const auto& path : held)
             server.releasePath(path);
-        EXPECT_TRUE(ns::testing::runMainUntil([&] { return idle(); }));
+        EXPECT_TRUE(drained());
         CommentWidgetsTest::TearDown();
     }
-    bool idle() const
+    [[nodiscard]] bool drained()
     {
-        return cache.operationQueueForThumbs()->operationCount() == 0 &&
-               cache.operationQueueForPreviews()->operationCount() == 0;
+        return ns::testing::runMainUntilDrained(
+            {cache.operationQueueForThumbs().get(), cache.operationQueueForPreviews().get()});
     }
     std::string hold(int w, int h)
     {
@@ -200,7 +200,7 @@ TEST_F(ImageCacheTest, FlushingEmptiesBothRequestQueues)
     EXPECT_EQ(cache.queueForThumbs().count(), 0u);
     EXPECT_EQ(cache.queueForPreviews().count(), 0u);
     release(busy);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return idle(); }));
+    ASSERT_TRUE(drained());
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(gets(18, 18) + gets(19, 19) + gets(20, 20), 0u) << "flushed requests never load";
 }

@@ -4,6 +4,8 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/VoruzaPublishComponent.h"
 #include "publish/VoruzaPublishWIPViewController.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
 #include "publish/people/VoruzaPublishColors.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuCommands.h"
@@ -127,6 +131,9 @@ protected:
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         idiom = ns::Device::userInterfaceIdiom();
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+        // The editor's look-ups go to the loopback server, never out to the network.
+        ns::testing::ConfigurationFile::use(server.writeSettings());
+        (void)VoruzaPublishAPIClient::installShared();
         window = ui::Window::create({0, 0, 1024, 768});
         presenter = ui::ViewController::create();
         window->setRootViewController(presenter);
@@ -159,6 +166,10 @@ protected:
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         ns::Device::setUserInterfaceIdiom(idiom);
+        for (const auto& path : held)
+            server.releasePath(path);
+        ns::testing::settleURLConnections();
+        ns::testing::ConfigurationFile::use("");
         (void)ns::testing::removeTree(dir); // a folder left behind only costs space
     }
     void show() { menu->showIn(presenter, {774, 14, 44, 44}, ui::PopoverArrowDirectionUp); }
@@ -205,6 +216,8 @@ protected:
     }
 
     std::string dir;
+    publish_testing::PortfolioServer server;
+    std::vector<std::string> held;
     ui::testing::ApplicationScope app;
     ns::Device::Idiom idiom{};
     std::shared_ptr<ui::Window> window;
@@ -455,6 +468,12 @@ TEST_F(ShareMenuTest, PublishOpensTheWorkInProgressEditorOnePublishAtATime)
     savePicture("share_menu_offline_alert.png");
     presenter->dismissViewControllerAnimated(false);
     publish_testing::setOnline(true);
+    // The editor's look-ups stay unanswered while it is checked: an answer, or a failure, arriving in between
+    // would take it down first.
+    for (const char* path : {"/v2/wips/5", "/v2/users/U1@VoruzaID/wips"}) {
+        server.holdPath(path);
+        held.push_back(path);
+    }
 
     struct Case {
         const char* name;

@@ -131,7 +131,7 @@ TEST_F(CommunityCellTest, AReusedCellWithdrawsItsRequestAndIgnoresALateCover)
     first->prepareForReuse();
     first->setAsset(record(R"({"id":3})"));
     server.releasePath(coverPath(1));
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return images->operationQueueForThumbs()->operationCount() == 0; }));
+    ASSERT_TRUE(ns::testing::runMainUntilDrained({images->operationQueueForThumbs().get()}));
     app.advance(1);
     EXPECT_FALSE(first->imageView()->image()) << "the late cover was for the old record";
     EXPECT_TRUE(images->thumbnailImageCache()->get(server.coverURL(1, 404)).has_value()) << "but it is cached";

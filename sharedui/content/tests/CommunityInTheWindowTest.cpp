@@ -123,10 +123,8 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
     // The cache's loads end in this test's loop before it goes.
     auto images = OGQImageCache::instance();
     images->flushAllPendingRequests();
-    EXPECT_TRUE(ns::testing::runMainUntil([&] {
-        return images->operationQueueForThumbs()->operationCount() == 0 &&
-               images->operationQueueForPreviews()->operationCount() == 0;
-    }));
+    EXPECT_TRUE(ns::testing::runMainUntilDrained(
+        {images->operationQueueForThumbs().get(), images->operationQueueForPreviews().get()}));
     window.reset();
     ns::testing::settleURLConnections();
     ns::testing::ConfigurationFile::use("");

@@ -75,13 +75,10 @@ using Xfer = VoruzaPSDCompositeXfer;
 
 namespace {
 
-// Turns the main loop until `queue` holds no operation. Its operations end on its own threads, which post
-// nothing to main: each change of its count wakes the loop.
+// Turns the main loop until `queue` holds no operation.
 [[nodiscard]] bool settleQueue(ns::OperationQueue& queue)
 {
-    ns::Connection wake =
-        queue.addObserver("operationCount", [](const std::string&, ns::Object&) { ns::testing::wakeMain(); });
-    return ns::testing::runMainUntil([&] { return queue.operationCount() == 0; });
+    return ns::testing::runMainUntilDrained({&queue});
 }
 
 // Storage and the image service on the loopback address over one store, a signed-in storage session and the

@@ -69,8 +69,8 @@ protected:
     }
     void settle(const std::shared_ptr<GXNetworkTableController>& list)
     {
-        ASSERT_TRUE(ns::testing::runMainUntil(
-            [&] { return !list->isLoading() && portfolio.client->operationQueue()->operationCount() == 0; }));
+        ASSERT_TRUE(ns::testing::runMainUntilDrained({portfolio.client->operationQueue().get()},
+                                                     [&] { return !list->isLoading(); }));
         ns::RunLoop::main().runUntilIdle();
         scope.advance(1);
     }

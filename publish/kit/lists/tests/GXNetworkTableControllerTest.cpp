@@ -40,8 +40,8 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(ns::testing::runMainUntil(
-            [&] { return list && !list->isLoading() && portfolio.client->operationQueue()->operationCount() == 0; }));
+        ASSERT_TRUE(ns::testing::runMainUntilDrained({portfolio.client->operationQueue().get()},
+                                                     [&] { return list && !list->isLoading(); }));
         ns::RunLoop::main().runUntilIdle();
         scope.advance(0);
     }
@@ -268,7 +268,7 @@ TEST_F(Paging, ACancelledFirstLoadKeepsItsSpinner)
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return portfolio.server.waitingAt("/v2/projects") == 1; }));
     portfolio.client->cancelAllHTTPOperationsWithMethod("GET", "/v2/projects");
     portfolio.server.releasePath("/v2/projects");
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return portfolio.client->operationQueue()->operationCount() == 0; }));
+    ASSERT_TRUE(ns::testing::runMainUntilDrained({portfolio.client->operationQueue().get()}));
     ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(list->isLoading());
     EXPECT_EQ(overlayHints(), (std::vector<std::string>{"loading"}));

@@ -149,10 +149,8 @@ TEST(ContentBrowserInTheWindowTest, ATooltipAnAddFromTheCommunityAZoomBackAndSet
     // The cache's loads end in this test's loop before it goes.
     auto images = OGQImageCache::instance();
     images->flushAllPendingRequests();
-    EXPECT_TRUE(ns::testing::runMainUntil([&] {
-        return images->operationQueueForThumbs()->operationCount() == 0 &&
-               images->operationQueueForPreviews()->operationCount() == 0;
-    }));
+    EXPECT_TRUE(ns::testing::runMainUntilDrained(
+        {images->operationQueueForThumbs().get(), images->operationQueueForPreviews().get()}));
     window.reset();
     browser.reset();
     ns::testing::settleURLConnections();

@@ -148,9 +148,9 @@ protected:
     {
         // Pulls still under way end before the services they talk to go.
         if (container)
-            EXPECT_TRUE(settle([&] { return container->opQueue()->operationCount() == 0; }));
+            EXPECT_TRUE(ns::testing::runMainUntilDrained({container->opQueue().get()}));
         for (const auto& queue : leftQueues)
-            EXPECT_TRUE(settle([&] { return queue->operationCount() == 0; }));
+            EXPECT_TRUE(ns::testing::runMainUntilDrained({queue.get()}));
         for (const auto& alert : ui::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
