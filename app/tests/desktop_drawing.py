@@ -716,6 +716,30 @@ def check_stroke_on_screen(blank, rows, drags, name):
         check(not missed, f"{name}: nothing drawn at {missed[:4]} of the drag")
 
 
+def strokes_shown(screen, blank, drags, name, step):
+    """The screen once it shows every drag's stroke and nothing far from them (check_stroke_on_screen), and the next
+    look repeats it. Waits on what shows: a loaded machine can hold the page still mid-way through its opening, or
+    a stroke mid-way, for longer than Screen.stable's look, so a picture at rest alone is not the page drawn. A wait
+    that runs out tells what the last look got wrong."""
+    ends, fault = marks_every_drag(blank, drags), []
+
+    def right(rows):
+        fault[:] = ["nothing drawn near the end of every drag"]
+        if not ends(rows):
+            return False
+        try:
+            check_stroke_on_screen(blank, rows, drags, name)
+        except Failure as failure:
+            fault[:] = [str(failure)]
+            return False
+        return True
+    try:
+        # 30 s is a liveness bound: a page shows its strokes within a second or two.
+        return screen.stable(time.monotonic() + 30 * desktop_window.TIME_SCALE, right, step=step)
+    except Failure as failure:
+        raise Failure(f"{failure}; the last look: {fault[0]}" if fault else str(failure)) from None
+
+
 def page_components(home):
     """Every page of every project, through each manifest: its id and its components' files by name."""
     found = []
@@ -1006,11 +1030,62 @@ def check_along_edge(path, edge, name):
           f"{min(offsets):.1f}..{max(offsets):.1f}")
 
 
-def sign_pixels(rows):
-    """How many pixels of the undo sign's place are bluish: the accent disc, at any point of its fade."""
+def sign_pixels(rows, left=0):
+    """How many pixels of the undo sign's place are bluish: the accent disc, at any point of its fade. `rows` may be
+    a box of the screen whose left edge is at x `left`, from the sign's top down."""
     x0, y0, size = UNDO_SIGN
-    return sum(1 for y in range(y0, y0 + size) for x in range(x0, x0 + size)
+    top = 0 if len(rows) <= size else y0
+    return sum(1 for y in range(top, top + size) for x in range(x0 - left, x0 - left + size)
                if Screen.pixel(rows, x, y)[2] > Screen.pixel(rows, x, y)[0] + 40)
+
+
+def differing(rows, before):
+    """How many pixels below the header bar, one column in two, differ from `before`."""
+    return sum(1 for y in range(80, 768) for x in range(0, 1024, 2)
+               if max(abs(a - b) for a, b in zip(Screen.pixel(rows, x, y), Screen.pixel(before, x, y))) > CHANGED)
+
+
+class SignWatch:
+    """The undo sign's place and the columns 3 pixels either side of it, read in one small request after another
+    from before the gesture, as fast as the display gives them: the sign fades in and out within half a second, so
+    on a loaded machine it can come and go between two whole screenshots. Keeps the first look that shows the sign,
+    a whole screenshot taken at once after it for a person, and whether a later look shows it gone."""
+
+    LEFT = UNDO_SIGN[0] - 3
+    WIDTH = UNDO_SIGN[2] + 7
+
+    def __init__(self, display):
+        self.display, self.running = display, True
+        self.looks, self.shown, self.picture, self.gone, self.failure = 0, None, None, False, None
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def watch(self):
+        x0, y0, size = UNDO_SIGN
+        try:
+            probe = desktop_window.PixelProbe(self.display)
+        except RuntimeError as error:
+            self.failure = str(error)
+            return
+        try:
+            while self.running and not self.gone:
+                rows = probe.region(self.LEFT, y0, self.WIDTH, size)
+                self.looks += 1
+                sign = sign_pixels(rows, self.LEFT)
+                if self.shown is None and sign > 100:
+                    self.shown = rows
+                    picture = desktop_window.screenshot(self.display)[2]
+                    self.picture = picture if sign_pixels(picture) > 100 else None
+                elif self.shown is not None and sign == 0:
+                    self.gone = True
+        except RuntimeError as error:
+            self.failure = str(error)
+        finally:
+            probe.close()
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
 
 
 def undo_by_alt_drag(screen, session, before, name):
@@ -1021,25 +1096,39 @@ def undo_by_alt_drag(screen, session, before, name):
     drag(screen, points)
     drawn = screen.stable(deadline, reaches_the_end(before, points))
     check(sign_pixels(drawn) == 0, f"{name}: a sign shows before the swipe")
-    screen.xdotool("mousemove", "700", "480", "keydown", "alt", "mousedown", "1", "mousemove", "670", "480",
-                   "mousemove", "640", "480", "mousemove", "610", "480", "mousemove", "580", "480", "mouseup", "1",
-                   "keyup", "alt", "mousemove", "1000", "20")
-    seen, until = None, time.monotonic() + 3
-    while time.monotonic() < until and seen is None:
-        rows = screen.shot()
-        if sign_pixels(rows) > 100:
-            seen = rows
-    check(seen, f"{name}: no undo sign at {UNDO_SIGN[:2]} after the Alt-drag" + session.ending())
+    watch = SignWatch(screen.display)
+    try:
+        screen.xdotool("mousemove", "700", "480", "keydown", "alt", "mousedown", "1", "mousemove", "670", "480",
+                       "mousemove", "640", "480", "mousemove", "610", "480", "mousemove", "580", "480", "mouseup", "1",
+                       "keyup", "alt", "mousemove", "1000", "20")
+        # 30 s is a liveness bound: the sign comes and goes within a second of the gesture.
+        seconds = 30 * desktop_window.TIME_SCALE
+        poll(lambda: watch.gone or watch.failure or session.process.poll() is not None, seconds, every=0.05)
+    finally:
+        watch.stop()
+    check(not watch.failure, f"{name}: the undo sign's place could not be read: {watch.failure}")
+    if watch.shown is None:
+        rows = screen.shot(f"{name}_no_undo_sign")
+        stroke = "undone" if differing(rows, before) < 40 else "still there"
+        check(False, f"{name}: no undo sign at {UNDO_SIGN[:2]} in {watch.looks} looks over {seconds:.0f} s after the "
+                     f"Alt-drag, and the stroke is {stroke}" + session.ending())
+    check(watch.gone, f"{name}: the undo sign at {UNDO_SIGN[:2]} did not fade in {seconds:.0f} s" + session.ending())
     x0, y0, size = UNDO_SIGN
-    check(all(Screen.pixel(seen, x, y)[2] <= Screen.pixel(seen, x, y)[0] + 40
-              for x in (x0 - 3, x0 + size + 3) for y in range(y0, y0 + size)),
+    beside = [Screen.pixel(watch.shown, x - SignWatch.LEFT, y) for x in (x0 - 3, x0 + size + 3) for y in range(size)]
+    check(all(blue <= red + 40 for red, _, blue in beside),
           f"{name}: the undo sign is not at x {x0}")
     if screen.png_dir:
-        desktop_window.write_png(os.path.join(screen.png_dir, "desktop_drawing_undo_sign.png"), 1024, 768, seen)
-    after = screen.stable(deadline, lambda r: sign_pixels(r) == 0)
-    differ = sum(1 for y in range(80, 768) for x in range(0, 1024, 2)
-                 if max(abs(a - b) for a, b in zip(Screen.pixel(after, x, y), Screen.pixel(before, x, y))) > CHANGED)
-    check(differ < 40, f"{name}: {differ} pixels still differ from before the undone stroke")
+        # The whole screen where it still showed the sign, or else the look that saw it.
+        shown = watch.picture or watch.shown
+        desktop_window.write_png(os.path.join(screen.png_dir, "desktop_drawing_undo_sign.png"), len(shown[0]) // 3,
+                                 len(shown), shown)
+    # The page may draw the undone canvas after the sign: waited for, and a page that keeps the stroke is told.
+    try:
+        screen.stable(time.monotonic() + seconds, lambda r: sign_pixels(r) == 0 and differing(r, before) < 40,
+                      step=f"{name}: the undone stroke")
+    except Failure:
+        rows = screen.shot()
+        check(False, f"{name}: {differing(rows, before)} pixels still differ from before the undone stroke")
     screen.shot(f"{name}_undone")
 
 
@@ -1102,9 +1191,8 @@ def scenario(executable, display, png_dir, home):
         screen.shot("first_blank_page")
         use_the_bar(screen, session, "first")
         drag(screen, first)
-        drawn = screen.stable(time.monotonic() + 30, reaches_the_end(blank, first), step="first: the stroke")
-        screen.shot("first_stroke")
-        check_stroke_on_screen(blank, drawn, [first], "first launch")
+        drawn = strokes_shown(screen, blank, [first], "first launch", "first: the stroke")
+        screen.keep(drawn, "first_stroke")
         undo_by_alt_drag(screen, session, drawn, "first")
         share_to_desktop(screen, session, home, "first")
         close_page(screen, session, "first")
@@ -1123,10 +1211,8 @@ def scenario(executable, display, png_dir, home):
     try:
         click_through(screen, session, "second")
         # The kept stroke, once the reopened page has drawn it: a busy program may show the bare page first.
-        shown = screen.stable(time.monotonic() + 30, marks_every_drag(blank, [first]),
-                              step="second: the kept stroke")
-        screen.shot("second_reopened")
-        check_stroke_on_screen(blank, shown, [first], "relaunch")
+        shown = strokes_shown(screen, blank, [first], "relaunch", "second: the kept stroke")
+        screen.keep(shown, "second_reopened")
 
         drag(screen, second)
         backups = lambda: glob.glob(os.path.join(home, "data", "**", "backups", "autosaved.plist"), recursive=True)
@@ -1143,10 +1229,8 @@ def scenario(executable, display, png_dir, home):
         check_artwork(home, [first, second], "recovered")
         click_through(screen, session, "third")
         # Both strokes, once the recovered page has drawn them.
-        shown = screen.stable(time.monotonic() + 30, marks_every_drag(blank, [first, second]),
-                              step="third: the recovered strokes")
-        screen.shot("third_recovered")
-        check_stroke_on_screen(blank, shown, [first, second], "recovered on screen")
+        shown = strokes_shown(screen, blank, [first, second], "recovered on screen", "third: the recovered strokes")
+        screen.keep(shown, "third_recovered")
         ruled, edge = use_the_ruler(screen, session, "third")
         turn_the_ruler(screen, "third")
         close_page(screen, session, "third")

@@ -155,22 +155,27 @@ def screenshot(display):
         if not image:
             raise RuntimeError("no picture of the root window of " + display)
         try:
-            header = image.contents
-            step, stride = header.bits_per_pixel // 8, header.bytes_per_line
-            # The server's 24-bit colour: blue, green, red in the low bytes of each pixel, least significant first.
-            assert step in (3, 4) and header.byte_order == 0 and header.red_mask == 0xFF0000, \
-                (header.bits_per_pixel, header.byte_order, header.red_mask)
-            data = ctypes.string_at(header.data, stride * height)
+            rows = _rgb_rows(image.contents, width, height)
         finally:
             x11.XDestroyImage(image)
     finally:
         x11.XCloseDisplay(connection)
+    return width, height, rows
+
+
+def _rgb_rows(header, width, height):
+    """An XImage's pixels as RGB rows."""
+    step, stride = header.bits_per_pixel // 8, header.bytes_per_line
+    # The server's 24-bit colour: blue, green, red in the low bytes of each pixel, least significant first.
+    assert step in (3, 4) and header.byte_order == 0 and header.red_mask == 0xFF0000, \
+        (header.bits_per_pixel, header.byte_order, header.red_mask)
+    data = ctypes.string_at(header.data, stride * height)
     if stride != width * step:
         data = b"".join(data[y * stride: y * stride + width * step] for y in range(height))
     rgb = bytearray(width * height * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = data[2::step], data[1::step], data[0::step]
     line = width * 3
-    return width, height, [bytes(rgb[y * line:(y + 1) * line]) for y in range(height)]
+    return [bytes(rgb[y * line:(y + 1) * line]) for y in range(height)]
 
 
 class PixelProbe:
@@ -205,6 +210,18 @@ class PixelProbe:
         value = self.x11.XGetPixel(image, 0, 0)
         self.x11.XDestroyImage(image)
         return (value >> 16) & 255, (value >> 8) & 255, value & 255
+
+    def region(self, x, y, width, height):
+        """The RGB rows of the root window's box at (x, y), `width` by `height`, in one XGetImage: a small box
+        reads in about the time of a pixel."""
+        all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        image = self.x11.XGetImage(self.connection, self.root, x, y, width, height, all_planes, z_pixmap)
+        if not image:
+            raise RuntimeError(f"no picture of the box at {x},{y}")
+        try:
+            return _rgb_rows(ctypes.cast(image, ctypes.POINTER(_XImage)).contents, width, height)
+        finally:
+            self.x11.XDestroyImage(image)
 
     def close(self):
         self.x11.XCloseDisplay(self.connection)
