@@ -48,6 +48,8 @@ protected:
         window = ui::Window::create(ui::Screen::mainScreen()->bounds());
         window->setRootViewController(main);
         window->makeKeyAndVisible();
+        // A held request posts nothing to main: its record wakes a wait for it there.
+        server.setObserver([](const voruza::testing::MarketRequest&) { ns::testing::wakeMain(); });
         app.advance(1);
     }
     ~MarketSaveTest() override
