@@ -597,12 +597,17 @@ def bubble_shown(rows):
 def open_first_page(screen, session, name, deadline):
     """Clicks the page list's first page until a page opens."""
     clicked = False
+
+    def opened(rows):
+        # A busy program may open the page after the wait below gave up, at any later look: the list gone once
+        # clicked is that page.
+        return clicked and not is_page_list(rows) and not bubble_shown(rows)
     while time.monotonic() < deadline:
         check(session.process.poll() is None, f"{name}: the program ended" + session.ending())
-        # A busy program may open the page just after the wait below gave up: the list gone is that page.
-        if clicked and not is_page_list(screen.shot()) and not bubble_shown(screen.shot()):
+        if opened(screen.shot()):
             return
-        if not poll(lambda: is_page_list(screen.shot()) or bubble_shown(screen.shot()), deadline - time.monotonic()):
+        if not poll(lambda: any(f(screen.shot()) for f in (is_page_list, bubble_shown, opened)),
+                    deadline - time.monotonic()):
             break
         # The bubble veils the list, before or after the card shows; its link puts it away.
         if bubble_shown(screen.shot()):
@@ -611,8 +616,10 @@ def open_first_page(screen, session, name, deadline):
             poll(lambda: not bubble_shown(screen.shot()), 20)
             continue
         # The list at rest: while it slides it takes no clicks.
-        rows = screen.stable(deadline, lambda r: is_page_list(r) or bubble_shown(r), box=LIST_CARD,
+        rows = screen.stable(deadline, lambda r: is_page_list(r) or bubble_shown(r) or opened(r), box=LIST_CARD,
                              step=f"{name}: the page list")
+        if opened(rows):
+            return
         if bubble_shown(rows):
             continue
         clicked = True
