@@ -422,6 +422,13 @@ def bounds(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def ink_bounds(rows, below):
+    """The box of the ink above row `below`, or None where there is none: one pass over the picture, for a wait that
+    reads it at each look (on a loaded machine a pass takes seconds)."""
+    points = dark(rows, below)
+    return bounds(points) if points else None
+
+
 DRAWN = 700  # a pixel's channels summed below this are ink or its faint edge, not the paper (734)
 
 
@@ -672,7 +679,8 @@ def scenario(executable, display, png_dir, home):
         # box then ends pixels sooner.
         screen.xdotool("mousemove", "512", "384", "click", "5")
         was = bounds(dark(final, 760))
-        panned = settle(window, lambda r: dark(r, 720) and bounds(dark(r, 720))[1] <= was[1] - 39, step="the wheel")
+        panned = settle(window, lambda r: (box := ink_bounds(r, 720)) is not None and box[1] <= was[1] - 39,
+                        step="the wheel")
         screen.keep(panned, "input_wheel")
         below = Picture(panned, 720)
         up = Placement((0, 0), 1, (0, -40))
@@ -689,7 +697,7 @@ def scenario(executable, display, png_dir, home):
         screen.xdotool("mousemove", str(pointer[0]), str(pointer[1]), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
         # The zoom runs over several frames, which a busy program may hold for a while: the picture counts once
         # the ink has grown past half of its way.
-        zoomed = settle(window, lambda r: dark(r, 768) and bounds(dark(r, 768))[2] - bounds(dark(r, 768))[0] >
+        zoomed = settle(window, lambda r: (box := ink_bounds(r, 768)) is not None and box[2] - box[0] >
                         (was[2] - was[0]) * 1.125, step="Ctrl+wheel")
         screen.keep(zoomed, "input_zoom")
         # By 1.25 about the pointer, within a pixel of it; a scale off by 0.005 puts the ink's far ends 3 px out.
