@@ -271,6 +271,24 @@ def start_keyring(home):
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home)
     subprocess.run(["gnome-keyring-daemon", "--unlock", "--daemonize", "--components=secrets"], input=b"test\n",
                    env=env, check=True, capture_output=True)
+    # The daemon's starter can end before the daemon holds its name on the bus. A program asking then has the bus
+    # start the machine's own keyring, which has no default collection: its sign-in is not kept and its next launch
+    # is signed out. So the name and the login collection are waited for; the asks here start nothing, as the
+    # collection is read only once the name has an owner. 60 s is a liveness bound: it takes a moment.
+    drawing.wait_for(lambda: keyring_ready(env), 60, "the keyring took no name on the session bus")
+
+
+def keyring_ready(env):
+    """Whether the session bus's Secret Service is up with its default collection."""
+    owned = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                            "org.freedesktop.secrets"], env=env, capture_output=True, text=True)
+    if "true" not in owned.stdout:
+        return False
+    alias = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                            "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.ReadAlias",
+                            "default"], env=env, capture_output=True, text=True)
+    return alias.returncode == 0 and "/collection/" in alias.stdout
 
 
 def environment(home, service, browser_folder, **extra):

@@ -103,6 +103,10 @@ def scenario(executable, server_executable, display, png_dir, home):
             account.open_first_page(screen, first, home, log, "badge_first")
             screen.shot("badge_page_without_work")
             first.terminate()
+        except drawing.Failure:
+            # What the window showed when a wait ran out, before the program is closed.
+            screen.shot("badge_failure")
+            raise
         finally:
             first.close()
         mark_first_page(home)
@@ -125,6 +129,10 @@ def scenario(executable, server_executable, display, png_dir, home):
             rows = screen.stable(time.monotonic() + 30, counted, box=BAR, step="the badge's count")
             screen.shot("badge_unread_7")
             print("badge run", filled_badge(rows))
+        except drawing.Failure:
+            # What the window showed when a wait ran out, before the program is closed.
+            screen.shot("badge_failure")
+            raise
         finally:
             second.close()
     finally:

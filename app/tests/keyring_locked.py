@@ -14,6 +14,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_window  # noqa: E402
 
@@ -104,6 +105,9 @@ def inner_locked(executable, display, home):
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home)
     subprocess.run(["gnome-keyring-daemon", "--unlock", "--daemonize", "--components=secrets"], input=b"test\n",
                    env=env, check=True, capture_output=True)
+    # Its name on the bus first: asked before, the bus would start the machine's own keyring (a liveness bound).
+    if not drawing.poll(lambda: account.keyring_ready(env), 60):
+        return "the keyring took no name on the session bus"
     locked = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
                              "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
                              "['/org/freedesktop/secrets/collection/login']"], env=env, capture_output=True,
