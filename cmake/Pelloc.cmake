@@ -62,6 +62,13 @@ else()
     set(PELLOC_TEST_OPTIMIZATION -O0)
 endif()
 
+# The test support libraries (a folder's testing/: fakes, loopback servers, the CPU references pixel tests compare
+# with) build at -O1, a quarter less work than at the product's -O2 (the 32 of them cold: 260 -> 191 s of CPU time).
+# In ISO mode with no -march neither level contracts into fused multiply-adds or reassociates, and the PNGs of the
+# test programs that link them came out the same bytes at both, but for those that differ between two runs of the
+# same code. -O1 defines the same macros as -O2, so they share the libraries' precompiled header.
+set(PELLOC_TESTING_OPTIMIZATION -O1)
+
 # One precompiled header for every test executable: the test framework and the standard headers most test
 # units include, parsed once instead of in each of several hundred units. It is built by a small program with
 # the test units' own options (an executable's position-independent code, their optimisation level), so the
@@ -189,6 +196,9 @@ function(pelloc_library)
         pelloc_link_pkgs(${name} PUBLIC ${P_PKGS})
         pelloc_warnings(${name})
         pelloc_library_pch(${name})
+        if(name MATCHES "_testing$")
+            target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:${PELLOC_TESTING_OPTIMIZATION}>)
+        endif()
         if(PELLOC_UNITY_LIBRARIES)
             # As the tests' batches below: a cold build on two cores parses each library's headers once a batch
             # (PELLOC_UNITY_BATCH units), not once a unit.
