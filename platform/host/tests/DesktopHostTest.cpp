@@ -58,6 +58,19 @@ namespace {
 using desktop::testing::Screenshot;
 using desktop::testing::Xvfb;
 
+// Pumps the window system's events, a `step` after each, until `done` holds. Real time only bounds a failure, a
+// liveness bound far above the expected: a loaded machine can bring what xdotool or another client sent seconds
+// late, and a count of pumps ends at once while other events keep coming.
+[[nodiscard]] bool pumpEventsUntil(const std::function<bool()>& done, const std::function<void()>& step)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+        SDL_WaitEventTimeout(nullptr, 10);
+        step();
+    }
+    return done();
+}
+
 class DesktopHostTest : public ::testing::Test {
 protected:
     DesktopHostTest() = default;
@@ -278,11 +291,8 @@ TEST_P(DesktopHostPathTest, WhereAnotherWindowCoveredOursTheNextFrameShowsTheCom
     ASSERT_EQ(Screenshot::take(server.display()).at(200, 150), (RGB{0, 255, 0})) << "the other window is shown";
     XDestroyWindow(other, cover);
     XCloseDisplay(other);
-    for (int i = 0; i < 200 && host->framesPresented() == frames; ++i) {
-        SDL_WaitEventTimeout(nullptr, 10);
-        host->tick();
-    }
-    ASSERT_GT(host->framesPresented(), frames) << "the exposure asks for a frame";
+    ASSERT_TRUE(pumpEventsUntil([&] { return host->framesPresented() > frames; }, [&] { host->tick(); }))
+        << "the exposure asks for a frame";
 
     const cg::Image full = ui::Application::sharedApplication()->compositeVisibleWindows(window->frame(), 1);
     const Screenshot shot = Screenshot::take(server.display());
@@ -345,10 +355,11 @@ TEST_P(DesktopHostPathTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindo
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         ns::testing::run(display + "xdotool search --name '^Pelloc$' windowsize " + std::to_string(width) + " " +
                          std::to_string(height));
-        for (int i = 0; i < 200 && screen->hostSize() != ui::Size{double(width), double(height)}; ++i) {
-            SDL_WaitEventTimeout(nullptr, 10);
-            host->tick();
-        }
+        (void)pumpEventsUntil(
+            [&] {
+                return screen->hostSize() == ui::Size{double(width), double(height)};
+            },
+            [&] { host->tick(); }); // judged just below, with the size seen
         ASSERT_EQ(screen->hostSize(), (ui::Size{double(width), double(height)})) << size;
         // A small change after the resize, drawn in part over what the resize's frame drew.
         mark->setFrame({mark->frame().minX() + 7, 100, 50, 40});
@@ -473,11 +484,7 @@ TEST_F(DesktopHostTest, AChangeThatShowsNewInputGoesUpAtOnceThoughItComesAfterTh
     scope.advance(0);
     // The touch comes meanwhile, and changes nothing itself.
     ns::testing::run("DISPLAY=" + server.display() + " xdotool mousemove 400 300 mousedown 1");
-    for (int i = 0; i < 200 && !pad->touched; ++i) {
-        SDL_WaitEventTimeout(nullptr, 10);
-        scope.advance(0);
-    }
-    ASSERT_TRUE(pad->touched);
+    ASSERT_TRUE(pumpEventsUntil([&] { return pad->touched; }, [&] { scope.advance(0); }));
     ASSERT_EQ(host->framesPresented(), 1u) << "the frame waits for its slot";
 
     // The ink comes, from elsewhere; far less than a sixtieth of a second passes.
@@ -554,13 +561,7 @@ TEST_F(DesktopHostTest, APersonClicksScrollsAndTypesInAListScene)
     host->tick();
     const std::string display = "DISPLAY=" + server.display() + " ";
     // The server has what xdotool sent once it returns; the host reads it as it arrives.
-    auto pumpUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            SDL_WaitEventTimeout(nullptr, 10);
-            host->tick();
-        }
-        return done();
-    };
+    auto pumpUntil = [&](const std::function<bool()>& done) { return pumpEventsUntil(done, [&] { host->tick(); }); };
 
     const ui::Rect row5 = table->convertRectToView(table->rectForRowAtIndexPath({0, 5}), nullptr);
     ns::testing::run(display + "xdotool mousemove " + std::to_string(int(row5.minX() + 200)) + " " +
