@@ -501,8 +501,9 @@ ns::ErrorPtr TWKProjectAsset::setThumbnailPNG(const std::vector<std::uint8_t>& p
         return fileWriteError();
     auto fm = ns::FileManager::defaultManager();
     ns::ErrorPtr error;
-    // A failed write or addition keeps the old thumbnail, reports the failure and leaves no file behind.
-    if (!fm->writeData(ns::Data(png), file, false, &error)) {
+    // A failed write or addition keeps the old thumbnail, reports the failure and leaves no file behind. The file
+    // is flushed before the manifest names it, so a power cut cannot leave the project naming an empty picture.
+    if (!fm->writeData(ns::Data(png), file, true, &error)) {
         if (fm->fileExistsAtPath(file))
             fm->removeItemOrLog(file);
         return error ? error : fileWriteError();
