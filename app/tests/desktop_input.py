@@ -112,12 +112,18 @@ class MotionTimes:
         check(self.context, "the display records no pointer motion")
         self.x11.XSync(self.control, 0)
         self.events = []
+        self.started = threading.Event()
         self.thread = threading.Thread(
             target=lambda: self.xtst.XRecordEnableContext(self.data, self.context, self.intercept, None))
         self.thread.start()
+        # Motions before the server has started recording are not recorded, and on a busy machine the thread
+        # may start it after the drags: the server says when it has. 30 s is a liveness bound.
+        check(self.started.wait(30 * desktop_window.TIME_SCALE), "the display did not start recording the pointer")
 
     def _take(self, _closure, data):
         d = data.contents
+        if d.category == 4:  # the start of the recorded data
+            self.started.set()
         if d.category == 0 and d.data_len * 4 >= 32:  # from the server: one event
             raw = ctypes.string_at(d.data, 32)
             if raw[0] & 0x7f == self.MOTION:
