@@ -139,7 +139,15 @@ void VoruzaNetworkReachability::stopNotifier()
 
 void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
 {
-    VoruzaNetworkStatus status = currentReachabilityStatus();
+    VoruzaNetworkStatus status = VoruzaNetworkStatusNone;
+    {
+        std::lock_guard lock(statusMutex_);
+        status = currentReachabilityStatus();
+        if (status == VoruzaNetworkStatusWiFi || status == VoruzaNetworkStatusCellular)
+            online_ = true;
+        else if (status == VoruzaNetworkStatusNone)
+            online_ = false;
+    }
     std::weak_ptr<VoruzaNetworkReachability> weak = weak_from_this();
     // A change heard before the notifier stopped is not told after it.
     const auto notifying = [weak]() -> std::shared_ptr<VoruzaNetworkReachability> {
@@ -150,7 +158,6 @@ void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
         return self->pollingStarted_ ? self : nullptr;
     };
     if (status == VoruzaNetworkStatusWiFi || status == VoruzaNetworkStatusCellular) {
-        online_ = true;
         auto info = ns::Dictionary::create({{VoruzaNetworkReachabilityStatusKey, ns::Value(std::int64_t(status))}});
         ns::dispatch::async(ns::dispatch::mainQueue(), [notifying, info] {
             if (notifying())
@@ -158,7 +165,6 @@ void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
                     VoruzaNetworkReachabilityOnlineNotification, nullptr, info);
         });
     } else if (status == VoruzaNetworkStatusNone) {
-        online_ = false;
         ns::dispatch::async(ns::dispatch::mainQueue(), [notifying] {
             if (notifying())
                 ns::NotificationCenter::defaultCenter().postNotificationName(

@@ -52,6 +52,9 @@ private:
     std::string host_;
     bool localWiFiRef_ = false;
     std::atomic<bool> online_{false};
+    // Guards the read of the flags and the write of online_ as one step, so that of two changes told at once the
+    // later one's answer stands.
+    std::mutex statusMutex_;
     // Serialises concurrent first calls of startNotifier.
     std::mutex notifierMutex_;
     bool pollingStarted_ = false;
