@@ -3,6 +3,9 @@
 #include "platform/foundation/Dispatch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -30,7 +33,7 @@ int usableCores()
 
 // As many helpers as there are cores that the last minute's load leaves idle, up to a few, and always one fewer
 // than the cores: more would only take turns with the caller.
-int helpers()
+int helpersForTheLoad()
 {
     const int usable = usableCores();
     double load[1] = {0};
@@ -39,6 +42,23 @@ int helpers()
         return 0;
     const int spare = int(std::floor(double(usable) - load[0]));
     return std::clamp(spare, 0, std::min(kMostHelpers, usable - 1));
+}
+
+// The load average moves over seconds, and reading it opens a file: it is read again at most twice a second, not
+// for every picture of every frame.
+int helpers()
+{
+    static std::atomic<std::int64_t> readAt{-1'000'000};
+    static std::atomic<int> known{0};
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (now - readAt.load(std::memory_order_relaxed) < 500)
+        return known.load(std::memory_order_relaxed);
+    const int count = helpersForTheLoad();
+    known.store(count, std::memory_order_relaxed);
+    readAt.store(now, std::memory_order_relaxed);
+    return count;
 }
 
 // Helpers hold the bands, and so the work, alive; the work itself is called only while the caller waits.
