@@ -170,9 +170,15 @@ TEST_F(Paging, ContentShorterThanTheScreenLoadsOnTheFirstDownwardDrag)
     portfolio.serveProjects(30);
     open(GXListMode::Table, 20);
     ASSERT_LT(list->tableView()->contentSize().height, 480);
-    EXPECT_EQ(dragUntilASearch(1), 1);
+    // Held until the drag and its spring back are over: landing while the content is still below where the drag
+    // began, page 2 leaves less than four screens to go, and the next scroll event rightly asks for page 3.
+    portfolio.server.holdPath("/v2/projects");
+    ASSERT_EQ(dragUntilASearch(1), 1);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return portfolio.server.waitingAt("/v2/projects") == 1; }));
+    portfolio.server.releasePath("/v2/projects");
     settle();
     EXPECT_EQ(list->items().size(), 24u);
+    EXPECT_EQ(list->pagesAsked, (std::vector<unsigned long>{1, 2}));
 }
 
 TEST_F(Paging, ARefreshReplacesTheRowsAndAnEmptyRefreshShowsTheEmptyHint)
