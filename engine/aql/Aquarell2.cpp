@@ -134,7 +134,7 @@ void Aquarell2::init()
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
         flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = keepLift_ = paperUnder_ = Surface();
-        targetsFramebuffer_ = 0;
+        targetsFramebuffer_ = pixelFramebuffer_ = stillPixels_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
         brushIndex_ = -1;
@@ -176,6 +176,18 @@ void Aquarell2::create(int width, int height, int brush)
     shares_ = Surface(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, nullptr);
     keepLift_ = Surface(width, height, GL_RG32F, GL_RG, GL_FLOAT, nullptr);
     glGenFramebuffers(1, &targetsFramebuffer_);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glGenRenderbuffers(1, &stillPixels_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stillPixels_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGenFramebuffers(1, &pixelFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, pixelFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillPixels_);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
     paper_ = Surface(std::string("paper2.png"));
     paperUnder_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
     checker_ = Surface(std::string("checker.png"));
@@ -249,6 +261,11 @@ void Aquarell2::destroy()
     if (targetsFramebuffer_) {
         glDeleteFramebuffers(1, &targetsFramebuffer_);
         targetsFramebuffer_ = 0;
+    }
+    if (pixelFramebuffer_) {
+        glDeleteFramebuffers(1, &pixelFramebuffer_);
+        glDeleteRenderbuffers(1, &stillPixels_);
+        pixelFramebuffer_ = stillPixels_ = 0;
     }
     for (Slab* s : {&dist1_, &dist2_, &pigment_}) {
         s->release();
@@ -330,7 +347,18 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkDry.setUniformFloat("u_rewetting", rewetting);
     p.inkDry.setUniformFloat("u_length_scale", g);
     uniformTexel(p.inkDry, pigment_.front);
-    runPass(p.inkDry, targetsFramebuffer_, {&target, &shares_, &keepLift_});
+    // What the transport writes over: the pigment of a step ago.
+    p.inkDry.bindTexture2D(pigment_.back.texture, 3, "s_before", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    GLint depthFunc = GL_LESS;
+    GLboolean depthMask = GL_TRUE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
+    // Depth is written only where the test is on; every pixel writes its mark.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    runPass(p.inkDry, pixelFramebuffer_, {&target, &shares_, &keepLift_});
     // The layer stays attached only for the pass: its owner may delete it.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     // 5. The rest moves with the water.
@@ -339,7 +367,16 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(shares_.texture, 0, "s_shares", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(keepLift_.texture, 1, "s_keepLift", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    runPass(p.inkFlow, pigment_.back);
+    // The quad lies at depth 0.5: it passes where the drying pass marked 0 and leaves the pixels marked 1, which
+    // already hold what the transport would write. Software GL then skips the shader for them.
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    runPass(p.inkFlow, pixelFramebuffer_, {&pigment_.back});
+    glDepthFunc(GLenum(depthFunc));
+    glDepthMask(depthMask);
+    if (!depthTest) {
+        glDisable(GL_DEPTH_TEST);
+    }
 }
 
 void Aquarell2::draw(const Eigen::Matrix4f& mvp, bool visualise)

@@ -92,6 +92,9 @@ private:
     Surface paperUnder_;
     // The framebuffer of the passes that write more than one target, attached for each pass.
     unsigned targetsFramebuffer_ = 0;
+    // The pixel passes' framebuffer, targets attached for each pass, over a depth buffer in which the drying pass
+    // marks the pixels whose pigment stays as it is, so that the transport's depth test passes them by.
+    unsigned pixelFramebuffer_ = 0, stillPixels_ = 0;
     int brushIndex_ = -1;
     int width_ = 0, height_ = 0;
     Eigen::Vector2f penPosition_{0, 0};

@@ -6,7 +6,9 @@
 // the paper is wet, a share of the dried paint lifts again. Everything else is written back as it was.
 // It also decides, once for each pixel, what InkFlow needs of it: the shares of its pigment that the water
 // carries to each neighbour, the share it keeps, and whether it settled (-1) or else how much of the layer
-// lifted (0 or more).
+// lifted (0 or more). And it marks in the depth buffer the pixels the transport leaves as they are: no water
+// crosses their faces, nothing settles or lifts, and their pigment is what it was a step ago, which is what the
+// transport's target holds; the transport would write back that very value.
 precision highp float;
 precision highp int;
 uniform float u_paperWeight;
@@ -16,6 +18,7 @@ uniform vec2 u_texel2FragCoord;
 uniform sampler2D s_uvfc;
 uniform sampler2D s_paper;
 uniform sampler2D s_pppp;
+uniform sampler2D s_before;
 layout(location = 0) inout highp vec4 fragColor;
 layout(location = 1) out highp vec4 fragShares;
 layout(location = 2) out highp vec2 fragKeepLift;
@@ -81,4 +84,7 @@ void main()
     fragColor = layer;
     fragShares = shares;
     fragKeepLift = vec2(keep, lift);
+    bool still = xp == 0.0 && xm == 0.0 && yp == 0.0 && ym == 0.0 && lift == 0.0 &&
+                 floatBitsToUint(pigment) == floatBitsToUint(texelFetch(s_before, p, 0));
+    gl_FragDepth = still ? 1.0 : 0.0;
 }
