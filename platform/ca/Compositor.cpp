@@ -57,6 +57,100 @@ bool samePicture(const cg::Image& a, const cg::Image& b)
            a.bytesPerRow() == b.bytesPerRow() && a.orientation() == b.orientation();
 }
 
+void composeOver(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* out, std::size_t size);
+void composeFadedOver(const std::uint8_t* top, unsigned fade, const std::uint8_t* bottom, std::uint8_t* out,
+                      std::size_t size);
+
+// A turned layer's flat picture whose body is not copied yet (see keptFlatPicture): the first picture its leaves
+// composite is composited straight from the body, in one pass over it, and the rest of the body is copied then;
+// anything else drawn over it first has the whole body copied before it.
+struct PendingBody {
+    const std::uint8_t* body = nullptr;
+    std::uint8_t* flat = nullptr;
+    std::size_t stride = 0;
+    int width = 0, height = 0;
+    // Rows from `doneFrom` up to `doneTo` are made; the body is all there once `copied`.
+    int doneFrom = 0, doneTo = 0;
+    bool copied = false;
+
+    void copyRest()
+    {
+        const auto copyRows = [&](int from, int to) {
+            if (to > from)
+                std::memcpy(flat + std::size_t(from) * stride, body + std::size_t(from) * stride,
+                            std::size_t(to - from) * stride);
+        };
+        copyRows(0, doneFrom);
+        copyRows(doneTo, height);
+        copied = true;
+    }
+};
+const cairo_user_data_key_t pendingBodyKey{};
+
+PendingBody* pendingBody(cg::BitmapContext& ctx)
+{
+    auto* pending =
+        static_cast<PendingBody*>(cairo_surface_get_user_data(cairo_get_target(ctx.cairo()), &pendingBodyKey));
+    return pending && !pending->copied ? pending : nullptr;
+}
+
+// Before anything but a picture faded over the flat picture in one pass is drawn on it, its body is copied.
+void bringBodyUpToDate(cg::BitmapContext& ctx)
+{
+    if (PendingBody* pending = pendingBody(ctx))
+        pending->copyRest();
+}
+
+// The 8-bit fade cairo composites a picture with for `alpha`: the high byte of its 16-bit alpha, rounded (which
+// also gives none where cairo paints nothing, and full where it paints without a fade).
+unsigned cairoFade(double alpha)
+{
+    return unsigned(std::uint16_t(std::clamp(alpha, 0.0, 1.0) * 65535.0 + 0.5)) >> 8;
+}
+
+// `picture`, its first pixel at device pixel (`x`, `y`), faded by the context's alpha over the pixels of its
+// rectangle that lie within `clipX0` to `clipX1` and `clipY0` to `clipY1` (whole device pixels), as cairo composites
+// it there by OVER: done straight from the body of the flat picture the context draws, when its body is still to be
+// copied and this is the first thing drawn over it. False, having drawn nothing, otherwise (the body is copied
+// then, for the caller to draw over).
+bool fadeOverPendingBody(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y, double clipX0,
+                         double clipY0, double clipX1, double clipY1)
+{
+    PendingBody* pending = pendingBody(ctx);
+    if (!pending)
+        return false;
+    cairo_t* cr = ctx.cairo();
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (pending->doneTo > pending->doneFrom || cairo_get_group_target(cr) != cairo_get_target(cr) ||
+        ctx.blendMode() != cg::BlendMode::Normal || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        picture.bytesPerRow() % 4 != 0 || !whole(x) || !whole(y) || !whole(clipX0) || !whole(clipY0) ||
+        !whole(clipX1) || !whole(clipY1)) {
+        pending->copyRest();
+        return false;
+    }
+    const int px = int(std::round(x)), py = int(std::round(y));
+    const int x0 = std::max({0, px, int(std::round(clipX0))});
+    const int x1 = std::min({pending->width, px + picture.width(), int(std::round(clipX1))});
+    const int y0 = std::max({0, py, int(std::round(clipY0))});
+    const int y1 = std::min({pending->height, py + picture.height(), int(std::round(clipY1))});
+    const unsigned fade = cairoFade(ctx.alpha());
+    const std::size_t rowBytes = std::size_t(pending->width) * 4;
+    for (int row = std::max(0, y0); row < std::min(pending->height, y1); ++row) {
+        const std::uint8_t* under = pending->body + std::size_t(row) * pending->stride;
+        std::uint8_t* out = pending->flat + std::size_t(row) * pending->stride;
+        if (x1 <= x0 || fade == 0) {
+            std::memcpy(out, under, rowBytes);
+            continue;
+        }
+        std::memcpy(out, under, std::size_t(x0) * 4);
+        composeFadedOver(picture.row(row - py) + std::size_t(x0 - px) * 4, fade, under + std::size_t(x0) * 4,
+                         out + std::size_t(x0) * 4, std::size_t(x1 - x0) * 4);
+        std::memcpy(out + std::size_t(x1) * 4, under + std::size_t(x1) * 4, rowBytes - std::size_t(x1) * 4);
+    }
+    pending->doneFrom = std::max(0, y0), pending->doneTo = std::max(pending->doneFrom, std::min(pending->height, y1));
+    return true;
+}
+
 // Contents that the device shows at another size, or that need converting, are resampled once for their place
 // on the device, and composited from there without scaling while they only move. A layer in motion (its place
 // within a device pixel differs from the last frame's too) is shifted from the copy, bilinearly; once it rests,
@@ -102,8 +196,9 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
         layer.noteProvisionalDrawing();
     // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase.
     const double ox = x - cache.phaseX, oy = y - cache.phaseY;
-    ctx.drawImage(cache.pixels,
-                  {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx, cache.pixels.height() / m.yy});
+    if (!fadeOverPendingBody(ctx, cache.pixels, ox, oy, ox, oy, ox + cache.pixels.width(), oy + cache.pixels.height()))
+        ctx.drawImage(cache.pixels, {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx,
+                                     cache.pixels.height() / m.yy});
     return true;
 }
 
@@ -241,6 +336,13 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
         if (!drawn)
             return false;
     }
+    // The rectangle's clip on the device, which covers whole pixels when its corners lie between them.
+    double rx0 = dest.minX(), ry0 = dest.minY(), rx1 = dest.maxX(), ry1 = dest.maxY();
+    cairo_user_to_device(cr, &rx0, &ry0);
+    cairo_user_to_device(cr, &rx1, &ry1);
+    if (fadeOverPendingBody(ctx, kept.pixels, bx, by, std::min(rx0, rx1), std::min(ry0, ry1), std::max(rx0, rx1),
+                            std::max(ry0, ry1)))
+        return true;
     cairo_surface_t* samples = cairo_image_surface_create_for_data(
         const_cast<std::uint8_t*>(kept.pixels.data()), CAIRO_FORMAT_ARGB32, bw, bh, int(kept.pixels.bytesPerRow()));
     cairo_save(cr);
@@ -272,8 +374,10 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
             cg::ImageResizingMode::Stretch);
     }
     if (image.isResizable() ||
-        !(drawAtDevicePixels(layer, image, dest, ctx) || drawFlippedFromSamples(layer, image, dest, ctx)))
+        !(drawAtDevicePixels(layer, image, dest, ctx) || drawFlippedFromSamples(layer, image, dest, ctx))) {
+        bringBodyUpToDate(ctx);
         cg::drawImageInRect(ctx, image, dest);
+    }
 }
 
 // The shadow's pixels from the alpha of `w` x `h` coverage pixels at `data`: in the shadow's colour and opacity,
@@ -1220,6 +1324,18 @@ std::size_t trailingLeaves(const Layer& layer)
     return n;
 }
 
+// Whether a leaf draws nothing on its superlayer but its picture, through the picture drawing of drawContents:
+// no background, shape, border, mask, shadow or group of its own.
+bool drawsOnlyItsPicture(const Layer& leaf)
+{
+    if (leaf.isHidden() || leaf.opacity() <= 0)
+        return true;
+    const auto background = leaf.backgroundColor();
+    return !(background && background->alpha > 0) && !(leaf.borderWidth() > 0 && leaf.borderColor().alpha > 0) &&
+           !dynamic_cast<const ShapeLayer*>(&leaf) && !leaf.masksToBounds() && !leaf.mask() && !castsShadow(leaf) &&
+           !leaf.shouldRasterize() && !leaf.drawsForCompositing() && leaf.sublayers().empty();
+}
+
 std::unique_ptr<FlatScratch>& spareFlatScratch()
 {
     thread_local std::unique_ptr<FlatScratch> spare;
@@ -1272,6 +1388,45 @@ void composeOver(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8
             t = (t + (t >> 8)) >> 8;
             out[i + c] = std::uint8_t(std::min(255u, t + top[i + c]));
         }
+    }
+}
+
+// `top` faded by `fade` (of 255) over `bottom` into `out`: what pixman's OVER through a solid 8-bit mask makes of
+// them, the top's channels and alpha scaled by the fade with its rounding first.
+void composeFadedOver(const std::uint8_t* top, unsigned fade, const std::uint8_t* bottom, std::uint8_t* out,
+                      std::size_t size)
+{
+    if (fade >= 255) {
+        composeOver(top, bottom, out, size);
+        return;
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), scale = _mm_set1_epi16(0x101);
+    const __m128i full = _mm_set1_epi16(0xff), by = _mm_set1_epi16(short(fade));
+    const auto times = [&](__m128i pixels, __m128i factor) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(pixels, factor), half), scale);
+    };
+    const auto remaining = [&](__m128i words) {
+        return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xff), 0xff));
+    };
+    for (; i + 16 <= size; i += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i slo = times(_mm_unpacklo_epi8(s, zero), by), shi = times(_mm_unpackhi_epi8(s, zero), by);
+        const __m128i lo = _mm_add_epi16(slo, times(_mm_unpacklo_epi8(d, zero), remaining(slo)));
+        const __m128i hi = _mm_add_epi16(shi, times(_mm_unpackhi_epi8(d, zero), remaining(shi)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i + 4 <= size; i += 4) {
+        const auto times = [](unsigned a, unsigned b) {
+            const unsigned t = a * b + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        const unsigned rest = 255u - times(top[i + 3], fade);
+        for (int c = 0; c < 4; ++c)
+            out[i + c] = std::uint8_t(std::min(255u, times(top[i + c], fade) + times(bottom[i + c], rest)));
     }
 }
 
@@ -1357,16 +1512,25 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     }
     frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
     std::uint8_t* const flat = frame.scratch->flat.reserve(size);
-    std::uint8_t* const body = flat;
-    std::copy_n(kept.body.data(), size, body);
-    auto over = cg::BitmapContext::create(body, width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
+    auto over = cg::BitmapContext::create(flat, width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
                                           cg::Origin::TopLeft, density);
     over->translateCTM(-area.minX(), -area.minY());
+    // Leaves that draw nothing but their pictures composite the first of them straight from the body.
+    PendingBody pending{kept.body.data(), flat, stride, width, height};
+    cairo_surface_t* const overSurface = cairo_get_target(over->cairo());
+    if (std::all_of(sublayers.end() - std::ptrdiff_t(leaves), sublayers.end(),
+                    [](const LayerPtr& leaf) { return drawsOnlyItsPicture(*leaf); }))
+        cairo_surface_set_user_data(overSurface, &pendingBodyKey, &pending, nullptr);
+    else
+        pending.copyRest();
     over->saveGState();
     for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
         drawLayerInSuperlayer(*sublayers[i], *over);
     over->restoreGState();
-    cairo_surface_flush(cairo_get_target(over->cairo()));
+    cairo_surface_flush(overSurface);
+    cairo_surface_set_user_data(overSurface, &pendingBodyKey, nullptr, nullptr);
+    if (!pending.copied)
+        pending.copyRest();
     // The body over its shadow, as the body's group is painted over the shadow it cast: in place, and only
     // beside each row's opaque run, which covers the shadow.
     if (shadowed) {

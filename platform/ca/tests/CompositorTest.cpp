@@ -1036,6 +1036,51 @@ TEST(CompositorTest, TurnedLayerKeepsItsPictureWhileOnlyItsScrimFades)
     }
 }
 
+// A turned card whose scrims are pictures, as the cover flow's are: the one upright, the other turned by half a
+// turn, each faded through every kind of opacity (none as cairo counts it, the least it paints, the most short of
+// opaque, opaque) and drawn again while only the fade moves, comes out as the card drawn whole by cairo does, over
+// an opaque card and over one that shows its shadow through.
+TEST(CompositorTest, TurnedLayerFadesItsPictureScrimsAsCairoDrawsThem)
+{
+    // A ramp of darkening, with colour in it so that each channel's rounding shows.
+    std::vector<std::uint8_t> ramp;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int a = x * 255 / 31, v = a * (y + 1) / 17;
+            ramp.insert(ramp.end(), {std::uint8_t(v), std::uint8_t(v / 2), std::uint8_t(a / 3), std::uint8_t(a)});
+        }
+    const cg::Image picture = cg::Image::create(32, 16, cg::PixelFormat::RGBA8Premultiplied, std::move(ramp));
+    const auto withPictureScrim = [&](TurnedCard& card, bool halfTurned) {
+        // On whole pixels of the flat picture at any quarter density, as the cover flow's cards are at theirs.
+        card.scrim->setFrame({3, 4, 136, 104});
+        card.scrim->setBackgroundColor(std::nullopt);
+        card.scrim->setContents(picture);
+        if (halfTurned)
+            card.scrim->setAffineTransform(cg::AffineTransform::rotation(std::numbers::pi));
+    };
+    for (const cg::Color& cardColor : {kWhite, cg::Color{0.9, 0.8, 1, 0.55}})
+        for (bool halfTurned : {false, true}) {
+            SCOPED_TRACE(std::string(halfTurned ? "half turned" : "upright") + ", card alpha " +
+                         std::to_string(cardColor.alpha));
+            TurnedCard shown(0.5, 0.3);
+            shown.card->setBackgroundColor(cardColor);
+            withPictureScrim(shown, halfTurned);
+            (void)shown.render(); // the first frame: drawn whole
+            for (double opacity : {0.3, 0.0038, 0.0039, 0.45, 0.9960, 0.9961, 1.0, 0.7}) {
+                SCOPED_TRACE(opacity);
+                shown.turn(0.52, opacity);
+                // Twice: the half-turned picture's samples are kept once the same draw comes again.
+                (void)shown.render();
+                const cg::Image kept = shown.render();
+                EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
+                TurnedCard whole(0.52, opacity, TurnedCard::Keeping::DrawnWhole);
+                whole.card->setBackgroundColor(cardColor);
+                withPictureScrim(whole, halfTurned);
+                EXPECT_TRUE(samePixels(kept, whole.render()));
+            }
+        }
+}
+
 namespace {
 
 // Premultiplied noise with every alpha, so that each sample and each edge shows.
