@@ -336,13 +336,32 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
         if (!drawn)
             return false;
     }
-    // The rectangle's clip on the device, which covers whole pixels when its corners lie between them.
+    // The rectangle's clip on the device: the pixels wholly inside it are faded over a flat picture's pending body
+    // in one pass, and those its edges cut, a band at most one pixel wide, drawn through the clip below.
     double rx0 = dest.minX(), ry0 = dest.minY(), rx1 = dest.maxX(), ry1 = dest.maxY();
     cairo_user_to_device(cr, &rx0, &ry0);
     cairo_user_to_device(cr, &rx1, &ry1);
-    if (fadeOverPendingBody(ctx, kept.pixels, bx, by, std::min(rx0, rx1), std::min(ry0, ry1), std::max(rx0, rx1),
-                            std::max(ry0, ry1)))
-        return true;
+    const auto inward = [](double v, bool up) {
+        const double near = std::round(v);
+        return std::abs(v - near) < 1e-6 ? near : up ? std::ceil(v) : std::floor(v);
+    };
+    const double x0 = std::min(rx0, rx1), x1 = std::max(rx0, rx1), y0 = std::min(ry0, ry1), y1 = std::max(ry0, ry1);
+    const double ix0 = inward(x0, true), ix1 = inward(x1, false), iy0 = inward(y0, true), iy1 = inward(y1, false);
+    std::vector<std::array<double, 4>> edges;
+    if (ix1 > ix0 && iy1 > iy0 && fadeOverPendingBody(ctx, kept.pixels, bx, by, ix0, iy0, ix1, iy1)) {
+        const double ox0 = std::floor(ix0 == x0 ? ix0 : x0), ox1 = std::ceil(ix1 == x1 ? ix1 : x1);
+        const double oy0 = std::floor(iy0 == y0 ? iy0 : y0), oy1 = std::ceil(iy1 == y1 ? iy1 : y1);
+        for (const std::array<double, 4>& edge : {std::array<double, 4>{ox0, oy0, ix0, oy1},
+                                                  {ix1, oy0, ox1, oy1},
+                                                  {ix0, oy0, ix1, iy0},
+                                                  {ix0, iy1, ix1, oy1}})
+            if (edge[2] > edge[0] && edge[3] > edge[1])
+                edges.push_back(edge);
+        if (edges.empty())
+            return true;
+    }
+    // Drawn over by cairo: the whole body first.
+    bringBodyUpToDate(ctx);
     cairo_surface_t* samples = cairo_image_surface_create_for_data(
         const_cast<std::uint8_t*>(kept.pixels.data()), CAIRO_FORMAT_ARGB32, bw, bh, int(kept.pixels.bytesPerRow()));
     cairo_save(cr);
@@ -350,6 +369,11 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
     cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
     cairo_clip(cr);
     cairo_identity_matrix(cr);
+    if (!edges.empty()) {
+        for (const auto& [ex0, ey0, ex1, ey1] : edges)
+            cairo_rectangle(cr, ex0, ey0, ex1 - ex0, ey1 - ey0);
+        cairo_clip(cr);
+    }
     cairo_set_source_surface(cr, samples, bx, by);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

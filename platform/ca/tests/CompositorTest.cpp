@@ -1050,35 +1050,37 @@ TEST(CompositorTest, TurnedLayerFadesItsPictureScrimsAsCairoDrawsThem)
             ramp.insert(ramp.end(), {std::uint8_t(v), std::uint8_t(v / 2), std::uint8_t(a / 3), std::uint8_t(a)});
         }
     const cg::Image picture = cg::Image::create(32, 16, cg::PixelFormat::RGBA8Premultiplied, std::move(ramp));
-    const auto withPictureScrim = [&](TurnedCard& card, bool halfTurned) {
-        // On whole pixels of the flat picture at any quarter density, as the cover flow's cards are at theirs.
-        card.scrim->setFrame({3, 4, 136, 104});
+    const auto withPictureScrim = [&](TurnedCard& card, bool halfTurned, const cg::Rect& frame) {
+        card.scrim->setFrame(frame);
         card.scrim->setBackgroundColor(std::nullopt);
         card.scrim->setContents(picture);
         if (halfTurned)
             card.scrim->setAffineTransform(cg::AffineTransform::rotation(std::numbers::pi));
     };
+    // On whole pixels of the flat picture at any quarter density, and between them.
+    const cg::Rect frames[] = {{3, 4, 136, 104}, {2.9, 4.1, 136.3, 103.7}};
     for (const cg::Color& cardColor : {kWhite, cg::Color{0.9, 0.8, 1, 0.55}})
-        for (bool halfTurned : {false, true}) {
-            SCOPED_TRACE(std::string(halfTurned ? "half turned" : "upright") + ", card alpha " +
-                         std::to_string(cardColor.alpha));
-            TurnedCard shown(0.5, 0.3);
-            shown.card->setBackgroundColor(cardColor);
-            withPictureScrim(shown, halfTurned);
-            (void)shown.render(); // the first frame: drawn whole
-            for (double opacity : {0.3, 0.0038, 0.0039, 0.45, 0.9960, 0.9961, 1.0, 0.7}) {
-                SCOPED_TRACE(opacity);
-                shown.turn(0.52, opacity);
-                // Twice: the half-turned picture's samples are kept once the same draw comes again.
-                (void)shown.render();
-                const cg::Image kept = shown.render();
-                EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
-                TurnedCard whole(0.52, opacity, TurnedCard::Keeping::DrawnWhole);
-                whole.card->setBackgroundColor(cardColor);
-                withPictureScrim(whole, halfTurned);
-                EXPECT_TRUE(samePixels(kept, whole.render()));
+        for (bool halfTurned : {false, true})
+            for (const cg::Rect& frame : frames) {
+                SCOPED_TRACE(std::string(halfTurned ? "half turned" : "upright") + ", card alpha " +
+                             std::to_string(cardColor.alpha) + ", at x " + std::to_string(frame.minX()));
+                TurnedCard shown(0.5, 0.3);
+                shown.card->setBackgroundColor(cardColor);
+                withPictureScrim(shown, halfTurned, frame);
+                (void)shown.render(); // the first frame: drawn whole
+                for (double opacity : {0.3, 0.0038, 0.0039, 0.45, 0.9960, 0.9961, 1.0, 0.7}) {
+                    SCOPED_TRACE(opacity);
+                    shown.turn(0.52, opacity);
+                    // Twice: the half-turned picture's samples are kept once the same draw comes again.
+                    (void)shown.render();
+                    const cg::Image kept = shown.render();
+                    EXPECT_EQ(shown.counted->drawings, 1) << "only the scrim is drawn again";
+                    TurnedCard whole(0.52, opacity, TurnedCard::Keeping::DrawnWhole);
+                    whole.card->setBackgroundColor(cardColor);
+                    withPictureScrim(whole, halfTurned, frame);
+                    EXPECT_TRUE(samePixels(kept, whole.render()));
+                }
             }
-        }
 }
 
 namespace {
