@@ -406,6 +406,11 @@ __attribute__((target("avx2"))) void warpRowsAvx2(const FixedHomography& m, cons
                     row[k] = sample(m, source, c, k, line, was[k - g]);
                 continue;
             }
+            // Eight that sample nothing (above or below the turned picture) are clear.
+            if (_mm256_movemask_epi8(none) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + g), _mm256_setzero_si256());
+                continue;
+            }
             // Pixels with none read the source's first two, and come out clear.
             alignas(32) std::int32_t offsets[8];
             _mm256_store_si256(
