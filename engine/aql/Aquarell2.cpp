@@ -134,7 +134,7 @@ void Aquarell2::init()
     if (initialized_) {
         // The old names mean nothing here; forget the grid without deleting anything.
         flow_ = block_ = paper_ = disorder_ = checker_ = brush_ = shares_ = keepLift_ = paperUnder_ = Surface();
-        targetsFramebuffer_ = pixelFramebuffer_ = stillPixels_ = 0;
+        targetsFramebuffer_ = stillCells_ = pixelFramebuffer_ = stillPixels_ = 0;
         dist1_ = dist2_ = pigment_ = Slab();
         width_ = height_ = 0;
         brushIndex_ = -1;
@@ -181,12 +181,17 @@ void Aquarell2::create(int width, int height, int brush)
     glGenRenderbuffers(1, &stillPixels_);
     glBindRenderbuffer(GL_RENDERBUFFER, stillPixels_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glGenRenderbuffers(1, &stillCells_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stillCells_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, wc, hc);
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     glGenFramebuffers(1, &pixelFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, pixelFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillPixels_);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetsFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stillCells_);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
     paper_ = Surface(std::string("paper2.png"));
     paperUnder_ = Surface(width, height, GL_R32F, GL_RED, GL_FLOAT, nullptr);
@@ -260,7 +265,8 @@ void Aquarell2::destroy()
     }
     if (targetsFramebuffer_) {
         glDeleteFramebuffers(1, &targetsFramebuffer_);
-        targetsFramebuffer_ = 0;
+        glDeleteRenderbuffers(1, &stillCells_);
+        targetsFramebuffer_ = stillCells_ = 0;
     }
     if (pixelFramebuffer_) {
         glDeleteFramebuffers(1, &pixelFramebuffer_);
@@ -309,16 +315,32 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
         s.setUniformFloat("u_texel2FragCoord", t[0], t[1]);
     };
 
+    GLint depthFunc = GL_LESS;
+    GLboolean depthMask = GL_TRUE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
+    // Depth is written only where the test is on. Collision and the drying pass mark every cell and pixel; the
+    // quads of the passes after them lie at depth 0.5 and pass where the mark is 0, leaving those marked 1, which
+    // already hold what the pass would write. Software GL then skips the shader for them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
     // 1. Blocking, seeping and collision.
     p.collide.use();
     p.collide.bindTexture2D(flow_.texture, 0, "s_uvfc", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.collide.bindTexture2D(pigment_.front.texture, 1, "s_pppp", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.collide.bindTexture2D(target.texture, 2, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.collide.bindTexture2D(disorder_.texture, 3, "s_disorder", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    // What streaming writes over: what it streamed a step ago.
+    p.collide.bindTexture2D(dist1_.front.texture, 4, "s_streamed1", GL_NEAREST, GL_CLAMP_TO_EDGE);
+    p.collide.bindTexture2D(dist2_.front.texture, 5, "s_streamed2", GL_NEAREST, GL_CLAMP_TO_EDGE);
     uniformTexel(p.collide, dist1_.front);
     runPass(p.collide, targetsFramebuffer_, {&block_, &dist1_.back, &dist2_.back});
     dist1_.swap();
     dist2_.swap();
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
     // 2. Propagation.
     p.prop.use();
     p.prop.bindTexture2D(block_.texture, 0, "s_block", GL_NEAREST, GL_CLAMP_TO_EDGE);
@@ -336,7 +358,7 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.velDen.bindTexture2D(dist2_.front.texture, 2, "s_dist2", GL_NEAREST, GL_CLAMP_TO_EDGE);
     uniformTexel(p.velDen, dist2_.front);
     p.velDen.setUniformFloat("u_Evap", evap);
-    runPass(p.velDen, flow_);
+    runPass(p.velDen, targetsFramebuffer_, {&flow_});
     pigment_.swap();
     // 4. Pigment settles into the layer where the paper has dried; the shares of the rest that the water carries.
     p.inkDry.use();
@@ -349,13 +371,6 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     uniformTexel(p.inkDry, pigment_.front);
     // What the transport writes over: the pigment of a step ago.
     p.inkDry.bindTexture2D(pigment_.back.texture, 3, "s_before", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    GLint depthFunc = GL_LESS;
-    GLboolean depthMask = GL_TRUE;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
-    // Depth is written only where the test is on; every pixel writes its mark.
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_TRUE);
     runPass(p.inkDry, pixelFramebuffer_, {&target, &shares_, &keepLift_});
@@ -367,8 +382,6 @@ void Aquarell2::simulate(float dt, const Surface& target, bool)
     p.inkFlow.bindTexture2D(target.texture, 6, "s_qqqq", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(shares_.texture, 0, "s_shares", GL_NEAREST, GL_CLAMP_TO_EDGE);
     p.inkFlow.bindTexture2D(keepLift_.texture, 1, "s_keepLift", GL_NEAREST, GL_CLAMP_TO_EDGE);
-    // The quad lies at depth 0.5: it passes where the drying pass marked 0 and leaves the pixels marked 1, which
-    // already hold what the transport would write. Software GL then skips the shader for them.
     glDepthFunc(GL_GREATER);
     glDepthMask(GL_FALSE);
     runPass(p.inkFlow, pixelFramebuffer_, {&pigment_.back});

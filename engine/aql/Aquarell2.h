@@ -90,8 +90,9 @@ private:
     Surface shares_, keepLift_;
     // The paper's height under each pixel, filtered once for the sheet's size.
     Surface paperUnder_;
-    // The framebuffer of the passes that write more than one target, attached for each pass.
-    unsigned targetsFramebuffer_ = 0;
+    // The lattice passes' framebuffer, targets attached for each pass, over a depth buffer in which collision marks
+    // the cells that stay as they are, so that streaming's and velocity's depth tests pass them by.
+    unsigned targetsFramebuffer_ = 0, stillCells_ = 0;
     // The pixel passes' framebuffer, targets attached for each pass, over a depth buffer in which the drying pass
     // marks the pixels whose pigment stays as it is, so that the transport's depth test passes them by.
     unsigned pixelFramebuffer_ = 0, stillPixels_ = 0;

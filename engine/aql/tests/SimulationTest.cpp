@@ -362,6 +362,90 @@ TEST_F(SimulationTest, TransportMovesPigmentByTheStoredSharesWhole)
     EXPECT_GT(checked, w * h * 3);
 }
 
+// The spacing of half floats around v, the most a value can move when a pass rounds it into its target.
+float halfSpacing(float v)
+{
+    const float a = std::fabs(v);
+    return a < std::ldexp(1.0f, -14) ? std::ldexp(1.0f, -24) : std::ldexp(1.0f, std::ilogb(a) - 10);
+}
+
+// Every cell streams its populations as the blocks say and takes its flow from what arrived, at every step: from
+// the fresh grid, through a deep wash seeping into the dry paper beside it, to cells drying out. Streaming sends
+// each population one cell on, and of what heads into a cell the cell's block fraction goes back to where it came
+// from (the grid's border is a wall); velocity then takes the water, less what evaporates, and passes the block on.
+TEST_F(SimulationTest, EveryCellStreamsAndTakesItsFlowAsTheBlocksSay)
+{
+    const int w = 144, h = 96, wc = w / 2, hc = h / 2;
+    aql_test::Layer layer(w, h);
+    front().create(w, h, layer.texture);
+    const float evaporation = 0.6f, dt = 1.0f / 32;
+    front().setEvaporation(evaporation);
+    front().setBrush(3);
+    strokeAcross(48, 30);
+    // The stroke's water again, deep enough to seep.
+    strokeAcross(48, 30);
+    const float evaporated = 2 * std::pow(evaporation, std::log(0.4f) / std::log(0.5f)) * dt;
+    auto at = [&](int x, int y) { return std::size_t(y * wc + x) * 4; };
+    const int axes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, diagonals[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    int seeped = 0, driedOut = 0;
+    for (int step = 0; step < 48; ++step) {
+        const std::vector<float> waterBefore = aql_test::readFloats(sim().flow());
+        front().simulate(dt, false);
+        const std::vector<float> block = aql_test::readFloats(sim().block());
+        const std::vector<float> flow = aql_test::readFloats(sim().flow());
+        for (int slab = 0; slab < 2; ++slab) {
+            const aql::Slab& d = slab == 0 ? sim().distributions1() : sim().distributions2();
+            // After the step the front holds what streaming wrote, the back what collision handed it.
+            const std::vector<float> collided = aql_test::readFloats(d.back);
+            const std::vector<float> streamed = aql_test::readFloats(d.front);
+            const auto& e = slab == 0 ? axes : diagonals;
+            for (int y = 0; y < hc; ++y) {
+                for (int x = 0; x < wc; ++x) {
+                    const float here = block[at(x, y)];
+                    const float kept = 1 - std::clamp(10.5f * dt * 0.15f * block[at(x, y) + 1], 0.0f, 1.0f);
+                    for (int c = 0; c < 4; ++c) {
+                        // The population heading the other way, which comes back where it meets a wall or a block.
+                        const float back = collided[at(x, y) + (c + 2) % 4];
+                        const int qx = x - e[c][0], qy = y - e[c][1];
+                        float arrived = back;
+                        if (qx >= 0 && qy >= 0 && qx < wc && qy < hc) {
+                            arrived = (1 - here) * collided[at(qx, qy) + c] + block[at(qx, qy)] * back;
+                        }
+                        const float expected = std::max(arrived * kept, 0.0f);
+                        ASSERT_NEAR(streamed[at(x, y) + c], expected, halfSpacing(expected))
+                            << "step " << step << " slab " << slab << " cell " << x << ", " << y << " channel " << c;
+                        seeped += waterBefore[at(x, y) + 2] == 0 && expected > 0;
+                    }
+                }
+            }
+        }
+        const std::vector<float> streamed1 = aql_test::readFloats(sim().distributions1().front);
+        const std::vector<float> streamed2 = aql_test::readFloats(sim().distributions2().front);
+        for (int y = 0; y < hc; ++y) {
+            for (int x = 0; x < wc; ++x) {
+                const std::size_t i = at(x, y);
+                float rho = block[i + 2];
+                for (int c = 0; c < 4; ++c) {
+                    rho += streamed1[i + std::size_t(c)] + streamed2[i + std::size_t(c)];
+                }
+                const float water = std::clamp(rho - evaporated, 0.0f, 4.0f);
+                ASSERT_EQ(flow[i + 3], block[i]) << "step " << step << " cell " << x << ", " << y;
+                if (water < 0.9e-3f) {
+                    ASSERT_EQ(flow[i + 2], 0.0f) << "step " << step << " cell " << x << ", " << y;
+                    ASSERT_EQ(flow[i], 0.0f) << "step " << step << " cell " << x << ", " << y;
+                    ASSERT_EQ(flow[i + 1], 0.0f) << "step " << step << " cell " << x << ", " << y;
+                } else if (water > 1.1e-3f) {
+                    ASSERT_NEAR(flow[i + 2], water, 2 * halfSpacing(water))
+                        << "step " << step << " cell " << x << ", " << y;
+                }
+                driedOut += waterBefore[i + 2] > 0 && flow[i + 2] == 0;
+            }
+        }
+    }
+    EXPECT_GT(seeped, 0);   // the wash crept into dry paper
+    EXPECT_GT(driedOut, 0); // and cells dried out
+}
+
 TEST_F(SimulationTest, WaterEvaporatesWithinTheDryingBound)
 {
     for (float e : {0.15f, 0.3f, 1.0f}) {

@@ -5,12 +5,18 @@
 // at the edge of the wet area (edges evaporate faster), z the rest population after collision, w the water. The second
 // and third: the distributions along the axes (E, N, W, S) and the diagonals (NE, NW, SW, SE) after collision, which
 // with full relaxation are their equilibrium for the cell's water and velocity.
+// It also marks in the depth buffer the cells that streaming and velocity leave as they are: dry ones that block
+// all the water heading in, so that nothing streams into them and they keep none of their own, whose flow state is
+// already what velocity makes of that (no water, no velocity, a full block) and where streaming left nothing a step
+// ago either.
 precision highp float;
 uniform vec2 u_texel2FragCoord;
 uniform sampler2D s_uvfc;
 uniform sampler2D s_pppp;
 uniform sampler2D s_qqqq;
 uniform sampler2D s_disorder;
+uniform sampler2D s_streamed1;
+uniform sampler2D s_streamed2;
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 fragAxes;
 layout(location = 2) out vec4 fragDiagonals;
@@ -63,4 +69,9 @@ void main()
     fragAxes = (1.0 / 9.0) * h * (1.0 + 3.0 * eu + 4.5 * eu * eu - 1.5 * uu);
     vec4 ed = vec4(u.x + u.y, -u.x + u.y, -u.x - u.y, u.x - u.y);
     fragDiagonals = (1.0 / 36.0) * h * (1.0 + 3.0 * ed + 4.5 * ed * ed - 1.5 * uu);
+
+    bool still = block == 1.0 && floatBitsToUint(state) == floatBitsToUint(vec4(0.0, 0.0, 0.0, 1.0)) &&
+                 all(equal(texelFetch(s_streamed1, p, 0), vec4(0.0))) &&
+                 all(equal(texelFetch(s_streamed2, p, 0), vec4(0.0)));
+    gl_FragDepth = still ? 1.0 : 0.0;
 }
