@@ -69,12 +69,18 @@ int main(int argc, char** argv)
     // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
     // it is found meanwhile, while the registrations below and the window's start run.
     sec::Keychain::reachAhead();
-    // curl, which the launch's first sessions call, and SDL, where a window is to open, are opened meanwhile on
-    // threads of their own: the program does not link them, so their trees of libraries are not loaded before main.
-    ns::loadCurlAhead();
-    if (desktop::DesktopHost::windowSystemNamed())
+    // curl, which the launch's first sessions call, and SDL, where a window is to open, are opened ahead, and the
+    // window's GL driver loads after them: the program does not link them, so their trees of libraries are not loaded
+    // before main. The loader opens one library at a time, and a thread made meanwhile waits for the load, as does a
+    // lookup of a function: they load one after another, on one thread. SDL goes after curl, so that the window's
+    // start, which sets up SDL's D-Bus as soon as SDL is there and looks up its functions, finds the loader free while
+    // the driver's start connects to the display. Headless, curl loads once the first screen's pictures have their
+    // threads.
+    const bool windowed = desktop::DesktopHost::windowSystemNamed();
+    if (windowed) {
+        ns::loadCurlAhead();
         desktop::loadSdlAhead();
-    // The window's GL driver loads meanwhile too.
+    }
     desktop::DesktopHost::prepare();
     // The analytics client's load-time step: it sees the launch and every move to the background.
     RVQMobile::runOnLoad();
@@ -147,6 +153,8 @@ int main(int argc, char** argv)
         host->beginFinish();
     // The screen has its scale now: the first screen's largest pictures are read meanwhile.
     ZintelAppDelegate::prefetchFirstScreenImages();
+    if (!windowed)
+        ns::loadCurlAhead();
     // The keychain store and the identity client stand behind the identity seam before the application starts; the
     // store reads the keychain as it opens, by now from a Secret Service found during the window's start.
     VoruzaAuthIdentityManagementClient::install();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include <mutex>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ns {
 
@@ -12,22 +16,38 @@ namespace ns {
 class OnDemandLibrary {
 public:
     explicit OnDemandLibrary(std::string soname);
+    // A load still running ahead is waited for: it reads the name.
+    ~OnDemandLibrary();
     OnDemandLibrary(const OnDemandLibrary&) = delete;
     OnDemandLibrary& operator=(const OnDemandLibrary&) = delete;
 
-    // Starts opening it on a thread of its own, once; a later symbol() waits for that.
-    void loadAhead();
+    // Starts opening it ahead, once, after the libraries asked for ahead before it; a later symbol() waits for that.
+    // The loader opens one library at a time, and a thread being made meanwhile waits for the open too: the loads
+    // ahead run one after another on one serial queue, so that none queues behind another on a thread of its own
+    // and a start that asks for several makes no thread for each while the first loads. The functions `wanted` are
+    // looked up there too: a lookup takes the loader's lock as well, which the loads after this one hold meanwhile.
+    void loadAhead(std::span<const char* const> wanted = {});
     // Its function of that name, opening it first when no open has started. The program was built against it, so
     // a library or function that cannot be found ends the program with the loader's message.
     [[nodiscard]] void* symbol(const char* name);
 
 private:
-    std::shared_future<void*> opened(std::launch how);
+    enum class Opening { Ahead, Here };
+    // The handle and the functions looked up as it was opened, by name; not changed once it is made.
+    struct Opened {
+        void* handle = nullptr;
+        std::vector<std::pair<std::string, void*>> found;
+    };
+    std::shared_future<Opened> opened(Opening how, std::span<const char* const> wanted = {});
+    Opened open(std::span<const char* const> wanted) const;
 
     const std::string soname_;
     std::mutex mutex_; // guards handle_
-    // Last, so that a load still running on its thread ends before the name it reads goes.
-    std::shared_future<void*> handle_;
+    std::shared_future<Opened> handle_;
 };
+
+// Runs `load`, which opens libraries of its own (a GL driver's start), where the libraries asked for ahead load, after
+// those asked for before it.
+void loadAhead(std::function<void()> load);
 
 } // namespace ns

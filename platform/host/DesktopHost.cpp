@@ -5,6 +5,7 @@
 #include "platform/ca/DisplayLink.h"
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OnDemandLibrary.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/gl/WindowSystemDisplay.h"
@@ -61,8 +62,8 @@ std::future<void*>& prepared()
 }
 
 // Making the engine's display on the window system loads the GL driver, which takes as long as SDL's own start: it
-// is made meanwhile on a thread of its own, where SDL is to be on X (the window's surface is made on it). Empty
-// where it will not.
+// is made meanwhile, where SDL is to be on X (the window's surface is made on it), after the libraries asked for
+// ahead before it (SDL's among them), which it would otherwise hold up. Empty where it will not.
 std::future<void*> beginSharedDisplay()
 {
     const char* named = std::getenv("SDL_VIDEODRIVER");
@@ -70,7 +71,10 @@ std::future<void*> beginSharedDisplay()
         (!named || std::string(named) == "x11") && std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (!onX)
         return {};
-    return std::async(std::launch::async, [] { return gles::useX11Display(); });
+    auto made = std::make_shared<std::promise<void*>>();
+    std::future<void*> display = made->get_future();
+    ns::loadAhead([made] { made->set_value(gles::useX11Display()); });
+    return display;
 }
 } // namespace
 

@@ -22,12 +22,45 @@ template <auto Declared, class... Arguments> decltype(auto) forward(const char* 
     return found(arguments...);
 }
 
+// The functions forwarded below, looked up where SDL is opened ahead: a lookup at a first call takes the loader's
+// lock, which the loads after SDL's hold meanwhile. One missing here is looked up at its first call.
+constexpr const char* kForwarded[] = {
+    "SDL_CreateWindow",
+    "SDL_DestroyWindow",
+    "SDL_EventState",
+    "SDL_GL_CreateContext",
+    "SDL_GL_DeleteContext",
+    "SDL_GL_GetDrawableSize",
+    "SDL_GL_MakeCurrent",
+    "SDL_GL_SetAttribute",
+    "SDL_GetClipboardText",
+    "SDL_GetCurrentVideoDriver",
+    "SDL_GetError",
+    "SDL_GetModState",
+    "SDL_GetTicks",
+    "SDL_GetWindowSize",
+    "SDL_GetWindowWMInfo",
+    "SDL_HasClipboardText",
+    "SDL_Init",
+    "SDL_IsTextInputActive",
+    "SDL_PeepEvents",
+    "SDL_PollEvent",
+    "SDL_Quit",
+    "SDL_SetClipboardText",
+    "SDL_SetHint",
+    "SDL_SetTextInputRect",
+    "SDL_SetWindowMinimumSize",
+    "SDL_StartTextInput",
+    "SDL_StopTextInput",
+    "SDL_free",
+};
+
 } // namespace
 
 namespace desktop {
 void loadSdlAhead()
 {
-    sdl().loadAhead();
+    sdl().loadAhead(kForwarded);
 }
 } // namespace desktop
 

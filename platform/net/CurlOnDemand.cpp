@@ -35,12 +35,22 @@ static_assert(sizeof(long) == sizeof(void*) && sizeof(curl_off_t) == sizeof(void
         va_end(values);                                                                                                \
     }
 
+// The functions forwarded below, looked up where curl is opened ahead: a lookup at a first call takes the loader's
+// lock, which the loads after curl's hold meanwhile. One missing here is looked up at its first call.
+constexpr const char* kForwarded[] = {
+    "curl_easy_cleanup", "curl_easy_getinfo",     "curl_easy_init",     "curl_easy_setopt",
+    "curl_global_init",  "curl_multi_add_handle", "curl_multi_cleanup", "curl_multi_info_read",
+    "curl_multi_init",   "curl_multi_perform",    "curl_multi_poll",    "curl_multi_remove_handle",
+    "curl_multi_setopt", "curl_multi_wakeup",     "curl_share_init",    "curl_share_setopt",
+    "curl_slist_append", "curl_slist_free_all",
+};
+
 } // namespace
 
 namespace ns {
 void loadCurlAhead()
 {
-    curl().loadAhead();
+    curl().loadAhead(kForwarded);
 }
 } // namespace ns
 
