@@ -30,17 +30,9 @@ void loadAhead(std::function<void()> load)
 
 OnDemandLibrary::OnDemandLibrary(std::string soname) : soname_(std::move(soname)) {}
 
-OnDemandLibrary::~OnDemandLibrary()
+OnDemandLibrary::Opened OnDemandLibrary::open(const std::string& soname, std::span<const char* const> wanted)
 {
-    // Only an open that began is waited for: a handle is made by loadAhead(), or by symbol(), which has taken it.
-    std::lock_guard lock(mutex_);
-    if (handle_.valid())
-        handle_.wait();
-}
-
-OnDemandLibrary::Opened OnDemandLibrary::open(std::span<const char* const> wanted) const
-{
-    Opened opened{::dlopen(soname_.c_str(), RTLD_NOW | RTLD_LOCAL), {}};
+    Opened opened{::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL), {}};
     if (!opened.handle)
         cannotGoOn("a library", ::dlerror());
     for (const char* name : wanted)
@@ -55,14 +47,14 @@ std::shared_future<OnDemandLibrary::Opened> OnDemandLibrary::opened(Opening how,
     if (handle_.valid())
         return handle_;
     if (how == Opening::Here) {
-        handle_ = std::async(std::launch::deferred, [this] { return open({}); }).share();
+        handle_ = std::async(std::launch::deferred, [this] { return open(soname_, {}); }).share();
         return handle_;
     }
     auto made = std::make_shared<std::promise<Opened>>();
     handle_ = made->get_future().share();
-    dispatch::async(loadsAhead(), [this, made, names = std::vector<const char*>(wanted.begin(), wanted.end())] {
-        made->set_value(open(names));
-    });
+    // It takes what it reads along: a library let go before its turn is still opened, and nothing waits for it.
+    dispatch::async(loadsAhead(), [soname = soname_, names = std::vector<const char*>(wanted.begin(), wanted.end()),
+                                   made] { made->set_value(open(soname, names)); });
     return handle_;
 }
 

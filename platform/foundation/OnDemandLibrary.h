@@ -16,8 +16,6 @@ namespace ns {
 class OnDemandLibrary {
 public:
     explicit OnDemandLibrary(std::string soname);
-    // A load still running ahead is waited for: it reads the name.
-    ~OnDemandLibrary();
     OnDemandLibrary(const OnDemandLibrary&) = delete;
     OnDemandLibrary& operator=(const OnDemandLibrary&) = delete;
 
@@ -39,7 +37,7 @@ private:
         std::vector<std::pair<std::string, void*>> found;
     };
     std::shared_future<Opened> opened(Opening how, std::span<const char* const> wanted = {});
-    Opened open(std::span<const char* const> wanted) const;
+    static Opened open(const std::string& soname, std::span<const char* const> wanted);
 
     const std::string soname_;
     std::mutex mutex_; // guards handle_

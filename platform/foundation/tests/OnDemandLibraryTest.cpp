@@ -48,17 +48,19 @@ TEST(OnDemandLibraryDeathTest, AMissingLibraryOrFunctionEndsTheProgramWithTheLoa
         "a function the program needs cannot be found: .*pellocAbsent");
 }
 
-TEST(OnDemandLibrary, OneLetGoWhileItLoadsAheadWaitsForTheLoadThatReadsItsName)
+TEST(OnDemandLibrary, OneLetGoBeforeItsLoadAheadRanLeavesTheLoadNothingOfItsOwnToRead)
 {
     // The loads ahead run one after another, so the later ones are still queued when theirs are let go; a load that
-    // outlived its library would read a freed name (the sanitizer's builds say so).
+    // read its library's name or list would read freed memory (the sanitizer's builds say so).
     std::vector<std::unique_ptr<ns::OnDemandLibrary>> libraries;
     for (int i = 0; i < 4; ++i) {
+        const std::vector<const char*> wanted = {"zlibVersion"};
         libraries.push_back(std::make_unique<ns::OnDemandLibrary>("libz.so.1"));
-        libraries.back()->loadAhead();
+        libraries.back()->loadAhead(wanted);
     }
     libraries.clear();
     ns::OnDemandLibrary zlib("libz.so.1");
+    zlib.loadAhead();
     const auto version = reinterpret_cast<const char* (*)()>(zlib.symbol("zlibVersion"));
     EXPECT_STREQ(version(), ZLIB_VERSION);
 }
