@@ -54,6 +54,9 @@ protected:
         touches.advance(3);
     }
     GXLoaderState footerState() const { return list->infiniteScrollLoader()->loaderState(); }
+    // A test that fails while pages are held lets them go: the client's wait at teardown would otherwise last
+    // until its requests time out.
+    void TearDown() override { portfolio.server.releasePath("/v2/projects"); }
     // Pages the list has asked for.
     long asked() const { return long(list->pagesAsked.size()); }
     // Drags on until the list asks for a page, at most `limit` drags; how many it took, or -1.
