@@ -37,15 +37,15 @@ def inked(rows):
                if any(min(drawing.Screen.pixel(rows, x, y)) < 200 for y in range(STROKE_Y - 6, STROKE_Y + 9)))
 
 
+def drawn_drawing_page(rows):
+    """The drawing page with its paper drawn: the pill grey on it (a busy program shows the page before its paper,
+    and the pill then lies on grey)."""
+    return current_dot(rows) == 1 and is_grey_pill(drawing.Screen.pixel(rows, *PILL))
+
+
 def try_the_drawing_page(screen, session):
-    """A flick brings the drawing page (the window takes it once the launch has made it interactive, so it is
-    flicked again until the page shows); a drag draws and the pill reads "Clear" in the accent colour; Clear
-    empties it."""
-    for _ in range(10):
-        if drawing.poll(lambda: is_grey_pill(drawing.Screen.pixel(screen.shot(), *PILL)), 3):
-            break
-        drawing.drag(screen, [(800 - 20 * i, 600) for i in range(26)])
-    rows = screen.stable(time.monotonic() + 30, lambda r: is_grey_pill(drawing.Screen.pixel(r, *PILL)))
+    """On the drawing page: a drag draws and the pill reads "Clear" in the accent colour; Clear empties it."""
+    rows = screen.stable(time.monotonic() + 30, drawn_drawing_page, step="the drawing page")
     screen.shot("tour_drawing_page")
     check(inked(rows) == 0, "the fresh drawing page is empty")
     drawing.drag(screen, [(250 + 20 * i, STROKE_Y + (i % 3)) for i in range(26)])
@@ -123,14 +123,29 @@ def scenario(executable, display, png_dir, home):
               f"{drawing.Screen.pixel(rows, *SIGN_UP)}")
         check(near(drawing.Screen.pixel(rows, *SIGN_IN), (255, 255, 255)), "the sign-in button is white")
 
-        # A drag over the pages moves them, never the bar. The window takes it once the launch has made it
-        # interactive, which a busy program may not have done when the tour shows: until then, drag again.
-        for _ in range(3):
+        # A drag over the pages moves them, never the bar, and brings the second page. The window takes it once the
+        # launch has made it interactive, which a busy program may not have done when the tour shows: until then,
+        # drag again. A drag whose lift came late (xdotool's pause runs long on a busy machine) is a finger held
+        # still, which throws nothing: the pages spring back to the first, and it is dragged again too. The pages
+        # are read from the band of the first page's cards: below it the first page's strip may show its scroll
+        # indicator for a while. Only the first page's cards where they were or the second page with its dot and its
+        # paper drawn are at rest: a drag on a page still sliding in would draw on the second.
+        def cards(r):
+            return r[70:436]
+
+        def at_rest(r):
+            return drawing.tour_shown(r) and (drawn_drawing_page(r) or cards(r) == cards(rows))
+
+        moved, after = False, rows
+        for _ in range(5):
             drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
-            if drawing.poll(lambda: screen.shot()[:690] != rows[:690], 10):
+            if drawing.poll(lambda: cards(screen.shot()) != cards(rows), 10):
+                moved = True
+            after = screen.stable(time.monotonic() + 30, at_rest, step="the tour after the drag")
+            if current_dot(after) == 1:
                 break
-        check(screen.shot()[:690] != rows[:690], "the drag did not move the pages" + session.ending())
-        after = screen.stable(time.monotonic() + 30, drawing.tour_shown, step="the tour after the drag")
+        check(moved, "the drag did not move the pages" + session.ending())
+        check(current_dot(after) == 1, "the drags did not bring the second page" + session.ending())
         check(after[690:760] == rows[690:760], "the drag moved the sign-in bar")
         screen.shot("tour_second_page")
         try_the_drawing_page(screen, session)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/kernel/GestureTouches.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -10,26 +11,37 @@ using gesture::activeCount;
 using gesture::centroidOf;
 using gesture::vectorToView;
 
+namespace {
+// When the touches changed, by their own stamps: a loaded program may handle them well after, or many at once.
+double latestStamp(const TouchSet& touches)
+{
+    double latest = 0;
+    for (const auto& touch : touches)
+        latest = std::max(latest, touch->timestamp());
+    return latest;
+}
+} // namespace
+
 Point PanGestureRecognizer::centroid() const
 {
     return centroidOf(trackedTouches(), true);
 }
 
-void PanGestureRecognizer::restart()
+void PanGestureRecognizer::restart(double time)
 {
     last_ = centroid();
-    lastTime_ = now();
+    lastTime_ = time;
 }
 
-void PanGestureRecognizer::touchesBegan(const TouchSet&, Event*)
+void PanGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
 {
-    restart(); // a finger more or less moves the centroid, not the translation
+    restart(latestStamp(touches)); // a finger more or less moves the centroid, not the translation
 }
 
-void PanGestureRecognizer::touchesMoved(const TouchSet&, Event*)
+void PanGestureRecognizer::touchesMoved(const TouchSet& touches, Event*)
 {
     Point c = centroid();
-    double t = now();
+    double t = latestStamp(touches);
     Point delta{c.x - last_.x, c.y - last_.y};
     if (t > lastTime_) {
         velocity_ = {delta.x / (t - lastTime_), delta.y / (t - lastTime_)};
@@ -48,8 +60,9 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, Event*)
     }
 }
 
-void PanGestureRecognizer::touchesEnded(const TouchSet&, Event*)
+void PanGestureRecognizer::touchesEnded(const TouchSet& touches, Event*)
 {
+    endTime_ = latestStamp(touches);
     std::size_t remaining = activeCount(trackedTouches());
     if (state() == GestureRecognizerState::Possible) {
         if (remaining == 0) {
@@ -86,11 +99,17 @@ Point PanGestureRecognizer::velocityInView(const View* view) const
     return vectorToView(velocity_, view);
 }
 
+double PanGestureRecognizer::stillBeforeEnd() const
+{
+    return std::max(0.0, endTime_ - lastTime_);
+}
+
 void PanGestureRecognizer::reset()
 {
     origin_ = {};
     last_ = {};
     lastTime_ = 0;
+    endTime_ = 0;
     velocity_ = {};
 }
 

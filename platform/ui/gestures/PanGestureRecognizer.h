@@ -24,8 +24,10 @@ public:
     // Since the touches went down (or the last setTranslation), in the view's coordinates.
     Point translationInView(const View* view) const;
     void setTranslation(Point translation, const View* view);
-    // Points per second, from the last two movements.
+    // Points per second, from the last two movements, timed by the touches' own stamps.
     Point velocityInView(const View* view) const;
+    // Once ended: seconds the touches rested between their last movement and the lift, by their stamps.
+    double stillBeforeEnd() const;
 
 protected:
     PanGestureRecognizer() = default;
@@ -36,14 +38,15 @@ protected:
 
 private:
     Point centroid() const; // window coordinates
-    void restart();
+    void restart(double time);
     std::size_t minTouches_ = 1;
     std::size_t maxTouches_ = static_cast<std::size_t>(-1);
     double threshold_ = 10;
-    Point origin_; // window coordinates of zero translation
-    Point last_;   // last centroid
-    double lastTime_ = 0;
-    Point velocity_; // window points per second
+    Point origin_;        // window coordinates of zero translation
+    Point last_;          // last centroid
+    double lastTime_ = 0; // the last movement's stamp
+    double endTime_ = 0;  // the lift's stamp
+    Point velocity_;      // window points per second
 };
 
 } // namespace ui

@@ -424,13 +424,11 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         tracking_ = true;
         dragging_ = true;
         dragStart_ = contentOffset();
-        lastMove_ = ns::Clock::current()->now();
         if (auto d = delegate()) {
             d->scrollViewWillBeginDragging(*this);
         }
         break;
     case GestureRecognizerState::Changed: {
-        lastMove_ = ns::Clock::current()->now();
         const Point t = pan.translationInView(nullptr);
         const Point lo = minimumContentOffset();
         const Point hi = maximumContentOffset();
@@ -457,8 +455,8 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         tracking_ = false;
         // The finger's points per second become the offset's points per millisecond; a finger held still
         // before it lifts throws nothing, and neither does a drag the scroll view gave up (scrolling turned off).
-        const bool held = pan.state() == GestureRecognizerState::Cancelled ||
-                          ns::Clock::current()->now() - lastMove_ > seconds(kHeldStill);
+        // Held still is read from the touches' stamps: a busy program handles a quick lift late.
+        const bool held = pan.state() == GestureRecognizerState::Cancelled || pan.stillBeforeEnd() > kHeldStill;
         const Point v = held ? Point{} : pan.velocityInView(nullptr);
         endDrag({canScrollHorizontally() ? -v.x / 1000 : 0, canScrollVertically() ? -v.y / 1000 : 0});
         break;

@@ -204,7 +204,6 @@ private:
     std::shared_ptr<GestureRecognizer> contentTouchDelay_;
     std::shared_ptr<GestureRecognizerDelegate> panGate_;
     Point dragStart_;
-    ns::Clock::TimePoint lastMove_{};
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::shared_ptr<PinchGestureRecognizer> pinch_;
     double minimumZoomScale_ = 1;

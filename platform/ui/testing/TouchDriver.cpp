@@ -31,7 +31,7 @@ std::shared_ptr<Touch> TouchDriver::touch(int finger) const
 
 void TouchDriver::sendWith(const std::vector<std::shared_ptr<Touch>>& changed)
 {
-    double t = now();
+    double t = now() - stampLag_;
     Event event;
     event.setTimestamp(t);
     TouchSet touches;

@@ -46,6 +46,8 @@ public:
 
     // Runs the main loop for that long on the clock.
     void advance(double seconds);
+    // Events from here on are stamped this long before the clock, as a busy host hands on events that waited.
+    void setStampLag(double seconds) { stampLag_ = seconds; }
     std::shared_ptr<Touch> touch(int finger) const;
 
 private:
@@ -58,6 +60,7 @@ private:
     double lastTapTime_ = -1;
     Point lastTapPoint_;
     long lastTapCount_ = 0;
+    double stampLag_ = 0;
 };
 
 } // namespace ui::testing

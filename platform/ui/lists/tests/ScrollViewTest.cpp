@@ -136,6 +136,51 @@ TEST(ScrollViewTest, PastAnEdgeTheContentFollowsAtHalfRateAndSpringsBack)
     }
 }
 
+TEST(ScrollViewTest, AFlickIsTimedByItsTouchesStampsHoweverLateTheyAreHandled)
+{
+    // Down, five moves of 20 points up and the lift: when each happened (its stamp) and when the program handled
+    // it, in seconds. A loaded program handles a lift, or a whole flick that waited, well after it happened.
+    struct Case {
+        const char* name;
+        std::vector<double> stamps, handled;
+        double page;     // where the paging scroll view comes to rest
+        double velocity; // points a millisecond at the release
+    };
+    const std::vector<double> flick = {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.12};
+    const std::vector<Case> cases = {
+        {"handled as it happened", flick, flick, 400, 1},
+        {"the lift handled late", flick, {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.5}, 400, 1},
+        {"the whole flick handled at once", flick, std::vector<double>(7, 0.5), 400, 1},
+        {"held still before the lift",
+         {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.4},
+         {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.4},
+         0,
+         0},
+        {"held still, handled at once", {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.4}, std::vector<double>(7, 0.5), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(4000);
+        h.scroll->setPagingEnabled(true);
+        double clock = 0;
+        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
+            h.touches.advance(c.handled[i] - clock);
+            clock = c.handled[i];
+            h.touches.setStampLag(c.handled[i] - c.stamps[i]);
+            if (i == 0) {
+                h.touches.down({160, 300});
+            } else if (i + 1 < c.stamps.size()) {
+                h.touches.move(0, {160, 300 - 20 * double(i)});
+            } else {
+                h.touches.up(0);
+            }
+        }
+        EXPECT_NEAR(h.delegate->velocity.y, c.velocity, 1e-6);
+        h.touches.advance(1);
+        EXPECT_EQ(h.scroll->contentOffset().y, c.page) << "less than half a page dragged: only a throw turns it";
+    }
+}
+
 TEST(ScrollViewTest, TheWheelIsADragOfItsOwnAndAnimatedOffsetsStepOnTheClock)
 {
     Harness h(4000);
