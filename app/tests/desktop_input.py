@@ -27,7 +27,7 @@ INK = 40  # a channel this much darker than the paper is ink
 SAMPLE_TOLERANCE = 1.5
 ROUNDNESS_TOLERANCE = 1.0
 TOOTH_TOLERANCE = 6  # the server times samples in whole milliseconds, and the filter follows the rate
-FILTER_LAG = 20  # the most the input filter's lag leaves between ink and a pointer that rests
+REST_TOLERANCE = 4  # between the ink held still and where the filter's model rests, in pixels
 
 
 class Window:
@@ -149,6 +149,20 @@ class MotionTimes:
                 i += 1
         check(i == len(samples), f"the display recorded {i} of {len(samples)} motions")
         return [(b - a) / 1000 for a, b in zip(times, times[1:])]
+
+
+def held_ink_report(window, session, mark, reached, rest):
+    """Why held ink did not reach where the filter rests: how many samples the frames since the press showed, by the
+    program's debug lines, and whether other input (a Shift press) then brings the ink on, which tells samples held
+    unread or undrawn from samples never sent."""
+    with open(session.log, errors="replace") as f:
+        f.seek(mark)
+        shown = [int(n) for n in re.findall(r"input to screen .*?, (\d+) samples;", f.read())]
+    was = reached(window.shot())
+    window.screen.xdotool("key", "shift")
+    woken = drawing.poll(lambda: reached(window.shot()) >= rest - REST_TOLERANCE, 10)
+    return (f"the ink stopped at x={was}; {len(shown)} frames since the press showed {sum(shown)} samples; after a "
+            f"Shift press the ink {'reached' if woken else 'still did not reach'} x={rest - REST_TOLERANCE}")
 
 
 def pixel(rows, x, y):
@@ -645,19 +659,31 @@ def scenario(executable, display, png_dir, home):
 
         # Held still mid-stroke. A sample at the place of the one before is none (the canvas handlers drop it)
         # and the input filter steps once per sample, so the ink rests one filter lag behind the pointer (about
-        # 12 px at 100 samples a second); what there is to draw is on screen by the next frame, and nothing
-        # changes while the pointer rests for a second.
+        # 12 px at 100 samples a second, more where a loaded machine sent the last samples slowly: the filter is
+        # heavier at low speed); what there is to draw is on screen by the next frame, and nothing changes while
+        # the pointer rests for a second. Where it rests is the filter's over the server's times of the samples.
         before_hold = settle(window, step="the page before the held stroke")
         held = [(x, 700) for x in range(300, 701, 10)]
-        drag(screen, held, 0.01, release=False)
-        early = settle(window, drawing.reaches_the_end(before_hold, held[:-FILTER_LAG // 10]),
-                       step="the held stroke")
+        mark = os.path.getsize(session.log)
+        held_motions = MotionTimes(screen.display)
+        try:
+            drag(screen, held, 0.01, release=False)
+        finally:
+            held_motions.stop()
+        spacings = held_motions.spacings(held)
+        rest = round(smoothed([page_point(p) for p in held], spacings)[-1][0]) + 512
+        print(f"held still: the filter rests at x={rest} after samples {1000 * max(spacings):.0f} ms apart at most")
+        reached = lambda r: max((x for x, y in ink_rows(before_hold, r) if abs(y - 700) < 10), default=0)  # noqa: E731
+        try:
+            early = settle(window, lambda r: reached(r) >= rest - REST_TOLERANCE, step="the held stroke")
+        except Failure as failure:
+            raise Failure(f"{failure}; {held_ink_report(window, session, mark, reached, rest)}") from None
         changed = drawing.poll(lambda: window.shot() != early, 1.0)
         rows = window.shot("input_held_still")
-        reach = max((x for x, y in ink_rows(before_hold, rows) if abs(y - 700) < 10), default=0)
+        reach = reached(rows)
         print(f"held still: the ink reaches x={reach} with the pointer at x=700, {700 - reach} px short")
         check(not changed, "held still: the ink went on changing while the pointer rested")
-        check(reach >= 700 - FILTER_LAG, f"held still: the ink stops at x={reach}")
+        check(abs(reach - rest) <= REST_TOLERANCE, f"held still: the ink stops at x={reach}, not at the filter's {rest}")
         screen.xdotool("mouseup", "1", "mousemove", "5", "5")
         with_held = settle(window, lambda r: r != rows, step="the released stroke")
         window.shot("input_released")
