@@ -206,10 +206,14 @@ TEST_F(CatalogueGridTest, OfflineLearnMoreIsDimmedYetATilesTapStillAsksForTheCar
     auto open = tile(2);
     EXPECT_TRUE(open->downloadOpenButton->isEnabled()) << "open needs no network";
     EXPECT_DOUBLE_EQ(open->downloadOpenButton->titleLabel()->alpha(), 1);
-    // The phone's row: offline its icon and button do nothing; online it asks for the store page.
+    // The phone's row: offline its icon and button do nothing; online it asks for the store page. The row holds
+    // its record weakly, and going online reloads the list: the test keeps the record, so the row has it whether
+    // the new list is in before its tap or not.
     auto row = VoruzaAppLibraryTableViewCell::create();
     auto asks = std::make_shared<RecordingStoreAsks>();
-    row->setAppLibItem(learnMore->appLibItem());
+    const auto rowItem = learnMore->appLibItem();
+    ASSERT_TRUE(rowItem);
+    row->setAppLibItem(rowItem);
     row->setActionDelegate(asks);
     row->iconTapHandler();
     row->downloadOpenButtonTouchUpInside();
