@@ -124,8 +124,8 @@ def scenario(executable, display, png_dir, home):
         check(near(drawing.Screen.pixel(rows, *SIGN_IN), (255, 255, 255)), "the sign-in button is white")
 
         # A drag over the pages moves them, never the bar, and brings the second page. The window takes it once the
-        # launch has made it interactive, which a busy program may not have done when the tour shows: until then,
-        # drag again. A drag whose lift came late (xdotool's pause runs long on a busy machine) is a finger held
+        # launch has made it interactive, which a busy program may not have done when the tour shows: the program
+        # says when. A drag whose lift came late (xdotool's pause runs long on a busy machine) is a finger held
         # still, which throws nothing: the pages spring back to the first, and it is dragged again too. The pages
         # are read from the band of the first page's cards: below it the first page's strip may show its scroll
         # indicator for a while. Only the first page's cards where they were or the second page with its dot and its
@@ -136,6 +136,7 @@ def scenario(executable, display, png_dir, home):
         def at_rest(r):
             return drawing.tour_shown(r) and (drawn_drawing_page(r) or cards(r) == cards(rows))
 
+        session.wait_for_launch()
         moved, after = False, rows
         for _ in range(5):
             drawing.drag(screen, [(800 - 20 * i, 300) for i in range(26)])
