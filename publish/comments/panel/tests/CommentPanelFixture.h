@@ -15,6 +15,7 @@
 #include "publish/base/VoruzaPublishComment.h"
 #include "publish/base/VoruzaPublishUser.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,15 +70,20 @@ protected:
              {&cache.wipCache(), &cache.wipCommentsCache(), &cache.projectCache(), &cache.projectCommentsCache()})
             part->flushCache();
     }
-    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread. An
-    // operation leaves its queue before its answer is posted, so an empty queue alone says nothing: each round
-    // waits for every answer to be posted and runs it, until a round's answers send nothing more.
+    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread. Each
+    // round waits for every answer to be posted and runs it, until a round's answers send nothing more. That is
+    // told by the queue's changes, not by its count: a request sent in the round can leave the queue before its
+    // answer is posted, so on a slow main thread the queue is empty again when the round ends.
     void settle()
     {
+        auto changes = std::make_shared<std::atomic<long>>(0); // shared: a change may be told on an operation's thread
+        const ns::Connection counting = client->operationQueue()->addObserver(
+            "operationCount", [changes](const std::string&, ns::Object&) { ++*changes; });
         ns::RunLoop::main().runUntilIdle();
         for (int round = 0; round < 100; ++round) {
+            const long before = *changes;
             ns::testing::settleURLConnections();
-            if (client->operationQueue()->operationCount() == 0)
+            if (*changes == before && client->operationQueue()->operationCount() == 0)
                 return;
         }
         ADD_FAILURE() << "the requests kept sending others";
