@@ -230,9 +230,18 @@ def explore(screen, session, storage, since=0):
     check(components == wanted, f"the layers pulled: {components}, the picks: {wanted}")
 
 
+def composites_in(session):
+    """How many times the program has said a panel's minimal composite came: only picks made after it pull their
+    layers (the canvas shows the preview, which comes first)."""
+    with open(session.log, errors="replace") as f:
+        return sum(line.startswith("[debug] psd: the minimal composite of ") for line in f)
+
+
 def open_panel(screen, session, storage):
     """From the one-up viewer: Open offers the open menu, and inspecting brings the panel up with the picture on its
-    canvas, past the instructions that open it until a person asks never to see them again."""
+    canvas, past the instructions that open it until a person asks never to see them again. Returns once the panel's
+    minimal composite is in, so that a pick pulls its layer."""
+    composites = composites_in(session)
     # Open offers the open menu of a layered file: a popover above the button.
     images.click(screen, (960, 736))
     menu = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (500, 450, 1024, 700), step=2)) > 20,
@@ -260,6 +269,9 @@ def open_panel(screen, session, storage):
     settle(screen, session, storage, 60, lambda r: images.near(drawing.Screen.pixel(r, *on_canvas(50, 45)), LAYER_COLOURS[0], 24),
            "the picture on the canvas")
     screen.shot("layerextraction_canvas")
+    # 120 s is a liveness bound: the composite comes within a second or two of the preview.
+    drawing.wait_for(lambda: composites_in(session) > composites, 120,
+                     "the panel's minimal composite did not come" + session.ending())
 
 
 def lasso(screen, session, storage):
@@ -282,7 +294,13 @@ def lasso(screen, session, storage):
                 r["path"].startswith("/assets/psd/") and r["status"] == 200]
     drawing.poll(lambda: len(pulled()) >= 2, 30)
     components = pulled()
-    check(len(components) == 2 and len(set(components)) == 2, f"the layers pulled: {components}")
+    if not (len(components) == 2 and len(set(components)) == 2):
+        requests = storage.requests()
+        since = next((i for i, r in enumerate(requests) if r["path"].endswith("/introspect")), len(requests))
+        calls = [(r["method"], r["path"], r["status"]) for r in requests[since:]]
+        with open(session.log) as f:
+            raise drawing.Failure(f"the layers pulled: {components}; storage and the image service answered {calls} "
+                                  "from the preview on; the program's log ends: " + f.read()[-3000:])
 
 
 def explorer(screen, session, storage):

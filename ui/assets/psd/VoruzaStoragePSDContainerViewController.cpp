@@ -677,6 +677,10 @@ void VoruzaStoragePSDContainerViewController::pullMinimalCompositeDidFinish(
     const std::shared_ptr<VoruzaPSDComposite>& composite)
 {
     setPsdComposite(composite);
+    // Picks made before this pulled nothing; the line tells when a pick starts pulling its layer.
+    auto file = asset_.lock();
+    ns::logDebug("psd: the minimal composite of " + (file ? file->name() : std::string()) +
+                 " is in; picks pull their layers");
 }
 
 void VoruzaStoragePSDContainerViewController::pullComponentsForLayersDidFinish(
