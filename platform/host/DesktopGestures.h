@@ -51,6 +51,8 @@ public:
     // Lifts the fingers of a gesture that runs, as cancelled.
     void cancel();
     bool isRunning() const { return kind_ != Kind::None; }
+    // True while the wheel's pan holds its fingers down: the notches that follow are the pan's until they lift.
+    bool isWheelPanning() const { return kind_ == Kind::WheelPan; }
     // Handles what the window system has sent and was not handled yet; the wheel's quiet time runs this
     // before it lifts the fingers, since a busy program handles the notches late.
     void setCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }

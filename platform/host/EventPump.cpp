@@ -82,8 +82,11 @@ int EventPump::pump()
             app->requestClose();
         } else if (event.type == SDL_WINDOWEVENT) {
             handleWindowEvent(event);
-        } else if (event.type == SDL_MOUSEWHEEL && scrollViewTakesWheel(event.wheel, SDL_Keymod(heldModifiers()))) {
-            // A scroll view under the pointer moved.
+        } else if (event.type == SDL_MOUSEWHEEL && !gestures_.isWheelPanning() &&
+                   scrollViewTakesWheel(event.wheel, SDL_Keymod(heldModifiers()))) {
+            // A scroll view under the pointer moved. Not while the wheel's pan runs: a list at its end that the
+            // pan pulls, or that has grown meanwhile, would move by both, the pan throwing back what the notches
+            // scrolled since it began.
         } else if (!text_.handle(event) && !gestures_.handle(event, stamped)) {
             touches_.handle(event, stamped);
         }

@@ -45,14 +45,21 @@ bool scrollViewTakesWheel(const SDL_MouseWheelEvent& w, SDL_Keymod modifiers)
     // Where nothing under the pointer moves that way, a plain wheel turns a sideways pager, as most mice have
     // no sideways wheel.
     const ui::Point sideways{delta.y, 0};
-    if (delta.x != 0 || delta.y == 0)
-        return false;
+    if (delta.x == 0 && delta.y != 0) {
+        for (ui::View* view = under.get(); view; view = view->superview()) {
+            auto* scroll = dynamic_cast<ui::ScrollView*>(view);
+            if (scroll && scroll->isPagingEnabled() && scroll->canScrollBy(sideways)) {
+                scroll->scrollByWheel(sideways);
+                return true;
+            }
+        }
+    }
+    // A list that scrolls that way but stands at its end keeps the notch, as a desktop's list stops there: the
+    // pan the wheel would become pulled it on past its end, half a notch at a time, between the screen's pixels.
     for (ui::View* view = under.get(); view; view = view->superview()) {
         auto* scroll = dynamic_cast<ui::ScrollView*>(view);
-        if (scroll && scroll->isPagingEnabled() && scroll->canScrollBy(sideways)) {
-            scroll->scrollByWheel(sideways);
+        if (scroll && scroll->canScrollBy({-delta.x, -delta.y}))
             return true;
-        }
     }
     return false;
 }

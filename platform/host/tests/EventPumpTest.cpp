@@ -571,6 +571,70 @@ TEST_F(EventPumpTest, TheWheelScrollsTheTopmostScrollViewThatCanMoveThatWay)
     advance(1);
 }
 
+namespace {
+void pushNotchDown(int x, int y)
+{
+    SDL_Event e{};
+    e.wheel.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    e.wheel.preciseY = -1;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+} // namespace
+
+TEST_F(EventPumpTest, AListAtItsEndKeepsTheWheelAndStaysThere)
+{
+    auto list = ui::ScrollView::create({0, 0, 512, 768});
+    list->setContentSize({512, 1000});
+    list->setContentOffset({0, 232});
+    window->addSubview(list);
+    // Notches down at its end, longer apart than the pan's hold: no pan pulls it on, no touch reaches the view.
+    for (int i = 0; i < 3; ++i) {
+        pushNotchDown(200, 300);
+        pump->pump();
+        advance(desktop::DesktopGestures::kPanHold + 0.05);
+        EXPECT_EQ(list->contentOffset().y, 232) << i;
+        EXPECT_FALSE(list->isDragging()) << i;
+    }
+    EXPECT_TRUE(view->seen.empty());
+    // The next page comes in: the notches scroll it on.
+    list->setContentSize({512, 4000});
+    pushNotchDown(200, 300);
+    pump->pump();
+    EXPECT_EQ(list->contentOffset().y, 272);
+    advance(1);
+}
+
+TEST_F(EventPumpTest, NotchesWhileTheWheelsPanRunsStayItsOwnOnAListThatGrowsUnderIt)
+{
+    // A list whose first page does not fill it cannot move: the notch is the desktop's two-finger pan, which pulls
+    // it down past its end as it always bounces.
+    auto list = ui::ScrollView::create({0, 0, 512, 768});
+    list->setContentSize({512, 700});
+    list->setAlwaysBounceVertical(true);
+    window->addSubview(list);
+    pushNotchDown(200, 300);
+    pump->pump();
+    advance(desktop::DesktopGestures::kPanHold + 0.05);
+    pushNotchDown(200, 300);
+    pump->pump();
+    EXPECT_GT(list->contentOffset().y, 0) << "the pan pulls it";
+    // The next page comes in under the fingers: the list could take the notches itself now, and the pan would
+    // throw back what they scrolled.
+    list->setContentSize({512, 4000});
+    for (int i = 0; i < 3; ++i) {
+        advance(0.05);
+        pushNotchDown(200, 300);
+        pump->pump();
+    }
+    advance(1);
+    EXPECT_FALSE(list->isDragging());
+    EXPECT_EQ(list->contentOffset().y, 5 * desktop::DesktopGestures::kWheelStep)
+        << "each notch moved the list once, by the pan";
+}
+
 TEST_F(EventPumpTest, TypedTextReturnAndTheEditCommandsGoToATextViewBeingEdited)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

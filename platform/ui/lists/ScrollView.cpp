@@ -445,9 +445,20 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
             }
             return proposed;
         };
+        // On the screen's pixels, as where the fingers let go is where the content may rest: the half rate past
+        // an edge falls between two, and a list that grows under the pulled content leaves it there, inside.
+        const double scale = Screen::mainScreen()->scale();
+        auto onPixels = [&](double value, double min, double max, double now) {
+            if (value == now) {
+                return now;
+            }
+            return value >= min && value <= max ? onPixelGrid(value, min, max, scale)
+                                                : std::round(value * scale) / scale;
+        };
         const Point now = contentOffset();
-        setContentOffset({follow(dragStart_.x, t.x, lo.x, hi.x, canScrollHorizontally(), now.x),
-                          follow(dragStart_.y, t.y, lo.y, hi.y, canScrollVertically(), now.y)});
+        setContentOffset(
+            {onPixels(follow(dragStart_.x, t.x, lo.x, hi.x, canScrollHorizontally(), now.x), lo.x, hi.x, now.x),
+             onPixels(follow(dragStart_.y, t.y, lo.y, hi.y, canScrollVertically(), now.y), lo.y, hi.y, now.y)});
         break;
     }
     case GestureRecognizerState::Ended:
@@ -488,8 +499,12 @@ void ScrollView::endDrag(Point velocity)
     }
     const Point now = contentOffset();
     const bool outside = clamped(now) != now;
+    // Sprung back onto the last pixel inside, as the wheel stops there where an end of the content lies between two.
+    const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    const double scale = Screen::mainScreen()->scale();
+    const Point back{onPixelGrid(clamped(now).x, lo.x, hi.x, scale), onPixelGrid(clamped(now).y, lo.y, hi.y, scale)};
     Point target =
-        outside ? clamped(now) : clamped(adjustedTargetContentOffset(naturalTargetContentOffset(velocity), velocity));
+        outside ? back : clamped(adjustedTargetContentOffset(naturalTargetContentOffset(velocity), velocity));
     if (auto d = delegate()) {
         d->scrollViewWillEndDragging(*this, velocity, &target);
     }

@@ -254,6 +254,38 @@ TEST(ScrollViewTest, TheWheelLeavesTheContentOnTheScreensPixelsWhereverItsEndFal
     EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, 140.5);
 }
 
+TEST(ScrollViewTest, ADragPastTheEndRestsOnThePixelsWhereverTheListEndsUnderIt)
+{
+    // The screen's pixels to a point, the content's height (400 shown), the fingers' travel up from its end, the
+    // pixel nearest where the half rate puts the content, and the last pixel inside, which it springs back to.
+    struct Case {
+        double scale, contentHeight, travel, pulled, back;
+    };
+    for (const auto& c : {Case{1, 1000, 21, 611, 600}, Case{2, 1000, 21, 610.5, 600}, Case{1, 1000.5, 20, 611, 600},
+                          Case{1.25, 1000.9, 33, 617.6, 600.8}}) {
+        for (bool grows : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.scale << " " << c.contentHeight << (grows ? " grown" : ""));
+            Harness h(c.contentHeight);
+            Screen::mainScreen()->setScale(c.scale);
+            h.scroll->setContentOffset({0, c.contentHeight - 400});
+            h.touches.down({160, 300});
+            h.touches.advance(0.02);
+            h.touches.move(0, {160, 288});
+            h.touches.advance(0.02);
+            h.touches.move(0, {160, 300 - c.travel});
+            EXPECT_NEAR(h.scroll->contentOffset().y, c.pulled, 1e-9);
+            // The next page comes in under the fingers: the content stands inside now.
+            if (grows)
+                h.scroll->setContentSize({320, 4000});
+            // Held still, then let go.
+            h.touches.advance(0.2);
+            h.touches.up(0);
+            h.touches.advance(1);
+            EXPECT_NEAR(h.scroll->contentOffset().y, grows ? c.pulled : c.back, 1e-9);
+        }
+    }
+}
+
 TEST(ScrollViewTest, IndicatorsShowWhileTheContentMovesAndFadeAfter)
 {
     Harness h(4000);
