@@ -190,6 +190,11 @@ def pictures(rows, step=2):
     return where(rows, (0, 60, 1024, 768), lambda p: abs(p[0] - 200) < 16 and abs(p[2] - 60) < 16, step)
 
 
+def greens(rows):
+    """The seeded pictures' greens the thumbnails show, eight levels to a step (the pictures' greens are 4 apart)."""
+    return {drawing.Screen.pixel(rows, x, y)[1] // 8 for x, y in pictures(rows)}
+
+
 def centre(found):
     return sum(p[0] for p in found) // len(found), sum(p[1] for p in found) // len(found)
 
@@ -260,12 +265,23 @@ def scenario(executable, storage_executable, display, png_dir, home):
               "the source header is not whole below the bar")
         print("the source header's button from", min(pill, key=lambda p: p[1]), "to", max(pill, key=lambda p: p[1]))
 
-        # The folder's grid: each file's thumbnail, drawn from its own picture, so the tiles differ in colour.
-        grid = screen.stable(time.monotonic() + 60, lambda r: len(pictures(r)) > 200, step="the grid's thumbnails")
-        screen.shot("assetbrowser_grid")
-        greens = {drawing.Screen.pixel(grid, x, y)[1] // 8 for x, y in pictures(grid)}
-        print("the grid's thumbnail points:", len(pictures(grid)), "in", len(greens), "greens")
-        check(len(greens) >= 8, "the grid's thumbnails are not each in their own colour")
+        # The folder's grid: each file's thumbnail, drawn from its own picture, so the tiles differ in colour. The
+        # thumbnails come one by one and fade in, and a loaded program can hold the grid still with only a few of
+        # them shown: the wait is for the colours themselves (a liveness bound, far above the few seconds they
+        # take), so a grid that shows one picture in every tile still fails it.
+        looks = []
+
+        def own_colours(rows):
+            looks.append(len(greens(rows)))
+            return len(pictures(rows)) > 200 and looks[-1] >= 8
+
+        try:
+            grid = screen.stable(time.monotonic() + 60, own_colours, step="the grid's thumbnails")
+        except drawing.Failure as failure:
+            raise drawing.Failure(f"the grid's thumbnails are not each in their own colour: {failure}; the greens "
+                                  f"of the last looks {looks[-5:]}") from failure
+        screen.keep(grid, "assetbrowser_grid")
+        print("the grid's thumbnail points:", len(pictures(grid)), "in", len(greens(grid)), "greens")
         renditions = [r for r in storage.requests() if ":rendition" in r.get("path", "")]
         print("renditions asked:", len(renditions))
         check(renditions, "the grid asked for no rendition")
