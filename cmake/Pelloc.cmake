@@ -132,7 +132,10 @@ function(pelloc_bench_optimization target)
 endfunction()
 
 # One precompiled header for every benchmark program: the benchmark library and the standard headers, built
-# by a small program with the programs' own options (their level, an executable's code).
+# by a small program with the programs' own options (their level, an executable's code). It holds the standard
+# headers most benchmarks reach through the product's (<variant>, <unordered_map>, <deque>...) but no product
+# header: GCC's header keeps what was parsed, not the instantiations its headers ask for, which every unit then
+# makes again, so with the product's headers too it cost more than with the standard ones alone.
 function(pelloc_bench_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
@@ -148,7 +151,9 @@ function(pelloc_bench_pch target)
         target_precompile_headers(pelloc_bench_pch PRIVATE
             <benchmark/benchmark.h>
             <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
-            <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
+            <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>
+            <any> <array> <condition_variable> <deque> <iomanip> <limits> <list> <span> <stdexcept> <stop_token>
+            <string_view> <system_error> <tuple> <unordered_map> <unordered_set> <variant> <iostream>)
     endif()
     target_compile_options(${target} PRIVATE -pthread)
     target_precompile_headers(${target} REUSE_FROM pelloc_bench_pch)
