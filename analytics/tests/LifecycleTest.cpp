@@ -64,7 +64,21 @@ protected:
         app->enterForeground();
         scope->settle();
     }
-    void advance(std::chrono::seconds seconds) { scope->clock().advance(seconds); }
+    // The manual clock jumps where a real one runs beside the sender: the hits queued so far have their send run
+    // first. Without offline tracking a hit more than a minute old at its send is dropped, so a jump past that
+    // before a loaded machine's sender had its turn would lose the launch's hit.
+    void advance(std::chrono::seconds seconds)
+    {
+        sendQueued();
+        scope->clock().advance(seconds);
+    }
+    // Waits on the queues, not on time: settling queues each hit and its kick, and the sync waits for the send
+    // run that kick started.
+    void sendQueued()
+    {
+        scope->settle();
+        ns::dispatch::sync(scope->core().worker().senderQueue(), [] {});
+    }
 
     // Every hit made so far, sent or still queued. A sent hit leaves the queue only once its answer is in, so the
     // send run is waited for first: a hit the server has and the queue still holds counts once.
