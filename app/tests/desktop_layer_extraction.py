@@ -47,10 +47,10 @@ def on_canvas(x, y):
     return (round(CANVAS_ORIGIN[0] + x * CANVAS_SCALE), round(CANVAS_ORIGIN[1] + y * CANVAS_SCALE))
 
 
-def settle(screen, session, storage, seconds, accept, step):
+def settle(screen, session, storage, seconds, accept, step, box=None):
     """screen.stable, whose failure also tells the image service's answers and the end of the program's log."""
     try:
-        return screen.stable(time.monotonic() + seconds, accept, step=step)
+        return screen.stable(time.monotonic() + seconds, accept, box=box, step=step)
     except drawing.Failure as failure:
         requests = storage.requests()
         since = next((i for i, r in enumerate(requests) if r["path"].endswith("/introspect")), len(requests))
@@ -203,12 +203,14 @@ def explore(screen, session, storage, since=0):
     images.click(screen, SEARCH_FIELD)
     screen.type("res")
     # "res" keeps Reserve 11 and RÉSUMÉ 13 (indexes 10 and 12), whatever their case and accents.
+    # Only the list has to hold still: the search field's caret blinks, and a loaded machine looks slower than it.
     narrowed = settle(screen, session, storage, 60, lambda r: shows(r, 10, 12) and not shows(r, 14) and not shows(r, 13),
-                      "the narrowed list")
+                      "the narrowed list", box=LIST)
     screen.shot("layerextraction_explorer_search")
     for index in (10, 12):
         images.click(screen, centre(images.box_of(narrowed, LAYER_COLOURS[index], top=LIST[1], bottom=LIST[3])))
-    picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the explorer's selection bar")
+    picked = settle(screen, session, storage, 60, lambda r: open_button(r) is not None, "the explorer's selection bar",
+                    box=(PANEL[0], LIST[3], PANEL[2], PANEL[3]))
     screen.shot("layerextraction_explorer_picked")
     images.click(screen, open_button(picked))
     settle(screen, session, storage, 120, lambda r: on_page(r) is not None, "the PSD on the page")
