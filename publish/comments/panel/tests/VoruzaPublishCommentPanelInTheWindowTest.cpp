@@ -140,7 +140,9 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
     for (int step = 1; step <= 8; ++step)
         drag += " mousemove " + std::to_string(int(from.x + t / 2 - 20 - step * (t - 20) / 8)) + " " +
                 std::to_string(int(from.y));
-    drag += " mouseup 1";
+    // The finger rests before it lifts: a drag, not a throw. The strip times a fling by the X server's stamps, and
+    // xdotool sends the moves within a millisecond: lifted straight after them, that is a throw of its own speed.
+    drag += " sleep 0.3 mouseup 1";
     desk.xdotool(drag);
     ASSERT_TRUE(pumpUntil([&] { return source->revisionIndex() == 1 && rows.numberOfItemsInSection(3) == 60; }))
         << "at " << strip->thumbnailCollectionView()->contentOffset().x;
