@@ -9,18 +9,8 @@ namespace ui {
 
 using gesture::activeCount;
 using gesture::centroidOf;
+using gesture::latestStamp;
 using gesture::vectorToView;
-
-namespace {
-// When the touches changed, by their own stamps: a loaded program may handle them well after, or many at once.
-double latestStamp(const TouchSet& touches)
-{
-    double latest = 0;
-    for (const auto& touch : touches)
-        latest = std::max(latest, touch->timestamp());
-    return latest;
-}
-} // namespace
 
 Point PanGestureRecognizer::centroid() const
 {

@@ -8,6 +8,7 @@ namespace ui {
 
 using gesture::activeCount;
 using gesture::isOver;
+using gesture::latestStamp;
 
 double PinchGestureRecognizer::spread() const
 {
@@ -20,21 +21,21 @@ double PinchGestureRecognizer::spread() const
     return points.size() >= 2 ? distance(points[0], points[1]) : 0;
 }
 
-void PinchGestureRecognizer::touchesBegan(const TouchSet&, Event*)
+void PinchGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
 {
     if (activeCount(trackedTouches()) == 2 && state() == GestureRecognizerState::Possible) {
         initial_ = spread();
-        lastTime_ = now();
+        lastTime_ = latestStamp(touches);
     }
 }
 
-void PinchGestureRecognizer::touchesMoved(const TouchSet&, Event*)
+void PinchGestureRecognizer::touchesMoved(const TouchSet& touches, Event*)
 {
     if (activeCount(trackedTouches()) < 2 || initial_ <= 0) {
         return;
     }
     double s = spread();
-    double t = now();
+    double t = latestStamp(touches); // the stamps, however late the touches are handled
     double next = base_ * s / initial_;
     if (state() == GestureRecognizerState::Possible) {
         if (std::abs(s - initial_) > kThreshold) {

@@ -14,7 +14,7 @@ public:
     const char* className() const override { return "PinchGestureRecognizer"; }
     double scale() const { return scale_; }
     void setScale(double scale);
-    double velocity() const { return velocity_; } // scale per second
+    double velocity() const { return velocity_; } // scale per second, by the touches' stamps
 
     static constexpr double kThreshold = 8; // points of change in the fingers' distance
 

@@ -9,6 +9,7 @@ namespace ui {
 
 using gesture::activeCount;
 using gesture::isOver;
+using gesture::latestStamp;
 
 double RotationGestureRecognizer::angle() const
 {
@@ -34,22 +35,22 @@ double wrapAngle(double a)
 }
 } // namespace
 
-void RotationGestureRecognizer::touchesBegan(const TouchSet&, Event*)
+void RotationGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
 {
     if (activeCount(trackedTouches()) == 2 && state() == GestureRecognizerState::Possible) {
         initial_ = angle();
-        lastTime_ = now();
+        lastTime_ = latestStamp(touches);
     }
 }
 
-void RotationGestureRecognizer::touchesMoved(const TouchSet&, Event*)
+void RotationGestureRecognizer::touchesMoved(const TouchSet& touches, Event*)
 {
     if (activeCount(trackedTouches()) < 2) {
         return;
     }
     double turned = wrapAngle(angle() - initial_);
     double next = base_ + turned;
-    double t = now();
+    double t = latestStamp(touches); // the stamps, however late the touches are handled
     if (state() == GestureRecognizerState::Possible && std::abs(turned) <= kThreshold) {
         return;
     }

@@ -14,7 +14,7 @@ public:
     const char* className() const override { return "RotationGestureRecognizer"; }
     double rotation() const { return rotation_; }
     void setRotation(double radians);
-    double velocity() const { return velocity_; }
+    double velocity() const { return velocity_; } // radians per second, by the touches' stamps
 
     static constexpr double kThreshold = 0.1; // radians
 

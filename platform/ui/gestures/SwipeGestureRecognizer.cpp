@@ -9,6 +9,7 @@ namespace ui {
 
 using gesture::activeCount;
 using gesture::centroidOf;
+using gesture::latestStamp;
 
 Point SwipeGestureRecognizer::centroid() const
 {
@@ -41,15 +42,16 @@ void SwipeGestureRecognizer::touchesBegan(const TouchSet& touches, Event*)
         return;
     }
     start_ = centroid();
-    startTime_ = now();
+    startTime_ = latestStamp(touches);
 }
 
-void SwipeGestureRecognizer::touchesMoved(const TouchSet&, Event*)
+void SwipeGestureRecognizer::touchesMoved(const TouchSet& touches, Event*)
 {
     if (static_cast<long>(activeCount(trackedTouches())) != touchesRequired_) {
         return;
     }
-    if (now() - startTime_ > kMaximumDuration) {
+    // Judged by the stamps: a quick stroke that a busy program handles late is still quick.
+    if (latestStamp(touches) - startTime_ > kMaximumDuration) {
         setState(GestureRecognizerState::Failed);
         return;
     }

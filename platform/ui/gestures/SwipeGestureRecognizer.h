@@ -12,8 +12,9 @@ enum SwipeGestureRecognizerDirection : unsigned {
 };
 
 // A quick stroke: recognised once the fingers have moved 50 points in an allowed direction within 0.5 s
-// of going down, mostly along it (within 30 degrees); fails on anything else. Every finger must go that
-// way: one that has moved 10 points elsewhere fails it at once, so fingers spreading in a pinch are no swipe.
+// of going down (by the touches' stamps), mostly along it (within 30 degrees); fails on anything else. Every finger
+// must go that way: one that has moved 10 points elsewhere fails it at once, so fingers spreading in a pinch are no
+// swipe.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:
     static std::shared_ptr<SwipeGestureRecognizer> create()

@@ -26,6 +26,15 @@ Point centroidOf(const TouchSet& touches, bool activeOnly)
     return n ? Point{sum.x / n, sum.y / n} : sum;
 }
 
+double latestStamp(const TouchSet& touches)
+{
+    double latest = 0;
+    for (const auto& touch : touches) {
+        latest = std::max(latest, touch->timestamp());
+    }
+    return latest;
+}
+
 std::size_t activeCount(const TouchSet& touches)
 {
     return static_cast<std::size_t>(

@@ -17,6 +17,8 @@ bool isOver(const Touch& touch);
 Point centroidOf(const TouchSet& touches, bool activeOnly);
 // Touches not yet ended or cancelled.
 std::size_t activeCount(const TouchSet& touches);
+// When the touches changed, by their own stamps: a loaded program may handle them well after, or many at once.
+double latestStamp(const TouchSet& touches);
 // A window-space point in a view's coordinates (the window itself when null).
 Point toView(Point p, const View* view);
 Point vectorToView(Point v, const View* view);

@@ -297,6 +297,94 @@ TEST(GestureRecognizerTest, TouchSequencesGiveThePlatformsStateSequences)
     }
 }
 
+TEST(GestureRecognizerTest, ASwipeIsTimedByItsTouchesStampsHoweverLateTheyAreHandled)
+{
+    // Down, two moves of 70 points right in all and the lift: when each happened (its stamp) and when the
+    // program handled it, in seconds. A loaded program handles touches that waited well after they happened.
+    struct Case {
+        const char* name;
+        std::vector<double> stamps, handled;
+        Strings states;
+    };
+    const std::vector<double> quick = {0, 0.05, 0.1, 0.12};
+    const std::vector<double> slow = {0, 0.55, 0.6, 0.62};
+    const std::vector<Case> cases = {
+        {"quick, handled as it happened", quick, quick, {"ended", "possible"}},
+        {"quick, its moves handled late", quick, {0, 0.75, 0.8, 0.82}, {"ended", "possible"}},
+        {"slow, handled as it happened", slow, slow, {"failed", "possible"}},
+        {"slow, handled all at once", slow, std::vector<double>(4, 0.7), {"failed", "possible"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        s.add("right", SwipeGestureRecognizer::create());
+        const std::vector<Point> path = {{100, 100}, {130, 102}, {170, 105}};
+        double clock = 0;
+        int f = -1;
+        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
+            s.touches.advance(c.handled[i] - clock);
+            clock = c.handled[i];
+            s.touches.setStampLag(c.handled[i] - c.stamps[i]);
+            if (i == 0) {
+                f = s.touches.down(path[0]);
+            } else if (i < path.size()) {
+                s.touches.move(f, path[i]);
+            } else {
+                s.touches.up(f);
+            }
+        }
+        EXPECT_EQ(s.states["right"], c.states);
+    }
+}
+
+TEST(GestureRecognizerTest, PinchAndRotationSpeedsAreTimedByTheirTouchesStamps)
+{
+    // Two fingers about (200, 200) go down, then move twice, 0.1 s apart by their stamps: a pinch from 100 to
+    // 200 to 300 points apart (scale 1, 2, 3), or a turn by 0.2 and 0.4 radians.
+    struct Case {
+        const char* name;
+        bool pinch;
+        std::vector<double> handled;
+        double velocity; // at the second move: scale or radians a second
+    };
+    const std::vector<double> stamps = {0, 0.1, 0.2};
+    const std::vector<Case> cases = {
+        {"pinch handled as it happened", true, stamps, 10},
+        {"pinch, its last move handled late", true, {0, 0.1, 0.6}, 10},
+        {"pinch handled all at once", true, std::vector<double>(3, 0.6), 10},
+        {"turn handled as it happened", false, stamps, 2},
+        {"turn, its last move handled late", false, {0, 0.1, 0.6}, 2},
+        {"turn handled all at once", false, std::vector<double>(3, 0.6), 2},
+    };
+    auto fingers = [](bool pinch, int step) {
+        const double half = pinch ? 50.0 * (step + 1) : 100;
+        const double angle = pinch ? 0 : 0.2 * step;
+        const Point arm{half * std::cos(angle), half * std::sin(angle)};
+        return std::vector<Point>{{200 - arm.x, 200 - arm.y}, {200 + arm.x, 200 + arm.y}};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s;
+        auto pinch = s.add("pinch", PinchGestureRecognizer::create());
+        auto rotation = s.add("rotation", RotationGestureRecognizer::create());
+        double clock = 0;
+        std::vector<int> f;
+        for (int step = 0; step < 3; ++step) {
+            s.touches.advance(c.handled[step] - clock);
+            clock = c.handled[step];
+            s.touches.setStampLag(c.handled[step] - stamps[step]);
+            auto at = fingers(c.pinch, step);
+            if (step == 0) {
+                f = s.touches.downAll(at);
+            } else {
+                s.touches.move({{f[0], at[0]}, {f[1], at[1]}});
+            }
+        }
+        EXPECT_NEAR(c.pinch ? pinch->velocity() : rotation->velocity(), c.velocity, 1e-6);
+        s.touches.up(f);
+    }
+}
+
 TEST(GestureRecognizerTest, DelegateHooksSimultaneityAndDisabling)
 {
     struct Delegate : GestureRecognizerDelegate {
