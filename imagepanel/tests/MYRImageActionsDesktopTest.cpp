@@ -9,19 +9,17 @@
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/host/DesktopHost.h"
-#include "platform/host/testing/Xvfb.h"
+#include "platform/host/testing/HostOnXvfb.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace fs = std::filesystem;
 using myr::testing::difference;
@@ -57,43 +55,21 @@ class MYRImageActionsDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (server.display().empty())
+        if (!desk.available())
             GTEST_SKIP() << "no Xvfb here";
+        ASSERT_TRUE(desk.host()) << desk.failure();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         folder.write(kWritePictures);
 
-        if (const char* old = std::getenv("DISPLAY"))
-            oldDisplay = old;
-        setenv("DISPLAY", server.display().c_str(), 1);
-        std::string failure;
-        host = desktop::DesktopHost::start(&failure);
-        ASSERT_TRUE(host) << failure;
-
         scene.make(ui::Screen::mainScreen()->bounds(), ui::Color{0.95, 0.95, 0.95, 1});
-        host->tick();
+        desk.host()->tick();
     }
     void TearDown() override
     {
         if (popover)
             popover->dismissPopoverAnimated(false);
-        host.reset();
-        if (oldDisplay)
-            setenv("DISPLAY", oldDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
     }
-    std::string display() const { return "DISPLAY=" + server.display() + " "; }
-    // The server has what xdotool or xclip did once they return; the host reads it as it arrives.
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            SDL_WaitEventTimeout(nullptr, 10);
-            // Blocks handed to the main queue (thumbnails, the library's answers) run with the host's events.
-            scope.advance(0.02);
-            host->tick();
-        }
-        return done();
-    }
+    std::string display() const { return "DISPLAY=" + desk.display() + " "; }
     // xclip serves the selection from a process of its own until another owner takes it or the server goes.
     void copyToClipboard(const std::string& arguments)
     {
@@ -115,10 +91,9 @@ protected:
         return action;
     }
 
-    desktop::testing::Xvfb server;
-    std::optional<std::string> oldDisplay;
     ui::testing::ApplicationScope scope;
-    std::unique_ptr<desktop::DesktopHost> host;
+    // The server has what xdotool or xclip did once they return; the host reads it as it arrives.
+    desktop::testing::HostOnXvfb desk{scope};
     myr::testing::PicturesFolder folder{"myr-desktop"};
     const fs::path& dir = folder.dir;
     myr::testing::MenuInPopover scene;
@@ -201,25 +176,25 @@ TEST_F(MYRImageActionsDesktopTest, APersonPicksAPictureFromThePicturesFolderWith
     ASSERT_TRUE(picker);
     auto grid = std::dynamic_pointer_cast<ui::CollectionView>(picker->topViewController()->view());
     ASSERT_TRUE(grid);
-    host->tick();
-    ASSERT_TRUE(pumpUntil([&] {
+    desk.host()->tick();
+    ASSERT_TRUE(desk.pumpUntil([&] {
         auto cell = grid->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0));
         return cell && !cell->contentView()->subviews().empty();
     }));
-    host->tick();
-    desktop::testing::Screenshot::take(server.display()).save("photo_picker_window.png");
+    desk.host()->tick();
+    desk.screenshot().save("photo_picker_window.png");
 
     // large.png, p.jpg, p.png, p.tiff: the second is the JPEG.
     auto cell = grid->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(1, 0));
     const ui::Point centre = cell->convertPointToView({50, 50}, nullptr);
     ns::testing::run(display() + "xdotool mousemove " + std::to_string(int(centre.x)) + " " +
                      std::to_string(int(centre.y)) + " click 1");
-    ASSERT_TRUE(pumpUntil([&] { return !receiver->added.empty(); }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return !receiver->added.empty(); }));
     EXPECT_EQ(receiver->added[0].name, "p.jpg");
     EXPECT_LE(difference(receiver->added[0].image, readAll(dir / "Pictures" / "p.jpg.rgb")), 2);
     EXPECT_EQ(receiver->usage, (std::vector<std::pair<long, long>>{{0, 1}}));
     EXPECT_EQ(menuHost->done, 1);
-    EXPECT_TRUE(pumpUntil([&] { return root->presentedViewController() == nullptr; })) << "the picker closed";
+    EXPECT_TRUE(desk.pumpUntil([&] { return root->presentedViewController() == nullptr; })) << "the picker closed";
 }
 
 } // namespace

@@ -45,10 +45,9 @@
 #include "sharedui/OGQHUDView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/host/DesktopHost.h"
-#include "platform/host/testing/Xvfb.h"
+#include "platform/host/testing/HostOnXvfb.h"
 #include "app/model/ViewConstants.h"
 #include <algorithm>
-#include <SDL.h>
 #include "sharedui/OGQTourSignInView.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/OGQTourViewController.h"
@@ -556,23 +555,10 @@ TEST_F(ZintelAppDelegateTest, GoingOnWithoutSigningInIsKeptUntilASignOut)
 // confirmation box shows over the projects and goes again; the server's own screenshot shows it.
 TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
 {
-    desktop::testing::Xvfb server;
-    if (server.display().empty())
+    desktop::testing::HostOnXvfb desk(scope);
+    if (!desk.available())
         GTEST_SKIP() << "no Xvfb here";
-    std::optional<std::string> oldDisplay;
-    if (const char* old = std::getenv("DISPLAY"))
-        oldDisplay = old;
-    setenv("DISPLAY", server.display().c_str(), 1);
-    std::string failure;
-    auto host = desktop::DesktopHost::start(&failure);
-    ASSERT_TRUE(host) << failure;
-    const auto pump = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.02) {
-            SDL_WaitEventTimeout(nullptr, 1);
-            scope.advance(0.02);
-            host->tick();
-        }
-    };
+    ASSERT_TRUE(desk.host()) << desk.failure();
 
     ApplicationCommands::setImplementation(std::make_shared<LaunchOnlyCommands>(model));
     TWKCommandResponderPtr recovery;
@@ -585,21 +571,20 @@ TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
     account->setAuthenticationState(TWKAuthenticationState::SignedIn);
     auto picker = delegate->cloudPicker();
     ASSERT_TRUE(picker);
-    pump(1);
+    desk.pump(1);
     tapCloudRow(*delegate->window(), *picker, "two");
 
     // The tour leaves, then the box fades in.
     std::shared_ptr<OGQHUDView> hud;
-    for (int i = 0; i < 100 && !hud; ++i) {
-        pump(0.02);
+    ASSERT_TRUE(desk.pumpUntil([&] {
         for (const auto& view : delegate->navigationController()->view()->subviews())
             if (auto found = std::dynamic_pointer_cast<OGQHUDView>(view))
                 hud = found;
-    }
-    ASSERT_TRUE(hud);
-    pump(0.6);
+        return hud != nullptr;
+    }));
+    desk.pump(0.6);
     ASSERT_EQ(hud->hudView()->alpha(), 1);
-    const auto shown = desktop::testing::Screenshot::take(server.display());
+    const auto shown = desk.screenshot();
     shown.save("sharedui_hud_desktop.png");
     ASSERT_EQ(shown.width, 1024);
     const ui::Rect box = hud->hudView()->convertRectToView(hud->hudView()->bounds(), nullptr);
@@ -612,15 +597,9 @@ TEST_F(ZintelAppDelegateTest, TheSyncLocationConfirmationShowsInTheRealWindow)
     EXPECT_NEAR(inBox[2], 255 * accent.blue, 26);
     EXPECT_TRUE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
 
-    pump(1.5);
+    desk.pump(1.5);
     EXPECT_FALSE(ui::Application::sharedApplication()->isIgnoringInteractionEvents());
-    const auto after = desktop::testing::Screenshot::take(server.display());
+    const auto after = desk.screenshot();
     after.save("sharedui_hud_desktop_after.png");
     EXPECT_NE(after.at(512, 284 + 190), inBox) << "the box has gone";
-
-    host.reset();
-    if (oldDisplay)
-        setenv("DISPLAY", oldDisplay->c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 }

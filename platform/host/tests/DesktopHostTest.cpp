@@ -55,21 +55,9 @@
 
 namespace {
 
+using desktop::testing::pumpEventsUntil;
 using desktop::testing::Screenshot;
 using desktop::testing::Xvfb;
-
-// Pumps the window system's events, a `step` after each, until `done` holds. Real time only bounds a failure, a
-// liveness bound far above the expected: a loaded machine can bring what xdotool or another client sent seconds
-// late, and a count of pumps ends at once while other events keep coming.
-[[nodiscard]] bool pumpEventsUntil(const std::function<bool()>& done, const std::function<void()>& step)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < giveUp) {
-        SDL_WaitEventTimeout(nullptr, 10);
-        step();
-    }
-    return done();
-}
 
 class DesktopHostTest : public ::testing::Test {
 protected:

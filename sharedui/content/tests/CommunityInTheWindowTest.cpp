@@ -76,13 +76,7 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
                 return false;
         return true;
     };
-    // The answers come over the loopback network in wall time; each round pumps the host's clock a little.
-    const auto pumpUntil = [&](const std::function<bool()>& done) {
-        for (int round = 0; round < 20 && !done(); ++round)
-            (void)desk.pumpUntil(done); // each round's own bound; the caller asks done() once more
-        return done();
-    };
-    ASSERT_TRUE(pumpUntil([&] { return grid->numberOfItemsInSection(0) == 30 && coversShown(); }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return grid->numberOfItemsInSection(0) == 30 && coversShown(); }));
     desk.pump(0.6);
     desk.screenshot().save("community_desktop_first.png");
     EXPECT_EQ(server.requestsTo("/v2/projects").size(), 1u) << "thirty covers are more than one and a half heights";
@@ -95,11 +89,11 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
         desk.pump(0.05);
     }
     EXPECT_GT(grid->contentOffset().y, trigger);
-    ASSERT_TRUE(pumpUntil([&] { return grid->numberOfItemsInSection(0) == 60; }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return grid->numberOfItemsInSection(0) == 60; }));
     const auto asked = server.requestsTo("/v2/projects");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].query.at("page"), "2");
-    ASSERT_TRUE(pumpUntil(coversShown));
+    ASSERT_TRUE(desk.pumpUntil(coversShown));
     desk.pump(0.6);
     desk.screenshot().save("community_desktop_scrolled.png");
 
@@ -117,7 +111,7 @@ TEST(CommunityInTheWindowTest, TheWheelPagesTheFeedAndAClickOnACoverOpensItsProj
     ASSERT_TRUE(chosen && chosen->asset());
     const ui::Rect cover = chosen->convertRectToView(chosen->imageView()->frame(), nullptr);
     desk.xdotool(click({std::floor(cover.minX() + cover.width() / 2), std::floor(cover.minY() + cover.height() / 2)}));
-    ASSERT_TRUE(pumpUntil([&] { return !host->opened.empty(); }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return !host->opened.empty(); }));
     EXPECT_EQ(host->opened, (std::vector<std::int64_t>{std::stoll(chosen->asset()->assetId())}));
 
     // The cache's loads end in this test's loop before it goes.

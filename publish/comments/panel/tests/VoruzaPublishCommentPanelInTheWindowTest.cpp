@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -61,13 +60,7 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
     auto& rows = *inner.collectionView();
     auto source = std::dynamic_pointer_cast<VoruzaPublishWipCommentPanelDelegate>(panel->commentPanelDelegate());
     ASSERT_TRUE(source);
-    // The answers come over the loopback network in wall time; each round pumps the host's clock a little.
-    const auto pumpUntil = [&](const std::function<bool()>& done) {
-        for (int round = 0; round < 20 && !done(); ++round)
-            (void)desk.pumpUntil(done); // each round's own bound; the caller asks done() once more
-        return done();
-    };
-    ASSERT_TRUE(pumpUntil([&] { return rows.numberOfSections() == 4 && rows.numberOfItemsInSection(3) == 60; }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return rows.numberOfSections() == 4 && rows.numberOfItemsInSection(3) == 60; }));
     const std::string first = std::to_string(source->wipRevision()->revisionId.integerValue());
     desk.pump(0.5);
     desk.screenshot().save("comment_panel_desktop_wip.png");
@@ -93,7 +86,7 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
     auto respond = rows.cellForItemAtIndexPath({respondSection, 0});
     ASSERT_TRUE(respond);
     desk.xdotool(windowClickAt(windowCentreOf(*respond)));
-    ASSERT_TRUE(pumpUntil([&] { return inner.commentField()->isEditing(); }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return inner.commentField()->isEditing(); }));
     EXPECT_EQ(inner.inputBar()->window(), window.get());
     EXPECT_EQ(inner.inputBar()->convertRectToView(inner.inputBar()->bounds(), nullptr).maxY(),
               window->bounds().height())
@@ -107,7 +100,7 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
     for (const auto& letter : letters) {
         desk.type(letter);
         typed += letter;
-        ASSERT_TRUE(pumpUntil([&] { return inner.commentField()->text() == typed; }))
+        ASSERT_TRUE(desk.pumpUntil([&] { return inner.commentField()->text() == typed; }))
             << inner.commentField()->text() << " after " << letter;
     }
     EXPECT_TRUE(inner.postButton()->isEnabled());
@@ -121,7 +114,7 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
         return forms;
     };
     desk.xdotool(windowClickAt(windowCentreOf(*inner.postButton())));
-    ASSERT_TRUE(pumpUntil([&] { return !posts().empty() && !host->published.empty(); }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return !posts().empty() && !host->published.empty(); }));
     EXPECT_EQ(posts(), (std::vector<std::string>{"/v2/wips/12/" + first +
                                                  "/comments comment=Merci \u2014 \u3042\u308a\u304c\u3068\u3046"}));
     EXPECT_EQ(host->published, (std::vector<long>{-1}));
@@ -144,10 +137,10 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
     // xdotool sends the moves within a millisecond: lifted straight after them, that is a throw of its own speed.
     drag += " sleep 0.3 mouseup 1";
     desk.xdotool(drag);
-    ASSERT_TRUE(pumpUntil([&] { return source->revisionIndex() == 1 && rows.numberOfItemsInSection(3) == 60; }))
+    ASSERT_TRUE(desk.pumpUntil([&] { return source->revisionIndex() == 1 && rows.numberOfItemsInSection(3) == 60; }))
         << "at " << strip->thumbnailCollectionView()->contentOffset().x;
     const std::string second = std::to_string(source->wipRevision()->revisionId.integerValue());
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(desk.pumpUntil([&] {
         bool marked = false, loaded = false;
         for (const auto& request : server.requests()) {
             marked = marked ||
@@ -162,7 +155,7 @@ TEST_F(CommentPanelInTheWindowTest, AHostOpensAWorkInProgressPanelScrollsItPosts
 
     // The user closes it with a click outside.
     desk.xdotool(windowClickAt({100, 400}));
-    ASSERT_TRUE(pumpUntil([&] { return host->closed == 1; }));
+    ASSERT_TRUE(desk.pumpUntil([&] { return host->closed == 1; }));
     EXPECT_EQ(host->markedRead, 2);
     desk.pump(0.5);
     window.reset();
