@@ -194,6 +194,17 @@ Image Image::converted(PixelFormat format) const
                 d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
             continue;
         }
+        // Pictures without alpha (JPEG's) are opaque in either order: drawing converts them, so they go straight.
+        if (format_ == PixelFormat::RGB8 && format == PixelFormat::BGRA8Premultiplied) {
+            for (int x = 0; x < width_; ++x, s += 3, d += 4)
+                d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+            continue;
+        }
+        if (format_ == PixelFormat::RGB8 && format == PixelFormat::RGBA8Premultiplied) {
+            for (int x = 0; x < width_; ++x, s += 3, d += 4)
+                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+            continue;
+        }
         for (int x = 0; x < width_; ++x, s += inBpp, d += outBpp)
             store(format, load(format_, s), d);
     }

@@ -72,3 +72,16 @@ TEST(Image, ConversionsKeepThePicture)
         EXPECT_EQ(converted.orientation(), ImageOrientation::Left);
     }
 }
+
+TEST(Image, OpaqueRowsWithPaddingConvertPixelByPixel)
+{
+    // Two rows of three pixels, each row padded to 11 bytes: the padding is no pixel.
+    const Image rgb = Image::create(3, 2, PixelFormat::RGB8,
+                                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 11);
+    EXPECT_EQ(pixelBytes(rgb.converted(PixelFormat::BGRA8Premultiplied)),
+              (std::vector<int>{3,  2,  1,  255, 6,  5,  4,  255, 9,  8,  7,  255,
+                                12, 11, 10, 255, 15, 14, 13, 255, 18, 17, 16, 255}));
+    EXPECT_EQ(pixelBytes(rgb.converted(PixelFormat::RGBA8Premultiplied)),
+              (std::vector<int>{1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,
+                                10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}));
+}
