@@ -45,7 +45,9 @@ protected:
                    !manager->hasActivePushes() && !library->hasUnsyncedChanges();
         });
         ASSERT_FALSE(library->hasUnsyncedChanges());
-        manager->stopMonitor();
+        // The watcher is left running: on the manual clock it does not poll again. A stopped one would be
+        // started again by a test's next registration, and its poll at once would run a pass (pushing the change
+        // below) at any point of the test.
         delegate->onCommit = false;
         // Changed here, not pushed: "modified".
         auto branch = library->dcxComposite()->current();
