@@ -18,6 +18,8 @@
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/images/GXImageView.h"
 
+#include <algorithm>
+
 using facade_testing::FacadeTest;
 
 namespace picker_tests {
@@ -76,7 +78,8 @@ protected:
         window->setFrame({0, 0, 1024, 768});
         FacadeTest::TearDown();
     }
-    // Drags the list up to its end and lets the next page come in, if one is asked.
+    // Drags the list up to its end, lets the next page come in, if one is asked, and the list come to rest: a page
+    // that lands before the finger lifts makes room for the throw, which then runs on the clock for seconds.
     void scrollToEnd()
     {
         auto& table = *picker->tableView();
@@ -86,6 +89,9 @@ protected:
         fingers.drag({160, 480}, {160, 200}, 8, 0.2);
         scope.advance(1);
         EXPECT_TRUE(until([&] { return !picker->isLoading(); }));
+        for (int step = 0; step < 200 && table.isDecelerating(); ++step)
+            scope.advance(0.1);
+        EXPECT_FALSE(table.isDecelerating());
         scope.advance(0.5);
     }
     // The alert the picker shows over the publishing screens.
@@ -166,11 +172,13 @@ TEST_F(PickerTest, FiftyWorksScrollInPagesAndTheListShowsThumbnailsAndAnyScript)
     EXPECT_EQ(wipGets().size(), 5u);
     picker->tableView()->setContentOffset({0, 0});
     scope.advance(0.5);
+    // Every row on the screen has its thumbnail, so the picture is the same each time.
     EXPECT_TRUE(until([&] {
-        for (long row = 0; row < 8; ++row)
-            if (auto cell = cellAt(row); !cell || !cell->wipImageView()->image())
-                return false;
-        return true;
+        const auto shown = picker->tableView()->indexPathsForVisibleRows();
+        return shown.size() >= 8 && std::all_of(shown.begin(), shown.end(), [&](const ns::IndexPath& path) {
+                   auto cell = cellAt(path.row());
+                   return cell && cell->wipImageView()->image();
+               });
     }));
     scope.advance(0.5);
     ui::testing::writeTestPng(ui::testing::render(*window), "picker_fifty_works");
