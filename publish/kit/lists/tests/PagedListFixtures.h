@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/net/testing/URLConnections.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
@@ -18,6 +19,9 @@
 #include "publish/kit/lists/GXNetworkTableController.h"
 #include "publish/kit/lists/GXNetworkTableDataSource.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,8 +202,7 @@ struct PortfolioFixture {
     }
     ~PortfolioFixture()
     {
-        client->operationQueue()->waitUntilAllOperationsAreFinished();
-        ns::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(settle()) << "the requests kept sending others";
         ns::testing::ConfigurationFile::use("");
         VoruzaUXAuthManager::setSharedManager(nullptr);
     }
@@ -243,12 +246,23 @@ struct PortfolioFixture {
         }
         return pages;
     }
-    // Turns the main loop until the client's requests have all been answered there.
+    // Every request sent so far, and every one its answer sent in turn, has been answered on the main thread. Each
+    // round waits for every answer to be posted and runs it, until a round's answers send nothing more. That is
+    // told by the queue's changes, not by its count: an operation leaves its queue before its answer is posted, so
+    // on a slow main thread the queue is empty while an answer is still to come.
     bool settle()
     {
-        const bool done = ns::testing::runMainUntil([this] { return client->operationQueue()->operationCount() == 0; });
+        auto changes = std::make_shared<std::atomic<long>>(0); // shared: a change may be told on an operation's thread
+        const ns::Connection counting = client->operationQueue()->addObserver(
+            "operationCount", [changes](const std::string&, ns::Object&) { ++*changes; });
         ns::RunLoop::main().runUntilIdle();
-        return done;
+        for (int round = 0; round < 100; ++round) {
+            const long before = *changes;
+            ns::testing::settleURLConnections();
+            if (*changes == before && client->operationQueue()->operationCount() == 0)
+                return true;
+        }
+        return false;
     }
 
     std::shared_ptr<voruza::testing::VoruzaAuthDouble> auth = std::make_shared<voruza::testing::VoruzaAuthDouble>();
