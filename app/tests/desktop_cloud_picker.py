@@ -106,7 +106,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             screen.shot("picker_no_check")
             raise drawing.Failure("no heads-up check after the choice")
         screen.shot("picker_chosen_check")
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90, "the home screen did not follow the choice")
+        drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 90, "the home screen did not follow the choice")
         session.terminate()
         defaults = os.path.join(home, "data", "pelloc", "Library", "Preferences", "com.voruza.pelloc.plist")
         with open(defaults, "rb") as f:

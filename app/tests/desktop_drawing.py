@@ -396,6 +396,12 @@ def is_veiled_home(rows, left=0, top=0):
                for x, y in SETTINGS_CORNERS)
 
 
+def shows_home(rows, left=0, top=0):
+    """The home screen, bare or under the veil of the one-time Add a Project tooltip: a signed-in user's home brings
+    that tooltip a moment after the projects are in, and keeps it until a click puts it away."""
+    return is_home(rows, left, top) or is_veiled_home(rows, left, top)
+
+
 def is_page_list(rows, left=0, top=0):
     """The home screen with a project's card: its page list's white header strip right of the tool strip."""
     return is_home(rows, left, top) and is_white(Screen.pixel(rows, left + HEADER_PROBE[0], top + HEADER_PROBE[1]))
@@ -496,7 +502,11 @@ def make_first_project(screen, shot, process_alive, name, left=0, top=0, stored=
     """On the home screen of a new user, who has no project yet, the tool strip's add button makes one, whose
     card and page list then show. A user who launched with a `stored` project waits for its page list instead: a
     busy program shows the tool strip a while before the card, and an add click then would make a second one."""
-    wait_for(lambda: not process_alive() or is_home(shot(), left, top), 90, f"{name}: no home screen")
+    # The home bare or veiled: the tooltip may have come since an earlier look saw the bare home (a loaded machine's
+    # looks come far apart), and the turns below put it away.
+    if not poll(lambda: not process_alive() or shows_home(shot(), left, top), 90):
+        shot(f"{name}_no_home")
+        raise Failure(f"{name}: no home screen")
     check(process_alive(), f"{name}: the program ended")
     if stored:
         wait_for(lambda: not process_alive() or is_page_list(shot(), left, top), 90,

@@ -65,7 +65,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
         account.press_sign_in(screen, session, log)
         account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
+        drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 90,
                          "the home screen did not follow the sign-in" + session.ending())
         drawing.enter_first_page(screen, session, "fileviewer")
         images.click(screen, images.IMAGE_BUTTON)

@@ -352,7 +352,7 @@ def scenario(executable, market_program, display, png_dir, home):
         screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
         account.press_sign_in(screen, session, log)
         account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 90,
+        drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 90,
                          "the home screen did not follow the sign-in" + session.ending())
         drawing.enter_first_page(screen, session, "market")
         page = screen.shot("market_page")

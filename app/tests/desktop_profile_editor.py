@@ -138,7 +138,7 @@ def scenario(executable, server_executable, display, png_dir, home):
         screen.stable(time.monotonic() + 60, drawing.tour_shown)
         account.press_sign_in(screen, session, log)
         account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+        drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 120,
                          "the sign-in did not reach the organizer" + session.ending())
         settings.click_until(screen, settings.SETTINGS, settings.settings_shown, 30,
                              "the settings button opened no settings" + session.ending())

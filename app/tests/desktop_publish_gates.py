@@ -101,7 +101,7 @@ def scenario(executable, display, png_dir, home):
             drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
             account.press_sign_in(screen, session, log)
             account.let_the_browser_go(home)
-            drawing.wait_for(lambda: drawing.is_home(screen.shot()), 120,
+            drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 120,
                              "the sign-in did not reach the organizer" + session.ending())
             alive = lambda: session.process.poll() is None  # noqa: E731
             drawing.show_signed_in_first_project(screen, screen.shot, alive, "publish_gates", home)
