@@ -1,5 +1,6 @@
 #include "platform/ca/Compositor.h"
 
+#include "platform/ca/Bands.h"
 #include "platform/ca/ColumnWarp.h"
 #include "platform/ca/Layer.h"
 #include "platform/ca/ScaledSampling.h"
@@ -151,6 +152,93 @@ bool fadeOverPendingBody(cg::BitmapContext& ctx, const cg::Image& picture, doubl
     return true;
 }
 
+// The pixels of the box from (`x0`, `y0`) to (`x1`, `y1`) (whole device pixels) that a draw by OVER under the
+// context's clip covers, as boxes of whole pixels on its target: where the context draws straight on an image of
+// 32-bit pixels under a clip that cairo keeps as whole pixels, so that the pixels a composite there makes follow
+// from the same arithmetic done here. None where cairo would draw otherwise (a rounded or turned clip, a group
+// being drawn, another blend, a flat picture's body still to be copied).
+std::optional<std::vector<PixelRect>> targetBoxes(cg::BitmapContext& ctx, int x0, int y0, int x1, int y1)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (pendingBody(ctx) || cairo_get_group_target(cr) != target || ctx.blendMode() != cg::BlendMode::Normal ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return std::nullopt;
+    double offX = 0, offY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(target, &offX, &offY);
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (offX != 0 || offY != 0 || scaleX != 1 || scaleY != 1)
+        return std::nullopt;
+    std::vector<PixelRect> boxes;
+    if (x1 <= x0 || y1 <= y0)
+        return boxes;
+    // The clip with the box: whole pixels only when cairo can list it as rectangles.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    if (clip->status != CAIRO_STATUS_SUCCESS) {
+        cairo_rectangle_list_destroy(clip);
+        return std::nullopt;
+    }
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        const int bx0 = std::max({0, x0, int(std::lround(r.x))}), by0 = std::max({0, y0, int(std::lround(r.y))});
+        const int bx1 = std::min({tw, x1, int(std::lround(r.x + r.width))});
+        const int by1 = std::min({th, y1, int(std::lround(r.y + r.height))});
+        if (bx1 > bx0 && by1 > by0)
+            boxes.push_back({bx0, by0, bx1 - bx0, by1 - by0});
+    }
+    cairo_rectangle_list_destroy(clip);
+    return boxes;
+}
+
+// Pixels of `picture` (premultiplied BGRA rows `stride` bytes apart, its first pixel at device pixel (`x`, `y`))
+// faded by the context's alpha over its target inside `boxes`, as cairo composites them there by OVER: by the same
+// arithmetic, in bands of rows on helper threads.
+void fadeOverBoxes(cg::BitmapContext& ctx, const std::uint8_t* picture, std::size_t stride, int x, int y,
+                   const std::vector<PixelRect>& boxes)
+{
+    const unsigned fade = cairoFade(ctx.alpha());
+    if (boxes.empty() || fade == 0)
+        return;
+    cairo_surface_t* target = cairo_get_target(ctx.cairo());
+    cairo_surface_flush(target);
+    std::uint8_t* const out = cairo_image_surface_get_data(target);
+    const std::size_t outStride = std::size_t(cairo_image_surface_get_stride(target));
+    for (const PixelRect& box : boxes) {
+        inBands(box.height, 64, [&](int first, int end) {
+            for (int row = box.y + first; row < box.y + end; ++row) {
+                std::uint8_t* to = out + std::size_t(row) * outStride + std::size_t(box.x) * 4;
+                composeFadedOver(picture + std::size_t(row - y) * stride + std::size_t(box.x - x) * 4, fade, to, to,
+                                 std::size_t(box.width) * 4);
+            }
+        });
+    }
+    cairo_surface_mark_dirty(target);
+}
+
+// All of `picture`, its first pixel at device pixel (`x`, `y`), faded over the target in bands where that lies on
+// whole pixels and the target takes it so (see targetBoxes); false, having drawn nothing, otherwise.
+bool fadeOverTargetAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y)
+{
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7; };
+    if (!whole(x) || !whole(y) || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        picture.orientation() != cg::ImageOrientation::Up || picture.isResizable() || picture.bytesPerRow() % 4 != 0)
+        return false;
+    const int px = int(std::round(x)), py = int(std::round(y));
+    const auto boxes = targetBoxes(ctx, px, py, px + picture.width(), py + picture.height());
+    if (!boxes)
+        return false;
+    fadeOverBoxes(ctx, picture.data(), picture.bytesPerRow(), px, py, *boxes);
+    return true;
+}
+
 // Contents that the device shows at another size, or that need converting, are resampled once for their place
 // on the device, and composited from there without scaling while they only move. A layer in motion (its place
 // within a device pixel differs from the last frame's too) is shifted from the copy, bilinearly; once it rests,
@@ -196,10 +284,30 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
         layer.noteProvisionalDrawing();
     // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase.
     const double ox = x - cache.phaseX, oy = y - cache.phaseY;
-    if (!fadeOverPendingBody(ctx, cache.pixels, ox, oy, ox, oy, ox + cache.pixels.width(), oy + cache.pixels.height()))
+    if (!fadeOverPendingBody(ctx, cache.pixels, ox, oy, ox, oy, ox + cache.pixels.width(),
+                             oy + cache.pixels.height()) &&
+        !fadeOverTargetAt(ctx, cache.pixels, ox, oy))
         ctx.drawImage(cache.pixels, {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx,
                                      cache.pixels.height() / m.yy});
     return true;
+}
+
+// Contents that are already what the device takes, shown at their size on whole device pixels: composited as the
+// picture drawing composites them, in bands. False where the picture drawing is left to do it.
+bool drawAtOwnSize(const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+{
+    if (ctx.yDown() < 0 || contents.isResizable() || contents.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        contents.orientation() != cg::ImageOrientation::Up)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(ctx.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || std::abs(dest.width() * m.xx - contents.width()) > 1e-6 ||
+        std::abs(dest.height() * m.yy - contents.height()) > 1e-6)
+        return false;
+    const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
+    if (fadeOverPendingBody(ctx, contents, x, y, x, y, x + contents.width(), y + contents.height()))
+        return true;
+    return fadeOverTargetAt(ctx, contents, x, y);
 }
 
 cairo_filter_t filterFor(cg::InterpolationQuality quality)
@@ -397,8 +505,8 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
             {cc.minY() * s.height, cc.minX() * s.width, (1 - cc.maxY()) * s.height, (1 - cc.maxX()) * s.width},
             cg::ImageResizingMode::Stretch);
     }
-    if (image.isResizable() ||
-        !(drawAtDevicePixels(layer, image, dest, ctx) || drawFlippedFromSamples(layer, image, dest, ctx))) {
+    if (image.isResizable() || !(drawAtDevicePixels(layer, image, dest, ctx) ||
+                                 drawFlippedFromSamples(layer, image, dest, ctx) || drawAtOwnSize(image, dest, ctx))) {
         bringBodyUpToDate(ctx);
         cg::drawImageInRect(ctx, image, dest);
     }
@@ -1064,16 +1172,49 @@ bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
         samples.capacity = count;
     }
     const PixelPlane plane{reinterpret_cast<const std::uint32_t*>(picture.data()), w, h, picture.bytesPerRow()};
-    sampleScaled(plane, across, down, samples.pixels.get(), sw, sh, std::size_t(sw) * 4);
-    cairo_surface_t* sampled = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(samples.pixels.get()), CAIRO_FORMAT_ARGB32, sw, sh, sw * 4);
     // The pixels wholly inside the picture's rectangle are composited under a clip on whole pixels, which cairo
     // composites in one pass; those its edges cut, a band at most one pixel wide, under the rectangle itself,
     // antialiased as drawImage clips it.
     const double ix0 = std::max(x0, std::ceil(left)), ix1 = std::min(x1, std::floor(right));
     const double iy0 = std::max(y0, std::ceil(top)), iy1 = std::min(y1, std::floor(bottom));
+    const bool inside = ix1 > ix0 && iy1 > iy0;
+    std::uint8_t* const samplesKept = reinterpret_cast<std::uint8_t*>(samples.pixels.get());
+    const std::size_t keptStride = std::size_t(sw) * 4;
+    const auto boxes = inside ? targetBoxes(ctx, int(ix0), int(iy0), int(ix1), int(iy1)) : std::nullopt;
+    if (boxes) {
+        // Each row is composited inside as it is sampled, while it is in the cache; only the edges' samples are
+        // kept, for cairo.
+        const unsigned fade = cairoFade(ctx.alpha());
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        std::uint8_t* const out = cairo_image_surface_get_data(target);
+        const std::size_t outStride = std::size_t(cairo_image_surface_get_stride(target));
+        const int ox = int(x0), oy = int(y0), inFrom = int(ix0) - ox, inTo = int(ix1) - ox;
+        sampleScaledRows(plane, across, down, sw, sh, [&](int j, const std::uint8_t* row) {
+            const int at = oy + j;
+            std::uint8_t* keptRow = samplesKept + std::size_t(j) * keptStride;
+            if (at < iy0 || at >= iy1) {
+                std::memcpy(keptRow, row, keptStride);
+                return;
+            }
+            std::memcpy(keptRow, row, std::size_t(inFrom) * 4);
+            std::memcpy(keptRow + std::size_t(inTo) * 4, row + std::size_t(inTo) * 4, std::size_t(sw - inTo) * 4);
+            if (fade == 0)
+                return;
+            for (const PixelRect& box : *boxes) {
+                if (at < box.y || at >= box.y + box.height)
+                    continue;
+                std::uint8_t* to = out + std::size_t(at) * outStride + std::size_t(box.x) * 4;
+                composeFadedOver(row + std::size_t(box.x - ox) * 4, fade, to, to, std::size_t(box.width) * 4);
+            }
+        });
+        cairo_surface_mark_dirty(target);
+    } else {
+        sampleScaled(plane, across, down, samples.pixels.get(), sw, sh, keptStride);
+    }
+    cairo_surface_t* sampled = cairo_image_surface_create_for_data(samplesKept, CAIRO_FORMAT_ARGB32, sw, sh, sw * 4);
     std::vector<cg::Rect> parts;
-    if (ix1 > ix0 && iy1 > iy0) {
+    if (inside) {
         parts = {{x0, y0, bw, iy0 - y0},
                  {x0, iy1, bw, y1 - iy1},
                  {x0, iy0, ix0 - x0, iy1 - iy0},
@@ -1097,7 +1238,7 @@ bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
         cairo_paint_with_alpha(cr, ctx.alpha());
         ctx.restoreGState();
     };
-    if (ix1 > ix0 && iy1 > iy0)
+    if (inside && !boxes)
         composite({ix0, iy0, ix1 - ix0, iy1 - iy0}, false);
     for (const cg::Rect& part : parts)
         composite(part, true);
@@ -1437,6 +1578,12 @@ void composeFadedOver(const std::uint8_t* top, unsigned fade, const std::uint8_t
     for (; i + 16 <= size; i += 16) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        // Clear pixels leave the bottom as it is (times 255, rounded, is exact).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) {
+            if (out != bottom)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), d);
+            continue;
+        }
         const __m128i slo = times(_mm_unpacklo_epi8(s, zero), by), shi = times(_mm_unpackhi_epi8(s, zero), by);
         const __m128i lo = _mm_add_epi16(slo, times(_mm_unpacklo_epi8(d, zero), remaining(slo)));
         const __m128i hi = _mm_add_epi16(shi, times(_mm_unpackhi_epi8(d, zero), remaining(shi)));

@@ -133,4 +133,20 @@ void sampleScaled(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uin
     });
 }
 
+void sampleScaledRows(const PixelPlane& source, SampleAxis x, SampleAxis y, int width, int height,
+                      const std::function<void(int row, const std::uint8_t* pixels)>& row)
+{
+    if (width <= 0 || height <= 0 || !source.pixels || source.width <= 0 || source.height <= 0)
+        return;
+    inBands(height, 32, [&](int first, int end) {
+        RowSampler rows(source, x, y, width);
+        // One row at a time, so that it is still in the cache when it is handed over.
+        std::vector<std::uint8_t> sampled(std::size_t(width) * 4);
+        for (int j = first; j < end; ++j) {
+            rows.sample(j, sampled.data());
+            row(j, sampled.data());
+        }
+    });
+}
+
 } // namespace ca

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ca {
 
@@ -22,5 +23,9 @@ struct SampleAxis {
 // pixel depends on nothing but its place, so the bands meet seamlessly). Every target pixel of the box is written.
 void sampleScaled(const PixelPlane& source, SampleAxis x, SampleAxis y, std::uint32_t* target, int width, int height,
                   std::size_t targetStride);
+// The same samples handed over a row at a time instead of stored: `row` is called once for each target row (on helper
+// threads too, a band of rows each) with the row's index and its `width` pixels, which last for the call only.
+void sampleScaledRows(const PixelPlane& source, SampleAxis x, SampleAxis y, int width, int height,
+                      const std::function<void(int row, const std::uint8_t* pixels)>& row);
 
 } // namespace ca

@@ -573,6 +573,72 @@ TEST(CompositorTest, AMovingRasterizedPictureIsResampledAlikeWholeOrInParts)
     }
 }
 
+// Pictures composited straight onto the target (a kept picture resampled while it moves, contents at the device's
+// size, contents resampled once for their place), faded and under clips on whole pixels, come out as cairo
+// composites them, which it does inside a group.
+TEST(CompositorTest, PicturesCompositedStraightOntoTheTargetComeOutAsCairoCompositesThem)
+{
+    // Translucent pixels with clear ones among them.
+    const auto picture = [](int w, int h, cg::PixelFormat format) {
+        std::vector<std::uint8_t> rgba;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int a = (x / 3 + y / 2) % 4 == 0 ? 0 : 60 + 195 * (x + y) / (w + h - 2);
+                rgba.insert(rgba.end(), {std::uint8_t(a * x / (w - 1)), std::uint8_t(a * y / (h - 1)),
+                                         std::uint8_t(a * (w - 1 - x) / (w - 1)), std::uint8_t(a)});
+            }
+        }
+        return cg::Image::create(w, h, cg::PixelFormat::RGBA8Premultiplied, std::move(rgba)).converted(format);
+    };
+    const cg::Image atSize = picture(40, 30, cg::PixelFormat::BGRA8Premultiplied);
+    const cg::Image small = picture(13, 9, cg::PixelFormat::RGBA8Premultiplied);
+    const auto tree = [&] {
+        LayerPtr root = box({0, 0, 120, 90}, kWhite);
+        LayerPtr card = box({10, 8, 90, 60}, std::nullopt);
+        for (int i = 0; i < 9; ++i)
+            card->addSublayer(box({3.0 + 9.5 * i, 4, 4.5, 50}, i % 2 ? kRed : cg::Color{0, 0, 1, 0.5}));
+        auto cardPicture = Layer::create();
+        cardPicture->setContents(small);
+        cardPicture->setFrame({20, 30, 40, 25});
+        card->addSublayer(cardPicture);
+        card->setOpacity(0.6);
+        card->setTransform(Transform3D::makeScale(0.8, 0.8, 1));
+        card->setShouldRasterize(true);
+        card->setRasterizationScale(2);
+        root->addSublayer(card);
+        for (double opacity : {1.0, 0.7}) {
+            auto own = Layer::create();
+            own->setContents(atSize);
+            own->setFrame({opacity < 1 ? 70.0 : 4.0, 52, 20, 15});
+            own->setOpacity(opacity);
+            root->addSublayer(own);
+        }
+        auto grown = Layer::create();
+        grown->setContents(small);
+        grown->setFrame({30, 62, 30, 21});
+        grown->setOpacity(0.8);
+        root->addSublayer(grown);
+        // Cut by a clip on whole device pixels.
+        LayerPtr clip = box({55, 3, 40.5, 30}, std::nullopt);
+        clip->setMasksToBounds(true);
+        auto clipped = Layer::create();
+        clipped->setContents(atSize);
+        clipped->setFrame({-6, -4, 20, 15});
+        clip->addSublayer(clipped);
+        root->addSublayer(clip);
+        // First shown where it rests, then on its way.
+        (void)Compositor::renderImage(*root, 2);
+        card->setPosition({card->position().x + 2.3, card->position().y + 1.1});
+        return root;
+    };
+    const cg::Image shown = Compositor::renderImage(*tree(), 2);
+    auto peer = cg::BitmapContext::create(240, 180, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+    peer->beginTransparencyLayer();
+    Compositor::renderInContext(*tree(), *peer);
+    peer->endTransparencyLayer();
+    EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), shown), 0);
+}
+
 TEST(CompositorTest, ABackgroundUnderAFirstSublayerPromisedOpaqueIsNotPainted)
 {
     // The promise is trusted: a blue picture with a clear square, promised opaque over its superlayer's bounds,
