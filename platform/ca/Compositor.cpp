@@ -19,6 +19,7 @@
 #include <optional>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -786,33 +787,43 @@ std::optional<Matrix3> inverse(const Matrix3& m)
     return r;
 }
 
-// A layer turned out of the plane: its drawing, sublayers flattened into it, is rendered flat at about the
-// density it will have on the device, then mapped onto its projected quadrilateral by pixman's projective
-// transform (or, for a turn about a vertical axis, by the column warp, which gives the same pixels faster).
-// Cairo's matrices are affine only, so this is the one place perspective is drawn.
-void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
+// Where a layer turned out of the plane lands on the device: its drawn area's corners projected, the box of target
+// pixels they cover, and the density it is drawn flat at to be mapped there.
+struct Projection {
+    Matrix3 toDevice;
+    cg::Rect area;
+    cg::Point projected[4];
+    int bx0 = 0, by0 = 0, dw = 0, dh = 0;
+    double density = 1;
+    int sw = 1, sh = 1;
+};
+
+std::optional<Projection> projectionOf(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
 {
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t c;
     cairo_get_matrix(cr, &c);
+    Projection p;
     // Layer point (x, y, 1) to device, as a column-vector homography.
-    const Matrix3 toDevice{{{c.xx * t.m11 + c.xy * t.m12 + c.x0 * t.m14, c.xx * t.m21 + c.xy * t.m22 + c.x0 * t.m24,
-                             c.xx * t.m41 + c.xy * t.m42 + c.x0 * t.m44},
-                            {c.yx * t.m11 + c.yy * t.m12 + c.y0 * t.m14, c.yx * t.m21 + c.yy * t.m22 + c.y0 * t.m24,
-                             c.yx * t.m41 + c.yy * t.m42 + c.y0 * t.m44},
-                            {t.m14, t.m24, t.m44}}};
+    p.toDevice = {{{c.xx * t.m11 + c.xy * t.m12 + c.x0 * t.m14, c.xx * t.m21 + c.xy * t.m22 + c.x0 * t.m24,
+                    c.xx * t.m41 + c.xy * t.m42 + c.x0 * t.m44},
+                   {c.yx * t.m11 + c.yy * t.m12 + c.y0 * t.m14, c.yx * t.m21 + c.yy * t.m22 + c.y0 * t.m24,
+                    c.yx * t.m41 + c.yy * t.m42 + c.y0 * t.m44},
+                   {t.m14, t.m24, t.m44}}};
+    const Matrix3& toDevice = p.toDevice;
     const cg::Rect area = drawnArea(layer);
+    p.area = area;
     if (area.width() <= 0 || area.height() <= 0)
-        return;
+        return std::nullopt;
     const cg::Point corners[4] = {
         {area.minX(), area.minY()}, {area.maxX(), area.minY()}, {area.maxX(), area.maxY()}, {area.minX(), area.maxY()}};
-    cg::Point projected[4];
+    cg::Point* const projected = p.projected;
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i].x, y = corners[i].y;
         const double q = toDevice[2][0] * x + toDevice[2][1] * y + toDevice[2][2];
         // A corner at or behind the eye: the platform clips such a layer; nothing sensible is left to draw.
         if (q <= 1e-9)
-            return;
+            return std::nullopt;
         projected[i] = {(toDevice[0][0] * x + toDevice[0][1] * y + toDevice[0][2]) / q,
                         (toDevice[1][0] * x + toDevice[1][1] * y + toDevice[1][2]) / q};
     }
@@ -836,19 +847,220 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         bx1 = std::min(bx1, int(std::ceil(cairo_image_surface_get_width(target) - offX)));
         by1 = std::min(by1, int(std::ceil(cairo_image_surface_get_height(target) - offY)));
     }
-    const int dw = bx1 - bx0, dh = by1 - by0;
-    if (dw <= 0 || dh <= 0 || std::uint64_t(dw) * std::uint64_t(dh) > cg::kMaxImagePixels)
-        return;
+    p.bx0 = bx0, p.by0 = by0, p.dw = bx1 - bx0, p.dh = by1 - by0;
+    if (p.dw <= 0 || p.dh <= 0 || std::uint64_t(p.dw) * std::uint64_t(p.dh) > cg::kMaxImagePixels)
+        return std::nullopt;
     // In steps of a quarter, so that a card that turns a little from one frame to the next is drawn flat at the
     // same density, and its contents and shadow come from the layers' kept pixels.
     density = std::clamp(std::ceil(density * 4) / 4, 1.0 / 64, 16.0);
-    // Within what pixman maps precisely (see below) and what memory allows.
+    // Within what pixman maps precisely (see warpMap) and what memory allows.
     while ((area.width() * area.height() * density * density > double(1 << 24) ||
             std::max(area.width(), area.height()) * density > 4096) &&
            density > 1.0 / 64)
         density /= 2;
-    const int sw = std::max(1, int(std::ceil(area.width() * density)));
-    const int sh = std::max(1, int(std::ceil(area.height() * density)));
+    p.density = density;
+    p.sw = std::max(1, int(std::ceil(area.width() * density)));
+    p.sh = std::max(1, int(std::ceil(area.height() * density)));
+    return p;
+}
+
+// Target pixel to source pixel of a projection drawn flat at `density`: to device, to the layer's plane, to the flat
+// rendering. None where the map cannot be inverted.
+std::optional<FixedHomography> warpMap(const Projection& p, double density)
+{
+    const auto fromDevice = inverse(p.toDevice);
+    if (!fromDevice)
+        return std::nullopt;
+    const Matrix3 targetToDevice{{{1, 0, double(p.bx0)}, {0, 1, double(p.by0)}, {0, 0, 1}}};
+    const Matrix3 planeToSource{
+        {{density, 0, -p.area.minX() * density}, {0, density, -p.area.minY() * density}, {0, 0, 1}}};
+    const Matrix3 m = multiply(planeToSource, multiply(*fromDevice, targetToDevice));
+    // The matrix is homogeneous, and pixman keeps both its entries and the points it maps in 16.16: scaled so
+    // that the largest mapped value over the target (its corners bound these linear functions) stays in
+    // range, the small perspective terms keep what precision they can.
+    double largest = 0;
+    for (double u : {0.0, double(p.dw) + 1}) {
+        for (double v : {0.0, double(p.dh) + 1}) {
+            for (const auto& row : m)
+                largest = std::max(largest, std::abs(row[0] * u + row[1] * v + row[2]));
+        }
+    }
+    for (const auto& row : m)
+        for (double v : row)
+            largest = std::max(largest, std::abs(v));
+    if (largest <= 0)
+        return std::nullopt;
+    const double k = 30000 / largest;
+    FixedHomography fixed;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            fixed[std::size_t(i)][std::size_t(j)] = pixman_double_to_fixed(m[i][j] * k);
+    return fixed;
+}
+
+// Device pixels that sublayers drawn later over the same target paint with opaque pixels, whatever lies under them:
+// a turned sublayer drawn earlier warps and composites only the part of its box outside them, since the rest would
+// be painted over anyway.
+struct LaterOpaque {
+    cairo_surface_t* target = nullptr;
+    std::vector<PixelRect> boxes;
+};
+thread_local const LaterOpaque* laterOpaque = nullptr;
+
+std::optional<PixelRect> opaqueDeviceBox(Layer& layer, cg::BitmapContext& ctx);
+
+// Device pixels x0, y0, x1, y1, half-open.
+using Span = std::array<int, 4>;
+
+// What is left of the box `b` once `boxes` are taken away, in a few boxes (none when nothing is).
+std::vector<Span> uncovered(const Span& b, const std::vector<PixelRect>& boxes)
+{
+    std::vector<Span> left{b}, next;
+    for (const PixelRect& o : boxes) {
+        const int ox0 = o.x, oy0 = o.y, ox1 = o.x + o.width, oy1 = o.y + o.height;
+        next.clear();
+        for (const Span& r : left) {
+            if (ox1 <= r[0] || ox0 >= r[2] || oy1 <= r[1] || oy0 >= r[3] || o.width <= 0 || o.height <= 0) {
+                next.push_back(r);
+                continue;
+            }
+            // The rows above and below it whole, beside it the columns left and right.
+            const int y0 = std::max(r[1], oy0), y1 = std::min(r[3], oy1);
+            for (const Span& part : {Span{r[0], r[1], r[2], y0}, Span{r[0], y1, r[2], r[3]},
+                                     Span{r[0], y0, std::max(r[0], ox0), y1}, Span{std::min(r[2], ox1), y0, r[2], y1}})
+                if (part[0] < part[2] && part[1] < part[3])
+                    next.push_back(part);
+        }
+        std::swap(left, next);
+    }
+    return left;
+}
+
+// The map `m` of a warp of a box, for the box moved `columns` right and `rows` down within it: the same pixels
+// there, as pixman steps the whole box's. None where its terms leave 16.16.
+std::optional<FixedHomography> shifted(FixedHomography m, int columns, int rows)
+{
+    for (auto& row : m) {
+        const std::int64_t moved = std::int64_t(row[2]) + std::int64_t(columns) * row[0] + std::int64_t(rows) * row[1];
+        if (moved < std::numeric_limits<std::int32_t>::min() || moved > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        row[2] = std::int32_t(moved);
+    }
+    return m;
+}
+
+// The parts of a turned layer's box of target pixels left to warp and composite once what later sublayers paint
+// opaque is taken away (none when nothing is left); nullopt where all of it is drawn as usual: nothing is painted
+// over it, or the parts could not be composited as the whole would be. That needs the column warp, no fade, and a
+// clip that leaves the box whole, so that cairo cuts the quadrilateral just as it cuts the whole's.
+std::optional<std::vector<Span>> shownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, double alpha, int bx0,
+                                            int by0, int dw, int dh)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (!laterOpaque || laterOpaque->target != target || alpha < 1 || !warpsByColumns(fixed, dw, dh) ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return std::nullopt;
+    const Span box{bx0, by0, bx0 + dw, by0 + dh};
+    std::vector<Span> shown = uncovered(box, laterOpaque->boxes);
+    if (shown.size() == 1 && shown.front() == box)
+        return std::nullopt;
+    // A part's own map, and a few parts at most, each warped on its own.
+    if (shown.size() > 8)
+        return std::nullopt;
+    for (const Span& part : shown) {
+        const std::optional<FixedHomography> moved = shifted(fixed, part[0] - bx0, part[1] - by0);
+        if (!moved || !warpsByColumns(*moved, part[2] - part[0], part[3] - part[1]))
+            return std::nullopt;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    const bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                       clip->rectangles[0].x <= bx0 && clip->rectangles[0].y <= by0 &&
+                       clip->rectangles[0].x + clip->rectangles[0].width >= bx0 + dw &&
+                       clip->rectangles[0].y + clip->rectangles[0].height >= by0 + dh;
+    cairo_rectangle_list_destroy(clip);
+    if (!whole)
+        return std::nullopt;
+    return shown;
+}
+
+// The parts `shown` of a turned layer's box (see shownParts), each warped from `plane` by the box's map `fixed` and
+// composited through the quadrilateral as a paint of the whole box through it composites it. Cairo's coverage of
+// the quadrilateral is taken for the whole box, painted through the same clip, since one of a part alone would cut
+// its edges otherwise, and so round some of their pixels otherwise; each part is composited through it by pixman's
+// OVER with that mask, as cairo composites its spans.
+void drawShownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, const PixelPlane& plane,
+                    const cg::Point* projected, int bx0, int by0, int dw, int dh, const std::vector<Span>& shown)
+{
+    if (shown.empty())
+        return;
+    cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, dw, dh);
+    cairo_surface_set_device_offset(coverage, -bx0, -by0);
+    cairo_t* cc = cairo_create(coverage);
+    cairo_move_to(cc, projected[0].x, projected[0].y);
+    for (int i = 1; i < 4; ++i)
+        cairo_line_to(cc, projected[i].x, projected[i].y);
+    cairo_close_path(cc);
+    cairo_clip(cc);
+    cairo_set_source_rgba(cc, 0, 0, 0, 1);
+    cairo_paint(cc);
+    cairo_destroy(cc);
+    cairo_surface_flush(coverage);
+
+    cairo_surface_t* target = cairo_get_group_target(ctx.cairo());
+    cairo_surface_flush(target);
+    double offX = 0, offY = 0;
+    cairo_surface_get_device_offset(target, &offX, &offY);
+    pixman_image_t* mask = pixman_image_create_bits(
+        PIXMAN_a8, dw, dh, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(coverage)),
+        cairo_image_surface_get_stride(coverage));
+    pixman_image_t* dst = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target),
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)), cairo_image_surface_get_stride(target));
+    std::unique_ptr<std::uint32_t[]> warpedPixels;
+    std::size_t capacity = 0;
+    for (const Span& part : shown) {
+        const int ww = part[2] - part[0], wh = part[3] - part[1];
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, ww);
+        const std::size_t size = std::size_t(stride / 4) * std::size_t(wh);
+        if (size > capacity)
+            warpedPixels = std::make_unique_for_overwrite<std::uint32_t[]>(size), capacity = size;
+        warpColumns(*shifted(fixed, part[0] - bx0, part[1] - by0), plane, warpedPixels.get(), ww, wh,
+                    std::size_t(stride));
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, ww, wh, warpedPixels.get(), stride);
+        const int tx = part[0] + int(std::lround(offX)), ty = part[1] + int(std::lround(offY));
+        if (src && mask && dst && cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, part[0] - bx0, part[1] - by0, tx, ty, ww,
+                                     wh);
+        if (src)
+            pixman_image_unref(src);
+        cairo_surface_mark_dirty_rectangle(target, tx, ty, ww, wh);
+    }
+    for (pixman_image_t* image : {mask, dst})
+        if (image)
+            pixman_image_unref(image);
+    cairo_surface_destroy(coverage);
+}
+
+// A layer turned out of the plane: its drawing, sublayers flattened into it, is rendered flat at about the
+// density it will have on the device, then mapped onto its projected quadrilateral by pixman's projective
+// transform (or, for a turn about a vertical axis, by the column warp, which gives the same pixels faster).
+// Cairo's matrices are affine only, so this is the one place perspective is drawn.
+void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
+{
+    cairo_t* cr = ctx.cairo();
+    const std::optional<Projection> projection = projectionOf(layer, t, ctx);
+    if (!projection)
+        return;
+    const Projection& p = *projection;
+    const cg::Rect& area = p.area;
+    const cg::Point* const projected = p.projected;
+    double density = p.density;
+    const int sw = p.sw, sh = p.sh, dw = p.dw, dh = p.dh, bx0 = p.bx0, by0 = p.by0;
 
     cg::Image source;
     PixelPlane plane;
@@ -880,34 +1092,17 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
                  source.bytesPerRow()};
     }
 
-    // Target pixel to source pixel: to device, to the layer's plane, to the flat rendering.
-    const auto fromDevice = inverse(toDevice);
-    if (!fromDevice)
+    const std::optional<FixedHomography> map = warpMap(p, density);
+    if (!map)
         return;
-    const Matrix3 targetToDevice{{{1, 0, double(bx0)}, {0, 1, double(by0)}, {0, 0, 1}}};
-    const Matrix3 planeToSource{
-        {{density, 0, -area.minX() * density}, {0, density, -area.minY() * density}, {0, 0, 1}}};
-    const Matrix3 m = multiply(planeToSource, multiply(*fromDevice, targetToDevice));
-    // The matrix is homogeneous, and pixman keeps both its entries and the points it maps in 16.16: scaled so
-    // that the largest mapped value over the target (its corners bound these linear functions) stays in
-    // range, the small perspective terms keep what precision they can.
-    double largest = 0;
-    for (double u : {0.0, double(dw) + 1}) {
-        for (double v : {0.0, double(dh) + 1}) {
-            for (const auto& row : m)
-                largest = std::max(largest, std::abs(row[0] * u + row[1] * v + row[2]));
-        }
+    const FixedHomography& fixed = *map;
+    // What later sublayers paint over opaquely is neither warped nor composited: the pixels left come out the same.
+    if (const std::optional<std::vector<Span>> shown = shownParts(ctx, fixed, alpha, bx0, by0, dw, dh)) {
+        drawShownParts(ctx, fixed, plane, projected, bx0, by0, dw, dh, *shown);
+        if (scratch)
+            returnFlatScratch(std::move(scratch));
+        return;
     }
-    for (const auto& row : m)
-        for (double v : row)
-            largest = std::max(largest, std::abs(v));
-    if (largest <= 0)
-        return;
-    const double k = 30000 / largest;
-    FixedHomography fixed;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            fixed[std::size_t(i)][std::size_t(j)] = pixman_double_to_fixed(m[i][j] * k);
 
     // Every pixel of the warp is written: its buffer needs no clearing.
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, dw);
@@ -1399,8 +1594,31 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
         ctx.restoreGState();
     }
     const auto& sublayers = layer.sublayers();
-    for (std::size_t i = first; i < std::min(last, sublayers.size()); ++i)
+    const std::size_t end = std::min(last, sublayers.size());
+    // What each turned sublayer drawn over an earlier turned one will paint opaque, known before any is drawn.
+    std::vector<std::pair<std::size_t, PixelRect>> opaque;
+    std::size_t turned = 0;
+    for (std::size_t i = first; i < end; ++i)
+        turned += hasPerspective(sublayers[i]->transform3DToSuperlayer()) ? 1 : 0;
+    if (turned >= 2)
+        for (std::size_t i = first + 1; i < end; ++i)
+            if (const std::optional<PixelRect> box = opaqueDeviceBox(*sublayers[i], ctx))
+                opaque.emplace_back(i, *box);
+    // The boxes of an enclosing layer's later sublayers hold again once these are drawn, a throw included.
+    struct Restore {
+        const LaterOpaque* outer = laterOpaque;
+        ~Restore() { laterOpaque = outer; }
+    } restore;
+    LaterOpaque later{cairo_get_group_target(ctx.cairo()), {}};
+    for (std::size_t i = first; i < end; ++i) {
+        later.boxes.clear();
+        for (const auto& [index, box] : opaque)
+            if (index > i)
+                later.boxes.push_back(box);
+        laterOpaque = later.boxes.empty() ? restore.outer : &later;
         drawLayerInSuperlayer(*sublayers[i], ctx);
+    }
+    laterOpaque = restore.outer;
     ctx.restoreGState();
 }
 
@@ -1626,20 +1844,41 @@ std::vector<std::pair<int, int>> opaqueRunsOf(const cg::Image& picture)
 // copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
 // leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
 // or a shadow cast by its drawing).
-bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame)
+// Whether the layer is drawn from a kept flat picture when turned (see keptFlatPicture).
+bool drawnFromFlatPicture(const Layer& layer)
 {
-    layer.displayIfNeeded();
     if (layer.opacity() < 1 || layer.mask() || layer.masksToBounds() || layer.drawsForCompositing() ||
         (layer.borderWidth() > 0 && layer.borderColor().alpha > 0))
         return false;
-    const bool shadowed = castsShadow(layer);
-    if (shadowed && !(layer.shadowPath() && !layer.shadowPath()->isEmpty()))
-        return false;
+    return !castsShadow(layer) || (layer.shadowPath() && !layer.shadowPath()->isEmpty());
+}
+
+// The layer's picture revision less its trailing leaves', which its kept flat picture's body is drawn at.
+std::uint64_t bodyRevision(const Layer& layer, std::size_t leaves)
+{
     const auto& sublayers = layer.sublayers();
-    const std::size_t leaves = trailingLeaves(layer);
     std::uint64_t revision = layer.pictureRevision();
     for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
         revision -= sublayers[i]->subtreeRevision();
+    return revision;
+}
+
+bool keptBodyFits(const Layer::FlatPixels& kept, std::uint64_t revision, std::size_t leaves, const cg::Rect& area,
+                  double density, int width, int height)
+{
+    return kept.body && kept.revision == revision && kept.overlays == leaves && kept.density == density &&
+           kept.area == area && kept.body.width() == width && kept.body.height() == height;
+}
+
+bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame)
+{
+    layer.displayIfNeeded();
+    if (!drawnFromFlatPicture(layer))
+        return false;
+    const bool shadowed = castsShadow(layer);
+    const auto& sublayers = layer.sublayers();
+    const std::size_t leaves = trailingLeaves(layer);
+    std::uint64_t revision = bodyRevision(layer, leaves);
     Layer::FlatPixels& kept = layer.flatPixels();
     const auto fresh = [&] {
         auto ctx =
@@ -1647,8 +1886,7 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
         ctx->translateCTM(-area.minX(), -area.minY());
         return ctx;
     };
-    if (!kept.body || kept.revision != revision || kept.overlays != leaves || kept.density != density ||
-        !(kept.area == area) || kept.body.width() != width || kept.body.height() != height) {
+    if (!keptBodyFits(kept, revision, leaves, area, density, width, height)) {
         auto body = fresh();
         drawOwnAndSublayers(layer, *body, std::nullopt, 0, sublayers.size() - leaves);
         kept.body = body->makeImage();
@@ -1659,9 +1897,7 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
             kept.shadow = shadow->makeImage();
         }
         // What drawing displayed on its way is in the picture: the revision after it.
-        revision = layer.pictureRevision();
-        for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
-            revision -= sublayers[i]->subtreeRevision();
+        revision = bodyRevision(layer, leaves);
         kept.revision = revision, kept.overlays = leaves, kept.density = density, kept.area = area;
         kept.opaqueRuns.clear();
     }
@@ -1724,6 +1960,65 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     }
     frame.plane = {reinterpret_cast<const std::uint32_t*>(flat), width, height, stride};
     return true;
+}
+
+// The device pixels a turned layer will certainly paint opaque over the target `ctx` draws: where its warp samples
+// nothing but the opaque part of its kept flat picture's body (which the leaves drawn over it leave opaque), fully
+// inside its quadrilateral. Only for a layer whose kept body fits this frame, so that what it paints is known now.
+std::optional<PixelRect> opaqueDeviceBox(Layer& layer, cg::BitmapContext& ctx)
+{
+    const Transform3D t = layer.transform3DToSuperlayer();
+    if (!hasPerspective(t) || layer.isHidden() || layer.opacity() < 1 || layer.shouldRasterize() ||
+        layer.needsDisplay() || !drawnFromFlatPicture(layer) || outsideDamage(layer, ctx))
+        return std::nullopt;
+    const std::optional<Projection> p = projectionOf(layer, t, ctx);
+    if (!p || !warpMap(*p, p->density))
+        return std::nullopt;
+    Layer::FlatPixels& kept = layer.flatPixels();
+    const std::size_t leaves = trailingLeaves(layer);
+    if (!keptBodyFits(kept, bodyRevision(layer, leaves), leaves, p->area, p->density, p->sw, p->sh) ||
+        kept.body.format() != cg::PixelFormat::BGRA8Premultiplied ||
+        (kept.shadow && kept.shadow.format() != cg::PixelFormat::BGRA8Premultiplied))
+        return std::nullopt;
+    if (kept.opaqueRuns.empty())
+        kept.opaqueRuns = opaqueRunsOf(kept.body);
+    // The rows around the longest run that hold all of it.
+    const auto& runs = kept.opaqueRuns;
+    std::size_t widest = 0;
+    for (std::size_t y = 0; y < runs.size(); ++y)
+        if (runs[y].second - runs[y].first > runs[widest].second - runs[widest].first)
+            widest = y;
+    const auto [from, to] = runs[widest];
+    if (to - from < 4)
+        return std::nullopt;
+    const auto holds = [&](std::size_t y) { return runs[y].first <= from && runs[y].second >= to; };
+    std::size_t top = widest, bottom = widest + 1;
+    while (top > 0 && holds(top - 1))
+        --top;
+    while (bottom < runs.size() && holds(bottom))
+        ++bottom;
+    // A pixel samples the two source pixels either side of its point across and down: a pixel in from each side.
+    const double fx0 = from + 1, fx1 = to - 1, fy0 = double(top) + 1, fy1 = double(bottom) - 1;
+    if (fx1 - fx0 < 2 || fy1 - fy0 < 2)
+        return std::nullopt;
+    const auto toDevice = [&](double fx, double fy) {
+        const double x = p->area.minX() + fx / p->density, y = p->area.minY() + fy / p->density;
+        const Matrix3& m = p->toDevice;
+        const double q = m[2][0] * x + m[2][1] * y + m[2][2];
+        return cg::Point{(m[0][0] * x + m[0][1] * y + m[0][2]) / q, (m[1][0] * x + m[1][1] * y + m[1][2]) / q};
+    };
+    const cg::Point tl = toDevice(fx0, fy0), tr = toDevice(fx1, fy0), br = toDevice(fx1, fy1), bl = toDevice(fx0, fy1);
+    // Inside the quadrilateral while it is not turned past a side: the box between its sides.
+    if (!(tl.x < tr.x && bl.x < br.x && tl.y < bl.y && tr.y < br.y))
+        return std::nullopt;
+    const double x0 = std::max(tl.x, bl.x), x1 = std::min(tr.x, br.x);
+    const double y0 = std::max(tl.y, tr.y), y1 = std::min(bl.y, br.y);
+    // Pixels whose centres lie in it, a pixel in from each side for the warp's fixed-point rounding.
+    const int px0 = int(std::ceil(x0 - 0.5)) + 1, px1 = int(std::floor(x1 - 0.5)) - 1;
+    const int py0 = int(std::ceil(y0 - 0.5)) + 1, py1 = int(std::floor(y1 - 0.5)) - 1;
+    if (px1 < px0 || py1 < py0)
+        return std::nullopt;
+    return PixelRect{px0, py0, px1 - px0 + 1, py1 - py0 + 1};
 }
 
 } // namespace

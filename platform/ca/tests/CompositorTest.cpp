@@ -1285,3 +1285,88 @@ TEST(CompositorTest, FlippedContentsDrawnAgainInPlaceComeOutAsCairoDrawsThem)
         EXPECT_EQ(bool(flipped->sampledPixels().pixels), c.kept);
     }
 }
+
+// Turned cards over one another, as the cover flow stacks them: a card is warped and composited only where no card
+// drawn later paints over it opaquely, and the picture is what drawing them one after another gives. So beside a
+// taller card and under a shorter one, wholly under one, under a translucent one (which hides nothing), and in a
+// strip that clips them.
+TEST(CompositorTest, TurnedLayersUnderOpaqueOnesComeOutAsDrawnOneAfterAnother)
+{
+    struct Card {
+        cg::Rect frame;
+        double angle, alpha;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Card> cards;
+        bool clipped = false;
+        int steps = 1;
+    };
+    const Case cases[] = {
+        {"beside a taller card",
+         {{{20, 40, 140, 110}, 0.9, 1}, {{240, 40, 140, 110}, -0.9, 1}, {{125, 10, 150, 175}, 0.05, 1}},
+         false,
+         12},
+        {"under a shorter card", {{{30, 20, 140, 150}, 0.7, 1}, {{110, 60, 150, 70}, -0.1, 1}}},
+        {"wholly under a card", {{{150, 70, 70, 50}, 0.3, 1}, {{110, 20, 150, 150}, 0.02, 1}}},
+        {"under a translucent card", {{{30, 40, 140, 110}, 0.7, 1}, {{110, 10, 150, 175}, -0.1, 0.6}}},
+        {"in a strip that clips them", {{{20, 20, 140, 150}, 0.8, 1}, {{120, 10, 150, 175}, 0.05, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerPtr root = box({0, 0, 400, 200}, cg::Color{0.3, 0.3, 0.32, 1});
+        LayerPtr strip = box(c.clipped ? cg::Rect{0, 40, 400, 120} : cg::Rect{0, 0, 400, 200}, std::nullopt);
+        strip->setMasksToBounds(c.clipped);
+        root->addSublayer(strip);
+        std::vector<LayerPtr> cards;
+        for (std::size_t i = 0; i < c.cards.size(); ++i) {
+            const Card& spec = c.cards[i];
+            cg::Rect frame = spec.frame;
+            frame.origin.y -= strip->frame().minY();
+            LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, spec.alpha});
+            cg::Path outline;
+            outline.addRect({0, 0, frame.width(), frame.height()});
+            card->setShadowPath(outline);
+            card->setShadowOpacity(0.3);
+            card->setShadowRadius(4);
+            LayerPtr picture = box({8, 8, frame.width() - 16, frame.height() - 16}, std::nullopt);
+            picture->setContents(noisePicture(40, 30, unsigned(i) + 3));
+            card->addSublayer(picture);
+            card->addSublayer(box({0, 0, frame.width(), frame.height()}, cg::Color{0, 0, 0, 0.35}));
+            Transform3D perspective;
+            perspective.m34 = -1.0 / 650;
+            card->setTransform(perspective.rotate(spec.angle, 0, 1, 0));
+            strip->addSublayer(card);
+            cards.push_back(card);
+        }
+        const auto showOnly = [&](std::optional<std::size_t> shown) {
+            for (std::size_t i = 0; i < cards.size(); ++i)
+                cards[i]->setHidden(i != shown);
+        };
+        // Moved along between pixels, as a scroll moves them, so that the parts' edges cut the cards' anywhere.
+        for (int step = 0; step < c.steps; ++step) {
+            SCOPED_TRACE(step);
+            for (const LayerPtr& card : cards) {
+                card->setPosition({card->position().x + 1.37, card->position().y});
+                card->setHidden(false);
+            }
+            // The first frame draws the cards' flat pictures; from the next on, what each paints is known before it
+            // is drawn.
+            (void)Compositor::renderImage(*root, 2);
+            const cg::Image together = Compositor::renderImage(*root, 2);
+
+            auto apart = cg::BitmapContext::create(together.width(), together.height(),
+                                                   cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+            showOnly(std::nullopt);
+            Compositor::renderInContext(*root, *apart);
+            for (std::size_t i = 0; i < cards.size(); ++i) {
+                showOnly(i);
+                apart->saveGState();
+                apart->translateCTM(strip->frame().minX(), strip->frame().minY());
+                Compositor::renderInContext(*strip, *apart);
+                apart->restoreGState();
+            }
+            EXPECT_TRUE(samePixels(together, apart->makeImage()));
+        }
+    }
+}
