@@ -1553,6 +1553,82 @@ bool hiddenByFirstSublayer(Layer& layer, cg::BitmapContext& ctx)
     return true;
 }
 
+// Whether every pixel of a premultiplied 32-bit picture is opaque; the last few pictures asked about are
+// remembered (held, so that their pixels stay as they were asked about).
+bool whollyOpaque(const cg::Image& picture)
+{
+    struct Known {
+        cg::Image picture;
+        bool opaque = false;
+    };
+    thread_local std::vector<Known> known;
+    for (auto it = known.begin(); it != known.end(); ++it) {
+        if (samePicture(it->picture, picture)) {
+            std::rotate(known.begin(), it, it + 1);
+            return known.front().opaque;
+        }
+    }
+    bool opaque = picture.format() == cg::PixelFormat::BGRA8Premultiplied ||
+                  picture.format() == cg::PixelFormat::RGBA8Premultiplied;
+    for (int y = 0; opaque && y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x)
+            if (row[4 * x + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    constexpr std::size_t kKnown = 8;
+    if (known.size() == kKnown)
+        known.pop_back();
+    known.insert(known.begin(), {picture, opaque});
+    return opaque;
+}
+
+// Whether `sub`, drawn next on its superlayer, covers every device pixel the context's clip leaves with opaque
+// pixels of its contents, so that nothing drawn there before it shows: an opaque picture stretched over its bounds,
+// moved but not scaled, turned or faded, shown on whole device pixels at the device's size or larger (where each
+// pixel is a blend of opaque ones), over a box holding the clip's pixels.
+bool coversTheClip(Layer& sub, cg::BitmapContext& ctx)
+{
+    if (sub.isHidden() || sub.opacity() < 1 || sub.mask() || sub.shouldRasterize() || sub.drawsForCompositing() ||
+        (sub.masksToBounds() && sub.cornerRadius() > 0) || sub.contentsGravity() != ContentsGravity::Resize ||
+        !(sub.contentsCenter() == cg::Rect{0, 0, 1, 1}) || ctx.alpha() < 1 ||
+        ctx.blendMode() != cg::BlendMode::Normal || ctx.yDown() < 0)
+        return false;
+    const cg::Image& contents = sub.contents();
+    if (!contents || contents.isResizable() || sub.bounds().width() <= 0 || sub.bounds().height() <= 0)
+        return false;
+    const Transform3D t = sub.transform3DToSuperlayer();
+    const cg::AffineTransform a = t.affineTransform();
+    if (hasPerspective(t) || a.a != 1 || a.b != 0 || a.c != 0 || a.d != 1)
+        return false;
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return false;
+    const cg::Rect f = sub.frame();
+    const double x0 = f.minX() * m.xx + m.x0, x1 = f.maxX() * m.xx + m.x0;
+    const double y0 = f.minY() * m.yy + m.y0, y1 = f.maxY() * m.yy + m.y0;
+    // On whole pixels, so that none of its edge pixels is covered in part (nor blended with one that is, while it
+    // moves).
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 - x0 < contents.width() - 1e-6 ||
+        y1 - y0 < contents.height() - 1e-6)
+        return false;
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    const double eps = 1e-6;
+    if (x0 > std::floor(cx0) + eps || y0 > std::floor(cy0) + eps || x1 < std::ceil(cx1) - eps ||
+        y1 < std::ceil(cy1) - eps)
+        return false;
+    return whollyOpaque(contents);
+}
+
 // The background, contents and shape the layer draws and its sublayers from `first` up to `last`, clipped to its
 // bounds when it masks to them. `contents`, when given, are what the layer composites, already asked for.
 void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents, std::size_t first,
@@ -1565,43 +1641,53 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
         ctx.addPath(shape);
         ctx.clip();
     }
-    if (auto color = layer.backgroundColor();
-        color && color->alpha > 0 && !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx))) {
-        ctx.setFillColor(*color);
-        ctx.fill(shape);
-    }
-    if (layer.drawForCompositing(ctx))
-        contents.reset();
-    else if (!contents)
-        contents = layer.contentsForCompositing();
-    if (contents && *contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
-        ctx.saveGState();
-        ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
-        drawContents(layer, *contents, ctx);
-        ctx.restoreGState();
-    }
-    if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && !shapeLayer->path().isEmpty()) {
-        ctx.saveGState();
-        if (shapeLayer->fillColor()) {
-            ctx.setFillColor(*shapeLayer->fillColor());
-            ctx.fill(shapeLayer->path());
-        }
-        if (shapeLayer->strokeColor() && shapeLayer->lineWidth() > 0) {
-            ctx.setStrokeColor(*shapeLayer->strokeColor());
-            ctx.setLineWidth(shapeLayer->lineWidth());
-            ctx.stroke(shapeLayer->path());
-        }
-        ctx.restoreGState();
-    }
+    // A sublayer that covers all the clip leaves hides the layer's own drawing and the sublayers under it.
     const auto& sublayers = layer.sublayers();
+    std::optional<std::size_t> cover;
+    if (!layer.drawsForCompositing()) {
+        for (std::size_t i = std::min(last, sublayers.size()); i > first && !cover; --i)
+            if (coversTheClip(*sublayers[i - 1], ctx))
+                cover = i - 1;
+    }
+    if (!cover) {
+        if (auto color = layer.backgroundColor();
+            color && color->alpha > 0 && !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx))) {
+            ctx.setFillColor(*color);
+            ctx.fill(shape);
+        }
+        if (layer.drawForCompositing(ctx))
+            contents.reset();
+        else if (!contents)
+            contents = layer.contentsForCompositing();
+        if (contents && *contents && layer.bounds().width() > 0 && layer.bounds().height() > 0) {
+            ctx.saveGState();
+            ctx.setInterpolationQuality(cg::InterpolationQuality::Medium);
+            drawContents(layer, *contents, ctx);
+            ctx.restoreGState();
+        }
+        if (auto* shapeLayer = dynamic_cast<ShapeLayer*>(&layer); shapeLayer && !shapeLayer->path().isEmpty()) {
+            ctx.saveGState();
+            if (shapeLayer->fillColor()) {
+                ctx.setFillColor(*shapeLayer->fillColor());
+                ctx.fill(shapeLayer->path());
+            }
+            if (shapeLayer->strokeColor() && shapeLayer->lineWidth() > 0) {
+                ctx.setStrokeColor(*shapeLayer->strokeColor());
+                ctx.setLineWidth(shapeLayer->lineWidth());
+                ctx.stroke(shapeLayer->path());
+            }
+            ctx.restoreGState();
+        }
+    }
+    const std::size_t from = cover.value_or(first);
     const std::size_t end = std::min(last, sublayers.size());
     // What each turned sublayer drawn over an earlier turned one will paint opaque, known before any is drawn.
     std::vector<std::pair<std::size_t, PixelRect>> opaque;
     std::size_t turned = 0;
-    for (std::size_t i = first; i < end; ++i)
+    for (std::size_t i = from; i < end; ++i)
         turned += hasPerspective(sublayers[i]->transform3DToSuperlayer()) ? 1 : 0;
     if (turned >= 2)
-        for (std::size_t i = first + 1; i < end; ++i)
+        for (std::size_t i = from + 1; i < end; ++i)
             if (const std::optional<PixelRect> box = opaqueDeviceBox(*sublayers[i], ctx))
                 opaque.emplace_back(i, *box);
     // The boxes of an enclosing layer's later sublayers hold again once these are drawn, a throw included.
@@ -1610,7 +1696,7 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
         ~Restore() { laterOpaque = outer; }
     } restore;
     LaterOpaque later{cairo_get_group_target(ctx.cairo()), {}};
-    for (std::size_t i = first; i < end; ++i) {
+    for (std::size_t i = from; i < end; ++i) {
         later.boxes.clear();
         for (const auto& [index, box] : opaque)
             if (index > i)

@@ -639,6 +639,61 @@ TEST(CompositorTest, PicturesCompositedStraightOntoTheTargetComeOutAsCairoCompos
     EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), shown), 0);
 }
 
+// What lies under a picture that covers all the clip leaves with opaque pixels is not drawn; where the picture is
+// not opaque everywhere, or covers some pixels only in part, it is, so the clip's pixels come out as when the
+// picture covers only part of the drawing.
+TEST(CompositorTest, APictureCoveringTheClipHidesWhatIsUnderItOnlyWhereItIsOpaque)
+{
+    const auto picture = [](int w, int h, int clearAt) {
+        std::vector<std::uint8_t> bgra;
+        for (int i = 0; i < w * h; ++i) {
+            const auto a = std::uint8_t(i == clearAt ? 128 : 255);
+            bgra.insert(bgra.end(),
+                        {std::uint8_t(a * (i % w) / w), std::uint8_t(a / 2), std::uint8_t(a * (i / w) / h), a});
+        }
+        return cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(bgra));
+    };
+    struct Case {
+        cg::Rect frame;
+        int clearAt;
+        double cameFrom; // where it was shown last, to the left
+        const char* what;
+    } cases[] = {
+        {{10, 6, 30, 20}, -1, 10, "opaque, on whole pixels, grown"},
+        {{10, 6, 30, 20}, 7, 10, "with one translucent pixel"},
+        {{10.3, 6, 30, 20}, -1, 10.05, "moving off whole pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tree = [&] {
+            LayerPtr root = box({0, 0, 60, 40}, kWhite);
+            root->addSublayer(box({4, 2, 30, 30}, cg::Color{0, 0, 1, 1}));
+            root->addSublayer(box({20, 10, 30, 20}, cg::Color{1, 0, 0, 0.5}));
+            auto cover = Layer::create();
+            cover->setContents(picture(40, 25, c.clearAt));
+            cover->setFrame({c.cameFrom, c.frame.minY(), c.frame.width(), c.frame.height()});
+            root->addSublayer(cover);
+            (void)Compositor::renderImage(*root, 2);
+            cover->setFrame(c.frame);
+            return root;
+        };
+        const cg::Image whole = Compositor::renderImage(*tree(), 2);
+        // Only the picture's box drawn: it covers all of the clip.
+        auto part = cg::BitmapContext::create(120, 80, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+        part->clipToRect({std::ceil(c.frame.minX() * 2) / 2, c.frame.minY(), std::floor(c.frame.width() * 2) / 2 - 0.5,
+                          c.frame.height()});
+        Compositor::renderInContext(*tree(), *part);
+        const cg::Image drawn = cg::BitmapContext::takeImage(std::move(part));
+        int worst = 0;
+        for (int y = int(c.frame.minY() * 2); y < int(c.frame.maxY() * 2); ++y)
+            for (int x = int(std::ceil(c.frame.minX() * 2));
+                 x < int(std::ceil(c.frame.minX() * 2)) + int(c.frame.width() * 2) - 1; ++x)
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(int(drawn.row(y)[4 * x + k]) - int(whole.row(y)[4 * x + k])));
+        EXPECT_EQ(worst, 0);
+    }
+}
+
 TEST(CompositorTest, ABackgroundUnderAFirstSublayerPromisedOpaqueIsNotPainted)
 {
     // The promise is trusted: a blue picture with a clear square, promised opaque over its superlayer's bounds,
