@@ -131,6 +131,37 @@ bool warpsByColumns(const FixedHomography& m, int width, int height)
     return true;
 }
 
+std::array<int, 4> sourcePixelsRead(const FixedHomography& m, const PixelPlane& source, int x0, int y0, int x1, int y1)
+{
+    int sx0 = source.width, sy0 = source.height, sx1 = 0, sy1 = 0;
+    const std::int64_t x = rowStart(m, 0, 0), w = rowStart(m, 2, 0);
+    for (int i = x0; i < x1; ++i) {
+        const std::int64_t cw = w + std::int64_t(i) * m[2][0];
+        // The two columns across, as `columnsOf` finds them.
+        const int column = int((fixedQuotient(x + std::int64_t(i) * m[0][0], cw) - kFixedHalf) >> 16);
+        const int from = std::max(0, column), to = std::min(source.width, column + 2);
+        if (from >= to)
+            continue;
+        // Down a column the rows are monotonic: its first and last target rows bound them.
+        int top = source.height, bottom = 0;
+        for (int line : {y0, y1 - 1}) {
+            const std::int64_t num = rowStart(m, 1, line) + std::int64_t(i) * m[1][0];
+            if (num < 0) {
+                top = 0, bottom = source.height;
+                break;
+            }
+            const int row = int((fixedQuotient(num, cw) - kFixedHalf) >> 16);
+            top = std::min(top, std::max(0, row)), bottom = std::max(bottom, std::min(source.height, row + 2));
+        }
+        if (top >= bottom)
+            continue;
+        sx0 = std::min(sx0, from), sx1 = std::max(sx1, to), sy0 = std::min(sy0, top), sy1 = std::max(sy1, bottom);
+    }
+    if (sx0 >= sx1 || sy0 >= sy1)
+        return {0, 0, 0, 0};
+    return {sx0, sy0, sx1, sy1};
+}
+
 namespace {
 
 // Each column's own terms, worked out once: the depth, the source column and its weight, which of the two

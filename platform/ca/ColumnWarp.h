@@ -29,6 +29,12 @@ struct PixelPlane {
 void warpColumns(const FixedHomography& m, const PixelPlane& source, std::uint32_t* target, int width, int height,
                  std::size_t targetStride);
 
+// The source pixels, x0 y0 x1 y1 half-open, that `warpColumns` reads for the target pixels from (`x0`, `y0`) up to
+// (`x1`, `y1`) of a map it takes: all of them, and the source's whole height in columns whose rows reach above
+// the picture, where pixman's wrapped quotient may land anywhere. Empty where none are read.
+[[nodiscard]] std::array<int, 4> sourcePixelsRead(const FixedHomography& m, const PixelPlane& source, int x0, int y0,
+                                                  int x1, int y1);
+
 // The same warp a band of target rows at a time, in any order: the columns' terms are worked out once, and each
 // band's source rows from its own first row. Bands may be warped by several threads at once.
 class ColumnWarp {

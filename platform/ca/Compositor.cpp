@@ -74,13 +74,32 @@ struct PendingBody {
     // Rows from `doneFrom` up to `doneTo` are made; the body is all there once `copied`.
     int doneFrom = 0, doneTo = 0;
     bool copied = false;
+    // Where given, only the columns of each row that the warp reads, [first, second), are made: the rest of the flat
+    // picture is never read.
+    const std::vector<std::pair<int, int>>* read = nullptr;
+
+    std::pair<int, int> columns(int row) const { return read ? (*read)[std::size_t(row)] : std::pair{0, width}; }
+
+    // Columns `from` to `to` of `row`, within those read, from the body.
+    void copy(int row, int from, int to) const
+    {
+        const auto [first, last] = columns(row);
+        from = std::max(from, first), to = std::min(to, last);
+        if (to > from)
+            std::memcpy(flat + std::size_t(row) * stride + std::size_t(from) * 4,
+                        body + std::size_t(row) * stride + std::size_t(from) * 4, std::size_t(to - from) * 4);
+    }
 
     void copyRest()
     {
         const auto copyRows = [&](int from, int to) {
-            if (to > from)
+            if (read) {
+                for (int row = from; row < to; ++row)
+                    copy(row, 0, width);
+            } else if (to > from) {
                 std::memcpy(flat + std::size_t(from) * stride, body + std::size_t(from) * stride,
                             std::size_t(to - from) * stride);
+            }
         };
         copyRows(0, doneFrom);
         copyRows(doneTo, height);
@@ -136,18 +155,19 @@ bool fadeOverPendingBody(cg::BitmapContext& ctx, const cg::Image& picture, doubl
     const int y0 = std::max({0, py, int(std::round(clipY0))});
     const int y1 = std::min({pending->height, py + picture.height(), int(std::round(clipY1))});
     const unsigned fade = cairoFade(ctx.alpha());
-    const std::size_t rowBytes = std::size_t(pending->width) * 4;
     for (int row = std::max(0, y0); row < std::min(pending->height, y1); ++row) {
         const std::uint8_t* under = pending->body + std::size_t(row) * pending->stride;
         std::uint8_t* out = pending->flat + std::size_t(row) * pending->stride;
         if (x1 <= x0 || fade == 0) {
-            std::memcpy(out, under, rowBytes);
+            pending->copy(row, 0, pending->width);
             continue;
         }
-        std::memcpy(out, under, std::size_t(x0) * 4);
-        composeFadedOver(picture.row(row - py) + std::size_t(x0 - px) * 4, fade, under + std::size_t(x0) * 4,
-                         out + std::size_t(x0) * 4, std::size_t(x1 - x0) * 4);
-        std::memcpy(out + std::size_t(x1) * 4, under + std::size_t(x1) * 4, rowBytes - std::size_t(x1) * 4);
+        pending->copy(row, 0, x0);
+        const auto [first, last] = pending->columns(row);
+        if (const int from = std::max(x0, first), to = std::min(x1, last); to > from)
+            composeFadedOver(picture.row(row - py) + std::size_t(from - px) * 4, fade, under + std::size_t(from) * 4,
+                             out + std::size_t(from) * 4, std::size_t(to - from) * 4);
+        pending->copy(row, x1, pending->width);
     }
     pending->doneFrom = std::max(0, y0), pending->doneTo = std::max(pending->doneFrom, std::min(pending->height, y1));
     return true;
@@ -761,7 +781,8 @@ struct FlatFrame {
     PixelPlane plane;
     std::unique_ptr<FlatScratch> scratch;
 };
-bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame);
+bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height,
+                     const std::vector<std::pair<int, int>>* read, FlatFrame& frame);
 void returnFlatScratch(std::unique_ptr<FlatScratch> scratch);
 
 Matrix3 multiply(const Matrix3& a, const Matrix3& b)
@@ -988,6 +1009,30 @@ std::optional<std::vector<Span>> shownParts(cg::BitmapContext& ctx, const FixedH
     return shown;
 }
 
+// The parts of a turned layer's box of target pixels whose warped pixels can show: inside the clip, and outside what
+// later sublayers paint opaque. (Where they cannot be composited apart, the rest is composited too, and painted
+// over or clipped away.)
+std::vector<Span> shownOrPaintedOver(cg::BitmapContext& ctx, int bx0, int by0, int dw, int dh)
+{
+    cairo_t* cr = ctx.cairo();
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    const Span box{std::max(bx0, int(std::floor(cx0))), std::max(by0, int(std::floor(cy0))),
+                   std::min(bx0 + dw, int(std::ceil(cx1))), std::min(by0 + dh, int(std::ceil(cy1)))};
+    if (box[0] >= box[2] || box[1] >= box[3])
+        return {};
+    if (!laterOpaque || laterOpaque->target != cairo_get_group_target(cr))
+        return {box};
+    std::vector<Span> shown = uncovered(box, laterOpaque->boxes);
+    // Cut into many, the parts cost more to follow than they save.
+    if (shown.size() > 16)
+        return {box};
+    return shown;
+}
+
 // The parts `shown` of a turned layer's box (see shownParts), each warped from `plane` by the box's map `fixed` and
 // composited through the quadrilateral as a paint of the whole box through it composites it. Cairo's coverage of
 // the quadrilateral is taken for the whole box, painted through the same clip, since one of a part alone would cut
@@ -1062,6 +1107,25 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     double density = p.density;
     const int sw = p.sw, sh = p.sh, dw = p.dw, dh = p.dh, bx0 = p.bx0, by0 = p.by0;
 
+    // The flat picture is made only where the warp will read it: not for what later sublayers paint over, nor for
+    // what lies off the target.
+    std::vector<std::pair<int, int>> read;
+    if (const std::optional<FixedHomography> flatMap = warpMap(p, density);
+        !layer.shouldRasterize() && flatMap && warpsByColumns(*flatMap, dw, dh)) {
+        read.assign(std::size_t(sh), {sw, 0});
+        const PixelPlane flatSize{nullptr, sw, sh, 0};
+        for (const Span& part : shownOrPaintedOver(ctx, bx0, by0, dw, dh)) {
+            const auto [x0, y0, x1, y1] =
+                sourcePixelsRead(*flatMap, flatSize, part[0] - bx0, part[1] - by0, part[2] - bx0, part[3] - by0);
+            for (int y = y0; y < y1; ++y)
+                read[std::size_t(y)] = {std::min(read[std::size_t(y)].first, x0),
+                                        std::max(read[std::size_t(y)].second, x1)};
+        }
+        for (auto& [first, last] : read)
+            if (first >= last)
+                first = last = 0;
+    }
+
     cg::Image source;
     PixelPlane plane;
     std::unique_ptr<FlatScratch> scratch;
@@ -1075,7 +1139,7 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
         source = kept->pixels;
         density = kept->scale;
         alpha = layer.opacity();
-    } else if (FlatFrame frame; keptFlatPicture(layer, area, density, sw, sh, frame)) {
+    } else if (FlatFrame frame; keptFlatPicture(layer, area, density, sw, sh, read.empty() ? nullptr : &read, frame)) {
         plane = frame.plane;
         scratch = std::move(frame.scratch);
     } else {
@@ -1956,7 +2020,10 @@ bool keptBodyFits(const Layer::FlatPixels& kept, std::uint64_t revision, std::si
            kept.area == area && kept.body.width() == width && kept.body.height() == height;
 }
 
-bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height, FlatFrame& frame)
+// `read`, where given, holds the columns of each row that the warp reads: a picture made for this frame alone is made
+// only there.
+bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height,
+                     const std::vector<std::pair<int, int>>* read, FlatFrame& frame)
 {
     layer.displayIfNeeded();
     if (!drawnFromFlatPicture(layer))
@@ -2010,6 +2077,8 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     over->translateCTM(-area.minX(), -area.minY());
     // Leaves that draw nothing but their pictures composite the first of them straight from the body.
     PendingBody pending{kept.body.data(), flat, stride, width, height};
+    if (leavesDraw && read && read->size() == std::size_t(height))
+        pending.read = read;
     cairo_surface_t* const overSurface = cairo_get_target(over->cairo());
     if (std::all_of(sublayers.end() - std::ptrdiff_t(leaves), sublayers.end(),
                     [](const LayerPtr& leaf) { return drawsOnlyItsPicture(*leaf); }))
@@ -2031,11 +2100,17 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
             kept.opaqueRuns = opaqueRunsOf(kept.body);
         for (int y = 0; y < height; ++y) {
             const auto [from, to] = kept.opaqueRuns[std::size_t(y)];
+            const auto [first, last] = pending.columns(y);
             std::uint8_t* row = flat + std::size_t(y) * stride;
             const std::uint8_t* under = kept.shadow.row(y);
-            composeOver(row, under, row, std::size_t(from) * 4);
-            composeOver(row + std::size_t(to) * 4, under + std::size_t(to) * 4, row + std::size_t(to) * 4,
-                        stride - std::size_t(to) * 4);
+            const auto over = [&](int x0, int x1) {
+                x0 = std::max(x0, first), x1 = std::min(x1, last);
+                if (x1 > x0)
+                    composeOver(row + std::size_t(x0) * 4, under + std::size_t(x0) * 4, row + std::size_t(x0) * 4,
+                                std::size_t(x1 - x0) * 4);
+            };
+            over(0, from);
+            over(to, width);
         }
     }
     if (!leavesDraw) {
