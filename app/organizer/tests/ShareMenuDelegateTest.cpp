@@ -8,7 +8,9 @@
 #include "model/storage/VoruzaNotificationSession.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/ui/system/ActivityViewController.h"
@@ -18,6 +20,7 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/testing/PortfolioServer.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticService.h"
@@ -92,6 +95,11 @@ protected:
         // bad requests, and a publish client on its stopped server sends the work in progress to whatever took
         // that port.
         ns::testing::SharedInstance<VoruzaViverorezevUession>::drop();
+        // The editor looks up the work in progress a page keeps, and the person's latest one. Answered on the
+        // loopback address, a lookup can no longer fail on the resolver at whatever moment it answers and close
+        // the editor before the test has seen it; this person has published nothing yet.
+        gateway.script("GET", "/v2/users/[^/]+/wips", {200, R"({"wips":[]})"});
+        ns::testing::ConfigurationFile::use(gateway.writeSettings());
         (void)VoruzaPublishAPIClient::installShared();
         // A model with the application's state, over the same store.
         ns::ErrorPtr error;
@@ -134,6 +142,11 @@ protected:
         app.advance(1); // the menu's fade out ends
         if (auto running = VoruzaPublishShareMenuPublishWip::existing())
             (void)running->publishFinishedSuccessfully(false, nullptr, nullptr);
+        // The lookups answer before their server goes, and no later client takes its address.
+        VoruzaPublishAPIClient::sharedClient()->operationQueue()->waitUntilAllOperationsAreFinished();
+        ns::RunLoop::main().runUntilIdle();
+        ns::testing::ConfigurationFile::use("");
+        (void)VoruzaPublishAPIClient::installShared();
         VoruzaUXAuthManager::setSharedManager(nullptr);
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
         delegate.reset();
@@ -255,6 +268,7 @@ protected:
     }
     std::shared_ptr<AppState> state() const { return model->appData()->appState(); }
 
+    publish_testing::PortfolioServer gateway;
     std::shared_ptr<RVQMobileRecorder> analytics;
     std::shared_ptr<TWKProjectAsset> project;
     std::shared_ptr<PageContents> contents;
@@ -273,6 +287,7 @@ protected:
 TEST_F(ShareMenuDelegateTest, EachDestinationGetsTheItemOfItsKind)
 {
     state()->setHasSeenWIPCoachingView(true);
+    gateway.setWip(4711, "Trip", {{"Drawing"}});
     contents->setWipId(ns::Value(std::int64_t(4711)));
     const std::string image = kVoruzaPublishShareMenuItemKeyImage, data = kVoruzaPublishShareMenuItemKeyData,
                       type = kVoruzaPublishShareMenuItemKeyDataType, ext = kVoruzaPublishShareMenuItemKeyDataExtension,
@@ -557,6 +572,7 @@ TEST_F(ShareMenuDelegateTest, TheFirstWorkInProgressShareAsksThroughTheCoachingC
     EXPECT_EQ(keys(runs.items[0][0]).count(kVoruzaPublishShareMenuItemKeyWipId), 0u) << "no id yet";
 
     // Published: the page keeps the id the network gave.
+    gateway.setWip(99, "Trip", {{"Drawing"}});
     finish(true, ns::Dictionary::create({{kVoruzaPublishShareMenuItemKeyWipId, ns::Value(std::int64_t(99))}}));
     EXPECT_EQ(contents->wipId().integerValue(), 99);
     runs = Runs{};
