@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -377,4 +378,58 @@ TEST_F(ClipboardUiTest, ContactSheetOfTheClipboardImages)
     }
     EXPECT_LE(y + row, 480) << "all on the sheet";
     clipuiWritePng(clipuiRender(*sheet), "clipboard_images_contact_sheet");
+}
+
+// The cover flow's cards drawn together, each left out where a card drawn later paints over it, come out as the
+// same cards drawn one after another, at places of a slow drag where the parts' edges cut the turned cards'.
+TEST_F(ClipboardUiTest, CoverFlowCardsDrawnTogetherComeOutAsDrawnOneAfterAnother)
+{
+    auto source = std::make_shared<ClipuiCellSource>();
+    source->count = 40;
+    source->configure = [](Cell& cell, long item) {
+        clippixDressCard(cell, clippixCard(kClippixTints[std::size_t(item) % kClippixTints.size()], 1));
+    };
+    auto layout = VoruzaDeviceClipboardCollectionViewCoverFlowLayout::init();
+    layout->setPadding(256);
+    auto window = ui::View::create({0, 0, 1024, 768});
+    const cg::Color background{0.3, 0.3, 0.32, 1};
+    window->setBackgroundColor(background);
+    auto view = VoruzaDeviceClipboardCollectionView::create({0, 150, 1024, 468}, layout);
+    view->registerClass<Cell>("clip");
+    view->setDataSource(source);
+    window->addSubview(view);
+    view->reloadData();
+    window->layoutIfNeeded();
+    for (double offset : {10660.0, 10804.0}) {
+        SCOPED_TRACE(offset);
+        view->setContentOffset({offset, 0});
+        window->layoutIfNeeded();
+        // The first frame draws the cards' flat pictures; the next knows what each paints before drawing it.
+        (void)clipuiRender(*window);
+        const cg::Image together = clipuiRender(*window);
+
+        const auto& cards = view->layer()->sublayers();
+        auto apart = cg::BitmapContext::create(together.width(), together.height(), cg::PixelFormat::BGRA8Premultiplied,
+                                               cg::Origin::TopLeft, 2);
+        std::vector<bool> hidden;
+        for (const auto& card : cards)
+            hidden.push_back(card->isHidden());
+        for (std::size_t shown = 0; shown <= cards.size(); ++shown) {
+            // The window's background first, then each card alone over what is drawn so far.
+            for (std::size_t i = 0; i < cards.size(); ++i)
+                cards[i]->setHidden(hidden[i] || i + 1 != shown);
+            window->layer()->setBackgroundColor(shown == 0 ? std::optional<cg::Color>(background) : std::nullopt);
+            ca::Compositor::renderInContext(*window->layer(), *apart);
+        }
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            cards[i]->setHidden(hidden[i]);
+        window->layer()->setBackgroundColor(background);
+        const cg::Image drawnApart = apart->makeImage();
+        ASSERT_EQ(drawnApart.width(), together.width());
+        long differing = 0;
+        for (int y = 0; y < together.height(); ++y)
+            for (int x = 0; x < together.width(); ++x)
+                differing += std::memcmp(together.row(y) + 4 * x, drawnApart.row(y) + 4 * x, 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
