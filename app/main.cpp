@@ -20,7 +20,9 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/VoruzaNotificationSession.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Text.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/SdlOnDemand.h"
 #include "platform/host/URLOpener.h"
@@ -66,6 +68,12 @@ int main(int argc, char** argv)
     sigaddset(&requests, SIGTERM);
     sigaddset(&requests, SIGINT);
     pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+    // The text's font map is made ahead on a worker, and with it Fontconfig's set-up, on a thread of Pango's own,
+    // which the launch's first change of the fonts (the device kit's) would otherwise wait for. The worker is made
+    // before the libraries below load ahead, which hold up the making of a thread.
+    ns::dispatch::async(ns::dispatch::globalQueue(), [] {
+        (void)cg::sharedFontMap(); // made, and kept by the library: the launch's text takes it from there
+    });
     // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
     // it is found meanwhile, while the registrations below and the window's start run.
     sec::Keychain::reachAhead();
