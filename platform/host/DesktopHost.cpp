@@ -157,6 +157,10 @@ bool DesktopHost::open(HostDisplay display, std::string& failure)
     // Each pointer arrives once: no mouse made from touches, no touches made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A press that comes as the window takes the focus is a touch like any other: SDL would drop one read within
+    // 10 ms of the focus, so whether the first stroke into a window just clicked into began hung on when the
+    // events were read.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (display == HostDisplay::SharedWithEngine)
         sharedDisplay_ = prepared().valid() ? std::move(prepared()) : beginSharedDisplay();
     sdlStarted_ = true;

@@ -484,6 +484,38 @@ TEST_F(DesktopHostTest, AChangeThatShowsNewInputGoesUpAtOnceThoughItComesAfterTh
     ns::testing::run("DISPLAY=" + server.display() + " xdotool mouseup 1");
 }
 
+// A window manager that focuses the window a person clicks into hands on the press right after the focus: the press
+// still begins a touch, though the host reads the two at once.
+TEST_F(DesktopHostTest, APressThatComesWithTheWindowsFocusBeginsATouch)
+{
+    auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
+    window->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    auto pad = TouchedView::create({100, 100, 600, 400});
+    window->addSubview(pad);
+    window->makeKeyAndVisible();
+    host->tick();
+    auto app = ui::Application::sharedApplication();
+    ASSERT_TRUE(
+        pumpEventsUntil([&] { return app->applicationState() == ui::ApplicationState::Active; }, [&] { host->tick(); }))
+        << "the shown window has the focus";
+
+    // The focus goes to the desktop behind.
+    Display* other = XOpenDisplay(server.display().c_str());
+    ASSERT_TRUE(other);
+    XSetInputFocus(other, DefaultRootWindow(other), RevertToParent, CurrentTime);
+    XSync(other, False);
+    XCloseDisplay(other);
+    ASSERT_TRUE(pumpEventsUntil([&] { return app->applicationState() != ui::ApplicationState::Active; },
+                                [&] { host->tick(); }));
+
+    // The focus and the press both reach the server before the host reads either.
+    ns::testing::run("DISPLAY=" + server.display() +
+                     " xdotool search --name '^Pelloc$' windowfocus mousemove 400 300 mousedown 1");
+    EXPECT_TRUE(pumpEventsUntil([&] { return pad->touched; }, [&] { host->tick(); }));
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+    ns::testing::run("DISPLAY=" + server.display() + " xdotool mouseup 1");
+}
+
 TEST_F(DesktopHostTest, TheFrameTimerPumpsAndDrivesTheDisplayLinks)
 {
     auto window = ui::Window::create(ui::Screen::mainScreen()->bounds());
