@@ -272,10 +272,10 @@ def scenario(executable, display, png_dir, home):
               headers.get("authorization") == "Bearer " + account.ACCESS_TOKEN,
               f"the registration: {registration['method']} {registration['path']} {headers}")
         # "Pen linked"; its OK, and the link card fades out for the copy-with-pen card.
-        drawing.wait_for(lambda: alert_over_browser(screen.shot()), 20, "no alert said the pen is linked")
+        linked = lambda rows: alert_over_browser(rows) and pen_clipboard.one_button_alert(rows)  # noqa: E731
+        drawing.wait_for(lambda: linked(screen.shot()), 20, "no alert said the pen is linked")
         screen.shot("browser_linked_alert")
-        pen_clipboard.dismiss_alert(screen, pen_clipboard.ALERT_ONE, alert_over_browser,
-                                    "the pen-linked alert stayed")
+        pen_clipboard.dismiss_alert(screen, pen_clipboard.ALERT_ONE, linked, "the pen-linked alert stayed")
         screen.stable(time.monotonic() + 20, lambda r: cover_flow(r) and not link_card(r),
                       step="the browser once the pen is linked")
         screen.shot("browser_linked")

@@ -112,6 +112,19 @@ def alert_box(rows):
     return (top, lines[-1], bottom) if lines else None
 
 
+def one_button_alert(rows):
+    """An alert's box whose button row has no hairline down its middle: one button, not the two of a question. The
+    question's box stays on the screen a moment after its answer has been taken, so a wait for the answer's alert
+    that took any box could take the question's."""
+    box = alert_box(rows)
+    if box is None:
+        return False
+    _, line, bottom = box
+    grey = lambda p: max(p) - min(p) <= 8 and max(p) < 240  # noqa: E731
+    return not any(all(grey(drawing.Screen.pixel(rows, x, y)) for y in range(line + 3, bottom - 2))
+                   for x in range(ALERT_ONE - 3, ALERT_ONE + 5))
+
+
 def alert_button(screen, x):
     """Where to click an alert's button standing at `x` across: halfway down its row, under the last line."""
     box = alert_box(screen.shot())
@@ -345,9 +358,10 @@ def link_the_pen(screen, session, service):
           f"the registration's headers: {headers}")
     check(headers.get("authorization") == "Bearer " + account.ACCESS_TOKEN, "the registration carries the token")
     # "Pen linked", then the summary with Done.
-    drawing.wait_for(lambda: alert_over_wizard(screen.shot()), 20, "the set-up did not say the pen is linked")
+    linked = lambda rows: alert_over_wizard(rows) and one_button_alert(rows)  # noqa: E731
+    drawing.wait_for(lambda: linked(screen.shot()), 20, "the set-up did not say the pen is linked")
     screen.shot("clip_setup_linked")
-    dismiss_alert(screen, ALERT_ONE, alert_over_wizard, "the pen-linked alert stayed")
+    dismiss_alert(screen, ALERT_ONE, linked, "the pen-linked alert stayed")
     screen.stable(time.monotonic() + 20, wizard, (256, 176, 768, 590))
     screen.shot("clip_setup_summary")
     screen.xdotool("mousemove", str(WIZARD_DONE[0]), str(WIZARD_DONE[1]), "click", "1", "mousemove", "1000", "700")
