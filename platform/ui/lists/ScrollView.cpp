@@ -420,7 +420,6 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
     case GestureRecognizerState::Began:
         // A finger stops the content where it is.
         stopAnimation();
-        decelerating_ = false;
         tracking_ = true;
         dragging_ = true;
         dragStart_ = contentOffset();
@@ -542,7 +541,11 @@ void ScrollView::endDrag(Point velocity)
 
 void ScrollView::animateTo(Point target, double secs, std::function<double(double)> curve, std::function<void()> done)
 {
-    stopAnimation();
+    // Not stopAnimation(): a deceleration is marked before its animation starts.
+    if (animation_) {
+        animation_->invalidate();
+        animation_.reset();
+    }
     const Point start = contentOffset();
     const int steps = std::max(1, int(std::ceil(secs * kStepsPerSecond - 1e-9)));
     auto step = std::make_shared<int>(0);
@@ -574,6 +577,9 @@ void ScrollView::stopAnimation()
         animation_->invalidate();
         animation_.reset();
     }
+    // A deceleration cut short ends with it, unannounced: whatever stopped it moves the content now. Left marked,
+    // the indicators would never fade.
+    decelerating_ = false;
 }
 
 Point ScrollView::wheelTarget(Point delta) const
@@ -601,7 +607,6 @@ void ScrollView::scrollByWheel(Point delta)
     }
     if (!wheelBurst_) {
         stopAnimation();
-        decelerating_ = false;
         wheelBurst_ = true;
         dragging_ = true;
         dragStart_ = contentOffset();

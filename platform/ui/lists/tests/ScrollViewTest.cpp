@@ -112,6 +112,38 @@ TEST(ScrollViewTest, AReleaseDeceleratesToTheRatesTargetAndEndsExactlyThere)
     }
 }
 
+TEST(ScrollViewTest, AnOffsetSetDuringADecelerationEndsItWithoutItsEndMessage)
+{
+    // Where the offset is set to (none: where the throw has got to), whether animated, and what the delegate hears
+    // after the throw began decelerating.
+    struct Case {
+        const char* name;
+        std::optional<double> to;
+        bool animated;
+        const char* heard;
+    };
+    const std::vector<Case> cases = {
+        {"elsewhere at once", 100, false, ""},
+        {"stopped where it is", {}, false, ""},
+        {"animated elsewhere", 100, true, " didAnimate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(20000);
+        h.touches.drag({160, 350}, {160, 150}, 5, 0.1);
+        h.touches.advance(0.5);
+        ASSERT_TRUE(h.scroll->isDecelerating());
+        const double to = c.to.value_or(h.scroll->contentOffset().y);
+        h.scroll->setContentOffset({0, to}, c.animated);
+        EXPECT_FALSE(h.scroll->isDecelerating()) << "the throw stopped as the offset was set";
+        h.touches.advance(12);
+        EXPECT_EQ(h.scroll->contentOffset().y, to) << "nothing of the throw moves it on";
+        EXPECT_FALSE(h.scroll->isDecelerating());
+        EXPECT_EQ(h.delegate->log, std::string("begin willEnd didEnd(decelerate) willDecelerate") + c.heard);
+        EXPECT_EQ(h.scroll->verticalScrollIndicator()->alpha(), 0) << "the indicator faded";
+    }
+}
+
 TEST(ScrollViewTest, PastAnEdgeTheContentFollowsAtHalfRateAndSpringsBack)
 {
     for (bool bounces : {true, false}) {

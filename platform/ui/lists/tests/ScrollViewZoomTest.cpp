@@ -134,6 +134,29 @@ TEST(ScrollViewZoomTest, ZoomToRectStepsOnTheClockAndEndsWithTheRectFillingTheBo
     EXPECT_EQ(z.delegate->log, "willBegin didZoom didEnd");
 }
 
+TEST(ScrollViewZoomTest, AnAnimatedZoomDuringAThrowEndsTheThrow)
+{
+    for (bool toRect : {false, true}) {
+        SCOPED_TRACE(toRect ? "zoom to a rect" : "zoom scale");
+        Zoomable z;
+        z.scroll->setZoomScale(4);
+        z.touches.drag({160, 350}, {160, 250}, 5, 0.1);
+        z.scope.advance(0.1);
+        ASSERT_TRUE(z.scroll->isDecelerating());
+        z.delegate->log.clear();
+        if (toRect) {
+            z.scroll->zoomToRect({50, 25, 100, 50}, true);
+        } else {
+            z.scroll->setZoomScale(2, true);
+        }
+        EXPECT_FALSE(z.scroll->isDecelerating());
+        z.scope.advance(12);
+        EXPECT_DOUBLE_EQ(z.scroll->zoomScale(), toRect ? 3.2 : 2) << "the throw did not take the zoom over";
+        EXPECT_EQ(z.delegate->log, "willBegin didZoom didEnd");
+        EXPECT_EQ(z.scroll->verticalScrollIndicator()->alpha(), 0);
+    }
+}
+
 TEST(ScrollViewZoomTest, APinchZoomsAboutTheFingersAndBouncesBackFromALimitOnlyWhenAllowed)
 {
     {
