@@ -18,6 +18,16 @@ ns::Clock::Duration seconds(double s)
 }
 } // namespace
 
+std::shared_ptr<Animation> Animation::create()
+{
+    return std::shared_ptr<Animation>(new Animation());
+}
+
+std::shared_ptr<Animation> Animation::copy() const
+{
+    return std::shared_ptr<Animation>(new Animation(*this));
+}
+
 bool Animation::repeatsForever() const
 {
     return std::isinf(repeatCount_) && repeatCount_ > 0;
@@ -37,11 +47,41 @@ std::shared_ptr<BasicAnimation> BasicAnimation::animationWithKeyPath(std::string
     return animation;
 }
 
+std::shared_ptr<Animation> BasicAnimation::copy() const
+{
+    return std::shared_ptr<Animation>(new BasicAnimation(*this));
+}
+
+void BasicAnimation::setFromValue(AnimationValue value)
+{
+    fromValue_ = std::move(value);
+}
+
+void BasicAnimation::setToValue(AnimationValue value)
+{
+    toValue_ = std::move(value);
+}
+
 std::shared_ptr<SpringAnimation> SpringAnimation::animationWithKeyPath(std::string keyPath)
 {
     auto animation = std::shared_ptr<SpringAnimation>(new SpringAnimation());
     animation->setKeyPath(std::move(keyPath));
     return animation;
+}
+
+std::shared_ptr<Animation> SpringAnimation::copy() const
+{
+    return std::shared_ptr<Animation>(new SpringAnimation(*this));
+}
+
+std::shared_ptr<Transition> Transition::create()
+{
+    return std::shared_ptr<Transition>(new Transition());
+}
+
+std::shared_ptr<Animation> Transition::copy() const
+{
+    return std::shared_ptr<Animation>(new Transition(*this));
 }
 
 struct Transaction::Group {

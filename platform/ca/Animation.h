@@ -28,13 +28,16 @@ public:
 
 enum class TimingFunction { Linear, EaseIn, EaseOut, EaseInEaseOut, Default };
 
+// The copies and the value setters are out of line: inline, the value variant's copy and assignment were made in
+// every unit that includes this header, and with no key function each unit wrote the vtables too.
+
 // An animation does not move anything here: the model value is already final when it is added, and the
 // animation only marks the time until it completes on the run loop's clock.
 class Animation : public std::enable_shared_from_this<Animation> {
 public:
     virtual ~Animation() = default;
-    static std::shared_ptr<Animation> create() { return std::shared_ptr<Animation>(new Animation()); }
-    virtual std::shared_ptr<Animation> copy() const { return std::shared_ptr<Animation>(new Animation(*this)); }
+    static std::shared_ptr<Animation> create();
+    virtual std::shared_ptr<Animation> copy() const;
 
     // Seconds; 0 stands for the default of 0.25.
     double duration() const { return duration_; }
@@ -95,12 +98,12 @@ private:
 class BasicAnimation : public PropertyAnimation {
 public:
     static std::shared_ptr<BasicAnimation> animationWithKeyPath(std::string keyPath);
-    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new BasicAnimation(*this)); }
+    std::shared_ptr<Animation> copy() const override;
 
     const AnimationValue& fromValue() const { return fromValue_; }
-    void setFromValue(AnimationValue value) { fromValue_ = std::move(value); }
+    void setFromValue(AnimationValue value);
     const AnimationValue& toValue() const { return toValue_; }
-    void setToValue(AnimationValue value) { toValue_ = std::move(value); }
+    void setToValue(AnimationValue value);
 
 protected:
     BasicAnimation() = default;
@@ -115,7 +118,7 @@ private:
 class SpringAnimation : public BasicAnimation {
 public:
     static std::shared_ptr<SpringAnimation> animationWithKeyPath(std::string keyPath);
-    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new SpringAnimation(*this)); }
+    std::shared_ptr<Animation> copy() const override;
 
     double damping() const { return damping_; }
     void setDamping(double damping) { damping_ = damping; }
@@ -132,8 +135,8 @@ private:
 // A change of the whole layer's contents shown as a transition; "fade" cross-fades the old into the new.
 class Transition : public Animation {
 public:
-    static std::shared_ptr<Transition> create() { return std::shared_ptr<Transition>(new Transition()); }
-    std::shared_ptr<Animation> copy() const override { return std::shared_ptr<Animation>(new Transition(*this)); }
+    static std::shared_ptr<Transition> create();
+    std::shared_ptr<Animation> copy() const override;
 
     const std::string& type() const { return type_; }
     void setType(std::string type) { type_ = std::move(type); }

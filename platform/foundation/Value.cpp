@@ -273,6 +273,40 @@ namespace {
 const Value kNullValue;
 }
 
+Array::Array(std::initializer_list<Value> values) : values_(values) {}
+
+Array::Array(std::vector<Value> values) : values_(std::move(values)) {}
+
+ArrayPtr Array::create()
+{
+    return std::make_shared<Array>();
+}
+
+ArrayPtr Array::create(std::initializer_list<Value> values)
+{
+    return std::make_shared<Array>(values);
+}
+
+ArrayPtr Array::create(std::vector<Value> values)
+{
+    return std::make_shared<Array>(std::move(values));
+}
+
+void Array::addObject(Value value)
+{
+    values_.push_back(std::move(value));
+}
+
+void Array::removeAllObjects()
+{
+    values_.clear();
+}
+
+bool Array::operator==(const Array& other) const
+{
+    return values_ == other.values_;
+}
+
 const Value& Array::objectAtIndex(std::size_t index) const
 {
     return index < values_.size() ? values_[index] : kNullValue;
@@ -304,6 +338,38 @@ ArrayPtr Array::deepCopy() const
     for (const auto& v : values_)
         copy->values_.push_back(v.deepCopy());
     return copy;
+}
+
+Dictionary::Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries) : entries_(entries) {}
+
+DictionaryPtr Dictionary::create()
+{
+    return std::make_shared<Dictionary>();
+}
+
+DictionaryPtr Dictionary::create(std::initializer_list<std::pair<const std::string, Value>> entries)
+{
+    return std::make_shared<Dictionary>(entries);
+}
+
+bool Dictionary::containsKey(const std::string& key) const
+{
+    return entries_.count(key) != 0;
+}
+
+void Dictionary::removeObjectForKey(const std::string& key)
+{
+    entries_.erase(key);
+}
+
+void Dictionary::removeAllObjects()
+{
+    entries_.clear();
+}
+
+bool Dictionary::operator==(const Dictionary& other) const
+{
+    return entries_ == other.entries_;
 }
 
 const Value& Dictionary::objectForKey(const std::string& key) const

@@ -100,27 +100,31 @@ private:
         v_;
 };
 
+// The containers' constructors, factories and whole-container operations are out of line: inline, the vector and
+// map instantiations they ask for were made again in every unit that includes this header, most of which never
+// build a container (a third of a second of each such unit's compile).
+
 // NSMutableArray: a shared, mutable, ordered list of values.
 class Array {
 public:
     Array() = default;
-    Array(std::initializer_list<Value> values) : values_(values) {}
-    explicit Array(std::vector<Value> values) : values_(std::move(values)) {}
-    static ArrayPtr create() { return std::make_shared<Array>(); }
-    static ArrayPtr create(std::initializer_list<Value> values) { return std::make_shared<Array>(values); }
-    static ArrayPtr create(std::vector<Value> values) { return std::make_shared<Array>(std::move(values)); }
+    Array(std::initializer_list<Value> values);
+    explicit Array(std::vector<Value> values);
+    static ArrayPtr create();
+    static ArrayPtr create(std::initializer_list<Value> values);
+    static ArrayPtr create(std::vector<Value> values);
 
     std::size_t count() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
     // Out of range reads give a null value rather than undefined behaviour.
     const Value& objectAtIndex(std::size_t index) const;
     const Value& operator[](std::size_t index) const { return values_.at(index); }
-    void addObject(Value value) { values_.push_back(std::move(value)); }
+    void addObject(Value value);
     // Index past the end throws std::out_of_range, as the platform raises its range exception.
     void insertObject(Value value, std::size_t index);
     void removeObjectAtIndex(std::size_t index);
     void replaceObjectAtIndex(std::size_t index, Value value);
-    void removeAllObjects() { values_.clear(); }
+    void removeAllObjects();
 
     std::vector<Value>& values() { return values_; }
     const std::vector<Value>& values() const { return values_; }
@@ -128,7 +132,7 @@ public:
     auto end() const { return values_.end(); }
 
     ArrayPtr deepCopy() const;
-    bool operator==(const Array& other) const { return values_ == other.values_; }
+    bool operator==(const Array& other) const;
 
 private:
     std::vector<Value> values_;
@@ -139,22 +143,19 @@ private:
 class Dictionary {
 public:
     Dictionary() = default;
-    Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries) : entries_(entries) {}
-    static DictionaryPtr create() { return std::make_shared<Dictionary>(); }
-    static DictionaryPtr create(std::initializer_list<std::pair<const std::string, Value>> entries)
-    {
-        return std::make_shared<Dictionary>(entries);
-    }
+    Dictionary(std::initializer_list<std::pair<const std::string, Value>> entries);
+    static DictionaryPtr create();
+    static DictionaryPtr create(std::initializer_list<std::pair<const std::string, Value>> entries);
 
     std::size_t count() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     // A null value for a missing key.
     const Value& objectForKey(const std::string& key) const;
-    bool containsKey(const std::string& key) const { return entries_.count(key) != 0; }
+    bool containsKey(const std::string& key) const;
     // A null value is stored (JSON null); use removeObjectForKey to remove.
     void setObject(Value value, const std::string& key);
-    void removeObjectForKey(const std::string& key) { entries_.erase(key); }
-    void removeAllObjects() { entries_.clear(); }
+    void removeObjectForKey(const std::string& key);
+    void removeAllObjects();
     void addEntriesFromDictionary(const Dictionary& other);
     std::vector<std::string> allKeys() const;
 
@@ -164,7 +165,7 @@ public:
     auto end() const { return entries_.end(); }
 
     DictionaryPtr deepCopy() const;
-    bool operator==(const Dictionary& other) const { return entries_ == other.entries_; }
+    bool operator==(const Dictionary& other) const;
 
 private:
     std::map<std::string, Value> entries_;
