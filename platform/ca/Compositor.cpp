@@ -59,6 +59,41 @@ bool samePicture(const cg::Image& a, const cg::Image& b)
            a.bytesPerRow() == b.bytesPerRow() && a.orientation() == b.orientation();
 }
 
+// The clip's extents in device space.
+struct DeviceExtents {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+DeviceExtents deviceClipExtents(cairo_t* cr)
+{
+    DeviceExtents e;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &e.x0, &e.y0, &e.x1, &e.y1);
+    cairo_restore(cr);
+    return e;
+}
+
+// The clip in device space as the rectangles cairo keeps it in, cut to the device box `within` where given (which
+// leaves the context without a current path); none where it is no set of rectangles (rounded, turned, antialiased).
+std::optional<std::vector<cairo_rectangle_t>> deviceClipRectangles(cairo_t* cr,
+                                                                   std::optional<DeviceExtents> within = std::nullopt)
+{
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (within) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, within->x0, within->y0, within->x1 - within->x0, within->y1 - within->y0);
+        cairo_clip(cr);
+    }
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    std::optional<std::vector<cairo_rectangle_t>> rectangles;
+    if (list->status == CAIRO_STATUS_SUCCESS)
+        rectangles.emplace(list->rectangles, list->rectangles + list->num_rectangles);
+    cairo_rectangle_list_destroy(list);
+    return rectangles;
+}
+
 void composeOver(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* out, std::size_t size);
 void composeFadedOver(const std::uint8_t* top, unsigned fade, const std::uint8_t* bottom, std::uint8_t* out,
                       std::size_t size);
@@ -195,27 +230,17 @@ std::optional<std::vector<PixelRect>> targetBoxes(cg::BitmapContext& ctx, int x0
     if (x1 <= x0 || y1 <= y0)
         return boxes;
     // The clip with the box: whole pixels only when cairo can list it as rectangles.
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    if (clip->status != CAIRO_STATUS_SUCCESS) {
-        cairo_rectangle_list_destroy(clip);
+    const auto clip = deviceClipRectangles(cr, DeviceExtents{double(x0), double(y0), double(x1), double(y1)});
+    if (!clip)
         return std::nullopt;
-    }
     const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-    for (int i = 0; i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
+    for (const cairo_rectangle_t& r : *clip) {
         const int bx0 = std::max({0, x0, int(std::lround(r.x))}), by0 = std::max({0, y0, int(std::lround(r.y))});
         const int bx1 = std::min({tw, x1, int(std::lround(r.x + r.width))});
         const int by1 = std::min({th, y1, int(std::lround(r.y + r.height))});
         if (bx1 > bx0 && by1 > by0)
             boxes.push_back({bx0, by0, bx1 - bx0, by1 - by0});
     }
-    cairo_rectangle_list_destroy(clip);
     return boxes;
 }
 
@@ -244,10 +269,13 @@ void fadeOverBoxes(cg::BitmapContext& ctx, const std::uint8_t* picture, std::siz
     cairo_surface_mark_dirty(target);
 }
 
-// All of `picture`, its first pixel at device pixel (`x`, `y`), faded over the target in bands where that lies on
+// All of `picture`, its first pixel at device pixel (`x`, `y`), faded over what the context draws on: straight from
+// a flat picture's body still to be copied (see fadeOverPendingBody), or over the target in bands where that lies on
 // whole pixels and the target takes it so (see targetBoxes); false, having drawn nothing, otherwise.
-bool fadeOverTargetAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y)
+bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y)
 {
+    if (fadeOverPendingBody(ctx, picture, x, y, x, y, x + picture.width(), y + picture.height()))
+        return true;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7; };
     if (!whole(x) || !whole(y) || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
         picture.orientation() != cg::ImageOrientation::Up || picture.isResizable() || picture.bytesPerRow() % 4 != 0)
@@ -305,9 +333,7 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
         layer.noteProvisionalDrawing();
     // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase.
     const double ox = x - cache.phaseX, oy = y - cache.phaseY;
-    if (!fadeOverPendingBody(ctx, cache.pixels, ox, oy, ox, oy, ox + cache.pixels.width(),
-                             oy + cache.pixels.height()) &&
-        !fadeOverTargetAt(ctx, cache.pixels, ox, oy))
+    if (!fadeOverAt(ctx, cache.pixels, ox, oy))
         ctx.drawImage(cache.pixels, {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx,
                                      cache.pixels.height() / m.yy});
     return true;
@@ -326,9 +352,7 @@ bool drawAtOwnSize(const cg::Image& contents, const cg::Rect& dest, cg::BitmapCo
         std::abs(dest.height() * m.yy - contents.height()) > 1e-6)
         return false;
     const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
-    if (fadeOverPendingBody(ctx, contents, x, y, x, y, x + contents.width(), y + contents.height()))
-        return true;
-    return fadeOverTargetAt(ctx, contents, x, y);
+    return fadeOverAt(ctx, contents, x, y);
 }
 
 cairo_filter_t filterFor(cg::InterpolationQuality quality)
@@ -366,13 +390,7 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
         return false;
     // Clipped by whole pixels, or not at all: under any other clip cairo draws by way of a surface of its own,
     // whose samples can round otherwise.
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    const bool byWholePixels = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
-    cairo_rectangle_list_destroy(clip);
-    if (!byWholePixels)
+    if (const auto clip = deviceClipRectangles(cr); !clip || clip->size() != 1)
         return false;
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -995,16 +1013,11 @@ std::optional<std::vector<Span>> shownParts(cg::BitmapContext& ctx, const FixedH
         if (!moved || !warpsByColumns(*moved, part[2] - part[0], part[3] - part[1]))
             return std::nullopt;
     }
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    const bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
-                       clip->rectangles[0].x <= bx0 && clip->rectangles[0].y <= by0 &&
-                       clip->rectangles[0].x + clip->rectangles[0].width >= bx0 + dw &&
-                       clip->rectangles[0].y + clip->rectangles[0].height >= by0 + dh;
-    cairo_rectangle_list_destroy(clip);
-    if (!whole)
+    const auto clip = deviceClipRectangles(cr);
+    if (!clip || clip->size() != 1)
+        return std::nullopt;
+    if (const cairo_rectangle_t& r = clip->front();
+        r.x > bx0 || r.y > by0 || r.x + r.width < bx0 + dw || r.y + r.height < by0 + dh)
         return std::nullopt;
     return shown;
 }
@@ -1015,13 +1028,9 @@ std::optional<std::vector<Span>> shownParts(cg::BitmapContext& ctx, const FixedH
 std::vector<Span> shownOrPaintedOver(cg::BitmapContext& ctx, int bx0, int by0, int dw, int dh)
 {
     cairo_t* cr = ctx.cairo();
-    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
-    const Span box{std::max(bx0, int(std::floor(cx0))), std::max(by0, int(std::floor(cy0))),
-                   std::min(bx0 + dw, int(std::ceil(cx1))), std::min(by0 + dh, int(std::ceil(cy1)))};
+    const DeviceExtents c = deviceClipExtents(cr);
+    const Span box{std::max(bx0, int(std::floor(c.x0))), std::max(by0, int(std::floor(c.y0))),
+                   std::min(bx0 + dw, int(std::ceil(c.x1))), std::min(by0 + dh, int(std::ceil(c.y1)))};
     if (box[0] >= box[2] || box[1] >= box[3])
         return {};
     if (!laterOpaque || laterOpaque->target != cairo_get_group_target(cr))
@@ -1388,13 +1397,9 @@ bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
     // The picture's rectangle on the device, as cairo maps it.
     const double left = drawn.minX() * m.xx + m.x0, right = drawn.maxX() * m.xx + m.x0;
     const double top = drawn.minY() * m.yy + m.y0, bottom = drawn.maxY() * m.yy + m.y0;
-    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
-    const double x0 = std::max(std::floor(left), std::floor(cx0)), x1 = std::min(std::ceil(right), std::ceil(cx1));
-    const double y0 = std::max(std::floor(top), std::floor(cy0)), y1 = std::min(std::ceil(bottom), std::ceil(cy1));
+    const DeviceExtents c = deviceClipExtents(cr);
+    const double x0 = std::max(std::floor(left), std::floor(c.x0)), x1 = std::min(std::ceil(right), std::ceil(c.x1));
+    const double y0 = std::max(std::floor(top), std::floor(c.y0)), y1 = std::min(std::ceil(bottom), std::ceil(c.y1));
     if (!(x1 > x0 && y1 > y0))
         return true; // nothing of it shows
     const double bw = x1 - x0, bh = y1 - y0;
@@ -1681,14 +1686,10 @@ bool coversTheClip(Layer& sub, cg::BitmapContext& ctx)
     if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 - x0 < contents.width() - 1e-6 ||
         y1 - y0 < contents.height() - 1e-6)
         return false;
-    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
+    const DeviceExtents c = deviceClipExtents(cr);
     const double eps = 1e-6;
-    if (x0 > std::floor(cx0) + eps || y0 > std::floor(cy0) + eps || x1 < std::ceil(cx1) - eps ||
-        y1 < std::ceil(cy1) - eps)
+    if (x0 > std::floor(c.x0) + eps || y0 > std::floor(c.y0) + eps || x1 < std::ceil(c.x1) - eps ||
+        y1 < std::ceil(c.y1) - eps)
         return false;
     return whollyOpaque(contents);
 }

@@ -92,6 +92,15 @@ double onPixelGrid(double value, double low, double high, double scale)
     return inside >= low && inside <= high ? inside : value;
 }
 
+// A programmed scroll's steps, ended where they are.
+void endSteps(std::shared_ptr<ns::Timer>& steps)
+{
+    if (steps) {
+        steps->invalidate();
+        steps.reset();
+    }
+}
+
 } // namespace
 
 // Holds a touch back from the content until it has rested 0.15 s, or ends; it decides nothing else, so it
@@ -542,10 +551,7 @@ void ScrollView::endDrag(Point velocity)
 void ScrollView::animateTo(Point target, double secs, std::function<double(double)> curve, std::function<void()> done)
 {
     // Not stopAnimation(): a deceleration is marked before its animation starts.
-    if (animation_) {
-        animation_->invalidate();
-        animation_.reset();
-    }
+    endSteps(animation_);
     const Point start = contentOffset();
     const int steps = std::max(1, int(std::ceil(secs * kStepsPerSecond - 1e-9)));
     auto step = std::make_shared<int>(0);
@@ -573,10 +579,7 @@ void ScrollView::animateTo(Point target, double secs, std::function<double(doubl
 
 void ScrollView::stopAnimation()
 {
-    if (animation_) {
-        animation_->invalidate();
-        animation_.reset();
-    }
+    endSteps(animation_);
     // A deceleration cut short ends with it, unannounced: whatever stopped it moves the content now. Left marked,
     // the indicators would never fade.
     decelerating_ = false;
