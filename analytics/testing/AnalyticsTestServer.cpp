@@ -1,15 +1,12 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 
+#include "platform/foundation/testing/Regex.h"
+
 #include <memory>
-#include <regex>
 
 namespace {
 
-const std::regex& hitPath()
-{
-    static const std::regex pattern(R"(/b/ss/([^/]+)/0/OIP-4\.1\.2/(s[0-9]+))");
-    return pattern;
-}
+constexpr const char* kHitPath = R"(/b/ss/([^/]+)/0/OIP-4\.1\.2/(s[0-9]+))";
 
 } // namespace
 
@@ -43,7 +40,7 @@ AnalyticsTestServer::~AnalyticsTestServer()
 
 void AnalyticsTestServer::handle(const httplib::Request& request, httplib::Response& response)
 {
-    const bool isHit = std::regex_match(request.path, hitPath());
+    const bool isHit = ns::testing::regexMatches(request.path, kHitPath);
     Answer answer;
     {
         std::lock_guard lock(mutex_);

@@ -7,13 +7,13 @@
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <future>
-#include <regex>
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST(ConfigTest, LifetimeValueIsStoredAsDecimalText)
 
 TEST(ConfigTest, VisitorIdentifierComesFromTheServiceOrIsGeneratedOnceAndKept)
 {
-    const std::regex generated("^[0-7][0-9A-F]{15}-[0-3][0-9A-F]{15}$");
+    const char* const generated("^[0-7][0-9A-F]{15}-[0-3][0-9A-F]{15}$");
     const std::string given(33, 'Q');
     struct Case {
         std::string answer;
@@ -163,7 +163,7 @@ TEST(ConfigTest, VisitorIdentifierComesFromTheServiceOrIsGeneratedOnceAndKept)
         if (c.fromService)
             EXPECT_EQ(*id, given);
         else
-            EXPECT_TRUE(std::regex_match(*id, generated)) << *id;
+            EXPECT_TRUE(ns::testing::regexMatches(*id, generated)) << *id;
         EXPECT_EQ(readWithPythonPlistlib(scope.defaultsPath())->objectForKey("VORUZAMOBILE_STOREDDEFAULTS_AID"),
                   ns::Value(*id));
 

@@ -3,10 +3,9 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 namespace {
 
@@ -48,10 +47,8 @@ TEST(HitTest, ActionsAndStatesCarryTheirVariablesAndNestedContextData)
     auto raw = server.hits();
     EXPECT_EQ(raw[0].reportSuites, "suite1%2Csuite2");
     EXPECT_EQ(raw[0].userAgent, "Mozilla/5.0 (iPad; CPU OS 9_0 like Mac OS X; " +
-                                    std::regex_replace(ns::Locale::currentLocaleIdentifier(), std::regex("_"), "-") +
-                                    ")");
-    EXPECT_TRUE(std::regex_match(raw[0].hitText, std::regex(R"(^s[0-9]{1,8}\?AQB=1&ndh=1&.*&AQE=1$)")))
-        << raw[0].hitText;
+                                    ns::testing::regexReplace(ns::Locale::currentLocaleIdentifier(), "_", "-") + ")");
+    EXPECT_TRUE(ns::testing::regexMatches(raw[0].hitText, R"(^s[0-9]{1,8}\?AQB=1&ndh=1&.*&AQE=1$)")) << raw[0].hitText;
     EXPECT_NE(raw[0].hitText.find("&name=%C3%A9"), std::string::npos);
     EXPECT_NE(raw[0].hitText.find("&list=x%2Cy"), std::string::npos);
     EXPECT_NE(raw[0].hitText.find("&k.&.k"), std::string::npos);

@@ -8,11 +8,11 @@
 #include "brushdata/tests/TestSupport.h"
 
 #include "platform/foundation/testing/ManualClockScope.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 namespace brushdata {
@@ -67,8 +67,8 @@ TEST(ResolverCacheTest, InvalidJSONChangesNothing)
 
 TEST(ResolverCacheTest, RefreshRepairsMissingAndEmptyDatesAndGUIDs)
 {
-    const std::regex guid("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$");
-    const std::regex date(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
+    const char* const guid("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$");
+    const char* const date(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
     const char* presets[] = {
         R"({"class": "brushPreset", "brush": {"class": "vectorBrush"}})",
         R"({"class": "brushPreset", "brush": {"class": "vectorBrush"},
@@ -81,8 +81,8 @@ TEST(ResolverCacheTest, RefreshRepairsMissingAndEmptyDatesAndGUIDs)
         ns::DictionaryPtr preset = documentArray(cache, "brush")->objectAtIndex(0).dictionary();
         const std::string newGUID = preset->objectForKey("GUID").dictionary()->objectForKey("value").stringOr();
         const std::string newDate = preset->objectForKey("creationDate").dictionary()->objectForKey("value").stringOr();
-        EXPECT_TRUE(std::regex_match(newGUID, guid)) << newGUID;
-        EXPECT_TRUE(std::regex_match(newDate, date)) << newDate;
+        EXPECT_TRUE(ns::testing::regexMatches(newGUID, guid)) << newGUID;
+        EXPECT_TRUE(ns::testing::regexMatches(newDate, date)) << newDate;
         EXPECT_EQ(preset->objectForKey("GUID").dictionary()->objectForKey("type"), ns::Value("char"));
         ASSERT_TRUE(VectorBrush::Get(&cache, newGUID));
         // A second refresh keeps what the first one made.

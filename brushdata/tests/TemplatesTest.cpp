@@ -18,9 +18,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/foundation/testing/Regex.h"
 
 namespace brushdata {
 namespace {
@@ -150,17 +150,17 @@ TEST_F(TemplatesTest, NewAssetOfEachKindWritesItsTemplateIntoItsOwnList)
 
 TEST(CreateGuidTest, GuidsAndDatesHaveTheirFixedForms)
 {
-    const std::regex guid("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$");
-    const std::regex date(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
+    const char* const guid("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$");
+    const char* const date(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
     std::string previous;
     for (int i = 0; i < 50; ++i) {
         const std::string g = createGuid();
-        EXPECT_TRUE(std::regex_match(g, guid)) << g;
+        EXPECT_TRUE(ns::testing::regexMatches(g, guid)) << g;
         EXPECT_NE(g, previous);
         previous = g;
     }
     const std::string now = createTimeStr();
-    EXPECT_TRUE(std::regex_match(now, date)) << now;
+    EXPECT_TRUE(ns::testing::regexMatches(now, date)) << now;
 }
 
 } // namespace

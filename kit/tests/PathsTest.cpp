@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/Regex.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ protected:
 
 TEST_F(PathsTest, GuidIsUpperCaseCanonical)
 {
-    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    const char* const form("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         auto guid = twk::GuidString();
-        EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+        EXPECT_TRUE(ns::testing::regexMatches(guid, form)) << guid;
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 100u);
@@ -55,8 +55,8 @@ TEST_F(PathsTest, PrivateDocumentsIsInsideLibrary)
 
 TEST_F(PathsTest, TemporaryPathsAreUniqueAndPrivate)
 {
-    const std::regex withExt("temp[0-9]+\\.[0-9]{6}[A-Za-z0-9]{6}\\.png");
-    const std::regex withoutExt("temp[0-9]+\\.[0-9]{6}[A-Za-z0-9]{6}");
+    const char* const withExt("temp[0-9]+\\.[0-9]{6}[A-Za-z0-9]{6}\\.png");
+    const char* const withoutExt("temp[0-9]+\\.[0-9]{6}[A-Za-z0-9]{6}");
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         seen.insert(twk::NSTemporaryFilePath(std::string("png")));
@@ -64,12 +64,12 @@ TEST_F(PathsTest, TemporaryPathsAreUniqueAndPrivate)
     EXPECT_EQ(seen.size(), 50u) << "two calls in the same microsecond must not share a file";
     for (const auto& p : seen) {
         std::filesystem::path path(p);
-        EXPECT_TRUE(std::regex_match(path.filename().string(), withExt)) << p;
+        EXPECT_TRUE(ns::testing::regexMatches(path.filename().string(), withExt)) << p;
         EXPECT_TRUE(std::filesystem::exists(path));
         struct stat st {};
         ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << "the temporary folder is private";
     }
     auto plain = std::filesystem::path(twk::NSTemporaryFilePath()).filename().string();
-    EXPECT_TRUE(std::regex_match(plain, withoutExt)) << plain;
+    EXPECT_TRUE(ns::testing::regexMatches(plain, withoutExt)) << plain;
 }

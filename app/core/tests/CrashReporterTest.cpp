@@ -2,8 +2,8 @@
 
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/foundation/testing/Regex.h"
 
-#include <regex>
 #include <thread>
 
 namespace {
@@ -23,7 +23,7 @@ std::vector<std::string> lines(const std::string& text)
     }
 }
 
-const std::regex kEntry(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000: (.*))");
+constexpr const char* kEntry = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000: (.*))";
 
 } // namespace
 
@@ -93,11 +93,12 @@ TEST_F(CoreTest, ExtraLogHoldsOneLinePerEntry)
     EXPECT_NE(text.back(), '\n');
     auto entries = lines(text);
     ASSERT_EQ(entries.size(), 2u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(entries[0], m, kEntry)) << entries[0];
-    EXPECT_EQ(m[1], "first");
-    ASSERT_TRUE(std::regex_match(entries[1], m, kEntry)) << entries[1];
-    EXPECT_EQ(m[1], "second \xC3\xA9");
+    auto m = ns::testing::regexMatch(entries[0], kEntry);
+    ASSERT_TRUE(m) << entries[0];
+    EXPECT_EQ((*m)[1], "first");
+    m = ns::testing::regexMatch(entries[1], kEntry);
+    ASSERT_TRUE(m) << entries[1];
+    EXPECT_EQ((*m)[1], "second \xC3\xA9");
     EXPECT_EQ(CrashReporter::readExtraLogFile(), text);
 }
 
@@ -128,7 +129,7 @@ TEST_F(CoreTest, ExtraLogIsCappedByDroppingTheOldestEntries)
     auto entries = lines(text);
     EXPECT_GT(entries.size(), 10u);
     for (const auto& e : entries)
-        EXPECT_TRUE(std::regex_match(e, kEntry)) << "only whole entries remain";
+        EXPECT_TRUE(ns::testing::regexMatches(e, kEntry)) << "only whole entries remain";
     EXPECT_NE(entries.back().find("199 "), std::string::npos);
 
     // One entry larger than the cap is cut at a character boundary.
@@ -178,9 +179,8 @@ TEST_F(CoreTest, EntriesLoggedWhileTheKitTakesTheLogAreNotLost)
     taken += CrashReporter::readExtraLogFile();
     std::set<std::string> seen;
     for (const auto& line : lines(taken)) {
-        std::smatch m;
-        if (std::regex_match(line, m, kEntry))
-            seen.insert(m[1]);
+        if (const auto m = ns::testing::regexMatch(line, kEntry))
+            seen.insert((*m)[1]);
     }
     EXPECT_EQ(seen.size(), std::size_t(kEntries));
 }

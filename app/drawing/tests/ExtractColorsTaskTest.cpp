@@ -3,8 +3,7 @@
 #include "app/drawing/tests/ImageFixtures.h"
 #include "kit/TWKCommandError.h"
 #include "kit/utils/TWKImagePixelData.h"
-
-#include <regex>
+#include "platform/foundation/testing/Regex.h"
 
 using namespace image_testing;
 
@@ -91,8 +90,8 @@ TEST_F(ExtractColorsTaskTest, QueuedTaskStoresTheThemeInThePageMetadata)
     EXPECT_EQ(entry->objectForKey("colorSpace").stringOr(), "RGB");
     EXPECT_EQ(entry->objectForKey("imageName").stringOr(), "imageA.png");
     EXPECT_EQ(entry->objectForKey("originalImageName").stringOr(), "beach.jpg");
-    EXPECT_TRUE(std::regex_match(entry->objectForKey("extractionDate").stringOr(),
-                                 std::regex(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)")));
+    EXPECT_TRUE(ns::testing::regexMatches(entry->objectForKey("extractionDate").stringOr(),
+                                          R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)"));
     const ns::ArrayPtr colours = entry->objectForKey("colors").array();
     ASSERT_EQ(colours->count(), 5u);
     // Descending hue: blue, green, then red repeated.

@@ -10,8 +10,7 @@
 #include "model/assets/testing/ScriptedPhotoAsset.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "ui/market/testing/ScriptedMarketAsset.h"
-
-#include <regex>
+#include "platform/foundation/testing/Regex.h"
 
 using namespace image_testing;
 using voruza::testing::Cancelled;
@@ -63,7 +62,7 @@ TEST_F(ImageCommandsTest, InsertPlacesTheImageSelectsItAndExtractsItsTheme)
 
     const std::vector<std::string> names = imageComponents();
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex("image[0-9A-F-]{36}\\.png")));
+    EXPECT_TRUE(ns::testing::regexMatches(names[0], "image[0-9A-F-]{36}\\.png"));
     auto component = document->getComponent(names[0]);
     EXPECT_EQ(component->mimetype(), "image/png");
     const auto png = cg::testing::PngPixels::read(*component->filePath());

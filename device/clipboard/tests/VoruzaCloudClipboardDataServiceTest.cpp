@@ -7,8 +7,8 @@
 #include "model/network/VoruzaServiceConnectionWatch.h"
 #include "platform/foundation/Timer.h"
 #include "platform/net/URLError.h"
+#include "platform/foundation/testing/Regex.h"
 
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -67,7 +67,7 @@ TEST_F(ClipboardService, RegistrationMatchAndRenameCarryThePensIdentityAndTheOwn
     const auto request = server.log()[0];
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/clipboard");
-    EXPECT_TRUE(std::regex_match(request.query, std::regex("_=[0-9]+"))) << request.query;
+    EXPECT_TRUE(ns::testing::regexMatches(request.query, "_=[0-9]+")) << request.query;
     // An empty chosen name registers under the model name.
     EXPECT_EQ(request.header("x-device-id"), "42;name=\"Nibbet Pro\"");
     EXPECT_EQ(request.header("accept"), "application/vnd.voruza.directory+json");
@@ -140,7 +140,7 @@ TEST_F(ClipboardService, ClippingsAndFavouritesGoUpAndComeBack)
     ASSERT_EQ(server.log().size(), 1u);
     auto put = server.log()[0];
     EXPECT_EQ(put.method, "PUT");
-    EXPECT_TRUE(std::regex_match(put.path, std::regex("/clipboard/[a-y]{10}\\.png"))) << put.path;
+    EXPECT_TRUE(ns::testing::regexMatches(put.path, "/clipboard/[a-y]{10}\\.png")) << put.path;
     EXPECT_EQ(put.header("x-pinned"), "false");
     EXPECT_EQ(put.header("content-type"), "image/png");
     EXPECT_EQ(put.header("content-length"), std::to_string(bytes.length()));

@@ -3,11 +3,11 @@
 #include "kit/assets/TWKBranchMerge.h"
 #include "model/storage/dcx/VoruzaDCXManifest.h"
 #include "platform/foundation/JSON.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <regex>
 
 using namespace assettest;
 
@@ -329,19 +329,14 @@ namespace {
 // tokens in order of appearance; the local section's file names, a table keyed by new ids, sorted.
 std::string mergedManifestText(const World& w)
 {
-    static const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    static const std::regex date("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+(Z|[+-][0-9:]+)?");
+    const char* const uuid = "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}";
+    const char* const date = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+(Z|[+-][0-9:]+)?";
     std::map<std::string, std::string> tokens;
     auto normalized = [&](const std::string& text) {
-        std::string out;
-        auto at = text.cbegin();
-        for (std::sregex_iterator it(text.begin(), text.end(), uuid), end; it != end; ++it) {
-            out.append(at, (*it)[0].first);
-            out += tokens.emplace(it->str(), "U" + std::to_string(tokens.size())).first->second;
-            at = (*it)[0].second;
-        }
-        out.append(at, text.cend());
-        return std::regex_replace(out, date, "DATE");
+        const std::string out = ns::testing::regexReplaceEach(text, uuid, [&](const std::string& id) {
+            return tokens.emplace(id, "U" + std::to_string(tokens.size())).first->second;
+        });
+        return ns::testing::regexReplace(out, date, "DATE");
     };
     auto manifest = w.result->manifest();
     std::string text = normalized(std::string(manifest->remoteData().view()));

@@ -10,9 +10,9 @@
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/ManualClock.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -167,7 +167,7 @@ protected:
     int noticeStatus = 200;
 };
 
-const std::regex kUploadPath("/temp/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+constexpr const char* kUploadPath = "/temp/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
 
 TEST_F(SendToDesktopTest, PicturesAndBytesAreStoredUnderANewNameAndAnnouncedToTheirApplication)
 {
@@ -213,7 +213,7 @@ TEST_F(SendToDesktopTest, PicturesAndBytesAreStoredUnderANewNameAndAnnouncedToTh
         EXPECT_TRUE(outcome.onMain);
         const auto put = uploads();
         ASSERT_EQ(put.size(), 1u);
-        EXPECT_TRUE(std::regex_match(put[0].path, kUploadPath)) << put[0].path;
+        EXPECT_TRUE(ns::testing::regexMatches(put[0].path, kUploadPath)) << put[0].path;
         EXPECT_EQ(put[0].header("content-type"), c.contentType);
         EXPECT_FALSE(put[0].header("if-match"));
         const auto told = notices();
@@ -369,7 +369,7 @@ TEST_F(SendToDesktopTest, AStoredFileIsCopiedInsideStorageAndFollowedOnTheClock)
     EXPECT_EQ(direct.successes, 1) << detailsOf(direct.error);
     const auto put = uploads();
     ASSERT_EQ(put.size(), 1u);
-    EXPECT_TRUE(std::regex_match(put[0].path, kUploadPath)) << put[0].path;
+    EXPECT_TRUE(ns::testing::regexMatches(put[0].path, kUploadPath)) << put[0].path;
     EXPECT_EQ(put[0].query, "invocation_mode=sync,async");
     EXPECT_EQ(put[0].header("link"), "</files/a.png>;rel=source");
     EXPECT_TRUE(put[0].body.empty());

@@ -29,10 +29,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <regex>
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/Regex.h"
 
 using namespace std::chrono_literals;
 
@@ -167,9 +167,9 @@ TEST_F(ProfileTest, TheProfileRequestFeedsTheCloudManagerAndTheCache)
         EXPECT_EQ(req.get_header_value("Authorization"), "Bearer token-1");
         EXPECT_EQ(req.get_header_value("x-api-key"), "PellocTestClient");
         EXPECT_EQ(req.get_header_value("x-cirranekit-versions"), VoruzaCloudServiceSession::kitVersionsHeader());
-        EXPECT_TRUE(std::regex_match(
-            req.get_header_value("X-Request-Id"),
-            std::regex("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+        EXPECT_TRUE(
+            ns::testing::regexMatches(req.get_header_value("X-Request-Id"),
+                                      "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
         EXPECT_NE(VoruzaNetworkHTTPService::userAgent().find(req.get_header_value("User-Agent")), std::string::npos);
         EXPECT_NE(req.get_header_value("User-Agent").find("VoruzaCirraneKit"), std::string::npos);
     }

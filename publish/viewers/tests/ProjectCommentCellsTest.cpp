@@ -8,11 +8,11 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,8 +102,8 @@ TEST_F(ProjectCommentCellsTest, TheTextColumnFollowsTheIdiomAndTheMarginAndRowsK
         EXPECT_LE(cell->commentLabel()->frame().size.width, c.textWidth);
         EXPECT_LT(cell->timestampLabel()->frame().size.height, 18);
         // The kit's date format, in the current locale.
-        EXPECT_TRUE(std::regex_match(cell->timestampLabel()->text(),
-                                     std::regex(R"([A-Z][a-z]{2} \d{1,2} at \d{1,2}:\d\d[AP]M)")))
+        EXPECT_TRUE(
+            ns::testing::regexMatches(cell->timestampLabel()->text(), R"([A-Z][a-z]{2} \d{1,2} at \d{1,2}:\d\d[AP]M)"))
             << cell->timestampLabel()->text();
         // The whole text and date fit the measured row.
         EXPECT_LE(cell->timestampLabel()->frame().maxY() + 12, cell->frame().size.height + 0.5);

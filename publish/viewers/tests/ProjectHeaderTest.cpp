@@ -24,10 +24,10 @@
 #include "publish/viewers/header/GXFollowButton.h"
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"
 #include "publish/viewers/tests/ViewerTest.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 using viewer_testing::ViewerTest;
 namespace owners = publish_testing;
@@ -362,13 +362,12 @@ protected:
     std::vector<std::string> followRequests() const
     {
         std::vector<std::string> out;
-        const std::regex path(R"(/v2/users/(\d+)/follow)");
+        const char* const path = R"(/v2/users/(\d+)/follow)";
         const auto all = server.requests();
         for (std::size_t i = mark_; i < all.size(); ++i) {
             const auto& r = all[i];
-            std::smatch m;
-            if (std::regex_match(r.path, m, path))
-                out.push_back(r.method + " " + m[1].str());
+            if (const auto m = ns::testing::regexMatch(r.path, path))
+                out.push_back(r.method + " " + (*m)[1]);
         }
         return out;
     }

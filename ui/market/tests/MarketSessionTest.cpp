@@ -8,10 +8,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 using namespace markettest;
 using namespace std::chrono_literals;
@@ -194,10 +194,10 @@ TEST_F(MarketTest, TheTemporaryFolderIsPrivate)
     auto second = Session::createTmpFile();
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    const std::regex name(R"(temp[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
+    const char* const name(R"(temp[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
     for (const std::string& path : {*first, *second}) {
         EXPECT_EQ(std::filesystem::path(path).parent_path().string(), *folder);
-        EXPECT_TRUE(std::regex_match(std::filesystem::path(path).filename().string(), name)) << path;
+        EXPECT_TRUE(ns::testing::regexMatches(std::filesystem::path(path).filename().string(), name)) << path;
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 

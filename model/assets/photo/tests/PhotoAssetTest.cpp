@@ -8,9 +8,9 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <fstream>
-#include <regex>
 
 using namespace phototest;
 using Asset = VoruzaPhotoAsset;
@@ -99,7 +99,7 @@ TEST(PhotoRevisions, GUIDsFromHrefs)
     EXPECT_FALSE(a->isEqualToRevision(*Revision::initWithGUID(std::string("3f2a9c"))));
     EXPECT_FALSE(Revision::initWithGUID(std::nullopt)->isEqualToRevision(*Revision::initWithGUID(std::nullopt)));
     EXPECT_EQ(a->copy()->GUID(), "3f2a9b") << "copying makes no new GUID";
-    EXPECT_TRUE(std::regex_match(*Revision::create()->GUID(), std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(ns::testing::regexMatches(*Revision::create()->GUID(), "[0-9a-f]{32}"));
     EXPECT_NE(Revision::create()->GUID(), Revision::create()->GUID());
     EXPECT_EQ(Revision::initWithGUID(std::nullopt)->description(),
               ns::Value(ns::Dictionary::create({{"guid", "unknown"}})).description());
@@ -158,7 +158,7 @@ TEST(PhotoRenditions, HrefsTypesArchivesAndDescriptions)
 
     // An upload names its own GUID; a copy keeps every field.
     auto upload = Rendition::initWithPath(ns::URL::fileURLWithPath("/tmp/r.png"), Type::Image1024);
-    EXPECT_TRUE(std::regex_match(*upload->GUID(), std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(ns::testing::regexMatches(*upload->GUID(), "[0-9a-f]{32}"));
     auto copy = upload->copy();
     EXPECT_EQ(copy->GUID(), upload->GUID());
     EXPECT_EQ(copy->dataPath(), upload->dataPath());
@@ -276,7 +276,7 @@ TEST(PhotoAssetRecord, MadeCopiedComparedArchivedAndDescribed)
     VoruzaPhotoAsset::registerArchiveClass();
     auto photos = catalog();
     auto made = Asset::initWithName(std::string("lake.jpg"), std::nullopt, photos);
-    EXPECT_TRUE(std::regex_match(*made->GUID(), std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(ns::testing::regexMatches(*made->GUID(), "[0-9a-f]{32}"));
     EXPECT_EQ(made->href(), "v1.0/catalogs/" + kCatalogGuid + "/assets/" + *made->GUID());
     EXPECT_EQ(made->cloud(), photos->cloud());
     EXPECT_TRUE(made->metadata() && made->metadata()->empty());

@@ -6,9 +6,9 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <fstream>
-#include <regex>
 
 using namespace phototest;
 using Session = VoruzaPhotoSession;
@@ -37,7 +37,7 @@ TEST(PhotoCatalogListing, ReadsTheAnswer)
         EXPECT_EQ(lumaro[0]->name(), "lumaro");
         EXPECT_EQ(lumaro[0]->type(), 0);
         EXPECT_FALSE(lumaro[0]->isInSync());
-        EXPECT_TRUE(std::regex_match(*lumaro[0]->href(), std::regex("v1\\.0/catalogs/[0-9a-f]{32}")));
+        EXPECT_TRUE(ns::testing::regexMatches(*lumaro[0]->href(), "v1\\.0/catalogs/[0-9a-f]{32}"));
         EXPECT_EQ(*lumaro[0]->href(), "v1.0/catalogs/" + *lumaro[0]->GUID());
         EXPECT_TRUE(read(empty, 1, &error).empty());
         EXPECT_FALSE(error);

@@ -1,9 +1,9 @@
 #include "PhotoTransfersSupport.h"
 
 #include "model/network/base/VoruzaNetworkError.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <algorithm>
-#include <regex>
 
 using namespace phototest;
 using Asset = VoruzaPhotoAsset;
@@ -45,18 +45,16 @@ TEST_F(PhotoCreation, OneMasterPartTheServerParses)
     auto request = server.requests().back();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, kTransferCatalogPath + "/assets");
-    std::smatch boundary;
     const std::string type = request.header("content-type").value_or("");
-    ASSERT_TRUE(
-        std::regex_match(type, boundary, std::regex("multipart/form-data; boundary=(NyroFormBoundary[0-9a-f]+)")))
-        << type;
-    EXPECT_EQ(bytes.find(boundary[1].str()), std::string::npos);
+    const auto boundary = ns::testing::regexMatch(type, "multipart/form-data; boundary=(NyroFormBoundary[0-9a-f]+)");
+    ASSERT_TRUE(boundary) << type;
+    EXPECT_EQ(bytes.find((*boundary)[1]), std::string::npos);
     EXPECT_TRUE(sentAs(request, "Content-Length"));
     // One part: the boundary lines, the disposition and type lines, the bytes and their line break.
     const std::size_t partLength =
-        2 + boundary[1].length() + 2 +
+        2 + (*boundary)[1].size() + 2 +
         std::string("Content-Disposition: form-data; name=\"master\"; filename=\"lake.jpg\"\r\n").size() +
-        std::string("Content-Type: image/jpeg\r\n\r\n").size() + bytes.size() + 2 + 2 + boundary[1].length() + 4;
+        std::string("Content-Type: image/jpeg\r\n\r\n").size() + bytes.size() + 2 + 2 + (*boundary)[1].size() + 4;
     EXPECT_EQ(request.header("content-length"), std::to_string(partLength));
     EXPECT_EQ(asset->size(), std::int64_t(bytes.size())) << "the file's length, not the body's";
     EXPECT_EQ(asset->contentType(), "image/jpeg");
@@ -151,9 +149,9 @@ TEST_F(PhotoCreation, ChildRevisionsReadsAndDeletion)
     EXPECT_FALSE(revised.result) << "success is (nil, nil)";
     auto put = server.requests().back();
     EXPECT_EQ(put.method, "PUT");
-    std::smatch guid;
-    ASSERT_TRUE(std::regex_match(put.path, guid, std::regex(".*/revisions/([0-9a-f]{32})([0-9a-f]{32})"))) << put.path;
-    EXPECT_EQ(guid[1].str(), guid[2].str());
+    const auto guid = ns::testing::regexMatch(put.path, ".*/revisions/([0-9a-f]{32})([0-9a-f]{32})");
+    ASSERT_TRUE(guid) << put.path;
+    EXPECT_EQ((*guid)[1], (*guid)[2]);
     EXPECT_TRUE(sentAs(put, "Content-length"));
     EXPECT_EQ(put.header("content-length"), std::to_string(put.body.size()));
     EXPECT_EQ(put.header("content-type"), "application/json");

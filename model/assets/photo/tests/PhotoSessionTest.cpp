@@ -9,9 +9,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <fstream>
-#include <regex>
 #include <set>
 
 using namespace phototest;
@@ -424,7 +424,7 @@ TEST(PhotoFrame, GUIDsAndPathSegments)
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         const std::string guid = VoruzaPhotoUtils::generateGUID();
-        EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{32}"))) << guid;
+        EXPECT_TRUE(ns::testing::regexMatches(guid, "[0-9a-f]{32}")) << guid;
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 20u);

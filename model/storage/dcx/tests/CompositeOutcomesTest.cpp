@@ -6,8 +6,7 @@
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 #include "model/storage/dcx/testing/RecordingSyncGroupMonitor.h"
 #include "platform/foundation/Exception.h"
-
-#include <regex>
+#include "platform/foundation/testing/Regex.h"
 
 using namespace dcxtest;
 
@@ -111,8 +110,7 @@ TEST(CompositeOutcomesTest, CommitStampsModifiedAndTellsTheController)
     ns::ErrorPtr error;
     ASSERT_TRUE(composite->commitChangesWithError(&error)) << error->description();
     ASSERT_TRUE(branch->manifest()->modified());
-    EXPECT_TRUE(
-        std::regex_match(*branch->manifest()->modified(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})")));
+    EXPECT_TRUE(ns::testing::regexMatches(*branch->manifest()->modified(), R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})"));
     EXPECT_EQ(controller->reports(), std::vector<std::string>{"change:C-1"});
     EXPECT_EQ(composite->committedCompositeState(), branch->compositeState());
     EXPECT_TRUE(composite->currentBranchCommittedAtDate());

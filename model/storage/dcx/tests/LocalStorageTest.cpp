@@ -3,9 +3,9 @@
 #include "model/storage/dcx/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <functional>
-#include <regex>
 
 using namespace dcxtest;
 
@@ -62,7 +62,7 @@ TEST(LocalStorageTest, StorageIdsAndComponentPaths)
         }
         ASSERT_TRUE(path);
         std::string storageId = ns::path::lastComponent(*path);
-        EXPECT_TRUE(std::regex_match(storageId, std::regex(c.pattern))) << storageId;
+        EXPECT_TRUE(ns::testing::regexMatches(storageId, c.pattern)) << storageId;
         EXPECT_EQ(*path, f.components() + "/" + storageId);
         // Allotted once, recorded in the manifest's map, answered again.
         auto map = CoW::getStorageIdLookupOfManifest(*f.manifest, false);
@@ -72,7 +72,7 @@ TEST(LocalStorageTest, StorageIdsAndComponentPaths)
                   path);
     }
     // The extension rule on its own.
-    EXPECT_TRUE(std::regex_match(CoW::storageIdWithPathExtension(*f.component("tarball")), std::regex(uuid + "\\.gz")));
+    EXPECT_TRUE(ns::testing::regexMatches(CoW::storageIdWithPathExtension(*f.component("tarball")), uuid + "\\.gz"));
 
     // Ids and manifest paths that would lead out of their folder, or differ from what the file system
     // reads at a NUL byte, are refused.
@@ -188,7 +188,7 @@ TEST(LocalStorageTest, CarryingStorageIdsKeepsThoseOfEqualEtagsOnly)
     EXPECT_EQ(map->objectForKey("unrecorded").stringOr(""), sourceMap->objectForKey("unrecorded").stringOr("?"))
         << "allotted in the source first, then shared";
     EXPECT_EQ(map->objectForKey("remote").stringOr(""), "KEPT") << "an unmanaged source leaves the entry alone";
-    EXPECT_TRUE(std::regex_match(map->objectForKey("added").stringOr(""), std::regex(".{36}\\.png")));
+    EXPECT_TRUE(ns::testing::regexMatches(map->objectForKey("added").stringOr(""), ".{36}\\.png"));
 
     // The map is created on demand, keeping what "local" already held.
     auto bare = manifestFrom(R"({"manifest-format-version":5,"id":"C","name":"n","type":"t","local":{"x":1}})");

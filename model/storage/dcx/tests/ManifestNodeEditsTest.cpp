@@ -1,8 +1,7 @@
 #include "ManifestEditTestSupport.h"
 
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
-
-#include <regex>
+#include "platform/foundation/testing/Regex.h"
 
 namespace manifest_node_edits_test {
 
@@ -309,7 +308,7 @@ std::shared_ptr<VoruzaDCXManifest> sourceManifest()
     })");
 }
 
-const std::regex kUuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+constexpr const char* kUuid = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
 
 TEST(VoruzaDCXManifestSubtrees, ANewPathGivesNewIdsAndSourceHrefs)
 {
@@ -324,7 +323,7 @@ TEST(VoruzaDCXManifestSubtrees, ANewPathGivesNewIdsAndSourceHrefs)
     ASSERT_TRUE(top) << error->description();
     EXPECT_EQ(m->verifyIntegrityWithLogging(true, std::nullopt), std::nullopt);
     EXPECT_EQ(top->absolutePath(), "/pages/imported");
-    EXPECT_TRUE(std::regex_match(*top->nodeId(), kUuid));
+    EXPECT_TRUE(ns::testing::regexMatches(*top->nodeId(), kUuid));
     EXPECT_EQ(childIds(*node(*m, "n-pages")).back(), top->nodeId()); // past the end appends
     auto sub = m->childWithAbsolutePath("/pages/imported/sub");
     ASSERT_TRUE(sub);
@@ -336,7 +335,7 @@ TEST(VoruzaDCXManifestSubtrees, ANewPathGivesNewIdsAndSourceHrefs)
     EXPECT_EQ(added[0]->absolutePath(), "/pages/imported/sub/b.png");
     EXPECT_EQ(added[1]->absolutePath(), "/pages/imported/a.png");
     for (const auto& c : added) {
-        EXPECT_TRUE(std::regex_match(*c->componentId(), kUuid));
+        EXPECT_TRUE(ns::testing::regexMatches(*c->componentId(), kUuid));
         EXPECT_EQ(c->state(), "modified");
         EXPECT_FALSE(c->etag());
         EXPECT_FALSE(c->version());

@@ -4,8 +4,7 @@
 #include "model/storage/dcx/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
-
-#include <regex>
+#include "platform/foundation/testing/Regex.h"
 
 using namespace librarytest;
 
@@ -14,8 +13,8 @@ TEST(LibraryRecordsTest, NewElementNode)
     ns::testing::ManualClockScope clock;
     auto element = VoruzaLibraryMutableElement::elementWithName("Red", VoruzaDesignLibraryColorElementType);
     const auto& node = element->node();
-    EXPECT_TRUE(std::regex_match(element->elementId(),
-                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(ns::testing::regexMatches(element->elementId(),
+                                          "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
     EXPECT_EQ(node->path(), element->elementId());
     EXPECT_EQ(element->name(), "Red");
     EXPECT_EQ(element->type(), VoruzaDesignLibraryColorElementType);

@@ -10,12 +10,12 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 using namespace ui;
@@ -33,16 +33,18 @@ struct Drawing {
 std::vector<Drawing> drawings()
 {
     std::vector<Drawing> out;
-    const std::regex size("width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
+    const char* const size("width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
     for (const auto& entry : fs::recursive_directory_iterator(kSources)) {
         if (entry.path().extension() != ".svg")
             continue;
         std::ifstream in(entry.path());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(text, m, size)) << entry.path();
+        const auto m = ns::testing::regexSearch(text, size);
+        EXPECT_TRUE(m) << entry.path();
+        if (!m)
+            continue;
         std::string rel = fs::relative(entry.path(), kSources).replace_extension().string();
-        out.push_back({rel, std::stod(m[1]), std::stod(m[2])});
+        out.push_back({rel, std::stod((*m)[1]), std::stod((*m)[2])});
     }
     return out;
 }
