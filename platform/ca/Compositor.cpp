@@ -988,38 +988,70 @@ std::optional<FixedHomography> shifted(FixedHomography m, int columns, int rows)
     return m;
 }
 
-// The parts of a turned layer's box of target pixels left to warp and composite once what later sublayers paint
-// opaque is taken away (none when nothing is left); nullopt where all of it is drawn as usual: nothing is painted
-// over it, or the parts could not be composited as the whole would be. That needs the column warp, no fade, and a
-// clip that leaves the box whole, so that cairo cuts the quadrilateral just as it cuts the whole's.
-std::optional<std::vector<Span>> shownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, double alpha, int bx0,
-                                            int by0, int dw, int dh)
+// The parts of a turned layer's box of target pixels left to draw once what later sublayers paint opaque is taken
+// away: `blended` are warped and composited through the quadrilateral, `direct` lie where the layer itself paints
+// opaque and are warped straight onto the target.
+struct ShownParts {
+    std::vector<Span> blended, direct;
+    // The clip's rectangle where it cuts the box.
+    std::optional<Span> clip;
+};
+
+// The shown parts of a turned layer's box (none when nothing is left), `own` being what the layer itself paints
+// opaque (see opaqueDeviceBox); nullopt where all of it is drawn as usual: nothing is painted over it and it paints
+// nothing opaque, or the parts could not be drawn as the whole would be. That needs the column warp, no fade, OVER,
+// and a clip of one rectangle of whole pixels, which the coverage is then painted under as cairo paints under it.
+std::optional<ShownParts> shownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, double alpha, int bx0,
+                                     int by0, int dw, int dh, const std::optional<PixelRect>& own)
 {
     cairo_t* cr = ctx.cairo();
     cairo_surface_t* target = cairo_get_group_target(cr);
-    if (!laterOpaque || laterOpaque->target != target || alpha < 1 || !warpsByColumns(fixed, dw, dh) ||
-        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+    const bool later = laterOpaque && laterOpaque->target == target;
+    if ((!later && !own) || alpha < 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+        !warpsByColumns(fixed, dw, dh) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
         return std::nullopt;
-    const Span box{bx0, by0, bx0 + dw, by0 + dh};
-    std::vector<Span> shown = uncovered(box, laterOpaque->boxes);
-    if (shown.size() == 1 && shown.front() == box)
-        return std::nullopt;
-    // A part's own map, and a few parts at most, each warped on its own.
-    if (shown.size() > 8)
-        return std::nullopt;
-    for (const Span& part : shown) {
-        const std::optional<FixedHomography> moved = shifted(fixed, part[0] - bx0, part[1] - by0);
-        if (!moved || !warpsByColumns(*moved, part[2] - part[0], part[3] - part[1]))
-            return std::nullopt;
-    }
     const auto clip = deviceClipRectangles(cr);
     if (!clip || clip->size() != 1)
         return std::nullopt;
-    if (const cairo_rectangle_t& r = clip->front();
-        r.x > bx0 || r.y > by0 || r.x + r.width < bx0 + dw || r.y + r.height < by0 + dh)
+    const cairo_rectangle_t& r = clip->front();
+    const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e7; };
+    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height))
         return std::nullopt;
-    return shown;
+    const Span box{bx0, by0, bx0 + dw, by0 + dh};
+    const Span cut{int(r.x), int(r.y), int(r.x + r.width), int(r.y + r.height)};
+    const Span inClip{std::max(box[0], cut[0]), std::max(box[1], cut[1]), std::min(box[2], cut[2]),
+                      std::min(box[3], cut[3])};
+    if (inClip[0] >= inClip[2] || inClip[1] >= inClip[3])
+        return std::nullopt;
+    const std::vector<Span> shown = later ? uncovered(inClip, laterOpaque->boxes) : std::vector<Span>{inClip};
+    ShownParts parts;
+    if (inClip != box)
+        parts.clip = cut;
+    for (const Span& part : shown) {
+        if (!own) {
+            parts.blended.push_back(part);
+            continue;
+        }
+        const std::vector<Span> around = uncovered(part, {*own});
+        parts.blended.insert(parts.blended.end(), around.begin(), around.end());
+        const Span inside{std::max(part[0], own->x), std::max(part[1], own->y), std::min(part[2], own->x + own->width),
+                          std::min(part[3], own->y + own->height)};
+        if (inside[0] < inside[2] && inside[1] < inside[3])
+            parts.direct.push_back(inside);
+    }
+    if (parts.direct.empty() && parts.blended.size() == 1 && parts.blended.front() == box)
+        return std::nullopt;
+    // A part's own map, and a few parts at most, each warped on its own.
+    if (parts.blended.size() + parts.direct.size() > 12)
+        return std::nullopt;
+    for (const std::vector<Span>* list : {&parts.blended, &parts.direct})
+        for (const Span& part : *list) {
+            const std::optional<FixedHomography> moved = shifted(fixed, part[0] - bx0, part[1] - by0);
+            if (!moved || !warpsByColumns(*moved, part[2] - part[0], part[3] - part[1]))
+                return std::nullopt;
+        }
+    return parts;
 }
 
 // The parts of a turned layer's box of target pixels whose warped pixels can show: inside the clip, and outside what
@@ -1042,19 +1074,40 @@ std::vector<Span> shownOrPaintedOver(cg::BitmapContext& ctx, int bx0, int by0, i
     return shown;
 }
 
-// The parts `shown` of a turned layer's box (see shownParts), each warped from `plane` by the box's map `fixed` and
-// composited through the quadrilateral as a paint of the whole box through it composites it. Cairo's coverage of
-// the quadrilateral is taken for the whole box, painted through the same clip, since one of a part alone would cut
-// its edges otherwise, and so round some of their pixels otherwise; each part is composited through it by pixman's
-// OVER with that mask, as cairo composites its spans.
+// The parts `shown` of a turned layer's box (see shownParts), each warped from `plane` by the box's map `fixed`.
+// The blended ones are composited through the quadrilateral as a paint of the whole box through it composites them.
+// Cairo's coverage of the quadrilateral is taken for the whole box, painted through the same clip, since one of a
+// part alone would cut its edges otherwise, and so round some of their pixels otherwise; each part is composited
+// through it by pixman's OVER with that mask, as cairo composites its spans. The direct ones, fully covered and
+// opaque, come out as their warped pixels whatever lies under them: they are warped onto the target in place.
 void drawShownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, const PixelPlane& plane,
-                    const cg::Point* projected, int bx0, int by0, int dw, int dh, const std::vector<Span>& shown)
+                    const cg::Point* projected, int bx0, int by0, int dw, int dh, const ShownParts& shown)
 {
-    if (shown.empty())
+    if (shown.blended.empty() && shown.direct.empty())
+        return;
+    cairo_surface_t* target = cairo_get_group_target(ctx.cairo());
+    cairo_surface_flush(target);
+    double offX = 0, offY = 0;
+    cairo_surface_get_device_offset(target, &offX, &offY);
+    auto* const targetBytes = cairo_image_surface_get_data(target);
+    const int targetStride = cairo_image_surface_get_stride(target);
+    for (const Span& part : shown.direct) {
+        const int tx = part[0] + int(std::lround(offX)), ty = part[1] + int(std::lround(offY));
+        warpColumns(*shifted(fixed, part[0] - bx0, part[1] - by0), plane,
+                    reinterpret_cast<std::uint32_t*>(targetBytes + std::size_t(ty) * std::size_t(targetStride) +
+                                                     std::size_t(tx) * 4),
+                    part[2] - part[0], part[3] - part[1], std::size_t(targetStride));
+        cairo_surface_mark_dirty_rectangle(target, tx, ty, part[2] - part[0], part[3] - part[1]);
+    }
+    if (shown.blended.empty())
         return;
     cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, dw, dh);
     cairo_surface_set_device_offset(coverage, -bx0, -by0);
     cairo_t* cc = cairo_create(coverage);
+    if (const std::optional<Span>& clip = shown.clip) {
+        cairo_rectangle(cc, (*clip)[0], (*clip)[1], (*clip)[2] - (*clip)[0], (*clip)[3] - (*clip)[1]);
+        cairo_clip(cc);
+    }
     cairo_move_to(cc, projected[0].x, projected[0].y);
     for (int i = 1; i < 4; ++i)
         cairo_line_to(cc, projected[i].x, projected[i].y);
@@ -1065,19 +1118,15 @@ void drawShownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, const 
     cairo_destroy(cc);
     cairo_surface_flush(coverage);
 
-    cairo_surface_t* target = cairo_get_group_target(ctx.cairo());
-    cairo_surface_flush(target);
-    double offX = 0, offY = 0;
-    cairo_surface_get_device_offset(target, &offX, &offY);
     pixman_image_t* mask = pixman_image_create_bits(
         PIXMAN_a8, dw, dh, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(coverage)),
         cairo_image_surface_get_stride(coverage));
-    pixman_image_t* dst = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target),
-        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target)), cairo_image_surface_get_stride(target));
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(target),
+                                                   cairo_image_surface_get_height(target),
+                                                   reinterpret_cast<std::uint32_t*>(targetBytes), targetStride);
     std::unique_ptr<std::uint32_t[]> warpedPixels;
     std::size_t capacity = 0;
-    for (const Span& part : shown) {
+    for (const Span& part : shown.blended) {
         const int ww = part[2] - part[0], wh = part[3] - part[1];
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, ww);
         const std::size_t size = std::size_t(stride / 4) * std::size_t(wh);
@@ -1135,6 +1184,9 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
                 first = last = 0;
     }
 
+    // What the layer paints opaque, known only while its kept flat picture fits this frame already (so never on the
+    // frame that makes it).
+    const std::optional<PixelRect> own = opaqueDeviceBox(layer, ctx);
     cg::Image source;
     PixelPlane plane;
     std::unique_ptr<FlatScratch> scratch;
@@ -1169,8 +1221,9 @@ void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
     if (!map)
         return;
     const FixedHomography& fixed = *map;
-    // What later sublayers paint over opaquely is neither warped nor composited: the pixels left come out the same.
-    if (const std::optional<std::vector<Span>> shown = shownParts(ctx, fixed, alpha, bx0, by0, dw, dh)) {
+    // What later sublayers paint over opaquely is neither warped nor composited, and what the layer paints opaque is
+    // warped onto the target in place: the pixels come out the same.
+    if (const std::optional<ShownParts> shown = shownParts(ctx, fixed, alpha, bx0, by0, dw, dh, own)) {
         drawShownParts(ctx, fixed, plane, projected, bx0, by0, dw, dh, *shown);
         if (scratch)
             returnFlatScratch(std::move(scratch));

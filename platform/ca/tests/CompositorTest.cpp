@@ -1425,3 +1425,75 @@ TEST(CompositorTest, TurnedLayersUnderOpaqueOnesComeOutAsDrawnOneAfterAnother)
         }
     }
 }
+
+// A turned card's pixels that it paints opaque are warped straight onto the target once its flat picture is kept.
+// On the frame that draws a card's flat picture afresh nothing is known yet of what it paints, and all of it is
+// composited through its quadrilateral as cairo paints it: the next frame must come out the same. So for a card
+// turned a little and far, one partly off the target, a stack whose later cards hide parts of the earlier ones, and
+// cards drawn through a translucent layer's group.
+TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemAfresh)
+{
+    struct Card {
+        cg::Rect frame;
+        double angle;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Card> cards;
+        double stripOpacity = 1;
+    };
+    const Case cases[] = {
+        {"turned a little", {{{110, 30, 160, 130}, 0.04}}},
+        {"turned far", {{{110, 30, 160, 130}, 1.2}}},
+        {"partly off the target", {{{-60, 20, 160, 150}, -0.7}}},
+        {"a stack", {{{20, 40, 140, 110}, 0.9}, {{240, 40, 140, 110}, -0.9}, {{125, 10, 150, 175}, 0.05}}},
+        {"through a group", {{{30, 40, 140, 110}, 0.7}, {{150, 30, 150, 140}, -0.2}}, 0.8},
+    };
+    std::vector<std::uint8_t> shade;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            shade.insert(shade.end(), {0, 0, 0, std::uint8_t(x * 7)});
+    const cg::Image scrim = cg::Image::create(32, 16, cg::PixelFormat::RGBA8Premultiplied, std::move(shade));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerPtr root = box({0, 0, 400, 200}, cg::Color{0.3, 0.3, 0.32, 1});
+        LayerPtr strip = box({0, 0, 400, 200}, std::nullopt);
+        strip->setOpacity(c.stripOpacity);
+        root->addSublayer(strip);
+        std::vector<LayerPtr> cards;
+        for (std::size_t i = 0; i < c.cards.size(); ++i) {
+            const Card& spec = c.cards[i];
+            const cg::Rect frame = spec.frame;
+            LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, 1});
+            cg::Path outline;
+            outline.addRect({0, 0, frame.width(), frame.height()});
+            card->setShadowPath(outline);
+            card->setShadowOpacity(0.3);
+            card->setShadowRadius(4);
+            LayerPtr picture = box({8, 8, frame.width() - 16, frame.height() - 16}, std::nullopt);
+            picture->setContents(noisePicture(40, 30, unsigned(i) + 5));
+            card->addSublayer(picture);
+            // A scrim that draws nothing but its picture, as the cover flow's do.
+            LayerPtr shading = Layer::create();
+            shading->setFrame({0, 0, frame.width(), frame.height()});
+            shading->setContents(scrim);
+            shading->setOpacity(0.45);
+            card->addSublayer(shading);
+            Transform3D perspective;
+            perspective.m34 = -1.0 / 650;
+            card->setTransform(perspective.rotate(spec.angle, 0, 1, 0));
+            strip->addSublayer(card);
+            cards.push_back(card);
+        }
+        // Moved along between pixels, so that the edges of what each card paints opaque fall anywhere.
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(step);
+            for (const LayerPtr& card : cards) {
+                card->setPosition({card->position().x + 1.37, card->position().y + 0.29});
+                card->setNeedsDisplay();
+            }
+            const cg::Image afresh = Compositor::renderImage(*root, 2);
+            EXPECT_TRUE(samePixels(Compositor::renderImage(*root, 2), afresh));
+        }
+    }
+}
