@@ -1747,6 +1747,19 @@ bool coversTheClip(Layer& sub, cg::BitmapContext& ctx)
     return whollyOpaque(contents);
 }
 
+// A picture's root layer whose opaque background the picture's pixels were first written with (see renderImage): its
+// drawing into that picture leaves the background out.
+struct PaintedBackground {
+    const Layer* layer = nullptr;
+    cairo_surface_t* target = nullptr;
+};
+thread_local PaintedBackground paintedBackground;
+
+bool backgroundAlreadyPainted(const Layer& layer, cg::BitmapContext& ctx)
+{
+    return &layer == paintedBackground.layer && cairo_get_target(ctx.cairo()) == paintedBackground.target;
+}
+
 // The background, contents and shape the layer draws and its sublayers from `first` up to `last`, clipped to its
 // bounds when it masks to them. `contents`, when given, are what the layer composites, already asked for.
 void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg::Image> contents, std::size_t first,
@@ -1768,8 +1781,9 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
                 cover = i - 1;
     }
     if (!cover) {
-        if (auto color = layer.backgroundColor();
-            color && color->alpha > 0 && !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx))) {
+        if (auto color = layer.backgroundColor(); color && color->alpha > 0 &&
+                                                  !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx)) &&
+                                                  !backgroundAlreadyPainted(layer, ctx)) {
             ctx.setFillColor(*color);
             ctx.fill(shape);
         }
@@ -2238,15 +2252,76 @@ std::optional<PixelRect> opaqueDeviceBox(Layer& layer, cg::BitmapContext& ctx)
 
 } // namespace
 
+namespace {
+
+// The pixel the root's background fills every pixel of a picture of `w` x `h` with, as its drawing fills it: where
+// that background is opaque, square-cornered, exactly the picture's size and surely painted, with nothing faded or
+// cast under it.
+std::optional<std::uint32_t> wholeBackgroundPixel(Layer& root, int w, int h, double scale)
+{
+    // A first sublayer promised opaque may leave the background unpainted (see hiddenByFirstSublayer).
+    if (root.isHidden() || root.opacity() < 1 || root.shouldRasterize() || root.mask() || castsShadow(root) ||
+        root.cornerRadius() > 0 || (!root.sublayers().empty() && root.sublayers().front()->isOpaque()))
+        return std::nullopt;
+    const auto color = root.backgroundColor();
+    const cg::Rect b = root.bounds();
+    if (!color || color->alpha < 1 || b.width() * scale != double(w) || b.height() * scale != double(h))
+        return std::nullopt;
+    // Cairo's own fill of that colour, which gives every whole pixel it covers the same value.
+    auto probe = cg::BitmapContext::create(1, 1, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+    probe->setFillColor(*color);
+    cg::Path pixel;
+    pixel.addRect({0, 0, 1, 1});
+    probe->fill(pixel);
+    const cg::Image filled = cg::BitmapContext::takeImage(std::move(probe));
+    std::uint32_t value = 0;
+    std::memcpy(&value, filled.row(0), 4);
+    return value;
+}
+
+} // namespace
+
 cg::Image Compositor::renderImage(Layer& root, double scale)
 {
     cg::Rect b = root.bounds();
     int w = std::max(1, static_cast<int>(std::ceil(b.width() * scale)));
     int h = std::max(1, static_cast<int>(std::ceil(b.height() * scale)));
-    auto ctx = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
-    ctx->translateCTM(-b.minX(), -b.minY());
-    renderInContext(root, *ctx);
-    return cg::BitmapContext::takeImage(std::move(ctx));
+    // What lays the root out or displays it may change its background: that comes first.
+    if (!root.isHidden() && root.opacity() > 0) {
+        root.layoutIfNeeded();
+        root.displayIfNeeded();
+    }
+    const std::optional<std::uint32_t> background = wholeBackgroundPixel(root, w, h, scale);
+    if (!background) {
+        auto ctx = cg::BitmapContext::create(w, h, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+        ctx->translateCTM(-b.minX(), -b.minY());
+        renderInContext(root, *ctx);
+        return cg::BitmapContext::takeImage(std::move(ctx));
+    }
+    // An opaque background that fills the picture is its pixels' first value, written once, instead of a clear and a
+    // fill over it.
+    const std::size_t row = std::size_t(w) * 4;
+    std::vector<std::uint8_t> filledRow(row);
+    for (std::size_t i = 0; i < row; i += 4)
+        std::memcpy(filledRow.data() + i, &*background, 4);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(row * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        pixels.insert(pixels.end(), filledRow.begin(), filledRow.end());
+    {
+        auto ctx = cg::BitmapContext::create(pixels.data(), w, h, row, cg::PixelFormat::BGRA8Premultiplied,
+                                             cg::Origin::TopLeft, scale);
+        ctx->translateCTM(-b.minX(), -b.minY());
+        struct Restore {
+            PaintedBackground outer = paintedBackground;
+            ~Restore() { paintedBackground = outer; }
+        } restore;
+        paintedBackground = {&root, cairo_get_target(ctx->cairo())};
+        renderInContext(root, *ctx);
+        cairo_surface_flush(cairo_get_target(ctx->cairo()));
+    }
+    return cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels))
+        .withScale(scale, cg::ImageOrientation::Up);
 }
 
 void Compositor::renderInContext(Layer& layer, cg::BitmapContext& context)

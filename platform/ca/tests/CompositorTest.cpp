@@ -1429,8 +1429,8 @@ TEST(CompositorTest, TurnedLayersUnderOpaqueOnesComeOutAsDrawnOneAfterAnother)
 // A turned card's pixels that it paints opaque are warped straight onto the target once its flat picture is kept.
 // On the frame that draws a card's flat picture afresh nothing is known yet of what it paints, and all of it is
 // composited through its quadrilateral as cairo paints it: the next frame must come out the same. So for a card
-// turned a little and far, one partly off the target, a stack whose later cards hide parts of the earlier ones, and
-// cards drawn through a translucent layer's group.
+// turned a little and far, one partly off the target, a stack whose later cards hide parts of the earlier ones,
+// cards drawn through a translucent layer's group, and cards in a strip whose clip cuts them.
 TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemAfresh)
 {
     struct Card {
@@ -1441,6 +1441,7 @@ TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemA
         const char* what;
         std::vector<Card> cards;
         double stripOpacity = 1;
+        bool clipped = false;
     };
     const Case cases[] = {
         {"turned a little", {{{110, 30, 160, 130}, 0.04}}},
@@ -1448,6 +1449,7 @@ TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemA
         {"partly off the target", {{{-60, 20, 160, 150}, -0.7}}},
         {"a stack", {{{20, 40, 140, 110}, 0.9}, {{240, 40, 140, 110}, -0.9}, {{125, 10, 150, 175}, 0.05}}},
         {"through a group", {{{30, 40, 140, 110}, 0.7}, {{150, 30, 150, 140}, -0.2}}, 0.8},
+        {"in a strip that clips them", {{{20, 20, 140, 150}, 0.8}, {{120, 10, 150, 175}, 0.05}}, 1, true},
     };
     std::vector<std::uint8_t> shade;
     for (int y = 0; y < 16; ++y)
@@ -1457,13 +1459,15 @@ TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LayerPtr root = box({0, 0, 400, 200}, cg::Color{0.3, 0.3, 0.32, 1});
-        LayerPtr strip = box({0, 0, 400, 200}, std::nullopt);
+        LayerPtr strip = box(c.clipped ? cg::Rect{0, 40, 400, 120} : cg::Rect{0, 0, 400, 200}, std::nullopt);
         strip->setOpacity(c.stripOpacity);
+        strip->setMasksToBounds(c.clipped);
         root->addSublayer(strip);
         std::vector<LayerPtr> cards;
         for (std::size_t i = 0; i < c.cards.size(); ++i) {
             const Card& spec = c.cards[i];
-            const cg::Rect frame = spec.frame;
+            cg::Rect frame = spec.frame;
+            frame.origin.y -= strip->frame().minY();
             LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, 1});
             cg::Path outline;
             outline.addRect({0, 0, frame.width(), frame.height()});
@@ -1494,6 +1498,54 @@ TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemA
             }
             const cg::Image afresh = Compositor::renderImage(*root, 2);
             EXPECT_TRUE(samePixels(Compositor::renderImage(*root, 2), afresh));
+        }
+    }
+}
+
+// A picture whose root paints an opaque background over all of it starts from that background instead of from clear
+// pixels: it comes out as the same tree drawn into a cleared context. So for colours that cairo rounds, a root
+// whose size leaves a column between pixels, a rounded one, a translucent one, and one whose first sublayer is
+// promised opaque but has a hole (its background is then not painted, and the hole stays clear).
+TEST(CompositorTest, APictureStartedFromItsRootsBackgroundComesOutAsDrawnOverClearPixels)
+{
+    struct Case {
+        const char* what;
+        cg::Rect bounds;
+        cg::Color color;
+        double radius = 0;
+        bool promisedCover = false;
+    };
+    const Case cases[] = {
+        {"grey", {0, 0, 100, 80}, {0.3, 0.3, 0.32, 1}},
+        {"rounded by cairo", {0, 0, 100, 80}, {0.1234, 0.50196, 0.9961, 1}},
+        {"a column between pixels", {0, 0, 100.25, 80}, {0.7, 0.2, 0.1, 1}},
+        {"rounded corners", {0, 0, 100, 80}, {0.7, 0.2, 0.1, 1}, 12},
+        {"translucent", {0, 0, 100, 80}, {0.7, 0.2, 0.1, 0.6}},
+        {"under a first sublayer promised opaque", {0, 0, 100, 80}, {0.7, 0.2, 0.1, 1}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = box(c.bounds, c.color);
+        root->setCornerRadius(c.radius);
+        if (c.promisedCover) {
+            auto cover = Layer::create();
+            cover->setFrame(c.bounds);
+            cover->setContents(noisePicture(100, 80, 11));
+            cover->setOpaque(true);
+            root->addSublayer(cover);
+        }
+        root->addSublayer(box({10.5, 7.25, 50, 40}, cg::Color{0.2, 0.9, 0.4, 0.45}));
+        auto picture = Layer::create();
+        picture->setFrame({30, 20, 40, 30});
+        picture->setContents(noisePicture(40, 30, 7));
+        root->addSublayer(picture);
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(scale);
+            const cg::Image started = Compositor::renderImage(*root, scale);
+            auto cleared = cg::BitmapContext::create(started.width(), started.height(),
+                                                     cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, scale);
+            Compositor::renderInContext(*root, *cleared);
+            EXPECT_TRUE(samePixels(started, cleared->makeImage()));
         }
     }
 }
