@@ -463,6 +463,44 @@ TEST_F(URLSessionTest, FinishTasksAndInvalidateDrainsRunningTasksFirst)
     EXPECT_TRUE(afterQueueDrains(queue, [&] { return weak.expired(); })) << "released once invalidated";
 }
 
+// A session's I/O thread starts with its first task or request: what a session that never ran one is asked still
+// reaches its delegate.
+TEST_F(URLSessionTest, AnUntouchedSessionStillCancelsAndInvalidates)
+{
+    struct Watcher : Recorder {
+        void URLSessionDidBecomeInvalidWithError(ns::URLSession&, const ns::ErrorPtr&) override
+        {
+            std::lock_guard lock(mutex);
+            invalidated = true;
+            changed.notify_all();
+        }
+        bool invalidated = false;
+    };
+    const auto fresh = [](const std::shared_ptr<Watcher>& watcher) {
+        return ns::URLSession::sessionWithConfiguration(ns::URLSessionConfiguration::defaultSessionConfiguration(),
+                                                        watcher);
+    };
+    auto cancelling = std::make_shared<Watcher>();
+    auto first = fresh(cancelling);
+    auto never = first->dataTaskWithRequest(ns::URLRequest(*ns::URL::URLWithString("http://127.0.0.1:9/never")));
+    never->cancel();
+    cancelling->waitForCompletions(1);
+    EXPECT_EQ(cancelling->error->code(), ns::kURLErrorCancelled);
+
+    for (const bool cancel : {false, true}) {
+        auto watcher = std::make_shared<Watcher>();
+        auto untouched = fresh(watcher);
+        std::weak_ptr<ns::URLSession> weak = untouched;
+        cancel ? untouched->invalidateAndCancel() : untouched->finishTasksAndInvalidate();
+        untouched.reset();
+        std::unique_lock lock(watcher->mutex);
+        EXPECT_TRUE(watcher->changed.wait_for(lock, 20s, [&] { return watcher->invalidated; })) << cancel;
+    }
+    // One never asked anything goes without a word.
+    auto dropped = std::make_shared<Watcher>();
+    fresh(dropped).reset();
+}
+
 TEST_F(URLSessionTest, ARequestToAnUnreachableHostFailsAtOnceAsNotConnected)
 {
     std::atomic<int> hits{0};
