@@ -28,9 +28,10 @@ function(pelloc_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# The headers every test unit and every library unit takes first.
+# The headers every test unit and every library unit takes first. gmock stays out: the few tests that use it
+# include it, and in the shared header every test batch paid about 0.15 s for its instantiations.
 set(PELLOC_TEST_PREFIX_HEADERS
-    <gtest/gtest.h> <gmock/gmock.h>
+    <gtest/gtest.h>
     <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
     <memory> <mutex> <optional> <random> <set> <sstream> <string> <thread> <vector>)
 set(PELLOC_LIBRARY_PREFIX_HEADERS
