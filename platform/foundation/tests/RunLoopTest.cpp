@@ -223,16 +223,30 @@ TEST_F(RunLoopTest, AChangeThatWakesNothingFailsAtTheBoundAndSaysSo)
     ns::LogCapture capture([&](ns::LogLevel, std::string_view line) { lines.emplace_back(line); },
                            ns::LogLevel::Warning);
     std::atomic<bool> changed{false};
-    std::thread worker([&] {
-        // Once the loop waits on the clock nobody moves, so only the bound can end that wait.
-        EXPECT_TRUE(scope.clock().waitForWaiterDueWithin(ns::Clock::Duration::max(), 20s));
-        changed = true;
-    });
-    EXPECT_FALSE(loop.runUntil([&] { return changed.load(); }, 300ms));
-    worker.join();
-    EXPECT_TRUE(changed);
+    // The change must come inside the bound: a loaded machine can hold the worker past a short one, and then the
+    // wait fails with nothing to say (and the next wait may end early, at a wake-up left over from it), so the bound
+    // doubles until the change came in time (liveness bounds, each far above the moment the change takes).
+    auto bound = 300ms;
+    bool held = true;
+    for (int attempt = 0;; ++attempt, bound *= 2) {
+        lines.clear();
+        changed = false;
+        std::thread worker([&] {
+            // Once the loop waits on the clock nobody moves, so only the bound can end that wait.
+            EXPECT_TRUE(scope.clock().waitForWaiterDueWithin(ns::Clock::Duration::max(), 20s));
+            changed = true;
+        });
+        held = loop.runUntil([&] { return changed.load(); }, bound);
+        worker.join();
+        EXPECT_TRUE(changed);
+        if (!lines.empty() || attempt == 5)
+            break;
+    }
+    EXPECT_FALSE(held);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("held only when its bound of 300 ms ran out"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("held only when its bound of " + std::to_string(bound.count()) + " ms ran out"),
+              std::string::npos)
+        << lines[0];
 
     // The same change followed by a wake-up passes at once, and says nothing.
     lines.clear();
