@@ -1,18 +1,36 @@
 #include "platform/foundation/testing/Regex.h"
 
-#include <iterator>
-#include <regex>
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RegularExpression.h"
+
+#include <stdexcept>
 
 namespace ns::testing {
 
 namespace {
 
-std::vector<std::string> groups(const std::match_results<std::string_view::const_iterator>& m)
+// A pattern that does not compile is the test's own mistake: it throws, and the test fails there.
+std::shared_ptr<RegularExpression> compiled(std::string_view pattern)
+{
+    ErrorPtr error;
+    auto expression = RegularExpression::create(pattern, 0, &error);
+    if (!expression)
+        throw std::invalid_argument("a test's regular expression does not compile: " + std::string(pattern));
+    return expression;
+}
+
+// Matching the whole text: the pattern between the text's start and its very end (not before a last newline).
+std::shared_ptr<RegularExpression> wholly(std::string_view pattern)
+{
+    return compiled("\\A(?:" + std::string(pattern) + ")\\z");
+}
+
+std::vector<std::string> groups(std::string_view text, const TextCheckingResult& match)
 {
     std::vector<std::string> out;
-    out.reserve(m.size());
-    for (const auto& g : m)
-        out.push_back(g.str());
+    out.reserve(match.ranges.size());
+    for (const auto& range : match.ranges)
+        out.push_back(range ? std::string(text.substr(range->location, range->length)) : std::string());
     return out;
 }
 
@@ -20,45 +38,42 @@ std::vector<std::string> groups(const std::match_results<std::string_view::const
 
 bool regexMatches(std::string_view text, std::string_view pattern)
 {
-    return std::regex_match(text.begin(), text.end(), std::regex(pattern.begin(), pattern.end()));
+    return wholly(pattern)->firstMatchInString(text).has_value();
 }
 
 std::optional<std::vector<std::string>> regexMatch(std::string_view text, std::string_view pattern)
 {
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_match(text.begin(), text.end(), m, std::regex(pattern.begin(), pattern.end())))
+    const auto match = wholly(pattern)->firstMatchInString(text);
+    if (!match)
         return std::nullopt;
-    return groups(m);
+    return groups(text, *match);
 }
 
 std::optional<std::vector<std::string>> regexSearch(std::string_view text, std::string_view pattern)
 {
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_search(text.begin(), text.end(), m, std::regex(pattern.begin(), pattern.end())))
+    const auto match = compiled(pattern)->firstMatchInString(text);
+    if (!match)
         return std::nullopt;
-    return groups(m);
+    return groups(text, *match);
 }
 
 std::string regexReplace(std::string_view text, std::string_view pattern, std::string_view replacement)
 {
-    std::string out;
-    std::regex_replace(std::back_inserter(out), text.begin(), text.end(), std::regex(pattern.begin(), pattern.end()),
-                       std::string(replacement));
-    return out;
+    return compiled(pattern)->stringByReplacingMatchesInString(text, replacement);
 }
 
 std::string regexReplaceEach(std::string_view text, std::string_view pattern,
                              const std::function<std::string(const std::string& match)>& replacement)
 {
-    const std::regex re(pattern.begin(), pattern.end());
     std::string out;
-    auto at = text.begin();
-    for (std::regex_iterator<std::string_view::const_iterator> it(text.begin(), text.end(), re), end; it != end; ++it) {
-        out.append(at, (*it)[0].first);
-        out += replacement(it->str());
-        at = (*it)[0].second;
+    std::size_t at = 0;
+    for (const TextCheckingResult& match : compiled(pattern)->matchesInString(text)) {
+        const TextRange range = match.range();
+        out.append(text.substr(at, range.location - at));
+        out += replacement(std::string(text.substr(range.location, range.length)));
+        at = range.location + range.length;
     }
-    out.append(at, text.end());
+    out.append(text.substr(at));
     return out;
 }
 

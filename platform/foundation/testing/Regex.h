@@ -8,9 +8,8 @@
 
 namespace ns::testing {
 
-// ECMAScript regular expressions, as std::regex reads them, for tests' checks of generated names, paths and
-// dates. std::regex is instantiated here once: named in a test, its engine was instantiated again in each test
-// program that did (about three seconds of that program's compile).
+// Checks of generated names, paths and dates by the platform's regular expressions (ns::RegularExpression, ICU's
+// syntax), as the product reads them; a pattern that does not compile throws.
 
 // Whether `pattern` matches the whole of `text`.
 [[nodiscard]] bool regexMatches(std::string_view text, std::string_view pattern);
@@ -18,7 +17,7 @@ namespace ns::testing {
 [[nodiscard]] std::optional<std::vector<std::string>> regexMatch(std::string_view text, std::string_view pattern);
 // The groups of the first match anywhere in `text`, the match itself first; nothing when there is none.
 [[nodiscard]] std::optional<std::vector<std::string>> regexSearch(std::string_view text, std::string_view pattern);
-// `text` with every match replaced by `replacement`, whose `$&` and `$1`... name the match and its groups.
+// `text` with every match replaced by `replacement`, whose `$0` and `$1`... name the match and its groups.
 [[nodiscard]] std::string regexReplace(std::string_view text, std::string_view pattern, std::string_view replacement);
 // `text` with every match replaced by what `replacement` gives for it, called in order.
 [[nodiscard]] std::string regexReplaceEach(std::string_view text, std::string_view pattern,

@@ -16,6 +16,7 @@ TEST(RegexTest, AMatchTakesTheWholeTextAndASearchAnyPart)
     EXPECT_FALSE(regexMatches("x0A1B2C3D-0000-1111-2222-333344445555", uuid));
     EXPECT_FALSE(regexMatches("0A1B2C3D-0000-1111-2222-333344445555.png", uuid));
     EXPECT_FALSE(regexMatches("0a1b2c3d-0000-1111-2222-333344445555", uuid));
+    EXPECT_FALSE(regexMatches("0A1B2C3D-0000-1111-2222-333344445555\n", uuid)) << "the very end, not before a newline";
 
     EXPECT_EQ(regexMatch("temp/ab12", R"(temp/([a-z]+)(\d+))"), (std::vector<std::string>{"temp/ab12", "ab", "12"}));
     EXPECT_FALSE(regexMatch("a temp/ab12", R"(temp/([a-z]+)(\d+))"));
