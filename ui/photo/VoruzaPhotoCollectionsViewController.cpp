@@ -511,19 +511,23 @@ void VoruzaPhotoCollectionsViewController::loadCollectionsAfterName(const std::o
         return;
     }
     auto weak = weakSelf();
+    const std::uint64_t asked = firstPagesAsked_;
     catalog_->listCollectionsAfterName(
         name, kPageSize, false,
-        [weak, onSuccess](const VoruzaPhotoCatalog::Collections& albums) {
+        [weak, onSuccess, asked](const VoruzaPhotoCatalog::Collections& albums) {
             auto self = weak.lock();
-            if (!self)
+            // Overtaken by a first page asked since: its answer would put the albums as they were over the later
+            // ones.
+            if (!self || self->firstPagesAsked_ != asked)
                 return;
             self->initialQueryRequested_ = true;
             self->lastName_ = albums.empty() || !albums.back() ? std::nullopt : albums.back()->name();
             if (onSuccess)
                 onSuccess(albums);
         },
-        [weak, onError](const ns::ErrorPtr& error) {
-            if (weak.expired())
+        [weak, onError, asked](const ns::ErrorPtr& error) {
+            auto self = weak.lock();
+            if (!self || self->firstPagesAsked_ != asked)
                 return;
             if (onError)
                 onError(error);
@@ -538,6 +542,7 @@ void VoruzaPhotoCollectionsViewController::loadFirstPage(std::function<void()> c
     collectionsLoaded_ = false;
     initialQueryRequested_ = false;
     lastName_ = std::nullopt;
+    ++firstPagesAsked_;
     auto weak = weakSelf();
     loadCollectionsAfterName(
         std::nullopt,

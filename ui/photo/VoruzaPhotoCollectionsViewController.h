@@ -7,6 +7,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -228,6 +229,8 @@ private:
     std::set<const VoruzaPhotoCollection*> coverListings_;
     bool initialQueryRequested_ = false;
     bool queryForMoreData_ = true;
+    // Counts the first pages asked for: a page's answer that comes after a later first page was asked is dropped.
+    std::uint64_t firstPagesAsked_ = 0;
     bool catalogLoaded_ = false;
     bool collectionsLoaded_ = false;
     bool emptyCatalog_ = false;

@@ -179,6 +179,27 @@ TEST_F(AlbumBrowser, PagesEndOnlyAfterAnEmptyPage)
     EXPECT_TRUE(albums()->collectionsLoaded());
 }
 
+// A first page asked again while the last one's answer is still on its way: that answer, made before the albums
+// came and arriving after the later page's, does not put the albums as they were back over the later ones.
+TEST_F(AlbumBrowser, AFirstPageOvertakenByALaterOneIsNotShownOverIt)
+{
+    present();
+    ASSERT_TRUE(until([&] { return albums() && albums()->isEmptyCatalog() && albums()->queryForMoreData(); }));
+    PhotoAnswer held;
+    held.held = true;
+    server.setAnswer(kCatalogPath + "/albums", held);
+    albums()->loadItems();
+    server.waitUntilHeld(); // made with no albums, and held
+    server.clearAnswers();
+    addAlbums(2);
+    albums()->loadItems();
+    ASSERT_TRUE(until([&] { return albums()->collections().size() == 2 && albums()->queryForMoreData(); }));
+    server.release();
+    // The held answer lands within moments on the loopback address; the bound only ends the look for it.
+    EXPECT_FALSE(until([&] { return albums()->collections().size() != 2; }, 3));
+    EXPECT_EQ(albums()->collections().size(), 2u);
+}
+
 // A catalog without albums: one cell, the view's width less the insets by its height less 180, with the no-albums
 // text; scrolling asks nothing; pull-to-refresh offline sends nothing and stops; appearing again looks the catalog
 // up, while a catalog with albums appears again without asking.
