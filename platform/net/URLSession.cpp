@@ -141,10 +141,7 @@ struct URLSession::Engine {
     std::weak_ptr<URLSessionDelegate> delegate;
     HTTPHeaderFields additionalHeaders;
     std::shared_ptr<URLCache> cache;
-    long maximumHostConnections = 0;
-    // Made by the I/O thread as it begins, published under `mutex`; the I/O thread's own from then on.
     CURLM* multi = nullptr;
-    // Started by the first wake(): a session that never runs a task makes no thread and needs no curl.
     std::thread thread;
 
     std::mutex mutex; // the lists below, the flags, the limits and the pending delegate question
@@ -243,12 +240,9 @@ struct URLSession::Engine {
         });
     }
 
-    // Tells the I/O thread to look at the lists and flags, starting it at the first call. With `mutex` held.
     void wake()
     {
-        if (!thread.joinable())
-            thread = std::thread([this] { run(); });
-        else if (multi)
+        if (multi)
             curl_multi_wakeup(multi);
     }
 
@@ -667,14 +661,6 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
 
 void URLSession::Engine::run()
 {
-    // curl is set up here, off the thread that made the session, which may be the launch's while curl still loads.
-    initializeCurlOnce();
-    CURLM* made = curl_multi_init();
-    curl_multi_setopt(made, CURLMOPT_MAX_HOST_CONNECTIONS, maximumHostConnections);
-    {
-        std::lock_guard lock(mutex);
-        multi = made;
-    }
     for (;;) {
         std::vector<URLSessionTaskPtr> starting;
         std::vector<URLSessionTaskPtr> cancelling;
@@ -869,6 +855,7 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
                                                                  std::weak_ptr<URLSessionDelegate> delegate,
                                                                  dispatch::QueuePtr delegateQueue)
 {
+    initializeCurlOnce();
     std::shared_ptr<URLSession> session(new URLSession());
     session->configuration_ = std::move(configuration);
     session->delegate_ = delegate;
@@ -881,7 +868,10 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
     engine->additionalHeaders = session->configuration_.HTTPAdditionalHeaders();
     engine->cache = session->configuration_.URLCache();
     engine->limits = session->configuration_.transferLimits();
-    engine->maximumHostConnections = session->configuration_.HTTPMaximumConnectionsPerHost();
+    engine->multi = curl_multi_init();
+    curl_multi_setopt(engine->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                      session->configuration_.HTTPMaximumConnectionsPerHost());
+    engine->thread = std::thread([raw = engine.get()] { raw->run(); });
     session->engine_ = engine;
     return session;
 }
@@ -890,20 +880,16 @@ URLSession::~URLSession()
 {
     if (!engine_)
         return;
-    bool running = false;
     {
         std::lock_guard lock(engine_->mutex);
         engine_->stopping = true;
-        running = engine_->thread.joinable();
-        if (running)
-            engine_->wake();
     }
     engine_->abandonPendingCall();
+    engine_->wake();
     // The engine thread holds no strong reference to the session, so it is never the one ending here.
     auto engine = engine_;
-    if (!running)
-        return;
-    engine->thread.join();
+    if (engine->thread.joinable())
+        engine->thread.join();
     curl_multi_cleanup(engine->multi);
     engine->multi = nullptr;
 }
