@@ -1219,6 +1219,30 @@ cg::Image noisePicture(int width, int height, unsigned seed)
     return cg::Image::create(width, height, cg::PixelFormat::RGBA8Premultiplied, std::move(pixels));
 }
 
+// A card as the cover flow draws one: a box of `alpha` casting its shadow along its outline, with a noise picture
+// inset by 8 (`seed`'s).
+LayerPtr coverCard(const cg::Rect& frame, double alpha, unsigned seed)
+{
+    LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, alpha});
+    cg::Path outline;
+    outline.addRect({0, 0, frame.width(), frame.height()});
+    card->setShadowPath(outline);
+    card->setShadowOpacity(0.3);
+    card->setShadowRadius(4);
+    LayerPtr picture = box({8, 8, frame.width() - 16, frame.height() - 16}, std::nullopt);
+    picture->setContents(noisePicture(40, 30, seed));
+    card->addSublayer(picture);
+    return card;
+}
+
+// Turned by `angle` about its vertical axis, in the cover flow's perspective.
+void turnLikeACoverCard(Layer& card, double angle)
+{
+    Transform3D perspective;
+    perspective.m34 = -1.0 / 650;
+    card.setTransform(perspective.rotate(angle, 0, 1, 0));
+}
+
 } // namespace
 
 // Contents shown through a flipped device space, drawn again and again in the same place as a card's scrim is
@@ -1378,19 +1402,9 @@ TEST(CompositorTest, TurnedLayersUnderOpaqueOnesComeOutAsDrawnOneAfterAnother)
             const Card& spec = c.cards[i];
             cg::Rect frame = spec.frame;
             frame.origin.y -= strip->frame().minY();
-            LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, spec.alpha});
-            cg::Path outline;
-            outline.addRect({0, 0, frame.width(), frame.height()});
-            card->setShadowPath(outline);
-            card->setShadowOpacity(0.3);
-            card->setShadowRadius(4);
-            LayerPtr picture = box({8, 8, frame.width() - 16, frame.height() - 16}, std::nullopt);
-            picture->setContents(noisePicture(40, 30, unsigned(i) + 3));
-            card->addSublayer(picture);
+            LayerPtr card = coverCard(frame, spec.alpha, unsigned(i) + 3);
             card->addSublayer(box({0, 0, frame.width(), frame.height()}, cg::Color{0, 0, 0, 0.35}));
-            Transform3D perspective;
-            perspective.m34 = -1.0 / 650;
-            card->setTransform(perspective.rotate(spec.angle, 0, 1, 0));
+            turnLikeACoverCard(*card, spec.angle);
             strip->addSublayer(card);
             cards.push_back(card);
         }
@@ -1468,24 +1482,14 @@ TEST(CompositorTest, TurnedLayersPaintingOpaqueComeOutAsOnTheFrameThatDrawsThemA
             const Card& spec = c.cards[i];
             cg::Rect frame = spec.frame;
             frame.origin.y -= strip->frame().minY();
-            LayerPtr card = box(frame, cg::Color{0.9, 0.85, 0.8, 1});
-            cg::Path outline;
-            outline.addRect({0, 0, frame.width(), frame.height()});
-            card->setShadowPath(outline);
-            card->setShadowOpacity(0.3);
-            card->setShadowRadius(4);
-            LayerPtr picture = box({8, 8, frame.width() - 16, frame.height() - 16}, std::nullopt);
-            picture->setContents(noisePicture(40, 30, unsigned(i) + 5));
-            card->addSublayer(picture);
+            LayerPtr card = coverCard(frame, 1, unsigned(i) + 5);
             // A scrim that draws nothing but its picture, as the cover flow's do.
             LayerPtr shading = Layer::create();
             shading->setFrame({0, 0, frame.width(), frame.height()});
             shading->setContents(scrim);
             shading->setOpacity(0.45);
             card->addSublayer(shading);
-            Transform3D perspective;
-            perspective.m34 = -1.0 / 650;
-            card->setTransform(perspective.rotate(spec.angle, 0, 1, 0));
+            turnLikeACoverCard(*card, spec.angle);
             strip->addSublayer(card);
             cards.push_back(card);
         }
