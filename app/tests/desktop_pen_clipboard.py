@@ -43,6 +43,20 @@ def ink(rows):
     return {p for p in dark(rows, 680) if p[0] >= LEFT_STRIP}
 
 
+def draw_on_page(screen, bare, stroke, name):
+    """The page once `stroke` is drawn on it to its end. A page just opened can look at rest a moment before it takes
+    touches, and then differs from `bare` only by coming in the rest of the way: the stroke counts once its marks
+    show, and a drag that left none is made again."""
+    for _ in range(3):
+        drawing.drag(screen, stroke)
+        if drawing.poll(lambda: len(ink(screen.shot())) > 50, 10):
+            break
+    else:
+        raise drawing.Failure(f"{name}: three drags left no stroke")
+    reached = drawing.reaches_the_end(bare, stroke)
+    return screen.stable(time.monotonic() + 30, lambda r: reached(r) and len(ink(r)) > 50, step=f"{name}'s stroke")
+
+
 def clipboard_requests(service):
     with service.lock:
         return [r for r in service.requests if r["path"].startswith(("/storage/clipboard", "/device-links/"))]
@@ -379,12 +393,10 @@ def scenario(executable, display, png_dir, home):
 
         # One stroke on the first page, then the pen: its settings button loses its stroke.
         stroke = drawing.drag_points(0.1, 0.5, 300, 80)
-        drawing.drag(screen, stroke)
         button = (PEN_SETTINGS[0] - 20, PEN_SETTINGS[1] - 20, PEN_SETTINGS[0] + 20, PEN_SETTINGS[1] + 20)
         # The stroke's marks, once drawn to its end: a busy program may show the page unchanged for a while after
         # the drag, or the stroke's first part only.
-        unplugged = screen.stable(time.monotonic() + 30, drawing.reaches_the_end(blank, stroke),
-                                  step="the first page's stroke")
+        unplugged = draw_on_page(screen, blank, stroke, "the first page")
         screen.shot("clip_drawn")
         first_page = unplugged
         box = lambda r: [drawing.Screen.pixel(r, x, y) for x in range(button[0], button[2]) for y in range(button[1], button[3])]  # noqa: E731
@@ -418,9 +430,7 @@ def scenario(executable, display, png_dir, home):
         link_the_pen(screen, session, service)
         bare = open_page(screen, session, THIRD_PAGE, "third page")
         stroke = drawing.drag_points(0.3, 0.9, 250, -60)
-        drawing.drag(screen, stroke)
-        third_page = screen.stable(time.monotonic() + 30, drawing.reaches_the_end(bare, stroke),
-                                   step="the third page's stroke")
+        third_page = draw_on_page(screen, bare, stroke, "the third page")
         screen.shot("clip_third_page")
         uploads = lambda: [r for r in clipboard_requests(service) if r["method"] == "PUT"]  # noqa: E731
         press(screen, (600, 280), uploads, 20, "the copy of a linked pen reached no clipboard" + session.ending())
