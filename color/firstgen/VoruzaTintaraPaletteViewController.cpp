@@ -82,6 +82,15 @@ void afterwards(std::function<void()> step)
     ns::dispatch::async(ns::dispatch::mainQueue(), std::move(step));
 }
 
+// The merges of the saved lists run one at a time, in the order they were asked for, so their results reach
+// main in that order: a merge begun earlier can never land after a later one and put back a list without the
+// later one's themes, on screen and in the saved file.
+const ns::dispatch::QueuePtr& mergeQueue()
+{
+    static const auto* queue = new ns::dispatch::QueuePtr(ns::dispatch::createSerialQueue("tintara.palette.merge"));
+    return *queue;
+}
+
 } // namespace
 
 // ---- The table side ----
@@ -506,7 +515,7 @@ void VoruzaTintaraPaletteViewController::persistThemesWithCompletion(std::functi
     auto owned = ownedTintaraThemes_;
     const std::string location = getThemesLocationSubdirectory();
     // The merge runs aside; the merged list becomes the displayed one on main, where the table reads it.
-    ns::dispatch::async(ns::dispatch::globalQueue(ns::dispatch::Priority::High), [weak, owned, location, completion] {
+    ns::dispatch::async(mergeQueue(), [weak, owned, location, completion] {
         auto merged = merge(VoruzaTintaraLearnedThemes::getPersistentThemes(location), owned);
         afterwards([weak, merged, completion] {
             auto self = weak.lock();

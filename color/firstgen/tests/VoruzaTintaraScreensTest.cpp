@@ -904,7 +904,7 @@ TEST_F(TintaraScreensTest, AnOwnedListSetAfterLoadRebuildsAndTwoHundredRebuildsM
     settle();
     EXPECT_EQ(namesOf(root->tintaraThemes()), (std::vector<std::string>{"d1", "d2", "early"}));
 
-    // Each list the host sets now rebuilds; the merges run on a global queue while the table reads on main.
+    // Each list the host sets now rebuilds; the merges run aside while the table reads on main.
     for (int i = 0; i < 200; ++i) {
         root->setOwnedTintaraThemes(
             listOf({theme("host", 900), theme(("round " + std::to_string(i % 3)).c_str(), 800 + i % 3)}));
