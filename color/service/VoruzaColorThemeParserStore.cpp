@@ -67,6 +67,67 @@ VoruzaColorThemeModelPtr modelFromRecord(const ns::ManagedObject& record)
     return model;
 }
 
+// Main thread only. Puts the theme into the explore collection and its record into the main context, and
+// answers the record, whose changes are not saved yet; none without a store.
+ns::ManagedObjectPtr recordExploreTheme(const VoruzaColorThemeModelPtr& theme)
+{
+    auto explore = VoruzaColorAppModel::sharedModel().exploreThemeCollection();
+    if (theme->label().empty())
+        theme->setLabel(VoruzaColorAppModel::localizedString("Theme ") +
+                        std::to_string(explore->collection()->count() + 1));
+    ns::ManagedObjectPtr record;
+    const bool known = theme->guid().has_value();
+    if (known) {
+        record = recordWithIdentifier(*theme->guid());
+    } else {
+        ns::ManagedObjectContextPtr context;
+        if (VoruzaColorSyncManager::sharedManager().localStorageContext(context))
+            record = context->insertNewObjectForEntityForName(kBaseThemeEntity);
+    }
+    theme->setExploreTheme(record ? std::make_shared<VoruzaColorBaseThemeRecord>(record) : nullptr);
+    if (theme->sort_order() == 0)
+        theme->setSort_order(ns::Date::now().timeIntervalSince1970());
+    if (known) {
+        explore->updateCollectionThemeWithTheme(theme);
+    } else {
+        theme->setGuid(VoruzaColorThemeModel::guidString());
+        explore->addTheme(theme);
+    }
+    if (!record)
+        return nullptr;
+    record->setValue(*theme->guid(), "identifier");
+    record->setValue(theme->sort_order(), "sort_order");
+    record->setValue(theme->themeID(), "themeID");
+    record->setValue(theme->isPublic(), "isPublic");
+    record->setValue(theme->label(), "themeTitle");
+    record->setValue(theme->authorName(), "themeAuthor");
+    record->setValue(std::int64_t(theme->baseColorIndex()), "baseColorIndex");
+    record->setValue(std::int64_t(theme->harmonyRule()), "harmonyRule");
+    record->setValue(VoruzaColorLocalStore::colorListFromColors(*theme->colors()), "colors");
+    return record;
+}
+
+// A failed save keeps the models and the collection as they are.
+void saveExploreRecords(ns::ManagedObjectContext& context)
+{
+    if (ns::ErrorPtr error; !context.save(&error))
+        ns::logError("The explore theme could not be saved: " + (error ? error->description() : std::string()));
+}
+
+// Main thread only. Whether a received theme is to be recorded: not when the store holds it with an equal or
+// greater view count. A theme it holds keeps its record's identifier.
+bool takesReceivedTheme(VoruzaColorThemeModel& theme)
+{
+    auto stored = recordWithThemeID(theme.themeID());
+    if (!stored)
+        return true;
+    if (stored->valueForKey("sort_order").doubleValue() >= theme.sort_order())
+        return false;
+    if (const std::string* identifier = stored->valueForKey("identifier").string())
+        theme.setGuid(*identifier);
+    return true;
+}
+
 } // namespace
 
 bool VoruzaColorThemeParser::removeExploreThemeFromDatabaseWithGUID(const std::string& identifier)
@@ -141,44 +202,9 @@ void VoruzaColorThemeParser::getExploreThemesFromLocalStorage(std::function<void
 
 void VoruzaColorThemeParser::saveToDiskExploreTheme(const VoruzaColorThemeModelPtr& theme)
 {
-    auto& shared = VoruzaColorAppModel::sharedModel();
-    auto explore = shared.exploreThemeCollection();
     onMain([&] {
-        if (theme->label().empty())
-            theme->setLabel(VoruzaColorAppModel::localizedString("Theme ") +
-                            std::to_string(explore->collection()->count() + 1));
-        ns::ManagedObjectPtr record;
-        const bool known = theme->guid().has_value();
-        if (known) {
-            record = recordWithIdentifier(*theme->guid());
-        } else {
-            ns::ManagedObjectContextPtr context;
-            if (VoruzaColorSyncManager::sharedManager().localStorageContext(context))
-                record = context->insertNewObjectForEntityForName(kBaseThemeEntity);
-        }
-        theme->setExploreTheme(record ? std::make_shared<VoruzaColorBaseThemeRecord>(record) : nullptr);
-        if (theme->sort_order() == 0)
-            theme->setSort_order(ns::Date::now().timeIntervalSince1970());
-        if (known) {
-            explore->updateCollectionThemeWithTheme(theme);
-        } else {
-            theme->setGuid(VoruzaColorThemeModel::guidString());
-            explore->addTheme(theme);
-        }
-        if (!record)
-            return;
-        record->setValue(*theme->guid(), "identifier");
-        record->setValue(theme->sort_order(), "sort_order");
-        record->setValue(theme->themeID(), "themeID");
-        record->setValue(theme->isPublic(), "isPublic");
-        record->setValue(theme->label(), "themeTitle");
-        record->setValue(theme->authorName(), "themeAuthor");
-        record->setValue(std::int64_t(theme->baseColorIndex()), "baseColorIndex");
-        record->setValue(std::int64_t(theme->harmonyRule()), "harmonyRule");
-        record->setValue(VoruzaColorLocalStore::colorListFromColors(*theme->colors()), "colors");
-        // A failed save keeps the models and the collection as they are.
-        if (ns::ErrorPtr error; !record->managedObjectContext()->save(&error))
-            ns::logError("The explore theme could not be saved: " + (error ? error->description() : std::string()));
+        if (auto record = recordExploreTheme(theme))
+            saveExploreRecords(*record->managedObjectContext());
     });
 }
 
@@ -191,16 +217,7 @@ void VoruzaColorThemeParser::updateExploreDatabaseWithTheme(const VoruzaColorThe
     if (!VoruzaColorSyncManager::sharedManager().localStorageContext(context))
         return;
     bool record = true;
-    onMain([&] {
-        if (auto stored = recordWithThemeID(theme->themeID())) {
-            if (stored->valueForKey("sort_order").doubleValue() >= theme->sort_order()) {
-                record = false;
-                return;
-            }
-            if (const std::string* identifier = stored->valueForKey("identifier").string())
-                theme->setGuid(*identifier);
-        }
-    });
+    onMain([&] { record = takesReceivedTheme(*theme); });
     if (!record)
         return;
     theme->setCurrentSaveState(3);
@@ -214,10 +231,30 @@ void VoruzaColorThemeParser::parseExploreThemesFromDictionary(const ns::Value& a
     const std::size_t first = into.size();
     readExploreThemesFromDictionary(answer, into);
     std::set<std::int64_t> received;
-    for (std::size_t i = first; i < into.size(); ++i) {
-        updateExploreDatabaseWithTheme(into[i]);
+    for (std::size_t i = first; i < into.size(); ++i)
         received.insert(into[i]->themeID());
-    }
+    // The answer's themes are recorded in one visit to main and saved in one transaction: a save is synced,
+    // and one sync for each theme kept main (and the request waiting on it) on the disk for the whole answer.
+    // Without a store there is nothing to record, and main is not asked.
+    if (ns::ManagedObjectContextPtr context; !VoruzaColorSyncManager::sharedManager().localStorageContext(context))
+        return;
+    onMain([&] {
+        ns::ManagedObjectContextPtr context;
+        if (!VoruzaColorSyncManager::sharedManager().localStorageContext(context))
+            return;
+        bool recorded = false;
+        for (std::size_t i = first; i < into.size(); ++i) {
+            const auto& theme = into[i];
+            // A theme without an id would be a new record at every answer, which pruning never removes.
+            if (theme->themeID() == 0 || !takesReceivedTheme(*theme))
+                continue;
+            theme->setCurrentSaveState(3);
+            theme->setExpectedSaveState(3);
+            recorded = recordExploreTheme(theme) || recorded;
+        }
+        if (recorded)
+            saveExploreRecords(*context);
+    });
     auto stored = localDBThemesWithstartTime(0, std::numeric_limits<double>::max(), false);
     if (!stored || stored->size() == into.size() - first)
         return;

@@ -101,6 +101,26 @@ protected:
         return sql("select group_concat(themeID || ':' || cast(sort_order as int), ',') from "
                    "(select * from VoruzaColorBaseTheme order by themeID)");
     }
+    // The transactions the store's write-ahead log holds since it last began again: of the frames that carry
+    // the log header's salt, those that end a transaction (a page count after the commit, big-endian).
+    std::size_t loggedTransactions()
+    {
+        std::ifstream in(storePath() + "-wal", std::ios::binary);
+        auto word = [](const unsigned char* p) {
+            return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        };
+        unsigned char header[32];
+        if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+            return 0;
+        const std::uint32_t pageSize = word(header + 8);
+        std::vector<char> page(pageSize);
+        std::size_t commits = 0;
+        unsigned char frame[24];
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame) && in.read(page.data(), pageSize) &&
+               word(frame + 8) == word(header + 16) && word(frame + 12) == word(header + 20))
+            commits += word(frame + 4) != 0;
+        return commits;
+    }
     std::string collectionIDs()
     {
         std::string out;
@@ -181,6 +201,25 @@ TEST_F(ColorStoreTest, AnswersPruneTheStoreAndTheCollection)
         EXPECT_EQ(stored(), c.store);
         EXPECT_EQ(collectionIDs(), c.collection);
     }
+}
+
+TEST_F(ColorStoreTest, AnAnswersThemesAreSavedInOneTransaction)
+{
+    // New records, then half of them counted up: each answer is one commit, so one sync, however many it holds.
+    std::vector<std::pair<std::int64_t, int>> themes;
+    for (std::int64_t id = 1; id <= 100; ++id)
+        themes.emplace_back(id, 1000);
+    std::size_t before = loggedTransactions();
+    ASSERT_TRUE(refresh(answer(themes)));
+    EXPECT_EQ(sql("select count(*), sum(sort_order) from VoruzaColorBaseTheme"), "100|100000.0\n");
+    EXPECT_EQ(loggedTransactions() - before, 1u);
+
+    for (std::size_t i = 0; i < themes.size(); i += 2)
+        themes[i].second = 2000;
+    before = loggedTransactions();
+    ASSERT_TRUE(refresh(answer(themes)));
+    EXPECT_EQ(sql("select count(*), sum(sort_order) from VoruzaColorBaseTheme"), "100|150000.0\n");
+    EXPECT_EQ(loggedTransactions() - before, 1u);
 }
 
 TEST_F(ColorStoreTest, AFreshManagerReadsTheSameOrderAndASecondReadLeavesTheFirstSetWhole)
