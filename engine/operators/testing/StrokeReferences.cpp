@@ -124,7 +124,13 @@ AlphaImage discUnion(int width, int height, const std::vector<StrokeSample>& pat
     for (std::size_t i = 1; i < path.size(); ++i) {
         const StrokeSample &a = path[i - 1], &b = path[i];
         const float l = std::hypot(b.x - a.x, b.y - a.y);
-        for (float t = 0.25f; t < l; t += 0.25f) {
+        // Between two discs of radius r a step s apart the union's rim dips by about s^2 / 8r: a step of
+        // sqrt(r / 32) keeps every dip within 1/256 of a pixel, under a level of the reference's coverage, where a
+        // quarter-pixel step throughout made the wide strokes' unions of thousands of discs the slowest fills of
+        // the suite. Thin discs keep the quarter-pixel step.
+        const float radius = std::min(a.width, b.width) / 2;
+        const float step = std::max(0.25f, std::sqrt(radius / 32));
+        for (float t = step; t < l; t += step) {
             const float u = t / l;
             disc(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.width + (b.width - a.width) * u);
         }
