@@ -170,24 +170,29 @@ class BrowserService(account.Service):
         return profile
 
 
-def where(rows, box, test, step=1):
-    x0, y0, x1, y1 = box
-    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step) if test(drawing.Screen.pixel(rows, x, y))]
+where = drawing.where
+Bounded = drawing.Bounded
+
+
+def dark(below, test=lambda p: True):
+    """Every channel under `below`, and what `test` asks besides."""
+    return Bounded(lambda p: max(p) < below and test(p), (0, below - 1), (0, below - 1), (0, below - 1))
 
 
 def ink(rows, box, step=1):
     """The text grey's strokes, antialiased: dark and not blue."""
-    return where(rows, box, lambda p: max(p) < 170 and p[2] - p[0] < 40, step)
+    return where(rows, box, dark(170, lambda p: p[2] - p[0] < 40), step)
 
 
 def blue(rows, box, step=1):
     """The accent blue's strokes (the retry button's title)."""
-    return where(rows, box, lambda p: p[2] - p[0] > 60 and p[2] > 200, step)
+    return where(rows, box, Bounded(lambda p: p[2] - p[0] > 60 and p[2] > 200, red=(0, 194), blue=(201, 255)), step)
 
 
 def pictures(rows, step=2):
     """The seeded pictures' thumbnails in the folder area: red 200, blue 60, each its own green."""
-    return where(rows, (0, 60, 1024, 768), lambda p: abs(p[0] - 200) < 16 and abs(p[2] - 60) < 16, step)
+    return where(rows, (0, 60, 1024, 768),
+                 Bounded(lambda p: abs(p[0] - 200) < 16 and abs(p[2] - 60) < 16, red=(185, 215), blue=(45, 75)), step)
 
 
 def greens(rows):
@@ -260,7 +265,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         screen.shot("assetbrowser_listed")
         # The source header lies below the bar (and the toolbar under it), whole: its dark pill button is there from
         # top to bottom, about 33 points high.
-        pill = where(listed, (300, 40, 724, 200), lambda p: max(p) < 90)
+        pill = where(listed, (300, 40, 724, 200), dark(90))
         check(pill and min(y for _, y in pill) > 48 and max(y for _, y in pill) - min(y for _, y in pill) > 25,
               "the source header is not whole below the bar")
         print("the source header's button from", min(pill, key=lambda p: p[1]), "to", max(pill, key=lambda p: p[1]))
@@ -391,7 +396,7 @@ def dropped_connections(screen, storage, session, shown):
 
 
 def near(colour, reach=14):
-    return lambda p: all(abs(p[i] - colour[i]) <= reach for i in range(3))
+    return drawing.near(colour, reach)
 
 
 def packages(screen, storage, session):
@@ -411,7 +416,7 @@ def packages(screen, storage, session):
     screen.shot("assetbrowser_sources")
     check(ink(shown, (180, 50, 340, 80)) or blue(shown, (180, 50, 340, 80)), "no My Assets in the toolbar")
     check(ink(shown, (680, 50, 860, 80)), "no Design Libraries in the toolbar")
-    pill = where(shown, (220, 112, 340, 150), lambda p: max(p) < 90)
+    pill = where(shown, (220, 112, 340, 150), dark(90))
     check(pill, "Files is not the dark selected source")
     # "Pelloc Books", the row's last source.
     images.click(screen, centre(ink(shown, (640, 112, 800, 150))))
@@ -465,7 +470,7 @@ def libraries(screen, storage, session):
 
     # The toolbar's unselected button is a light grey on the white toolbar.
     def light(rows, box):
-        return where(rows, box, lambda p: max(p) < 210 and p[2] - p[0] < 40)
+        return where(rows, box, dark(210, lambda p: p[2] - p[0] < 40))
     shown = screen.stable(time.monotonic() + 60, lambda r: min(drawing.Screen.pixel(r, 600, 70)) >= 245 and
                           len(light(r, (680, 50, 860, 80))) > 20, step="the toolbar again")
     underline = blue(shown, (0, 80, 1024, 96))

@@ -138,7 +138,8 @@ class Screen:
             if rows is None or box is None:
                 return rows
             x0, y0, x1, y1 = box
-            return [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+            # Every second pixel of every second row, as its three channels' bytes.
+            return [rows[y][3 * x0 + c:3 * x1:6] for y in range(y0, y1, 2) for c in range(3)]
 
         shots, looks = [], {"all": 0, "taken": 0, "moving": None}
 
@@ -190,6 +191,58 @@ def near_points(rows, colour, reach, box, step=1):
     x0, y0, x1, y1 = box
     return [(x0 + m.start() * step, y) for y in range(y0, y1, step)
             for m in ONE.finditer(near_row(rows[y], colour, reach, x0, x1, step))]
+
+
+@functools.lru_cache(maxsize=None)
+def _range_table(low, high):
+    """For bytes.translate: 1 for each channel value from `low` to `high`, 0 for the rest."""
+    return bytes(1 if low <= v <= high else 0 for v in range(256))
+
+
+class Bounded:
+    """A test of a pixel (r, g, b) with the channel ranges (low, high) that every pixel it takes lies within:
+    `where` tests only the pixels inside them, which it finds a row at a time."""
+
+    def __init__(self, test, red=(0, 255), green=(0, 255), blue=(0, 255)):
+        self.test, self.ranges = test, (red, green, blue)
+
+    def __call__(self, p):
+        return self.test(p)
+
+
+def near(colour, reach):
+    """Within `reach` of `colour` in every channel, as a test `where` narrows by channel."""
+    return Bounded(lambda p: all(abs(p[i] - colour[i]) <= reach for i in range(3)),
+                   *((c - reach, c + reach) for c in colour))
+
+
+def within(row, ranges, x0, x1, step=1):
+    """The x0, x0 + step, ... before x1 whose pixel of an RGB row has each channel in its range (low, high) of
+    `ranges` (red, green, blue), left to right; found a channel at a time over the whole row."""
+    if 3 * x1 > len(row):
+        raise IndexError(f"pixels up to {x1} asked of a row of {len(row) // 3}")
+    mask = -1
+    for c, (low, high) in enumerate(ranges):
+        if low > 0 or high < 255:
+            mask &= int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(_range_table(low, high)), "big")
+    if mask == -1:
+        return range(x0, x1, step)
+    return [x0 + m.start() * step for m in ONE.finditer(mask.to_bytes(len(range(x0, x1, step)), "big"))]
+
+
+def where(rows, box, test, step=1):
+    """The points (x, y) of the box (x0, y0, x1, y1), every `step` pixels each way, whose pixel (r, g, b) `test`
+    takes; row by row, left to right. A Bounded test sees only the pixels its ranges hold."""
+    x0, y0, x1, y1 = box
+    ranges = getattr(test, "ranges", ((0, 255),) * 3)
+    found = []
+    for y in range(y0, y1, step):
+        row = rows[y]
+        for x in within(row, ranges, x0, x1, step):
+            i = 3 * x
+            if test((row[i], row[i + 1], row[i + 2])):
+                found.append((x, y))
+    return found
 
 
 def caller():

@@ -63,7 +63,7 @@ def extent(rows, point, reach=10):
 
 
 def near(rows, colour, box, reach=12, step=2):
-    return browser.where(rows, box, lambda p: all(abs(p[i] - colour[i]) <= reach for i in range(3)), step)
+    return browser.where(rows, box, drawing.near(colour, reach), step)
 
 
 def open_my_files(screen, session, storage, placing=False):

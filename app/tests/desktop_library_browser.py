@@ -245,7 +245,7 @@ def scenario(executable, display, png_dir, home):
         images.click(screen, rows[2])
         # The toolbar's unselected button is a light grey.
         def light(rows, box):
-            return asset_browser.where(rows, box, lambda p: max(p) < 210 and p[2] - p[0] < 40)
+            return asset_browser.where(rows, box, asset_browser.dark(210, lambda p: p[2] - p[0] < 40))
         toolbar = screen.stable(time.monotonic() + 60, lambda r: min(drawing.Screen.pixel(r, 600, 70)) >= 245 and
                                 len(light(r, (680, 50, 860, 80))) > 20, step="the browser's toolbar")
         screen.shot("librarybrowser_browser")

@@ -56,7 +56,8 @@ class Photos:
 
 def covers(rows, box=(0, 100, 1024, 768), step=4):
     """The seeded album covers: blue 230, each its own red and green."""
-    return browser.where(rows, box, lambda p: abs(p[2] - 230) < 12 and p[0] < 230, step)
+    return browser.where(rows, box, browser.Bounded(lambda p: abs(p[2] - 230) < 12 and p[0] < 230, red=(0, 229),
+                                                     blue=(219, 241)), step)
 
 
 def coloured(rows, box=(0, 100, 1024, 768), step=4):
@@ -229,8 +230,7 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
         images.click(screen, spot)
         drawing.wait_for(lambda: photos.sent("/renditions/2048"), 60, "the viewer asked no 2048 picture" +
                          session.ending())
-        near = lambda r: browser.where(r, (0, 44, 1024, 700), lambda p: all(abs(a - b) < 10 for a, b in
-                                                                               zip(p, colour)), 8)
+        near = lambda r: browser.where(r, (0, 44, 1024, 700), drawing.near(colour, 9), 8)
         viewer = screen.stable(time.monotonic() + 60, lambda r: len(near(r)) > 800, step="the one-up viewer")
         screen.shot("photos_one_up")
 

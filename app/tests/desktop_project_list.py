@@ -29,10 +29,8 @@ def covers_shown(rows, ids=range(1, 4), least=400):
     """Whether the covers of these projects fill at least `least` pixels each."""
     wanted = {cover_colour(i): 0 for i in ids}
     for row in rows[::2]:
-        for x in range(0, len(row) // 3, 2):
-            p = tuple(row[3 * x: 3 * x + 3])
-            if p in wanted:
-                wanted[p] += 1
+        for colour in wanted:
+            wanted[colour] += drawing.near_row(row, colour, 0, 0, len(row) // 3, 2).count(1)
     return all(count * 4 >= least for count in wanted.values())
 
 

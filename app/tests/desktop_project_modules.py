@@ -65,11 +65,8 @@ def disc(rows, colour):
     may place the click. The project's header stays pinned at the top with its Follow button in the same blue: the
     badge is looked for below it."""
     step = 2
-    found = set()
-    for y in range(PINNED_HEADER_BOTTOM, len(rows), step):
-        for x in range(viewer.COLUMN[0], viewer.COLUMN[1], step):
-            if near(drawing.Screen.pixel(rows, x, y), colour, 6):
-                found.add((x, y))
+    column = (viewer.COLUMN[0], PINNED_HEADER_BOTTOM, viewer.COLUMN[1], len(rows))
+    found = set(drawing.near_points(rows, colour, 6, column, step))
     best = []
     while found:
         patch, todo = [], [found.pop()]

@@ -39,13 +39,8 @@ WEB_ADDRESS = "https://net.example/gallery/3"
 def cover_centre(rows, project_id):
     """The middle of the pixels of a project's cover colour, or None."""
     colour = projects.cover_colour(project_id)
-    xs, ys = [], []
-    for y in range(0, len(rows), 2):
-        row = rows[y]
-        for x in range(0, len(row) // 3, 2):
-            if tuple(row[3 * x: 3 * x + 3]) == colour:
-                xs.append(x)
-                ys.append(y)
+    points = drawing.near_points(rows, colour, 0, (0, 0, len(rows[0]) // 3, len(rows)), 2)
+    xs, ys = [x for x, _ in points], [y for _, y in points]
     if len(xs) < 50:
         return None
     xs.sort()
@@ -188,8 +183,12 @@ def info_popover(rows):
     """The dividers of a white info panel as (y, x0, x1), and the blue link pixels between the first two."""
     lines = []
     for y in range(0, len(rows)):
-        run, start = 0, 0
-        for x in range(0, len(rows[y]) // 3):
+        run, start, last = 0, 0, None
+        # Only the pixels within divider_ink's bounds are tested: any other breaks a run.
+        for x in drawing.within(rows[y], ((185, 242), (185, 255), (190, 255)), 0, len(rows[y]) // 3):
+            if last is not None and x != last + 1:
+                run = 0
+            last = x
             if divider_ink(drawing.Screen.pixel(rows, x, y)):
                 start = x if run == 0 else start
                 run += 1
@@ -200,8 +199,8 @@ def info_popover(rows):
     blue = 0
     if len(lines) >= 2:
         (y0, x0, x1), (y1, _, _) = lines[0], lines[1]
-        blue = sum(1 for y in range(y0, y1) for x in range(x0, x1 + 60)
-                   if link_ink(drawing.Screen.pixel(rows, x, y)))
+        link = drawing.Bounded(link_ink, (0, 165), (0, 214), (200, 255))
+        blue = len(drawing.where(rows, (x0, y0, x1 + 60, y1), link))
     return lines, blue
 
 
@@ -209,7 +208,7 @@ def sheet_rows(rows, before=()):
     """The y of each blue title row (a share sheet's), top first, leaving out those already at `before`."""
     groups = []
     for y in range(len(rows)):
-        if any(near(drawing.Screen.pixel(rows, x, y), SHEET_BLUE, 12) for x in range(0, len(rows[y]) // 3, 2)):
+        if 1 in drawing.near_row(rows[y], SHEET_BLUE, 12, 0, len(rows[y]) // 3, 2):
             if not groups or y - groups[-1][-1] > 8:
                 groups.append([y])
             else:

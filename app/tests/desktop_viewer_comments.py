@@ -7,6 +7,7 @@ click on Post sends it (the server logs the POST with that text) and the thread 
 is the thread's reader: a drag to the left on that comment's row shows its Delete button, whose click sends the
 DELETE and takes the row away. Cover 5, a project without comments, shows three grey rows of an empty thread."""
 import os
+import re
 import sys
 import time
 import urllib.parse
@@ -41,19 +42,19 @@ def bubble_shown(rows):
     return all(modules.near(drawing.Screen.pixel(rows, x, y), BUBBLE, 12) for x, y in ((100, 320), (300, 450)))
 
 
+RUNS = re.compile(b"\x01+")
+
+
 def field_run(rows):
     """(x0, x1, y) of the comment field: the lowest widest run of its fill in the column, or None."""
     best = None
+    left, right = viewer.COLUMN
     for y in range(100, len(rows) - 4, 2):
-        start = None
-        for x in range(viewer.COLUMN[0], viewer.COLUMN[1] + 1):
-            on = x < viewer.COLUMN[1] and tuple(drawing.Screen.pixel(rows, x, y)) == FIELD
-            if on and start is None:
-                start = x
-            elif not on and start is not None:
-                if x - start > 300 and (best is None or x - start >= best[1] - best[0] - 4):
-                    best = (start, x, y)
-                start = None
+        # The row's runs of the fill, left to right, each ending where the fill does or at the column's edge.
+        for run in RUNS.finditer(drawing.near_row(rows[y], FIELD, 0, left, right)):
+            start, x = left + run.start(), left + run.end()
+            if x - start > 300 and (best is None or x - start >= best[1] - best[0] - 4):
+                best = (start, x, y)
     if best is None:
         return None
     # The top of that field: up its left part while the fill lasts.

@@ -40,9 +40,8 @@ def blue_buttons(rows, box=None, least=40):
     found = []
     for y in range(y0, min(y1, len(rows))):
         spans = []  # [start, end, blue pixels]
-        for x in range(x0, x1):
-            if not modules.near(drawing.Screen.pixel(rows, x, y), FOLLOW_BLUE, 4):
-                continue
+        for m in drawing.ONE.finditer(drawing.near_row(rows[y], FOLLOW_BLUE, 4, x0, x1)):
+            x = x0 + m.start()
             if spans and x - spans[-1][1] < 16:
                 spans[-1][1] = x + 1
                 spans[-1][2] += 1
