@@ -131,34 +131,31 @@ def aim_at_market(environment, market):
 def cells(rows):
     """The grid's download buttons: the accent blue rings at a cell's right, one point per button."""
     found = []
-    for y in range(50, 760, 3):
-        for x in range(300, 1000, 3):
-            if near(Screen.pixel(rows, x, y), ACCENT, 30) and not any(abs(x - a) < 40 and abs(y - b) < 40
-                                                                          for a, b in found):
-                found.append((x, y))
+    for x, y in drawing.near_points(rows, ACCENT, 30, (300, 50, 1000, 760), 3):
+        if not any(abs(x - a) < 40 and abs(y - b) < 40 for a, b in found):
+            found.append((x, y))
     return found
 
 
 def buttons(rows):
     """The centres of the cells' buttons: the accent's bounding boxes about 32 points wide."""
     seen, found = set(), []
-    for y in range(50, 768, 2):
-        for x in range(300, 1024, 2):
-            if (x, y) in seen or not near(Screen.pixel(rows, x, y), ACCENT, 30):
-                continue
-            box, todo = [x, y, x, y], [(x, y)]
-            seen.add((x, y))
-            while todo:
-                px, py = todo.pop()
-                for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1), (px + 1, py + 1),
-                               (px - 1, py - 1), (px + 1, py - 1), (px - 1, py + 1)):
-                    if 0 <= nx < 1024 and 50 <= ny < 768 and (nx, ny) not in seen and \
-                            near(Screen.pixel(rows, nx, ny), ACCENT, 60):
-                        seen.add((nx, ny))
-                        todo.append((nx, ny))
-                        box = [min(box[0], nx), min(box[1], ny), max(box[2], nx), max(box[3], ny)]
-            if 22 <= box[2] - box[0] <= 34 and 22 <= box[3] - box[1] <= 34:
-                found.append(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2))
+    for x, y in drawing.near_points(rows, ACCENT, 30, (300, 50, 1024, 768), 2):
+        if (x, y) in seen:
+            continue
+        box, todo = [x, y, x, y], [(x, y)]
+        seen.add((x, y))
+        while todo:
+            px, py = todo.pop()
+            for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1), (px + 1, py + 1),
+                           (px - 1, py - 1), (px + 1, py - 1), (px - 1, py + 1)):
+                if 0 <= nx < 1024 and 50 <= ny < 768 and (nx, ny) not in seen and \
+                        near(Screen.pixel(rows, nx, ny), ACCENT, 60):
+                    seen.add((nx, ny))
+                    todo.append((nx, ny))
+                    box = [min(box[0], nx), min(box[1], ny), max(box[2], nx), max(box[3], ny)]
+        if 22 <= box[2] - box[0] <= 34 and 22 <= box[3] - box[1] <= 34:
+            found.append(((box[0] + box[2]) // 2, (box[1] + box[3]) // 2))
     return found
 
 

@@ -139,9 +139,7 @@ def write_pictures(home):
 
 def spots(rows, colour, box, step=3, reach=8):
     """Where that colour shows inside the box."""
-    x0, y0, x1, y1 = box
-    return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
-            if near(Screen.pixel(rows, x, y), colour, reach)]
+    return drawing.near_points(rows, colour, reach, box, step)
 
 
 def middle(found):
