@@ -194,7 +194,7 @@ def near_points(rows, colour, reach, box, step=1):
 
 
 @functools.lru_cache(maxsize=None)
-def _range_table(low, high):
+def range_table(low, high):
     """For bytes.translate: 1 for each channel value from `low` to `high`, 0 for the rest."""
     return bytes(1 if low <= v <= high else 0 for v in range(256))
 
@@ -224,7 +224,7 @@ def within(row, ranges, x0, x1, step=1):
     mask = -1
     for c, (low, high) in enumerate(ranges):
         if low > 0 or high < 255:
-            mask &= int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(_range_table(low, high)), "big")
+            mask &= int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(range_table(low, high)), "big")
     if mask == -1:
         return range(x0, x1, step)
     return [x0 + m.start() * step for m in ONE.finditer(mask.to_bytes(len(range(x0, x1, step)), "big"))]

@@ -433,8 +433,18 @@ HEADER = 64  # the tool bar's header across the top, whose icons are no ink
 
 def dark(rows, below):
     """Ink on the paper: pixels well darker than the paper, under the tool bar's header and above row `below`."""
-    return {(x, y) for y in range(HEADER, min(below, len(rows))) for x in range(len(rows[y]) // 3)
-            if sum(rows[y][3 * x: 3 * x + 3]) < 620}
+    found = set()
+    for y in range(HEADER, min(below, len(rows))):
+        row = rows[y]
+        # Channels that sum under 620 hold one under 207: only the pixels that do are summed.
+        some = 0
+        for c in range(3):
+            some |= int.from_bytes(row[c::3].translate(drawing.range_table(0, 206)), "big")
+        for m in drawing.ONE.finditer(some.to_bytes(len(row) // 3, "big")):
+            x = m.start()
+            if row[3 * x] + row[3 * x + 1] + row[3 * x + 2] < 620:
+                found.add((x, y))
+    return found
 
 
 def bounds(points):
