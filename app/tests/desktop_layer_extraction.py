@@ -320,11 +320,12 @@ def to_panel(screen, session, storage, name, first):
     rows = images.wait_rows(screen, 4, name + "_image_menu")
     images.click(screen, rows[2])
     drawing.wait_for(lambda: storage.listings(), 60, "no root listing was sent" + session.ending())
-    grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 60, 1024, 768), step=2)) > 40,
-                         step="the grid")
-    screen.shot(name + "_grid")
-    # The one tile, the grid's first, below the bar and the source header (its title at the foot of the tile).
-    check(browser.ink(grid, (44, 420, 219, 452)), "no tile in the grid")
+    # The listing goes out before the browser's first frame, and the menu's own rows are ink too: only the browser's
+    # bar and the one tile, the grid's first, below the bar and the source header (its title at the foot of the
+    # tile), say the grid is up.
+    grid = screen.stable(time.monotonic() + 60, lambda r: len(browser.ink(r, (0, 0, 1024, 44), step=2)) > 20 and
+                         len(browser.ink(r, (44, 420, 219, 452))) > 20, step="the grid")
+    screen.keep(grid, name + "_grid")
     images.click(screen, (131, 300))
     screen.stable(time.monotonic() + 60, lambda r: drawing.Screen.pixel(r, 512, 740) != drawing.Screen.pixel(grid, 512, 740),
                   step="the one-up viewer")
