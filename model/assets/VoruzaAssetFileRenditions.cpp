@@ -40,6 +40,19 @@ std::shared_ptr<VoruzaCommonCache> cache()
     return VoruzaCommonCache::sharedCache();
 }
 
+// What a cached rendition was made from, checked at every later ask; none for a file without a digest.
+ns::DictionaryPtr validationRecordOf(const VoruzaAssetFile& file)
+{
+    if (!file.md5Hash())
+        return nullptr;
+    auto record = ns::Dictionary::create();
+    record->setObject(ns::Value(*file.md5Hash()), "md5");
+    record->setObject(file.modificationDate() ? VoruzaAsset::archivedDate(*file.modificationDate()) : ns::Value(),
+                      "modified");
+    record->setObject(file.etag() ? ns::Value(*file.etag()) : ns::Value(), "etag");
+    return record;
+}
+
 ns::DictionaryPtr parseDictionary(const ns::Data& data)
 {
     auto parsed = ns::JSONSerialization::JSONObjectWithData(data);
@@ -236,49 +249,56 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     const cg::Size pixels = scaledDimensions(withSize);
     const auto longest = std::uint64_t(std::max(pixels.width, pixels.height));
     const std::string key = cacheKey(type, withSize, forPage);
+    // Read here, on the main thread the record belongs to: the answer is stored on a thread of its own.
+    const std::string guid = cacheGUID();
+    const ns::DictionaryPtr record = validationRecordOf(*this);
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    *request = session->getRendition(readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority,
-                                     ns::OperationQueue::mainQueue(),
-                                     [self, request, key, onCompletion, onCancellation,
-                                      onError](const std::optional<ns::Data>& data, const ns::ErrorPtr& error) {
-                                         if (self->endAnswer(Slot::Rendition, *request, error, onCancellation))
-                                             return;
-                                         if (data && !error) {
-                                             if (onCompletion)
-                                                 onCompletion(data, false);
-                                             // The caller has its outcome; a cache that cannot keep the rendition only
-                                             // costs a fetch later.
-                                             ns::ErrorPtr storeError;
-                                             if (!cache()->addData(data, self->cacheGUID(), key, kStoreOptions,
-                                                                   VoruzaStorageSessionCacheID, &storeError))
-                                                 ns::logWarning("assets: rendition not cached: " + key);
-                                             else if (self->md5Hash())
-                                                 self->storeValidationRecord();
-                                             return;
-                                         }
-                                         if (!error || isUnrenderable(error)) {
-                                             if (onCompletion)
-                                                 onCompletion(std::nullopt, false);
-                                             return;
-                                         }
-                                         if (onError)
-                                             onError(error);
-                                     });
+    // The answer comes off the main thread and is kept there: in memory before the caller is told, so that its next
+    // ask finds it, and on disk after. Every cached file is synced before it is trusted, which a busy disk can make
+    // last; stored on the main thread, a grid's burst of thumbnails held every later ask, the one-up viewer's
+    // picture among them, behind their syncs.
+    *request = session->getRendition(
+        readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, nullptr,
+        [self, request, key, guid, record, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
+                                                                                  const ns::ErrorPtr& error) mutable {
+            const bool fetched = data && !error;
+            const auto keep = [&](VoruzaCommonCacheOptions options) {
+                // The caller's outcome does not hang on it: a cache that cannot keep the rendition only costs a
+                // fetch later.
+                ns::ErrorPtr storeError;
+                if (!cache()->addData(data, guid, key, options, VoruzaStorageSessionCacheID, &storeError))
+                    ns::logWarning("assets: rendition not cached: " + key);
+                else if (record && !cache()->addDictionary(record, guid, std::string(VoruzaAssetFileValidationKey),
+                                                           options, VoruzaStorageSessionCacheID, &storeError))
+                    ns::logWarning("assets: no validation record for " + guid);
+            };
+            if (fetched)
+                keep(VoruzaCommonCacheOptionMemory);
+            // The file goes with the block, so that its last hold ends on the main thread, where it lives.
+            ns::OperationQueue::mainQueue()->addOperationWithBlock(
+                [self = std::move(self), request = std::move(request), onCompletion = std::move(onCompletion),
+                 onCancellation = std::move(onCancellation), onError = std::move(onError), data, error] {
+                    if (self->endAnswer(Slot::Rendition, *request, error, onCancellation))
+                        return;
+                    if (data && !error) {
+                        if (onCompletion)
+                            onCompletion(data, false);
+                        return;
+                    }
+                    if (!error || isUnrenderable(error)) {
+                        if (onCompletion)
+                            onCompletion(std::nullopt, false);
+                        return;
+                    }
+                    if (onError)
+                        onError(error);
+                });
+            if (fetched)
+                keep(VoruzaCommonCacheOptionDisk);
+        });
     beginSlot(Slot::Rendition, *request, onProgress);
-}
-
-void VoruzaAssetFile::storeValidationRecord()
-{
-    auto record = ns::Dictionary::create();
-    record->setObject(ns::Value(*md5Hash()), "md5");
-    record->setObject(modificationDate() ? archivedDate(*modificationDate()) : ns::Value(), "modified");
-    record->setObject(etag() ? ns::Value(*etag()) : ns::Value(), "etag");
-    ns::ErrorPtr error;
-    if (!cache()->addDictionary(record, cacheGUID(), std::string(VoruzaAssetFileValidationKey), kStoreOptions,
-                                VoruzaStorageSessionCacheID, &error))
-        ns::logWarning("assets: no validation record for " + cacheGUID());
 }
 
 std::optional<cg::Image> VoruzaAssetFile::getRenditionFromCacheWithType(int type, cg::Size withSize)

@@ -4,6 +4,9 @@
 #include "platform/foundation/Exception.h"
 #include "platform/security/Digest.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace assetstest;
@@ -96,6 +99,35 @@ TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhil
     EXPECT_EQ(text(odd.data), "image/jpeg 200");
     EXPECT_TRUE(file->isCached(7, {100, 100}, 0));
     EXPECT_FALSE(file->isCached(0, {100, 100}, 0));
+}
+
+// A fetched rendition is cached where its answer comes, not on the main thread: every cached file is synced, and a
+// busy disk made a grid's burst of thumbnails hold the main thread, and every later ask behind it, for as long. The
+// main loop stands still here while the answer comes; it is cached all the same, and told once the loop turns.
+TEST_F(FileRenditionsTest, AFetchedRenditionIsCachedWithoutTheMainThreadAndThenTold)
+{
+    storage.storeFile("/files/pic.png", "pixels v1", kVoruzaMimeTypePNG, "{}");
+    auto file = listed("pic.png");
+    ASSERT_TRUE(file && file->md5Hash());
+    Outcome outcome;
+    file->getRenditionWithType(1, {150, 80}, 0, 0, nullptr, outcome.bytes(), outcome.cancelled(), outcome.failed());
+    // The cache's miss comes back through the main queue, which sends the request.
+    ASSERT_TRUE(settle([&] { return renditionsAsked() == 1; }));
+    // 20 s bounds only a failure: the answer is stored within milliseconds of coming.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!file->isCached(1, {150, 80}, 0) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    EXPECT_TRUE(file->isCached(1, {150, 80}, 0));
+    EXPECT_EQ(outcome.ends(), 0);
+
+    ASSERT_TRUE(settle([&] { return outcome.ends() > 0; }));
+    ASSERT_EQ(outcome.completions, 1) << detailsOf(outcome.error);
+    EXPECT_TRUE(outcome.onMain);
+    EXPECT_EQ(text(outcome.data), "image/png 300");
+    // Its validation record came with it: the next ask is answered from the cache.
+    auto again = rendition(file, 1, {150, 80});
+    EXPECT_TRUE(again.fromCache);
+    EXPECT_EQ(renditionsAsked(), 1u);
 }
 
 // The cache is looked in on its own queue: a request cancelled meanwhile, as a grid does to ask again at another

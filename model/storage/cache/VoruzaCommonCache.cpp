@@ -178,13 +178,19 @@ bool VoruzaCommonCache::configureCache(const std::string& name, std::int64_t mem
 
 template <class Body> bool VoruzaCommonCache::withCache(const std::string& name, ns::ErrorPtr* error, Body&& body)
 {
-    std::lock_guard lock(lock_);
-    auto it = cacheInstances_.find(name);
-    if (it == cacheInstances_.end()) {
-        fail(error, kAccessDescription, ns::format("Non-existent cache named %@", {name}), 1);
-        return false;
+    std::shared_ptr<VoruzaCommonCacheInstance> instance;
+    {
+        std::lock_guard lock(lock_);
+        auto it = cacheInstances_.find(name);
+        if (it == cacheInstances_.end()) {
+            fail(error, kAccessDescription, ns::format("Non-existent cache named %@", {name}), 1);
+            return false;
+        }
+        instance = it->second; // kept alive even if it is unregistered meanwhile
     }
-    auto instance = it->second; // kept alive even if the body unregisters it
+    // Outside the registry's lock: an item call may wait for the disk (every file it writes is synced first), and
+    // under the lock every other call, the main thread's lookups among them, waited for that disk too. The instance
+    // guards its own state.
     body(*instance);
     return true;
 }

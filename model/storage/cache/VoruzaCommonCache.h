@@ -127,11 +127,12 @@ private:
     void stopShared();
 
     void startUp();
-    // Runs `body` on the named cache under the registry's lock; false and code 1 when none is registered.
+    // Runs `body` on the named cache, found under the registry's lock and run outside it (unless the caller holds
+    // it); false and code 1 when none is registered.
     template <class Body> [[nodiscard]] bool withCache(const std::string& name, ns::ErrorPtr* error, Body&& body);
     void scrub(std::int64_t age);
 
-    std::recursive_mutex lock_; // the registry's lock: re-entrant, since handlers run under it may call back
+    std::recursive_mutex lock_; // guards cacheInstances_; re-entrant, since a registry-wide call runs bodies under it
     std::map<std::string, std::shared_ptr<VoruzaCommonCacheInstance>> cacheInstances_;
     std::string rootCacheDir_;
     ns::dispatch::QueuePtr backgroundSerialQueue_;

@@ -2,7 +2,13 @@
 
 #include "platform/foundation/Log.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace cachetest;
 namespace fs = std::filesystem;
@@ -239,6 +245,33 @@ TEST_F(RegistryTest, ScrubbingTimerRunsEveryHalfHourOnTheClock)
     ASSERT_TRUE(timer->waitForFiringsThrough(clock_.clock().now()));
     idle();
     EXPECT_FALSE(fs::exists(old));
+}
+
+// A call that waits for the disk holds no other call up: its cache is found under the registry's lock and the call
+// runs outside it. A FIFO in an item's place stands in for a disk others load: reading it waits for its writer.
+TEST_F(RegistryTest, ACallWaitingForTheDiskHoldsNoOtherCallUp)
+{
+    configure(100000, 9);
+    ASSERT_TRUE(registry()->addData(bytes(3), "kept", "item", 2, kName));
+    const std::string slow = instance()->cacheDir() + "/g/k";
+    fs::create_directories(instance()->cacheDir() + "/g");
+    ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+    std::thread reader([&] { (void)registry()->getDataFromGUID("g", "k", 2, kName); });
+    // The reader is in its read once a writer may open the FIFO; the writer's end stays open, so the read waits.
+    // Real time bounds only a failure.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int writer = -1;
+    while ((writer = ::open(slow.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    auto other =
+        std::async(std::launch::async, [&] { return registry()->containsItemWithGUID("kept", "item", kName); });
+    const bool answered = writer >= 0 && other.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (writer >= 0)
+        ::close(writer); // the read ends
+    reader.join();
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(other.get());
 }
 
 // GUIDs come from servers: none of these may reach outside the cache folder.
