@@ -255,10 +255,11 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
-    // The answer comes off the main thread and is kept there: in memory before the caller is told, so that its next
-    // ask finds it, and on disk after. Every cached file is synced before it is trusted, which a busy disk can make
-    // last; stored on the main thread, a grid's burst of thumbnails held every later ask, the one-up viewer's
-    // picture among them, behind their syncs.
+    // The answer comes off the main thread and is kept there, in memory and then on disk, before the caller is told
+    // on main: every cached file is synced before it is trusted, which a busy disk can make last, and stored on the
+    // main thread a grid's burst of thumbnails held every later ask, the one-up viewer's picture among them, behind
+    // their syncs. Kept before the telling, a refresh that drops the file's entries once it has heard finds this
+    // one there to drop, where a write landing after it would bring the old file's picture back.
     *request = session->getRendition(
         readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, nullptr,
         [self, request, key, guid, record, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
@@ -274,8 +275,10 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
                                                            options, VoruzaStorageSessionCacheID, &storeError))
                     ns::logWarning("assets: no validation record for " + guid);
             };
-            if (fetched)
+            if (fetched) {
                 keep(VoruzaCommonCacheOptionMemory);
+                keep(VoruzaCommonCacheOptionDisk);
+            }
             // The file goes with the block, so that its last hold ends on the main thread, where it lives.
             ns::OperationQueue::mainQueue()->addOperationWithBlock(
                 [self = std::move(self), request = std::move(request), onCompletion = std::move(onCompletion),
@@ -295,8 +298,6 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
                     if (onError)
                         onError(error);
                 });
-            if (fetched)
-                keep(VoruzaCommonCacheOptionDisk);
         });
     beginSlot(Slot::Rendition, *request, onProgress);
 }
