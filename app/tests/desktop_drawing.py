@@ -168,16 +168,10 @@ class Screen:
         raise Failure(seen + ")")
 
 
-@functools.lru_cache(maxsize=None)
-def _near_table(value, reach):
-    """For bytes.translate: 1 for each channel value within `reach` of `value`, 0 for the rest."""
-    return bytes(1 if abs(v - value) <= reach else 0 for v in range(256))
-
-
 def near_row(row, colour, reach, x0, x1, step=1):
     """Of the pixels x0, x0 + step, ... before x1 of an RGB row, which are within `reach` of `colour` in every
     channel: bytes of 1 and 0, one for each. A row at a time, channel by channel, instead of a pixel at a time."""
-    channels = [int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(_near_table(colour[c], reach)), "big")
+    channels = [int.from_bytes(row[3 * x0 + c:3 * x1:3 * step].translate(range_table(colour[c] - reach, colour[c] + reach)), "big")
                 for c in range(3)]
     return (channels[0] & channels[1] & channels[2]).to_bytes(len(range(x0, x1, step)), "big")
 
