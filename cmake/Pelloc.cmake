@@ -70,6 +70,22 @@ endif()
 # same code. -O1 defines the same macros as -O2, so they share the libraries' precompiled header.
 set(PELLOC_TESTING_OPTIMIZATION -O1)
 
+# Gives the target's units PELLOC_CHECK_COMPILER (top CMakeLists.txt), when the build has one.
+function(pelloc_check_units target)
+    if(PELLOC_CHECK_LAUNCHER)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${PELLOC_CHECK_LAUNCHER}"
+                                                   PELLOC_CHECK_UNITS ON)
+    endif()
+endfunction()
+
+# A precompiled header built by the check compiler records no header's time, so a copy ccache restores is taken.
+function(pelloc_check_pch_host target)
+    pelloc_check_units(${target})
+    if(PELLOC_CHECK_LAUNCHER)
+        target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+endfunction()
+
 # One precompiled header for every test executable: the test framework and the standard headers most test
 # units include, parsed once instead of in each of several hundred units. It is built by a small program with
 # the test units' own options (an executable's position-independent code, their optimisation level), so the
@@ -90,6 +106,7 @@ function(pelloc_test_pch target)
         target_link_libraries(pelloc_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
         pelloc_warnings(pelloc_test_pch)
         target_compile_options(pelloc_test_pch PRIVATE $<$<CONFIG:Release>:${PELLOC_TEST_OPTIMIZATION}> -pthread)
+        pelloc_check_pch_host(pelloc_test_pch)
         target_precompile_headers(pelloc_test_pch PRIVATE ${PELLOC_TEST_PREFIX_HEADERS})
     endif()
     # Most test units get -pthread from their packages; every one takes it, so all of them match the header.
@@ -129,6 +146,7 @@ set(PELLOC_BENCH_OPTIMIZATION "" CACHE STRING "Optimisation of the benchmark pro
 function(pelloc_bench_optimization target)
     if(PELLOC_BENCH_OPTIMIZATION)
         target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${PELLOC_BENCH_OPTIMIZATION}>)
+        pelloc_check_units(${target})
     endif()
 endfunction()
 
@@ -149,6 +167,9 @@ function(pelloc_bench_pch target)
         pelloc_warnings(pelloc_bench_pch)
         target_compile_options(pelloc_bench_pch PRIVATE -pthread)
         pelloc_bench_optimization(pelloc_bench_pch)
+        if(PELLOC_BENCH_OPTIMIZATION)
+            pelloc_check_pch_host(pelloc_bench_pch)
+        endif()
         target_precompile_headers(pelloc_bench_pch PRIVATE
             <benchmark/benchmark.h>
             <algorithm> <atomic> <chrono> <cmath> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
@@ -227,6 +248,7 @@ function(pelloc_library)
             PELLOC_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         pelloc_warnings(${name}_tests)
         target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:${PELLOC_TEST_OPTIMIZATION}>)
+        pelloc_check_units(${name}_tests)
         pelloc_test_pch(${name}_tests)
         if(PELLOC_UNITY_TESTS)
             # Test units share most of their headers: parsed once a batch (PELLOC_UNITY_BATCH units) instead of once a

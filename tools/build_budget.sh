@@ -59,10 +59,11 @@ else
     mkdir -p "$CCACHE_DIR"
 
     start=$(date +%s)
-    # The benchmark programs as CI builds them, only to compile: unoptimised (tools/test.sh).
+    # The benchmark programs as CI builds them, only to compile: unoptimised, and with the test units by clang
+    # (tools/test.sh).
     taskset -c "$cores" cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" -DPELLOC_BENCH_OPTIMIZATION=-O0 \
-        >"$work/configure.log"
+        -DPELLOC_CHECK_COMPILER="$(command -v clang++ || true)" >"$work/configure.log"
     taskset -c "$cores" cmake --build "$build" -j"$jobs" >"$work/build.log"
     built=$(date +%s)
     run_suite

@@ -59,10 +59,7 @@ def compile_unit(words, source, build):
         if w.endswith("ccache") and i < 6:
             continue
         argv.append(w)
-    if argv[:3] == ["/usr/bin/cmake", "-E", "env"]:
-        while argv and "=" in argv[3]:
-            del argv[3]
-        argv = argv[3:]
+    # The launcher and its settings stay: one of them may name the unit's compiler.
     # A missing include or a clash between units shows while the unit is read; it need not be compiled to code.
     argv += ["-fsyntax-only", source]
     done = subprocess.run(argv, cwd=build, capture_output=True, text=True)

@@ -155,7 +155,7 @@ TEST_F(OGQSettingsPanelTest, ModesPlaceTheViewsDimTheScreenAndTellTheMenus)
             const auto catcher = panel.backgroundTapCatcher();
             ASSERT_TRUE(catcher);
             EXPECT_EQ(catcher->backgroundColor(),
-                      c.dim ? OGQViewConstants::translucentBackgroundColor() : ui::Color(0, 0, 0, 0));
+                      (c.dim ? OGQViewConstants::translucentBackgroundColor() : ui::Color{0, 0, 0, 0}));
             EXPECT_DOUBLE_EQ(catcher->alpha(), c.dim ? 0.6 : 1);
         } else {
             EXPECT_FALSE(panel.backgroundTapCatcher());
@@ -461,7 +461,7 @@ TEST_F(OGQSettingsPanelTest, TheFooterCentresTheFollowButtonsThatHaveLinks)
         EXPECT_EQ(panel.primaryView()->frame().height(), height - c.height);
         const cg::Color grey = OGQViewConstants::headerFooterColor();
         EXPECT_EQ(footer->backgroundColor(),
-                  c.links ? ui::Color(grey.red, grey.green, grey.blue, 1) : ui::Color(1, 1, 1, 1));
+                  (c.links ? ui::Color{grey.red, grey.green, grey.blue, 1} : ui::Color{1, 1, 1, 1}));
         // The column's right edge, and along the top only with links.
         EXPECT_EQ(footer->subviews().size(), std::size_t(1 + (c.links ? 1 + c.links : 0)));
         const auto& buttons = panel.followButtons();

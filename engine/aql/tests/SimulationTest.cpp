@@ -563,7 +563,7 @@ TEST_F(SimulationTest, AStrokeIsNoDarkerAlongItsMiddleThanAcrossItsHalves)
         for (const auto& [when, profile] : {std::pair{"wet", wet}, std::pair{"dried", dried}}) {
             const int covered = int(profile.rows.size());
             ASSERT_GE(covered, int(row.size * 0.6f)) << row.size << " " << when;
-            auto at = [&](int y) { return profile.rows[std::size_t(y - profile.lowest)]; };
+            auto at = [&profile = profile](int y) { return profile.rows[std::size_t(y - profile.lowest)]; };
             const double centre = (at(59) + at(60)) / 2;
             double lower = 0, upper = 0;
             for (int y = profile.lowest; y < 59; ++y) {

@@ -36,7 +36,7 @@ protected:
         EXPECT_TRUE(settle([&] { return done; }));
         for (const auto& [name, file] : found) {
             if (file->isVideo()) {
-                EXPECT_TRUE(settle([&] { return hasVideoEntry(file); })) << name;
+                EXPECT_TRUE(settle([&, file = file] { return hasVideoEntry(file); })) << name;
             }
         }
         return found;

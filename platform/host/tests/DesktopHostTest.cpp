@@ -344,7 +344,7 @@ TEST_P(DesktopHostPathTest, AfterTheWindowOrThePicturesPlaceChangesTheWholeWindo
         ns::testing::run(display + "xdotool search --name '^Pelloc$' windowsize " + std::to_string(width) + " " +
                          std::to_string(height));
         (void)pumpEventsUntil(
-            [&] {
+            [&, width = width, height = height] {
                 return screen->hostSize() == ui::Size{double(width), double(height)};
             },
             [&] { host->tick(); }); // judged just below, with the size seen

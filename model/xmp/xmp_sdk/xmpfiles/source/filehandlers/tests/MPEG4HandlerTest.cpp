@@ -403,7 +403,7 @@ TEST_F(MPEG4Test, GarbageAfterTheLastBoxIsCutOnlyByAnUpdate)
     for (const auto& [flags, message] :
          {std::pair<XMP_OptionBits, std::string>{0x100, "Missing box Data at EOF"}, {0, "Ill-formed QuickTime file"}}) {
         WriteFile(path, damaged);
-        const XMP_Error error = ErrorOf([&] {
+        const XMP_Error error = ErrorOf([&, flags = flags] {
             XMPFiles file;
             file.OpenFile(path.c_str(), kXMP_MPEG4File, kXMPFiles_OpenForUpdate | flags);
         });
