@@ -29,9 +29,22 @@ template <class T, class Base> const T* heldAs(const any_wrapper_base<Base>& wra
     return static_cast<const T*>(wrapper.value());
 }
 
+// A member equality is called by name: for a class whose equality is a virtual member taking its base (a
+// drawable's) clang 14 finds `a == b` ambiguous in a requirement, with the reversed candidate, where GCC takes the
+// member, and a test program compiled by clang links its copy of this for the product's code too.
 template <class T> bool equalValues(const T& a, const T& b)
 {
-    if constexpr (std::equality_comparable<T>) {
+    if constexpr (requires {
+                      {
+                          a.operator==(b)
+                          } -> std::convertible_to<bool>;
+                  }) {
+        return a.operator==(b);
+    } else if constexpr (requires {
+                             {
+                                 a == b
+                                 } -> std::convertible_to<bool>;
+                         }) {
         return a == b;
     } else {
         // Without an equality of its own a value only equals itself.

@@ -23,6 +23,22 @@ struct Tile : Square {
     bool operator==(const Tile&) const { return true; }
 };
 
+// Equal by a virtual member that takes the base, as the view's drawables are: a == b also has the reversed
+// candidate, which one compiler's requirement takes for an ambiguity.
+struct Piece {
+    virtual ~Piece() = default;
+    virtual bool operator==(const Piece& other) const = 0;
+};
+struct Stone : Piece {
+    explicit Stone(int w) : weight(w) {}
+    bool operator==(const Piece& other) const override
+    {
+        auto* stone = dynamic_cast<const Stone*>(&other);
+        return stone && stone->weight == weight;
+    }
+    int weight;
+};
+
 // Counts live instances so that leaks and double frees of heap copies show.
 struct Tracked {
     static inline int live = 0;
@@ -72,6 +88,8 @@ TEST(AnyTest, EqualityNeedsTheSameTypeAndEqualValues)
          Value(std::map<std::string, Value>{{"a", Value(1.0f)}}), true},
         {Value(std::map<std::string, Value>{{"a", Value(1.0f)}}),
          Value(std::map<std::string, Value>{{"b", Value(1.0f)}}), false},
+        {Value(Stone(3)), Value(Stone(3)), true}, // by its member, not as itself only
+        {Value(Stone(3)), Value(Stone(4)), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.type().name() << " vs " << c.b.type().name();
