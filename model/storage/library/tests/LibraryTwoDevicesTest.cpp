@@ -73,13 +73,15 @@ protected:
     static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner,
                         std::initializer_list<std::shared_ptr<VoruzaLibraryComposite>> committed = {})
     {
-        auto lines = delegate.waitUntil([&](const std::vector<std::string>& heard) {
+        const auto done = [&](const std::vector<std::string>& heard) {
             return !heard.empty() && heard.back() == "finished" && !owner.getSyncStatus().isSyncing() &&
                    !owner.hasActivePushes() && !owner.hasActivePulls() &&
                    std::none_of(committed.begin(), committed.end(),
                                 [](const auto& library) { return library->hasUnsyncedChanges(); });
-        });
-        return !lines.empty() && lines.back() == "finished";
+        };
+        // Judged again after the wait: one that reached its bound with a push or a pull still running has not
+        // settled, even when its last line was a pass's end.
+        return done(delegate.waitUntil(done));
     }
     // A's next poll and the passes it starts; what A heard, without the passes' ends.
     std::vector<std::string> pollAtA()

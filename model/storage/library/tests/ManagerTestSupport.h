@@ -125,7 +125,9 @@ public:
     template <class Condition> std::vector<std::string> waitUntil(Condition condition)
     {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, std::chrono::seconds(20), [&] { return condition(lines_); });
+        // A liveness bound: a pull of a few dozen files syncs each of them, about 170 syncs, which a loaded
+        // disk stretched past twenty seconds.
+        arrived_.wait_for(lock, std::chrono::seconds(90), [&] { return condition(lines_); });
         return lines_;
     }
     // Waits until `count` passes have ended in all.
