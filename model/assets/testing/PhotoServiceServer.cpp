@@ -203,10 +203,10 @@ void PhotoServiceServer::release()
     changed_.notify_all();
 }
 
-void PhotoServiceServer::waitUntilHeld(int count)
+bool PhotoServiceServer::waitUntilHeld(int count)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return held_ >= count; });
+    return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_ >= count; });
 }
 
 void PhotoServiceServer::addCatalog(const std::string& guid, const std::string& name, const std::string& subtype)

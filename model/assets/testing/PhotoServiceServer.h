@@ -93,7 +93,8 @@ public:
     void clearAnswers();
     // Lets every held answer go, now and from then on.
     void release();
-    void waitUntilHeld(int count = 1);
+    // Whether `count` requests are held within a liveness bound of a minute; a wait that reaches it fails, not hangs.
+    [[nodiscard]] bool waitUntilHeld(int count = 1);
 
     // A catalog the listing serves: its JSON object, as the service writes it.
     void addCatalog(const std::string& guid, const std::string& name, const std::string& subtype);

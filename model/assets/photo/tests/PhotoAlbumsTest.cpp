@@ -212,7 +212,7 @@ TEST_F(PhotoAlbums, CreatingInACatalogNotOnTheServiceChainsTheCatalog)
         std::string("First"), local, [&](const Album::Ptr& a) { outcome.handler()(a, nullptr); },
         [&](const ns::ErrorPtr& e) { outcome.handler()(nullptr, e); });
     ASSERT_TRUE(album);
-    server.waitUntilHeld();
+    ASSERT_TRUE(server.waitUntilHeld());
     // The main loop turns while the catalog's answer is held: a timer fires between the two requests.
     bool fired = false;
     auto timer = ns::Timer::scheduledTimer(ns::Clock::Duration::zero(), false, [&](ns::Timer&) { fired = true; });

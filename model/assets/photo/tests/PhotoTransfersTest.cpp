@@ -132,7 +132,7 @@ TEST_F(PhotoTransfers, CancellingEndsWithOneCallbackOrNone)
     asset->downloadRendition(rendition, 0, cancelled.onProgress(), cancelled.onData(), cancelled.onCancellation(),
                              cancelled.onError());
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return asset->downloadRequest() != nullptr; }));
-    server.waitUntilHeld();
+    ASSERT_TRUE(server.waitUntilHeld());
     asset->cancelDownloadRequest();
     asset->cancelDownloadRequest(); // harmless
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return cancelled.ends() > 0; }));
@@ -179,7 +179,7 @@ TEST_F(PhotoTransfers, AReAskAfterACancelStaysCancellable)
     asset->downloadMasterDataToFile(dir + "/old.jpg", 0, nullptr, old.onAsset(), old.onCancellation(), old.onError());
     auto first = asset->downloadRequest();
     ASSERT_TRUE(first);
-    server.waitUntilHeld();
+    ASSERT_TRUE(server.waitUntilHeld());
     asset->cancelDownloadRequest();
     asset->downloadMasterDataToFile(dir + "/again.jpg", -4, nullptr, again.onAsset(), again.onCancellation(),
                                     again.onError());
