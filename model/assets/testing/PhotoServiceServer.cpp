@@ -203,6 +203,12 @@ void PhotoServiceServer::release()
     changed_.notify_all();
 }
 
+int PhotoServiceServer::heldCount() const
+{
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
 bool PhotoServiceServer::waitUntilHeld(int count)
 {
     std::unique_lock lock(mutex_);

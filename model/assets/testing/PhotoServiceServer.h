@@ -95,6 +95,8 @@ public:
     void release();
     // Whether `count` requests are held within a liveness bound of a minute; a wait that reaches it fails, not hangs.
     [[nodiscard]] bool waitUntilHeld(int count = 1);
+    // How many requests are held now, for a wait that turns the caller's run loop meanwhile.
+    [[nodiscard]] int heldCount() const;
 
     // A catalog the listing serves: its JSON object, as the service writes it.
     void addCatalog(const std::string& guid, const std::string& name, const std::string& subtype);

@@ -125,7 +125,7 @@ TEST_F(AlbumBrowser, ACoverScrolledOffGoesOnAtLowPriorityWithoutHandlers)
     ASSERT_TRUE(
         until([&] { return albums() && albums()->requestedThumbnails().count("b0b0b0b0b0b0b0b0b0b0b0b0b0b00000"); }));
     auto photo = albums()->requestedThumbnails().at("b0b0b0b0b0b0b0b0b0b0b0b0b0b00000");
-    ASSERT_TRUE(server.waitUntilHeld());
+    ASSERT_TRUE(until([&] { return server.heldCount() >= 1; }));
     ASSERT_TRUE(photo->downloadRequest());
     EXPECT_EQ(photo->downloadRequest()->priority(), 0);
 
@@ -156,7 +156,7 @@ TEST_F(AlbumBrowser, PagesEndOnlyAfterAnEmptyPage)
     auto grid = albums()->collectionView();
     const auto before = requestsTo("/albums?").size();
     scrollToEnd(*grid);
-    ASSERT_TRUE(server.waitUntilHeld());
+    ASSERT_TRUE(until([&] { return server.heldCount() >= 1; }));
     ASSERT_EQ(requestsTo("/albums?").size(), before + 1);
     EXPECT_EQ(requestsTo("/albums?").back().rawQuery, "limit=20&name_after=Album%2019");
     EXPECT_TRUE(albums()->showingFooterView());
@@ -189,7 +189,7 @@ TEST_F(AlbumBrowser, AFirstPageOvertakenByALaterOneIsNotShownOverIt)
     held.held = true;
     server.setAnswer(kCatalogPath + "/albums", held);
     albums()->loadItems();
-    ASSERT_TRUE(server.waitUntilHeld()); // made with no albums, and held
+    ASSERT_TRUE(until([&] { return server.heldCount() >= 1; })); // made with no albums, and held
     server.clearAnswers();
     addAlbums(2);
     albums()->loadItems();

@@ -340,7 +340,7 @@ TEST_F(PhotoGrid, LateAndOffScreenThumbnails)
     ASSERT_TRUE(shown);
     ASSERT_TRUE(until([&] { return shown->requestedThumbnails().count(photos[0]) == 1; }));
     auto photo = shown->requestedThumbnails().at(photos[0]);
-    ASSERT_TRUE(server.waitUntilHeld());
+    ASSERT_TRUE(until([&] { return server.heldCount() >= 1; }));
     EXPECT_EQ(photo->downloadRequest()->priority(), 0);
 
     shown->collectionView()->setContentOffset({0, 2000});
@@ -365,7 +365,7 @@ TEST_F(PhotoGrid, ALateThumbnailLandsOnlyWhereItsPhotoStillShows)
     server.setAnswer(thumbnail(photos[1]), held);
     auto shown = open();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(server.waitUntilHeld());
+    ASSERT_TRUE(until([&] { return server.heldCount() >= 1; }));
     server.clearAnswers();
     auto fresh = addPhotos("q0q0q0q0q0q0q0q0q0q0q0q0q0q0", 3);
     std::string listing = R"({"assets": [)";
