@@ -73,15 +73,16 @@ protected:
     static bool settled(RecordingDelegate& delegate, VoruzaLibraryManager& owner,
                         std::initializer_list<std::shared_ptr<VoruzaLibraryComposite>> committed = {})
     {
-        const auto done = [&](const std::vector<std::string>& heard) {
-            return !heard.empty() && heard.back() == "finished" && !owner.getSyncStatus().isSyncing() &&
-                   !owner.hasActivePushes() && !owner.hasActivePulls() &&
-                   std::none_of(committed.begin(), committed.end(),
-                                [](const auto& library) { return library->hasUnsyncedChanges(); });
-        };
-        // Judged again after the wait: one that reached its bound with a push or a pull still running has not
-        // settled, even when its last line was a pass's end.
-        return done(delegate.waitUntil(done));
+        // What the wait's last look saw: true when it ended on the condition, false at its bound. Judged again
+        // afterwards it could be false already, a retry's pass begun just after the one it waited for ended.
+        bool met = false;
+        (void)delegate.waitUntil([&](const std::vector<std::string>& heard) {
+            return met = !heard.empty() && heard.back() == "finished" && !owner.getSyncStatus().isSyncing() &&
+                         !owner.hasActivePushes() && !owner.hasActivePulls() &&
+                         std::none_of(committed.begin(), committed.end(),
+                                      [](const auto& library) { return library->hasUnsyncedChanges(); });
+        }); // the lines are not needed: `met` says how the wait ended
+        return met;
     }
     // A's next poll and the passes it starts; what A heard, without the passes' ends.
     std::vector<std::string> pollAtA()
