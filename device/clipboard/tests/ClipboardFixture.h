@@ -14,6 +14,7 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/SharedInstance.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,15 +78,29 @@ protected:
 
     std::shared_ptr<VoruzaDevicePen> connectedPen() const { return pen.manager->connectedPen(); }
 
-    // The pen linked to the account: registered at the server, its owner link on the pen.
+    // The pen linked to the account: registered at the server, its owner link on the pen, and the owner match
+    // the new link starts answered. Left on its way, that match reached the server during a later step and met
+    // the fault the step had queued for its own request.
     void linkPen()
     {
         auto service = VoruzaCloudClipboardDataService::create();
         bool done = false;
+        std::atomic<bool> matched = false; // the pen may tell from the thread that stored its link
+        auto& center = ns::NotificationCenter::defaultCenter();
+        center.addObserver(&matched, VoruzaDevicePenOwnerMatchCirraneUserStateDidChange, nullptr,
+                           [&](const ns::Notification&) {
+                               matched = true;
+                               ns::testing::wakeMain();
+                           });
         service->cirraneAccountRegistrationWithPen(
             connectedPen(), "", [&] { done = true; }, [&](const ns::ErrorPtr&) { done = true; });
-        ASSERT_TRUE(ns::testing::runMainUntil([&] { return done; }));
+        const bool registered = ns::testing::runMainUntil([&] { return done; });
+        const bool answered = registered && connectedPen()->isPenCirraneAccountConfigured() &&
+                              ns::testing::runMainUntil([&] { return matched.load(); });
+        center.removeObserver(&matched);
+        ASSERT_TRUE(registered);
         ASSERT_TRUE(connectedPen()->isPenCirraneAccountConfigured());
+        ASSERT_TRUE(answered) << "the new link's owner match did not end";
         server.clearLog();
     }
 
