@@ -29,6 +29,8 @@ TYPED = "Très bien — 很好"
 # The comment field's fill and the placeholders' grey.
 FIELD = (250, 250, 250)
 PLACEHOLDER = (246, 246, 246)
+# The band of the viewer's tools (View Info, Share) above the thread.
+TOOLS_BAND = (218, 218, 218)
 # The swiped row's Delete button.
 DELETE_RED = (255, 59, 48)
 
@@ -168,14 +170,17 @@ def part(screen, gallery, asked, ending):
     field = typed_field(rows)
     x0, x1, y = field
     screen.xdotool("mousemove", str(x1 + 32), str(y + 12), "click", "1", "mousemove", "40", "400")
-    # The field empties as the post leaves; once it is answered the viewer reloads and rests with the new
-    # comment just above the bar. A busy program may stand still before that with the reader's older
-    # comments higher up the thread, so the wait is for the reader's row right above the emptied field.
+    # The field empties as the post leaves; once it is answered the viewer asks for the whole thread again and
+    # rests with the new comment, the thread's first, just above the bar and right under the grey band of the
+    # viewer's tools. The reader wrote older comments of the thread too, and a busy program may stand still on
+    # the way with one of them right above the field, a row the viewer's jump then takes from under the drag:
+    # so the wait is for the reader's row right above the emptied field with the band right above it.
 
     def posted(rows):
         bar, row = field_run(rows), own_row(rows)
         return bar is not None and not text_in_field(rows, bar) and row is not None and \
-            bar[2] - 100 <= row < bar[2]
+            bar[2] - 100 <= row < bar[2] and \
+            tuple(drawing.Screen.pixel(rows, viewer.COLUMN[0] + 51, row - 85)) == TOOLS_BAND
     rows = screen.stable(time.monotonic() + 60, posted, step="the posted comment")
     screen.shot("viewer_comments_posted")
 
