@@ -744,6 +744,9 @@ void VoruzaPublishProfileEditController::cropViewController(VoruzaPublishCropVie
 
 void VoruzaPublishProfileEditController::changeAvatarImage(const cg::Image& image)
 {
+    // The stored avatar still on its way, or its next try, would put itself or the placeholder over the chosen
+    // picture, and Save stores what the avatar shows.
+    avatar_->cancelCurrentImageLoad();
     avatar_->setImage(GXImageUtilities::resizeImage(image, cg::Size{kAvatarSize, kAvatarSize}));
     avatarChanged_ = true;
 }

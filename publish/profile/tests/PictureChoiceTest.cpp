@@ -222,4 +222,30 @@ TEST_F(PictureChoiceTest, ARecordArrivingAfterThePickLeavesThePickedPicture)
     EXPECT_TRUE(screen->avatarChanged());
 }
 
+// A picture chosen while the stored avatar is still being asked for stays, on the screen and in what Save stores:
+// the stored one's next try does not put the placeholder back over it.
+TEST_F(PictureChoiceTest, TheStoredAvatarAskedAgainAfterThePickLeavesThePickedPicture)
+{
+    photos.camera->available = false;
+    useLibrary(ui::AuthorizationStatus::Authorized);
+    const std::string stored = "/avatars/7_276.png";
+    server.script("GET", stored, Answer{503, ""});
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return screen->hasLoaded() && !server.requestsTo(stored).empty(); }));
+    settle();
+    expectTheCroppedPhoto(pickAndCrop(*screen));
+    // The tries left come and go.
+    for (int i = 0; i < 4; ++i) {
+        scope.advance(2);
+        settle();
+    }
+    expectTheCroppedPhoto(screen->avatar()->image());
+    screen->goSave();
+    scope.advance(1);
+    const auto saved = VoruzaPublishProfileSpecs::sharedSpecs()->avatar();
+    ASSERT_TRUE(saved);
+    expectTheCroppedPhoto(*saved);
+}
+
 } // namespace
