@@ -744,8 +744,8 @@ void VoruzaPublishProfileEditController::cropViewController(VoruzaPublishCropVie
 
 void VoruzaPublishProfileEditController::changeAvatarImage(const cg::Image& image)
 {
-    // The stored avatar still on its way, or its next try, would put itself or the placeholder over the chosen
-    // picture, and Save stores what the avatar shows.
+    // The stored avatar still on its way, or its next try, would put itself or its loading picture over the
+    // chosen one, and Save stores what the avatar shows.
     avatar_->cancelCurrentImageLoad();
     avatar_->setImage(GXImageUtilities::resizeImage(image, cg::Size{kAvatarSize, kAvatarSize}));
     avatarChanged_ = true;

@@ -223,7 +223,7 @@ TEST_F(PictureChoiceTest, ARecordArrivingAfterThePickLeavesThePickedPicture)
 }
 
 // A picture chosen while the stored avatar is still being asked for stays, on the screen and in what Save stores:
-// the stored one's next try does not put the placeholder back over it.
+// the stored one's next try does not put its loading picture back over it.
 TEST_F(PictureChoiceTest, TheStoredAvatarAskedAgainAfterThePickLeavesThePickedPicture)
 {
     photos.camera->available = false;
