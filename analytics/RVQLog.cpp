@@ -35,6 +35,11 @@ void RVQLogErrorFormat(std::string_view format, std::initializer_list<ns::Format
     ns::logError(formatted("RVQMobile Error: ", format, args));
 }
 
+void RVQLogInfoFormat(std::string_view format, std::initializer_list<ns::FormatArg> args)
+{
+    ns::logInfo(formatted("RVQMobile: ", format, args));
+}
+
 void RVQLogWarningFormat(std::string_view format, std::initializer_list<ns::FormatArg> args)
 {
     if (RVQLogDebugLogging())

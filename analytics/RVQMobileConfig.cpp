@@ -109,7 +109,8 @@ ns::Value RVQMobileConfig::loadBundleConfig()
 {
     auto path = ns::Bundle::mainBundle()->pathForResource("RVQMobileConfig", "json");
     if (!path) {
-        RVQLogErrorFormat("Config - Unable to find config file.");
+        // The program ships no configuration file: analytics stay off, as a start without one is meant to be.
+        RVQLogInfoFormat("Config - No config file found; analytics stay off.");
         return {};
     }
     ns::ErrorPtr error;

@@ -33,7 +33,10 @@ TEST(ConfigTest, EachKeyIsReadAndAMissingFileLeavesTheDefaults)
         LogLines log;
         AnalyticsTestScope scope;
         RVQMobileConfig& c = scope.core().config();
-        EXPECT_TRUE(log.contains("RVQMobile Error: Config - Unable to find config file."));
+        // The normal case of a build without one: a note, not an error.
+        EXPECT_EQ(log.levelsOf("Config - No config file found; analytics stay off."),
+                  std::vector<ns::LogLevel>{ns::LogLevel::Info});
+        EXPECT_FALSE(log.contains("RVQMobile Error"));
         EXPECT_EQ(c.version(), "1.0");
         EXPECT_FALSE(c.reportSuiteIDs() || c.trackingServer() || c.clientCode() || c.kwzServer() ||
                      c.acquisitionServer() || c.acquisitionAppIdentifier());

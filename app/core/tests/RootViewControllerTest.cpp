@@ -330,8 +330,8 @@ TEST_F(RootViewControllerTest, FeedbackMailNeedsADeviceThatCanSendIt)
     EXPECT_EQ(root->mailComposer(), nullptr);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind("mailto:", 0), 0u) << asked[0];
-    EXPECT_NE(asked[0].find("?subject=Feedback%20on%20Pelloc"), std::string::npos) << asked[0];
+    // Addressed to the program's feedback address, as the shipped configuration names it.
+    EXPECT_EQ(asked[0], "mailto:feedback@pelloc.invalid?subject=Feedback%20on%20Pelloc");
 
     ui::testing::MailAccountScope mailAccount;
     root->sendEmail();
@@ -340,7 +340,7 @@ TEST_F(RootViewControllerTest, FeedbackMailNeedsADeviceThatCanSendIt)
     scope.advance(1);
     EXPECT_EQ(root->presentedViewController(), composer);
     EXPECT_EQ(composer->subject(), "Feedback on Pelloc");
-    EXPECT_EQ(composer->toRecipients().size(), 1u);
+    EXPECT_EQ(composer->toRecipients(), std::vector<std::string>{"feedback@pelloc.invalid"});
     EXPECT_EQ(composer->barTintColor(), ViewConstants::accentColor());
     composer->finishWithResult(ui::MailComposeResult::Cancelled);
     scope.advance(1);
