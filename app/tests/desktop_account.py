@@ -291,11 +291,13 @@ def keyring_ready(env):
     return alias.returncode == 0 and "/collection/" in alias.stdout
 
 
-def environment(home, service, browser_folder, **extra):
-    """The program's variables for a user of the scripted service, whose browser is the stand-in."""
+def environment(home, service, browser_folder, keyring=True, **extra):
+    """The program's variables for a user of the scripted service, whose browser is the stand-in. Without `keyring`
+    the program has no session bus, as the README runs it on a machine without a desktop: it keeps no sign-in."""
     env = {"PELLOC_CONFIGURATION": write_configuration(home, service),
-           "PATH": browser_folder + os.pathsep + os.environ.get("PATH", ""),
-           "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
+           "PATH": browser_folder + os.pathsep + os.environ.get("PATH", "")}
+    if keyring:
+        env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
     env.update(extra)
     return env
 

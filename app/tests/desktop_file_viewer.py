@@ -4,7 +4,9 @@ user signed in from the tour against the scripted services, the storage loopback
 files hold three pictures, each its own colour. On a page the image button's "My Files" opens
 the browser; a click on a picture's tile opens the one-up viewer with that picture large and its page number; the
 bar's info button shows the file's details in a popover hanging from it; Open places the file on the page, and the
-browser goes. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
+browser goes. With "no-keyring" before the display the program has no session bus, as the README runs it on a
+machine without a desktop: signed in all the same, the grid shows the thumbnails the server rendered and Open places
+the file. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import struct
 import subprocess
@@ -52,14 +54,18 @@ def centre(found):
     return sum(p[0] for p in found) // len(found), sum(p[1] for p in found) // len(found)
 
 
-def scenario(executable, storage_executable, display, png_dir, home):
-    account.start_keyring(home)
+def scenario(executable, storage_executable, *rest):
+    *mode, display, png_dir, home = rest
+    keyring = "no-keyring" not in mode
+    if keyring:
+        account.start_keyring(home)
     storage = browser.Storage(storage_executable, home, seed(home))
     browser.BrowserService.storage = storage
     service = browser.BrowserService()
     screen = Screen(display, png_dir)
     folder, log = account.install_browser(home)
-    session = drawing.Session(executable, display, home, "fileviewer", account.environment(home, service, folder))
+    name = "fileviewer" if keyring else "fileviewer_nokeyring"
+    session = drawing.Session(executable, display, home, name, account.environment(home, service, folder, keyring))
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
         screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
@@ -67,23 +73,23 @@ def scenario(executable, storage_executable, display, png_dir, home):
         account.let_the_browser_go(home)
         drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 90,
                          "the home screen did not follow the sign-in" + session.ending())
-        drawing.enter_first_page(screen, session, "fileviewer")
+        drawing.enter_first_page(screen, session, name)
         images.click(screen, images.IMAGE_BUTTON)
-        rows = images.wait_rows(screen, 4, "fileviewer_image_menu")
+        rows = images.wait_rows(screen, 4, name + "_image_menu")
         images.click(screen, rows[2])
 
         # The grid: each picture's thumbnail in its own colour.
         first = PICTURES[0][1]
         grid = screen.stable(time.monotonic() + 60, lambda r: all(len(points(r, c, (0, 60, 1024, 768))) > 40
                                                                  for _, c in PICTURES), step="the grid")
-        screen.shot("fileviewer_grid")
+        screen.shot(name + "_grid")
         tile = points(grid, first, (0, 60, 1024, 768))
         images.click(screen, centre(tile))
 
         # The viewer: the picture large, its page number below.
         viewer = screen.stable(time.monotonic() + 60, lambda r: len(points(r, first)) > 2 * len(tile) and
                                browser.blue(r, (700, 680, 1024, 768)), step="the one-up viewer")
-        screen.shot("fileviewer_oneup")
+        screen.shot(name + "_oneup")
         large = points(viewer, first)
         print("the viewer's picture:", len(large), "points from", min(large), "to", max(large))
 
@@ -93,7 +99,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         images.click(screen, centre(info))
         popover = screen.stable(time.monotonic() + 30, lambda r: len(browser.ink(r, (560, 44, 1024, 500), step=2)) >
                                 len(browser.ink(viewer, (560, 44, 1024, 500), step=2)) + 60, step="the info popover")
-        screen.shot("fileviewer_info")
+        screen.shot(name + "_info")
         shown = browser.ink(popover, (560, 44, 1024, 500), step=2)
         print("the info popover's ink from", min(shown), "to", max(shown))
         check(min(y for _, y in shown) >= 40, "the popover does not hang below the bar")
@@ -109,7 +115,7 @@ def scenario(executable, storage_executable, display, png_dir, home):
         placed = screen.stable(time.monotonic() + 60, lambda r: len(points(r, first)) > 2000 and
                                not points(r, (0, 120, 214), (916, 722, 1004, 750), reach=30),
                                step="the picture on the page")
-        screen.shot("fileviewer_placed")
+        screen.shot(name + "_placed")
         print("placed:", len(points(placed, first)), "points")
         session.terminate()
     finally:

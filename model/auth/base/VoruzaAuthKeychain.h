@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
-// The keychain store of the signed-in user's tokens and profile fields. Callers use only this abstract
-// class; the real store is installed at start-up. With none installed, nobody is signed in.
+// The signed-in user's account as the cloud sessions, the shared cache and the browsers read it. Callers use only
+// this abstract class; start-up installs the identity client, which holds the account it keeps in the keychain
+// store. With none installed, nobody is signed in.
 class VoruzaAuthKeychain {
 public:
     virtual ~VoruzaAuthKeychain() = default;

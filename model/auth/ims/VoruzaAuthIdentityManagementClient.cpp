@@ -112,7 +112,7 @@ std::shared_ptr<VoruzaAuthIdentityManagementClient> VoruzaAuthIdentityManagement
 void VoruzaAuthIdentityManagementClient::install()
 {
     auto client = sharedService();
-    VoruzaAuthKeychain::setSharedKeychain(client->keychain());
+    VoruzaAuthKeychain::setSharedKeychain(client);
     VoruzaAuthIdentityManagementService::setSharedService(client);
 }
 
@@ -531,6 +531,12 @@ std::optional<ns::Date> VoruzaAuthIdentityManagementClient::refreshTokenExpirati
 std::optional<std::string> VoruzaAuthIdentityManagementClient::voruzaID()
 {
     return lazyText(VoruzaAuthKeychainVoruzaID);
+}
+
+std::optional<std::string> VoruzaAuthIdentityManagementClient::hashedVoruzaID()
+{
+    const auto id = voruzaID();
+    return id ? std::optional<std::string>(hashOfVoruzaID(*id)) : std::nullopt;
 }
 
 std::optional<std::string> VoruzaAuthIdentityManagementClient::isEnterprise()

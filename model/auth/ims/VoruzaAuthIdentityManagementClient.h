@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
+#include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 
 #include "platform/foundation/Date.h"
@@ -29,9 +30,12 @@ inline constexpr const char VoruzaAuthIMSDisconnectedNotification[] = "VoruzaAut
 
 // The client of the maker's identity management service: its settings and environment, the requests it
 // builds, and the signed-in user's credentials, held in memory and written through to the keychain
-// stores. Installed at start-up as the identity seam's `VoruzaAuthIdentityManagementService`. Settings and
-// credentials may be read and written from any thread.
+// stores. Installed at start-up as the identity seam's `VoruzaAuthIdentityManagementService` and as its
+// `VoruzaAuthKeychain`: the sessions, the shared cache and the browsers read the signed-in account from what
+// this client holds, so a session whose keychain cannot keep it (no keyring on the desktop) is signed in for
+// them too. Settings and credentials may be read and written from any thread.
 class VoruzaAuthIdentityManagementClient : public VoruzaAuthIdentityManagementService,
+                                           public VoruzaAuthKeychain,
                                            public VoruzaNetworkHTTPServiceDelegate,
                                            public std::enable_shared_from_this<VoruzaAuthIdentityManagementClient> {
 public:
@@ -44,7 +48,7 @@ public:
     // A client over `keychain` (the process's store when null), with the default scopes.
     static std::shared_ptr<VoruzaAuthIdentityManagementClient>
     create(std::shared_ptr<VoruzaAuthKeychainStore> keychain = nullptr);
-    // Installs the shared client and the shared store in the identity seam.
+    // Installs the shared client in the identity seam, as its service and as the keychain of the signed-in account.
     static void install();
     // From now on the keychain stores read this client's environment.
     void provideEnvironment();
@@ -117,7 +121,9 @@ public:
     std::optional<ns::Date> deviceTokenExpirationTime();
     std::optional<ns::Date> sharedDeviceTokenExpirationTime();
     std::optional<ns::Date> refreshTokenExpirationTime();
-    std::optional<std::string> voruzaID();
+    std::optional<std::string> voruzaID() override;
+    // The hash of the account id held now; nullopt while none is.
+    std::optional<std::string> hashedVoruzaID() override;
     std::optional<std::string> isEnterprise();
     std::optional<std::string> fullName();
     std::optional<std::string> displayName();

@@ -406,7 +406,7 @@ void installTheSharedClientAndWriteAnEnvironment()
     Client::install();
     auto client = Client::sharedService();
     EXPECT_EQ(VoruzaAuthIdentityManagementService::sharedService(), client);
-    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain(), client->keychain());
+    EXPECT_EQ(VoruzaAuthKeychain::sharedKeychain(), client);
     // An unchanged value is not written again, so the value changes first.
     client->setEnvironment(client->environment() == 3 ? 2 : 3);
     client->setEnvironment(3);
@@ -416,6 +416,24 @@ void installTheSharedClientAndWriteAnEnvironment()
               VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID"));
     VoruzaAuthKeychain::setSharedKeychain(nullptr);
     VoruzaAuthIdentityManagementService::setSharedService(nullptr);
+}
+
+// Without a keyring the store keeps nothing, yet the session is signed in: the seam the sessions, the shared cache
+// and the browsers read answers the account the client holds, and nothing once it signs out. A second process,
+// whose bus leads nowhere (the README's way to run the program without a desktop).
+TEST(IdentityInstallTest, WithoutAKeyringTheSeamAnswersTheSignedInAccountUntilTheSignOut)
+{
+    KeychainTestEnvironment env("nokeyring", {.resourcesFrom = PELLOC_SOURCE_DIR "/resources"});
+    ASSERT_TRUE(env.isRunning()) << env.problem();
+    const std::string home = env.folder() + "/nokeyring";
+    std::filesystem::create_directories(home);
+    const auto result =
+        env.runSecondProcess("nokeyring", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus"},
+                                           {"HOME", home},
+                                           {"XDG_DATA_HOME", home + "/data"},
+                                           {"XDG_RUNTIME_DIR", home}});
+    EXPECT_EQ(result.output, "store nil, seam ABC@VoruzaID hashed " +
+                                 VoruzaAuthKeychain::hashOfVoruzaID("ABC@VoruzaID") + "; signed out nil nil\n");
 }
 
 // The shared client and its store are made once a process, and the store keeps the bundle of the test that
@@ -493,6 +511,18 @@ int main(int argc, char** argv)
             auto client = Client::create(VoruzaAuthKeychainStore::create());
             const auto token = client->accessToken();
             std::printf("%s\n", token ? token->c_str() : "nil");
+        } else if (*mode == "nokeyring") {
+            Client::install();
+            auto client = Client::sharedService();
+            client->stuffCredentialsWithAccessToken("access-0123456789abcdef", "ABC@VoruzaID", "Ada", "Ada", "Lovelace",
+                                                    "ada@example.org", "true");
+            auto seam = VoruzaAuthKeychain::sharedKeychain();
+            const auto text = [](const std::optional<std::string>& v) { return v.value_or("nil"); };
+            const std::string signedIn = "store " + text(client->keychain()->voruzaID()) + ", seam " +
+                                         text(seam->voruzaID()) + " hashed " + text(seam->hashedVoruzaID());
+            client->resetKeys();
+            std::printf("%s; signed out %s %s\n", signedIn.c_str(), text(seam->voruzaID()).c_str(),
+                        text(seam->hashedVoruzaID()).c_str());
         }
         return 0;
     }
