@@ -9,9 +9,7 @@
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 
 namespace {
@@ -37,13 +35,10 @@ void MYRFileBrowserAction::runAction()
     std::uint64_t options = 0;
     if (multiple)
         options |= VoruzaUXAssetBrowserOptionEnableMultiSelect | VoruzaUXAssetBrowserOptionStartInMultiSelect;
-    // Layer extraction is the build's choice; the browser reads the user default as it shows.
-    const bool extraction = ns::AppConfiguration::boolForKey(ns::AppConfiguration::kPSDLayerExtraction);
-    if (extraction)
+    // Layer extraction is the build's choice.
+    if (ns::AppConfiguration::boolForKey(ns::AppConfiguration::kPSDLayerExtraction))
         options |= VoruzaUXAssetBrowserOptionEnablePSDLayerExtraction |
                    VoruzaUXAssetBrowserOptionEnableMultiplePSDLayerSelection;
-    ns::UserDefaults::standardUserDefaults()->setBool(extraction,
-                                                      VoruzaUXAssetBrowserImpl::kPSDLayerExtractionEnabledKey);
     if (options)
         configuration->setOptions(options);
     if (auto account = TWKAccountModel::instance())

@@ -50,7 +50,8 @@ public:
     static constexpr const char* kPadStoryboard = "AssetBrowser_iPad";
     static constexpr const char* kPhoneStoryboard = "AssetBrowser_iPhone";
     static constexpr const char* kNavigationControllerScene = "VoruzaAssetBrowserNavigationController";
-    // The storyboard's user defaults read again after a sign-in within the browser; only the host writes them.
+    // The user defaults read again after a sign-in within the browser; every opening writes them from its options,
+    // so the browser signed in again offers what it offered before.
     static constexpr const char* kMultiSelectSupportKey = "keyMultiSelectSupport";
     static constexpr const char* kPSDLayerExtractionEnabledKey = "keyPSDLayerExtractionEnabled";
 

@@ -7,9 +7,11 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 
@@ -59,17 +61,21 @@ std::shared_ptr<VoruzaUXAssetBrowser> VoruzaUXAssetBrowser::sharedBrowser()
 void VoruzaUXAssetBrowser::applyOptions(std::uint64_t options)
 {
     const bool supported = (options & VoruzaUXAssetBrowserOptionEnableMultiSelect) != 0;
+    const bool active = supported && (options & VoruzaUXAssetBrowserOptionStartInMultiSelect) != 0;
     VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeSupported(supported);
-    VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeActive(
-        supported && (options & VoruzaUXAssetBrowserOptionStartInMultiSelect) != 0);
+    VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeActive(active);
     // A stored layout or order is the user's (or an earlier opening's): the bits only seed one.
     if (!VoruzaCommonLearnedSettings::lastVisualLayoutSetByUser())
         VoruzaCommonLearnedSettings::setLastVisualLayout((options & VoruzaUXAssetBrowserOptionShowAsList) ? 1 : 2);
     if (!VoruzaCommonLearnedSettings::lastFilesSortTypeSetByUser())
         VoruzaCommonLearnedSettings::setLastFilesSortType((options & VoruzaUXAssetBrowserOptionSortByName) ? 1 : 0);
     const bool tablet = ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad;
-    VoruzaCommonLearnedSettings::setCanExtractAssetLayers(
-        tablet && (options & VoruzaUXAssetBrowserOptionEnablePSDLayerExtraction) != 0);
+    const bool extraction = tablet && (options & VoruzaUXAssetBrowserOptionEnablePSDLayerExtraction) != 0;
+    VoruzaCommonLearnedSettings::setCanExtractAssetLayers(extraction);
+    // The sign-in after a sign-out within the browser reads these again (the sign-out clears the learned settings).
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    defaults->setBool(active, VoruzaUXAssetBrowserImpl::kMultiSelectSupportKey);
+    defaults->setBool(extraction, VoruzaUXAssetBrowserImpl::kPSDLayerExtractionEnabledKey);
     VoruzaCommonLearnedSettings::setEnableMultiplePSDLayerSelection(
         (options & VoruzaUXAssetBrowserOptionEnableMultiplePSDLayerSelection) != 0);
 }

@@ -460,6 +460,8 @@ TEST_F(AssetBrowserEntryTest, CloudsUpdatesPickTheEqualCloudElseTheDefaultElseTh
 
 TEST_F(AssetBrowserEntryTest, ASignOutWhileOpenPresentsANewBrowserAfterTheNextSignIn)
 {
+    // A tablet, where layer extraction is offered.
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
     auth.keychain().setVoruzaID("U1@VoruzaID");
     cloud->endpoints()[4] =
         std::make_shared<VoruzaCloudEndpoint>(std::nullopt, ns::URL::URLWithString("https://storage.invalid/"), 4);
@@ -471,12 +473,14 @@ TEST_F(AssetBrowserEntryTest, ASignOutWhileOpenPresentsANewBrowserAfterTheNextSi
     configuration->setDesignLibraryItemFilter(std::make_shared<VoruzaAssetDesignLibraryItemFilter>(
         std::vector<std::string>{VoruzaAssetDesignLibraryItemImages}, 1));
     configuration->setCloud(cloud);
+    configuration->setOptions(VoruzaUXAssetBrowserOptionEnableMultiSelect |
+                              VoruzaUXAssetBrowserOptionStartInMultiSelect |
+                              VoruzaUXAssetBrowserOptionEnablePSDLayerExtraction);
     open(configuration);
     signIn();
     auto first = shown();
     ASSERT_TRUE(first);
     app.advance(1);
-    ns::UserDefaults::standardUserDefaults()->setBool(true, "keyMultiSelectSupport");
     int refreshes = 0;
     auto refresh = ns::NotificationCenter::defaultCenter().addObserver(VoruzaUXBeginRefreshNotification, nullptr,
                                                                        [&](const ns::Notification&) { ++refreshes; });
@@ -485,6 +489,7 @@ TEST_F(AssetBrowserEntryTest, ASignOutWhileOpenPresentsANewBrowserAfterTheNextSi
     auth.auth().setLogoutAnswer(voruza::testing::VoruzaAuthDouble::LogoutAnswer::AtOnce);
     ns::NotificationCenter::defaultCenter().postNotificationName(kVoruzaStorageWillSwitchAccountNotification);
     EXPECT_EQ(auth.auth().logouts(), 1);
+    VoruzaCommonLearnedSettings::resetAllSDKUserSettings(); // what the auth manager's sign-out does
     auth.auth().postLoggedOut();
     EXPECT_FALSE(root->presentedViewController()) << "dismissed without animation";
     ASSERT_EQ(auth.auth().animatedLogins().size(), 2u);
@@ -503,7 +508,9 @@ TEST_F(AssetBrowserEntryTest, ASignOutWhileOpenPresentsANewBrowserAfterTheNextSi
     EXPECT_EQ(second->hostingViewController(), root);
     ASSERT_TRUE(cloud->sessions().count(4));
     EXPECT_TRUE(cloud->sessions().at(4)->isCacheConfigured()) << "the storage service is set up for the account";
-    EXPECT_TRUE(Selection::isMultiSelectModeActive()) << "as keyMultiSelectSupport says";
+    // The sign-out clears the learned settings; the browser signed in again offers what the opening's options did.
+    EXPECT_TRUE(Selection::isMultiSelectModeActive());
+    EXPECT_TRUE(VoruzaCommonLearnedSettings::canExtractAssetLayers());
     EXPECT_EQ(refreshes, 1);
     app.advance(1);
 
