@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kWidth = 270;
 constexpr double kButtonHeight = 44;
+// A button's title keeps this far from the box's sides, and shrinks to that width down to this scale before its
+// middle gives way: an application's name (the share sheet's Open In chooser) is read whole, never cut at the edges.
+constexpr double kButtonTitleMargin = 12;
+constexpr double kButtonTitleMinimumScale = 0.6;
 constexpr double kFade = 0.2;
 const Color kButtonColor{0, 0.478, 1, 1};
 
@@ -125,6 +129,10 @@ void AlertView::buildWindow()
         button->setTitleColor(kButtonColor, ControlStateNormal);
         button->titleLabel()->setFont(index == cancelButtonIndex_ ? cg::Font::boldSystemFont(17)
                                                                   : cg::Font::systemFont(17));
+        button->setContentEdgeInsets({0, kButtonTitleMargin, 0, kButtonTitleMargin});
+        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        button->titleLabel()->setMinimumScaleFactor(kButtonTitleMinimumScale);
+        button->titleLabel()->setLineBreakMode(LineBreakMode::ByTruncatingMiddle);
         button->setAccessibilityLabel(buttonTitles_[std::size_t(index)]);
         std::weak_ptr<AlertView> weak = shared_from_this();
         button->addTarget(ns::Selector(button.get(), "alertButtonTapped",

@@ -263,3 +263,39 @@ TEST(AlertView, ALongTitleAndMessageWrapOntoLinesOfTheirOwnInsteadOfBeingCut)
     }
     alert->dismissWithClickedButtonIndex(0, false);
 }
+
+TEST(AlertView, ALongButtonTitleShrinksWithinTheBoxsMarginsInsteadOfRunningToItsEdges)
+{
+    ui::testing::ApplicationScope scope;
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
+    // The share sheet's Open In chooser lists the desktop's applications by their names.
+    struct Case {
+        std::string title;
+        bool shrunk;
+    };
+    const Case cases[] = {{"Quill Paint", false}, {"GNU Image Manipulation Program", true}, {"Cancel", false}};
+    auto alert = AlertView::create("Open In...", "Open Pelloc.png in:", {}, "Cancel", {cases[0].title, cases[1].title});
+    alert->show();
+    auto box = alert->alertWindow()->subviews().front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::shared_ptr<Button> button;
+        for (const auto& view : box->subviews())
+            if (auto b = std::dynamic_pointer_cast<Button>(view); b && b->titleLabel()->text() == c.title)
+                button = b;
+        ASSERT_TRUE(button);
+        button->layoutIfNeeded();
+        const auto label = button->titleLabel();
+        const Rect frame = label->convertRectToView(label->bounds(), box.get());
+        EXPECT_GE(frame.minX(), 12);
+        EXPECT_LE(frame.maxX(), box->bounds().width() - 12);
+        const double scale = label->fontScaleForWidth(frame.width());
+        EXPECT_EQ(scale < 1, c.shrunk) << scale;
+        // Drawn at that scale the whole name fits the label.
+        cg::Font font = label->font();
+        font.size *= scale;
+        EXPECT_LE(cg::measureText(c.title, {font}).width, frame.width() + 0.5);
+    }
+    ui::testing::writeTestPng(ui::testing::screenPicture(2), "alert_long_button_titles@2x");
+    alert->dismissWithClickedButtonIndex(0, false);
+}
