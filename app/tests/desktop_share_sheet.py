@@ -3,9 +3,9 @@
 share menu "More..." opens the sheet under the share button: "Save to Pictures" writes a PNG that libpng (through
 python's zlib reading of the chunks) finds with the page's pixels, and a second save takes a new name; "Open In..."
 lists the two applications a private XDG data folder registers for PNG and starts the chosen one with the file;
-"Copy" puts a PNG on the clipboard that xclip reads back equal; "Mail" hands the file to a stand-in xdg-email. With
-no application for the type, and with
-a full Pictures folder (a small tmpfs), the sheet says why and leaves no file behind."""
+"Copy" puts a PNG on the clipboard that xclip reads back equal; "Mail" hands the file to a stand-in xdg-email. Each save
+says where it went in a dark note over the bottom of the window, which goes by itself. With no application for the
+type, and with a full Pictures folder (a small tmpfs), the sheet says why and leaves no file behind."""
 import glob
 import os
 import shutil
@@ -99,6 +99,18 @@ def alert_box(rows):
     return (column[0], column[-1]) if len(column) > 60 else None
 
 
+NOTE_BOX = (150, 630, 874, 716)  # where a save's note shows, over the bottom of the window
+
+
+def saved_note(rows):
+    """Whether a save's note shows: a dark box with light text over the page's bottom."""
+    x0, y0, x1, y1 = NOTE_BOX
+    points = [Screen.pixel(rows, x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+    dark = sum(1 for p in points if max(p) < 70)
+    light = sum(1 for p in points if min(p) > 200)
+    return dark > 1500 and light > 40
+
+
 def accent_text(rows, y):
     return sum(1 for x in range(400, 624) for dy in range(-8, 9)
                if (lambda p: p[2] > 180 and p[0] < 120)(Screen.pixel(rows, x, y + dy)))
@@ -162,6 +174,11 @@ def scenario(executable, display, png_dir, home):
             choose(screen, top, SAVE)
             desktop_window.poll(lambda: len(pictures(home)) >= attempt, 30)
             check(len(pictures(home)) == attempt, f"save {attempt}: the Pictures folder holds {pictures(home)}")
+            noted = screen.stable(time.monotonic() + 30, saved_note, box=NOTE_BOX, step=f"save {attempt}: the note")
+            screen.keep(noted, f"share_save{attempt}_note")
+        # The note goes by itself; 30 s is a liveness bound (it shows for three).
+        desktop_window.poll(lambda: not saved_note(screen.shot()), 30)
+        check(not saved_note(screen.shot()), "the save's note did not go by itself")
         first, second = pictures(home)
         print("saved:", [os.path.basename(p) for p in (first, second)])
         check(not [p for p in os.listdir(os.path.join(home, "Pictures")) if p.startswith(".")],

@@ -2,9 +2,11 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/system/ActivityItemSource.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/system/Pasteboard.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +79,76 @@ void tellUser(const std::string& title, const std::string& message)
     auto alert = AlertController::create(title, message, AlertControllerStyle::Alert);
     alert->addAction(AlertAction::create("OK", AlertActionStyle::Cancel));
     presenter->presentViewController(alert, true);
+}
+
+// A save says where it went in a short note over the bottom of the window, which takes no touches and goes by itself.
+constexpr auto kSavedNoteShown = std::chrono::seconds(3);
+constexpr double kSavedNoteMargin = 16;
+constexpr double kSavedNoteBottom = 60;
+
+struct SavedNote {
+    std::weak_ptr<View> view;
+    std::shared_ptr<ns::Timer> timer;
+};
+
+SavedNote& savedNote()
+{
+    static SavedNote note; // main thread only
+    return note;
+}
+
+void takeSavedNoteDown()
+{
+    SavedNote& note = savedNote();
+    if (note.timer)
+        note.timer->invalidate();
+    note.timer.reset();
+    if (auto view = note.view.lock())
+        view->removeFromSuperview();
+    note.view.reset();
+}
+
+void tellSaved(const std::vector<std::string>& paths, const std::string& folder)
+{
+    std::string where = paths.size() == 1 ? paths.front() : folder + ":";
+    if (paths.size() > 1)
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            where += (i ? ", " : " ") + ns::path::lastComponent(paths[i]);
+    ns::logInfo("Saved to Pictures: " + where);
+    takeSavedNoteDown();
+    auto window = Application::sharedApplication()->keyWindow();
+    if (!window)
+        return;
+    auto label = Label::create();
+    label->setText("Saved to Pictures\n" + where);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::ByCharWrapping);
+    label->setTextAlignment(cg::TextAlignment::Center);
+    label->setFont(cg::Font::systemFont(15));
+    label->setTextColor(Color{1, 1, 1, 1});
+    const Rect bounds = window->bounds();
+    const double widest = std::max(0.0, bounds.width() - 4 * kSavedNoteMargin);
+    const Size text = label->sizeThatFits({widest, 0});
+    const double width = std::min(widest, text.width) + 2 * kSavedNoteMargin;
+    const double height = text.height + 2 * kSavedNoteMargin * 0.75;
+    auto box = View::create(
+        {bounds.minX() + (bounds.width() - width) / 2, bounds.maxY() - kSavedNoteBottom - height, width, height});
+    box->setBackgroundColor(Color{0.13, 0.13, 0.13, 0.9});
+    box->layer()->setCornerRadius(10);
+    box->setUserInteractionEnabled(false);
+    box->setAccessibilityLabel("Saved to Pictures");
+    box->setAutoresizingMask(ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
+                             ViewAutoresizingFlexibleTopMargin);
+    label->setFrame({kSavedNoteMargin, (height - text.height) / 2, width - 2 * kSavedNoteMargin, text.height});
+    box->addSubview(label);
+    window->addSubview(box);
+    savedNote().view = box;
+    // The fired timer stays held until the next note: it is not dropped from inside its own block.
+    savedNote().timer = ns::Timer::scheduledTimer(kSavedNoteShown, false, [](ns::Timer&) {
+        if (auto view = savedNote().view.lock())
+            view->removeFromSuperview();
+        savedNote().view.reset();
+    });
 }
 
 bool outOfSpace(const ns::ErrorPtr& error)
@@ -274,6 +347,7 @@ void SaveToPicturesActivity::performActivity()
         }
         saved_.push_back(path);
     }
+    tellSaved(saved_, folder);
     activityDidFinish(true);
 }
 

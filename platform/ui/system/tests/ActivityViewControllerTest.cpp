@@ -13,7 +13,10 @@
 #include "platform/ui/system/ActivityItemSource.h"
 #include "platform/ui/system/DesktopActivities.h"
 #include "platform/ui/system/Pasteboard.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/ViewTree.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,40 @@ TEST_F(ActivityViewControllerTest, AChosenRowClosesTheSheetRunsTheActivityAndCom
     scope.advance(0.5);
     EXPECT_FALSE(other->isShown());
     EXPECT_EQ(heard, (std::vector<std::pair<std::optional<std::string>, bool>>{{std::nullopt, false}}));
+}
+
+// The note a save put over the window: its text, or empty when none shows.
+std::string savedNote(const ui::Window& window)
+{
+    for (const auto& view : ui::testing::allSubviews(window))
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view);
+            label && label->superview() && label->superview()->accessibilityLabel() == "Saved to Pictures")
+            return label->superview()->isUserInteractionEnabled() ? "takes touches: " + label->text() : label->text();
+    return {};
+}
+
+TEST_F(ActivityViewControllerTest, ASaveToPicturesSaysWhereItWentInANoteThatGoesByItself)
+{
+    auto save = [&] {
+        auto sheet = ui::ActivityViewController::create({redSquare()}, {});
+        sheet->presentFromRect({800, 10, 40, 40}, root->view(), ui::PopoverArrowDirectionUp);
+        scope.advance(0.5);
+        sheet->chooseActivity(sheet->activities().front());
+        scope.advance(0.5);
+    };
+    const std::string pictures = ns::FileManager::defaultManager()->picturesDirectory();
+    save();
+    EXPECT_EQ(savedNote(*window), "Saved to Pictures\n" + pictures + "/Pelloc.png");
+    ui::testing::writeTestPng(ui::testing::screenPicture(2), "share_sheet_saved_note@2x");
+    // A second save's note takes the place of the first and keeps its own time.
+    scope.advance(2);
+    save();
+    EXPECT_EQ(savedNote(*window), "Saved to Pictures\n" + pictures + "/Pelloc 2.png");
+    scope.advance(2);
+    EXPECT_NE(savedNote(*window), "") << "shown three seconds";
+    scope.advance(1);
+    EXPECT_EQ(savedNote(*window), "") << "gone by itself";
+    EXPECT_EQ(alertShown(), "") << "nothing to answer";
 }
 
 TEST_F(ActivityViewControllerTest, SavedFilesTakeTheFirstFreeNameStayInTheFolderAndNeverReplaceOne)
