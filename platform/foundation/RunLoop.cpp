@@ -388,6 +388,24 @@ void RunLoop::fireTimer(Item& item, Clock::TimePoint firedAt)
     timer->fire();
 }
 
+// A block or timer that throws here has nobody above it who could handle its failure: as on the worker queues, it
+// is logged and the loop goes on with the next source, so one block's failure neither ends the process nor
+// stalls the interface queued behind it.
+void RunLoop::runReporting(Item& item, Clock::TimePoint now)
+{
+    try {
+        if (item.timer) {
+            fireTimer(item, now);
+        } else if (item.call) {
+            item.call();
+        }
+    } catch (const std::exception& e) {
+        logError(std::string("A block on a run loop threw: ") + e.what());
+    } catch (...) {
+        logError("A block on a run loop threw a non-standard exception");
+    }
+}
+
 std::size_t RunLoop::runTurn(RunLoopMode mode)
 {
     const unsigned bit = RunLoopModes::bitsOf(mode);
@@ -440,11 +458,7 @@ std::size_t RunLoop::runTurn(RunLoopMode mode)
             }
         }
         ++ran;
-        if (item.timer) {
-            fireTimer(item, now);
-        } else if (item.call) {
-            item.call();
-        }
+        runReporting(item, now);
     }
     return ran;
 }

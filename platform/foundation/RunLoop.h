@@ -58,7 +58,8 @@ private:
 
 // An event loop of one thread: delayed performs, timers, blocks and main-thread performs, all
 // timed on Clock::current(). Sources run in order of their fire time, then of scheduling; a source
-// scheduled while the loop runs waits for the next turn.
+// scheduled while the loop runs waits for the next turn. A source that throws is logged as an error and the loop
+// goes on, as the worker queues do.
 class RunLoop {
 public:
     // The main thread's loop. The main thread is the process's initial thread.
@@ -149,6 +150,8 @@ private:
     std::size_t runTurn(RunLoopMode mode);
     Clock::TimePoint nextFireTime(RunLoopMode mode) const;
     void fireTimer(Item& item, Clock::TimePoint firedAt);
+    // Runs the source; what it throws is logged and goes no further.
+    void runReporting(Item& item, Clock::TimePoint now);
     // Zero-delay sources, in order of scheduling: a ring over a vector that keeps its capacity, so a
     // perform costs no allocation once the loop has warmed up. Cancelled ones leave a dead slot. The
     // capacity is a power of two.

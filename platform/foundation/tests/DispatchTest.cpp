@@ -249,13 +249,26 @@ TEST_F(DispatchTest, SemaphoreCountsSignalsAndItsTimedWaitEndsOnTheClock)
 
 TEST_F(DispatchTest, AThrowingGroupBlockStillLeavesAndIsReported)
 {
-    // On the main queue the exception reaches whoever runs the loop.
     auto group = dispatch::Group::create();
-    dispatch::async(group, dispatch::mainQueue(), [] { throw std::runtime_error("main broke"); });
-    EXPECT_THROW(loop.runUntilIdle(), std::runtime_error);
-    EXPECT_TRUE(group->wait(0s));
+    // On the main queue too it is logged, and the blocks behind it still run: whoever turns the loop has no
+    // better answer to it than the workers have.
+    {
+        std::vector<std::string> errors;
+        ns::LogCapture capture([&](ns::LogLevel level, std::string_view text) {
+            if (level == ns::LogLevel::Error)
+                errors.emplace_back(text);
+        });
+        bool ranAfter = false;
+        dispatch::async(group, dispatch::mainQueue(), [] { throw std::runtime_error("main broke"); });
+        dispatch::async(dispatch::mainQueue(), [&] { ranAfter = true; });
+        EXPECT_NO_THROW(loop.runUntilIdle());
+        EXPECT_TRUE(ranAfter);
+        EXPECT_TRUE(group->wait(0s));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("main broke"), std::string::npos) << errors[0];
+    }
 
-    // On a worker nobody can catch it: it is logged, and the queue goes on with the next block.
+    // On a worker nobody can catch it either: it is logged, and the queue goes on with the next block.
     for (const auto& queue : {dispatch::globalQueue(), dispatch::createSerialQueue("test.throwing")}) {
         std::promise<std::string> reported;
         auto line = reported.get_future();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -395,6 +396,29 @@ TEST_F(RunLoopTest, EachThreadHasItsOwnLoop)
     }).join();
     EXPECT_EQ(&ns::RunLoop::current(), &ns::RunLoop::main());
     EXPECT_FALSE(loop.hasPendingSources(ns::RunLoopMode::Common));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, ARepeatingTimerThatThrowsIsLoggedAndKeepsItsSchedule)
+{
+    int errors = 0;
+    ns::LogCapture capture([&](ns::LogLevel level, std::string_view text) {
+        if (level == ns::LogLevel::Error && text.find("timer broke") != std::string_view::npos)
+            ++errors;
+    });
+    int fired = 0;
+    auto timer = ns::Timer::create(1s, true, [&](ns::Timer&) {
+        ++fired;
+        throw std::runtime_error("timer broke");
+    });
+    loop.addTimer(timer);
+    EXPECT_NO_THROW(loop.runFor(3500ms));
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(errors, 3);
+    timer->invalidate();
 }
 
 } // namespace
