@@ -692,6 +692,32 @@ void BitmapContext::drawImage(const Image& image, const Rect& r)
 {
     if (isDegenerate() || image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
         return;
+    // User space to the upright unit square: the picture's top is at the top of the output in both origins.
+    double dir = yDown();
+    double top = dir < 0 ? r.maxY() : r.minY();
+    AffineTransform toUnit{1 / r.width(), 0, 0, dir / r.height(), -r.minX() / r.width(), -dir * top / r.height()};
+    paintImage(image, toUnit.concat(orientationMatrix(image.orientation(), image.width(), image.height())),
+               CAIRO_EXTEND_PAD, r);
+}
+
+void BitmapContext::drawTiledImage(const Image& image, const Rect& r)
+{
+    if (isDegenerate() || image.isNull() || r.width() <= 0 || r.height() <= 0 || !std::isfinite(r.width() + r.height()))
+        return;
+    const Size tile = image.size();
+    if (tile.width <= 0 || tile.height <= 0)
+        return;
+    // User space to one tile's upright unit square, the first tile's top left at the rectangle's (its bottom left
+    // where y grows up, as tiles laid one by one from minY would sit); the pattern repeats it from there.
+    const double dir = yDown();
+    const double top = dir < 0 ? r.minY() + tile.height : r.minY();
+    AffineTransform toUnit{1 / tile.width, 0, 0, dir / tile.height, -r.minX() / tile.width, -dir * top / tile.height};
+    paintImage(image, toUnit.concat(orientationMatrix(image.orientation(), image.width(), image.height())),
+               CAIRO_EXTEND_REPEAT, r);
+}
+
+void BitmapContext::paintImage(const Image& image, const AffineTransform& toPixels, int extend, const Rect& r)
+{
     Image bgra = image.converted(PixelFormat::BGRA8Premultiplied);
     std::size_t stride = bgra.bytesPerRow();
     if (stride % 4 != 0) {
@@ -702,13 +728,9 @@ void BitmapContext::drawImage(const Image& image, const Rect& r)
     cairo_surface_t* source = cairo_image_surface_create_for_data(
         const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, bgra.width(), bgra.height(), int(stride));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, cairo_extend_t(extend));
     cairo_pattern_set_filter(pattern, toCairo(states_.back().interpolation));
-    // User space to the upright unit square: the picture's top is at the top of the output in both origins.
-    double dir = yDown();
-    double top = dir < 0 ? r.maxY() : r.minY();
-    AffineTransform toUnit{1 / r.width(), 0, 0, dir / r.height(), -r.minX() / r.width(), -dir * top / r.height()};
-    cairo_matrix_t m = toCairo(toUnit.concat(orientationMatrix(image.orientation(), image.width(), image.height())));
+    cairo_matrix_t m = toCairo(toPixels);
     cairo_pattern_set_matrix(pattern, &m);
 
     cairo_save(cr_);

@@ -138,6 +138,9 @@ public:
     // Draws the image upright into the rectangle (its orientation applied), scaled with the interpolation
     // quality, under the alpha, blend mode and clip.
     void drawImage(const Image& image, const Rect& rect);
+    // Lays the image at its own point size again and again over the rectangle, from its top left, under the same
+    // state: one fill, however many tiles it takes.
+    void drawTiledImage(const Image& image, const Rect& rect);
 
     // Drawing until the matching end goes into a transparent layer (alpha 1, normal blending inside); the layer
     // is then composited with the alpha, blend mode and clip in force at the begin.
@@ -160,6 +163,9 @@ private:
     AffineTransform baseTransform() const; // initial user space to cairo's top-left device pixels
     void fillCurrentPath(FillRule rule);
     void setSourceColor(const Color& color);
+    // Paints the image, mapped by `toPixels` (user space to its stored pixels) and extended as cairo's `extend`
+    // says, over the rectangle.
+    void paintImage(const Image& image, const AffineTransform& toPixels, int extend, const Rect& rect);
     const Color& fillColor() const;
     const Color& strokeColor() const;
 

@@ -37,13 +37,7 @@ void drawPart(BitmapContext& ctx, const Image& part, const Rect& dest, ImageResi
         ctx.drawImage(part, dest);
         return;
     }
-    const Size tile = part.size();
-    ctx.saveGState();
-    ctx.clipToRect(dest);
-    for (double ty = dest.minY(); ty < dest.maxY() - 1e-9; ty += tile.height)
-        for (double tx = dest.minX(); tx < dest.maxX() - 1e-9; tx += tile.width)
-            ctx.drawImage(part, {tx, ty, tile.width, tile.height});
-    ctx.restoreGState();
+    ctx.drawTiledImage(part, dest);
 }
 
 // Where the parts meet, each part's clip covers part of a pixel that lies across the seam, and the two partial

@@ -457,7 +457,11 @@ void VoruzaMarketAssetCollectionViewController::viewWillAppear(bool animated)
 std::shared_ptr<VoruzaMarketAsset> VoruzaMarketAssetCollectionViewController::assetAt(const ns::IndexPath& path) const
 {
     auto source = dataSource();
-    const auto& assets = source ? source->assetsToDisplay() : std::nullopt;
+    if (!source)
+        return nullptr;
+    // By reference: the grid asks once per item and layout pass, and a copy of the list each time made a pass
+    // quadratic.
+    const auto& assets = source->assetsToDisplay();
     if (!assets || path.item < 0 || std::size_t(path.item) >= assets->size())
         return nullptr;
     return (*assets)[std::size_t(path.item)];

@@ -114,6 +114,39 @@ TEST(BitmapContext, ImagesComeOutUprightInEitherOriginAndOrientation)
     EXPECT_EQ(px(*flipped, 0, 3), kRedPx);
 }
 
+TEST(BitmapContext, ATiledImageRepeatsUprightFromTheRectanglesStartInEitherOrigin)
+{
+    // A 3 x 2 picture of six greys, tiled over 7 x 5 from (1, 1) of a 9 x 7 context: each tile upright, the first
+    // at the rectangle's top left where y grows down and at its bottom left where y grows up (tiles laid from
+    // minY), the last ones cut at the rectangle's edges.
+    const std::vector<int> greys = {10, 50, 90, 130, 170, 210};
+    const Image picture = makeImage(3, 2, PixelFormat::Gray8, {10, 50, 90, 130, 170, 210});
+    const int width = 9, height = 7, left = 1, top = 1, across = 7, down = 5;
+    for (Origin origin : {Origin::TopLeft, Origin::BottomLeft}) {
+        SCOPED_TRACE(origin == Origin::TopLeft ? "top left" : "bottom left");
+        auto ctx = BitmapContext::create(width, height, PixelFormat::BGRA8Premultiplied, origin);
+        ctx->drawTiledImage(picture, Rect(left, top, across, down));
+        const Image shown = ctx->makeImage();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                // Memory row y is user row y from the top, or height - 1 - y from the bottom.
+                const int userRow = origin == Origin::TopLeft ? y : height - 1 - y;
+                const bool inside = x >= left && x < left + across && userRow >= top && userRow < top + down;
+                if (!inside) {
+                    EXPECT_EQ(px(shown, x, y), kClear) << x << "," << y;
+                    continue;
+                }
+                const int column = (x - left) % 3;
+                const int fromStart = userRow - top, tileRow = fromStart % 2;
+                // Where y grows up, a tile's first picture row is its upper one, the higher user row.
+                const int row = origin == Origin::TopLeft ? tileRow : 1 - tileRow;
+                const int grey = greys[std::size_t(row * 3 + column)];
+                EXPECT_EQ(px(shown, x, y), (Rgba{grey, grey, grey, 255})) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(BitmapContext, ImagesScaleWithTheirInterpolation)
 {
     Image pair = makeImage(2, 1, PixelFormat::Gray8, {0, 255});

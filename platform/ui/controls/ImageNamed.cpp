@@ -74,18 +74,27 @@ cg::Image readImage(const std::string& path, double scale)
     }
 }
 
+// A name's cache key: the bundle, the name and the screen's scale class. Made without touching the disk, so a kept
+// picture is found without a file lookup.
+NamedImageKey namedImageKey(const std::string& name, const ns::Bundle& bundle)
+{
+    // The 1x pictures only where the screen is no denser than they are: one enlarged blurs, a 2x one made smaller
+    // keeps its edges.
+    const double screenScale = Screen::mainScreen()->scale() > 1 ? 2 : 1;
+    return std::make_tuple(bundle.bundlePath(), name, screenScale);
+}
+
 // Where a name is found: its cache key and the files to try, in order, with their scales.
 struct NamedImageLookup {
     NamedImageKey key;
     std::vector<std::pair<std::string, double>> files;
 };
 
-NamedImageLookup lookUpNamedImage(const std::string& name, const ns::Bundle& bundle)
+NamedImageLookup lookUpNamedImage(const NamedImageKey& key, const ns::Bundle& bundle)
 {
-    // The 1x pictures only where the screen is no denser than they are: one enlarged blurs, a 2x one made smaller
-    // keeps its edges.
-    const double screenScale = Screen::mainScreen()->scale() > 1 ? 2 : 1;
-    NamedImageLookup lookup{std::make_tuple(bundle.bundlePath(), name, screenScale), {}};
+    const std::string& name = std::get<1>(key);
+    const double screenScale = std::get<2>(key);
+    NamedImageLookup lookup{key, {}};
     const auto slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
     std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -136,22 +145,22 @@ cg::Image imageNamed(const std::string& name, const std::shared_ptr<ns::Bundle>&
 {
     if (name.empty() || !bundle)
         return {};
-    NamedImageLookup lookup = lookUpNamedImage(name, *bundle);
+    const NamedImageKey key = namedImageKey(name, *bundle);
     std::shared_future<cg::Image> underWay;
     {
         std::lock_guard lock(cache().mutex);
-        if (auto it = cache().images.find(lookup.key); it != cache().images.end())
+        if (auto it = cache().images.find(key); it != cache().images.end())
             return it->second;
-        if (auto it = cache().reading.find(lookup.key); it != cache().reading.end())
+        if (auto it = cache().reading.find(key); it != cache().reading.end())
             underWay = it->second;
     }
-    cg::Image image = underWay.valid() ? underWay.get() : readFirstNamedImage(lookup);
+    cg::Image image = underWay.valid() ? underWay.get() : readFirstNamedImage(lookUpNamedImage(key, *bundle));
     if (underWay.valid()) {
         std::lock_guard lock(cache().mutex);
-        cache().reading.erase(lookup.key);
+        cache().reading.erase(key);
     }
     if (image)
-        keepNamedImage(lookup.key, image, {bundle, name, image.scale()});
+        keepNamedImage(key, image, {bundle, name, image.scale()});
     return image;
 }
 
@@ -195,7 +204,7 @@ void prefetchImagesNamed(const std::vector<std::string>& names, const std::share
     if (!bundle)
         return;
     for (const std::string& name : names) {
-        auto lookup = std::make_shared<NamedImageLookup>(lookUpNamedImage(name, *bundle));
+        auto lookup = std::make_shared<NamedImageLookup>(lookUpNamedImage(namedImageKey(name, *bundle), *bundle));
         auto read = std::make_shared<std::promise<cg::Image>>();
         {
             std::lock_guard lock(cache().mutex);
