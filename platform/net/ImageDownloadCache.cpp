@@ -1,5 +1,6 @@
 #include "platform/net/ImageDownloadCache.h"
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -7,23 +8,29 @@
 #include "platform/foundation/StringEncoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/SizedImages.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"
 #include "platform/security/Digest.h"
 
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ns {
 
 struct ImageLoad::Waiter {
+    // A URL's load, or a decode of given bytes into a box: the two wait in different tables.
+    enum class Kind { Fetch, Decode };
     std::weak_ptr<ImageDownloadCache::State> state;
-    std::string key;
+    Kind kind = Kind::Fetch;
+    std::string key; // the URL's text, or the decode's key and box
     ImageDownloadProgress progress;
     ImageDownloadCompletion completion;
     bool finished = false;
@@ -37,6 +44,14 @@ struct Fetch {
     std::uint64_t id = 0;
     std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
     URLSessionTaskPtr task;
+};
+
+// One decode into a box under way, and every ask waiting for it.
+struct Decode {
+    std::uint64_t id = 0;
+    std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
+    // Set once every ask went: a decode not yet begun is skipped.
+    std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
 };
 
 // What the session's delegate queue gathers for one task.
@@ -75,6 +90,7 @@ std::string hexDigest(const std::string& key)
 } // namespace image_download
 
 using image_download::Body;
+using image_download::Decode;
 using image_download::decodeBody;
 using image_download::Decoded;
 using image_download::Fetch;
@@ -103,15 +119,21 @@ struct ImageDownloadCache::State : std::enable_shared_from_this<ImageDownloadCac
     void finish(const std::string& key, std::uint64_t fetch, const cg::Image& image, const ErrorPtr& error,
                 ImageOrigin origin);
     void drop(const std::shared_ptr<ImageLoad::Waiter>& waiter);
+    std::shared_ptr<ImageLoad> decode(const std::string& key, const ImagePixelBox& box,
+                                      std::function<sized_images::Decoded()> work, DecodedImageCompletion completion);
+    void finishDecode(const std::string& decodeKey, std::uint64_t id, const std::string& key,
+                      const sized_images::Decoded& decoded);
 
     std::string diskFolder; // empty: the shared cache's, under the Caches root
 
     mutable std::mutex memoryMutex; // guards memory: the kit's image cache stores from its workers
     std::unordered_map<std::string, cg::Image> memory;
+    mutable sized_images::Store sized{ImageDownloadCache::kSizedMemoryBytes}; // guarded by its own lock
 
     // Main thread only.
     std::map<std::string, Fetch> fetches;
     std::map<std::string, ErrorPtr> failed;
+    std::map<std::string, Decode> decodes; // by key and box
     std::uint64_t nextFetch = 1;
     std::shared_ptr<Transfers> transfers;
     std::shared_ptr<URLSession> session;
@@ -221,15 +243,20 @@ void ImageDownloadCache::State::start(const std::string& key, const URL& url, st
         std::optional<Data> bytes;
         if (present)
             bytes = files->contentsAtPath(path);
-        if (!bytes && !isFile) {
+        Decoded decoded = bytes ? decodeBody(bytes->vector())
+                                : Decoded{{}, Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist)};
+        if (!isFile && !decoded.image) {
+            // A copy cut short or overwritten since it was kept is no answer: it goes, and the network is asked.
+            if (bytes) {
+                std::error_code ignored; // a copy that cannot go is written over by the next answer
+                std::filesystem::remove(path, ignored);
+            }
             dispatch::async(dispatch::mainQueue(), [weak, key, url, fetch] {
                 if (auto state = weak.lock())
                     state->startNetwork(key, url, fetch);
             });
             return;
         }
-        Decoded decoded = bytes ? decodeBody(bytes->vector())
-                                : Decoded{{}, Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist)};
         dispatch::async(dispatch::mainQueue(), [weak, key, fetch, decoded] {
             if (auto state = weak.lock())
                 state->finish(key, fetch, decoded.image, decoded.error, ImageOrigin::Disk);
@@ -293,6 +320,17 @@ void ImageDownloadCache::State::finish(const std::string& key, std::uint64_t fet
 
 void ImageDownloadCache::State::drop(const std::shared_ptr<ImageLoad::Waiter>& waiter)
 {
+    if (waiter->kind == ImageLoad::Waiter::Kind::Decode) {
+        auto it = decodes.find(waiter->key);
+        if (it == decodes.end())
+            return;
+        std::erase(it->second.waiters, waiter);
+        if (!it->second.waiters.empty())
+            return;
+        it->second.abandoned->store(true);
+        decodes.erase(it);
+        return;
+    }
     auto it = fetches.find(waiter->key);
     if (it == fetches.end())
         return;
@@ -303,6 +341,68 @@ void ImageDownloadCache::State::drop(const std::shared_ptr<ImageLoad::Waiter>& w
     if (it->second.task)
         it->second.task->cancel();
     fetches.erase(it);
+}
+
+std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& key, const ImagePixelBox& box,
+                                                             std::function<sized_images::Decoded()> work,
+                                                             DecodedImageCompletion completion)
+{
+    static const std::shared_ptr<ImageLoad> finished(new ImageLoad());
+    if (cg::Image kept = sized.find(key, box)) {
+        if (completion)
+            completion(kept, nullptr);
+        return finished;
+    }
+    const std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
+                                  (box.fit == ImageBoxFit::Cover ? "c" : "i");
+    auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
+    auto waiter = std::make_shared<ImageLoad::Waiter>();
+    waiter->state = weak_from_this();
+    waiter->kind = ImageLoad::Waiter::Kind::Decode;
+    waiter->key = decodeKey;
+    if (completion)
+        waiter->completion = [completion = std::move(completion)](const cg::Image& image, const ErrorPtr& error,
+                                                                  ImageOrigin) { completion(image, error); };
+    load->waiter_ = waiter;
+    auto running = decodes.find(decodeKey);
+    if (running != decodes.end()) {
+        running->second.waiters.push_back(waiter);
+        return load;
+    }
+    Decode& started = decodes[decodeKey];
+    started.id = nextFetch++;
+    started.waiters.push_back(waiter);
+    dispatch::async(dispatch::globalQueue(), [weak = weak_from_this(), decodeKey, key, id = started.id,
+                                              abandoned = started.abandoned, work = std::move(work)] {
+        if (abandoned->load())
+            return;
+        sized_images::Decoded decoded = work();
+        dispatch::async(dispatch::mainQueue(), [weak, decodeKey, key, id, decoded = std::move(decoded)] {
+            if (auto state = weak.lock())
+                state->finishDecode(decodeKey, id, key, decoded);
+        });
+    });
+    return load;
+}
+
+void ImageDownloadCache::State::finishDecode(const std::string& decodeKey, std::uint64_t id, const std::string& key,
+                                             const sized_images::Decoded& decoded)
+{
+    auto it = decodes.find(decodeKey);
+    if (it == decodes.end() || it->second.id != id)
+        return;
+    const auto waiters = std::move(it->second.waiters);
+    decodes.erase(it);
+    if (decoded.image)
+        sized.keep(key, decoded.source, decoded.image);
+    for (const auto& waiter : waiters) {
+        if (waiter->finished)
+            continue;
+        waiter->finished = true;
+        auto completion = std::move(waiter->completion);
+        if (completion)
+            completion(decoded.image, decoded.error, ImageOrigin::Disk);
+    }
 }
 
 ImageLoad::~ImageLoad()
@@ -382,6 +482,51 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::loadImageWithURL(const URL& url, 
     return load;
 }
 
+ImagePixelBox pixelBoxForView(double pointWidth, double pointHeight, double scale, ImageBoxFit fit)
+{
+    const auto pixels = [scale](double points) {
+        return points > 0 && scale > 0 && std::isfinite(points * scale) ? int(std::ceil(points * scale)) : 0;
+    };
+    return {pixels(pointWidth), pixels(pointHeight), fit};
+}
+
+std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageData(const std::string& key, const ImagePixelBox& box,
+                                                               std::shared_ptr<const Data> bytes,
+                                                               DecodedImageCompletion completion)
+{
+    return state_->decode(
+        key, box,
+        [box, bytes = std::move(bytes)] {
+            return bytes ? sized_images::decodeIntoBox(bytes->bytes(), bytes->length(), box)
+                         : sized_images::decodeIntoBox(nullptr, 0, box);
+        },
+        std::move(completion));
+}
+
+std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageFile(const std::string& key, const ImagePixelBox& box,
+                                                               const std::string& path,
+                                                               DecodedImageCompletion completion)
+{
+    return state_->decode(
+        key, box,
+        [box, path] {
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = cg::readFileBytes(path);
+            } catch (const cg::ImageError&) {
+                // Gone, unreadable or larger than any picture: the asker shows its failed state.
+                return sized_images::Decoded{{}, Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist), {}};
+            }
+            return sized_images::decodeIntoBox(bytes.data(), bytes.size(), box);
+        },
+        std::move(completion));
+}
+
+cg::Image ImageDownloadCache::sizedImageForKey(const std::string& key, const ImagePixelBox& box) const
+{
+    return state_->sized.find(key, box);
+}
+
 cg::Image ImageDownloadCache::memoryImageForKey(const std::string& key) const
 {
     std::lock_guard lock(state_->memoryMutex);
@@ -397,8 +542,11 @@ void ImageDownloadCache::storeImageInMemoryForKey(const std::string& key, cg::Im
 
 void ImageDownloadCache::purgeMemory()
 {
-    std::lock_guard lock(state_->memoryMutex);
-    state_->memory.clear();
+    {
+        std::lock_guard lock(state_->memoryMutex);
+        state_->memory.clear();
+    }
+    state_->sized.clear();
 }
 
 void ImageDownloadCache::removeImageForKey(const std::string& key)
@@ -407,6 +555,7 @@ void ImageDownloadCache::removeImageForKey(const std::string& key)
         std::lock_guard lock(state_->memoryMutex);
         state_->memory.erase(key);
     }
+    state_->sized.remove(key);
     if (key.rfind("file:", 0) != 0) {
         const std::string path = state_->pathForKey(key);
         std::error_code ignored; // no copy on disk is what was asked for

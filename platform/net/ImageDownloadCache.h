@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 namespace ns {
 
+class Data;
 class URL;
 
 // Where a loaded image came from.
@@ -35,6 +37,21 @@ using ImageDownloadProgress = std::function<void(std::uint64_t received, std::in
 // The image (null on failure), the error (null on success) and the origin.
 using ImageDownloadCompletion = std::function<void(const cg::Image&, const ErrorPtr&, ImageOrigin)>;
 
+// The pixels a picture is decoded into for a view: scaled down, proportions kept, until it fits inside the box
+// (Inside) or until it just covers it (Cover, for a view that fills itself and cuts the rest); never enlarged. A side
+// of 0 leaves that side free; the box of 0 by 0 is the picture's own size.
+enum class ImageBoxFit { Inside, Cover };
+struct ImagePixelBox {
+    int width = 0;
+    int height = 0;
+    ImageBoxFit fit = ImageBoxFit::Inside;
+};
+// The box of a view `points` large on a screen of `scale` pixels a point.
+[[nodiscard]] ImagePixelBox pixelBoxForView(double pointWidth, double pointHeight, double scale, ImageBoxFit fit);
+
+// A decoded picture (null on failure) and the error (null on success).
+using DecodedImageCompletion = std::function<void(const cg::Image&, const ErrorPtr&)>;
+
 // One caller's load. Cancelling it, or dropping the last handle, means its callbacks never run; the transfer
 // stops when no other load of the same URL waits for it. Main thread only.
 class ImageLoad {
@@ -58,7 +75,8 @@ private:
 // thread through a memory store and a disk store (plain image files named by a digest of the URL) before the
 // network. A URL loading already is never asked for twice at once: a second load of it waits for the same
 // transfer. HTTP statuses of 400 and above fail with that status as the code (kURLErrorDomain); a missing
-// local file fails with kURLErrorFileDoesNotExist; a body that is no image with kURLErrorCannotDecodeContentData.
+// local file fails with kURLErrorFileDoesNotExist; a body that is no image with kURLErrorCannotDecodeContentData,
+// and it is never kept. A disk copy that no longer decodes is removed and the URL asked again.
 class ImageDownloadCache {
 public:
     // The program's cache; its disk store is the "ImageDownloadCache" folder of the Caches root at the time of
@@ -79,11 +97,29 @@ public:
     [[nodiscard]] cg::Image memoryImageForKey(const std::string& key) const;
     void storeImageInMemoryForKey(const std::string& key, cg::Image image);
     void purgeMemory();
-    // Forgets one key everywhere: its memory image, its disk copy (never a file URL's own file) and an earlier
-    // failure, so the next load reads it afresh. From any thread; the failure is forgotten on the main thread.
+    // Forgets one key everywhere: its memory image, its sized pictures, its disk copy (never a file URL's own file)
+    // and an earlier failure, so the next load reads it afresh. From any thread; the failure is forgotten on the main
+    // thread.
     void removeImageForKey(const std::string& key);
     // Where the disk store keeps the image of that key (the URL's absolute text).
     [[nodiscard]] std::string diskPathForKey(const std::string& key) const;
+
+    // Pictures for views of lists and grids, from bytes the caller holds (a cached rendition, an answer's body):
+    // decoded on a worker queue into the box, upright and in the pixel order drawing takes, and kept by key and
+    // pixel size, the least recently used going first past kSizedMemoryBytes. A picture kept for the box completes
+    // before this returns; otherwise the completion runs later on the main thread, with the picture or with
+    // kURLErrorCannotDecodeContentData and nothing kept. An ask for a key and box already decoding waits for that
+    // decode. Main thread only.
+    [[nodiscard]] std::shared_ptr<ImageLoad> decodeImageData(const std::string& key, const ImagePixelBox& box,
+                                                             std::shared_ptr<const Data> bytes,
+                                                             DecodedImageCompletion completion);
+    // The same for a file, read on the worker; a missing one fails with kURLErrorFileDoesNotExist.
+    [[nodiscard]] std::shared_ptr<ImageLoad> decodeImageFile(const std::string& key, const ImagePixelBox& box,
+                                                             const std::string& path,
+                                                             DecodedImageCompletion completion);
+    // The picture kept for the key in the box, or null; never decodes, so a list step can ask it freely.
+    [[nodiscard]] cg::Image sizedImageForKey(const std::string& key, const ImagePixelBox& box) const;
+    static constexpr std::size_t kSizedMemoryBytes = std::size_t(96) << 20;
 
     // The waits between a caller's retries of a failed load: 0.5, 1 and 2 seconds for the first three, none
     // after that (the caller gives up).

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -90,6 +92,20 @@ protected:
         server.server.Get(R"(/text\.png)", [this](const httplib::Request& request, httplib::Response& response) {
             count(request.path);
             response.set_content("not a picture", "image/png");
+        });
+        // What a captive portal or a broken cache in between answers with status 200.
+        server.server.Get(R"(/portal\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+            count(request.path);
+            response.set_content("<!DOCTYPE html><html><body>Sign in to the network</body></html>", "text/html");
+        });
+        server.server.Get(R"(/empty\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+            count(request.path);
+            response.set_content("", "image/png");
+        });
+        server.server.Get(R"(/cut\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+            count(request.path);
+            const std::string whole = png(flat(40, 30, 0, 128, 0));
+            response.set_content(whole.substr(0, whole.size() / 2), "image/png");
         });
         server.start();
         view = ui::ImageView::create();
@@ -199,6 +215,9 @@ TEST_F(ImageViewLoadingTest, FailuresCarryTheStatusOrTheMissingFileCodeAndLeaveT
         {"404", url("/gone.png"), 404},
         {"missing file", ns::URL::fileURLWithPath(folder + "/nothing.png"), ns::kURLErrorFileDoesNotExist},
         {"no picture", url("/text.png"), ns::kURLErrorCannotDecodeContentData},
+        {"an HTML page", url("/portal.png"), ns::kURLErrorCannotDecodeContentData},
+        {"an empty body", url("/empty.png"), ns::kURLErrorCannotDecodeContentData},
+        {"a cut PNG", url("/cut.png"), ns::kURLErrorCannotDecodeContentData},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +229,11 @@ TEST_F(ImageViewLoadingTest, FailuresCarryTheStatusOrTheMissingFileCodeAndLeaveT
         EXPECT_EQ(outcome.error->code(), c.code);
         EXPECT_FALSE(outcome.image);
         EXPECT_EQ(view->image().data(), placeholder.data());
+        // Nothing of a failed load is kept: neither in memory nor on disk.
+        const std::string key = c.address.absoluteString();
+        EXPECT_FALSE(cache->memoryImageForKey(key));
+        if (!c.address.isFileURL())
+            EXPECT_FALSE(std::filesystem::exists(cache->diskPathForKey(key)));
     }
 }
 
@@ -392,4 +416,33 @@ TEST_F(ImageViewLoadingTest, ARemovedKeyIsReadAfresh)
     ASSERT_TRUE(runMainUntil([&] { return again.called; }));
     EXPECT_EQ(again.origin, ns::ImageOrigin::Network);
     EXPECT_EQ(askedFor("/red.png"), 2);
+}
+
+// A disk copy that no longer decodes (cut short, overwritten) is no answer: it goes, and the URL is asked again.
+TEST_F(ImageViewLoadingTest, ADiskCopyThatNoLongerDecodesIsDroppedAndFetchedAgain)
+{
+    const std::string key = url("/red.png").absoluteString();
+    const std::string copy = cache->diskPathForKey(key);
+    std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+    const std::string whole = png(flat(8, 6, 255, 0, 0));
+    for (const std::string& spoilt : {whole.substr(0, whole.size() / 2), std::string("<html>error</html>")}) {
+        {
+            std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+            out << spoilt;
+        }
+        cache = std::make_unique<ns::ImageDownloadCache>(folder + "/disk"); // an empty memory store
+        const int before = askedFor("/red.png");
+        Outcome outcome;
+        load(url("/red.png"), outcome);
+        ASSERT_TRUE(runMainUntil([&] { return outcome.called; }));
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.origin, ns::ImageOrigin::Network);
+        EXPECT_EQ(outcome.image.width(), 8);
+        EXPECT_EQ(askedFor("/red.png"), before + 1);
+        // The fresh answer replaced the spoilt copy.
+        ASSERT_TRUE(runMainUntil([&] {
+            std::ifstream in(copy, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {}) == whole;
+        }));
+    }
 }

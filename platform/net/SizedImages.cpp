@@ -1,0 +1,145 @@
+#include "platform/net/SizedImages.h"
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/net/URLError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace ns::sized_images {
+
+namespace {
+
+bool isQuarterTurned(cg::ImageOrientation orientation)
+{
+    switch (orientation) {
+    case cg::ImageOrientation::Left:
+    case cg::ImageOrientation::Right:
+    case cg::ImageOrientation::LeftMirrored:
+    case cg::ImageOrientation::RightMirrored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Decoded undecodable()
+{
+    return {{}, Error::create(kURLErrorDomain, kURLErrorCannotDecodeContentData), {}};
+}
+
+} // namespace
+
+PixelSize fitted(PixelSize source, const ImagePixelBox& box)
+{
+    if (source.width <= 0 || source.height <= 0)
+        return source;
+    const double across = box.width > 0 ? double(box.width) / source.width : 0;
+    const double down = box.height > 0 ? double(box.height) / source.height : 0;
+    double scale = 1;
+    if (across > 0 && down > 0)
+        scale = box.fit == ImageBoxFit::Cover ? std::max(across, down) : std::min(across, down);
+    else if (across > 0 || down > 0)
+        scale = std::max(across, down);
+    if (scale >= 1)
+        return source;
+    return {std::max(1, int(std::lround(source.width * scale))), std::max(1, int(std::lround(source.height * scale)))};
+}
+
+Decoded decodeIntoBox(const std::uint8_t* bytes, std::size_t size, const ImagePixelBox& box)
+{
+    if (!bytes || size == 0)
+        return undecodable();
+    cg::Image picture;
+    try {
+        picture = cg::decodeImage(bytes, size);
+    } catch (const cg::ImageError&) {
+        // The bytes are no whole picture: the asker shows its failed state, and nothing is kept.
+        return undecodable();
+    }
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return undecodable();
+    const bool turned = isQuarterTurned(picture.orientation());
+    const PixelSize source{turned ? picture.height() : picture.width(), turned ? picture.width() : picture.height()};
+    const PixelSize target = fitted(source, box);
+    if (target == source && picture.orientation() == cg::ImageOrientation::Up)
+        return {picture.converted(cg::PixelFormat::BGRA8Premultiplied), nullptr, source};
+    auto context = cg::BitmapContext::create(target.width, target.height, cg::PixelFormat::BGRA8Premultiplied,
+                                             cg::Origin::TopLeft, 1.0);
+    context->drawImage(picture, {0, 0, double(target.width), double(target.height)});
+    return {cg::BitmapContext::takeImage(std::move(context)).withScale(picture.scale(), cg::ImageOrientation::Up),
+            nullptr, source};
+}
+
+cg::Image Store::find(const std::string& key, const ImagePixelBox& box)
+{
+    std::lock_guard lock(mutex_);
+    auto group = groups_.find(key);
+    if (group == groups_.end())
+        return {};
+    const PixelSize size = fitted(group->second.source, box);
+    auto entry = group->second.sizes.find({size.width, size.height});
+    if (entry == group->second.sizes.end())
+        return {};
+    order_.splice(order_.begin(), order_, entry->second);
+    return entry->second->image;
+}
+
+void Store::keep(const std::string& key, PixelSize source, const cg::Image& image)
+{
+    if (image.isNull())
+        return;
+    std::lock_guard lock(mutex_);
+    Group& group = groups_[key];
+    group.source = source;
+    const std::pair<int, int> size{image.width(), image.height()};
+    if (auto kept = group.sizes.find(size); kept != group.sizes.end()) {
+        bytes_ -= kept->second->image.byteCount();
+        order_.erase(kept->second);
+        group.sizes.erase(kept);
+    }
+    order_.push_front({key, {image.width(), image.height()}, image});
+    group.sizes[size] = order_.begin();
+    bytes_ += image.byteCount();
+    // The newest stays even when it alone passes the bound: it is the one on screen.
+    while (bytes_ > capacity_ && order_.size() > 1)
+        dropOldest();
+}
+
+void Store::dropOldest()
+{
+    const Entry& oldest = order_.back();
+    auto group = groups_.find(oldest.key);
+    if (group != groups_.end()) {
+        group->second.sizes.erase({oldest.size.width, oldest.size.height});
+        if (group->second.sizes.empty())
+            groups_.erase(group);
+    }
+    bytes_ -= oldest.image.byteCount();
+    order_.pop_back();
+}
+
+void Store::remove(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    auto group = groups_.find(key);
+    if (group == groups_.end())
+        return;
+    for (const auto& [size, entry] : group->second.sizes) {
+        bytes_ -= entry->image.byteCount();
+        order_.erase(entry);
+    }
+    groups_.erase(group);
+}
+
+void Store::clear()
+{
+    std::lock_guard lock(mutex_);
+    order_.clear();
+    groups_.clear();
+    bytes_ = 0;
+}
+
+} // namespace ns::sized_images
