@@ -288,6 +288,10 @@ bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, doub
     return true;
 }
 
+// Whether a picture that lands at its own size is sampled too (one between device pixels) or left to cairo.
+enum class OwnSize { LeftToCairo, Sampled };
+bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize);
+
 // Contents that the device shows at another size, or that need converting, are resampled once for their place
 // on the device, and composited from there without scaling while they only move. A layer in motion (its place
 // within a device pixel differs from the last frame's too) is shifted from the copy, bilinearly; once it rests,
@@ -331,11 +335,17 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
     // Shifted from a copy made for another place, the picture is drawn again once it rests.
     if (!same(cache.phaseX, fx) || !same(cache.phaseY, fy))
         layer.noteProvisionalDrawing();
-    // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase.
+    // The copy's origin in device pixels: a whole pixel when in place, else shifted by the change of phase: sampled
+    // then as cairo's bilinear filter samples a picture between pixels (which the default and low qualities give at
+    // the copy's own size), without going through pixman's general path for every pixel of every frame.
     const double ox = x - cache.phaseX, oy = y - cache.phaseY;
-    if (!fadeOverAt(ctx, cache.pixels, ox, oy))
-        ctx.drawImage(cache.pixels, {(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx,
-                                     cache.pixels.height() / m.yy});
+    const cg::Rect shifted{(ox - m.x0) / m.xx, (oy - m.y0) / m.yy, cache.pixels.width() / m.xx,
+                           cache.pixels.height() / m.yy};
+    const bool bilinear = quality == cg::InterpolationQuality::Default || quality == cg::InterpolationQuality::Low ||
+                          quality == cg::InterpolationQuality::Medium;
+    if (!fadeOverAt(ctx, cache.pixels, ox, oy) &&
+        !(bilinear && drawResampled(cache.pixels, shifted, ctx, OwnSize::Sampled)))
+        ctx.drawImage(cache.pixels, shifted);
     return true;
 }
 
@@ -1434,19 +1444,18 @@ bool drawFitted(Layer& layer, cg::BitmapContext& ctx)
 // the antialiased clip that pixman's filter was otherwise fetched through everywhere. The sample points follow
 // from the picture's place alone, never from the clip, so a part a backing redraws shows what the whole showed
 // (with the filter set on cairo's pattern, where each pixel samples moved with the clip's extents). False when
-// the context turns, flips or blends otherwise, or shows the picture at its own size.
-bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
+// the context turns, flips or blends otherwise, or shows the picture at its own size (unless `ownSize` says to sample
+// it there too: a picture between device pixels). `drawn` is the picture's rectangle in user space.
+bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize)
 {
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const cg::Image& picture = kept.pixels;
     if (ctx.yDown() < 0 || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
         ctx.blendMode() != cg::BlendMode::Normal || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
-        picture.bytesPerRow() % 4 != 0 || kept.scale <= 0)
+        picture.bytesPerRow() % 4 != 0 || !(drawn.width() > 0) || !(drawn.height() > 0))
         return false;
     const int w = picture.width(), h = picture.height();
-    const cg::Rect drawn{kept.area.minX(), kept.area.minY(), w / kept.scale, h / kept.scale};
     // The picture's rectangle on the device, as cairo maps it.
     const double left = drawn.minX() * m.xx + m.x0, right = drawn.maxX() * m.xx + m.x0;
     const double top = drawn.minY() * m.yy + m.y0, bottom = drawn.maxY() * m.yy + m.y0;
@@ -1472,7 +1481,7 @@ bool drawResampled(const Layer::RasterPixels& kept, cg::BitmapContext& ctx)
         return false;
     const SampleAxis across = axis(left, right, w, x0), down = axis(top, bottom, h, y0);
     // Shown at its own size, it is copied as it is.
-    if (across.step == 65536 && down.step == 65536)
+    if (across.step == 65536 && down.step == 65536 && ownSize == OwnSize::LeftToCairo)
         return false;
     const int sw = int(bw), sh = int(bh);
     // Kept from frame to frame on the compositing thread (as large as the largest box sampled there): a moving
@@ -1569,7 +1578,11 @@ void drawRasterized(Layer& layer, cg::BitmapContext& ctx)
     if (drawFitted(layer, ctx))
         return;
     const Layer::RasterPixels* kept = rasterPicture(layer);
-    if (!kept || drawResampled(*kept, ctx))
+    if (!kept ||
+        (kept->scale > 0 && drawResampled(kept->pixels,
+                                          {kept->area.minX(), kept->area.minY(), kept->pixels.width() / kept->scale,
+                                           kept->pixels.height() / kept->scale},
+                                          ctx, OwnSize::LeftToCairo)))
         return;
     const double w = kept->pixels.width(), h = kept->pixels.height();
     ctx.saveGState();

@@ -245,6 +245,21 @@ void RunLoop::performBlock(std::function<void()> block, RunLoopModes modes, Cloc
     enqueue(Clock::currentNow() + delay, std::move(item));
 }
 
+namespace {
+
+// What a cancel walking the delayed sources drops: the target's performs (of that selector, when named), and on
+// the way any timer invalidated since it was added. Such a timer would otherwise stay in the map until its fire
+// date, and every walk of the map (each cancel, each added timer) would pay for it: a screen that invalidates
+// its ten-second timeouts as the answers come would make every layout pass slower.
+template <typename Item> bool cancelledOrSpent(const Item& item, const void* target, const std::string* selectorName)
+{
+    if (item.timer)
+        return !item.timer->isValid();
+    return item.target == target && (!selectorName || item.name == *selectorName);
+}
+
+} // namespace
+
 void RunLoop::cancelPreviousPerformRequests(const void* target)
 {
     if (!target) {
@@ -254,7 +269,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target)
     {
         std::lock_guard lock(mutex_);
         for (auto it = items_.begin(); it != items_.end();) {
-            if (!it->second.timer && it->second.target == target) {
+            if (cancelledOrSpent(it->second, target, nullptr)) {
                 dropped.push_back(std::move(it->second));
                 it = items_.erase(it);
             } else {
@@ -281,7 +296,7 @@ void RunLoop::cancelPreviousPerformRequests(const void* target, const std::strin
     {
         std::lock_guard lock(mutex_);
         for (auto it = items_.begin(); it != items_.end();) {
-            if (!it->second.timer && it->second.target == target && it->second.name == selectorName) {
+            if (cancelledOrSpent(it->second, target, &selectorName)) {
                 dropped.push_back(std::move(it->second));
                 it = items_.erase(it);
             } else {

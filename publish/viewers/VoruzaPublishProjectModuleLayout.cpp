@@ -230,7 +230,8 @@ bool VoruzaPublishProjectDisplayViewController::buildImageModule(const ns::Value
         return false;
     auto& found = projectImagesDict_[place->url];
     if (!found) {
-        found = GXZoomableImageView::create();
+        // Made at its place: a view made empty and then framed lays its parts out twice.
+        found = GXZoomableImageView::create(place->frame);
         projectImagesArray_.push_back(found);
     }
     auto image = found;

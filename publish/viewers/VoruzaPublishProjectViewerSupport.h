@@ -7,6 +7,8 @@
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 
 // What the project viewer's files share: the kit's texts, the accent colour and the sign-in test.
@@ -23,13 +25,28 @@ inline ui::Color accentColor()
     return accent ? *accent : FolivoColor::folivoBlueColor();
 }
 
-// A picture of the kit's bundle by name; none without the bundle or the file.
+// A picture of the kit's bundle by name; none without the bundle or the file. Each file is decoded once: every
+// project the viewer lays out shows the same badges.
 inline cg::Image kitImage(const char* name)
 {
-    if (auto bundle = VoruzaPublish::bundle())
-        if (auto path = bundle->pathForResource(name, "png"))
-            return ui::imageWithContentsOfFile(*path);
-    return {};
+    auto bundle = VoruzaPublish::bundle();
+    if (!bundle)
+        return {};
+    static std::mutex mutex; // guards decoded
+    static std::map<std::string, cg::Image> decoded;
+    const std::string key = bundle->bundlePath() + '/' + name;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = decoded.find(key); found != decoded.end())
+            return found->second;
+    }
+    auto path = bundle->pathForResource(name, "png");
+    cg::Image image = path ? ui::imageWithContentsOfFile(*path) : cg::Image{};
+    if (image) {
+        std::lock_guard lock(mutex);
+        decoded.emplace(key, image);
+    }
+    return image;
 }
 
 inline bool signedIn()

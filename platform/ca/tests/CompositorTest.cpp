@@ -228,6 +228,64 @@ TEST(CompositorTest, ResampledContentsFollowThePlaceTheSizeAndThePicture)
     }
 }
 
+// A picture on its way between device pixels is its device copy shifted: composited as cairo draws that copy at the
+// new place, to the bit, in a whole frame and in a part a backing redraws; once it rests it is drawn afresh.
+TEST(CompositorTest, AMovingPictureIsItsDeviceCopyShiftedAsCairoDrawsIt)
+{
+    std::vector<std::uint8_t> noise;
+    unsigned seed = 7;
+    for (int i = 0; i < 96 * 72; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const int a = 128 + int(seed >> 25), c = int((seed >> 16) & 0xff) * a / 255;
+        noise.insert(noise.end(),
+                     {std::uint8_t(c), std::uint8_t((255 - c) * a / 255), std::uint8_t(a / 2), std::uint8_t(a)});
+    }
+    const cg::Image picture = cg::Image::create(96, 72, cg::PixelFormat::RGBA8Premultiplied, std::move(noise));
+    auto root = box({0, 0, 80, 60}, kWhite);
+    auto layer = Layer::create();
+    layer->setContents(picture);
+    root->addSublayer(layer);
+    // Resting between pixels at (8.6, 12.4) on the device: its copy is made there, 81 x 61 pixels.
+    layer->setFrame({4.3, 6.2, 40, 30});
+    (void)Compositor::renderImage(*root, 2);
+    auto copy = cg::BitmapContext::create(81, 61, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+    copy->setInterpolationQuality(cg::InterpolationQuality::Medium);
+    copy->drawImage(picture, {0.6, 0.4, 80, 60});
+    const cg::Image made = copy->makeImage();
+    struct Case {
+        cg::Rect frame, clip;
+        const char* what;
+    } cases[] = {
+        {{7.3, 2.1, 40, 30}, {0, 0, 80, 60}, "moving: at (14.6, 4.2), the copy at (14, 3.8)"},
+        {{9.1, 3.35, 40, 30}, {0, 0, 80, 60}, "moving on: at (18.2, 6.7), the copy at (17.6, 6.3)"},
+        {{11.55, 4.4, 40, 30}, {13, 7.5, 21, 14}, "a part redrawn, its clip cutting the picture"},
+    };
+    for (const Case& c : cases) {
+        layer->setFrame(c.frame);
+        auto got = cg::BitmapContext::create(160, 120, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+        got->setFillColor(kWhite);
+        got->fillRect({0, 0, 80, 60});
+        got->clipToRect(c.clip);
+        Compositor::renderInContext(*root, *got);
+        auto want = cg::BitmapContext::create(160, 120, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+        want->setFillColor(kWhite);
+        want->fillRect({0, 0, 80, 60});
+        want->clipToRect(c.clip);
+        want->setInterpolationQuality(cg::InterpolationQuality::Medium);
+        const double x = c.frame.minX() * 2 - 0.6, y = c.frame.minY() * 2 - 0.4;
+        want->drawImage(made, {x / 2, y / 2, 81.0 / 2, 61.0 / 2});
+        const cg::Image a = got->makeImage(), b = want->makeImage();
+        int worst = 0, differing = 0;
+        for (int row = 0; row < 120; ++row)
+            for (int i = 0; i < 160 * 4; ++i) {
+                const int d = std::abs(int(a.row(row)[i]) - int(b.row(row)[i]));
+                worst = std::max(worst, d);
+                differing += d > 0;
+            }
+        EXPECT_EQ(worst, 0) << c.what << ": " << differing << " channels differ";
+    }
+}
+
 namespace {
 
 TEST(CompositorTest, MaskLayerCutsTheLayerAndItsSublayersToItsCoverage)

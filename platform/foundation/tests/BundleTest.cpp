@@ -1,10 +1,14 @@
+#include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/testing/ConfigurationFile.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace ns;
 
@@ -138,4 +142,28 @@ TEST(StringsFile, ReadsUTF16WithByteOrderMark)
     Bundle::setPreferredLanguages({"en"});
     EXPECT_EQ(Bundle::bundleWithPath(dir / "b")->localizedString("k"), "v\u00e9");
     Bundle::setPreferredLanguages({});
+}
+
+// The settings file is read once while it stands, and again once it is written anew or goes: a kit asks for its
+// addresses as often as it lays out.
+TEST(AppConfigurationTest, TheSettingsFollowTheFileAsItIsWrittenAnewOrRemoved)
+{
+    nstest::TempDir dir;
+    const std::string path = dir / "Configuration.plist";
+    const auto write = [&](const char* url) {
+        ASSERT_TRUE(PropertyListSerialization::writePropertyList(
+            Value(Dictionary::create({{"ServiceURL", url}, {"Switch", "YES"}})), path, PropertyListFormat::XML));
+    };
+    write("http://one.example/");
+    ns::testing::ConfigurationFile::use(path);
+    EXPECT_EQ(AppConfiguration::stringForKey("ServiceURL"), "http://one.example/");
+    EXPECT_TRUE(AppConfiguration::boolForKey("Switch"));
+    EXPECT_EQ(AppConfiguration::stringForKey("Missing"), "");
+    // The same length, written at once over the first: only the file's identity tells them apart.
+    write("http://two.example/");
+    EXPECT_EQ(AppConfiguration::stringForKey("ServiceURL"), "http://two.example/");
+    std::filesystem::remove(path);
+    EXPECT_EQ(AppConfiguration::stringForKey("ServiceURL"), "");
+    EXPECT_FALSE(AppConfiguration::boolForKey("Switch"));
+    ns::testing::ConfigurationFile::use("");
 }

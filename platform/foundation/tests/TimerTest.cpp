@@ -81,4 +81,26 @@ TEST_F(TimerTest, InvalidatedTimerReleasesItsBlock)
     loop.runFor(2s);
 }
 
+// A screen that invalidates its long timeouts as its answers come must not leave them in the loop until their fire
+// dates: every cancel of performs (each layout pass makes one) walks what the loop holds. The loop lets go of an
+// invalidated timer at the next cancel, and the cancel keeps everything else.
+TEST_F(TimerTest, ACancelOfPerformsLetsGoOfInvalidatedTimersAndKeepsTheRest)
+{
+    int kept = 0, other = 0, cancelled = 0;
+    auto valid = ns::Timer::scheduledTimer(10s, false, [&](ns::Timer&) { ++kept; });
+    std::weak_ptr<ns::Timer> spent = ns::Timer::scheduledTimer(10s, false, [](ns::Timer&) {});
+    spent.lock()->invalidate();
+    ASSERT_FALSE(spent.expired()) << "held by the loop until something looks";
+    int target = 0, otherTarget = 0;
+    loop.performSelector(ns::Selector(&target, "go", [&] { ++cancelled; }), 1s);
+    loop.performSelector(ns::Selector(&otherTarget, "go", [&] { ++other; }), 1s);
+    loop.cancelPreviousPerformRequests(&target, "go");
+    EXPECT_TRUE(spent.expired());
+    loop.runFor(11s);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_FALSE(valid->isValid()) << "a one-shot timer is spent once fired";
+}
+
 } // namespace
