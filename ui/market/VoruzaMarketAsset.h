@@ -129,15 +129,18 @@ public:
                               PageCompletion onCompletion, CancellationBlock onCancellation, ErrorBlock onError);
 
     // Images. Each looks in the market cache first (none returned, completion with true) and otherwise fetches
-    // into the rendition slot (a handle, completion with false), storing what arrived. The sized rendition fills
-    // the "custom" template with the format, the side and the size in pixels (points times the screen's scale,
-    // 1024 at most); an asset without a template fails at once with asset code 2.
+    // into the rendition slot (a handle, completion with false), storing what arrived. Bytes are decoded off the main
+    // thread before anything sees them: bytes from the service that are no picture reach the error block with
+    // kURLErrorCannotDecodeContentData and are not stored; a cache entry that no longer decodes is removed and
+    // fetched again. The sized rendition fills the "custom" template with the format, the side and the size in
+    // pixels (points times the screen's scale, 1024 at most); an asset without a template fails at once with asset
+    // code 2.
     virtual AsyncRequestPtr downloadRenditionWithDimension(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
                                                            VoruzaMarketRenditionType type, long priority,
                                                            ProgressBlock progressBlock,
                                                            RenditionCompletion completionBlock,
                                                            CancellationBlock cancellationBlock, ErrorBlock errorBlock);
-    // The same, decoded: a null image for bytes that are no picture.
+    // The same, decoded.
     virtual AsyncRequestPtr
     downloadRenditionWithDimensionWithSize(VoruzaMarketRenditionDimension dimension, std::uint64_t withSize,
                                            VoruzaMarketRenditionType withType, long withPriority,
@@ -148,7 +151,7 @@ public:
                                                            std::uint64_t withSize, long withPriority,
                                                            ProgressBlock onProgress, ImageCompletion onCompletion,
                                                            CancellationBlock onCancellation, ErrorBlock onError);
-    // From the service alone; the completion runs only for bytes that decode, which are stored either way.
+    // From the service alone.
     virtual AsyncRequestPtr downloadThumbnailFromServerWithDimension(
         VoruzaMarketRenditionDimension dimension, std::uint64_t withSize, long withPriority, ProgressBlock onProgress,
         ServerImageCompletion onCompletion, CancellationBlock onCancellation, ErrorBlock onError);
@@ -172,6 +175,10 @@ public:
     // None without a template.
     std::optional<RenditionLink> renditionLink(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
                                                VoruzaMarketRenditionType type) const;
+    // The key under which the image download cache keeps the sized rendition's picture, decoded at its own size:
+    // a grid finds it there (ns::ImageDownloadCache::sizedImageForKey) without asking again.
+    std::optional<std::string> renditionImageKey(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                                                 VoruzaMarketRenditionType type) const;
 
     // The slots' requests, the latest of each kind still running.
     RequestPtr renditionRequest() const;
@@ -215,14 +222,22 @@ private:
     using Start = std::function<RequestPtr(VoruzaMarketSession& market, const Finish& finish)>;
     using End = std::function<void(const ns::ErrorPtr& error, const std::optional<ns::Data>& data)>;
     AsyncRequestPtr runInSlot(SlotKind kind, const Start& start, ProgressBlock onProgress, End onEnd);
-    // Fetches an image into the rendition slot and stores it under the key; `onData` gets the bytes.
+    // The bytes and the picture decoded from them.
+    using PictureBlock = std::function<void(const ns::Data& data, const cg::Image& image)>;
+    using PictureCompletion = std::function<void(const ns::Data& data, const cg::Image& image, bool fromCache)>;
+    // Fetches an image into the rendition slot and stores it under the key once it decoded; `onData` gets the
+    // bytes and the picture.
     AsyncRequestPtr fetchImage(const Start& start, const std::string& guid, const std::string& key,
-                               ProgressBlock onProgress, std::function<void(const ns::Data&)> onData,
-                               CancellationBlock onCancellation, ErrorBlock onError);
+                               ProgressBlock onProgress, PictureBlock onData, CancellationBlock onCancellation,
+                               ErrorBlock onError);
     // Cache first, then `fetch`.
-    AsyncRequestPtr cachedImage(const std::string& guid, const std::string& key,
-                                std::function<void(const ns::Data&)> onHit, std::function<AsyncRequestPtr()> fetch,
-                                ErrorBlock onError);
+    AsyncRequestPtr cachedImage(const std::string& guid, const std::string& key, PictureBlock onHit,
+                                std::function<AsyncRequestPtr()> fetch, ErrorBlock onError);
+    // The sized rendition's bytes and picture: both forms of the rendition.
+    AsyncRequestPtr renditionPicture(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                                     VoruzaMarketRenditionType type, long priority, ProgressBlock progressBlock,
+                                     PictureCompletion completionBlock, CancellationBlock cancellationBlock,
+                                     ErrorBlock errorBlock);
     AsyncRequestPtr startDownload(const std::string& path, long priority, const std::string& mimeType,
                                   ProgressBlock onProgress, std::function<void(const ns::ErrorPtr&)> onEnd);
 

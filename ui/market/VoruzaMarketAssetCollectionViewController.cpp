@@ -9,8 +9,10 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Selector.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
@@ -21,6 +23,7 @@
 #include "ui/market/VoruzaMarketCreator.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +227,13 @@ void VoruzaMarketAssetCollectionViewCell::setThumbnailWithAlpha(const cg::Image&
     thumbnailImageView->setAlpha(alpha);
 }
 
+void VoruzaMarketAssetCollectionViewCell::showThumbnailFailed()
+{
+    thumbnailImageView->setContentMode(ui::ViewContentMode::Center);
+    thumbnailImageView->setImage(
+        VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image()));
+}
+
 void VoruzaMarketAssetCollectionViewCell::downloadOpenButtonTouchUpInside()
 {
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -364,14 +374,20 @@ std::shared_ptr<ui::View> VoruzaMarketAssetViewAdapter::loadAssetIntoView(LoadCo
 {
     if (!asset_)
         return nullptr;
-    // The handle is not kept: the asset's rendition slot answers to the priority changes above.
-    (void)asset_->downloadRenditionWithDimension(
+    // The handle is not kept: the asset's rendition slot answers to the priority changes above. The picture comes
+    // decoded off the main thread; bytes that are no picture come to the error block, and the page shows it has
+    // none.
+    (void)asset_->downloadRenditionWithDimensionWithSize(
         VoruzaMarketRenditionDimension::Width, 1024, VoruzaMarketRenditionType::PNG, 4, nullptr,
-        [completion](const ns::Data& data, bool fromCache) {
-            if (!completion)
+        [completion, errorBlock](const cg::Image& image, bool fromCache) {
+            if (!image) {
+                if (errorBlock)
+                    errorBlock(ns::Error::create(ns::kURLErrorDomain, ns::kURLErrorCannotDecodeContentData), false);
                 return;
+            }
             // Sized to its picture: the one-up page shows only a view larger than the one it holds.
-            completion(ui::ImageView::create(cg::decodeImage(data.vector())), fromCache, true);
+            if (completion)
+                completion(ui::ImageView::create(image), fromCache, true);
         },
         nullptr,
         [errorBlock](const ns::ErrorPtr& error) {
@@ -409,6 +425,12 @@ void VoruzaMarketAssetCollectionViewController::setColumnCount(long count)
 
 void VoruzaMarketAssetCollectionViewController::loadView()
 {
+    // The cells' own pictures are read on workers while the first page comes, not by the first cells on main.
+    ui::prefetchImagesNamed({"collection-view-cell-download-button-image", "collection-view-cell-open-button-image"},
+                            VoruzaUXMarketAssetBrowserImpl::frameworkBundle());
+    ui::prefetchImagesNamed(
+        {"collection-cell-background-stretchable", "collection-cell-background-stretchable-highlighted"},
+        VoruzaUXCommon::frameworkBundle());
     layout_ = ui::CollectionViewWaterfallLayout::create();
     collectionView_ = ui::CollectionView::create(ui::Screen::mainScreen()->bounds(), layout_);
     collectionView_->setBackgroundColor(cg::Color{0.93, 0.94, 0.95, 1});
@@ -521,16 +543,31 @@ VoruzaMarketAssetCollectionViewController::collectionViewCellForItemAtIndexPath(
     const auto size = std::uint64_t(std::max(0.0, std::floor(std::min(asset->thumbnailDimensions().width, width - 8))));
     std::weak_ptr<ui::CollectionView> weakView = collectionView_;
     const auto item = path;
-    // The handle is not kept: a late picture finds whichever cell shows the item then, or none.
-    (void)asset->downloadRenditionWithDimension(
-        VoruzaMarketRenditionDimension::Width, size, VoruzaMarketRenditionType::PNG, 0, nullptr,
-        [weakView, item, alpha](const ns::Data& data, bool) {
-            auto shown = weakView.lock();
-            auto target = shown ? std::dynamic_pointer_cast<Cell>(shown->cellForItemAtIndexPath(item)) : nullptr;
-            if (target)
-                target->setThumbnailWithAlpha(cg::decodeImage(data.vector()), alpha);
-        },
-        nullptr, [](const ns::ErrorPtr&) { /* the cell keeps its empty picture */ });
+    const auto shownAt = [weakView, item] {
+        auto shown = weakView.lock();
+        return shown ? std::dynamic_pointer_cast<Cell>(shown->cellForItemAtIndexPath(item)) : nullptr;
+    };
+    // The rendition is asked at the cell's pixels, so its picture decodes at the size the cell shows; one decoded
+    // already shows at once, any other leaves the cell empty until it comes off its worker.
+    const auto key =
+        asset->renditionImageKey(VoruzaMarketRenditionDimension::Width, size, VoruzaMarketRenditionType::PNG);
+    if (cg::Image kept = key ? ns::ImageDownloadCache::shared().sizedImageForKey(*key, {}) : cg::Image()) {
+        cell->setThumbnailWithAlpha(kept, alpha);
+    } else {
+        // The handle is not kept: a late picture finds whichever cell shows the item then, or none.
+        (void)asset->downloadRenditionWithDimensionWithSize(
+            VoruzaMarketRenditionDimension::Width, size, VoruzaMarketRenditionType::PNG, 0, nullptr,
+            [shownAt, alpha](const cg::Image& image, bool) {
+                if (auto target = shownAt())
+                    target->setThumbnailWithAlpha(image, alpha);
+            },
+            nullptr,
+            [shownAt](const ns::ErrorPtr&) {
+                // No picture came (an error page, a cut answer, a failed request): the cell says so.
+                if (auto target = shownAt())
+                    target->showThumbnailFailed();
+            });
+    }
     if (creator)
         (void)creator->avatarImageForSize(
             VoruzaMarketCreatorAvatarSize::Small, nullptr,

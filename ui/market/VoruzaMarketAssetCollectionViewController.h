@@ -77,6 +77,8 @@ public:
     cg::Image thumbnail() const;
     void setThumbnail(const cg::Image& image);
     void setThumbnailWithAlpha(const cg::Image& image, double alpha);
+    // No picture came for the item: the no-preview mark, centred, until the cell is reused.
+    void showThumbnailFailed();
     void showHighlightOverlayView();
     void hideHighlightOverlayView();
     void resetOpenButtonImage() { setDownloaded(downloaded_); }

@@ -48,12 +48,12 @@ VoruzaMarketAsset::renditionLink(VoruzaMarketRenditionDimension dimension, std::
 }
 
 VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::cachedImage(const std::string& guid, const std::string& key,
-                                                                  std::function<void(const ns::Data&)> onHit,
+                                                                  PictureBlock onHit,
                                                                   std::function<AsyncRequestPtr()> fetch,
                                                                   ErrorBlock onError)
 {
     ns::ErrorPtr error;
-    // When the entry goes between the look and the read, the service still answers.
+    // When the entry goes between the look and the read, or no longer decodes, the service still answers.
     switch (voruza::market::readCached(
         guid, key, std::move(onHit), [fetch] { (void)fetch(); }, &error)) {
     case voruza::market::CacheRead::Started:
@@ -70,8 +70,8 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::cachedImage(const std::str
 
 VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::fetchImage(const Start& start, const std::string& guid,
                                                                  const std::string& key, ProgressBlock onProgress,
-                                                                 std::function<void(const ns::Data&)> onData,
-                                                                 CancellationBlock onCancellation, ErrorBlock onError)
+                                                                 PictureBlock onData, CancellationBlock onCancellation,
+                                                                 ErrorBlock onError)
 {
     return runInSlot(
         SlotKind::Rendition, start, std::move(onProgress),
@@ -83,17 +83,29 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::fetchImage(const Start& st
                 if (onError)
                     voruza::market::onMain([onError, error] { onError(error); });
             } else {
-                voruza::market::storeCached(*data, guid, key);
-                onData(*data);
+                // Bytes that are no picture (an error page sent with success, a cut answer) are the request's
+                // failure, and nothing is stored.
+                voruza::market::storeDecoded(*data, guid, key, onData, [onError](const ns::ErrorPtr& noPicture) {
+                    if (onError)
+                        voruza::market::onMain([onError, noPicture] { onError(noPicture); });
+                });
             }
         });
 }
 
+std::optional<std::string> VoruzaMarketAsset::renditionImageKey(VoruzaMarketRenditionDimension dimension,
+                                                                std::uint64_t size,
+                                                                VoruzaMarketRenditionType type) const
+{
+    auto link = renditionLink(dimension, size, type);
+    return link ? std::optional<std::string>(voruza::market::imageKey(link->url, link->cacheKey)) : std::nullopt;
+}
+
 VoruzaMarketAsset::AsyncRequestPtr
-VoruzaMarketAsset::downloadRenditionWithDimension(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
-                                                  VoruzaMarketRenditionType type, long priority,
-                                                  ProgressBlock progressBlock, RenditionCompletion completionBlock,
-                                                  CancellationBlock cancellationBlock, ErrorBlock errorBlock)
+VoruzaMarketAsset::renditionPicture(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                                    VoruzaMarketRenditionType type, long priority, ProgressBlock progressBlock,
+                                    PictureCompletion completionBlock, CancellationBlock cancellationBlock,
+                                    ErrorBlock errorBlock)
 {
     auto link = renditionLink(dimension, size, type);
     if (!link) {
@@ -111,19 +123,34 @@ VoruzaMarketAsset::downloadRenditionWithDimension(VoruzaMarketRenditionDimension
                     [finish](const ns::ErrorPtr& error) { finish(error, std::nullopt); });
             },
             url, key, progressBlock,
-            [completionBlock](const ns::Data& data) {
+            [completionBlock](const ns::Data& data, const cg::Image& image) {
                 if (completionBlock)
-                    voruza::market::onMain([completionBlock, data] { completionBlock(data, false); });
+                    voruza::market::onMain([completionBlock, data, image] { completionBlock(data, image, false); });
             },
             cancellationBlock, errorBlock);
     };
     return cachedImage(
         link->url, link->cacheKey,
-        [completionBlock](const ns::Data& data) {
+        [completionBlock](const ns::Data& data, const cg::Image& image) {
             if (completionBlock)
-                voruza::market::onMain([completionBlock, data] { completionBlock(data, true); });
+                voruza::market::onMain([completionBlock, data, image] { completionBlock(data, image, true); });
         },
         fetch, errorBlock);
+}
+
+VoruzaMarketAsset::AsyncRequestPtr
+VoruzaMarketAsset::downloadRenditionWithDimension(VoruzaMarketRenditionDimension dimension, std::uint64_t size,
+                                                  VoruzaMarketRenditionType type, long priority,
+                                                  ProgressBlock progressBlock, RenditionCompletion completionBlock,
+                                                  CancellationBlock cancellationBlock, ErrorBlock errorBlock)
+{
+    return renditionPicture(
+        dimension, size, type, priority, std::move(progressBlock),
+        [completionBlock](const ns::Data& data, const cg::Image&, bool fromCache) {
+            if (completionBlock)
+                completionBlock(data, fromCache);
+        },
+        std::move(cancellationBlock), std::move(errorBlock));
 }
 
 VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadRenditionWithDimensionWithSize(
@@ -131,11 +158,12 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadRenditionWithDimen
     long withPriority, ProgressBlock onProgress, ImageCompletion onCompletion, CancellationBlock onCancellation,
     ErrorBlock onError)
 {
-    return downloadRenditionWithDimension(
+    // The picture was decoded off the main thread on its way here.
+    return renditionPicture(
         dimension, withSize, withType, withPriority, std::move(onProgress),
-        [onCompletion](const ns::Data& data, bool fromCache) {
+        [onCompletion](const ns::Data&, const cg::Image& image, bool fromCache) {
             if (onCompletion)
-                onCompletion(voruza::market::decoded(data), fromCache);
+                onCompletion(image, fromCache);
         },
         std::move(onCancellation), std::move(onError));
 }
@@ -159,12 +187,11 @@ auto sessionImage(ImageCall call, std::string link, VoruzaMarketRenditionDimensi
     };
 }
 
-// Bytes that decode reach the completion; others were stored, and no block runs.
-std::function<void(const ns::Data&)> decodedTo(VoruzaMarketAsset::ServerImageCompletion onCompletion)
+// The picture to the completion, on the main queue.
+voruza::market::PictureBlock pictureTo(VoruzaMarketAsset::ServerImageCompletion onCompletion)
 {
-    return [onCompletion](const ns::Data& data) {
-        cg::Image image = voruza::market::decoded(data);
-        if (onCompletion && image)
+    return [onCompletion](const ns::Data&, const cg::Image& image) {
+        if (onCompletion)
             voruza::market::onMain([onCompletion, image] { onCompletion(image); });
     };
 }
@@ -181,7 +208,7 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadThumbnailFromServe
     }
     return fetchImage(
         sessionImage(&VoruzaMarketSession::getThumbnailForAsset, *hrefThumbnail_, dimension, withSize, withPriority),
-        *hrefThumbnail_, "thumbnail_" + std::to_string(withSize), std::move(onProgress), decodedTo(onCompletion),
+        *hrefThumbnail_, "thumbnail_" + std::to_string(withSize), std::move(onProgress), pictureTo(onCompletion),
         std::move(onCancellation), std::move(onError));
 }
 
@@ -191,7 +218,7 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadPreviewFromServerW
 {
     const std::string id = assetID_.value_or("");
     return fetchImage(sessionImage(&VoruzaMarketSession::getPreviewForAsset, id, dimension, withSize, withPriority), id,
-                      "preview_" + std::to_string(withSize), std::move(onProgress), decodedTo(onCompletion),
+                      "preview_" + std::to_string(withSize), std::move(onProgress), pictureTo(onCompletion),
                       std::move(onCancellation), std::move(onError));
 }
 
@@ -206,10 +233,9 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadThumbnailWithDimen
     auto self = shared_from_this();
     return cachedImage(
         *hrefThumbnail_, "thumbnail_" + std::to_string(withSize),
-        [onCompletion](const ns::Data& data) {
+        [onCompletion](const ns::Data&, const cg::Image& image) {
             if (onCompletion)
-                voruza::market::onMain(
-                    [onCompletion, image = voruza::market::decoded(data)] { onCompletion(image, true); });
+                voruza::market::onMain([onCompletion, image] { onCompletion(image, true); });
         },
         [self, dimension, withSize, withPriority, onProgress, onCompletion, onCancellation, onError] {
             return self->downloadThumbnailFromServerWithDimension(
@@ -230,10 +256,9 @@ VoruzaMarketAsset::AsyncRequestPtr VoruzaMarketAsset::downloadPreviewWithDimensi
     auto self = shared_from_this();
     return cachedImage(
         assetID_.value_or(""), "preview_" + std::to_string(withSize),
-        [onCompletion](const ns::Data& data) {
+        [onCompletion](const ns::Data&, const cg::Image& image) {
             if (onCompletion)
-                voruza::market::onMain(
-                    [onCompletion, image = voruza::market::decoded(data)] { onCompletion(image, true); });
+                voruza::market::onMain([onCompletion, image] { onCompletion(image, true); });
         },
         [self, dimension, withSize, withPriority, onProgress, onCompletion, onCancellation, onError] {
             return self->downloadPreviewFromServerWithDimension(

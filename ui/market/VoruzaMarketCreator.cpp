@@ -111,12 +111,11 @@ VoruzaMarketCreator::AsyncRequestPtr VoruzaMarketCreator::avatarImageForSize(Vor
     ns::ErrorPtr error;
     const auto read = voruza::market::readCached(
         guid, key,
-        [onCompletion](const ns::Data& data) {
+        [onCompletion](const ns::Data&, const cg::Image& image) {
             if (onCompletion)
-                voruza::market::onMain(
-                    [onCompletion, image = voruza::market::decoded(data)] { onCompletion(image, true); });
+                voruza::market::onMain([onCompletion, image] { onCompletion(image, true); });
         },
-        // The entry went between the look and the read: the service still answers.
+        // The entry went between the look and the read, or no longer decodes: the service still answers.
         [fetch] { (void)fetch(); }, &error);
     switch (read) {
     case voruza::market::CacheRead::Started:
@@ -145,11 +144,18 @@ VoruzaMarketCreator::avatarImageFromServer(const std::string& link, const std::s
     }
     auto request = market->getAvatarForCreator(
         link, kAvatarPriority, ns::OperationQueue::mainQueue(),
-        [link, withCacheKey, onCompletion](const ns::Data& data) {
-            voruza::market::storeCached(data, link, withCacheKey);
-            cg::Image image = voruza::market::decoded(data);
-            if (onCompletion && image)
-                voruza::market::onMain([onCompletion, image] { onCompletion(image); });
+        [link, withCacheKey, onCompletion, onError](const ns::Data& data) {
+            // Stored only once it decoded; bytes that are no picture are the request's failure.
+            voruza::market::storeDecoded(
+                data, link, withCacheKey,
+                [onCompletion](const ns::Data&, const cg::Image& image) {
+                    if (onCompletion)
+                        voruza::market::onMain([onCompletion, image] { onCompletion(image); });
+                },
+                [onError](const ns::ErrorPtr& error) {
+                    if (onError)
+                        voruza::market::onMain([onError, error] { onError(error); });
+                });
         },
         [onCancellation, onError](const ns::ErrorPtr& error) {
             if (VoruzaNetworkError::isCancelError(error)) {

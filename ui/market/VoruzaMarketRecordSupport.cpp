@@ -5,7 +5,7 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "ui/market/VoruzaMarketSession.h"
 
 namespace voruza::market {
@@ -49,19 +49,33 @@ ns::ErrorPtr networkError(long code, const std::string& details)
     return VoruzaStorageErrorUtils::ErrorWithCode(code, VoruzaNetworkErrorDomain, std::optional<std::string>(details));
 }
 
-cg::Image decoded(const ns::Data& data)
+std::string imageKey(const std::string& guid, const std::string& key)
 {
-    if (data.empty())
-        return {};
-    try {
-        return cg::decodeImage(data.vector());
-    } catch (const cg::ImageError&) {
-        return {}; // bytes that are no picture decode to none, as the callers expect
-    }
+    return "market:" + key + ":" + guid;
 }
 
-CacheRead readCached(const std::string& guid, const std::string& key, std::function<void(const ns::Data&)> onHit,
-                     std::function<void()> onMiss, ns::ErrorPtr* error)
+namespace {
+
+// Decodes off the main thread and hands the outcome to `done` there; the load keeps itself until then, since
+// nobody else holds it.
+void decodeOffMain(const std::string& guid, const std::string& key, const ns::Data& data,
+                   std::function<void(const cg::Image&, const ns::ErrorPtr&)> done)
+{
+    auto held = std::make_shared<std::shared_ptr<ns::ImageLoad>>();
+    auto load = ns::ImageDownloadCache::shared().decodeImageData(
+        imageKey(guid, key), {}, std::make_shared<const ns::Data>(data),
+        [held, done = std::move(done)](const cg::Image& image, const ns::ErrorPtr& error) {
+            done(image, error);
+            held->reset();
+        });
+    if (!load->isFinished())
+        *held = std::move(load);
+}
+
+} // namespace
+
+CacheRead readCached(const std::string& guid, const std::string& key, PictureBlock onHit, std::function<void()> onMiss,
+                     ns::ErrorPtr* error)
 {
     auto cache = VoruzaCommonCache::sharedCache();
     // An unconfigured cache answers no with an error: that counts as absent.
@@ -70,16 +84,39 @@ CacheRead readCached(const std::string& guid, const std::string& key, std::funct
     auto main = ns::OperationQueue::mainQueue();
     const bool started = cache->getDataFromGUID(
         guid, key, VoruzaCommonCacheOptionDisk, VoruzaMarketSessionCacheID,
-        [onHit](const ns::Data& data, VoruzaCommonCacheHitLocation) { onHit(data); }, main, [onMiss] { onMiss(); },
-        main, error);
+        [guid, key, onHit, onMiss](const ns::Data& data, VoruzaCommonCacheHitLocation) {
+            decodeOffMain(
+                guid, key, data, [guid, key, data, onHit, onMiss](const cg::Image& image, const ns::ErrorPtr&) {
+                    if (image) {
+                        onHit(data, image);
+                        return;
+                    }
+                    // A kept entry that no longer decodes (cut short, written over) would fail every launch: it goes.
+                    (void)VoruzaCommonCache::sharedCache()->removeItemWithGUID(guid, key, VoruzaMarketSessionCacheID);
+                    onMiss();
+                });
+        },
+        main, [onMiss] { onMiss(); }, main, error);
     return started ? CacheRead::Started : CacheRead::Failed;
 }
 
-void storeCached(const ns::Data& data, const std::string& guid, const std::string& key)
+void storeDecoded(const ns::Data& data, const std::string& guid, const std::string& key, PictureBlock onPicture,
+                  NoPictureBlock onNoPicture)
 {
-    // A failed store is not the caller's failure: the image arrived, and the next request fetches it again.
-    (void)VoruzaCommonCache::sharedCache()->addData(data, guid, key, VoruzaCommonCacheOptionDisk,
-                                                    VoruzaMarketSessionCacheID);
+    decodeOffMain(guid, key, data,
+                  [data, guid, key, onPicture, onNoPicture](const cg::Image& image, const ns::ErrorPtr& error) {
+                      if (!image) {
+                          if (onNoPicture)
+                              onNoPicture(error);
+                          return;
+                      }
+                      // A failed store is not the caller's failure: the image arrived, and the next request
+                      // fetches it again.
+                      (void)VoruzaCommonCache::sharedCache()->addData(data, guid, key, VoruzaCommonCacheOptionDisk,
+                                                                      VoruzaMarketSessionCacheID);
+                      if (onPicture)
+                          onPicture(data, image);
+                  });
 }
 
 } // namespace voruza::market

@@ -29,16 +29,25 @@ double real(const ns::Value& value);
 // The error block's error for a request the caller's arguments rule out.
 ns::ErrorPtr networkError(long code, const std::string& details);
 
-// The bytes as an image; a null image when they are none.
-cg::Image decoded(const ns::Data& data);
+// The name under which the image download cache keeps the decoded picture of a market cache entry.
+std::string imageKey(const std::string& guid, const std::string& key);
+
+// A picture and the bytes it came from; the picture is null, with the decoder's error, when they are none.
+using PictureBlock = std::function<void(const ns::Data& data, const cg::Image& image)>;
+using NoPictureBlock = std::function<void(const ns::ErrorPtr& error)>;
 
 enum class CacheRead { Started, Absent, Failed };
-// When the market cache holds the entry, starts reading it from the disk level: `onHit` gets the bytes on the
-// main queue, or `onMiss` runs there when the entry went away meanwhile. Absent when the cache holds no such
-// entry (or is not configured); Failed, with `error` set, when the read could not start.
-CacheRead readCached(const std::string& guid, const std::string& key, std::function<void(const ns::Data&)> onHit,
-                     std::function<void()> onMiss, ns::ErrorPtr* error);
-// Stores into the disk level; a failed store only costs a later fetch.
-void storeCached(const ns::Data& data, const std::string& guid, const std::string& key);
+// When the market cache holds the entry, starts reading it from the disk level and decoding it on a worker
+// (the image download cache's, at the picture's own size): `onHit` gets the bytes and the picture on the main
+// queue. `onMiss` runs there instead when the entry went away meanwhile, or when it no longer decodes, in which
+// case it is removed first: the caller fetches it again either way. Absent when the cache holds no such entry (or
+// is not configured); Failed, with `error` set, when the read could not start.
+CacheRead readCached(const std::string& guid, const std::string& key, PictureBlock onHit, std::function<void()> onMiss,
+                     ns::ErrorPtr* error);
+// Bytes the service sent: decoded on a worker, stored into the disk level only when they decode (a failed store
+// only costs a later fetch), then `onPicture` on the main queue; bytes that are no picture are kept nowhere and
+// reach `onNoPicture`.
+void storeDecoded(const ns::Data& data, const std::string& guid, const std::string& key, PictureBlock onPicture,
+                  NoPictureBlock onNoPicture);
 
 } // namespace voruza::market

@@ -180,6 +180,8 @@ MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
                 scripted = it->second;
             else if (failing(recorded))
                 scripted = MarketAnswer::of(500, MarketAnswer::Body::Text, R"({"reason": "server_error"})");
+            else if (auto body = pictureAnswer(recorded))
+                scripted = MarketAnswer::of(200, *body);
             observer = observer_;
             changed_.notify_all();
         }
@@ -206,6 +208,14 @@ MarketServer::MarketServer() : server_(std::make_unique<TestServer>())
         case MarketAnswer::Body::Text:
             served.body = answer.text;
             served.contentType = "application/json";
+            break;
+        case MarketAnswer::Body::HTMLPage:
+            served.body = "<!DOCTYPE html><html><head><title>Sign in</title></head><body><h1>Sign in to the "
+                          "network</h1></body></html>";
+            served.contentType = "text/html";
+            break;
+        case MarketAnswer::Body::CutShort:
+            served.body.resize(served.body.size() / 2);
             break;
         }
         auto hold = [this, target = recorded.target()] {
@@ -323,6 +333,28 @@ void MarketServer::setFailingCopies(bool failing)
 {
     std::lock_guard lock(mutex_);
     failingCopies_ = failing;
+}
+
+void MarketServer::setPictureAnswer(int assetIndex, MarketAnswer::Body body)
+{
+    std::lock_guard lock(mutex_);
+    if (body == MarketAnswer::Body::Served)
+        pictureAnswers_.erase(assetIndex);
+    else
+        pictureAnswers_[assetIndex] = body;
+}
+
+std::optional<MarketAnswer::Body> MarketServer::pictureAnswer(const MarketRequest& request) const
+{
+    const std::vector<std::string> s = segmentsOf(request.path);
+    if (s.size() < 6 || s[0] != "api" || s[1] != "v1" || s[2] != "market" || s[3] != "assets" ||
+        s[4].rfind("asset-", 0) != 0)
+        return std::nullopt;
+    const bool picture = s[5] == "preview" || s[5] == "rendition" || (s[5] == "renditions" && s.size() == 7);
+    auto it = pictureAnswers_.find(number(s[4].substr(6), 0));
+    if (!picture || it == pictureAnswers_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 void MarketServer::setObserver(Observer observer)

@@ -40,6 +40,8 @@ struct MarketAnswer {
         JSONArray, // a JSON array
         NonJSON,   // text that is no JSON
         Text,      // `text`, as application/json
+        HTMLPage,  // an HTML page, as a captive portal or a CDN's error answers in place of a picture
+        CutShort,  // the first half of what the server serves, whole in its length
     };
     int status = 200;
     Body body = Body::Served;
@@ -94,6 +96,9 @@ public:
     void setFailingPage(int page);
     // Every copy request answers 500 while on.
     void setFailingCopies(bool failing);
+    // Every picture of the asset of that index (its thumbnail, preview and renditions) answers status 200 with the
+    // body given (Served: as drawn again).
+    void setPictureAnswer(int assetIndex, MarketAnswer::Body body);
     // How many assets the user's downloads list: the first ones of the catalogue (5 until set).
     void setDownloadCount(int count);
     void setObserver(Observer observer);
@@ -148,6 +153,8 @@ private:
     Served serve(const MarketRequest& request) const;
     // A listing page or copy the switches fail; called with mutex_ held.
     bool failing(const MarketRequest& request) const;
+    // The body a picture of a spoilt asset is answered with; called with mutex_ held.
+    std::optional<MarketAnswer::Body> pictureAnswer(const MarketRequest& request) const;
     static Served rendition(const std::string& id, const std::string& format, const std::string& dimension, int size);
 
     std::unique_ptr<TestServer> server_;
@@ -161,6 +168,7 @@ private:
     Titles titles_ = Titles::Plain;
     int failingPage_ = 0;
     bool failingCopies_ = false;
+    std::map<int, MarketAnswer::Body> pictureAnswers_; // by asset index
     int downloadCount_ = 5;
     Observer observer_;
     std::vector<std::string> releasedTargets_;

@@ -3,6 +3,9 @@
 #include "platform/ca/Compositor.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/foundation/Device.h"
+#include "platform/graphics/testing/DecodeThreads.h"
+#include "platform/net/ImageDownloadCache.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -16,6 +19,9 @@
 #include "ui/market/VoruzaMarketCategory.h"
 
 #include "MarketTestSupport.h"
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -274,16 +280,113 @@ TEST_F(MarketGridTest, TheOneUpAdapterShowsTheLargeRenditionZoomableAndTellsAFai
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->params.find("size")->second, "1024");
 
+    // A failed request, and bytes that are no picture with status 200, reach the error block alone.
+    using Body = voruza::testing::MarketAnswer::Body;
     server.setAnswer("/api/v1/market/assets/asset-4/rendition", voruza::testing::MarketAnswer::of(404));
-    VoruzaMarketAssetViewAdapter failing(servedAsset(4));
-    ns::ErrorPtr error;
-    bool thumbnail = true;
-    (void)failing.loadAssetIntoView(nullptr, [&](const ns::ErrorPtr& e, bool available) {
-        error = e;
-        thumbnail = available;
-    });
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return error != nullptr; }));
-    EXPECT_FALSE(thumbnail);
+    server.setPictureAnswer(5, Body::HTMLPage);
+    server.setPictureAnswer(6, Body::Absent);
+    server.setPictureAnswer(7, Body::CutShort);
+    for (int index : {4, 5, 6, 7}) {
+        SCOPED_TRACE(index);
+        VoruzaMarketAssetViewAdapter failing(servedAsset(index));
+        ns::ErrorPtr error;
+        bool thumbnail = true, completed = false;
+        (void)failing.loadAssetIntoView([&](const std::shared_ptr<ui::View>&, bool, bool) { completed = true; },
+                                        [&](const ns::ErrorPtr& e, bool available) {
+                                            error = e;
+                                            thumbnail = available;
+                                        });
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return error != nullptr; }));
+        EXPECT_FALSE(thumbnail);
+        EXPECT_FALSE(completed);
+        if (index == 5 || index == 7) // an empty body is the session's own failure: an answer without data
+            EXPECT_EQ(error->code(), ns::kURLErrorCannotDecodeContentData);
+    }
+}
+
+// Assets whose pictures come back as an HTML page, an empty body and a cut PNG, all with status 200: each of their
+// cells shows the no-preview mark, the rest their thumbnails, and nothing ends the program.
+TEST_F(MarketGridTest, ACellWhosePictureIsNoPictureShowsItsFailedMarkAndTheRestTheirPictures)
+{
+    using Body = voruza::testing::MarketAnswer::Body;
+    const std::map<std::string, Body> spoilt = {
+        {"asset-1", Body::HTMLPage}, {"asset-2", Body::Absent}, {"asset-3", Body::CutShort}};
+    for (const auto& [id, body] : spoilt)
+        server.setPictureAnswer(std::stoi(id.substr(6)), body);
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(20));
+    const cg::Image failedMark =
+        VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image());
+    ASSERT_TRUE(failedMark);
+    std::map<std::string, std::shared_ptr<Cell>> cells;
+    for (const auto& visible : grid->collectionView()->visibleCells())
+        if (auto cell = std::dynamic_pointer_cast<Cell>(visible); cell && cell->asset() && cell->asset()->assetID())
+            cells[*cell->asset()->assetID()] = cell;
+    for (const auto& [id, body] : spoilt)
+        ASSERT_TRUE(cells.count(id)) << id << " is on the first screen";
+    ASSERT_GT(cells.size(), spoilt.size());
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        return std::all_of(cells.begin(), cells.end(),
+                           [](const auto& entry) { return bool(entry.second->thumbnail()); });
+    }));
+    for (const auto& [id, cell] : cells) {
+        SCOPED_TRACE(id);
+        const bool failed = spoilt.count(id) > 0;
+        EXPECT_EQ(cell->thumbnail().data() == failedMark.data(), failed);
+        if (failed)
+            EXPECT_EQ(cell->thumbnailImageView->contentMode(), ui::ViewContentMode::Center);
+    }
+    window->layoutIfNeeded();
+    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_grid_failed_cells");
+
+    // Reused for another asset, a failed cell takes that asset's picture.
+    for (const auto& [id, body] : spoilt)
+        server.setPictureAnswer(std::stoi(id.substr(6)), Body::Served);
+    scrollTo(1);
+    window->layoutIfNeeded();
+    scrollTo(0);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        for (const auto& visible : grid->collectionView()->visibleCells()) {
+            auto cell = std::dynamic_pointer_cast<Cell>(visible);
+            if (cell && (!cell->thumbnail() || cell->thumbnail().data() == failedMark.data()))
+                return false;
+        }
+        return true;
+    })) << "asked again, the pictures come whole";
+}
+
+// A scroll of the grid decodes its pictures on workers only: fetched, then from the market's disk cache with the
+// decoded pictures forgotten, the main thread decodes none.
+TEST_F(MarketGridTest, AListStepDecodesNoPictureOnTheMainThread)
+{
+    cg::testing::DecodeThreads decodes;
+    ASSERT_TRUE(source->loadItemsFromScratch(true, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt,
+                                             std::nullopt, std::nullopt));
+    ASSERT_TRUE(loadedCount(20));
+    const auto allShown = [&] {
+        window->layoutIfNeeded();
+        const auto visible = grid->collectionView()->visibleCells();
+        return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](const auto& cell) {
+            auto market = std::dynamic_pointer_cast<Cell>(cell);
+            return !market || bool(market->thumbnail());
+        });
+    };
+    ASSERT_TRUE(ns::testing::runMainUntil(allShown));
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "from the disk cache" : "from the service");
+        if (fromDisk)
+            ns::ImageDownloadCache::shared().purgeMemory();
+        decodes.reset();
+        for (const double at : {0.5, 1.0, 0.0}) {
+            scrollTo(at);
+            ASSERT_TRUE(ns::testing::runMainUntil(allShown));
+        }
+        EXPECT_EQ(decodes.onMainThread(), 0u);
+        EXPECT_GT(decodes.offMainThread(), 0u);
+    }
 }
 
 } // namespace

@@ -223,3 +223,133 @@ TEST_F(MarketRecordTest, AvatarsComeCacheFirst)
     EXPECT_EQ(odd.error->code(), 0);
     EXPECT_TRUE(server.requests().empty());
 }
+
+namespace {
+
+// What a server gives with status 200 in place of a picture. An empty body is the session's failure (an answer
+// without data); the others reach the decoder, which refuses them.
+struct NoPictureCase {
+    const char* name;
+    MarketAnswer::Body body;
+    bool refusedByTheDecoder;
+};
+const NoPictureCase kNoPictures[] = {{"an HTML page", MarketAnswer::Body::HTMLPage, true},
+                                     {"an empty body", MarketAnswer::Body::Absent, false},
+                                     {"a cut PNG", MarketAnswer::Body::CutShort, true}};
+
+} // namespace
+
+// Every image of a record fed bytes that are no picture: the error block with the decoder's error, no completion,
+// nothing stored; once the server answers whole, the same image is fetched and stored.
+TEST_F(MarketRecordTest, BytesThatAreNoPictureReachTheErrorBlockAndAreNotStored)
+{
+    using Size = VoruzaMarketCreatorAvatarSize;
+    for (std::size_t i = 0; i < std::size(kNoPictures); ++i) {
+        const auto& answer = kNoPictures[i];
+        SCOPED_TRACE(answer.name);
+        const int index = 20 + int(i);
+        auto asset = servedAsset(index);
+        auto creator = asset->creator();
+        ASSERT_TRUE(creator);
+        const Size avatarSize = Size(long(i));
+        const std::string avatarPath = "/api/v1/market/creators/" + *creator->creatorID() + "/avatar";
+        struct Image {
+            const char* name;
+            std::function<void(Heard&)> ask;
+            std::function<bool()> stored;
+        };
+        const std::vector<Image> images = {
+            {"the sized rendition",
+             [&](Heard& heard) {
+                 (void)asset->downloadRenditionWithDimension(Dimension::Width, 300, Type::PNG, 0, nullptr,
+                                                             heard.onRendition(), heard.onCancel(), heard.onError());
+             },
+             [&] { return cached(asset->renditionLink(Dimension::Width, 300, Type::PNG)->url, "custom_600"); }},
+            {"the rendition's image form",
+             [&](Heard& heard) {
+                 (void)asset->downloadRenditionWithDimensionWithSize(
+                     Dimension::Height, 90, Type::PNG, 0, nullptr, heard.onImage(), heard.onCancel(), heard.onError());
+             },
+             [&] { return cached(asset->renditionLink(Dimension::Height, 90, Type::PNG)->url, "custom_180"); }},
+            {"the thumbnail",
+             [&](Heard& heard) {
+                 (void)asset->downloadThumbnailWithDimension(Dimension::Width, 64, 0, nullptr, heard.onImage(),
+                                                             heard.onCancel(), heard.onError());
+             },
+             [&] { return cached(*asset->hrefThumbnail(), "thumbnail_64"); }},
+            {"the preview",
+             [&](Heard& heard) {
+                 (void)asset->downloadPreviewWithDimension(Dimension::Width, 200, 0, nullptr, heard.onImage(),
+                                                           heard.onCancel(), heard.onError());
+             },
+             [&] { return cached(*asset->assetID(), "preview_200"); }},
+            {"the creator's avatar",
+             [&](Heard& heard) {
+                 (void)creator->avatarImageForSize(avatarSize, nullptr, heard.onImage(), heard.onCancel(),
+                                                   heard.onError());
+             },
+             [&] {
+                 const auto link = avatarSize == Size::Small    ? creator->hrefAvatarSmall()
+                                   : avatarSize == Size::Medium ? creator->hrefAvatarMedium()
+                                                                : creator->hrefAvatarLarge();
+                 return cached(*link, "avatar_" + std::to_string(long(avatarSize)));
+             }},
+        };
+        server.setPictureAnswer(index, answer.body);
+        server.setAnswer(avatarPath, MarketAnswer::of(200, answer.body));
+        for (const auto& image : images) {
+            SCOPED_TRACE(image.name);
+            Heard spoilt;
+            image.ask(spoilt);
+            ASSERT_TRUE(spoilt.settle());
+            EXPECT_EQ(spoilt.completions, 0);
+            ASSERT_EQ(spoilt.errors, 1);
+            ASSERT_TRUE(spoilt.error);
+            if (answer.refusedByTheDecoder) {
+                EXPECT_EQ(spoilt.error->domain(), ns::kURLErrorDomain);
+                EXPECT_EQ(spoilt.error->code(), ns::kURLErrorCannotDecodeContentData);
+            }
+            EXPECT_FALSE(image.stored()) << "nothing is kept that did not decode";
+        }
+        server.setPictureAnswer(index, MarketAnswer::Body::Served);
+        server.clearAnswers();
+        for (const auto& image : images) {
+            SCOPED_TRACE(std::string(image.name) + ", served whole");
+            Heard whole;
+            image.ask(whole);
+            ASSERT_TRUE(whole.settle());
+            EXPECT_EQ(whole.completions, 1);
+            EXPECT_FALSE(whole.fromCache) << "asked of the service again";
+            EXPECT_TRUE(whole.data || whole.image);
+            EXPECT_TRUE(image.stored());
+        }
+    }
+}
+
+// An entry kept in the market cache that no longer decodes (written by an earlier version, cut by the disk) is
+// removed and fetched again, not handed on at every launch.
+TEST_F(MarketRecordTest, ACachedEntryThatNoLongerDecodesIsDroppedAndFetchedAgain)
+{
+    auto asset = servedAsset(33);
+    const auto link = asset->renditionLink(Dimension::Width, 300, Type::PNG);
+    const std::string spoilt = "<html><body>cached error page</body></html>";
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->addData(
+        ns::Data(reinterpret_cast<const std::uint8_t*>(spoilt.data()), spoilt.size()), link->url, link->cacheKey,
+        VoruzaCommonCacheOptionDisk, VoruzaMarketSessionCacheID));
+    ASSERT_TRUE(cached(link->url, link->cacheKey));
+    server.clearRequests();
+    Heard heard;
+    EXPECT_FALSE(asset->downloadRenditionWithDimensionWithSize(Dimension::Width, 300, Type::PNG, 0, nullptr,
+                                                               heard.onImage(), heard.onCancel(), heard.onError()))
+        << "the cache held an entry: its read started";
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return heard.calls() > 0; }));
+    EXPECT_EQ(heard.errors, 0);
+    ASSERT_EQ(heard.completions, 1);
+    EXPECT_FALSE(heard.fromCache);
+    EXPECT_EQ(heard.image.width(), 600);
+    EXPECT_TRUE(server.lastRequest("/api/v1/market/assets/asset-33/rendition"));
+    const auto kept = VoruzaCommonCache::sharedCache()->getDataFromGUID(
+        link->url, link->cacheKey, VoruzaCommonCacheOptionDisk, VoruzaMarketSessionCacheID);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(cg::decodeImage(kept->vector()).width(), 600) << "the fresh picture replaced the spoilt entry";
+}

@@ -4,7 +4,8 @@
 // the downloaded listing. It prints "port <n>", then "request <method> <path and query>" for every request as it
 // comes. Lines on its standard input switch failures: "fail-page <n>" answers that listing page 500 (0: none),
 // "fail-copies on" or "fail-copies off" answers every copy 500 or not, "downloads <n>" lists that many assets as
-// the user's downloads (5 until told); each is acknowledged by "ok <line>".
+// the user's downloads (5 until told), "pictures <n> <served|html|empty|cut>" answers every picture of asset n with
+// status 200 and its picture, an HTML page, nothing or its first half; each is acknowledged by "ok <line>".
 // It ends when its standard input closes.
 #include "ui/market/testing/MarketServer.h"
 
@@ -56,7 +57,18 @@ int main(int argc, char** argv)
             server.setFailingCopies(value == "on");
         else if (command == "downloads")
             server.setDownloadCount(std::atoi(value.c_str()));
-        else
+        else if (command == "pictures") {
+            using Body = voruza::testing::MarketAnswer::Body;
+            std::string kind;
+            words >> kind;
+            const Body body = kind == "html"    ? Body::HTMLPage
+                              : kind == "empty" ? Body::Absent
+                              : kind == "cut"   ? Body::CutShort
+                                                : Body::Served;
+            if (kind != "served" && body == Body::Served)
+                continue; // an unknown kind changes nothing, and is not acknowledged
+            server.setPictureAnswer(std::atoi(value.c_str()), body);
+        } else
             continue;
         say("ok " + line);
     }
