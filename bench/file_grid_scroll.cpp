@@ -1,6 +1,7 @@
 // The file browser's grid of 1,000 files scrolled from top to bottom one screen per step on the manual clock (an
 // offset step, one 60 Hz frame of the clock, the grid laid out: the waterfall layout asks every tile's size and
-// the grid configures each tile that comes into view, its thumbnail decoded from the cached rendition), against
+// the grid configures each tile that comes into view, its thumbnail's cached rendition handed to a worker to decode and
+// the pictures decoded meanwhile shown), against
 // the same grid whose file tiles are plain cells (the ceiling), and against plain cells that each show an
 // already-decoded picture of the thumbnail's size (a second ceiling: what showing a picture costs without its
 // decode), the steps of the three interleaved in one run. Prints the median step of each and the grid's ratio to
@@ -13,6 +14,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
@@ -172,7 +174,15 @@ int main()
                     "ratio %.2f\n",
                     run + 1, fullSteps.size(), fullMs, plainMs, ratios.back(), pictureMs, pictureRatios.back());
     }
-    // What the last step showed: tiles with their thumbnails on one side, blank cells on the other.
+    // What the last step showed, once its thumbnails came off their workers: tiles with their thumbnails on one
+    // side, blank cells on the other.
+    (void)ns::testing::runMainUntil([&] {
+        for (const auto& cell : full.view->visibleCells())
+            if (auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell);
+                tile && !tile->image())
+                return false;
+        return true;
+    }); // a bound for liveness: tiles still without a picture show in the count below
     long shown = 0, blank = 0;
     for (const auto& cell : full.view->visibleCells())
         if (auto tile = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(cell))

@@ -129,6 +129,7 @@ struct ImageDownloadCache::State : std::enable_shared_from_this<ImageDownloadCac
     mutable std::mutex memoryMutex; // guards memory: the kit's image cache stores from its workers
     std::unordered_map<std::string, cg::Image> memory;
     mutable sized_images::Store sized{ImageDownloadCache::kSizedMemoryBytes}; // guarded by its own lock
+    std::shared_ptr<sized_images::Workers> decodeWorkers = std::make_shared<sized_images::Workers>();
 
     // Main thread only.
     std::map<std::string, Fetch> fetches;
@@ -372,8 +373,8 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
     Decode& started = decodes[decodeKey];
     started.id = nextFetch++;
     started.waiters.push_back(waiter);
-    dispatch::async(dispatch::globalQueue(), [weak = weak_from_this(), decodeKey, key, id = started.id,
-                                              abandoned = started.abandoned, work = std::move(work)] {
+    decodeWorkers->run([weak = weak_from_this(), decodeKey, key, id = started.id, abandoned = started.abandoned,
+                        work = std::move(work)] {
         if (abandoned->load())
             return;
         sized_images::Decoded decoded = work();
@@ -501,6 +502,22 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageData(const std::string
                          : sized_images::decodeIntoBox(nullptr, 0, box);
         },
         std::move(completion));
+}
+
+void ImageDownloadCache::decodeImageDataToEnd(const std::string& key, const ImagePixelBox& box,
+                                              std::shared_ptr<const Data> bytes, DecodedImageCompletion completion)
+{
+    // The load holds itself until its completion has run: nobody else holds it.
+    auto held = std::make_shared<std::shared_ptr<ImageLoad>>();
+    auto load =
+        decodeImageData(key, box, std::move(bytes),
+                        [held, completion = std::move(completion)](const cg::Image& image, const ErrorPtr& error) {
+                            if (completion)
+                                completion(image, error);
+                            held->reset();
+                        });
+    if (!load->isFinished())
+        *held = std::move(load);
 }
 
 std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageFile(const std::string& key, const ImagePixelBox& box,

@@ -113,6 +113,10 @@ public:
     [[nodiscard]] std::shared_ptr<ImageLoad> decodeImageData(const std::string& key, const ImagePixelBox& box,
                                                              std::shared_ptr<const Data> bytes,
                                                              DecodedImageCompletion completion);
+    // The same for a caller that keeps no handle: the decode runs to its end and the completion always runs (the
+    // caller checks that its view still shows the item).
+    void decodeImageDataToEnd(const std::string& key, const ImagePixelBox& box, std::shared_ptr<const Data> bytes,
+                              DecodedImageCompletion completion);
     // The same for a file, read on the worker; a missing one fails with kURLErrorFileDoesNotExist.
     [[nodiscard]] std::shared_ptr<ImageLoad> decodeImageFile(const std::string& key, const ImagePixelBox& box,
                                                              const std::string& path,

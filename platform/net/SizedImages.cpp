@@ -1,5 +1,6 @@
 #include "platform/net/SizedImages.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/URLError.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <sched.h>
 
 namespace ns::sized_images {
 
@@ -25,12 +28,53 @@ bool isQuarterTurned(cg::ImageOrientation orientation)
     }
 }
 
+int decodeThreads()
+{
+    static const int count = [] {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        return std::clamp(usable - 1, 1, 4);
+    }();
+    return count;
+}
+
 Decoded undecodable()
 {
     return {{}, Error::create(kURLErrorDomain, kURLErrorCannotDecodeContentData), {}};
 }
 
 } // namespace
+
+void Workers::run(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(work));
+        if (running_ >= decodeThreads())
+            return;
+        ++running_;
+    }
+    // The workers outlive a cache dropped while they decode.
+    dispatch::async(dispatch::globalQueue(), [self = shared_from_this()] { self->drain(); });
+}
+
+void Workers::drain()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) {
+                --running_;
+                return;
+            }
+            work = std::move(pending_.back());
+            pending_.pop_back();
+        }
+        work();
+    }
+}
 
 PixelSize fitted(PixelSize source, const ImagePixelBox& box)
 {

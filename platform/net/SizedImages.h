@@ -8,12 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace ns::sized_images {
 
@@ -34,6 +37,21 @@ struct Decoded {
 
 // Decodes on the calling thread (a worker's) and scales the picture into the box.
 Decoded decodeIntoBox(const std::uint8_t* bytes, std::size_t size, const ImagePixelBox& box);
+
+// Runs decodes on the global queue, on one thread fewer than the process's cores (one at least, four at most), the
+// latest asked first: a decode never takes the core the interface runs on, and a grid scrolled fast gets the cells
+// it shows now before those it passed.
+class Workers : public std::enable_shared_from_this<Workers> {
+public:
+    void run(std::function<void()> work);
+
+private:
+    void drain();
+
+    std::mutex mutex_;                           // guards pending_ and running_
+    std::vector<std::function<void()>> pending_; // the newest last
+    int running_ = 0;
+};
 
 // Decoded pictures by key and pixel size, the least recently used going first once their pixels pass the bound.
 // A key remembers its picture's own size, so a box is found whatever decode of that key filled it.

@@ -56,20 +56,12 @@ std::string imageKey(const std::string& guid, const std::string& key)
 
 namespace {
 
-// Decodes off the main thread and hands the outcome to `done` there; the load keeps itself until then, since
-// nobody else holds it.
+// Decodes off the main thread and hands the outcome to `done` there.
 void decodeOffMain(const std::string& guid, const std::string& key, const ns::Data& data,
                    std::function<void(const cg::Image&, const ns::ErrorPtr&)> done)
 {
-    auto held = std::make_shared<std::shared_ptr<ns::ImageLoad>>();
-    auto load = ns::ImageDownloadCache::shared().decodeImageData(
-        imageKey(guid, key), {}, std::make_shared<const ns::Data>(data),
-        [held, done = std::move(done)](const cg::Image& image, const ns::ErrorPtr& error) {
-            done(image, error);
-            held->reset();
-        });
-    if (!load->isFinished())
-        *held = std::move(load);
+    ns::ImageDownloadCache::shared().decodeImageDataToEnd(imageKey(guid, key), {},
+                                                          std::make_shared<const ns::Data>(data), std::move(done));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/foundation/Device.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/controls/TextField.h"
 
@@ -37,6 +38,8 @@ void freshApplicationAndScreen()
     Screen::mainScreen()->setBounds({0, 0, 1024, 768});
     Screen::mainScreen()->setScale(2);
     ns::Device::resetOrientation();
+    // Pictures an earlier test decoded or kept must not answer this one's asks.
+    ns::ImageDownloadCache::shared().purgeMemory();
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 namespace ui::testing {
 
 // For a test's lifetime: the manual clock and a fresh main run loop, a fresh application object and the
-// default screen; all are put back when the scope ends.
+// default screen, and the shared image download cache's memory emptied; all are put back when the scope ends.
 class ApplicationScope {
 public:
     ApplicationScope();

@@ -124,13 +124,15 @@ std::optional<cg::Image> VoruzaUXCommon::retinaImageNamed(const std::shared_ptr<
     std::string stem = name;
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
         stem.resize(stem.size() - 4);
+    auto path = bundle->pathForResource(stem, "png");
+    if (!path)
+        return std::nullopt; // no base file, no image, whatever the screen
     // Up to 2x the platform's named images serve, read once and kept: cells ask for their icons at every reuse.
     if (ui::Screen::mainScreen()->scale() < 3) {
         cg::Image image = ui::imageNamed(stem, bundle);
         return image ? std::optional<cg::Image>(image) : std::nullopt;
     }
-    auto path = bundle->pathForResource(stem, "png");
-    return path ? loadRetinaImageIfAvailable(*path) : std::nullopt;
+    return loadRetinaImageIfAvailable(*path);
 }
 
 std::optional<cg::Image> VoruzaUXCommon::loadRetinaImageIfAvailable(const std::string& path)

@@ -7,7 +7,6 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/CrossDissolveTransition.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/Storyboard.h"
@@ -24,6 +23,7 @@
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
+#include "ui/assets/files/VoruzaFileBrowserThumbnails.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
 
 #include <algorithm>
@@ -366,8 +366,9 @@ VoruzaFileBrowserGridViewController::fileCell(const std::shared_ptr<VoruzaAssetF
                           return;
                       const bool video = done->type() && done->type()->find("video/") != std::string::npos;
                       if (fromCache) {
+                          // Decoded off the main thread, the picture may come after the tile went to another file.
                           auto own = weakTile.lock();
-                          if (!own)
+                          if (!own || own->guid() != guid)
                               return;
                           own->setVideoAsset(video);
                           if (!(own->image() && own->guid() == guid))
@@ -487,36 +488,42 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
                                                         const ns::IndexPath& path, int priority, ThumbnailDone done)
 {
     const std::string guid = file->GUID().value_or("");
-    const std::uint64_t serial = noteRequest(guid, file);
     const ui::Size size = thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
                                                               pixelDimension(*file, "height"), path.section);
+    const std::string key = VoruzaFileBrowserThumbnails::imageKey(*file, size);
+    // A picture decoded already shows at once, asking nothing.
+    if (auto kept = VoruzaFileBrowserThumbnails::kept(key)) {
+        if (done)
+            done(file, kept, true);
+        return;
+    }
+    const std::uint64_t serial = noteRequest(guid, file);
     std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
         std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
     std::weak_ptr<VoruzaAssetFile> weakFile = file;
     file->getRenditionWithType(
         VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
-        [weak, weakFile, guid, serial, done](const std::optional<ns::Data>& data, bool fromCache) {
+        [weak, weakFile, guid, serial, done, key](const std::optional<ns::Data>& data, bool fromCache) {
             auto me = weak.lock();
             auto file = weakFile.lock();
             if (me)
                 me->forgetRequest(guid, serial);
             if (!me || !file)
                 return;
-            std::optional<cg::Image> image;
-            if (data) {
-                try {
-                    cg::Image decoded = cg::decodeImage(data->bytes(), data->length());
-                    if (decoded.width() > 0 && decoded.height() > 0)
-                        image = decoded;
-                } catch (const std::exception&) {
-                    // A rendition that does not decode shows as a missing one does.
-                    image.reset();
-                }
-            }
-            if (image)
-                file->setThumbnailDimensions({double(image->width()), double(image->height())});
-            if (done)
-                done(file, image, fromCache);
+            const auto show = [weak, weakFile, done, fromCache](const std::optional<cg::Image>& image) {
+                auto file = weakFile.lock();
+                if (!weak.lock() || !file)
+                    return;
+                if (image)
+                    file->setThumbnailDimensions({double(image->width()), double(image->height())});
+                if (done)
+                    done(file, image, fromCache);
+            };
+            // The tile shows its placeholder until the picture comes off its worker.
+            if (data)
+                VoruzaFileBrowserThumbnails::decode(key, *data, show);
+            else
+                show(std::nullopt);
         },
         [weak, guid, serial] {
             if (auto me = weak.lock())

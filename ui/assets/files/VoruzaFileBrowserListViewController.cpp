@@ -7,7 +7,6 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/CrossDissolveTransition.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/Storyboard.h"
@@ -28,6 +27,7 @@
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 #include "ui/assets/files/VoruzaFileBrowserContainerViewController.h"
 #include "ui/assets/files/VoruzaFileBrowserListCells.h"
+#include "ui/assets/files/VoruzaFileBrowserThumbnails.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
 
 #include <algorithm>
@@ -432,7 +432,8 @@ VoruzaFileBrowserListViewController::fileRow(const std::shared_ptr<VoruzaAssetFi
                       if (own)
                           own->setVideoAsset(done->type() && done->type()->find("video/") != std::string::npos);
                       if (fromCache) {
-                          if (own)
+                          // Decoded off the main thread, the picture may come after the row went to another file.
+                          if (own && own->guid() == done->GUID().value_or(""))
                               own->displayThumbnail(image, alpha, false);
                           return;
                       }
@@ -477,32 +478,40 @@ void VoruzaFileBrowserListViewController::loadThumbnail(const std::shared_ptr<Vo
                                                         ThumbnailDone done)
 {
     const std::string guid = file->GUID().value_or("");
+    const cg::Size size{kThumbnailSide, kThumbnailSide};
+    const std::string key = VoruzaFileBrowserThumbnails::imageKey(*file, size);
+    // A picture decoded already shows at once, asking nothing; a requeue without a completion still fills the
+    // cache.
+    if (done)
+        if (auto kept = VoruzaFileBrowserThumbnails::kept(key)) {
+            done(file, kept, true);
+            return;
+        }
     const std::uint64_t serial = noteRequest(guid, file);
     std::weak_ptr<List> weak = self();
     std::weak_ptr<VoruzaAssetFile> weakFile = file;
     file->getRenditionWithType(
-        VoruzaAssetFileRenditionTypePNG, {kThumbnailSide, kThumbnailSide}, priority, nullptr,
-        [weak, weakFile, guid, serial, done](const std::optional<ns::Data>& data, bool fromCache) {
+        VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
+        [weak, weakFile, guid, serial, done, key](const std::optional<ns::Data>& data, bool fromCache) {
             auto me = weak.lock();
             auto file = weakFile.lock();
             if (me)
                 me->forgetRequest(guid, serial);
             if (!me || !file || !done)
                 return;
-            std::optional<cg::Image> image;
-            if (data) {
-                try {
-                    cg::Image decoded = cg::decodeImage(data->bytes(), data->length());
-                    if (decoded.width() > 0 && decoded.height() > 0)
-                        image = decoded;
-                } catch (const std::exception&) {
-                    // A rendition that does not decode shows as a missing one does.
-                    image.reset();
-                }
-            }
-            if (image)
-                file->setThumbnailDimensions({double(image->width()), double(image->height())});
-            done(file, image, fromCache);
+            const auto show = [weak, weakFile, done, fromCache](const std::optional<cg::Image>& image) {
+                auto file = weakFile.lock();
+                if (!weak.lock() || !file)
+                    return;
+                if (image)
+                    file->setThumbnailDimensions({double(image->width()), double(image->height())});
+                done(file, image, fromCache);
+            };
+            // The row shows its placeholder until the picture comes off its worker.
+            if (data)
+                VoruzaFileBrowserThumbnails::decode(key, *data, show);
+            else
+                show(std::nullopt);
         },
         [weak, guid, serial] {
             if (auto me = weak.lock())

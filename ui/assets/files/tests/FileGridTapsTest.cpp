@@ -239,7 +239,9 @@ TEST_F(FileGridTapsTest, ATileScrolledAwayIsAskedAgainLowAndStillFillsTheCache)
     auto back = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
         view.cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(3, 0)));
     ASSERT_TRUE(back);
-    EXPECT_TRUE(back->image()) << "the rendition asked without a completion reached the cache";
+    // Decoded off the main thread, the picture follows the tile's return.
+    EXPECT_TRUE(settle([&] { return bool(back->image()); }))
+        << "the rendition asked without a completion reached the cache";
     EXPECT_EQ(asked(), before) << "no second request when it comes back";
 }
 
