@@ -816,6 +816,14 @@ void VoruzaPhotoAssetsViewController::downloadThumbnail(const std::shared_ptr<Vo
                                                         const std::shared_ptr<VoruzaPhotoAssetViewCell>& cell)
 {
     const std::string guid = photo->GUID().value_or("");
+    const auto rendition = photo->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x);
+    const std::string key = photo->renditionImageKey(*rendition);
+    // A thumbnail decoded already shows at once, asking nothing.
+    if (auto kept = keptPicture(key)) {
+        if (!cell->showsImage())
+            cell->displayThumbnail(kept, 1.0, false);
+        return;
+    }
     requestedThumbnails_[guid] = photo;
     auto weak = weakSelf();
     std::weak_ptr<VoruzaPhotoAssetViewCell> asking = cell;
@@ -825,21 +833,19 @@ void VoruzaPhotoAssetsViewController::downloadThumbnail(const std::shared_ptr<Vo
         return shown && shown->asset() && shown->asset()->GUID() == guid;
     };
     photo->downloadRendition(
-        photo->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x), kThumbnailPriority, nullptr,
-        [weak, asking, guid, stillShows](const std::optional<ns::Data>& data, bool fromCache) {
+        rendition, kThumbnailPriority, nullptr,
+        [weak, asking, guid, key, stillShows](const std::optional<ns::Data>& data, bool fromCache) {
             auto self = weak.lock();
             if (!self)
                 return;
             self->requestedThumbnails_.erase(guid);
-            auto picture = pictureOf(data);
-            auto cell = asking.lock();
-            if (!stillShows(cell))
-                return;
-            if (fromCache && cell->showsImage())
-                return;
-            if (!fromCache && cell->showsImage())
-                return;
-            cell->displayThumbnail(picture, 1.0, !fromCache);
+            // Decoded off the main thread: the cell keeps its empty look until then.
+            pictureOf(key, data, [asking, stillShows, fromCache](const std::optional<cg::Image>& picture) {
+                auto cell = asking.lock();
+                if (!stillShows(cell) || cell->showsImage())
+                    return;
+                cell->displayThumbnail(picture, 1.0, !fromCache);
+            });
         },
         [weak, guid] {
             if (auto self = weak.lock())

@@ -6,7 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
@@ -56,17 +56,27 @@ bool isOnline()
     return reachability && reachability->isOnline();
 }
 
-std::optional<cg::Image> pictureOf(const std::optional<ns::Data>& data)
+std::optional<cg::Image> keptPicture(const std::string& key)
 {
-    if (!data || data->length() == 0)
-        return std::nullopt;
-    try {
-        return cg::decodeImage(data->bytes(), data->length());
-    } catch (const std::exception& error) {
-        // A rendition that is no picture shows as none; the cell keeps what it shows.
-        ns::log(ns::LogLevel::Debug, std::string("photo browser: a thumbnail that is no picture: ") + error.what());
-        return std::nullopt;
+    cg::Image image = ns::ImageDownloadCache::shared().sizedImageForKey(key, {});
+    return image ? std::optional<cg::Image>(image) : std::nullopt;
+}
+
+void pictureOf(const std::string& key, const std::optional<ns::Data>& data,
+               std::function<void(const std::optional<cg::Image>&)> done)
+{
+    if (!data || data->length() == 0) {
+        done(std::nullopt);
+        return;
     }
+    ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+        key, {}, std::make_shared<const ns::Data>(*data),
+        [done = std::move(done)](const cg::Image& image, const ns::ErrorPtr&) {
+            // A rendition that is no picture shows as none; the cell keeps what it shows.
+            if (!image)
+                ns::log(ns::LogLevel::Debug, "photo browser: a thumbnail that is no picture");
+            done(image ? std::optional<cg::Image>(image) : std::nullopt);
+        });
 }
 
 void transitionCrossDissolve(const std::shared_ptr<ui::View>& view, double seconds,

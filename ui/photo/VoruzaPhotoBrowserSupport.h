@@ -30,8 +30,12 @@ bool isPad();
 ui::InterfaceOrientation statusBarOrientation();
 bool isOnline();
 
-// The picture the data holds; none for no data or data that is no picture.
-std::optional<cg::Image> pictureOf(const std::optional<ns::Data>& data);
+// The picture kept decoded under the key (a photo's renditionImageKey), or none; never decodes.
+std::optional<cg::Image> keptPicture(const std::string& key);
+// The picture the data holds, decoded off the main thread under the key (at once when it was decoded already):
+// `done` gets it on the main thread, or none for no data or data that is no picture.
+void pictureOf(const std::string& key, const std::optional<ns::Data>& data,
+               std::function<void(const std::optional<cg::Image>&)> done);
 
 // The view's changes shown as a cross-dissolve of `seconds`; the completion runs once it has played.
 void transitionCrossDissolve(const std::shared_ptr<ui::View>& view, double seconds,

@@ -845,22 +845,31 @@ void VoruzaPhotoCollectionsViewController::downloadCover(const std::shared_ptr<V
 {
     std::weak_ptr<VoruzaPhotoCollectionViewCell> asking = cell;
     const std::string guid = cover->GUID().value_or("");
+    const auto rendition = cover->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x);
+    const std::string key = cover->renditionImageKey(*rendition);
+    // A cover decoded already shows at once, asking nothing.
+    if (auto kept = keptPicture(key)) {
+        cell->displayThumbnail(*kept, 1.0, false);
+        return;
+    }
     requestedThumbnails_[guid] = cover;
     auto weak = weakSelf();
     cover->downloadRendition(
-        cover->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x), kCoverPriority, nullptr,
-        [weak, guid, album, asking](const std::optional<ns::Data>& data, bool fromCache) {
+        rendition, kCoverPriority, nullptr,
+        [weak, guid, key, album, asking](const std::optional<ns::Data>& data, bool fromCache) {
             auto self = weak.lock();
             if (!self)
                 return;
             self->requestedThumbnails_.erase(guid);
-            auto picture = pictureOf(data);
-            if (!picture)
-                return;
-            // A late cover lands only where its album still shows; the photo cache keeps it for its return.
-            if (auto shown = asking.lock();
-                shown && shown->collection() == album && shown->collectionCoverGUID() == guid)
-                shown->displayThumbnail(*picture, 1.0, !fromCache);
+            // Decoded off the main thread; a late cover lands only where its album still shows, and the photo
+            // cache keeps it for its return.
+            pictureOf(key, data, [guid, album, asking, fromCache](const std::optional<cg::Image>& picture) {
+                if (!picture)
+                    return;
+                if (auto shown = asking.lock();
+                    shown && shown->collection() == album && shown->collectionCoverGUID() == guid)
+                    shown->displayThumbnail(*picture, 1.0, !fromCache);
+            });
         },
         nullptr,
         [weak, guid](const ns::ErrorPtr&) {

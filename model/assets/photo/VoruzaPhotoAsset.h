@@ -165,6 +165,9 @@ public:
     std::string masterCacheKey() const;
     std::string proxyCacheKey() const;
     std::string renditionCacheKey(const VoruzaPhotoAssetRendition& rendition) const;
+    // The key under which the image download cache keeps the rendition's picture, decoded at its own size on its
+    // way from the photo cache or the service: a grid finds it there without decoding it again.
+    std::string renditionImageKey(const VoruzaPhotoAssetRendition& rendition) const;
 
 protected:
     VoruzaPhoto::Ptr newRecord() const override { return std::make_shared<VoruzaPhotoAsset>(); }
@@ -194,8 +197,13 @@ private:
     Ptr self() { return std::static_pointer_cast<VoruzaPhotoAsset>(shared_from_this()); }
     // Network code 7 with the browser bundle's text for the key.
     static ns::ErrorPtr missingDataError(const char* textKey, const char* details);
-    // Asks the photo cache, then fetches a miss in the download slot and keeps what came.
-    void downloadThroughCache(const std::string& key,
+    // What a download brings: bytes of any kind, or a picture, which is decoded off the main thread before it is
+    // kept or handed on.
+    enum class Brings { Data, Picture };
+    // Asks the photo cache, then fetches a miss in the download slot and keeps what came. For a picture, bytes
+    // from the service that do not decode are the download's failure (kURLErrorCannotDecodeContentData) and are
+    // kept nowhere, and a cached entry that no longer decodes is removed and fetched again.
+    void downloadThroughCache(const std::string& key, Brings brings,
                               std::function<std::shared_ptr<VoruzaNetworkHTTPRequest>(
                                   std::function<void(const std::optional<ns::Data>&, const ns::ErrorPtr&)>)>
                                   fetch,

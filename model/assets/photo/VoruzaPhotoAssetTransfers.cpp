@@ -14,6 +14,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/net/ImageDownloadCache.h"
 
 namespace {
 
@@ -104,6 +105,11 @@ std::string VoruzaPhotoAsset::renditionCacheKey(const VoruzaPhotoAssetRendition&
     // Asked for every cell of a grid, so built without the checked formatter.
     return rendition.GUID().value_or("") + "_" + revisionOf(*this) + "-" +
            std::to_string(static_cast<long>(rendition.type()));
+}
+
+std::string VoruzaPhotoAsset::renditionImageKey(const VoruzaPhotoAssetRendition& rendition) const
+{
+    return "photo:" + GUID().value_or("") + ":" + renditionCacheKey(rendition);
 }
 
 // Creation and the record's operations.
@@ -317,7 +323,7 @@ void VoruzaPhotoAsset::downloadCachedSourceType(VoruzaPhotoAssetSourceType sourc
 {
     auto self = this->self();
     downloadThroughCache(
-        withKey,
+        withKey, Brings::Data,
         [self, sourceType, withRequestPriority](VoruzaPhotoSession::DataHandler ended) -> RequestPtr {
             auto session = VoruzaPhotoSession::sessionOf(self->cloud());
             if (!session) {
@@ -339,7 +345,7 @@ void VoruzaPhotoAsset::downloadRendition(const RenditionPtr& rendition, int with
                                                            VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest));
     auto self = this->self();
     downloadThroughCache(
-        renditionCacheKey(*rendition),
+        renditionCacheKey(*rendition), Brings::Picture,
         [self, rendition, withPriority](VoruzaPhotoSession::DataHandler ended) -> RequestPtr {
             auto session = VoruzaPhotoSession::sessionOf(self->cloud());
             if (!session) {
@@ -358,6 +364,7 @@ struct CachedDownload {
     VoruzaPhotoAsset::Ptr asset;
     std::string guid;
     std::string key;
+    std::string imageKey; // a picture's, in the image download cache; empty for other data
     std::function<RequestPtr(VoruzaPhotoSession::DataHandler)> fetch;
     VoruzaPhotoAsset::ProgressBlock onProgress;
     VoruzaPhotoAsset::CompletionBlock onCompletion;
@@ -368,38 +375,63 @@ struct CachedDownload {
 } // namespace
 
 void VoruzaPhotoAsset::downloadThroughCache(
-    const std::string& key,
+    const std::string& key, Brings brings,
     std::function<RequestPtr(std::function<void(const std::optional<ns::Data>&, const ns::ErrorPtr&)>)> fetch,
     ProgressBlock onProgress, CompletionBlock onCompletion, CancellationBlock onCancellation, ErrorBlock onError)
 {
-    auto ask = std::make_shared<const CachedDownload>(CachedDownload{self(), GUID().value_or(""), key, std::move(fetch),
-                                                                     std::move(onProgress), std::move(onCompletion),
-                                                                     std::move(onCancellation), std::move(onError)});
-    const auto onMiss = [ask] {
+    const std::string guid = GUID().value_or("");
+    auto ask = std::make_shared<const CachedDownload>(CachedDownload{
+        self(), guid, key, brings == Brings::Picture ? "photo:" + guid + ":" + key : std::string(), std::move(fetch),
+        std::move(onProgress), std::move(onCompletion), std::move(onCancellation), std::move(onError)});
+    // A picture's bytes go on only once they decoded, off the main thread; `decoded` hears whether they did.
+    const auto whenDecoded = [ask](const ns::Data& data, std::function<void(const ns::ErrorPtr&)> decoded) {
+        if (ask->imageKey.empty())
+            return decoded(nullptr);
+        ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+            ask->imageKey, {}, std::make_shared<const ns::Data>(data),
+            [decoded = std::move(decoded)](const cg::Image& image, const ns::ErrorPtr& error) {
+                decoded(image ? nullptr : error);
+            });
+    };
+    const auto onMiss = [ask, whenDecoded] {
         runInSlot<std::optional<ns::Data>>(
             ask->asset->slots_, kDownloadSlot, ask->onProgress, ask->onCancellation, ask->onError, ask->fetch,
-            [ask](const std::optional<ns::Data>& data) {
+            [ask, whenDecoded](const std::optional<ns::Data>& data) {
                 if (!data || data->empty()) {
                     if (ask->onCompletion)
                         ask->onCompletion(std::nullopt, false);
                     return;
                 }
-                // The caller hears one outcome: a cache that cannot keep the data only costs a fetch later.
-                ns::ErrorPtr storeError;
-                if (!VoruzaCommonCache::sharedCache()->addData(data, ask->guid, ask->key, kStoreOptions,
-                                                               VoruzaPhotoSessionCacheID, &storeError))
-                    ns::logWarning("photos: data not cached: " + ask->key +
-                                   (storeError ? " (" + storeError->description() + ")" : std::string()));
-                if (ask->onCompletion)
-                    ask->onCompletion(data, false);
+                whenDecoded(*data, [ask, data](const ns::ErrorPtr& noPicture) {
+                    // An error page or a cut answer is no rendition: it is told, and kept nowhere.
+                    if (noPicture)
+                        return tell(ask->onError, noPicture);
+                    // The caller hears one outcome: a cache that cannot keep the data only costs a fetch later.
+                    ns::ErrorPtr storeError;
+                    if (!VoruzaCommonCache::sharedCache()->addData(data, ask->guid, ask->key, kStoreOptions,
+                                                                   VoruzaPhotoSessionCacheID, &storeError))
+                        ns::logWarning("photos: data not cached: " + ask->key +
+                                       (storeError ? " (" + storeError->description() + ")" : std::string()));
+                    if (ask->onCompletion)
+                        ask->onCompletion(data, false);
+                });
             });
     };
     ns::ErrorPtr lookupError;
     const bool looked = VoruzaCommonCache::sharedCache()->getDataFromGUID(
         ask->guid, ask->key, kLookupOptions, VoruzaPhotoSessionCacheID,
-        [ask](const ns::Data& found, VoruzaCommonCacheHitLocation) {
-            if (ask->onCompletion)
-                ask->onCompletion(found, true);
+        [ask, whenDecoded, onMiss](const ns::Data& found, VoruzaCommonCacheHitLocation) {
+            whenDecoded(found, [ask, found, onMiss](const ns::ErrorPtr& noPicture) {
+                if (!noPicture) {
+                    if (ask->onCompletion)
+                        ask->onCompletion(found, true);
+                    return;
+                }
+                // A kept rendition that no longer decodes would fail every time: it goes, and the service is asked.
+                (void)VoruzaCommonCache::sharedCache()->removeItemWithGUID(ask->guid, ask->key,
+                                                                           VoruzaPhotoSessionCacheID);
+                onMiss();
+            });
         },
         mainQueue(), onMiss, mainQueue(), &lookupError);
     // No cache to ask (before the session set it up). Nothing of this download is in the slot: another

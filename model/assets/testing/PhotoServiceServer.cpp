@@ -111,6 +111,9 @@ PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>(
         case PhotoAnswer::Body::Text:
             served.body = answer.text;
             break;
+        case PhotoAnswer::Body::CutShort:
+            served.body.resize(served.body.size() / 2);
+            break;
         }
         if (guarded && !served.body.empty() && served.contentType == "application/json")
             served.body = std::string(kGuard) + served.body;

@@ -51,6 +51,7 @@ struct PhotoAnswer {
         JSONArray, // a JSON array
         NonJSON,   // text that is no JSON
         Text,      // `text`, as application/json
+        CutShort,  // the first half of what the server serves, whole in its length
     };
     int status = 200;
     Body body = Body::Served;

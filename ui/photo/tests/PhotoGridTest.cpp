@@ -3,10 +3,14 @@
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/testing/DecodeThreads.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "ui/assets/VoruzaAssetViewAdapters.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
+
+#include <algorithm>
 
 using namespace phototest;
 using voruza::testing::PhotoAnswer;
@@ -381,6 +385,43 @@ TEST_F(PhotoGrid, ALateThumbnailLandsOnlyWhereItsPhotoStillShows)
     turn(1);
     const cg::Image shownPicture = tile(1)->assetImageView()->image();
     EXPECT_EQ(ui::testing::pixel(shownPicture, 2, 2)[2], 250) << "the new photo's own blue";
+}
+
+// A scroll of the grid decodes its thumbnails on workers only, fetched or from the photo cache with the decoded
+// pictures forgotten; the tiles show their empty look until the pictures come.
+TEST_F(PhotoGrid, AListStepDecodesNoPictureOnTheMainThread)
+{
+    cg::testing::DecodeThreads decodes;
+    auto photos = addPhotos("p0p0p0p0p0p0p0p0p0p0p0p0p0p0", 60);
+    server.addToAlbum(kCatalog, kAlbum, photos);
+    auto shown = open();
+    ASSERT_TRUE(shown);
+    auto& view = *shown->collectionView();
+    const auto allShown = [&] {
+        view.layoutIfNeeded();
+        const auto visible = view.visibleCells();
+        return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](const auto& cell) {
+            auto tile = std::dynamic_pointer_cast<VoruzaPhotoAssetViewCell>(cell);
+            return !tile || tile->showsImage();
+        });
+    };
+    ASSERT_TRUE(until(allShown));
+    const double end = std::max(0.0, view.contentSize().height - view.bounds().height());
+    ASSERT_GT(end, 0);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "from the photo cache, decoded again" : "fetched");
+        if (again)
+            ns::ImageDownloadCache::shared().purgeMemory();
+        decodes.reset();
+        for (const double at : {0.5, 1.0, 0.0}) {
+            view.setContentOffset({0, at * end});
+            view.layoutIfNeeded();
+            EXPECT_EQ(decodes.onMainThread(), 0u) << "at " << at;
+            ASSERT_TRUE(until(allShown)) << "at " << at;
+        }
+        EXPECT_EQ(decodes.onMainThread(), 0u);
+        EXPECT_GT(decodes.offMainThread(), 0u);
+    }
 }
 
 // A tap on the fifth photo opens the one-up viewer at index 4 counting the album's photos; offline the browser is

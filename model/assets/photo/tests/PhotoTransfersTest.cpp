@@ -1,4 +1,5 @@
 #include "PhotoTransfersSupport.h"
+#include "platform/net/URLError.h"
 
 #include "model/network/base/VoruzaKitResources.h"
 #include "model/network/base/VoruzaNetworkError.h"
@@ -119,6 +120,58 @@ TEST_F(PhotoTransfers, RenditionsComeFromTheCacheTheSecondTime)
     EXPECT_FALSE(keyed.fromCache) << "another key";
     EXPECT_TRUE(VoruzaCommonCache::sharedCache()->containsItemWithGUID("p1", std::string("thumbnail2x_0-5"),
                                                                        VoruzaPhotoSessionCacheID));
+}
+
+// A rendition answered with status 200 and an HTML page or a cut picture is the download's failure and is kept
+// nowhere; a kept rendition that no longer decodes is removed and fetched again.
+TEST_F(PhotoTransfers, ARenditionThatIsNoPictureFailsAndIsNotKept)
+{
+    struct Case {
+        const char* name;
+        PhotoAnswer::Body body;
+    };
+    const Case cases[] = {{"an HTML page", PhotoAnswer::Body::NonJSON}, {"a cut PNG", PhotoAnswer::Body::CutShort}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "spoilt" + std::to_string(index++);
+        auto asset = serverPhoto(id);
+        auto thumbnail = asset->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x);
+        ASSERT_TRUE(thumbnail);
+        const std::string path = revisionPath(id) + "/renditions/thumbnail2x";
+        server.setAnswer(path, PhotoAnswer::of(200, c.body));
+        Heard spoilt;
+        asset->downloadRendition(thumbnail, 0, nullptr, spoilt.onData(), spoilt.onCancellation(), spoilt.onError());
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return spoilt.ends() > 0; }));
+        EXPECT_EQ(spoilt.completions, 0);
+        ASSERT_EQ(spoilt.errors, 1);
+        EXPECT_EQ(spoilt.error->code(), ns::kURLErrorCannotDecodeContentData);
+        EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(id, asset->renditionCacheKey(*thumbnail),
+                                                                            VoruzaPhotoSessionCacheID));
+        server.clearAnswers();
+        Heard whole;
+        asset->downloadRendition(thumbnail, 0, nullptr, whole.onData(), whole.onCancellation(), whole.onError());
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return whole.ends() > 0; }));
+        EXPECT_EQ(whole.completions, 1);
+        EXPECT_FALSE(whole.fromCache) << "asked of the service again";
+    }
+
+    // What an earlier version kept, or a disk cut short: the entry goes and the service answers.
+    auto asset = serverPhoto("stale");
+    auto thumbnail = asset->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x);
+    const std::string key = asset->renditionCacheKey(*thumbnail);
+    const std::string page = "<html>cached error page</html>";
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->addData(
+        ns::Data(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()), "stale", key,
+        VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk, VoruzaPhotoSessionCacheID));
+    Heard fresh;
+    asset->downloadRendition(thumbnail, 0, nullptr, fresh.onData(), fresh.onCancellation(), fresh.onError());
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return fresh.ends() > 0; }));
+    ASSERT_EQ(fresh.completions, 1) << (fresh.error ? fresh.error->description() : "");
+    EXPECT_FALSE(fresh.fromCache);
+    ASSERT_TRUE(fresh.data);
+    EXPECT_EQ(fresh.data->toString(), server.picturePNG(kTransferCatalog, "stale"));
+    EXPECT_EQ(requestsTo(revisionPath("stale") + "/renditions/thumbnail2x"), 1u);
 }
 
 // A cancelled download ends with one cancellation or nothing, and keeps nothing; empty data completes without data.
