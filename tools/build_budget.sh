@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the build and the suite as CI meets them, in one run: a fresh clone of HEAD, an empty compiler cache,
-# pinned to the given cores (default the first two). Prints the cold configure+build time, the link share, the ten
-# slowest translation units, the suite's time with the share of its unit tests and of its window scripts, the
-# total against the goals, the twenty slowest tests and how long the suite ran fewer tests than jobs.
+# pinned to the given cores (default the first two). Prints the first command's time (tools/first_command.py), the
+# cold configure+build time, the link share, the ten slowest translation units, the suite's time with the share of
+# its unit tests and of its window scripts, the total against the goals, the twenty slowest tests and how long the
+# suite ran fewer tests than jobs.
 #
 # Test programs and libraries are batched as CI builds them unless --unity OFF. With --suite BUILD it runs only
 # the suite, on that built tree, and prints its figures: a quick check of a change to the tests. --from REPO
@@ -59,18 +60,20 @@ else
     mkdir -p "$CCACHE_DIR"
 
     start=$(date +%s)
-    # The benchmark programs as CI builds them, only to compile: unoptimised, and with the test units by clang
-    # (tools/test.sh).
-    taskset -c "$cores" cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DPELLOC_UNITY_TESTS="$unity" -DPELLOC_UNITY_LIBRARIES="$unity" -DPELLOC_BENCH_OPTIMIZATION=-O0 \
-        -DPELLOC_CHECK_COMPILER="$(command -v clang++ || true)" >"$work/configure.log"
-    taskset -c "$cores" cmake --build "$build" -j"$jobs" >"$work/build.log"
+    # As CI walks it (.ci/run): the first command's road, the application built and started headless, then the
+    # rest of the tree in the same folder and settings (tools/build.sh), then the suite.
+    export PELLOC_BUILD_DIR=$build PELLOC_UNITY_TESTS=$unity PELLOC_UNITY_LIBRARIES=$unity
+    taskset -c "$cores" python3 "$work/src/tools/first_command.py" >"$work/first-command.log" 2>&1 ||
+        echo "the first command failed: see $work/first-command.log" >&2
+    first=$(date +%s)
+    taskset -c "$cores" bash "$work/src/tools/build.sh" >"$work/build.log"
     built=$(date +%s)
     run_suite
     tested=$(date +%s)
 
     echo "cores: $cores ($jobs jobs), test and library units batched: $unity"
-    echo "cold configure+build: $(minutes $((built - start))) (goal: 32 min)"
+    echo "first command (install, the application's build, its start): $(minutes $((first - start)))"
+    echo "cold configure+build, the first command's included: $(minutes $((built - start))) (goal: 32 min)"
     echo "suite: $(minutes $((tested - built))) (goal: 18 min)"
     echo "total: $(minutes $((tested - start))) (goal: 50 min)"
 fi

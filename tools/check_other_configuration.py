@@ -10,10 +10,11 @@ made).
 """
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
+
+from compile_commands import batch_units, ninja_commands, source_of, syntax_check
 
 
 def batch_size(build):
@@ -26,14 +27,7 @@ def batch_size(build):
 
 
 def commands(build, target):
-    out = subprocess.run(["ninja", "-C", build, "-t", "commands", target], capture_output=True, text=True,
-                         check=True).stdout
-    return [line for line in out.splitlines() if f"/{target}.dir/" in line and " -c " in line]
-
-
-def sources_of(command):
-    words = shlex.split(command)
-    return words, words[words.index("-c") + 1]
+    return [words for words in ninja_commands(build, target) if f"/{target}.dir/" in " ".join(words)]
 
 
 def listed(root, name):
@@ -42,27 +36,7 @@ def listed(root, name):
 
 
 def compile_unit(words, source, build):
-    argv = []
-    skip = 0
-    for i, w in enumerate(words):
-        if skip:
-            skip -= 1
-            continue
-        if w in ("-MD",):
-            continue
-        if w in ("-MT", "-MF", "-o"):
-            skip = 1
-            continue
-        if w == "-c":
-            skip = 1
-            continue
-        if w.endswith("ccache") and i < 6:
-            continue
-        argv.append(w)
-    # The launcher and its settings stay: one of them may name the unit's compiler.
-    # A missing include or a clash between units shows while the unit is read; it need not be compiled to code.
-    argv += ["-fsyntax-only", source]
-    done = subprocess.run(argv, cwd=build, capture_output=True, text=True)
+    done = subprocess.run(syntax_check(words, source), cwd=build, capture_output=True, text=True)
     return done.returncode == 0, done.stderr
 
 
@@ -71,33 +45,32 @@ def main():
     failures = 0
     kept_alone = listed(root, "unity-alone.txt")
     together = listed(root, "unity-together.txt")
-    batch_units = batch_size(build)
+    per_batch = batch_size(build)
     with tempfile.TemporaryDirectory() as scratch:
         for target in targets:
             lines = commands(build, target)
             if not lines:
                 print(f"{target}: no compile commands in {build}")
                 return 1
-            words, first = sources_of(lines[0])
+            words, first = lines[0], source_of(lines[0])
             batched = "/Unity/unity_" in first
             if batched:
                 # The batched build: each unit of the program alone.
                 units = []
                 for line in lines:
-                    src = sources_of(line)[1]
+                    src = source_of(line)
                     if "/Unity/unity_" in src:
-                        path = src if os.path.isabs(src) else os.path.join(build, src)
-                        units += re.findall(r'#include "([^"]+)"', open(path).read())
+                        units += batch_units(src if os.path.isabs(src) else os.path.join(build, src), root)
                     else:
                         units.append(src)
                 jobs = [(u, u) for u in units]
             else:
                 # One unit at a time: the program's units in the batches the batched build makes, those
                 # tools/unity-together.txt names in one batch of their own.
-                units = sorted(os.path.normpath(os.path.join(build, sources_of(l)[1])) for l in lines)
+                units = sorted(os.path.normpath(os.path.join(build, source_of(l))) for l in lines)
                 outside = kept_alone | together
                 grouped = [u for u in units if os.path.relpath(u, root) not in outside]
-                batches = [grouped[i:i + batch_units] for i in range(0, len(grouped), batch_units)]
+                batches = [grouped[i:i + per_batch] for i in range(0, len(grouped), per_batch)]
                 batches.append([u for u in units if os.path.relpath(u, root) in together])
                 jobs = []
                 for n, members in enumerate(b for b in batches if b):

@@ -15,6 +15,8 @@ import os
 import re
 import sys
 
+from compile_commands import batch_units, source_root
+
 IDENT = re.compile(r"[A-Za-z_]\w*")
 # A test framework's macro called at namespace scope reads as a function.
 MACRO_CALL = re.compile(r"^[A-Z][A-Z0-9_]*$")
@@ -276,8 +278,7 @@ def batches(build, targets):
         target = re.search(r"CMakeFiles/([^/]+)\.dir/", batch).group(1)
         if targets and target not in targets:
             continue
-        with open(batch) as f:
-            units = re.findall(r'#include "([^"]+)"', f.read())
+        units = batch_units(batch, source_root(build))
         if len(units) > 1:
             found[target].append(units)
     return found
@@ -285,8 +286,7 @@ def batches(build, targets):
 
 def main():
     build, targets = sys.argv[1], set(sys.argv[2:])
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
-        source = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", f.read(), flags=re.M).group(1)
+    source = source_root(build)
     problems = 0
 
     def report(target, text):

@@ -42,7 +42,7 @@ def run(second):
         with open(os.path.join(build, "CMakeCache.txt"), "w") as f:
             f.write(f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n")
         with open(os.path.join(batch_dir, "unity_0_cxx.cxx"), "w") as f:
-            f.write("".join(f'#include "{unit}"\n' for unit in units))
+            f.write("".join(f'#include "{os.path.relpath(unit, source)}"\n' for unit in units))
         out = io.StringIO()
         sys.argv = ["unity_neighbours.py", build]
         with contextlib.redirect_stdout(out):

@@ -2181,7 +2181,9 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
             kept.opaqueRuns = opaqueRunsOf(kept.body);
         for (int y = 0; y < height; ++y) {
             const auto [from, to] = kept.opaqueRuns[std::size_t(y)];
-            const auto [first, last] = pending.columns(y);
+            // Plain names, not a structured binding: clang 14 refuses a lambda that captures one.
+            const auto columns = pending.columns(y);
+            const auto first = columns.first, last = columns.second;
             std::uint8_t* row = flat + std::size_t(y) * stride;
             const std::uint8_t* under = kept.shadow.row(y);
             const auto over = [&](int x0, int x1) {
@@ -2230,7 +2232,7 @@ std::optional<PixelRect> opaqueDeviceBox(Layer& layer, cg::BitmapContext& ctx)
     for (std::size_t y = 0; y < runs.size(); ++y)
         if (runs[y].second - runs[y].first > runs[widest].second - runs[widest].first)
             widest = y;
-    const auto [from, to] = runs[widest];
+    const auto from = runs[widest].first, to = runs[widest].second; // captured below, so no structured binding
     if (to - from < 4)
         return std::nullopt;
     const auto holds = [&](std::size_t y) { return runs[y].first <= from && runs[y].second >= to; };
