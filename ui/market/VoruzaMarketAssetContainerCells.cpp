@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kWidth = 196;
+// Room between a row's text and the table's right edge.
+constexpr double kTextRightMargin = 8;
 const cg::Color kText{63 / 255.0, 76 / 255.0, 86 / 255.0, 1};
 const cg::Color kMarked{32 / 255.0, 152 / 255.0, 245 / 255.0, 1};
 const cg::Color kCellsPanel{246 / 255.0, 249 / 255.0, 250 / 255.0, 1};
@@ -38,17 +40,19 @@ void setUpLook(ui::TableViewCell& cell)
     cell.textLabel()->setBackgroundColor(cg::Color{0, 0, 0, 0});
     cell.textLabel()->setFont(cellLightFont(14));
     cell.textLabel()->setTextColor(kText);
+    // A long category name takes a second line, cut at its end only beyond that, inside the table's width.
+    cell.textLabel()->setNumberOfLines(2);
     cell.setSeparatorInset({0, 0, 0, 0});
 }
 
-// The image at the left edge, centred in the cell's height; the text from x on, to the table's width.
-void placeImageAndText(ui::TableViewCell& cell, double x, double width)
+// The image at the left edge, centred in the cell's height; the text from x on, to a margin short of the table's
+// width, over the cell's height.
+void placeImageAndText(ui::TableViewCell& cell, double x)
 {
     auto image = cell.imageView();
     const ui::Rect frame = image->frame();
     image->setFrame({0, std::round((cell.bounds().height() - frame.height()) / 2), frame.width(), frame.height()});
-    const ui::Rect label = cell.textLabel()->frame();
-    cell.textLabel()->setFrame({x, label.minY(), width, label.height()});
+    cell.textLabel()->setFrame({x, 0, kWidth - kTextRightMargin - x, cell.bounds().height()});
 }
 
 std::string text(const char* key)
@@ -71,8 +75,7 @@ std::shared_ptr<VoruzaMarketAssetContainerFilterCell> VoruzaMarketAssetContainer
 void VoruzaMarketAssetContainerFilterCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    const double x = subCategory_ ? 40 : 26;
-    placeImageAndText(*this, x, kWidth - x);
+    placeImageAndText(*this, subCategory_ ? 40 : 26);
 }
 
 void VoruzaMarketAssetContainerFilterCell::setCellSelected(bool selected)
@@ -147,7 +150,7 @@ std::shared_ptr<VoruzaMarketAssetContainerCategoryHeaderCell> VoruzaMarketAssetC
 void VoruzaMarketAssetContainerCategoryHeaderCell::layoutSubviews()
 {
     ui::TableViewCell::layoutSubviews();
-    placeImageAndText(*this, 26, kWidth);
+    placeImageAndText(*this, 26);
 }
 
 void VoruzaMarketAssetContainerCategoryHeaderCell::setExpansionStyle(ui::TableViewExpansionStyle style, bool)

@@ -530,6 +530,12 @@ TEST_F(MarketContainerTest, RowsIndentSubCategoriesAndACategoryWithoutThemIsOneR
         container->tableView()->cellForRowAtIndexPath({kLettering, 0}));
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->textLabel()->frame().minX(), 26);
+    // The long name stays inside the table: on two lines, the second cut at its end, short of the table's edge.
+    const auto name = heading->textLabel();
+    EXPECT_LE(name->frame().maxX(), container->tableView()->bounds().width() - 8);
+    const double line = cg::lineHeight(name->font());
+    EXPECT_GT(name->sizeThatFits({name->bounds().width(), name->bounds().height()}).height, 1.5 * line);
+    EXPECT_LE(name->sizeThatFits({name->bounds().width(), 0}).height, name->bounds().height());
     EXPECT_EQ(heading->expansionStyle(), ui::TableViewExpansionStyle::Expanded);
     EXPECT_EQ(filterCell(2, kLettering)->textLabel()->text(), "\u00c9criture");
     EXPECT_EQ(filterCell(3, kLettering)->textLabel()->text(), "\u7b46\u6587\u5b57");
