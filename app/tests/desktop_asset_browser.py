@@ -51,8 +51,8 @@ def png(width, height, colour):
 
 
 def seed(home):
-    """The user's files as a folder tree: 62 pictures with long and non-Latin names, three folders (one shared,
-    one empty), a video and a PSD. Answers the tree and the folder to name as shared."""
+    """The user's files as a folder tree: 62 pictures with long and non-Latin names (Greek, Japanese, Chinese), three
+    folders (one shared, one empty), a video and a PSD. Answers the tree and the folder to name as shared."""
     tree = os.path.join(home, "storage-tree")
     files = os.path.join(tree, FILES.lstrip("/"))
     for folder in ("Shared with me", "Empty", "Φάκελος"):
@@ -61,7 +61,8 @@ def seed(home):
         f.write(png(8, 6, (40, 90, 200)))
     for i in range(62):
         name = (f"Ελληνικό τοπίο με πολύ μεγάλο όνομα {i:02d}.png" if i % 3 == 0 else
-                f"日本の写真 {i:02d}.png" if i % 3 == 1 else
+                f"日本の写真 {i:02d}.png" if i % 6 == 1 else
+                f"中国的照片 {i:02d}.png" if i % 3 == 1 else
                 f"A rather long picture name that keeps going and going {i:02d}.png")
         with open(os.path.join(files, name), "wb") as f:
             f.write(png(16 + i, 12, (200, 4 * i, 60)))

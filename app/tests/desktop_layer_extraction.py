@@ -74,7 +74,7 @@ def on_page(rows):
 
 
 # Accented and non-Latin layer names, which ImageMagick cannot write as psd-tools reads them.
-NAMES = ["Ébène", "Слой", "草稿", "Résumé", "Ölfarbe"]
+NAMES = ["Ébène", "Слой", "草稿", "Résumé", "下書き"]
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "psd")
 # The top ten layers (the third and fourth rows of the picture) sit in the group "Mappe": five layers and, at its
 # top, the group "Innen" of the other five. "res" finds two of Mappe's own layers, whatever their case and accents,

@@ -91,6 +91,59 @@ int addFontFiles(FcConfig* config, const std::string& directory)
     return added;
 }
 
+// The scripts the bundled faces lack, by the languages fontconfig files their coverage under.
+constexpr const char* kFallbackLanguages[] = {"zh-cn", "zh-tw", "ja", "ko"};
+
+bool covers(FcConfig* config, const char* language)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* wanted = FcLangSetCreate();
+    FcLangSetAdd(wanted, reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pattern, FC_LANG, wanted);
+    FcLangSetDestroy(wanted);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(config, pattern, objects);
+    const bool any = found && found->nfont > 0;
+    if (found)
+        FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return any;
+}
+
+// Adds the machine's preferred sans-serif face of each such script that no face of the set covers yet; the faces
+// come after the bundled ones, so Pango takes a glyph from them only where no bundled face has it.
+[[nodiscard]] int addFallbackFaces(FcConfig* config)
+{
+    FcConfig* machine = FcInitLoadConfigAndFonts();
+    if (!machine)
+        return 0;
+    int added = 0;
+    for (const char* language : kFallbackLanguages) {
+        if (covers(config, language))
+            continue;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        FcConfigSubstitute(machine, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(machine, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match)
+            continue;
+        // The best match may be a face without the script, when the machine has none that covers it.
+        FcLangSet* languages = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && FcConfigAppFontAddFile(config, file))
+            ++added;
+        FcPatternDestroy(match);
+    }
+    FcConfigDestroy(machine);
+    return added;
+}
+
 std::string executableDirectory()
 {
     std::error_code ec;
@@ -119,6 +172,8 @@ PangoFontMap* fontMapLocked()
         if (addFontFiles(config, executableDirectory() + "/resources/fonts") > 0) {
             state.config = config;
             readFontNames(state, executableDirectory() + "/resources/fonts");
+            // None added leaves those scripts as boxes, nothing worse: the machine has no face for them.
+            (void)addFallbackFaces(config);
         } else {
             // Without the bundled fonts, text still shows in the machine's fonts rather than not at all.
             FcConfigDestroy(config);
@@ -241,6 +296,19 @@ void registerFonts(const std::string& directory)
     state.systemFallback = false;
     readFontNames(state, directory);
     useConfig(state, config);
+}
+
+int registerFallbackFaces()
+{
+    std::lock_guard lock(textMutex());
+    fontMapLocked();
+    FontState& state = fontState();
+    if (!state.config)
+        return 0; // the machine's own fonts are in use already
+    const int added = addFallbackFaces(state.config);
+    if (added > 0)
+        useConfig(state, state.config);
+    return added;
 }
 
 bool registerFontFile(const std::string& path)

@@ -57,10 +57,15 @@ inline double lineHeight(const Font& font);
 inline double ascender(const Font& font);
 inline double descender(const Font& font); // negative: below the baseline
 
-// Text is laid out with only the fonts registered here, never the machine's own, so that metrics are the same
-// everywhere. Adds every font file of the folder (the program's resources/fonts); throws std::runtime_error when
-// the folder holds none. Without a call, the first use looks in resources/fonts beside the executable.
+// Text is laid out with only the fonts registered here, so that metrics are the same everywhere. Adds every font file
+// of the folder (the program's resources/fonts); throws std::runtime_error when the folder holds none. Without a
+// call, the first use looks in resources/fonts beside the executable, and behind those faces falls back to the
+// machine's for the scripts they lack (registerFallbackFaces).
 void registerFonts(const std::string& directory);
+// Adds, behind the registered faces, the machine's preferred sans-serif face (through fontconfig) of each of Chinese,
+// Japanese and Korean that no registered face covers, so names in those scripts draw with their glyphs, not as boxes;
+// text the registered faces cover keeps their metrics. The number of faces added (0 where the machine has none).
+[[nodiscard]] int registerFallbackFaces();
 // Adds one font file to the same set; false when it is missing or no font fontconfig can read.
 [[nodiscard]] bool registerFontFile(const std::string& path);
 // Adds several at once, with one change of the set for all of them (each change waits for Pango to take the new

@@ -1,6 +1,9 @@
 #include "platform/graphics/Text.h"
 
+#include "platform/foundation/testing/FreshProcess.h"
+
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -149,6 +152,47 @@ TEST_F(Text, SeveralFontFilesJoinTheSetAtOnceAndEachSaysWhetherItWasAdded)
     EXPECT_EQ(registerFontFiles({"/nonexistent/face.otf"}), std::vector<bool>{false});
     EXPECT_TRUE(registerFontFiles({}).empty());
     EXPECT_EQ(measureText("Pelloc", TextStyle{Font::systemFont(20)}).width, before) << "the set still measures";
+}
+
+// Glyphs no face of the set has: Pango draws each as a box.
+int unknownGlyphs(const std::string& utf8)
+{
+    PangoContext* context = pango_font_map_create_context(sharedFontMap());
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 20px");
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, utf8.c_str(), -1);
+    const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    g_object_unref(context);
+    return unknown;
+}
+
+void fallsBackToTheMachinesFaceForChineseAndJapaneseOnly()
+{
+    registerFonts(kFonts);
+    const std::string names[] = {"山田 花子", "王小明", "さくら カタカナ"};
+    for (const auto& name : names)
+        EXPECT_GT(unknownGlyphs(name), 0) << name << ": the bundled faces alone draw boxes";
+    const double latin = measureText("Hxl0 Ελ", TextStyle{Font::systemFont(20)}).width;
+
+    // The package list installs a face for them (fonts-wqy-microhei).
+    EXPECT_GT(registerFallbackFaces(), 0);
+    for (const auto& name : names)
+        EXPECT_EQ(unknownGlyphs(name), 0) << name;
+    EXPECT_EQ(registerFallbackFaces(), 0) << "covered now: nothing more to add";
+    // Behind the bundled faces: what they cover keeps their metrics, and any family asked for is still theirs.
+    EXPECT_EQ(measureText("Hxl0 Ελ", TextStyle{Font::systemFont(20)}).width, latin);
+    EXPECT_EQ(resolvedFontFamily(Font::systemFont(12)), "DejaVu Sans");
+    EXPECT_EQ(resolvedFontFamily(Font{"DejaVu Serif", 12}), "DejaVu Sans");
+    EXPECT_EQ(resolvedFontFamily(Font{"Helvetica", 12, true}), "DejaVu Sans");
+}
+
+// In a process of its own, so the other tests measure with the bundled faces alone.
+TEST(TextFonts, NamesInChineseAndJapaneseFallBackToTheMachinesFaceBehindTheBundledOnes)
+{
+    ns::testing::inFreshProcess(fallsBackToTheMachinesFaceForChineseAndJapaneseOnly);
 }
 
 TEST(TextFonts, AFolderWithoutFontsIsAnError)

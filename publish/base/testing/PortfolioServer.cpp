@@ -360,6 +360,10 @@ std::string displayNameOf(long id)
         return "\u0639\u0627\u0626\u0634\u0629";
     case 4:
         return "Maximiliana Theodora Wilhelmina Josephine von Hohenzollern-Sigmaringen";
+    case 12:
+        return "\u738b\u5c0f\u660e";
+    case 13:
+        return "\u4f50\u85e4 \u7f8e\u54b2";
     default:
         return "User " + std::to_string(id);
     }
