@@ -487,10 +487,20 @@ void PellocMarkingToolMenu::showTooltip(Tooltip kind, const ui::Rect& from)
     menu->presentMenu(from, std::static_pointer_cast<ui::View>(shared_from_this()), ui::PopoverArrowDirectionUp, true,
                       [weak, weakMenu, kind](MYRPopupMenu&) {
                           slot(kind) = nullptr;
+                          if (auto self = weak.lock(); self && self->withdrawing_) {
+                              if (kind == Tooltip::NewBrushes)
+                                  self->brushTipDue_ = true;
+                              return;
+                          }
                           switch (kind) {
                           case Tooltip::ToolSize:
-                              if (auto self = weak.lock())
-                                  self->showBrushToolTip();
+                              if (auto self = weak.lock()) {
+                                  // Taken away with the tool bar, it leaves the next one for the bar's return.
+                                  if (self->isOnScreen())
+                                      self->showBrushToolTip();
+                                  else
+                                      self->brushTipDue_ = true;
+                              }
                               CoachingCommands::markToolSizeTooltipAsSeen();
                               break;
                           case Tooltip::NewBrushes:
@@ -521,9 +531,43 @@ void PellocMarkingToolMenu::showEyedropperToolTip()
     showTooltip(Tooltip::Eyedropper, colorMarkerFrame());
 }
 
+bool PellocMarkingToolMenu::isOnScreen() const
+{
+    if (!window())
+        return false;
+    for (const ui::View* view = this; view; view = view->superview())
+        if (view->isHidden())
+            return false;
+    return true;
+}
+
 void PellocMarkingToolMenu::videoTutorialFlagChanged()
 {
     auto state = markingToolMenuAppState();
-    if (state && state->hasSeenPellocModeVideoTutorialView() && !state->hasSeenToolSizeTooltip())
+    // The flag is told again when set to the same value: a tooltip already showing is not shown twice.
+    if (state && state->hasSeenPellocModeVideoTutorialView() && !state->hasSeenToolSizeTooltip() && isOnScreen() &&
+        !slot(Tooltip::ToolSize) && !slot(Tooltip::NewBrushes))
         showToolSizeToolTip();
+}
+
+void PellocMarkingToolMenu::withdrawTooltips()
+{
+    withdrawing_ = true;
+    for (Tooltip kind : {Tooltip::ToolSize, Tooltip::NewBrushes, Tooltip::Eyedropper})
+        if (auto tip = slot(kind))
+            tip->dismissMenuAnimated(false);
+    withdrawing_ = false;
+}
+
+void PellocMarkingToolMenu::showDueTooltips()
+{
+    if (!isOnScreen())
+        return;
+    if (brushTipDue_) {
+        brushTipDue_ = false;
+        if (!slot(Tooltip::NewBrushes))
+            showBrushToolTip();
+        return;
+    }
+    videoTutorialFlagChanged();
 }

@@ -162,7 +162,15 @@ public:
     static cg::AttributedString tooltipText(const std::string& title, const std::string& body, const std::string& ok);
 
     void toolChanged(bool animated);
+    // The tool-size tooltip once the tutorials were seen and it was not, while the menu is on screen: in the
+    // organizer the tool bar stays hidden, and a tooltip there would point at nothing.
     void videoTutorialFlagChanged();
+    // As the tool bar comes on screen: the tooltip that came due while it was away.
+    void showDueTooltips();
+    // As the tool bar goes: the tooltips shown are taken away unanswered, not marked seen, to come again with it.
+    void withdrawTooltips();
+    // In a window with neither the menu nor a view above it hidden.
+    bool isOnScreen() const;
 
 protected:
     friend class ui::View;
@@ -174,6 +182,10 @@ private:
     void showTooltip(Tooltip kind, const ui::Rect& from);
 
     bool selectionBarHidden_ = false;
+    // The tool-size tooltip went while the menu was away: the new-brushes one follows when it is back.
+    bool brushTipDue_ = false;
+    // While the tooltips are being withdrawn: their dismissals are no answers.
+    bool withdrawing_ = false;
     std::shared_ptr<ui::View> selectionIndicatorBar_;
     std::map<std::int32_t, std::shared_ptr<PellocMarkingToolView>> markingButtons_;
     std::shared_ptr<PellocMarkingToolColorButtonView> colorButton_;

@@ -500,6 +500,8 @@ void PellocToolsView::enterPellocMode()
             app->endIgnoringInteractionEvents();
             keep->isHeaderBarOpen_ = true;
             keep->gestureEnableButton_->refreshState();
+            if (keep->pellocMarkingToolMenu_)
+                keep->pellocMarkingToolMenu_->showDueTooltips();
         });
 }
 
@@ -508,6 +510,9 @@ void PellocToolsView::exitPellocMode()
     auto app = ui::Application::sharedApplication();
     app->beginIgnoringInteractionEvents();
     dismissAllPopoversAnimated(false, true);
+    // A tooltip left up would stay over the organizer, pointing at nothing.
+    if (pellocMarkingToolMenu_)
+        pellocMarkingToolMenu_->withdrawTooltips();
     gestureEnableButton_->setHidden(true);
     auto keep = self();
     ui::View::animateWithDuration(

@@ -177,6 +177,59 @@ TEST_F(MarkingToolMenuTest, TheVideoFlagShowsTheToolSizeTipThenTheBrushTipAndNei
     EXPECT_EQ(PellocMarkingToolMenu::tooltip(Tooltip::ToolSize), nullptr) << "seen once is enough";
 }
 
+TEST_F(MarkingToolMenuTest, ATooltipShowsOnlyWithTheToolBarAndOneLeftUpGoesWithItToComeBack)
+{
+    using Tooltip = PellocMarkingToolMenu::Tooltip;
+    menu->removeFromSuperview();
+    menu.reset();
+    const auto shown = [] {
+        std::string out;
+        for (auto [kind, name] : {std::pair{Tooltip::ToolSize, "tool size"}, {Tooltip::NewBrushes, "new brushes"}})
+            if (PellocMarkingToolMenu::tooltip(kind))
+                out += out.empty() ? name : std::string(", ") + name;
+        return out;
+    };
+    const auto back = [&] {
+        open();
+        runFor(0.1);
+    };
+    // The organizer keeps the bar hidden; the settings' View Tutorials marks the videos seen there.
+    bar->setHidden(true);
+    state()->setHasSeenPellocModeVideoTutorialView(true);
+    EXPECT_EQ(shown(), "") << "nothing over the organizer";
+
+    // The bar back on a page: the tool-size tooltip comes, once, also when the flag is told again.
+    back();
+    EXPECT_EQ(shown(), "tool size");
+    state()->setHasSeenPellocModeVideoTutorialView(true);
+    ASSERT_TRUE(PellocMarkingToolMenu::tooltip(Tooltip::ToolSize));
+
+    // The page closed with it up: it goes unanswered, and comes again with the bar.
+    bar->exitPellocMode();
+    runFor(0.5);
+    bar->setHidden(true);
+    EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(state()->hasSeenToolSizeTooltip());
+    back();
+    ASSERT_EQ(shown(), "tool size");
+
+    // Answered, the new brushes' follows; left up, it too comes back with the bar, and nothing after it.
+    PellocMarkingToolMenu::tooltip(Tooltip::ToolSize)->selectEntry(0);
+    EXPECT_EQ(shown(), "new brushes");
+    EXPECT_TRUE(state()->hasSeenToolSizeTooltip());
+    bar->exitPellocMode();
+    runFor(0.5);
+    bar->setHidden(true);
+    EXPECT_EQ(shown(), "");
+    back();
+    ASSERT_EQ(shown(), "new brushes");
+    PellocMarkingToolMenu::tooltip(Tooltip::NewBrushes)->popover()->dismissByUser();
+    bar->exitPellocMode();
+    runFor(0.5);
+    back();
+    EXPECT_EQ(shown(), "");
+}
+
 TEST_F(MarkingToolMenuTest, TheEyedropperTipPointsAtTheColourButtonAndIsMarkedSeen)
 {
     using Tooltip = PellocMarkingToolMenu::Tooltip;
