@@ -7,8 +7,7 @@ click on one opens the store card, whose load hands the store link to the deskto
 `xdg-open` first on PATH). The card's close and then the catalogue's Close return to the settings. With the
 server stopped, the catalogue opens in its failed state. Screenshots are kept in $PELLOC_TEST_PNG_DIR."""
 import os
-import plistlib
-import subprocess
+import shutil
 import sys
 import time
 
@@ -16,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_drawing as drawing  # noqa: E402
 from desktop_drawing import (EmptyGallery, Screen, Session, check, is_accent, is_white, make_first_project,  # noqa: E402
                              pass_the_tour, poll, run, wait_for)
+import loopback  # noqa: E402
 
 NAME = "app_catalogue"
 APPS = 60
@@ -52,15 +52,11 @@ def click_until(screen, point, shown, seconds, message):
     drawing.click_until(screen, point, shown, seconds, message, park=(1010, 760), look=4, missed=f"{NAME}_missed")
 
 
-class Catalogue:
+class Catalogue(loopback.Server):
     """The loopback catalogue program: its port, and on stop the requests it saw."""
 
     def __init__(self, program, apps):
-        self.process = subprocess.Popen([program, str(apps)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True)
-        line = self.process.stdout.readline().split()
-        check(len(line) == 2 and line[0] == "port", f"the catalogue server said {line}")
-        self.port = int(line[1])
+        super().__init__([program, str(apps)], "catalogue")
         self.requests = None
 
     def stop(self):
@@ -71,16 +67,9 @@ class Catalogue:
 
 
 def configuration(home, gallery, port):
-    with open(gallery.configuration, "rb") as f:
-        settings = plistlib.load(f)
-    base = f"http://127.0.0.1:{port}"
-    settings["AppLibraryProductionURL"] = base + "/resources/appLibrary.json"
-    settings["AppLibraryStagingURL"] = base + "/resources/appLibrary.json"
-    settings["AppStoreLookupURL"] = base
-    settings["AppStoreLinkPrefix"] = STORE_PREFIX
     path = os.path.join(home, "catalogue-settings.plist")
-    with open(path, "wb") as f:
-        plistlib.dump(settings, f)
+    shutil.copy(gallery.configuration, path)
+    loopback.aim(path, loopback.catalogue_settings(port, STORE_PREFIX))
     return path
 
 

@@ -17,7 +17,6 @@ and Open place that picture on the drawing."""
 import json
 import os
 import struct
-import subprocess
 import sys
 import time
 import zlib
@@ -26,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
+import loopback  # noqa: E402
 
 check = drawing.check
 FILES = "/storage/files"
@@ -115,7 +115,7 @@ def book(tree, product, folder, name, kind, colours):
         json.dump(manifest, f, ensure_ascii=False)
 
 
-class Storage:
+class Storage(loopback.Server):
     """The storage loopback program over the seeded tree (or the given one, with the given switches), its answers
     file and its JSON log."""
 
@@ -125,15 +125,8 @@ class Storage:
             switches = ["--shared", shared, "incoming", *switches]
         self.answers = os.path.join(home, "storage-answers")
         self.log = os.path.join(home, "storage-log.jsonl")
-        self.process = subprocess.Popen([executable, tree, str(PAGE), "--answers", self.answers, "--log", self.log,
-                                         *switches],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline().split()
-        check(len(line) == 2 and line[0] == "port", f"the storage server said {line}")
-        self.port = int(line[1])
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
+        super().__init__([executable, tree, str(PAGE), "--answers", self.answers, "--log", self.log, *switches],
+                         "storage")
 
     def answer(self, rules):
         """Rewrites the answers file in one step: the server reads it at every request."""
@@ -151,9 +144,6 @@ class Storage:
         """The root listings the server was sent."""
         return [r for r in self.requests() if r["method"] == "GET" and r["path"].rstrip("/") == FILES]
 
-    def stop(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=30)
 
 
 class BrowserService(account.Service):

@@ -13,7 +13,6 @@ group's layers, two clicks pick two of them and Open pulls exactly those. Screen
 $PELLOC_TEST_PNG_DIR for a person to look at."""
 import json
 import os
-import plistlib
 import re
 import shutil
 import subprocess
@@ -25,6 +24,7 @@ import desktop_account as account  # noqa: E402
 import desktop_asset_browser as browser  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
+import loopback  # noqa: E402
 
 check = drawing.check
 FILES = browser.FILES
@@ -141,14 +141,7 @@ class Storage(browser.Storage):
 
     def __init__(self, executable, home):
         tree, self.ids = seed(home)
-        self.answers = os.path.join(home, "storage-answers")
-        self.log = os.path.join(home, "storage-log.jsonl")
-        self.process = subprocess.Popen([executable, tree, "30", "--answers", self.answers, "--log", self.log,
-                                         "--image-service"],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline().split()
-        check(len(line) == 2 and line[0] == "port", f"the storage server said {line}")
-        self.port = int(line[1])
+        super().__init__(executable, home, tree, ["--image-service"])
 
     def operations(self, name):
         return [r for r in self.requests() if r["method"] == "POST" and r["path"].endswith("/" + name)]
@@ -165,11 +158,7 @@ class ExtractionService(browser.BrowserService):
 
 
 def with_extraction(configuration, storage, on):
-    with open(configuration, "rb") as f:
-        settings = plistlib.load(f)
-    settings.update({"PSDLayerExtraction": on, "FallbackImageServiceProductionURL": storage.url("/api")})
-    with open(configuration, "wb") as f:
-        plistlib.dump(settings, f)
+    loopback.aim(configuration, loopback.extraction_settings(storage, on))
 
 
 VIEW_AND_SEARCH = (633, 703)

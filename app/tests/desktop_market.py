@@ -14,8 +14,6 @@ the server's encoded query; a term the server does not know shows the no-assets 
 Featured; My Downloads with nothing downloaded shows the downloaded state. Screenshots are kept in
 $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
-import plistlib
-import subprocess
 import sys
 import threading
 import time
@@ -26,6 +24,7 @@ import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
 import desktop_library_browser as library  # noqa: E402
 import desktop_window  # noqa: E402
+import loopback  # noqa: E402
 
 check = drawing.check
 Screen = drawing.Screen
@@ -75,14 +74,11 @@ def all_listings(market):
     return listings_since(market, 0)
 
 
-class Market:
+class Market(loopback.Server):
     """market_loopback_server as a child: its port, and every request line it prints, kept in order."""
 
     def __init__(self, program):
-        self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        first = self.process.stdout.readline().split()
-        check(len(first) == 2 and first[0] == "port", f"the market server said {first}")
-        self.port = int(first[1])
+        super().__init__([program], "market")
         self.lock = threading.Lock()  # guards lines
         self.lines = []
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -92,9 +88,6 @@ class Market:
         for line in self.process.stdout:
             with self.lock:
                 self.lines.append(line.rstrip("\n"))
-
-    def url(self, path=""):
-        return f"http://127.0.0.1:{self.port}/{path}"
 
     def requests(self, part=""):
         with self.lock:
@@ -106,8 +99,7 @@ class Market:
         drawing.wait_for(lambda: "ok " + line in self.lines, 30, f"the market server did not take {line!r}")
 
     def stop(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=60)
+        super().stop(timeout=60)
 
 
 def pages(market):
@@ -120,12 +112,7 @@ def pages(market):
 
 
 def aim_at_market(environment, market):
-    path = environment["PELLOC_CONFIGURATION"]
-    with open(path, "rb") as f:
-        settings = plistlib.load(f)
-    settings["MarketProductionURL"] = market.url()
-    with open(path, "wb") as f:
-        plistlib.dump(settings, f)
+    loopback.aim(environment["PELLOC_CONFIGURATION"], loopback.market_settings(market))
 
 
 def cells(rows):

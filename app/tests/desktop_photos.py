@@ -9,8 +9,6 @@ second page; a click on a photo opens the one-up viewer, whose Open closes the b
 "2048" picture on the page (its colour at the placement). Before that, "Nothing" shows its empty cell.
 Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
-import plistlib
-import subprocess
 import sys
 import time
 
@@ -19,22 +17,17 @@ import desktop_account as account  # noqa: E402
 import desktop_asset_browser as browser  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
+import loopback  # noqa: E402
 
 check = drawing.check
 EVERYTHING = "e0e0e0e0e0e0e0e0e0e0e0e0e0e0e150"
 
 
-class Photos:
+class Photos(loopback.Server):
     """The photo loopback program: its port, and the requests it was sent, asked for a line at a time."""
 
     def __init__(self, executable):
-        self.process = subprocess.Popen([executable], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline().split()
-        check(len(line) == 2 and line[0] == "port", f"the photo server said {line}")
-        self.port = int(line[1])
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
+        super().__init__([executable], "photo")
 
     def requests(self):
         self.process.stdin.write("\n")
@@ -48,10 +41,6 @@ class Photos:
 
     def sent(self, fragment):
         return [r for r in self.requests() if fragment in r]
-
-    def stop(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=30)
 
 
 def covers(rows, box=(0, 100, 1024, 768), step=4):
@@ -118,13 +107,7 @@ def scenario(executable, storage_executable, photo_executable, display, png_dir,
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     env = account.environment(home, service, folder)
-    # The photo service's host: the loopback program.
-    with open(env["PELLOC_CONFIGURATION"], "rb") as f:
-        settings = plistlib.load(f)
-    for key in ("PhotoServiceProductionURL", "PhotoServiceStagingURL", "PhotoServiceDevelopmentURL"):
-        settings[key] = photos.url("/")
-    with open(env["PELLOC_CONFIGURATION"], "wb") as f:
-        plistlib.dump(settings, f)
+    loopback.aim(env["PELLOC_CONFIGURATION"], loopback.photo_settings(photos))
     session = drawing.Session(executable, display, home, "photos", env)
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())

@@ -10,7 +10,6 @@ the info popover with its two sections (info, then the licence under "COPYRIGHT 
 blue; a click on the share icon opens the sheet, whose "Open In..." hands the project's web address to the
 stand-in browser."""
 import os
-import plistlib
 import subprocess
 import sys
 import time
@@ -20,6 +19,7 @@ import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_input  # noqa: E402
 import desktop_project_list as projects  # noqa: E402
+import loopback  # noqa: E402
 
 Failure = drawing.Failure
 check = drawing.check
@@ -293,12 +293,7 @@ def footer_info_and_share(screen, gallery, browser_log, workdir, asked):
 
 def point_gateway_at(configuration, port):
     """Points the settings' portfolio gateways at the loopback server on `port`."""
-    with open(configuration, "rb") as f:
-        settings = plistlib.load(f)
-    for key in ("FolivoGatewayProductionURL", "FolivoGatewayStagingURL"):
-        settings[key] = f"http://127.0.0.1:{port}/"
-    with open(configuration, "wb") as f:
-        plistlib.dump(settings, f)
+    loopback.aim(configuration, loopback.gateway_settings(port))
 
 
 # The covers this part opens: a plain project, one the server answers 500 (`--fail FAILING 500`) and the thread.

@@ -6,7 +6,6 @@ the viewer itself (desktop_project_viewer.py), a project's modules (desktop_proj
 (desktop_viewer_comments.py) and its header (desktop_viewer_header.py). Once the program has ended, each part's
 checks of the server's log run. A failure names its part. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,6 +15,7 @@ import desktop_project_modules as modules  # noqa: E402
 import desktop_project_viewer as viewer  # noqa: E402
 import desktop_viewer_comments as comments  # noqa: E402
 import desktop_viewer_header as header  # noqa: E402
+import loopback  # noqa: E402
 
 check = drawing.check
 named = drawing.named
@@ -37,16 +37,13 @@ def scenario(executable, server_executable, display, png_dir, home):
     screen = drawing.Screen(display, png_dir)
     folder, log = account.install_browser(home)
     environment = account.environment(home, service, folder)
-    portfolio = subprocess.Popen([server_executable, *server_arguments()], stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE, text=True)
-    line = portfolio.stdout.readline().split()
-    check(len(line) == 2 and line[0] == "port", f"the portfolio server said {line}")
-    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], int(line[1]))
+    portfolio = loopback.Server([server_executable, *server_arguments()], "portfolio")
+    viewer.point_gateway_at(environment["PELLOC_CONFIGURATION"], portfolio.port)
 
     def asked(path):
-        portfolio.stdin.write(f"count {path}\n")
-        portfolio.stdin.flush()
-        return int(portfolio.stdout.readline())
+        portfolio.process.stdin.write(f"count {path}\n")
+        portfolio.process.stdin.flush()
+        return int(portfolio.process.stdout.readline())
     served = ""
     try:
         session = drawing.Session(executable, display, home, "viewer_walk", environment)
@@ -63,7 +60,7 @@ def scenario(executable, server_executable, display, png_dir, home):
             session.close()
     finally:
         service.stop()
-        served, _ = portfolio.communicate("", timeout=30)
+        served, _ = portfolio.process.communicate("", timeout=30)
     lines = served.splitlines()
     named("the project viewer's requests", lambda: viewer.served_checks(lines))
     named("the project's modules' requests", lambda: modules.served_checks(lines))
