@@ -26,9 +26,13 @@
 #include "platform/host/DesktopHost.h"
 #include "platform/host/SdlOnDemand.h"
 #include "platform/host/URLOpener.h"
+#include "platform/media/GstCamera.h"
+#include "platform/media/GstMovieEngine.h"
 #include "platform/net/CurlOnDemand.h"
 #include "platform/security/Keychain.h"
 #include "platform/ui/kernel/Application.h"
+#include "platform/ui/system/ImagePickerController.h"
+#include "platform/ui/system/MoviePlayerController.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/profile/VoruzaPublishProfileEditController.h"
 #include "publish/project/VoruzaPublishProjectCoverViewController.h"
@@ -143,6 +147,9 @@ int main(int argc, char** argv)
     VoruzaStoragePSDMainViewController::registerScenes();
     VoruzaPhotoCollectionsViewController::registerScenes();
     VoruzaUXAssetBrowserImpl::install();
+    // Clips play and cameras show through GStreamer, which starts when the first clip or camera is asked for.
+    ui::MoviePlayerController::setEngine(media::GstMovieEngine::create());
+    ui::ImagePickerController::setCameraDevice(std::make_shared<media::GstCameraDevice>(media::deviceMonitorSources()));
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.
     auto application = STYStylusApplication::create();

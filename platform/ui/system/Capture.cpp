@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <map>
 
 namespace ui {
 
@@ -74,6 +75,17 @@ std::shared_ptr<CameraPreviewView> CameraPreviewView::create(const Rect& frame)
     return view;
 }
 
+namespace {
+
+// The source that runs each camera: a camera has one session, the source that started it last. Main thread.
+std::map<const CaptureDevice*, const StillCamera*>& runners()
+{
+    static std::map<const CaptureDevice*, const StillCamera*> running;
+    return running;
+}
+
+} // namespace
+
 std::shared_ptr<StillCamera> StillCamera::create(std::string preset, CaptureDevicePosition position)
 {
     auto camera = std::shared_ptr<StillCamera>(new StillCamera());
@@ -85,14 +97,26 @@ std::shared_ptr<StillCamera> StillCamera::create(std::string preset, CaptureDevi
 
 StillCamera::~StillCamera()
 {
-    if (device_ && device_->isRunning())
-        device_->stopRunning();
+    // Let go while another source runs the camera (a photo on its way held this one), it leaves that one be.
+    stopCameraCapture();
+}
+
+bool StillCamera::isCapturing() const
+{
+    if (!device_ || !device_->isRunning())
+        return false;
+    auto found = runners().find(device_.get());
+    return found != runners().end() && found->second == this;
 }
 
 void StillCamera::startCameraCapture()
 {
-    if (!device_ || device_->isRunning())
+    if (!device_ || isCapturing())
         return;
+    // Another source's session ends: the camera's frames are this one's from now on.
+    if (device_->isRunning())
+        device_->stopRunning();
+    runners()[device_.get()] = this;
     std::weak_ptr<StillCamera> weak = shared_from_this();
     device_->startRunning(preset_, [weak](const cg::Image& frame) {
         if (auto self = weak.lock())
@@ -102,7 +126,13 @@ void StillCamera::startCameraCapture()
 
 void StillCamera::stopCameraCapture()
 {
-    if (device_ && device_->isRunning())
+    if (!device_)
+        return;
+    auto found = runners().find(device_.get());
+    if (found == runners().end() || found->second != this)
+        return;
+    runners().erase(found);
+    if (device_->isRunning())
         device_->stopRunning();
 }
 

@@ -139,9 +139,11 @@ public:
     void setOutputImageOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
     const std::shared_ptr<CaptureDevice>& inputCamera() const { return device_; }
 
+    // A camera has one session: the source that starts it last takes its frames, and an older source's stop or
+    // end leaves it running.
     void startCameraCapture();
     void stopCameraCapture();
-    bool isCapturing() const { return device_ && device_->isRunning(); }
+    bool isCapturing() const;
     // A copy of the current frame's metadata; empty without a camera.
     ns::DictionaryPtr currentCaptureMetadata() const;
     // The completion runs on a worker queue, holding what it captured; with no camera, or a filter that is not

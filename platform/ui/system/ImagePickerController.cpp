@@ -2,7 +2,11 @@
 
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/system/AssetPickerController.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <mutex>
 
@@ -62,15 +66,132 @@ std::shared_ptr<AssetGridController> picturesGrid(ImagePickerController& picker)
     return grid;
 }
 
-// The camera's own screen stands behind the picker; here nothing shows until a camera delivers.
+// The camera's own screen: the live picture filling it, a shutter under it and Cancel in the bar. The camera runs
+// while the screen shows; the shutter takes the frame of the moment as the picked photo. The camera is the back
+// one where there is one, else the front one.
 class CameraScreenController : public ViewController {
 public:
-    static std::shared_ptr<CameraScreenController> create() { return make<CameraScreenController>(); }
+    static std::shared_ptr<CameraScreenController> create(std::weak_ptr<ImagePickerController> picker)
+    {
+        auto screen = make<CameraScreenController>();
+        screen->picker_ = std::move(picker);
+        return screen;
+    }
+    ~CameraScreenController() override
+    {
+        if (device_)
+            device_->stopRunning();
+    }
     const char* className() const override { return "CameraScreenController"; }
+    const std::shared_ptr<CameraPreviewView>& preview() const { return preview_; }
+    const std::shared_ptr<Button>& shutter() const { return shutter_; }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        view()->setBackgroundColor(Color{0, 0, 0, 1});
+        preview_ = CameraPreviewView::create({});
+        view()->addSubview(preview_);
+        shutter_ = Button::buttonWithType(ButtonType::Custom);
+        shutter_->setBackgroundColor(Color{1, 1, 1, 1});
+        shutter_->layer()->setCornerRadius(kShutterSide / 2);
+        shutter_->setAccessibilityLabel("Take Picture");
+        shutter_->setEnabled(false);
+        std::weak_ptr<CameraScreenController> weak =
+            std::static_pointer_cast<CameraScreenController>(shared_from_this());
+        shutter_->addTarget(ns::Selector(this, "takePicture",
+                                         [weak] {
+                                             if (auto self = weak.lock())
+                                                 self->takePicture();
+                                         }),
+                            ControlEventTouchUpInside);
+        view()->addSubview(shutter_);
+        navigationItem()->setRightBarButtonItem(BarButtonItem::createWithBarButtonSystemItem(
+            BarButtonSystemItem::Cancel, ns::Selector(this, "cancel", [weak] {
+                auto self = weak.lock();
+                if (auto picker = self ? self->picker_.lock() : nullptr)
+                    picker->cancel();
+            })));
+    }
+
+    // The picture over a band that holds the shutter, centred.
+    void viewDidLayoutSubviews() override
+    {
+        ViewController::viewDidLayoutSubviews();
+        const Rect b = view()->bounds();
+        const double band = std::min(kShutterBand, b.height());
+        preview_->setFrame({0, 0, b.width(), b.height() - band});
+        shutter_->setFrame({std::floor((b.width() - kShutterSide) / 2),
+                            b.height() - band + std::floor((band - kShutterSide) / 2), kShutterSide, kShutterSide});
+    }
+
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        auto camera = ImagePickerController::cameraDevice();
+        const auto position = camera->isCameraDeviceAvailable(CaptureDevicePosition::Back)
+                                  ? CaptureDevicePosition::Back
+                                  : CaptureDevicePosition::Front;
+        device_ = camera->captureDeviceAtPosition(position);
+        if (!device_)
+            return;
+        std::weak_ptr<CameraPreviewView> preview = preview_;
+        std::weak_ptr<Button> shutter = shutter_;
+        device_->startRunning(kCaptureSessionPresetPhoto, [preview, shutter](const cg::Image& frame) {
+            if (auto view = preview.lock())
+                view->newFrame(frame);
+            // A picture to take once there is one.
+            if (auto button = shutter.lock(); button && !button->isEnabled() && !button->isSelected())
+                button->setEnabled(true);
+        });
+    }
+
+    void viewDidDisappear(bool animated) override
+    {
+        ViewController::viewDidDisappear(animated);
+        if (device_)
+            device_->stopRunning();
+        device_ = nullptr;
+        shutter_->setEnabled(false);
+        shutter_->setSelected(false);
+    }
 
 protected:
     friend class ViewController;
     CameraScreenController() = default;
+
+private:
+    static constexpr double kShutterBand = 96;
+    static constexpr double kShutterSide = 66;
+
+    void takePicture()
+    {
+        if (!device_)
+            return;
+        // One photo at a time: the shutter stays off (selected marks the photo on its way) until it is delivered.
+        shutter_->setEnabled(false);
+        shutter_->setSelected(true);
+        std::weak_ptr<CameraScreenController> weak =
+            std::static_pointer_cast<CameraScreenController>(shared_from_this());
+        device_->captureStillImage([weak](const cg::Image& still, const ns::ErrorPtr&) {
+            ns::dispatch::async(ns::dispatch::mainQueue(), [weak, still] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->shutter_->setSelected(false);
+                self->shutter_->setEnabled(bool(self->device_));
+                auto picker = self->picker_.lock();
+                // A camera that gave nothing leaves the screen as it was, to try again.
+                if (picker && still)
+                    picker->finishPicking({std::nullopt, still});
+            });
+        });
+    }
+
+    std::weak_ptr<ImagePickerController> picker_;
+    std::shared_ptr<CameraPreviewView> preview_;
+    std::shared_ptr<Button> shutter_;
+    std::shared_ptr<CaptureDevice> device_;
 };
 
 } // namespace
@@ -137,7 +258,7 @@ void ImagePickerController::showSource()
 {
     std::shared_ptr<ViewController> root;
     if (sourceType_ == ImagePickerControllerSourceType::Camera)
-        root = CameraScreenController::create();
+        root = CameraScreenController::create(std::static_pointer_cast<ImagePickerController>(shared_from_this()));
     else
         root = picturesGrid(*this);
     setViewControllers({root}, false);

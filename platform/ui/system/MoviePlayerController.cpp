@@ -1,6 +1,7 @@
 #include "platform/ui/system/MoviePlayerController.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"
 
 #include <limits>
@@ -22,6 +23,21 @@ std::shared_ptr<MovieEngine>& theEngine()
     static std::shared_ptr<MovieEngine> engine;
     return engine;
 }
+
+ViewContentMode contentModeFor(MovieScalingMode mode)
+{
+    switch (mode) {
+    case MovieScalingMode::None:
+        return ViewContentMode::Center;
+    case MovieScalingMode::AspectFit:
+        return ViewContentMode::ScaleAspectFit;
+    case MovieScalingMode::AspectFill:
+        return ViewContentMode::ScaleAspectFill;
+    case MovieScalingMode::Fill:
+        return ViewContentMode::ScaleToFill;
+    }
+    return ViewContentMode::ScaleAspectFit;
+}
 } // namespace
 
 std::shared_ptr<MoviePlayerController> MoviePlayerController::create()
@@ -32,10 +48,30 @@ std::shared_ptr<MoviePlayerController> MoviePlayerController::create()
     player->backgroundView_ = View::create();
     player->backgroundView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     player->view_->addSubview(player->backgroundView_);
+    player->frameView_ = ImageView::create(cg::Image());
+    player->frameView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    player->frameView_->setContentMode(contentModeFor(player->scalingMode_));
+    player->frameView_->setClipsToBounds(true);
+    player->view_->addSubview(player->frameView_);
     return player;
 }
 
-MoviePlayerController::~MoviePlayerController() = default;
+MoviePlayerController::~MoviePlayerController()
+{
+    if (auto e = engine())
+        e->playerEnded(*this);
+}
+
+void MoviePlayerController::setScalingMode(MovieScalingMode mode)
+{
+    scalingMode_ = mode;
+    frameView_->setContentMode(contentModeFor(mode));
+}
+
+void MoviePlayerController::engineReportedFrame(const cg::Image& frame)
+{
+    frameView_->setImage(frame);
+}
 
 void MoviePlayerController::setEngine(std::shared_ptr<MovieEngine> engine)
 {
@@ -52,6 +88,8 @@ void MoviePlayerController::setContentURL(std::optional<ns::URL> url)
     contentURL_ = std::move(url);
     engineReportedPreparedToPlay(false);
     currentPlaybackTime_ = std::numeric_limits<double>::quiet_NaN();
+    // The last clip's picture is not this one's.
+    frameView_->setImage(cg::Image());
     if (auto e = engine())
         e->contentURLChanged(*this);
 }

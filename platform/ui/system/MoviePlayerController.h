@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
 
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 namespace ui {
 
 class View;
+class ImageView;
 class MoviePlayerController;
 
 // Posted by a movie player (the object) when its load state, playback state, readiness, preparation or
@@ -35,8 +37,8 @@ enum MovieLoadState : unsigned {
 };
 
 // What decodes and shows the movies: the player asks it and it reports back through the player's
-// `engineReported…` calls. The desktop has none, so no clip is ever prepared and a player only ever shows
-// what lies over it.
+// `engineReported…` calls, its frames among them. The program installs one (platform/media's, on GStreamer);
+// without one no clip is ever prepared and a player only ever shows what lies over it.
 class MovieEngine {
 public:
     virtual ~MovieEngine() = default;
@@ -45,6 +47,9 @@ public:
     virtual void play(MoviePlayerController&) {}
     virtual void pause(MoviePlayerController&) {}
     virtual void stop(MoviePlayerController&) {}
+    // The player is going: whatever the engine keeps for it goes too. Called from its destructor, so the player
+    // is only an identity here.
+    virtual void playerEnded(const MoviePlayerController&) {}
 };
 
 // A movie player controller: a content URL, its view (which draws nothing of its own, over its background
@@ -66,11 +71,14 @@ public:
     MovieControlStyle controlStyle() const { return controlStyle_; }
     void setControlStyle(MovieControlStyle style) { controlStyle_ = style; }
     MovieScalingMode scalingMode() const { return scalingMode_; }
-    void setScalingMode(MovieScalingMode mode) { scalingMode_ = mode; }
+    void setScalingMode(MovieScalingMode mode);
     bool shouldAutoplay() const { return shouldAutoplay_; }
     void setShouldAutoplay(bool autoplay) { shouldAutoplay_ = autoplay; }
     const std::shared_ptr<View>& view() const { return view_; }
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
+    // Where the engine's frames show, over the background view and filling the player's view as the scaling mode
+    // says; no image before the first frame and after a new URL.
+    const std::shared_ptr<ImageView>& frameView() const { return frameView_; }
 
     // Without a content URL these do nothing.
     void prepareToPlay();
@@ -93,6 +101,8 @@ public:
     void engineReportedPlaybackState(MoviePlaybackState state);
     void engineReportedPlaybackTime(double seconds) { currentPlaybackTime_ = seconds; }
     void engineReportedPlaybackDidFinish(MovieFinishReason reason = MovieFinishReason::PlaybackEnded);
+    // The picture of the moment, shown in the frame view (the compositor takes it as the view's contents).
+    void engineReportedFrame(const cg::Image& frame);
     // The person left the full-screen player: it stops, tells it will leave full screen, then ends with
     // reason UserExited.
     void userExited();
@@ -107,6 +117,7 @@ private:
     bool shouldAutoplay_ = true;
     std::shared_ptr<View> view_;
     std::shared_ptr<View> backgroundView_;
+    std::shared_ptr<ImageView> frameView_;
     bool prepared_ = false;
     double currentPlaybackTime_;
     unsigned loadState_ = MovieLoadStateUnknown;

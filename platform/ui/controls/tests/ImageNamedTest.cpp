@@ -113,9 +113,6 @@ const std::set<std::string> kOwnColours = {
     "myrix.bundle/eyedropper_loupe",
     "myrix.bundle/layersPanel_layer_thumb_BG",
     "myrix.bundle/shape_app_icon",
-    "tutorial_undoRedo",
-    "tutorial_brush",
-    "tutorial_export",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonCheckLight",
     "VoruzaCirraneKitColorResources.bundle/VoruzaTintaraButtonXLight",
     // The publishing gates' pictures and the bar's logo.
