@@ -273,8 +273,9 @@ TEST_F(MYRImageActionsTest, TheCameraShowsItsPickerOrTheRightAlert)
     } cases[] = {
         {true, ui::AuthorizationStatus::Authorized, ""},
         {true, ui::AuthorizationStatus::NotDetermined, ""},
-        {false, ui::AuthorizationStatus::NotDetermined, "Camera Already in Use"},
-        {false, ui::AuthorizationStatus::Authorized, "Camera Already in Use"},
+        // No camera (or none free): the table's words say so, as the desktop's camera list finds none.
+        {false, ui::AuthorizationStatus::NotDetermined, "No Camera Available"},
+        {false, ui::AuthorizationStatus::Authorized, "No Camera Available"},
         {true, ui::AuthorizationStatus::Denied, "Need Camera Access"},
         {false, ui::AuthorizationStatus::Restricted, "Need Camera Access"},
     };

@@ -686,8 +686,15 @@ void DesktopHost::present(const std::vector<ca::PixelRect>& damage)
 void DesktopHost::noteLatency(double swapped)
 {
     // The first frame composed from layers changed since the input arrived is the one that shows it.
-    if (!unshown_ || lastChange_ <= unshown_->change || composing_ < unshown_->handled)
+    if (!unshown_ || lastChange_ <= unshown_->change || composing_ < unshown_->handled) {
+        // A frame no input brought (an animation, a clip's picture): its own cost, for bench/.
+        if (!unshown_ && ns::logThreshold() <= ns::LogLevel::Debug) {
+            auto us = [](double from, double to) { return std::to_string(std::lround((to - from) * 1e6)); };
+            ns::logDebug("desktop host: frame composite " + us(composing_, composed_) + ", draw " +
+                         us(composed_, drawn_) + ", swap " + us(drawn_, swapped) + " us");
+        }
         return;
+    }
     if (ns::logThreshold() <= ns::LogLevel::Debug) {
         const UnshownInput& in = *unshown_;
         auto us = [](double from, double to) { return std::to_string(std::lround((to - from) * 1e6)); };

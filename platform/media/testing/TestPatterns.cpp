@@ -24,18 +24,20 @@ GstElement* TestPatternSource::createElement() const
 }
 
 bool writeTestClip(const std::filesystem::path& path, Pattern pattern, int frames, int width, int height,
-                   std::string* why)
+                   std::string* why, Sound sound)
 {
     if (!startGStreamer()) {
         *why = "GStreamer does not start";
         return false;
     }
-    const std::string description =
+    std::string description =
         "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + std::to_string(int(pattern)) +
         " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
-        ",framerate=30/1 ! videoconvert ! jpegenc ! qtmux ! "
-        "filesink location=\"" +
-        path.string() + "\"";
+        ",framerate=30/1 ! videoconvert ! jpegenc ! qtmux name=mux ! filesink location=\"" + path.string() + "\"";
+    // 1470 samples a buffer at 44.1 kHz: 30 buffers a second, one a picture.
+    if (sound == Sound::Tone)
+        description += " audiotestsrc num-buffers=" + std::to_string(frames) +
+                       " samplesperbuffer=1470 ! audioconvert ! audio/x-raw,format=S16LE,rate=44100,channels=1 ! mux.";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (!pipeline) {

@@ -34,9 +34,12 @@ public:
     std::vector<std::shared_ptr<VideoSource>> cameras;
 };
 
+// Whether a test clip has a sound track: a tone as long as its pictures.
+enum class Sound { None, Tone };
+
 // Writes `frames` frames of the pattern at 30 a second as a QuickTime clip of JPEG frames (the good plug-ins'
-// encoder and muxer); false with the reason in `why` when it could not.
+// encoder and muxer), with 16-bit sound where asked; false with the reason in `why` when it could not.
 [[nodiscard]] bool writeTestClip(const std::filesystem::path& path, Pattern pattern, int frames, int width, int height,
-                                 std::string* why);
+                                 std::string* why, Sound sound = Sound::None);
 
 } // namespace media::testing

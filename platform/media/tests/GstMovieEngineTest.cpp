@@ -51,11 +51,12 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    fs::path clip(const std::string& name, Pattern pattern, int frames)
+    fs::path clip(const std::string& name, Pattern pattern, int frames,
+                  media::testing::Sound sound = media::testing::Sound::None)
     {
         const fs::path path = folder / name;
         std::string why;
-        EXPECT_TRUE(media::testing::writeTestClip(path, pattern, frames, 64, 48, &why)) << why;
+        EXPECT_TRUE(media::testing::writeTestClip(path, pattern, frames, 64, 48, &why, sound)) << why;
         return path;
     }
     // Liveness bounds: a few frames decode in milliseconds; the clips are at most three seconds long.
@@ -201,6 +202,18 @@ TEST_F(GstMovieEngineTest, FilesThatAreNoClipsEndWithTheErrorAndTheNextURLPlays)
     waitForEnd(1);
     EXPECT_EQ(reasons, std::vector<long>{long(ui::MovieFinishReason::PlaybackEnded)});
     EXPECT_TRUE(near(centre(), {0, 255, 0}));
+}
+
+TEST_F(GstMovieEngineTest, AClipWithSoundPlaysToItsEndWhereThereIsNoSoundDevice)
+{
+    // Where there is no sound device (a CI machine has none) the automatic sink is a silent one, and the clip plays
+    // on its clock.
+    player->setContentURL(
+        ns::URL::fileURLWithPath(clip("tone.mov", Pattern::Red, 15, media::testing::Sound::Tone).string()));
+    player->play();
+    waitForEnd(1);
+    EXPECT_EQ(reasons, std::vector<long>{long(ui::MovieFinishReason::PlaybackEnded)});
+    EXPECT_NEAR(player->currentPlaybackTime(), 14.0 / 30, 0.05);
 }
 
 TEST_F(GstMovieEngineTest, APlayerThatGoesWhilePlayingTakesItsPipelineWithIt)
