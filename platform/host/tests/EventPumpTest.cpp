@@ -648,19 +648,23 @@ TEST_F(EventPumpTest, TypedTextReturnAndTheEditCommandsGoToATextViewBeingEdited)
     ASSERT_TRUE(view->isFirstResponder());
     EXPECT_TRUE(SDL_IsTextInputActive());
 
+    // The caret's place is judged on Latin lines, drawn by the bundled face on every machine; the Chinese line
+    // only shows that typed text of any script arrives whole (its glyphs come from whatever face the machine has).
+    textEvent(SDL_TEXTINPUT, "\xE4\xBD\xA0\xE5\xA5\xBD");
+    keyWith(SDLK_RETURN, 0);
     textEvent(SDL_TEXTINPUT, "Bonjour");
     keyWith(SDLK_RETURN, 0);
-    textEvent(SDL_TEXTINPUT, "\xE4\xBD\xA0\xE5\xA5\xBD");
+    textEvent(SDL_TEXTINPUT, "de");
     keyWith(SDLK_UP, 0);
     textEvent(SDL_TEXTINPUT, "!");
     pump->pump();
-    EXPECT_EQ(view->text(), "Bo!njour\n\xE4\xBD\xA0\xE5\xA5\xBD") << "Up kept the caret's place on the line above";
+    EXPECT_EQ(view->text(), "\xE4\xBD\xA0\xE5\xA5\xBD\nBo!njour\nde") << "Up kept the caret's place on the line above";
 
     keyWith(SDLK_a, KMOD_LCTRL);
     keyWith(SDLK_c, KMOD_LCTRL);
     pump->pump();
     char* clip = SDL_GetClipboardText();
-    EXPECT_STREQ(clip, "Bo!njour\n\xE4\xBD\xA0\xE5\xA5\xBD");
+    EXPECT_STREQ(clip, "\xE4\xBD\xA0\xE5\xA5\xBD\nBo!njour\nde");
     SDL_free(clip);
 
     window->endEditing(false);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/testing/DecodeThreads.h"
 #include "platform/net/ImageDownloadCache.h"
+#include "platform/net/URLError.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"

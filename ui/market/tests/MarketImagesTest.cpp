@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/market/VoruzaMarketCreator.h"
 
