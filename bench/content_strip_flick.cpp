@@ -2,7 +2,9 @@
 // while moving, then 60 Hz frames until the strip rests, each laid out and composited), against the same strip
 // whose project cells are empty, in one run with the flicks interleaved; the median flicks and their ratio. Each
 // project holds PNG pages its cells show, decoded once at the sizes the cells ask for. A third strip of the same
-// cells whose pages show no picture tells the browser's own share from the pictures' drawing.
+// cells whose pages show no picture tells the browser's own share from the pictures' drawing. The window is composited
+// at the screen's scale, as the desktop host composites it: the cells ask for their pictures at that scale, and the
+// strip's steps land on its pixels.
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -125,7 +127,7 @@ void BM_ContentStripFlick(benchmark::State& state)
         for (int frame = 0; frame < 120 && (strip.view().isDecelerating() || strip.view().isDragging()); ++frame) {
             scope.advance(1.0 / 60);
             strip.window->layoutIfNeeded();
-            auto picture = ca::Compositor::renderImage(*strip.window->layer(), 1);
+            auto picture = ca::Compositor::renderImage(*strip.window->layer(), ui::Screen::mainScreen()->scale());
             benchmark::DoNotOptimize(picture);
         }
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -572,8 +572,16 @@ void ScrollView::animateTo(Point target, double secs, std::function<double(doubl
             }
             return;
         }
+        // Each step lands on the screen's pixels, as the finger's do: content moving between pixels would have
+        // every picture in it sampled afresh for each frame, where on whole pixels it is only copied. The last
+        // step lands on the target itself.
         const double f = curve(double(k) / steps);
-        setContentOffset({start.x + (target.x - start.x) * f, start.y + (target.y - start.y) * f});
+        const double scale = Screen::mainScreen()->scale();
+        const auto along = [&](double from, double to) {
+            const double value = from + (to - from) * f;
+            return to == from || !(scale > 0) ? value : std::round(value * scale) / scale;
+        };
+        setContentOffset({along(start.x, target.x), along(start.y, target.y)});
     });
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -284,6 +285,32 @@ TEST(ScrollViewTest, TheWheelLeavesTheContentOnTheScreensPixelsWhereverItsEndFal
     h.scroll->setContentOffset({0, 100.3});
     h.scroll->scrollByWheel({0, 40});
     EXPECT_DOUBLE_EQ(h.scroll->contentOffset().y, 140.5);
+}
+
+// An animated scroll (a throw's deceleration and a page's snap are animated the same way) steps on the screen's pixels,
+// as the finger does, so that what it moves is copied from frame to frame rather than sampled afresh between pixels;
+// its last step lands on the target itself, and an axis it does not move stays where it was.
+TEST(ScrollViewTest, AnAnimatedScrollStepsOnTheScreensPixelsAndEndsOnItsTarget)
+{
+    for (const double scale : {1.0, 2.0, 1.25}) {
+        Harness h(4000);
+        h.scroll->setContentSize({2000, 4000});
+        Screen::mainScreen()->setScale(scale);
+        h.scroll->setContentOffset({10.3, 0});
+        std::vector<Point> steps;
+        int observer = 0;
+        h.scroll->addObserver(&observer, "contentOffset",
+                              [&](const std::string&, ns::Object&) { steps.push_back(h.scroll->contentOffset()); });
+        h.scroll->setContentOffset({10.3, 987.65}, true);
+        h.touches.advance(1);
+        h.scroll->removeObserver(&observer);
+        ASSERT_GT(steps.size(), 2u) << scale;
+        EXPECT_EQ(steps.back(), (Point{10.3, 987.65})) << scale;
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].x, 10.3) << scale << " step " << i;
+            EXPECT_NEAR(steps[i].y * scale, std::round(steps[i].y * scale), 1e-9) << scale << " step " << i;
+        }
+    }
 }
 
 TEST(ScrollViewTest, ADragPastTheEndRestsOnThePixelsWhereverTheListEndsUnderIt)
