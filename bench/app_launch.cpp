@@ -1,6 +1,7 @@
 // The real program's launch, headless, on a store of 50 projects, from its start to the interactive window
-// (its "Launch finished" line), beside the least GL ES program that starts the same GL (EGL, the programs
-// the engine's GPU targets link when they start, one draw: bench/launch_gl_peer.cpp), beside that peer compiling
+// (its "Launch finished" line) and on to its GPU targets started (after the launch's next frame), beside the least
+// GL ES program that starts the same GL (EGL, the programs the engine's GPU targets link when they start, one draw:
+// bench/launch_gl_peer.cpp), beside that peer compiling
 // only the programs linked before the line, and beside one read of every file of the same
 // store: the disk's ceiling for a launch that must at least look at what it has. All are measured in the
 // same run on warm shader and page caches.
@@ -200,9 +201,15 @@ std::string before()
     return named ? named : "";
 }
 
-double launchSeconds(const std::string& preload = {}, double* resident = nullptr, const std::string& which = program())
+double launchSeconds(const std::string& preload = {}, double* resident = nullptr, const std::string& which = program(),
+                     double* gpuStarted = nullptr)
 {
-    return secondsUntil({which}, "[debug] Launch finished\n", preload, resident);
+    const auto seconds = secondsUntilEach(
+        {which}, {"[debug] Launch finished\n", "[debug] The drawing media's GPU targets are started\n"}, preload, {},
+        resident);
+    if (gpuStarted)
+        *gpuStarted = seconds[1];
+    return seconds[0];
 }
 
 // The programs a launch links up to its line, and those the engine's GPU targets link when they start (after the
@@ -278,10 +285,12 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
     programsFile();
     launchProgramsFile();
     peerSeconds();
-    std::vector<double> launches, peers, launchPeers, reads, residents, peerResidents, befores, beforeResidents;
+    std::vector<double> launches, peers, launchPeers, reads, residents, peerResidents, befores, beforeResidents,
+        gpuStarts, beforeGpuStarts;
     for (auto _ : state) {
-        double resident = 0, peerResident = 0;
-        const double seconds = launchSeconds({}, &resident);
+        double resident = 0, peerResident = 0, gpuStarted = 0;
+        const double seconds = launchSeconds({}, &resident, program(), &gpuStarted);
+        gpuStarts.push_back(gpuStarted);
         state.SetIterationTime(seconds);
         launches.push_back(seconds);
         peers.push_back(peerSeconds(&peerResident));
@@ -290,9 +299,10 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
         residents.push_back(resident);
         peerResidents.push_back(peerResident);
         if (!before().empty()) {
-            double beforeResident = 0;
-            befores.push_back(launchSeconds({}, &beforeResident, before()));
+            double beforeResident = 0, beforeGpuStarted = 0;
+            befores.push_back(launchSeconds({}, &beforeResident, before(), &beforeGpuStarted));
             beforeResidents.push_back(beforeResident);
+            beforeGpuStarts.push_back(beforeGpuStarted);
         }
     }
     if (!befores.empty()) {
@@ -301,7 +311,11 @@ void BM_LaunchOnFiftyProjects(benchmark::State& state)
         state.counters["before_rss_mib"] = median(beforeResidents);
         state.counters["before_rss_ratio_to_gl_peer"] =
             median(peerResidents) > 0 ? median(beforeResidents) / median(peerResidents) : 0;
+        state.counters["before_gpu_started_ratio_to_gl_peer"] = median(beforeGpuStarts) / median(peers);
     }
+    // To the engine's GPU targets started (after the launch's next frame), against the peer that starts the same.
+    state.counters["gpu_started_ms"] = median(gpuStarts) * 1e3;
+    state.counters["gpu_started_ratio_to_gl_peer"] = median(gpuStarts) / median(peers);
     state.counters["launch_ms"] = median(launches) * 1e3;
     state.counters["gl_peer_ms"] = median(peers) * 1e3;
     state.counters["ratio_to_gl_peer"] = median(launches) / median(peers);
