@@ -495,6 +495,10 @@ Transform3D Layer::transform3DToSuperlayer() const
 {
     cg::Point anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
                      bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+    // Most layers are only placed: the two products below come to this translation, to the bit, and a composite
+    // asks for every layer's several times.
+    if (transform_.isIdentity())
+        return Transform3D::makeTranslation(position_.x - anchor.x, position_.y - anchor.y, 0);
     return flattened(Transform3D::makeTranslation(-anchor.x, -anchor.y, 0)
                          .concat(transform_)
                          .concat(Transform3D::makeTranslation(position_.x, position_.y, 0)));
