@@ -108,6 +108,14 @@ def list_drag(program, display):
 SCENARIOS = (("stroke", stroke), ("list drag", list_drag), ("500 strokes", many_strokes))
 
 
+def report(rounds, figures):
+    """The load the rounds ended at and each figure's median over them."""
+    load = open("/proc/loadavg").read().split()[:3]
+    print(f"{rounds} rounds; load average at the end {' '.join(load)} on {os.cpu_count()} cores")
+    for name, values in figures.items():
+        print(f"{name}: median {statistics.median(values):.2f}")
+
+
 def main():
     program, least = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
@@ -134,10 +142,7 @@ def main():
             server.terminate()
             server.wait()
         print("round: " + "; ".join(line), flush=True)
-    load = open("/proc/loadavg").read().split()[:3]
-    print(f"{rounds} rounds; load average at the end {' '.join(load)} on {os.cpu_count()} cores")
-    for name, values in figures.items():
-        print(f"{name}: median {statistics.median(values):.2f}")
+    report(rounds, figures)
     return 0
 
 

@@ -10,7 +10,6 @@ what it holds with the page open and after the strokes, where it was allocated.
 Usage: desktop_memory.py PROGRAM LEAST_GL_WINDOW [ROUNDS] [--heaptrack FILE]"""
 import os
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -120,10 +119,7 @@ def main():
             figures[key].append(value)
         print(f"round: page open {page:.1f} MiB, after 500 strokes {strokes:.1f} MiB, least program {floor:.1f} MiB",
               flush=True)
-    load = open("/proc/loadavg").read().split()[:3]
-    print(f"{rounds} rounds; load average at the end {' '.join(load)} on {os.cpu_count()} cores")
-    for name, values in figures.items():
-        print(f"{name}: median {statistics.median(values):.2f}")
+    frames.report(rounds, figures)
     return 0
 
 
