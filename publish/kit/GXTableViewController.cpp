@@ -11,6 +11,16 @@ std::shared_ptr<GXTableViewController> GXTableViewController::create(GXListMode 
     return make<GXTableViewController>(mode);
 }
 
+GXTableViewController::~GXTableViewController()
+{
+    if (collectionView_) {
+        collectionView_->setDelegate({});
+    }
+    if (tableView_) {
+        tableView_->setDelegate({});
+    }
+}
+
 void GXTableViewController::viewDidLoad()
 {
     GXViewController::viewDidLoad();

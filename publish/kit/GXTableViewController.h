@@ -29,6 +29,8 @@ public:
     static constexpr double kFooterGap = 14;
     static std::shared_ptr<GXTableViewController> create(GXListMode mode = GXListMode::Table);
     const char* className() const override { return "GXTableViewController"; }
+    // The lists outlive their controller in a window being torn down; they must not call a dead delegate.
+    ~GXTableViewController() override;
 
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }

@@ -670,7 +670,12 @@ void View::scheduleLayoutPass()
     if (!w) {
         return;
     }
-    std::weak_ptr<View> weakWindow = std::static_pointer_cast<View>(w->shared_from_this());
+    // A window being torn down (its last owner let go, its root controller going with it) needs no pass.
+    auto held = std::static_pointer_cast<View>(w->weak_from_this().lock());
+    if (!held) {
+        return;
+    }
+    std::weak_ptr<View> weakWindow = held;
     // One pass per turn for the whole window.
     ns::RunLoop::main().cancelPreviousPerformRequests(w, "layoutIfNeeded");
     ns::RunLoop::main().performSelector(ns::Selector(w, "layoutIfNeeded",
