@@ -203,7 +203,7 @@ void VoruzaMarketDesignLibraryTableView::setContentOffset(ui::Point offset, bool
 
 void VoruzaMarketDesignLibraryViewController::loadView()
 {
-    setTableView(VoruzaMarketDesignLibraryTableView::create(ui::Screen::mainScreen()->bounds()));
+    adoptTableView(VoruzaMarketDesignLibraryTableView::create(ui::Screen::mainScreen()->bounds()));
 }
 
 std::shared_ptr<VoruzaMarketDesignLibraryTableView> VoruzaMarketDesignLibraryViewController::libraryTable()

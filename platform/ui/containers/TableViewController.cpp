@@ -17,17 +17,22 @@ std::shared_ptr<TableView> TableViewController::tableView()
 
 void TableViewController::setTableView(std::shared_ptr<TableView> table)
 {
-    setView(table);
+    setView(std::move(table));
+}
+
+void TableViewController::adoptTableView(std::shared_ptr<TableView> table)
+{
     if (table) {
         auto self = std::static_pointer_cast<TableViewController>(shared_from_this());
         table->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
         table->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
     }
+    setTableView(std::move(table));
 }
 
 void TableViewController::loadView()
 {
-    setTableView(TableView::create(Screen::mainScreen()->bounds(), style_));
+    adoptTableView(TableView::create(Screen::mainScreen()->bounds(), style_));
 }
 
 void TableViewController::setRefreshControl(std::shared_ptr<RefreshControl> control)

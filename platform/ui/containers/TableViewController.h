@@ -17,6 +17,8 @@ public:
     const char* className() const override { return "TableViewController"; }
 
     std::shared_ptr<TableView> tableView();
+    // A table lent to the controller keeps its data source and delegate; only the table it makes itself (and one
+    // it adopts) answers to it.
     void setTableView(std::shared_ptr<TableView> table);
     bool clearsSelectionOnViewWillAppear() const { return clearsSelection_; }
     void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelection_ = clears; }
@@ -32,6 +34,8 @@ public:
 
 protected:
     explicit TableViewController(TableViewStyle style) : style_(style) {}
+    // The table becomes the view, with this controller its data source and delegate: what loadView does.
+    void adoptTableView(std::shared_ptr<TableView> table);
     template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...));

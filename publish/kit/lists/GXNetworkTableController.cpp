@@ -6,6 +6,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "publish/base/VoruzaPublishAPIClient.h"
@@ -115,8 +116,13 @@ void GXNetworkTableController::viewDidLoad()
                                                                   VoruzaPublishInfiniteScrollFooterIdentifier);
         footer->setLoaderCenter({footer->bounds().width() / 2, footer->bounds().height() / 2});
     }
-    // The table takes its refresh control directly: a table controller lent the table would make itself the
-    // table's data source and delegate.
+    if (!useCollectionView() && tableView()) {
+        // A passing table controller, lent the table, installs a refresh control made earlier the platform's way;
+        // the table keeps its data source and delegate, and has no controller once the lender has gone.
+        auto lender = ui::TableViewController::create();
+        lender->setTableView(tableView());
+        lender->setRefreshControl(refreshControl_);
+    }
     setPullToRefreshEnabled(true);
     replaceFooter_ = presentingViewController() == nullptr;
     if (auto* list = listView()) {

@@ -7,6 +7,7 @@
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Window.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 
@@ -397,6 +398,33 @@ TEST(TableViewTest, TheControllersTableIsItsViewAndClearsTheSelectionAsItAppears
         window->makeKeyAndVisible();
         EXPECT_EQ(table->indexPathForSelectedRow().has_value(), !clears);
     }
+}
+
+// A table lent to a passing controller, to take its refresh control the platform's way, still answers to its
+// own data source and delegate, holds the control, and has no controller once the lender has gone.
+TEST(TableViewTest, ALentTableKeepsItsDataSourceAndDelegateAndTakesTheRefreshControl)
+{
+    ui::testing::ApplicationScope scope;
+    auto rows = std::make_shared<Rows>();
+    auto table = TableView::create({0, 0, 320, 480}, TableViewStyle::Plain);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    auto control = RefreshControl::create();
+    {
+        auto lender = TableViewController::create();
+        lender->setTableView(table);
+        lender->setRefreshControl(control);
+        EXPECT_EQ(lender->view(), table);
+    }
+    EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(rows.get()));
+    EXPECT_EQ(table->tableDelegate().get(), static_cast<TableViewDelegate*>(rows.get()));
+    EXPECT_EQ(control->superview(), table.get());
+    EXPECT_EQ(table->viewDelegate(), nullptr) << "a lender that went is no controller of the table";
+
+    // The table a controller makes for itself answers to it.
+    auto own = TableViewController::create();
+    EXPECT_EQ(own->tableView()->dataSource().get(), static_cast<TableViewDataSource*>(own.get()));
+    EXPECT_EQ(own->tableView()->tableDelegate().get(), static_cast<TableViewDelegate*>(own.get()));
 }
 
 namespace {

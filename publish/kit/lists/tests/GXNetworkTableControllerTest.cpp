@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace lists_testing;
@@ -182,6 +183,33 @@ TEST_F(Paging, ContentShorterThanTheScreenLoadsOnTheFirstDownwardDrag)
     settle();
     EXPECT_EQ(list->items().size(), 24u);
     EXPECT_EQ(list->pagesAsked, (std::vector<unsigned long>{1, 2}));
+}
+
+// Loading lends the table to a passing table controller for the refresh control made so far: the list stays the
+// table's data source and delegate, so its rows show and a drag still pages, and the control sits in the table
+// once.
+TEST_F(Paging, TheTableLentForTheRefreshControlStillAnswersToTheList)
+{
+    portfolio.serveProjects(30);
+    list = ProjectSearchList::create();
+    list->rowHeight = 250;
+    list->setInfiniteScrollEnabled(true);
+    list->setPullToRefreshEnabled(true);
+    const auto early = list->pullToRefreshControl();
+    ASSERT_TRUE(early);
+    window->setRootViewController(list);
+    window->makeKeyAndVisible();
+    scope.advance(0);
+    settle();
+    auto table = list->tableView();
+    EXPECT_EQ(table->dataSource().get(), static_cast<ui::TableViewDataSource*>(list.get()));
+    EXPECT_EQ(table->tableDelegate().get(), static_cast<ui::TableViewDelegate*>(list.get()));
+    EXPECT_EQ(table->viewDelegate(), nullptr);
+    EXPECT_EQ(list->pullToRefreshControl(), early);
+    EXPECT_EQ(std::count(table->subviews().begin(), table->subviews().end(), early), 1);
+    ASSERT_FALSE(table->visibleCells().empty());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ProjectCell>(table->visibleCells().front()));
+    EXPECT_GT(dragUntilASearch(), 0) << "the list's own scroll answers still page";
 }
 
 TEST_F(Paging, ARefreshReplacesTheRowsAndAnEmptyRefreshShowsTheEmptyHint)
