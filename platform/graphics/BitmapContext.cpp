@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace cg {
@@ -15,6 +16,8 @@ struct BitmapContext::State {
     double alpha = 1;
     BlendMode blend = BlendMode::Normal;
     Color fill{0, 0, 0, 1};
+    std::optional<Image> fillPattern; // the fill is this tile repeated, in place of the colour
+    Size patternPhase{0, 0};
     Color stroke{0, 0, 0, 1};
     InterpolationQuality interpolation = InterpolationQuality::Default;
     bool layer = false;      // pushed by beginTransparencyLayer
@@ -391,6 +394,15 @@ BlendMode BitmapContext::blendMode() const
 void BitmapContext::setFillColor(const Color& color)
 {
     states_.back().fill = color;
+    states_.back().fillPattern.reset();
+}
+void BitmapContext::setFillPattern(const Image& tile)
+{
+    states_.back().fillPattern = tile;
+}
+void BitmapContext::setPatternPhase(Size phase)
+{
+    states_.back().patternPhase = phase;
 }
 void BitmapContext::setStrokeColor(const Color& color)
 {
@@ -548,6 +560,10 @@ void BitmapContext::fillCurrentPath(FillRule rule)
     }
     cairo_operator_t op = toCairo(states_.back().blend);
     cairo_set_fill_rule(cr_, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (states_.back().fillPattern) {
+        fillCurrentPathWithPattern();
+        return;
+    }
     if (isUnbounded(op)) {
         // Clipping bounds the operator to the shape and blends its antialiased edge.
         cairo_save(cr_);
@@ -562,6 +578,32 @@ void BitmapContext::fillCurrentPath(FillRule rule)
     setSourceColor(fillColor());
     cairo_fill(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+}
+
+void BitmapContext::fillCurrentPathWithPattern()
+{
+    const State& state = states_.back();
+    const Image& tile = *state.fillPattern;
+    const Size size = tile.size();
+    if (tile.isNull() || size.width <= 0 || size.height <= 0) {
+        cairo_new_path(cr_);
+        return;
+    }
+    // The grid lives in the initial user space: one tile's upright unit square from the phase there, reached from
+    // the user space the shape is in through the transform.
+    const double dir = yDown();
+    const double px = state.patternPhase.width, py = state.patternPhase.height;
+    const double top = dir < 0 ? py + size.height : py;
+    const AffineTransform toUnit{1 / size.width, 0, 0, dir / size.height, -px / size.width, -dir * top / size.height};
+    const AffineTransform toPixels =
+        ctm().concat(toUnit).concat(orientationMatrix(tile.orientation(), tile.width(), tile.height()));
+    cairo_save(cr_);
+    cairo_clip(cr_);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    if (x2 > x1 && y2 > y1)
+        paintImage(tile, toPixels, CAIRO_EXTEND_REPEAT, {x1, y1, x2 - x1, y2 - y1});
+    cairo_restore(cr_);
 }
 
 void BitmapContext::fillPath(FillRule rule)

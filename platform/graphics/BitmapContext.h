@@ -103,6 +103,11 @@ public:
     void setBlendMode(BlendMode mode);
     BlendMode blendMode() const;
     void setFillColor(const Color& color);
+    // The fill becomes the image repeated at its size in points, its grid placed by the pattern phase in the
+    // context's initial user space (so it stays put when the transform changes); a null image fills nothing. The
+    // next setFillColor ends it.
+    void setFillPattern(const Image& tile);
+    void setPatternPhase(Size phase);
     void setStrokeColor(const Color& color);
     void setLineWidth(double width);
     void setLineCap(LineCap cap);
@@ -162,6 +167,7 @@ private:
     void setUp(int width, int height, PixelFormat format, Origin origin, double scale);
     AffineTransform baseTransform() const; // initial user space to cairo's top-left device pixels
     void fillCurrentPath(FillRule rule);
+    void fillCurrentPathWithPattern();
     void setSourceColor(const Color& color);
     // Paints the image, mapped by `toPixels` (user space to its stored pixels) and extended as cairo's `extend`
     // says, over the rectangle.

@@ -493,3 +493,70 @@ TEST(BitmapContext, ASingularTransformDrawsNothingAndDoesNotBreakTheContext)
     ctx->fillRect(Rect(0, 0, 4, 4));
     EXPECT_EQ(px(*ctx, 1, 1), kRedPx);
 }
+
+namespace {
+
+// A tile whose every pixel differs, opaque: (R, G, B) = (30 x, 40 y, 200).
+Image numberedTile(int w, int h)
+{
+    std::vector<std::uint8_t> v;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v.insert(v.end(), {std::uint8_t(30 * x), std::uint8_t(40 * y), 200, 255});
+    return Image::create(w, h, PixelFormat::RGBA8Premultiplied, std::move(v));
+}
+
+int floorMod(int a, int m)
+{
+    return ((a % m) + m) % m;
+}
+
+} // namespace
+
+// The pattern fill against a model of the grid: the tile's top-left pixel at the phase of the initial user space
+// (upright in either origin, whatever the transform at fill time), repeated both ways, only inside the shape and
+// under the alpha; a null tile fills nothing, and a colour or a restore ends the pattern.
+TEST(BitmapContext, APatternFillRepeatsTheTileFromThePhase)
+{
+    const int W = 40, H = 30, w = 7, h = 5;
+    const Rect shape{4, 3, 29, 21};
+    for (Origin origin : {Origin::TopLeft, Origin::BottomLeft}) {
+        SCOPED_TRACE(origin == Origin::TopLeft ? "top-left" : "bottom-left");
+        auto ctx = BitmapContext::create(W, H, PixelFormat::RGBA8Premultiplied, origin);
+        ctx->setPatternPhase({3, -2});
+        ctx->setFillPattern(numberedTile(w, h));
+        ctx->translateCTM(2, 1); // the grid stays put; the shape moves
+        ctx->fillRect({shape.minX() - 2, shape.minY() - 1, shape.width(), shape.height()});
+        const Image out = ctx->makeImage();
+        int wrong = 0;
+        for (int row = 0; row < H; ++row) {
+            // The row's user y, and the tile row that shows there: the tile's top at the phase's edge of the cell.
+            const int y = origin == Origin::TopLeft ? row : H - 1 - row;
+            const int tileRow = origin == Origin::TopLeft ? floorMod(y + 2, h) : h - 1 - floorMod(y + 2, h);
+            for (int x = 0; x < W; ++x) {
+                const bool inside = x >= shape.minX() && x < shape.maxX() && y >= shape.minY() && y < shape.maxY();
+                const Rgba want = inside ? Rgba{30 * floorMod(x - 3, w), 40 * tileRow, 200, 255} : kClear;
+                if (px(out, x, row) != want && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel " << x << "," << row;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    auto ctx = BitmapContext::create(8, 8, PixelFormat::RGBA8Premultiplied, Origin::TopLeft);
+    ctx->setAlpha(0.5);
+    ctx->setFillPattern(numberedTile(2, 2));
+    ctx->fillRect({0, 0, 8, 8});
+    near(px(*ctx, 3, 1), {15, 20, 100, 128}, 1, "under half alpha");
+    ctx->setAlpha(1);
+    ctx->saveGState();
+    ctx->setFillPattern(Image());
+    ctx->fillRect({0, 0, 8, 8});
+    near(px(*ctx, 3, 1), {15, 20, 100, 128}, 1, "a null tile fills nothing");
+    ctx->restoreGState();
+    ctx->fillRect({0, 0, 4, 4});
+    EXPECT_EQ(px(*ctx, 3, 1), (Rgba{30, 40, 200, 255})) << "the restore brings the pattern back";
+    ctx->setFillColor(kBlue);
+    ctx->fillRect({0, 0, 4, 4});
+    EXPECT_EQ(px(*ctx, 3, 1), kBluePx) << "a colour ends the pattern";
+}

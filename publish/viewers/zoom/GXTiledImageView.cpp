@@ -62,22 +62,12 @@ void GXTiledImageView::drawRect(const ui::Rect& rect)
 {
     auto* context = ui::graphicsGetCurrentContext();
     if (image_ && context) {
-        const ui::Size t = image_.size();
-        if (t.width > 0 && t.height > 0) {
-            context->saveGState();
-            const ui::Rect b = bounds();
-            context->clipToRect(b);
-            // The pattern's grid: one tile at the phase, the others repeating from it both ways.
-            const ui::Point phase = patternPhase();
-            const double x0 = phase.x - std::ceil(phase.x / t.width) * t.width;
-            const double y0 = phase.y - std::ceil(phase.y / t.height) * t.height;
-            for (double y = y0; y < b.height(); y += t.height) {
-                for (double x = x0; x < b.width(); x += t.width) {
-                    context->drawImage(image_, {b.minX() + x, b.minY() + y, t.width, t.height});
-                }
-            }
-            context->restoreGState();
-        }
+        context->saveGState();
+        const ui::Point phase = patternPhase();
+        context->setPatternPhase({phase.x, phase.y});
+        context->setFillPattern(image_);
+        context->fillRect(bounds());
+        context->restoreGState();
     }
     View::drawRect(rect);
 }
