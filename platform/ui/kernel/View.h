@@ -72,6 +72,13 @@ enum ViewAutoresizing : unsigned long {
     ViewAutoresizingFlexibleBottomMargin = 1 << 5,
 };
 
+// What assistive technology says a view is, with the platform's bits; a view is none of them until told.
+enum AccessibilityTraits : unsigned long {
+    AccessibilityTraitNone = 0,
+    AccessibilityTraitButton = 1 << 0,
+    AccessibilityTraitImage = 1 << 2,
+};
+
 // How a view's contents fill its bounds, with the platform's values.
 enum class ViewContentMode {
     ScaleToFill = 0,
@@ -144,6 +151,11 @@ public:
     {
         accessibilityIdentifier_ = std::move(identifier);
     }
+    unsigned long accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(unsigned long traits) { accessibilityTraits_ = traits; }
+    // Set: assistive technology skips the view and everything in it.
+    bool accessibilityElementsHidden() const { return accessibilityElementsHidden_; }
+    void setAccessibilityElementsHidden(bool hidden) { accessibilityElementsHidden_ = hidden; }
 
     double alpha() const { return layer_->opacity(); }
     // Overridable: a view may read the value its own way (the layer clamps it to 0...1).
@@ -353,6 +365,8 @@ private:
     std::optional<std::string> accessibilityLabel_;
     std::optional<std::string> accessibilityValue_;
     std::optional<std::string> accessibilityIdentifier_;
+    unsigned long accessibilityTraits_ = AccessibilityTraitNone;
+    bool accessibilityElementsHidden_ = false;
     std::optional<Color> tintColor_;
     ViewTintAdjustmentMode tintAdjustmentMode_ = ViewTintAdjustmentMode::Automatic;
     int frontDimming_ = 0;

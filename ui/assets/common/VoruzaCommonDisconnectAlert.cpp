@@ -1,8 +1,10 @@
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 
@@ -12,6 +14,24 @@ std::string disconnectText(const std::shared_ptr<ns::Bundle>& bundle, const std:
 {
     return bundle ? bundle->localizedString(key) : key;
 }
+
+// The system version that brought alert controllers; older systems have only the alert view.
+constexpr const char* kAlertControllersSince = "8.0";
+
+// The older alert view's delegate, passing its button to the presenter that showed it.
+class AlertViewRelay : public ui::AlertViewDelegate {
+public:
+    explicit AlertViewRelay(std::weak_ptr<ui::ViewController> presenter) : presenter_(std::move(presenter)) {}
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override
+    {
+        auto presenter = presenter_.lock();
+        if (auto* delegate = dynamic_cast<VoruzaCommonDisconnectAlertDelegate*>(presenter.get()))
+            delegate->alertViewClickedButtonAtIndex(&alert, index);
+    }
+
+private:
+    std::weak_ptr<ui::ViewController> presenter_;
+};
 
 } // namespace
 
@@ -55,7 +75,18 @@ void VoruzaCommonDisconnectAlert::show(const std::shared_ptr<ui::ViewController>
             return;
         }
         const auto bundle = VoruzaUXCommon::frameworkBundle();
-        // The alert controller shows no title; the older alert view, which would, is not needed here.
+        if (!ns::Device::isOperatingSystemAtLeastVersion(kAlertControllersSince)) {
+            // Before alert controllers: the older alert view, titled, the retry its cancel button. It holds its
+            // delegate weakly, so the relay to the presenter stays with the shared alert.
+            auto relay = std::make_shared<AlertViewRelay>(weak);
+            sharedDisconnectAlert()->alertViewRelay_ = relay;
+            ui::AlertView::create(disconnectText(bundle, "IDS_CAPTION_DISCONNECT_TITLE"),
+                                  disconnectText(bundle, "IDS_CAPTION_DISCONNECT_MESSAGE"), relay,
+                                  disconnectText(bundle, "IDS_CAPTION_RETRY_CAPS"), {})
+                ->show();
+            return;
+        }
+        // The alert controller shows no title.
         auto alert = ui::AlertController::create("", disconnectText(bundle, "IDS_CAPTION_DISCONNECT_MESSAGE"),
                                                  ui::AlertControllerStyle::Alert);
         alert->addAction(ui::AlertAction::create(

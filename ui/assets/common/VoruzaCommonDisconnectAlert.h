@@ -7,11 +7,13 @@
 
 namespace ui {
 class AlertView;
+class AlertViewDelegate;
 class ViewController;
 } // namespace ui
 
 // What a presenter of the disconnect alert answers: the retry, index 0. It retries its work, then calls
-// setShowing(false) on the shared alert. The alert controller hands no alert view.
+// setShowing(false) on the shared alert. The alert controller hands no alert view; the older alert view, shown on
+// systems before alert controllers, hands itself.
 class VoruzaCommonDisconnectAlertDelegate {
 public:
     virtual ~VoruzaCommonDisconnectAlertDelegate() = default;
@@ -37,4 +39,6 @@ private:
 
     mutable std::mutex alertShowingMutex_; // guards showing_
     bool showing_ = false;
+    // Main thread only: the older alert view's delegate while it shows.
+    std::shared_ptr<ui::AlertViewDelegate> alertViewRelay_;
 };

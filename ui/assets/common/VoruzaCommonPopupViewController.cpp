@@ -202,6 +202,9 @@ void VoruzaCommonPopupViewController::presentPopupViewAnimated(ui::ViewControlle
             if (auto self = weak.lock())
                 handleTap(*self);
         });
+        // The presenter is the tap's delegate: one that answers the recogniser's questions decides the tap.
+        if (auto asked = std::dynamic_pointer_cast<ui::GestureRecognizerDelegate>(weak.lock()))
+            tap->setDelegate(asked);
         background->addGestureRecognizer(tap);
         background->setAlpha(animated == VoruzaPopupAnimation::Animated ? 0 : kDimmedAlpha);
         setPopupBackgroundView(presenter, background);

@@ -113,6 +113,7 @@ void VoruzaCommonToolBarViewController::viewWillAppear(bool animated)
                        ui::ImageRenderingMode::AlwaysOriginal);
         left->setAccessibilityLabel(toolbarText(common, "IDS_CAPTION_QJ_LOGO"));
         left->setUserInteractionEnabled(false); // the word mark is a picture, not a button
+        left->setAccessibilityTraits(ui::AccessibilityTraitImage);
         ui::Rect frame = title->frame();
         title->setFrame({47, frame.minY(), width - 125, frame.height()});
         title->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
@@ -122,6 +123,8 @@ void VoruzaCommonToolBarViewController::viewWillAppear(bool animated)
                        ui::ImageRenderingMode::AlwaysTemplate);
         left->setAccessibilityLabel(toolbarText(common, "IDS_CAPTION_BACK"));
         left->setUserInteractionEnabled(true);
+        left->setAccessibilityElementsHidden(false);
+        left->setAccessibilityTraits(ui::AccessibilityTraitButton | ui::AccessibilityTraitImage);
         ui::Rect frame = title->frame();
         title->setFrame({50, frame.minY(), width - 100, frame.height()});
         title->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Center);

@@ -1,6 +1,7 @@
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/AlertView.h"
@@ -111,6 +112,34 @@ TEST_F(DisconnectAlertTest, ReportsFromThreeThreadsShowOneAlertWhoseRetryTellsTh
     shared->show(screens_[0]);
     app_.advance(0.5);
     EXPECT_EQ(shownAlerts().size(), 1u) << "the next report shows it again";
+}
+
+// A system before alert controllers shows the older alert view: the title, the message and the retry as its
+// cancel button, whose tap hands the presenter that alert view and index 0.
+TEST_F(DisconnectAlertTest, BeforeAlertControllersTheOlderAlertViewIsTitledAndHandsItselfToThePresenter)
+{
+    const std::string version = ns::Device::systemVersion();
+    ns::Device::setSystemVersion("7.1");
+    auto shared = VoruzaCommonDisconnectAlert::sharedDisconnectAlert();
+    shared->show(screens_[2]);
+    app_.advance(0.5);
+    EXPECT_TRUE(shownAlerts().empty()) << "no alert controller";
+    auto shown = ui::AlertView::visibleAlerts();
+    ns::Device::setSystemVersion(version);
+    ASSERT_EQ(shown.size(), 1u);
+    auto alert = shown.front();
+    const auto common = VoruzaUXCommon::frameworkBundle();
+    EXPECT_EQ(alert->title(), common->localizedString("IDS_CAPTION_DISCONNECT_TITLE"));
+    EXPECT_EQ(alert->message(), common->localizedString("IDS_CAPTION_DISCONNECT_MESSAGE"));
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "TRY AGAIN");
+    alert->dismissWithClickedButtonIndex(0, false);
+    ASSERT_EQ(screens_[2]->retries.size(), 1u);
+    EXPECT_EQ(screens_[2]->retries[0], (std::pair<ui::AlertView*, long>{alert.get(), 0}));
+    EXPECT_TRUE(shared->isShowing()) << "until the presenter clears it";
+    app_.advance(0.5);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(DisconnectAlertTest, APresenterGoneBeforeTheAlertLeavesItFree)

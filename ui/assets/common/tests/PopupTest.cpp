@@ -2,6 +2,7 @@
 
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
@@ -132,6 +133,54 @@ TEST_F(PopupTest, ABackgroundTapDismissesOnceUnlessModal)
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(hostSubview(75001)) << "a modal popup stays";
     EXPECT_TRUE(Popups::isModal(*root_));
+}
+
+namespace {
+
+// A presenter that answers the background tap's questions: it lets the tap begin only when told to.
+class ChoosyPresenter : public ui::ViewController, public ui::GestureRecognizerDelegate {
+public:
+    static std::shared_ptr<ChoosyPresenter> create() { return make<ChoosyPresenter>(); }
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override
+    {
+        ++asked;
+        return lets;
+    }
+    bool lets = false;
+    int asked = 0;
+
+protected:
+    ChoosyPresenter() = default;
+    friend class ui::ViewController;
+};
+
+} // namespace
+
+// The background's tap has the presenter as its delegate: a presenter that answers it decides whether a tap
+// dismisses; one that is no delegate (the tests above) leaves the tap to dismiss.
+TEST_F(PopupTest, APresenterThatAnswersTheBackgroundTapDecidesIt)
+{
+    auto presenter = ChoosyPresenter::create();
+    window_->setRootViewController(presenter);
+    ui::testing::TouchDriver touches(window_);
+    int dismissed = 0;
+    Popups::presentPopupViewControllerModalDismissBlock(*presenter, popup(300, 200, cg::Color{0.2, 0.5, 0.8, 1}),
+                                                        VoruzaPopupModal::Dismissable, [&] { ++dismissed; });
+    app_.advance(0.3);
+    auto background = Popups::popupBackgroundView(*presenter);
+    ASSERT_TRUE(background);
+    ASSERT_EQ(background->gestureRecognizers().size(), 1u);
+    EXPECT_EQ(background->gestureRecognizers()[0]->delegate().get(),
+              static_cast<ui::GestureRecognizerDelegate*>(presenter.get()));
+    touches.tap({20, 20});
+    app_.advance(0.3);
+    EXPECT_GE(presenter->asked, 1);
+    EXPECT_EQ(dismissed, 0) << "refused by the presenter";
+    presenter->lets = true;
+    touches.tap({20, 20});
+    app_.advance(0.3);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(Popups::popupViewControllers(*presenter).empty());
 }
 
 TEST_F(PopupTest, DismissingTheTopOfTwoKeepsTheDimmingAndItsTapUnderTheFirst)

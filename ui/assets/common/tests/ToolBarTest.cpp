@@ -72,6 +72,7 @@ TEST_F(ToolBarTest, TheTopLevelShowsTheWordMarkAndALeftAlignedTitle)
     EXPECT_FALSE(left->isUserInteractionEnabled()) << "the word mark is not a button";
     EXPECT_FALSE(left->currentImage().isNull());
     EXPECT_EQ(left->accessibilityLabel(), "Cloud");
+    EXPECT_EQ(left->accessibilityTraits(), ui::AccessibilityTraitImage) << "read out as a picture";
     ui::testing::TouchDriver touches(window_);
     touches.tap(centreInWindow(*left));
     EXPECT_EQ(pressed, 0);
@@ -101,6 +102,7 @@ TEST_F(ToolBarTest, LevelOneShowsTheBackArrowACentredTitleAndTheFolder)
     touches.tap(centreInWindow(*bar->leftButton()));
     EXPECT_EQ(pressed, (std::vector<ui::Button*>{bar->leftButton().get()}));
     EXPECT_EQ(bar->leftButton()->accessibilityLabel(), "Back");
+    EXPECT_EQ(bar->leftButton()->accessibilityTraits(), ui::AccessibilityTraitButton | ui::AccessibilityTraitImage);
     touches.tap(centreInWindow(*bar->rightButton()));
     EXPECT_EQ(closed, 1);
     auto title = bar->titleButton();
