@@ -97,6 +97,13 @@ std::pair<std::string, std::optional<std::string>> splitName(const std::string& 
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+// The item's value under the key when it is of the key's kind.
+template <class T> const T* itemEntry(const VoruzaSendToDesktopApplicationItem& item, const char* key)
+{
+    const auto found = item.find(key);
+    return found == item.end() ? nullptr : std::get_if<T>(&found->second);
+}
+
 // What the send does after its transfer: one road per kind, run on a worker thread.
 struct Send {
     std::shared_ptr<VoruzaSendToDesktopApplicationRequest> handle;
@@ -444,28 +451,11 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendImage(const cg::Image& imag
                                                            SuccessBlock onSuccess, ProgressBlock onProgress,
                                                            CancellationBlock onCancellation, ErrorBlock onError)
 {
-    if (!knownApplication(application) || name.empty() || image.isNull()) {
-        fail(onError,
-             sendError(VoruzaSendToDesktopApplicationErrorBadInput,
-                       knownApplication(application) ? "No data or image to share" : "Unknown desktop application"));
-        return nullptr;
-    }
-    std::vector<std::uint8_t> png;
-    try {
-        png = cg::encodeImage(image, cg::ImageType::PNG);
-    } catch (const std::exception& e) { // a picture that cannot be encoded is nothing to share
-        fail(onError, sendError(VoruzaSendToDesktopApplicationErrorBadInput,
-                                std::string("No data or image to share: ") + e.what()));
-        return nullptr;
-    }
-    auto made = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
-                         std::move(onProgress), std::move(onCancellation), std::move(onError));
-    if (!made)
-        return nullptr;
-    const Send& send = *made;
-    const std::string target = name + ".png";
-    return upload(send, "image/png", std::nullopt, ns::Data(std::move(png)),
-                  [target](ns::ErrorPtr*) { return std::optional<std::string>(target); });
+    VoruzaSendToDesktopApplicationItem item{{VoruzaSendToDesktopApplicationItemKeyName, name}};
+    if (!image.isNull())
+        item.emplace(VoruzaSendToDesktopApplicationItemKeyImage, image);
+    return sendItem(item, application, inCloud, std::move(onSuccess), std::move(onProgress), std::move(onCancellation),
+                    std::move(onError));
 }
 
 Self::RequestPtr VoruzaSendToDesktopApplication::sendData(const ns::Data& data, const std::string& type,
@@ -486,17 +476,66 @@ Self::RequestPtr VoruzaSendToDesktopApplication::sendData(const ns::Data& data, 
         fail(onError, error);
         return nullptr;
     }
-    if (base.empty() || data.empty()) {
-        fail(onError, sendError(VoruzaSendToDesktopApplicationErrorBadInput, "No data or image to share"));
+    VoruzaSendToDesktopApplicationItem item{{VoruzaSendToDesktopApplicationItemKeyName, base},
+                                            {VoruzaSendToDesktopApplicationItemKeyDataType, type},
+                                            {VoruzaSendToDesktopApplicationItemKeyDataExtension, *checked}};
+    if (!data.empty())
+        item.emplace(VoruzaSendToDesktopApplicationItemKeyData, data);
+    return sendItem(item, application, inCloud, std::move(onSuccess), std::move(onProgress), std::move(onCancellation),
+                    std::move(onError));
+}
+
+Self::RequestPtr VoruzaSendToDesktopApplication::sendItem(const VoruzaSendToDesktopApplicationItem& item,
+                                                          VoruzaDesktopApplication application, const CloudPtr& cloud,
+                                                          SuccessBlock successBlock, ProgressBlock progressBlock,
+                                                          CancellationBlock cancellationBlock, ErrorBlock errorBlock)
+{
+    const auto* name = itemEntry<std::string>(item, VoruzaSendToDesktopApplicationItemKeyName);
+    const auto* image = itemEntry<cg::Image>(item, VoruzaSendToDesktopApplicationItemKeyImage);
+    const auto* data = itemEntry<ns::Data>(item, VoruzaSendToDesktopApplicationItemKeyData);
+    if (image && image->isNull())
+        image = nullptr;
+    if (data && data->empty())
+        data = nullptr;
+    if (!knownApplication(application)) {
+        fail(errorBlock, sendError(VoruzaSendToDesktopApplicationErrorBadInput, "Unknown desktop application"));
         return nullptr;
     }
-    auto made = makeSend(application, inCloud, storageSessionOf(cloudOrDefault(inCloud)), std::move(onSuccess),
-                         std::move(onProgress), std::move(onCancellation), std::move(onError));
+    if (!name || name->empty() || (!image && !data)) {
+        fail(errorBlock, sendError(VoruzaSendToDesktopApplicationErrorBadInput, "No data or image to share"));
+        return nullptr;
+    }
+    std::string contentType;
+    std::string target;
+    ns::Data body;
+    if (image) {
+        try {
+            body = ns::Data(cg::encodeImage(*image, cg::ImageType::PNG));
+        } catch (const std::exception& e) { // a picture that cannot be encoded is nothing to share
+            fail(errorBlock, sendError(VoruzaSendToDesktopApplicationErrorBadInput,
+                                       std::string("No data or image to share: ") + e.what()));
+            return nullptr;
+        }
+        contentType = "image/png";
+        target = *name + ".png";
+    } else {
+        const auto* type = itemEntry<std::string>(item, VoruzaSendToDesktopApplicationItemKeyDataType);
+        const auto* extension = itemEntry<std::string>(item, VoruzaSendToDesktopApplicationItemKeyDataExtension);
+        if (!extension || extension->empty()) {
+            // Bytes are named by their extension: without one the desktop could not tell what it opens.
+            fail(errorBlock,
+                 sendError(VoruzaSendToDesktopApplicationErrorBadInput, "Illegal mimetype or missing file extension"));
+            return nullptr;
+        }
+        body = *data;
+        contentType = type ? *type : std::string();
+        target = *name + "." + *extension;
+    }
+    auto made = makeSend(application, cloud, storageSessionOf(cloudOrDefault(cloud)), std::move(successBlock),
+                         std::move(progressBlock), std::move(cancellationBlock), std::move(errorBlock));
     if (!made)
         return nullptr;
-    const Send& send = *made;
-    const std::string target = base + "." + *checked;
-    return upload(send, type, std::nullopt, data,
+    return upload(*made, contentType, std::nullopt, body,
                   [target](ns::ErrorPtr*) { return std::optional<std::string>(target); });
 }
 

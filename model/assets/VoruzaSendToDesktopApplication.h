@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ns {
@@ -25,6 +27,18 @@ enum VoruzaSendToDesktopApplicationErrorCode : long {
     VoruzaSendToDesktopApplicationErrorBadInput = 1,
     VoruzaSendToDesktopApplicationErrorCopyFailed = 2,
 };
+
+// The keys of the item the picture and bytes sends go through (each text equals its name): the file name without
+// extension (required), then a picture sent as PNG or bytes sent as they are with their MIME type and extension.
+inline constexpr const char VoruzaSendToDesktopApplicationItemKeyName[] = "VoruzaSendToDesktopApplicationItemKeyName";
+inline constexpr const char VoruzaSendToDesktopApplicationItemKeyImage[] = "VoruzaSendToDesktopApplicationItemKeyImage";
+inline constexpr const char VoruzaSendToDesktopApplicationItemKeyData[] = "VoruzaSendToDesktopApplicationItemKeyData";
+inline constexpr const char VoruzaSendToDesktopApplicationItemKeyDataType[] =
+    "VoruzaSendToDesktopApplicationItemKeyDataType";
+inline constexpr const char VoruzaSendToDesktopApplicationItemKeyDataExtension[] =
+    "VoruzaSendToDesktopApplicationItemKeyDataExtension";
+// A value of another kind than its key's (a name that is no text, a picture that is bytes) counts as absent.
+using VoruzaSendToDesktopApplicationItem = std::map<std::string, std::variant<std::string, ns::Data, cg::Image>>;
 
 // The maker's desktop applications a send can go to; the number is what the notice and the tables use.
 enum class VoruzaDesktopApplication : std::int64_t { Unknown = 0, Tamsor = 1, Linovar = 2, Pagera = 3 };
@@ -109,6 +123,12 @@ public:
                                     VoruzaDesktopApplication application, const std::optional<std::string>& name,
                                     const CloudPtr& inCloud, SuccessBlock onSuccess, ProgressBlock onProgress,
                                     CancellationBlock onCancellation, ErrorBlock onError);
+
+    // The road of the picture and bytes sends: a name and a picture or bytes, else code 1 and no handle. A picture
+    // wins over bytes and goes as "name.png"; bytes go under their type as "name.extension".
+    static RequestPtr sendItem(const VoruzaSendToDesktopApplicationItem& item, VoruzaDesktopApplication application,
+                               const CloudPtr& cloud, SuccessBlock successBlock, ProgressBlock progressBlock,
+                               CancellationBlock cancellationBlock, ErrorBlock errorBlock);
 
     // Cancels the upload or copy; the monitor and the notice, once under way, are not reachable through it.
     static void cancelSendToDesktopRequest(const RequestPtr& request);

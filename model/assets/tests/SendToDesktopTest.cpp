@@ -22,6 +22,7 @@ using namespace assetstest;
 using namespace std::chrono_literals;
 using App = VoruzaDesktopApplication;
 using Send = VoruzaSendToDesktopApplication;
+using Item = VoruzaSendToDesktopApplicationItem;
 using voruza::testing::StorageAnswer;
 
 const char* const kNotices = "/vqn/v1/notifications/";
@@ -200,6 +201,25 @@ TEST_F(SendToDesktopTest, PicturesAndBytesAreStoredUnderANewNameAndAnnouncedToTh
                                    o.success(), nullptr, o.cancelled(), o.failed());
          },
          "image/png", "photo.png PGNX", "Product Shares Pagera"},
+        {"an item's picture wins over its bytes", App::Tamsor,
+         [&](SendOutcome& o) {
+             const Item item{{VoruzaSendToDesktopApplicationItemKeyName, std::string("both")},
+                             {VoruzaSendToDesktopApplicationItemKeyImage, picture},
+                             {VoruzaSendToDesktopApplicationItemKeyData, ns::Data::fromString("text")},
+                             {VoruzaSendToDesktopApplicationItemKeyDataType, std::string("text/plain")},
+                             {VoruzaSendToDesktopApplicationItemKeyDataExtension, std::string("txt")}};
+             return Send::sendItem(item, App::Tamsor, nullptr, o.success(), nullptr, o.cancelled(), o.failed());
+         },
+         "image/png", "both.png TMSR", "Product Shares Tamsor"},
+        {"an item's bytes go under their type and extension", App::Linovar,
+         [](SendOutcome& o) {
+             const Item item{{VoruzaSendToDesktopApplicationItemKeyName, std::string("notes")},
+                             {VoruzaSendToDesktopApplicationItemKeyData, ns::Data::fromString("text")},
+                             {VoruzaSendToDesktopApplicationItemKeyDataType, std::string("text/plain")},
+                             {VoruzaSendToDesktopApplicationItemKeyDataExtension, std::string("txt")}};
+             return Send::sendItem(item, App::Linovar, nullptr, o.success(), nullptr, o.cancelled(), o.failed());
+         },
+         "text/plain", "notes.txt LNVR", "Product Shares Linovar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +270,27 @@ TEST_F(SendToDesktopTest, BadInputIsRefusedBeforeAnyRequest)
                                     o.success(), nullptr, o.cancelled(), o.failed());
          },
          "No data or image to share"},
+        {"an item without a name",
+         [](SendOutcome& o) {
+             const Item item{{VoruzaSendToDesktopApplicationItemKeyData, ns::Data::fromString("x")},
+                             {VoruzaSendToDesktopApplicationItemKeyDataExtension, std::string("txt")}};
+             return Send::sendItem(item, App::Tamsor, nullptr, o.success(), nullptr, o.cancelled(), o.failed());
+         },
+         "No data or image to share"},
+        {"an item whose picture is bytes of the wrong key",
+         [](SendOutcome& o) {
+             const Item item{{VoruzaSendToDesktopApplicationItemKeyName, std::string("a")},
+                             {VoruzaSendToDesktopApplicationItemKeyImage, ns::Data::fromString("x")}};
+             return Send::sendItem(item, App::Tamsor, nullptr, o.success(), nullptr, o.cancelled(), o.failed());
+         },
+         "No data or image to share"},
+        {"an item's bytes without an extension",
+         [](SendOutcome& o) {
+             const Item item{{VoruzaSendToDesktopApplicationItemKeyName, std::string("a")},
+                             {VoruzaSendToDesktopApplicationItemKeyData, ns::Data::fromString("x")}};
+             return Send::sendItem(item, App::Tamsor, nullptr, o.success(), nullptr, o.cancelled(), o.failed());
+         },
+         "Illegal mimetype or missing file extension"},
         {"an application outside the tables (mended)",
          [](SendOutcome& o) {
              return Send::sendData(ns::Data::fromString("x"), "image/png", App(4), "a.png", o.success(), nullptr,
