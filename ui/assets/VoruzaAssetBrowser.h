@@ -83,6 +83,9 @@ public:
         return navigation_;
     }
     const std::shared_ptr<VoruzaCloud>& cloud() const { return cloud_; }
+    // A spare slot for a second presenter: the browser itself neither sets nor reads it.
+    const std::shared_ptr<VoruzaUXAssetBrowserImpl>& fileBrowser() const { return fileBrowser_; }
+    void setFileBrowser(std::shared_ptr<VoruzaUXAssetBrowserImpl> browser) { fileBrowser_ = std::move(browser); }
 
     // The entry's openings go to presenters of this class from now on.
     static void install();
@@ -118,6 +121,7 @@ private:
     std::weak_ptr<ui::ViewController> parent_;
     std::shared_ptr<VoruzaAssetBrowserNavigationController> navigation_;
     std::shared_ptr<VoruzaCloud> cloud_;
+    std::shared_ptr<VoruzaUXAssetBrowserImpl> fileBrowser_;
     std::vector<ns::Connection> notices_;
 };
 

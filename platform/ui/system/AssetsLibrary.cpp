@@ -232,8 +232,14 @@ void AssetsLibrary::enumeratePhotoStreamGroups(std::function<void(const AssetsGr
 
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned long types, GroupBlock block, FailureBlock failure)
 {
+    enumerateGroupsWithTypes(source(), types, std::move(block), std::move(failure));
+}
+
+void AssetsLibrary::enumerateGroupsWithTypes(const std::shared_ptr<AssetsLibrarySource>& library, unsigned long types,
+                                             GroupBlock block, FailureBlock failure)
+{
     ns::ErrorPtr error;
-    auto groups = source()->groupsWithTypes(types, &error);
+    auto groups = library->groupsWithTypes(types, &error);
     ns::dispatch::async(ns::dispatch::mainQueue(),
                         [groups = std::move(groups), error, block = std::move(block), failure = std::move(failure)] {
                             if (!groups) {

@@ -149,6 +149,9 @@ public:
     // Each album of the types, then null once all have been given, on the main queue; setting stop ends the
     // walk. A library that cannot be read calls the failure instead, also on the main queue.
     static void enumerateGroupsWithTypes(unsigned long types, GroupBlock block, FailureBlock failure);
+    // The same walk over a library a caller keeps, whatever source is installed meanwhile.
+    static void enumerateGroupsWithTypes(const std::shared_ptr<AssetsLibrarySource>& library, unsigned long types,
+                                         GroupBlock block, FailureBlock failure);
     static void writeImageDataToSavedPhotosAlbum(const ns::Data& jpeg, const ns::DictionaryPtr& metadata,
                                                  WriteBlock completion);
 

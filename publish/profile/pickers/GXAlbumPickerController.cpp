@@ -38,11 +38,12 @@ void GXAlbumPickerController::viewDidLoad()
                 container->cancelImagePicker();
         })));
     assetGroups_.clear();
+    library_ = ui::AssetsLibrary::source();
     // The walk holds the picker until it has ended.
     auto self = std::static_pointer_cast<GXAlbumPickerController>(shared_from_this());
     ns::dispatch::async(ns::dispatch::mainQueue(), [self] {
         ui::AssetsLibrary::enumerateGroupsWithTypes(
-            ui::AssetsGroupAll,
+            self->library_, ui::AssetsGroupAll,
             [self](const ui::AssetsGroupPtr& group, bool&) {
                 if (group)
                     self->albumReported(group);

@@ -20,6 +20,8 @@ public:
     std::shared_ptr<ui::AssetPickerController> parent() const { return parent_.lock(); }
     void setParent(std::weak_ptr<ui::AssetPickerController> parent) { parent_ = std::move(parent); }
     const std::vector<ui::AssetsGroupPtr>& assetGroups() const { return assetGroups_; }
+    // The library the albums come from, kept for the picker's whole life so its albums and assets stay valid.
+    const std::shared_ptr<ui::AssetsLibrarySource>& library() const { return library_; }
     bool singleSelection() const { return singleSelection_; }
     void setSingleSelection(bool single) { singleSelection_ = single; }
     std::shared_ptr<ui::AssetPickerFilterDelegate> assetPickerFilterDelegate() const { return filter_.lock(); }
@@ -58,6 +60,7 @@ private:
 
     std::weak_ptr<ui::AssetPickerController> parent_;
     std::vector<ui::AssetsGroupPtr> assetGroups_;
+    std::shared_ptr<ui::AssetsLibrarySource> library_;
     bool singleSelection_ = false;
     bool offsetPlaced_ = false;
     std::weak_ptr<ui::AssetPickerFilterDelegate> filter_;

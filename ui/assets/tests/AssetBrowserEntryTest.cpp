@@ -305,7 +305,9 @@ TEST_F(AssetBrowserEntryTest, APopupSignsInOverTheParentAndPresentsTheBrowser)
         app.advance(1);
 
         // A pick ends the opening: the caller has it, the alerts are back, the presenter goes.
-        EXPECT_TRUE(VoruzaUXAssetBrowser::sharedBrowser()->assetBrowser());
+        ASSERT_TRUE(VoruzaUXAssetBrowser::sharedBrowser()->assetBrowser());
+        EXPECT_FALSE(VoruzaUXAssetBrowser::sharedBrowser()->assetBrowser()->fileBrowser())
+            << "the spare slot stays the host's";
         VoruzaAssetReturnObject picked;
         picked.item = std::make_shared<int>(7);
         picked.post(VoruzaAssetReturnAssetNotification);

@@ -167,6 +167,33 @@ TEST_F(GXAlbumPickerControllerTest, TheWalksOfScriptedLibraries)
     ui::AssetsLibrary::setSource(nullptr);
 }
 
+// The picker keeps the library it was made with for its whole life: its walk lists that library's albums though
+// another is installed before the walk runs, and the library outlives its installation while the picker lives.
+TEST_F(GXAlbumPickerControllerTest, ThePickerKeepsTheLibraryItsAlbumsComeFrom)
+{
+    auto kept = std::make_shared<ui::testing::ScriptedLibrary>(nullptr);
+    kept->groups = {album("Camera Roll", ui::AssetsGroupSavedPhotos, 3), album("Trip", ui::AssetsGroupAlbum, 2)};
+    auto later = std::make_shared<ui::testing::ScriptedLibrary>(nullptr);
+    later->groups = {album("Elsewhere", ui::AssetsGroupSavedPhotos, 9)};
+    ui::AssetsLibrary::setSource(kept);
+    open();
+    ui::AssetsLibrary::setSource(later);
+    std::weak_ptr<ui::testing::ScriptedLibrary> keptWeak = kept;
+    kept.reset();
+    scope.advance(0.1);
+    EXPECT_EQ(rowTexts(*list), (std::vector<std::string>{"Camera Roll (3)", "Trip (2)"}));
+    EXPECT_EQ(list->library(), keptWeak.lock());
+    ui::AssetsLibrary::setSource(nullptr);
+    EXPECT_FALSE(keptWeak.expired()) << "held by the picker";
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(grid()->assets().size(), 3u);
+    container.reset();
+    list.reset();
+    window->setRootViewController(nullptr);
+    scope.advance(1);
+    EXPECT_TRUE(keptWeak.expired()) << "and let go with it";
+}
+
 TEST_F(GXAlbumPickerControllerTest, TheEleventhPhotoIsRefusedWithTheAlertAndFinishingSpinsAndHandsOn)
 {
     myr::testing::PicturesFolder folder{"album-limit"};
