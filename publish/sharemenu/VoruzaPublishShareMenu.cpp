@@ -58,6 +58,11 @@ std::shared_ptr<VoruzaPublishShareMenu>& heldMenu()
     return menu;
 }
 
+constexpr const char* kShareMenuClass = "VoruzaPublishShareMenu";
+constexpr const char* kAccentKeyPath = "sharedInstance.accentColor";
+const ns::ClassKeyRegistration gSharedInstanceKey(kShareMenuClass, "sharedInstance",
+                                                  [] { return VoruzaPublishShareMenu::sharedInstance(); });
+
 } // namespace
 
 // Strategy.
@@ -155,6 +160,13 @@ VoruzaPublishShareMenuPopoverBaseCell::initWithFrame(const ui::Rect& frame)
     cell->menuLabel_->setBackgroundColor(ui::Color{0, 0, 0, 0});
     cell->menuLabel_->setLineBreakMode(cg::LineBreakMode::ByTruncatingTail);
     cell->contentView()->addSubview(cell->menuLabel_);
+
+    std::weak_ptr<ui::ImageView> icon = cell->imageView_;
+    cell->accentObservation_ =
+        ns::ClassObject::named(kShareMenuClass)->addObserver(kAccentKeyPath, [icon](const std::string&, ns::Object&) {
+            if (auto shown = icon.lock())
+                shown->setTintColor(VoruzaPublishShareMenu::sharedInstance()->accentColor());
+        });
 
     cell->divider_ = ui::View::create({60, frame.height() - 1, frame.width(), 1});
     cell->divider_->setBackgroundColor(VoruzaPublishUIColorWithHex(0x333333, 0.1));
@@ -257,15 +269,6 @@ void VoruzaPublishShareMenuPopoverBaseViewController::setPopover(std::weak_ptr<V
     strategy_->setPresentingPopover(std::move(popover));
 }
 
-void VoruzaPublishShareMenuPopoverBaseViewController::setAccentColor(const ui::Color& color)
-{
-    if (!menu_)
-        return;
-    for (const auto& cell : menu_->visibleCells())
-        if (auto row = std::dynamic_pointer_cast<VoruzaPublishShareMenuPopoverBaseCell>(cell))
-            row->imageView()->setTintColor(color);
-}
-
 long VoruzaPublishShareMenuPopoverBaseViewController::collectionViewNumberOfItemsInSection(ui::CollectionView&, long)
 {
     return long(strategy_->activeItems().size());
@@ -333,8 +336,7 @@ VoruzaPublishShareMenu::VoruzaPublishShareMenu()
 
 void VoruzaPublishShareMenu::setAccentColor(const ui::Color& color)
 {
-    accentColor_ = color;
-    viewController_->setAccentColor(color);
+    setObservedValue("accentColor", accentColor_, color);
 }
 
 bool VoruzaPublishShareMenu::isShown() const
@@ -360,7 +362,8 @@ void VoruzaPublishShareMenu::showIn(const std::shared_ptr<ui::ViewController>& c
     popover_ = VoruzaCommonPopoverController::initWithContentViewController(viewController_);
     viewController_->setPopover(popover_);
     popover_->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    popover_->setDelegate(std::static_pointer_cast<VoruzaCommonPopoverControllerDelegate>(shared_from_this()));
+    popover_->setDelegate(std::static_pointer_cast<VoruzaCommonPopoverControllerDelegate>(
+        std::static_pointer_cast<VoruzaPublishShareMenu>(shared_from_this())));
     if (backgroundClass_.make)
         popover_->setPopoverBackgroundViewClass(backgroundClass_);
 

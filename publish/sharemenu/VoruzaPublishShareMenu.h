@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
@@ -161,7 +162,8 @@ private:
     VoruzaPublishShareMenuItemPtr folivoMenuItem_, copySaveToQJMenuItem_;
 };
 
-// One row: the entry's icon tinted in the menu's accent colour, its text and a divider under both.
+// One row: the entry's icon tinted in the menu's accent colour, its text and a divider under both. From its
+// making to its end it observes "sharedInstance.accentColor" of the menu's class and re-tints its icon.
 class VoruzaPublishShareMenuPopoverBaseCell : public ui::CollectionViewCell {
 public:
     static std::shared_ptr<VoruzaPublishShareMenuPopoverBaseCell> initWithFrame(const ui::Rect& frame);
@@ -188,6 +190,7 @@ private:
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::Label> menuLabel_;
     std::shared_ptr<ui::View> divider_;
+    ns::Connection accentObservation_;
 };
 
 // The list of entries: 360 x 50 rows in a collection view that is the controller's view.
@@ -210,7 +213,6 @@ public:
     // Also the strategy's popover.
     void setPopover(std::weak_ptr<VoruzaCommonPopoverController> popover);
     std::shared_ptr<ui::CollectionView> menu() const { return menu_; }
-    void setAccentColor(const ui::Color& color);
 
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
     std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
@@ -231,8 +233,7 @@ private:
 
 // The portfolio network's share menu: a popover of five entries, each running its action against the host.
 // One menu on screen at a time. Main thread.
-class VoruzaPublishShareMenu : public VoruzaCommonPopoverControllerDelegate,
-                               public std::enable_shared_from_this<VoruzaPublishShareMenu> {
+class VoruzaPublishShareMenu : public VoruzaCommonPopoverControllerDelegate, public ns::Object {
 public:
     static std::shared_ptr<VoruzaPublishShareMenu> sharedInstance();
     // Whether the shared menu was made yet (it is made on first use).
@@ -240,8 +241,8 @@ public:
 
     std::shared_ptr<VoruzaPublishShareMenuDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<VoruzaPublishShareMenuDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Observable: the rows follow "sharedInstance.accentColor" of the class.
     const ui::Color& accentColor() const { return accentColor_; }
-    // Re-tints the icons of a shown menu at once.
     void setAccentColor(const ui::Color& color);
     const ui::PopoverBackgroundViewClass& popoverBackgroundViewClass() const { return backgroundClass_; }
     void setPopoverBackgroundViewClass(ui::PopoverBackgroundViewClass c) { backgroundClass_ = std::move(c); }

@@ -356,6 +356,18 @@ TEST_F(ShareMenuTest, ANewAccentColourReTintsTheShownIconsAtOnce)
     EXPECT_EQ(colourOf(), (std::array<int, 3>{0xFF, 0x32, 0x1D}));
     menu->setAccentColor(ui::Color{0, 0, 1, 1});
     EXPECT_EQ(colourOf(), (std::array<int, 3>{0, 0, 0xFF}));
+
+    // Rows follow the class's "sharedInstance.accentColor" from their making, shown or not, as any observer does.
+    auto spare = VoruzaPublishShareMenuPopoverBaseCell::initWithFrame({0, 0, 360, 50});
+    int heard = 0;
+    auto watch = ns::ClassObject::named("VoruzaPublishShareMenu")
+                     ->addObserver("sharedInstance.accentColor", [&](const std::string&, ns::Object&) { ++heard; });
+    menu->setAccentColor(ui::Color{0, 1, 0, 1});
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(spare->imageView()->tintColor(), (ui::Color{0, 1, 0, 1}));
+    spare.reset();
+    menu->setAccentColor(VoruzaPublishUIColorWithHex(0xFF321D, 1));
+    EXPECT_EQ(heard, 2);
 }
 
 // Every text the push and copy entries show comes from the kit's strings table, never as its bare key.
