@@ -58,4 +58,7 @@ public:
     [[nodiscard]] static bool isEditorPresent();
     // The edit operations need the customisation too.
     [[nodiscard]] static bool canEdit();
+    // Once per process, before the first editor is made: the customisation's tool order and, on a tablet, its
+    // orientations. Both callers (the preview and the module editor) share the once.
+    static void customizeOnce();
 };

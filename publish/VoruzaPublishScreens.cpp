@@ -1,5 +1,7 @@
 #include "publish/VoruzaPublishScreens.h"
 
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Object.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
 
@@ -47,4 +49,19 @@ bool VoruzaPublishPhotoEditor::isEditorPresent()
 bool VoruzaPublishPhotoEditor::canEdit()
 {
     return isEditorPresent() && VoruzaPublishScreens::isRegistered(VoruzaImageEditorCustomizationClass);
+}
+
+void VoruzaPublishPhotoEditor::customizeOnce()
+{
+    static ns::dispatch::OnceFlag customised;
+    ns::dispatch::once(customised, [] {
+        auto customization =
+            VoruzaPublishScreens::makeAs<VoruzaImageEditorCustomization>(VoruzaImageEditorCustomizationClass);
+        if (!customization)
+            return;
+        customization->setToolOrder({"enhance", "effects", "orientation", "crop", "color", "lighting", "sharpness",
+                                     "redeye", "whiten", "blemish", "blur", "vignette"});
+        if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad)
+            customization->setSupportedIpadOrientations({4, 3, 1, 2});
+    });
 }

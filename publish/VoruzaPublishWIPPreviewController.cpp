@@ -1,7 +1,6 @@
 #include "publish/VoruzaPublishWIPPreviewController.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -23,9 +22,6 @@ std::string previewText(const char* key, const char* english)
 {
     return GXLocalizedStringFromBundle(key, english, VoruzaPublish::bundle());
 }
-
-// The settings the editor takes once per process, before its first edit.
-ns::dispatch::OnceFlag customised;
 
 } // namespace
 
@@ -161,16 +157,7 @@ void VoruzaPublishWIPPreviewController::goEdit()
     auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
     if (!specs->wipImage())
         return;
-    ns::dispatch::once(customised, [] {
-        auto customization =
-            VoruzaPublishScreens::makeAs<VoruzaImageEditorCustomization>(VoruzaImageEditorCustomizationClass);
-        if (!customization)
-            return;
-        customization->setToolOrder({"enhance", "effects", "orientation", "crop", "color", "lighting", "sharpness",
-                                     "redeye", "whiten", "blemish", "blur", "vignette"});
-        if (isPad())
-            customization->setSupportedIpadOrientations({4, 3, 1, 2});
-    });
+    VoruzaPublishPhotoEditor::customizeOnce();
     auto made = VoruzaPublishScreens::make(VoruzaUXImageEditorViewControllerClass);
     auto editor = std::dynamic_pointer_cast<VoruzaUXImageEditorViewController>(made);
     auto controller = std::dynamic_pointer_cast<ui::ViewController>(made);

@@ -28,6 +28,7 @@
 #include "platform/ui/system/Pasteboard.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
+#include "publish/VoruzaPublishScreens.h"
 #include "publish/profile/pickers/GXAlbumPickerController.h"
 #include "publish/VoruzaPublishProjectTableItem.h"
 #include "publish/VoruzaPublishSpecs.h"
@@ -802,12 +803,74 @@ void VoruzaPublishProjectViewController::rotateImageInCell(VoruzaPublishProjectT
         [image, angle] { image->setTransform(cg::AffineTransform::rotation(angle)); }, nullptr);
 }
 
-void VoruzaPublishProjectViewController::editImageInCell(VoruzaPublishProjectTableViewCell&)
+void VoruzaPublishProjectViewController::editImageInCell(VoruzaPublishProjectTableViewCell& cell)
 {
-    // Only an outside photo editor edits, and the program carries none; the cell offers turning instead.
+    // Only an outside photo editor edits; without one the cells offer turning instead.
     if (!VoruzaPublishPhotoEditor::canEdit())
         return;
-    ns::logWarning("a photo editor is registered, but the module list edits no image with it");
+    auto item = cell.module();
+    if (!item || !item->imagePath)
+        return;
+    const std::string path = *item->imagePath;
+    cg::Image image;
+    try {
+        image = cg::decodeImageFile(path);
+    } catch (const cg::ImageError& error) {
+        ns::logError(std::string("module editor: the module's image cannot be read for editing: ") + error.what());
+        return;
+    }
+    VoruzaPublishPhotoEditor::customizeOnce();
+    auto made = VoruzaPublishScreens::make(VoruzaUXImageEditorViewControllerClass);
+    auto editor = std::dynamic_pointer_cast<VoruzaUXImageEditorViewController>(made);
+    auto controller = std::dynamic_pointer_cast<ui::ViewController>(made);
+    if (!editor || !controller)
+        return;
+    editor->setImage(image);
+    auto me = self();
+    editor->setDelegate(std::static_pointer_cast<VoruzaUXImageEditorViewControllerDelegate>(me));
+    std::weak_ptr<VoruzaPublishProjectViewController> weak = me;
+    presentViewController(controller, true, [weak] {
+        // A render that came first has ended the editing already.
+        if (auto screen = weak.lock(); screen && screen->isEditingImage())
+            screen->startSpinner();
+    });
+    setEditingImage(true);
+    std::weak_ptr<VoruzaPublishProjectTableViewCell> shownIn =
+        std::static_pointer_cast<VoruzaPublishProjectTableViewCell>(cell.shared_from_this());
+    auto render = editor->enqueueHighResolutionRenderWithImage(
+        image, [weak, shownIn, item, path](const std::optional<cg::Image>& result, bool failed) {
+            auto screen = weak.lock();
+            if (!screen)
+                return;
+            if (result && !failed) {
+                try {
+                    // Beside the file and renamed over it: a failed write leaves the module's image as it was.
+                    cg::writeImageFile(*result, path, cg::ImageType::JPEG, cg::ImageWriteOptions{1.0});
+                    ns::ImageDownloadCache::removeImage(cacheKeyOfFile(path));
+                    if (auto cell = shownIn.lock(); cell && cell->module() == item)
+                        cell->moduleImageView()->setImage(*result);
+                } catch (const cg::ImageError& error) {
+                    ns::logError(std::string("module editor: the edited image could not be written: ") + error.what());
+                }
+            }
+            screen->setEditingImage(false);
+        });
+    if (render)
+        render->setProgressHandler([](double) {});
+}
+
+void VoruzaPublishProjectViewController::photoEditor(VoruzaUXImageEditorViewController& editor, const cg::Image&)
+{
+    // The edited image comes with the render.
+    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
+        controller->dismissViewControllerAnimated(true);
+}
+
+void VoruzaPublishProjectViewController::photoEditorCanceled(VoruzaUXImageEditorViewController& editor)
+{
+    setEditingImage(false);
+    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
+        controller->dismissViewControllerAnimated(true);
 }
 
 void VoruzaPublishProjectViewController::setEditingImage(bool editing)

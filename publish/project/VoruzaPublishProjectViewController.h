@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/system/AssetPickerController.h"
+#include "publish/VoruzaPublishPhotoEditor.h"
 #include "publish/VoruzaPublishCropViewController.h"
 #include "publish/profile/pickers/GXCameraController.h"
 
@@ -41,7 +42,8 @@ class VoruzaPublishProjectViewController : public GXTableViewController,
                                            public VoruzaPublishDismissable,
                                            public ui::AssetPickerControllerDelegate,
                                            public GXCameraControllerDelegate,
-                                           public VoruzaPublishCropDelegate {
+                                           public VoruzaPublishCropDelegate,
+                                           public VoruzaUXImageEditorViewControllerDelegate {
 public:
     static constexpr double kToolbarHeight = 51;
     static std::shared_ptr<VoruzaPublishProjectViewController> create();
@@ -113,8 +115,12 @@ public:
     [[nodiscard]] VoruzaPublishProjectRotationBake updateAnyUserRotatedItems();
 
     // The cells' buttons.
+    // With an outside photo editor: the module's image edited there, its render written over the module's file.
     void editImageInCell(VoruzaPublishProjectTableViewCell& cell) override;
     void rotateImageInCell(VoruzaPublishProjectTableViewCell& cell) override;
+    // The editor's ends: either dismisses it; a cancel also ends the editing (a finish waits for the render).
+    void photoEditor(VoruzaUXImageEditorViewController& editor, const cg::Image& finishedWithImage) override;
+    void photoEditorCanceled(VoruzaUXImageEditorViewController& editor) override;
 
     // The table.
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,

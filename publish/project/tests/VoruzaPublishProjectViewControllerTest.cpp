@@ -7,7 +7,9 @@
 #include "platform/ui/system/ImagePickerController.h"
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/kit/GXViewController.h"
+#include "publish/testing/PublishDoubles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
@@ -234,6 +236,72 @@ TEST_F(ProjectEditorTest, TurnsAreBakedIntoTheFilesAtNext)
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(*modules[1]->imagePath).parent_path()))
         EXPECT_EQ(entry.path().extension(), ".jpg") << "no temporary file is left: " << entry.path();
+}
+
+// With an outside photo editor a cell's Edit hands the module's image to it, presented over the list: Next and
+// Edit wait, the storage spinner turns once it shows. A render is written over the module's file (PIL reads the
+// new picture), the file's cached picture goes and the cell shows the render; a failed render, and a cancel,
+// leave the file as it was and end the editing.
+TEST_F(ProjectEditorTest, AnOutsidePhotoEditorsRenderReplacesTheModulesFile)
+{
+    publish_testing::FakePhotoEditorScope photoEditor;
+    publish_testing::FakePhotoEditor::holdsRender = true;
+    publish_testing::FakePhotoEditor::renderFails = false;
+    auto rendered = cg::Image::create(90, 60, cg::PixelFormat::RGB8);
+    std::fill(rendered.mutableData(), rendered.mutableData() + rendered.byteCount(), std::uint8_t(20));
+    publish_testing::FakePhotoEditor::renderResult = rendered;
+    auto screen = open({markedPage(120, 80)}, 2 | 4);
+    ASSERT_TRUE(screen);
+    const auto module = screen->modules().at(0);
+    const std::string path = *module->imagePath;
+    const std::string key = ns::URL::fileURLWithPath(path).absoluteString();
+    tap(*screen->editItem()->view());
+    auto cell = cellAt(*screen, 0);
+    ASSERT_TRUE(cell && cell->useImageSDKForEditing());
+    EXPECT_EQ(cell->rotateButton()->currentTitle(), "Edit");
+
+    struct Row {
+        const char* name;
+        bool fails;
+        bool cancels;
+        std::string corners; // of the module's file afterwards
+    };
+    const std::string original = "120 80 r . . .\n";
+    // A cancelled edit's render answers with its failure, as a render stopped with its editor does.
+    for (const Row& row : {Row{"a failed render", true, false, original}, Row{"a cancel", true, true, original},
+                           Row{"a render", false, false, "90 60 . . . .\n"}}) {
+        SCOPED_TRACE(row.name);
+        publish_testing::FakePhotoEditor::renderFails = row.fails;
+        ns::ImageDownloadCache::storeImageInMemory(key, markedPage(4, 4));
+        tap(*cell->rotateButton());
+        auto fake = publish_testing::FakePhotoEditor::last();
+        ASSERT_TRUE(fake);
+        EXPECT_EQ(screen->navigationController()->presentedViewController(), fake);
+        EXPECT_TRUE(screen->isEditingImage());
+        EXPECT_FALSE(screen->nextItem()->isEnabled());
+        EXPECT_FALSE(screen->editItem()->isEnabled());
+        EXPECT_TRUE(screen->spinnerView()->animationTimer()) << "the storage spinner once the editor shows";
+        if (row.cancels) {
+            screen->photoEditorCanceled(*fake);
+            scope.advance(1);
+            EXPECT_FALSE(screen->isEditingImage());
+        } else {
+            screen->photoEditor(*fake, markedPage(8, 8));
+            scope.advance(1);
+            EXPECT_TRUE(screen->isEditingImage()) << "the editing ends with the render";
+        }
+        fake->finishRender();
+        scope.advance(1);
+        EXPECT_FALSE(screen->navigationController()->presentedViewController());
+        EXPECT_FALSE(screen->isEditingImage());
+        EXPECT_TRUE(screen->editItem()->isEnabled()) << "Next waits for preview mode, Edit is back";
+        EXPECT_FALSE(screen->spinnerView()->animationTimer());
+        EXPECT_EQ(corners(path), row.corners);
+        const bool replaced = !row.fails && !row.cancels;
+        EXPECT_EQ(!ns::ImageDownloadCache::imageFromMemoryCache(key), replaced) << "the old picture goes";
+        if (replaced)
+            EXPECT_EQ(cell->moduleImageView()->image().width(), 90);
+    }
 }
 
 // Without the cover and info steps Next dismisses the editor and starts the publish: will-close while it is
