@@ -16,6 +16,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/market/VoruzaMarketAssetContainerCells.h"
 #include "ui/market/VoruzaMarketAssetContainerViewController.h"
 #include "ui/market/VoruzaMarketAssetMainViewController.h"
@@ -25,7 +26,10 @@
 
 #include "MarketTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -289,6 +293,52 @@ TEST_F(MarketContainerTest, EachIdiomHasItsBarItemsAndCancelRestoresOnlyTheItems
         EXPECT_EQ(item->leftBarButtonItems().size(), c.close ? 1u : 0u);
         EXPECT_EQ(item->titleView(), container->navigationBarTitleView());
         EXPECT_FALSE(container->navigationBarSearchField());
+        root->dismissViewControllerAnimated(false);
+        app.advance(1);
+    }
+}
+
+namespace {
+
+// The same picture: its size and its bytes; never a null one.
+bool sameBytes(const cg::Image& shown, const std::optional<cg::Image>& expected)
+{
+    return !shown.isNull() && expected && shown.width() == expected->width() && shown.height() == expected->height() &&
+           shown.byteCount() == expected->byteCount() &&
+           std::equal(shown.data(), shown.data() + shown.byteCount(), expected->data());
+}
+
+} // namespace
+
+// The bar's title: on a tablet the dark logo with the market's title 6 points after it, the logo centred on the
+// taller of the two; on a phone the grey logo alone.
+TEST_F(MarketContainerTest, TheTitleIsTheLogoAndTheMarketsNameOnATabletAndTheLogoOnAPhone)
+{
+    for (Idiom idiom : {Idiom::Pad, Idiom::Phone}) {
+        SCOPED_TRACE(int(idiom));
+        open(idiom);
+        auto title = container->navigationBarTitleView();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(container->navigationItem()->titleView(), title);
+        if (idiom == Idiom::Phone) {
+            auto logo = std::dynamic_pointer_cast<ui::ImageView>(title);
+            ASSERT_TRUE(logo);
+            EXPECT_TRUE(sameBytes(logo->image(), VoruzaUXCommon::imageNamed("navbar-qjlogo-gray")));
+        } else {
+            ASSERT_EQ(title->subviews().size(), 2u);
+            auto logo = std::dynamic_pointer_cast<ui::ImageView>(title->subviews()[0]);
+            auto name = std::dynamic_pointer_cast<ui::Label>(title->subviews()[1]);
+            ASSERT_TRUE(logo && name);
+            const cg::Image dark = VoruzaUXCommon::imageNamed("navbar-qjlogo-dark").value_or(cg::Image());
+            EXPECT_TRUE(sameBytes(logo->image(), dark));
+            EXPECT_FALSE(name->text().empty());
+            EXPECT_NE(name->text(), "MARKET_ASSETS_TITLE") << "the market bundle's text";
+            const ui::Size logoSize = dark.size();
+            EXPECT_EQ(name->frame().minX(), logoSize.width + 6);
+            EXPECT_EQ(title->frame().width(), logoSize.width + 6 + name->frame().width());
+            EXPECT_EQ(title->frame().height(), std::max(logoSize.height, name->frame().height()));
+            EXPECT_EQ(logo->frame().minY(), std::round((title->frame().height() - logoSize.height) / 2));
+        }
         root->dismissViewControllerAnimated(false);
         app.advance(1);
     }
