@@ -120,7 +120,7 @@ def main():
                      if not (any(fnmatch.fnmatchcase(library, name) for library in graph) if is_pattern(name)
                              else name in graph))
     found = breaches(graph, ranks, apart)
-    found += [f"missing: {name} is listed but not built" for name in missing]
+    found += [f"missing: {name} is listed but has no target" for name in missing]
     for line in found:
         print(line)
     return 1 if found else 0

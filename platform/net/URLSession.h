@@ -187,7 +187,7 @@ public:
     void finishTasksAndInvalidate();
     bool isInvalidated() const;
 
-    // Tasks that have not completed yet.
+    // Tasks still running.
     std::size_t activeTaskCount() const;
     // The configuration's bounds at first; a change holds for tasks that start after it.
     URLSessionTransferLimits transferLimits() const;

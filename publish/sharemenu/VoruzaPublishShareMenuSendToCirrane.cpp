@@ -374,7 +374,7 @@ void VoruzaPublishShareMenuSendToCommands::sendPSDToCirrane(const VoruzaPublishS
     else if (auto own = valueOf<CompositePtr>(item, kVoruzaPublishShareMenuItemKeyData); own && *own)
         composite = *own;
     if (!url && !composite) {
-        // As above: an item with nothing to send ends the copy, not completed.
+        // As above: an item with nothing to send ends the copy unfinished.
         ns::logError("share copy: the item holds neither a picture nor a layered document");
         presentError(copyFailed(kCopyFailedMessage));
         cleanup(std::nullopt, nullptr, responder, false, nullptr);

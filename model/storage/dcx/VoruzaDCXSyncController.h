@@ -105,7 +105,7 @@ public:
     void recordCompositeUpdate(VoruzaDCXComposite& composite);
     void addCompositeToPushQueue(const VoruzaDCXComposite& composite, long withPriority);
     void removeCompositeFromPushQueue(const VoruzaDCXComposite& composite);
-    // Raises for a minimal pull, which is not built.
+    // Raises for a minimal pull, which the sync controller refuses.
     void addCompositeToPullQueue(const VoruzaDCXComposite& composite, long withPriority, bool conflicted,
                                  bool minimalPull);
     void removeCompositeFromPullQueue(const VoruzaDCXComposite& composite);
@@ -140,7 +140,7 @@ public:
     double serverUpdateFrequency() const { return serverUpdateFrequency_.load(); }
     void setServerUpdateFrequency(double frequency) { serverUpdateFrequency_.store(frequency); }
 
-    // Declared and not built: each raises the not-implemented exception.
+    // Declared to refuse: each raises the not-implemented exception, as the kit's sync controller does.
     void setMaxLocalStorageSizeInMB(std::uint64_t megabytes);
     std::uint64_t currentLocalStorageSizeInMB() const;
     void addCompositeForPartialPull(const VoruzaDCXComposite& composite, const std::vector<std::string>& componentIDs,

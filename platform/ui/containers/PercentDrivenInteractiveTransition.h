@@ -13,7 +13,7 @@ class View;
 // Follows a gesture through the animator's transition. At the start the animator sets its final values; the
 // views of the container are then held at the fraction given by update() between where they started and those
 // values. finish() moves them on to the end, cancel() puts every one back where it started and completes the
-// transition as not completed. The animator's own completion is held until one of the two.
+// transition as cancelled. The animator's own completion is held until one of the two.
 class PercentDrivenInteractiveTransition : public ViewControllerInteractiveTransitioning {
 public:
     ~PercentDrivenInteractiveTransition() override;
