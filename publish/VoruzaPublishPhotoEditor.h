@@ -61,4 +61,10 @@ public:
     // Once per process, before the first editor is made: the customisation's tool order and, on a tablet, its
     // orientations. Both callers (the preview and the module editor) share the once.
     static void customizeOnce();
+    // A new editor of the image with its delegate, after the customisation (once); none unless the editor class
+    // makes a view controller that is an editor. The controller is the same object.
+    static std::shared_ptr<VoruzaUXImageEditorViewController>
+    makeEditor(const cg::Image& image, std::weak_ptr<VoruzaUXImageEditorViewControllerDelegate> delegate);
+    // Dismisses the editor's controller, animated: what both callers do at either of its ends.
+    static void dismissEditor(VoruzaUXImageEditorViewController& editor);
 };

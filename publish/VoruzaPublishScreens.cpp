@@ -3,6 +3,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Object.h"
+#include "platform/ui/kernel/ViewController.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
 
 #include <map>
@@ -64,4 +65,24 @@ void VoruzaPublishPhotoEditor::customizeOnce()
         if (ns::Device::userInterfaceIdiom() == ns::Device::Idiom::Pad)
             customization->setSupportedIpadOrientations({4, 3, 1, 2});
     });
+}
+
+void VoruzaPublishPhotoEditor::dismissEditor(VoruzaUXImageEditorViewController& editor)
+{
+    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
+        controller->dismissViewControllerAnimated(true);
+}
+
+std::shared_ptr<VoruzaUXImageEditorViewController>
+VoruzaPublishPhotoEditor::makeEditor(const cg::Image& image,
+                                     std::weak_ptr<VoruzaUXImageEditorViewControllerDelegate> delegate)
+{
+    customizeOnce();
+    auto made = VoruzaPublishScreens::make(VoruzaUXImageEditorViewControllerClass);
+    auto editor = std::dynamic_pointer_cast<VoruzaUXImageEditorViewController>(made);
+    if (!editor || !std::dynamic_pointer_cast<ui::ViewController>(made))
+        return nullptr;
+    editor->setImage(image);
+    editor->setDelegate(std::move(delegate));
+    return editor;
 }

@@ -157,16 +157,12 @@ void VoruzaPublishWIPPreviewController::goEdit()
     auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
     if (!specs->wipImage())
         return;
-    VoruzaPublishPhotoEditor::customizeOnce();
-    auto made = VoruzaPublishScreens::make(VoruzaUXImageEditorViewControllerClass);
-    auto editor = std::dynamic_pointer_cast<VoruzaUXImageEditorViewController>(made);
-    auto controller = std::dynamic_pointer_cast<ui::ViewController>(made);
-    if (!editor || !controller)
-        return;
     const cg::Image image = *specs->wipImage();
-    editor->setImage(image);
     auto self = std::static_pointer_cast<VoruzaPublishWIPPreviewController>(shared_from_this());
-    editor->setDelegate(self);
+    auto editor = VoruzaPublishPhotoEditor::makeEditor(image, self);
+    auto controller = std::dynamic_pointer_cast<ui::ViewController>(editor);
+    if (!controller)
+        return;
     std::weak_ptr<VoruzaPublishWIPPreviewController> weak = self;
     presentViewController(controller, true, [weak] {
         if (auto preview = weak.lock()) {
@@ -207,13 +203,11 @@ void VoruzaPublishWIPPreviewController::setEditingImage(bool editing)
 void VoruzaPublishWIPPreviewController::photoEditor(VoruzaUXImageEditorViewController& editor, const cg::Image&)
 {
     // The edited image comes with the render.
-    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
-        controller->dismissViewControllerAnimated(true);
+    VoruzaPublishPhotoEditor::dismissEditor(editor);
 }
 
 void VoruzaPublishWIPPreviewController::photoEditorCanceled(VoruzaUXImageEditorViewController& editor)
 {
     setEditingImage(false);
-    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
-        controller->dismissViewControllerAnimated(true);
+    VoruzaPublishPhotoEditor::dismissEditor(editor);
 }

@@ -819,15 +819,12 @@ void VoruzaPublishProjectViewController::editImageInCell(VoruzaPublishProjectTab
         ns::logError(std::string("module editor: the module's image cannot be read for editing: ") + error.what());
         return;
     }
-    VoruzaPublishPhotoEditor::customizeOnce();
-    auto made = VoruzaPublishScreens::make(VoruzaUXImageEditorViewControllerClass);
-    auto editor = std::dynamic_pointer_cast<VoruzaUXImageEditorViewController>(made);
-    auto controller = std::dynamic_pointer_cast<ui::ViewController>(made);
-    if (!editor || !controller)
-        return;
-    editor->setImage(image);
     auto me = self();
-    editor->setDelegate(std::static_pointer_cast<VoruzaUXImageEditorViewControllerDelegate>(me));
+    auto editor = VoruzaPublishPhotoEditor::makeEditor(
+        image, std::static_pointer_cast<VoruzaUXImageEditorViewControllerDelegate>(me));
+    auto controller = std::dynamic_pointer_cast<ui::ViewController>(editor);
+    if (!controller)
+        return;
     std::weak_ptr<VoruzaPublishProjectViewController> weak = me;
     presentViewController(controller, true, [weak] {
         // A render that came first has ended the editing already.
@@ -862,15 +859,13 @@ void VoruzaPublishProjectViewController::editImageInCell(VoruzaPublishProjectTab
 void VoruzaPublishProjectViewController::photoEditor(VoruzaUXImageEditorViewController& editor, const cg::Image&)
 {
     // The edited image comes with the render.
-    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
-        controller->dismissViewControllerAnimated(true);
+    VoruzaPublishPhotoEditor::dismissEditor(editor);
 }
 
 void VoruzaPublishProjectViewController::photoEditorCanceled(VoruzaUXImageEditorViewController& editor)
 {
     setEditingImage(false);
-    if (auto* controller = dynamic_cast<ui::ViewController*>(&editor))
-        controller->dismissViewControllerAnimated(true);
+    VoruzaPublishPhotoEditor::dismissEditor(editor);
 }
 
 void VoruzaPublishProjectViewController::setEditingImage(bool editing)
