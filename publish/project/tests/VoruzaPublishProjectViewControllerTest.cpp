@@ -8,6 +8,7 @@
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/kit/GXViewController.h"
 #include "publish/testing/PublishDoubles.h"
+#include "ui/assets/common/VoruzaCommonHelpers.h"
 
 #include <algorithm>
 #include <csignal>
