@@ -89,7 +89,7 @@ def sign_in(display, session, home, log):
 def run(arguments, home, display):
     programs = {name: os.path.join(arguments.build, path) for name, path in PROGRAMS.items()}
     missing = [path for path in programs.values() if not os.access(path, os.X_OK)]
-    drawing.check(not missing, "not built: " + ", ".join(missing))
+    drawing.check(not missing, "missing from the build folder (build them first): " + ", ".join(missing))
     if arguments.keyring:
         account.start_keyring(home)
     servers = []
