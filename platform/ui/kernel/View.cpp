@@ -694,21 +694,20 @@ void View::layoutIfNeeded()
     if (gPendingConstraintUpdates > 0) {
         root->updateConstraintsIfNeeded();
     }
-    LayoutEngine* engine = root->layoutEngine_.get();
-    if (engine) {
+    if (LayoutEngine* engine = root->layoutEngine_.get()) {
         engine->update();
     }
-    layoutPass(engine);
+    layoutPass();
 }
 
-void View::layoutPass(LayoutEngine* engine)
+void View::layoutPass()
 {
     if (needsLayout_) {
         needsLayout_ = false;
         if (controller_) {
             controller_->viewWillLayoutSubviews();
         }
-        if (engine) {
+        if (LayoutEngine* engine = rootView()->layoutEngine_.get()) {
             // What the controller changed just now counts in this pass.
             engine->update();
             for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
@@ -727,7 +726,7 @@ void View::layoutPass(LayoutEngine* engine)
     }
     auto subs = subviews_;
     for (auto& sub : subs) {
-        sub->layoutPass(engine);
+        sub->layoutPass();
     }
 }
 

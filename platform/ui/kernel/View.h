@@ -339,7 +339,9 @@ private:
     View* rootView();
     LayoutEngine* layoutEngine();
     void geometryMoved();
-    void layoutPass(LayoutEngine* engine);
+    // The view's own layout, then its subviews'. The system each step reads is that of the tree the view is in
+    // at that step: a layout may move the view's tree into another, which ends the tree's own system.
+    void layoutPass();
     void scheduleLayoutPass();
     void applySolvedFrame(const Rect& frame);
     void dropConstraintsNaming(const View& leaving);

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 using namespace ui;
@@ -414,6 +416,64 @@ TEST(ConstraintLayoutTest, LayoutRunsWillLayoutThenSolvedFramesThenLayoutSubview
     EXPECT_EQ(calls[0], "will");
     EXPECT_EQ(calls[1], "did");
     EXPECT_EQ(child->frame(), (Rect{0, 0, 120, 100})) << "the constant set in viewWillLayoutSubviews counts";
+}
+
+TEST(ConstraintLayoutTest, ATreeMovedIntoAnotherDuringItsOwnLayoutIsLaidOutByTheTreeItJoined)
+{
+    // A screen's layout that has its container take the screen in (a browser's source header choosing the source
+    // whose screen lays out) ends the screen's own constraint system mid-pass: what the pass lays out after that
+    // follows the system of the tree the screen joined.
+    struct Mover : View {
+        static std::shared_ptr<Mover> create() { return make<Mover>(); }
+        std::function<void()> onLayout;
+        void layoutSubviews() override
+        {
+            View::layoutSubviews();
+            if (auto step = std::exchange(onLayout, nullptr))
+                step();
+        }
+    };
+    auto host = View::create({0, 0, 400, 300});
+    auto banner = placed();
+    host->addSubview(banner);
+    host->addConstraints(
+        {make(banner, A::Left, R::Equal, host, A::Left, 1, 0), make(banner, A::Top, R::Equal, host, A::Top, 1, 0),
+         make(banner, A::Width, R::Equal, host, A::Width, 1, 0), pin(banner, A::Height, R::Equal, 40)});
+    host->layoutIfNeeded();
+
+    auto screen = View::create({0, 0, 400, 260});
+    auto header = Mover::create();
+    header->setFrame({0, 0, 400, 30});
+    auto tile = placed();
+    auto mark = placed();
+    screen->addSubview(header);
+    screen->addSubview(tile);
+    tile->addSubview(mark);
+    screen->addConstraints({make(tile, A::Left, R::Equal, screen, A::Left, 1, 10),
+                            make(tile, A::Top, R::Equal, screen, A::Top, 1, 40), pin(tile, A::Width, R::Equal, 50),
+                            pin(tile, A::Height, R::Equal, 20)});
+    auto markWidth = make(mark, A::Width, R::Equal, tile, A::Width, 1, -10);
+    tile->addConstraints({make(mark, A::Left, R::Equal, tile, A::Left, 1, 0),
+                          make(mark, A::Top, R::Equal, tile, A::Top, 1, 0), markWidth,
+                          pin(mark, A::Height, R::Equal, 5)});
+    screen->layoutIfNeeded();
+    ASSERT_EQ(mark->frame(), (Rect{0, 0, 40, 5}));
+
+    // The header's layout comes before the tile's in the pass: the tile's subviews are placed by the system the
+    // screen joined, with the change made after the move.
+    header->onLayout = [&] {
+        host->addSubview(screen);
+        markWidth->setConstant(-20);
+    };
+    header->setNeedsLayout();
+    screen->layoutIfNeeded();
+    EXPECT_EQ(screen->superview(), host.get());
+    EXPECT_EQ(mark->frame(), (Rect{0, 0, 30, 5}));
+    screen->setFrame({0, 40, 400, 260});
+    host->layoutIfNeeded();
+    EXPECT_EQ(banner->frame(), (Rect{0, 0, 400, 40})) << "the host's own constraints hold in its new system";
+    EXPECT_EQ(tile->frame(), (Rect{10, 40, 50, 20}));
+    EXPECT_EQ(mark->frame(), (Rect{0, 0, 30, 5}));
 }
 
 TEST(ConstraintLayoutTest, ActivationRemovalAndIntrinsicSizeChangesUpdateInPlace)
