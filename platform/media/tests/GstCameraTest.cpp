@@ -101,6 +101,12 @@ TEST_F(GstCameraTest, TheDeviceListGivesTheCamerasTheirPositionsAndAccess)
     EXPECT_EQ(camera->captureDeviceAtPosition(CaptureDevicePosition::Unspecified)->position(),
               CaptureDevicePosition::Front);
     EXPECT_FALSE(camera->captureDeviceAtPosition(CaptureDevicePosition::Back));
+    // A desk camera has no flash: the kit's flash button stays hidden and its cycle finds no other mode.
+    auto desk = camera->captureDeviceAtPosition(CaptureDevicePosition::Front);
+    EXPECT_FALSE(desk->hasFlash());
+    EXPECT_EQ(desk->flashMode(), ui::CaptureFlashMode::Off);
+    for (auto mode : {ui::CaptureFlashMode::On, ui::CaptureFlashMode::Auto})
+        EXPECT_FALSE(desk->isFlashModeSupported(mode));
 
     // A second is the back one.
     addCamera("Document camera", Pattern::Blue);
