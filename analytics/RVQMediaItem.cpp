@@ -280,12 +280,14 @@ RVQMediaStatePtr RVQMediaItem::getReportMediaState() const
 
 void RVQMediaItem::startMonitor()
 {
-    canceled_->store(false);
-    monitorQueue_->async([canceled = canceled_, name = name, core = core_] {
-        while (!canceled->load()) {
-            ns::Clock::current()->sleepFor(std::chrono::seconds(1));
+    stopMonitor();
+    monitorStop_ = std::make_shared<MonitorStop>();
+    monitorQueue_->async([stop = monitorStop_, name = name, core = core_] {
+        const auto stopped = [&] { return stop->canceled.load(); };
+        while (!stopped()) {
+            ns::Clock::current()->sleepFor(std::chrono::seconds(1), stop->wakeup, stopped);
             // A loop stopped during its sleep has nothing left to report.
-            if (canceled->load())
+            if (stopped())
                 break;
             auto alive = core.lock();
             if (!alive || alive->isShutDown())
@@ -297,5 +299,9 @@ void RVQMediaItem::startMonitor()
 
 void RVQMediaItem::stopMonitor()
 {
-    canceled_->store(true);
+    if (!monitorStop_)
+        return;
+    monitorStop_->canceled.store(true);
+    monitorStop_->wakeup.signal();
+    monitorStop_.reset();
 }

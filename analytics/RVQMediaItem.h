@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analytics/RVQMediaState.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
 
@@ -82,8 +83,14 @@ private:
     void setEventFirstTime();
 
     std::weak_ptr<RVQMobileCore> core_;
-    // Shared with the monitor loop, which outlives nothing but this flag: the only state both queues touch.
-    std::shared_ptr<std::atomic<bool>> canceled_ = std::make_shared<std::atomic<bool>>(true);
+    // What a monitor loop shares with the item, the only state both queues touch: a stop wakes the loop from
+    // its second's sleep, so a stopped item leaves no thread waiting on the clock.
+    struct MonitorStop {
+        std::atomic<bool> canceled{false};
+        ns::Wakeup wakeup;
+    };
+    // The running loop's; each start has its own, so a stopped loop ends even when a start follows at once.
+    std::shared_ptr<MonitorStop> monitorStop_;
     ns::dispatch::QueuePtr monitorQueue_;
 };
 

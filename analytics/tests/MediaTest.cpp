@@ -145,6 +145,25 @@ TEST_F(MediaItemTest, LiveMediaHasNoPercentAndEndsItsLastOffsetSegmentOpen)
     EXPECT_EQ(live->currentMediaState->mediaEvent, "CLOSE");
 }
 
+TEST_F(MediaItemTest, AStoppedOrClosedItemsMonitorLetsGoOfTheClockAtOnce)
+{
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closed" : "stopped");
+        auto clip = item(100, "");
+        clip->playWithOffset(0);
+        ASSERT_TRUE(scope.clock().clock().waitForWaiterDueWithin(1s, 20s)) << "the monitor sleeps out its second";
+        // An earlier test's wait may have moved onto this clock too: the monitor's is one of these.
+        const std::size_t sleeping = scope.clock().clock().waitersDueWithin(1s);
+        if (closing)
+            clip->close();
+        else
+            clip->stopWithOffset(3);
+        // Without the clock moving: a loop left sleeping would take the next test's clock over. 20 s is a
+        // liveness bound.
+        EXPECT_TRUE(scope.clock().clock().waitForFewerWaitersDueWithin(1s, sleeping, 20s));
+    }
+}
+
 // Every snapshot an item's callback was handed, from the media queue. The callback shares the log, so a
 // test that ends early leaves nothing dangling for a last tick.
 class StateLog {

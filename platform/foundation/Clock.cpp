@@ -32,14 +32,22 @@ std::set<Wakeup*>& allWakeups()
 
 void Clock::sleepFor(Duration duration)
 {
+    Wakeup wakeup;
+    sleepFor(duration, wakeup, {});
+}
+
+void Clock::sleepFor(Duration duration, Wakeup& wakeup, const std::function<bool()>& stop)
+{
     // A sleeper on a clock that has been the process clock moves to the clock installed after it,
     // with the time it has left, so that it does not wait forever on a manual clock that nobody
     // advances any more.
     std::shared_ptr<Clock> held;
     Clock* clock = this;
     TimePoint deadline = now() + duration;
-    Wakeup wakeup;
     for (;;) {
+        if (stop && stop()) {
+            return;
+        }
         if (clock->wasInstalled_) {
             std::shared_ptr<Clock> installed = current();
             if (installed.get() != clock) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ public:
     // Blocks the calling thread until `duration` has passed on this clock. Once this clock has been
     // the process clock and another is installed, the new one takes over with the time left.
     virtual void sleepFor(Duration duration);
+    // As sleepFor, but returns early once `stop` holds: `wakeup` is signalled when it may have become true.
+    void sleepFor(Duration duration, Wakeup& wakeup, const std::function<bool()>& stop);
     // Blocks until `wakeup` is signalled or `deadline` has passed on this clock; may return early,
     // so callers re-check their condition.
     virtual void waitUntil(Wakeup& wakeup, TimePoint deadline) = 0;

@@ -22,26 +22,40 @@ void ManualClock::waitUntil(Wakeup& wakeup, TimePoint deadline)
     }
     waitersChanged_.notify_all();
     wakeup.waitForSignal();
-    std::lock_guard lock(mutex_);
-    waiters_.erase(waiting);
+    {
+        std::lock_guard lock(mutex_);
+        waiters_.erase(waiting);
+    }
+    waitersChanged_.notify_all();
 }
 
-bool ManualClock::hasWaiterDueWithin(Duration span) const
+std::size_t ManualClock::countWaitersDueWithin(Duration span) const
 {
     const TimePoint from = now();
+    std::size_t count = 0;
     for (const auto& [wakeup, deadline] : waiters_) {
         // A waiter whose time has come is on its way out, not waiting.
-        if (deadline > from && deadline - from <= span) {
-            return true;
-        }
+        count += deadline > from && deadline - from <= span;
     }
-    return false;
+    return count;
 }
 
 bool ManualClock::waitForWaiterDueWithin(Duration span, std::chrono::milliseconds realLimit)
 {
     std::unique_lock lock(mutex_);
-    return waitersChanged_.wait_for(lock, realLimit, [&] { return hasWaiterDueWithin(span); });
+    return waitersChanged_.wait_for(lock, realLimit, [&] { return countWaitersDueWithin(span) > 0; });
+}
+
+std::size_t ManualClock::waitersDueWithin(Duration span) const
+{
+    std::lock_guard lock(mutex_);
+    return countWaitersDueWithin(span);
+}
+
+bool ManualClock::waitForFewerWaitersDueWithin(Duration span, std::size_t count, std::chrono::milliseconds realLimit)
+{
+    std::unique_lock lock(mutex_);
+    return waitersChanged_.wait_for(lock, realLimit, [&] { return countWaitersDueWithin(span) < count; });
 }
 
 void ManualClock::passUntil(Wakeup&, TimePoint deadline)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 
@@ -25,9 +26,15 @@ public:
     // Waits, at most `realLimit` of real time, until a thread waits on this clock for a time later than
     // now and within `span` of it: a test moves the clock when the worker it drives waits for it.
     [[nodiscard]] bool waitForWaiterDueWithin(Duration span, std::chrono::milliseconds realLimit);
+    // The threads waiting on this clock for a time later than now and within `span` of it.
+    [[nodiscard]] std::size_t waitersDueWithin(Duration span) const;
+    // Waits, at most `realLimit` of real time, until fewer than `count` threads wait so: a test sees a worker
+    // it stopped let go of the clock without the clock moving.
+    [[nodiscard]] bool waitForFewerWaitersDueWithin(Duration span, std::size_t count,
+                                                    std::chrono::milliseconds realLimit);
 
 private:
-    bool hasWaiterDueWithin(Duration span) const; // under mutex_
+    std::size_t countWaitersDueWithin(Duration span) const; // under mutex_
 
     mutable std::mutex mutex_;
     std::condition_variable waitersChanged_;
