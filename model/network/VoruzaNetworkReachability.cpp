@@ -115,10 +115,11 @@ bool VoruzaNetworkReachability::startNotifier()
     queue_ = ns::dispatch::createSerialQueue("com.voruza.network.reachability");
     std::weak_ptr<VoruzaNetworkReachability> weakSelf = weak_from_this();
     ns::dispatch::QueuePtr queue = queue_;
-    handlerHandle_ = ns::addReachabilityChangeHandler([weakSelf, queue] {
-        queue->async([weakSelf] {
+    const std::uint64_t run = ++notifierRun_;
+    handlerHandle_ = ns::addReachabilityChangeHandler([weakSelf, queue, run] {
+        queue->async([weakSelf, run] {
             if (auto self = weakSelf.lock())
-                self->handleNetworkChange(self->flags());
+                self->tellChange(run);
         });
     });
     pollingStarted_ = true;
@@ -130,6 +131,7 @@ void VoruzaNetworkReachability::stopNotifier()
 {
     std::lock_guard lock(notifierMutex_);
     pollingStarted_ = false;
+    ++notifierRun_;
     if (handlerHandle_)
         ns::removeReachabilityChangeHandler(handlerHandle_);
     handlerHandle_ = 0;
@@ -138,6 +140,16 @@ void VoruzaNetworkReachability::stopNotifier()
 }
 
 void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
+{
+    std::uint64_t run;
+    {
+        std::lock_guard lock(notifierMutex_);
+        run = notifierRun_;
+    }
+    tellChange(run);
+}
+
+void VoruzaNetworkReachability::tellChange(std::uint64_t run)
 {
     VoruzaNetworkStatus status = VoruzaNetworkStatusNone;
     {
@@ -149,13 +161,13 @@ void VoruzaNetworkReachability::handleNetworkChange(std::uint32_t)
             online_ = false;
     }
     std::weak_ptr<VoruzaNetworkReachability> weak = weak_from_this();
-    // A change heard before the notifier stopped is not told after it.
-    const auto notifying = [weak]() -> std::shared_ptr<VoruzaNetworkReachability> {
+    // A change heard before the notifier stopped is not told after it, nor once it has started again.
+    const auto notifying = [weak, run]() -> std::shared_ptr<VoruzaNetworkReachability> {
         auto self = weak.lock();
         if (!self)
             return nullptr;
         std::lock_guard lock(self->notifierMutex_);
-        return self->pollingStarted_ ? self : nullptr;
+        return self->pollingStarted_ && self->notifierRun_ == run ? self : nullptr;
     };
     if (status == VoruzaNetworkStatusWiFi || status == VoruzaNetworkStatusCellular) {
         auto info = ns::Dictionary::create({{VoruzaNetworkReachabilityStatusKey, ns::Value(std::int64_t(status))}});

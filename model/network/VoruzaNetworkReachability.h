@@ -48,6 +48,8 @@ public:
 
 private:
     std::uint32_t flags() const;
+    // Tells a change heard during the notifier's run `run`: nothing, once that run has ended.
+    void tellChange(std::uint64_t run);
 
     std::string host_;
     bool localWiFiRef_ = false;
@@ -58,6 +60,8 @@ private:
     // Serialises concurrent first calls of startNotifier.
     std::mutex notifierMutex_;
     bool pollingStarted_ = false;
+    // Counts the notifier's starts and stops, so a change heard in one run is not told in a later one.
+    std::uint64_t notifierRun_ = 0;
     ns::dispatch::QueuePtr queue_;
     std::shared_ptr<VoruzaNetworkReachability> selfHold_;
     int handlerHandle_ = 0;

@@ -875,6 +875,29 @@ TEST(ReachabilityTest, ChangesPostOnTheMainThread)
     ns::setReachabilityProvider(nullptr);
 }
 
+TEST(ReachabilityTest, AChangeHeardBeforeAStopIsNotToldOnceTheNotifierHasStartedAgain)
+{
+    auto provider = std::make_shared<ns::SettableReachabilityProvider>();
+    ns::setReachabilityProvider(provider);
+    auto monitor = VoruzaNetworkReachability::reachabilityForInternetConnection();
+    ASSERT_TRUE(monitor->startNotifier());
+    int told = 0;
+    auto changed = ns::NotificationCenter::defaultCenter().addObserverForName(
+        VoruzaNetworkReachabilityChangedNotification, monitor.get(), [&](const ns::Notification&) { ++told; });
+    // Heard while the main thread is busy: its notices wait there, past a stop and a new start.
+    monitor->handleNetworkChange(0);
+    monitor->stopNotifier();
+    ASSERT_TRUE(monitor->startNotifier());
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, 0) << "a page that listens now hears nothing of what came before";
+    monitor->handleNetworkChange(0);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, 1) << "the new run's own change";
+    ns::NotificationCenter::defaultCenter().removeObserver(changed);
+    monitor->stopNotifier();
+    ns::setReachabilityProvider(nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -101,6 +101,9 @@ protected:
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
         cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        // An earlier test's network service may have left the shared monitor running: stopped first, installing
+        // this test's provider is no change it hears, and nothing it heard before reaches this test's page.
+        VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
         ns::setReachabilityProvider(reachability);
         // The shared monitor tells of changes only while its notifier runs, as the network service starts it.
         EXPECT_TRUE(VoruzaNetworkReachability::sharedNetworkReachability()->startNotifier());
