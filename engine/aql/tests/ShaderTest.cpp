@@ -39,6 +39,7 @@ TEST_F(ShaderTest, BundleIsFoundByItsName)
     EXPECT_TRUE(AquarellBundle::findBundle());
     AquarellBundle::setBundleName("pelloc-extras.bundle/none.bundle");
     EXPECT_FALSE(AquarellBundle::findBundle());
+    AquarellBundle::setBundleName(aql_test::kBundle);
 }
 
 TEST_F(ShaderTest, MissingFragmentFileLeavesNoProgramAndSettersSayNotInTheProgram)
@@ -82,6 +83,8 @@ TEST_F(ShaderTest, SettersCheckTheUniformType)
     log.lines.clear();
     shader.setUniformMatrix4f("u_Evap_b", std::vector<float>(16, 0).data());
     EXPECT_TRUE(log.contains("Error: Uniform attribute u_Evap_b in the program Prop is not of type"));
+    // A program deleted while current stays the context's: the next test of the program would find it there.
+    shader.unuse();
 }
 
 TEST_F(ShaderTest, UseRemembersOnlyAnotherProgram)

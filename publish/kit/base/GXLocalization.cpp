@@ -2,18 +2,11 @@
 
 #include "platform/foundation/Bundle.h"
 
-#include <mutex>
-
 std::shared_ptr<ns::Bundle> GXKitBundle::bundle()
 {
-    static std::once_flag once;
-    static std::shared_ptr<ns::Bundle> kit;
-    std::call_once(once, [] {
-        if (auto main = ns::Bundle::mainBundle())
-            if (auto path = main->pathForResource("VoruzaCirraneKitFolivoResources", "bundle"))
-                kit = ns::Bundle::bundleWithPath(*path);
-    });
-    return kit;
+    // Found in the main bundle each time (bundles are kept by path): a copy kept from the first call would stay
+    // nothing for good had that call come before the main bundle was set.
+    return ns::Bundle::bundleWithName("VoruzaCirraneKitFolivoResources");
 }
 
 namespace {
