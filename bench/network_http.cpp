@@ -38,7 +38,8 @@ constexpr int kBigCount = 100;
 constexpr std::size_t kBigSize = 10 * 1024 * 1024;
 
 struct Loopback {
-    TestServer server;
+    // Never stopped: its connections stay pooled, as a real service's would.
+    TestServer server{TestServer::Connections::Pooled};
     std::atomic<int> inFlight{0};
     std::atomic<int> peak{0};
     std::string big = std::string(kBigSize, 'b');

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-VoruzaColorThemeServer::VoruzaColorThemeServer(Connections connections) : connections_(connections)
+VoruzaColorThemeServer::VoruzaColorThemeServer(Connections connections) : server_(connections)
 {
     auto respond = [this](const httplib::Request& request, httplib::Response& response) {
         Answer answer;
@@ -65,8 +65,6 @@ VoruzaColorThemeServer::~VoruzaColorThemeServer()
 
 void VoruzaColorThemeServer::start()
 {
-    if (connections_ == Connections::ClosedAfterEachAnswer)
-        server_.server.set_keep_alive_max_count(1);
     server_.start();
 }
 

@@ -38,9 +38,7 @@ public:
         bool hasBody = true;
     };
 
-    // Tests want each answered connection closed, so stopping the server waits for no idle one the client pooled;
-    // a bench keeps them pooled, as a real service would.
-    enum class Connections { ClosedAfterEachAnswer, Pooled };
+    using Connections = TestServer::Connections;
 
     explicit VoruzaColorThemeServer(Connections connections = Connections::ClosedAfterEachAnswer);
     ~VoruzaColorThemeServer();
@@ -72,7 +70,6 @@ public:
 
 private:
     TestServer server_;
-    Connections connections_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Answer> script_;

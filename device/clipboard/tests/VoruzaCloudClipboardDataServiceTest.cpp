@@ -473,7 +473,7 @@ TEST_F(ClipboardService, ASelfSignedServerIsRefusedAndPlainHTTPGoesToThisMachine
 {
     ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
     httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     std::atomic<int> reached{0};
     tls.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
         ++reached;

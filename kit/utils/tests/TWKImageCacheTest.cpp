@@ -150,8 +150,6 @@ protected:
             log(req.path);
             res.set_content("not an image", "text/plain");
         });
-        // One request a connection: the loader's pooled connections would otherwise keep stop() waiting.
-        server.server.set_keep_alive_max_count(1);
         server.start();
     }
 

@@ -141,8 +141,6 @@ CatalogueServer::CatalogueServer() : server_(std::make_unique<TestServer>())
             res.set_content(body, answer.contentType);
     };
     server_->server.Get(R"(/.*)", handler);
-    // One answer per connection: stopping the server then never waits for a client's pooled connection.
-    server_->server.set_keep_alive_max_count(1);
     server_->start();
 }
 

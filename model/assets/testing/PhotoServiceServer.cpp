@@ -162,8 +162,6 @@ PhotoServiceServer::PhotoServiceServer() : server_(std::make_unique<TestServer>(
     server_->server.Put(R"(/.*)", handler);
     server_->server.Post(R"(/.*)", handler);
     server_->server.Delete(R"(/.*)", handler);
-    // One answer per connection: stopping the server then never waits for a client's pooled connection.
-    server_->server.set_keep_alive_max_count(1);
     server_->start();
 }
 

@@ -690,7 +690,7 @@ TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
 {
     ASSERT_TRUE(makeLoopbackCertificate(dir));
     httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     tls.Get("/safe", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
     int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
@@ -735,7 +735,6 @@ TEST_F(HTTPServiceTest, HTTPSIsVerifiedAndTheDelegateCanOnlyRefuse)
     EXPECT_EQ(refuser->seen, std::vector<std::string>{"127.0.0.1"});
     ns::setCertificateAuthorityFile("");
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }
 

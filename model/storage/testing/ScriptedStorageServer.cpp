@@ -187,8 +187,6 @@ ScriptedStorageServer::ScriptedStorageServer() : server_(std::make_unique<TestSe
     server_->server.Delete(any, handler);
     server_->server.Patch(any, handler);
     server_->server.Options(any, handler);
-    // One answer per connection: stopping the server then never waits for a client's pooled connection.
-    server_->server.set_keep_alive_max_count(1);
     // The listening socket is looked at every 10 ms, and a look that finds nothing to accept is counted: after
     // it, every connection a client that has ended made is one the server took (waitUntilQuiet).
     server_->server.set_idle_interval(0, 10000);

@@ -11,11 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include <dirent.h>
 #include <strings.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 
 // A certificate for 127.0.0.1 (its own authority) made with the openssl command into `dir`, as cert.pem and
 // key.pem; false when openssl failed.
@@ -27,31 +23,14 @@ inline bool makeLoopbackCertificate(const std::string& dir)
     return std::system(command.c_str()) == 0;
 }
 
-// Shuts down every socket of this process whose local end is 127.0.0.1:`port`: the connections a loopback
-// server accepted. A stopped cpp-httplib server waits out its keep-alive timeout on each idle connection a client
-// pooled before its threads end; shut down, the wait ends at once.
-inline void shutDownAcceptedConnections(int port)
+// One answer per connection, each connection closed after it: a stopped cpp-httplib server waits out its
+// keep-alive timeout on each idle connection a client pooled before its threads end, so a server a test stops keeps
+// none. The timeout then bounds only the wait for a fresh connection's first request, which a second leaves a
+// loaded machine time to send.
+inline void closeEachConnectionAfterItsAnswer(httplib::Server& server)
 {
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds)
-        return; // no list of descriptors: the stop only waits out the keep-alive timeout, as before
-    while (dirent* entry = ::readdir(fds)) {
-        char* end = nullptr;
-        long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(fds))
-            continue;
-        struct stat info {};
-        if (::fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
-            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
-            continue;
-        // A connection already closed by its handler fails here, which is what was wanted anyway.
-        (void)::shutdown(static_cast<int>(fd), SHUT_RDWR);
-    }
-    ::closedir(fds);
+    server.set_keep_alive_max_count(1);
+    server.set_keep_alive_timeout(1);
 }
 
 // A real HTTP server on the loopback address for the length of a test; web-service clients are tested
@@ -59,8 +38,16 @@ inline void shutDownAcceptedConnections(int port)
 // at what the server saw.
 class TestServer {
 public:
-    TestServer()
+    // Tests stop their servers, so each answered connection is closed; a bench that never stops its server keeps
+    // them pooled, as a real service would.
+    enum class Connections { ClosedAfterEachAnswer, Pooled };
+
+    explicit TestServer(Connections connections = Connections::ClosedAfterEachAnswer)
     {
+        if (connections == Connections::ClosedAfterEachAnswer)
+            closeEachConnectionAfterItsAnswer(server);
+        else
+            server.set_keep_alive_timeout(1);
         server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
             leaveOutBrotli(request);
             return httplib::Server::HandlerResponse::Unhandled;
@@ -79,9 +66,6 @@ public:
     // The listening socket alone, its connections left in the queue until start() or a test accepts them.
     void bind()
     {
-        // Clients pool their connections, and stop() waits for idle ones; a second is enough for a
-        // loaded machine to send the first request on a fresh connection.
-        server.set_keep_alive_timeout(1);
         server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
         server.set_socket_options([this](socket_t sock) {
             httplib::default_socket_options(sock);
@@ -97,9 +81,6 @@ public:
     {
         release();
         server.stop();
-        // After the listening socket is closed no connection comes, so the accepted ones can all be ended.
-        if (port > 0)
-            shutDownAcceptedConnections(port);
         if (thread.joinable())
             thread.join();
     }

@@ -135,7 +135,7 @@ TEST_F(URLSessionTest, AnHttpsRequestFollowsRedirectsOnlyOverHttps)
     server.start();
     ASSERT_TRUE(makeLoopbackCertificate(dir));
     httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     tls.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
         res.status = 302;
         res.set_header("Location", server.url("/plain"));
@@ -177,7 +177,6 @@ TEST_F(URLSessionTest, AnHttpsRequestFollowsRedirectsOnlyOverHttps)
 
     ns::setCertificateAuthorityFile("");
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }
 
@@ -389,6 +388,7 @@ TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDea
 
     ASSERT_TRUE(makeLoopbackCertificate(dir));
     httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    closeEachConnectionAfterItsAnswer(tls);
     tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("sealed", "text/plain"); });
     int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
@@ -408,7 +408,6 @@ TEST_F(URLSessionTest, ReleasingTheSessionDuringARewindOrTrustQuestionDoesNotDea
     }
     ns::setCertificateAuthorityFile("");
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }
 

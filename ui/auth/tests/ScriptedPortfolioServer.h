@@ -33,7 +33,7 @@ public:
     explicit ScriptedPortfolioServer(const std::string& dir)
         : server_((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str())
     {
-        server_.set_keep_alive_timeout(1);
+        closeEachConnectionAfterItsAnswer(server_);
         server_.set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ns::testing::wakeMain(); });
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Answer answer;
@@ -67,7 +67,6 @@ public:
     ~ScriptedPortfolioServer()
     {
         server_.stop();
-        shutDownAcceptedConnections(port_);
         thread_.join();
     }
     ScriptedPortfolioServer(const ScriptedPortfolioServer&) = delete;

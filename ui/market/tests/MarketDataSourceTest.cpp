@@ -359,7 +359,7 @@ TEST_F(MarketTest, TheMarketModelFollowsTheUserAndTheNetwork)
     // A self-signed server: the platform refuses it, and the model, asked only after that check, cannot let it in.
     ASSERT_TRUE(makeLoopbackCertificate(dir));
     httplib::SSLServer tls((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     tls.Get("/api/v1/market/types",
             [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     const int port = tls.bind_to_any_port("127.0.0.1");
@@ -384,6 +384,5 @@ TEST_F(MarketTest, TheMarketModelFollowsTheUserAndTheNetwork)
               200);
     ns::setCertificateAuthorityFile("");
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }

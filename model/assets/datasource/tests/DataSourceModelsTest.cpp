@@ -266,7 +266,7 @@ TEST_F(DataSourceModelsTest, ASelfSignedLoopbackCertificateIsRefusedThoughThePro
     EXPECT_FALSE(model->HTTPAllowConnectionToContinueWithCertificate("Charles Proxy SSL Proxying"));
     ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
     httplib::SSLServer tls((dir.path() + "/cert.pem").c_str(), (dir.path() + "/key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     int served = 0;
     tls.Get("/photos", [&](const httplib::Request&, httplib::Response& res) {
         ++served;
@@ -289,7 +289,6 @@ TEST_F(DataSourceModelsTest, ASelfSignedLoopbackCertificateIsRefusedThoughThePro
     EXPECT_EQ(response->error()->code(), ns::kURLErrorServerCertificateUntrusted);
     EXPECT_EQ(served, 0);
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }
 

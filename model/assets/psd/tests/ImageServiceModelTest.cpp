@@ -122,7 +122,7 @@ TEST_F(ImageServiceModelTest, ASelfSignedServerIsRefusedThoughTheModelAllowsItsC
 {
     ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
     httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     int reached = 0;
     tls.Get("/x", [&](const httplib::Request&, httplib::Response& res) {
         ++reached;
@@ -142,7 +142,6 @@ TEST_F(ImageServiceModelTest, ASelfSignedServerIsRefusedThoughTheModelAllowsItsC
     EXPECT_EQ(response->error()->code(), ns::kURLErrorServerCertificateUntrusted);
     EXPECT_EQ(reached, 0);
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
 }
 

@@ -330,7 +330,7 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
     ns::setReachabilityProvider(reachability);
     ASSERT_TRUE(makeLoopbackCertificate(dir.path()));
     httplib::SSLServer tls((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
-    tls.set_keep_alive_timeout(1);
+    closeEachConnectionAfterItsAnswer(tls);
     std::atomic<int> reached{0};
     tls.Post(R"(/api/(\w+))", [&](const httplib::Request&, httplib::Response& res) {
         ++reached;
@@ -369,7 +369,6 @@ TEST(ImageServiceTLS, ASelfSignedServiceIsRefused)
 
     ns::testing::SharedInstance<VoruzaImageSession>::drop();
     tls.stop();
-    shutDownAcceptedConnections(port);
     thread.join();
     ns::testing::ConfigurationFile::use("");
     ns::setReachabilityProvider(nullptr);
