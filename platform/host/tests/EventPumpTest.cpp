@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
@@ -639,6 +640,8 @@ TEST_F(EventPumpTest, TypedTextReturnAndTheEditCommandsGoToATextViewBeingEdited)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // The bundled faces alone, so the caret's places are the same whatever fonts the machine has.
+    cg::registerFonts(PELLOC_SOURCE_DIR "/resources/fonts");
     auto view = ui::TextView::create({100, 100, 300, 120});
     view->setFont(cg::Font::systemFont(15));
     window->addSubview(view);
