@@ -72,6 +72,11 @@ void VoruzaPublishNavigationController::customizeNavigationBar()
     ns::dispatch::once(once, [] {
         VoruzaCommonResources::loadCustomFont(kTitleFont);
         VoruzaCommonResources::loadCustomFont(kRegularFont);
+    });
+    // Recorded again for each bar: the kit's bars record their items' look as each is set up, and of two records
+    // for an item in this bar (one of the kit's bars too) the later wins, so a look recorded once would lose to any
+    // kit bar made since.
+    {
         auto bar = VoruzaPublishNavigationBar::appearance();
         cg::TextAttributes title;
         title.font = kitFont(kTitleFont, kTitleFontSize);
@@ -93,5 +98,5 @@ void VoruzaPublishNavigationController::customizeNavigationBar()
             bars.setBackIndicatorImage(back);
             bars.setBackIndicatorTransitionMaskImage(back);
         }
-    });
+    }
 }

@@ -96,6 +96,8 @@ protected:
             VoruzaPublishProjectViewControllerClass,
             [](const VoruzaPublishScreenArguments&) { return GXViewController::create(); });
         clearFacade();
+        // A profile an earlier test fetched or saved would be this test's attribution without a fetch.
+        VoruzaPublish::sharedInstance().setOperatingProfile(nullptr);
     }
     void TearDown() override
     {

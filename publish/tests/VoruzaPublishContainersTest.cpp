@@ -172,6 +172,22 @@ TEST_F(FacadeTest, ThePublishingBarTakesItsLookOnceAndOnlyThePublishingBarTakesI
     ASSERT_TRUE(kitBar->titleTextAttributes());
     EXPECT_NE(kitBar->titleTextAttributes()->foregroundColor, FolivoColor::sdkTextColor());
     EXPECT_NE(kitBar->backgroundColor(), FolivoColor::sdkContentBackgroundColor());
+
+    // A publishing bar made after the kit's bar still gives its items its own look, though the kit's bar recorded
+    // its items' look since.
+    presenter->dismissViewControllerAnimated(false);
+    auto again = VoruzaPublishNavigationController::createWithRootViewController(ui::ViewController::create());
+    auto later = ui::ViewController::create();
+    later->navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::createWithTitle("Publish", ui::BarButtonItemStyle::Plain, ns::Selector()));
+    again->pushViewController(later, false);
+    presenter->presentViewController(again, false);
+    scope.advance(1);
+    auto laterItem = later->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(laterItem->titleTextAttributesForState(ui::ControlStateNormal));
+    EXPECT_EQ(laterItem->titleTextAttributesForState(ui::ControlStateNormal)->font,
+              cg::Font::fontWithName("VoruzaClean-Light", 17));
+    EXPECT_EQ(laterItem->backButtonTitlePositionAdjustmentForBarMetrics(ui::BarMetrics::Default), (ui::Offset{-5, -1}));
 }
 
 } // namespace
