@@ -59,6 +59,8 @@ void failWithoutSession(const VoruzaMarketAsset::ErrorBlock& onError)
 struct VoruzaMarketAsset::Observation {
     std::shared_ptr<ns::Progress> progress;
     std::atomic<bool> ended{false};
+    // Read and written on the main thread: whether the block has heard of the progress.
+    bool told = false;
 };
 
 VoruzaMarketAsset::VoruzaMarketAsset(const ns::DictionaryPtr& data, std::shared_ptr<VoruzaCloud> cloud)
@@ -436,7 +438,10 @@ void VoruzaMarketAsset::progressChanged(SlotKind kind, const std::shared_ptr<ns:
         ProgressBlock block;
         {
             std::lock_guard lock(self->slotsMutex_);
-            block = self->slots_[int(kind)].progressBlock;
+            const Slot& slot = self->slots_[int(kind)];
+            block = slot.progressBlock;
+            if (block && slot.observation)
+                slot.observation->told = true;
         }
         if (block)
             block(progress->fractionCompleted());
@@ -453,14 +458,22 @@ VoruzaMarketAsset::Ending VoruzaMarketAsset::endSlot(SlotKind kind, const Reques
                                                      const std::shared_ptr<Observation>& observation)
 {
     endObservation(observation);
+    ProgressBlock untold;
     {
         std::lock_guard lock(slotsMutex_);
         // A later request of the kind keeps its place.
-        if (request && slots_[int(kind)].request == request)
+        if (request && slots_[int(kind)].request == request) {
+            if (kind == SlotKind::Download && observation && !observation->told)
+                untold = slots_[int(kind)].progressBlock;
             slots_[int(kind)] = Slot{};
+        }
     }
     const bool cancelled =
         request && (request->isCancelled() || (request->progress() && request->progress()->isCancelled()));
+    // A download that moved before its observation began told nobody: its block hears where it stood before the
+    // end does. Downloads only: a rendition's block is a grid cell's, whose reports stay as they came.
+    if (untold && !cancelled && observation->progress->fractionCompleted() > 0)
+        untold(observation->progress->fractionCompleted());
     return cancelled ? Ending::Cancelled : Ending::Deliver;
 }
 
