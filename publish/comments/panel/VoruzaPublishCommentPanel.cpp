@@ -19,6 +19,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"
 #include "publish/base/VoruzaPublishComment.h"
+#include "publish/kit/base/GXStringUtilities.h"
 #include "publish/people/VoruzaPublishColors.h"
 
 #include <chrono>
@@ -617,12 +618,8 @@ void VoruzaPublishCommentPanelInternal::scrollToStartOfComments()
 
 bool VoruzaPublishCommentPanelInternal::isWhitespaceAndNewlinesString(const std::optional<std::string>& text)
 {
-    if (!text)
-        return true;
-    for (const char c : *text)
-        if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
-            return false;
-    return true;
+    // The viewers' rule, so a comment the panel posts is one they would post too.
+    return GXStringUtilities::isWhitespaceAndNewlinesString(text);
 }
 
 bool VoruzaPublishCommentPanelInternal::textFieldShouldChangeCharactersInRange(ui::TextField&, cg::TextRange,

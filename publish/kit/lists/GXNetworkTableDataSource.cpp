@@ -147,10 +147,12 @@ void GXNetworkTableDataSource::removeItemsAtIndexPaths(const std::vector<ns::Ind
     if (paths.empty()) {
         return;
     }
-    // Highest first, so every path still names the row it named before the call.
+    // Highest first, so every path still names the row it named before the call; a path given twice names one row.
     std::vector<ns::IndexPath> order = paths;
     std::sort(order.begin(), order.end(), [](const ns::IndexPath& a, const ns::IndexPath& b) { return b < a; });
+    order.erase(std::unique(order.begin(), order.end()), order.end());
     const bool sectioned = isSectioned();
+    std::vector<ns::IndexPath> removed;
     for (const auto& path : order) {
         std::vector<GXRowObject>* list = &items_;
         if (sectioned) {
@@ -161,10 +163,22 @@ void GXNetworkTableDataSource::removeItemsAtIndexPaths(const std::vector<ns::Ind
         }
         if (path.row() >= 0 && path.row() < long(list->size())) {
             list->erase(list->begin() + path.row());
+            removed.push_back(path);
+        }
+    }
+    if (removed.empty()) {
+        return;
+    }
+    // Announced as given, each once: a list told of a row it never had would lose count of its rows.
+    std::vector<ns::IndexPath> announced;
+    for (const auto& path : paths) {
+        if (std::find(removed.begin(), removed.end(), path) != removed.end() &&
+            std::find(announced.begin(), announced.end(), path) == announced.end()) {
+            announced.push_back(path);
         }
     }
     if (auto delegate = dataSourceDelegate()) {
-        delegate->didRemoveItemsAtIndexPaths(paths);
+        delegate->didRemoveItemsAtIndexPaths(announced);
     }
     if (auto delegate = dataSourceDelegate()) {
         delegate->didUpdateItems();

@@ -304,10 +304,14 @@ TEST_F(CommentPanelShownTest, OnlyTextBeyondWhiteSpaceIsPostedAndExactlyAsTyped)
     EXPECT_NEAR(caret.minY() + caret.height() / 2, field.bounds().height() / 2, 1) << "the line is centred";
     field.pressKey(ui::EditingKey::Return);
     EXPECT_TRUE(field.isEditing()) << "an empty field's return key does nothing";
-    field.insertText("   ");
-    EXPECT_FALSE(inner().postButton()->isEnabled()) << "spaces only";
-    field.pressKey(ui::EditingKey::Return);
-    EXPECT_EQ(field.text(), "") << "emptied";
+    // Blank as the viewers judge it: no-break, ideographic and line-separator spaces are no comment either.
+    for (const char* blank : {"   ", "\u00A0\u00A0", "\u3000", " \u2028\u202F"}) {
+        ASSERT_TRUE(field.becomeFirstResponder());
+        field.insertText(blank);
+        EXPECT_FALSE(inner().postButton()->isEnabled()) << "spaces only: " << blank;
+        field.pressKey(ui::EditingKey::Return);
+        EXPECT_EQ(field.text(), "") << "emptied";
+    }
     settle();
     EXPECT_EQ(asked("/v2/projects/4/comments", "POST"), 0u);
 

@@ -193,7 +193,8 @@ TEST(GXNetworkTableDataSource, AnErrorKeepsTheRowsAndTheLatestCountAndRemovalsGo
     EXPECT_FALSE(source->isFetching());
     EXPECT_TRUE(recorder->log.empty()) << "nothing was added";
 
-    source->removeItemsAtIndexPaths({{0, 1}, {0, 3}});
+    // A path given twice names one row, and a path past the end none: only the rows removed are announced.
+    source->removeItemsAtIndexPaths({{0, 1}, {0, 3}, {0, 1}, {0, 9}});
     EXPECT_EQ(namesOf(source->items()), "ace");
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"remove {0, 1}{0, 3}", "update"}));
     source->removeItemsAtIndexPaths({});
