@@ -569,6 +569,12 @@ std::vector<PhotoRequest> PhotoServiceServer::requests() const
     return requests_;
 }
 
+std::optional<PhotoRequest> PhotoServiceServer::lastRequest() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? std::nullopt : std::optional<PhotoRequest>(requests_.back());
+}
+
 std::optional<PhotoRequest> PhotoServiceServer::lastRequest(const std::string& path) const
 {
     std::lock_guard lock(mutex_);

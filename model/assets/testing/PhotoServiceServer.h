@@ -125,7 +125,8 @@ public:
     std::vector<std::pair<std::string, std::string>> albums(const std::string& catalogGuid) const;
 
     std::vector<PhotoRequest> requests() const;
-    // The last request to the path; none when there was none.
+    // The last request, or the last to the path; none when there was none, so a test asserts it came.
+    std::optional<PhotoRequest> lastRequest() const;
     std::optional<PhotoRequest> lastRequest(const std::string& path) const;
     void clearRequests();
 

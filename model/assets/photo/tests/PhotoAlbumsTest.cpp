@@ -67,8 +67,8 @@ TEST_F(PhotoAlbums, ListingPagesByNameAtTheServer)
     EXPECT_EQ(all[0]->cloud(), cloud);
     EXPECT_EQ(all[0]->href(), kCatalogPath + "/albums/g2");
     EXPECT_EQ(all[0]->baseHref(), server.url("/"));
-    EXPECT_EQ(server.requests().back().path, kCatalogPath + "/albums");
-    EXPECT_EQ(pythonQuery(server.requests().back().rawQuery), "[('limit', '500')]\n");
+    EXPECT_EQ(lastRequestOf(server).path, kCatalogPath + "/albums");
+    EXPECT_EQ(pythonQuery(lastRequestOf(server).rawQuery), "[('limit', '500')]\n");
 
     // The name is one query value, whatever it holds; the server pages by byte order.
     struct Case {
@@ -80,15 +80,15 @@ TEST_F(PhotoAlbums, ListingPagesByNameAtTheServer)
                           Case{"Bern", "[('limit', '2'), ('name_after', 'Bern')]\n", {"Ceiling", "R&D=1+2"}}}) {
         auto page = offMain([&] { return session->listCollectionsInCatalog(catalog, c.after, 2, 0, &error); });
         ASSERT_FALSE(error) << error->description();
-        EXPECT_EQ(pythonQuery(server.requests().back().rawQuery), c.query) << c.after;
+        EXPECT_EQ(pythonQuery(lastRequestOf(server).rawQuery), c.query) << c.after;
         std::vector<std::string> names;
         for (const auto& album : page)
             names.push_back(album->name().value_or("-"));
         EXPECT_EQ(names, c.names) << c.after;
     }
-    EXPECT_NE(server.requests().back().rawQuery.find("name_after=Bern"), std::string::npos);
+    EXPECT_NE(lastRequestOf(server).rawQuery.find("name_after=Bern"), std::string::npos);
     (void)offMain([&] { return session->listCollectionsInCatalog(catalog, std::string("a b"), 2, 0, &error); });
-    EXPECT_EQ(server.requests().back().rawQuery, "limit=2&name_after=a%20b");
+    EXPECT_EQ(lastRequestOf(server).rawQuery, "limit=2&name_after=a%20b");
 
     // Above 500 nothing is sent.
     const std::size_t sent = server.requests().size();
@@ -132,9 +132,9 @@ TEST_F(PhotoAlbums, ListingAnswersAndCounts)
     server.addPhoto(kCatalog, "p1", "one.jpg");
     ns::ErrorPtr error;
     EXPECT_EQ(offMain([&] { return session->getCollectionCountInCatalog(catalog, 0, &error); }), 2u);
-    EXPECT_EQ(server.requests().back().path, kCatalogPath + "/albums/count");
+    EXPECT_EQ(lastRequestOf(server).path, kCatalogPath + "/albums/count");
     EXPECT_EQ(offMain([&] { return session->getAssetCountInCatalog(catalog, 0, &error); }), 1u);
-    EXPECT_EQ(server.requests().back().path, kCatalogPath + "/assets/count");
+    EXPECT_EQ(lastRequestOf(server).path, kCatalogPath + "/assets/count");
 
     // A 404: no albums for a product catalog not on the service yet, the mapped error for one in sync.
     server.setAnswer(path, PhotoAnswer::of(404));
@@ -163,7 +163,7 @@ TEST_F(PhotoAlbums, CreateUpdateFetchAndDeleteAtTheServer)
     auto created = offMain([&] { return session->createCollection(album, catalog, 0, &error); });
     ASSERT_FALSE(error) << error->description();
     EXPECT_EQ(created, album);
-    auto put = server.requests().back();
+    auto put = lastRequestOf(server);
     EXPECT_EQ(put.method, "PUT");
     EXPECT_EQ(put.path, kCatalogPath + "/albums/" + *album->GUID());
     EXPECT_EQ(put.header("content-type"), "application/json");
@@ -176,13 +176,13 @@ TEST_F(PhotoAlbums, CreateUpdateFetchAndDeleteAtTheServer)
     auto updated = offMain([&] { return session->updateCollection(album, 0, &error); });
     ASSERT_FALSE(error) << error->description();
     EXPECT_EQ(updated, album);
-    auto post = server.requests().back();
+    auto post = lastRequestOf(server);
     EXPECT_EQ(post.method, "POST");
     EXPECT_FALSE(post.header("content-type"));
     EXPECT_EQ(pythonJSON(post.body), "[('name', 'Winter')]\n");
     album->setCoverAsset(VoruzaPhotoAsset::initWithName(std::nullopt, std::string("p7"), catalog));
     (void)offMain([&] { return session->updateCollection(album, 0, &error); });
-    EXPECT_EQ(pythonJSON(server.requests().back().body), "[('cover', 'p7'), ('name', 'Winter')]\n");
+    EXPECT_EQ(pythonJSON(lastRequestOf(server).body), "[('cover', 'p7'), ('name', 'Winter')]\n");
 
     auto fetched = offMain([&] { return session->getCollectionWithUUID(*album->GUID(), catalog, 0, &error); });
     ASSERT_TRUE(fetched) << error->description();
@@ -193,7 +193,7 @@ TEST_F(PhotoAlbums, CreateUpdateFetchAndDeleteAtTheServer)
     EXPECT_EQ(error->code(), 2);
 
     EXPECT_EQ(offMain([&] { return session->deleteCollection(album, 0, &error); }), album);
-    EXPECT_EQ(server.requests().back().method, "DELETE");
+    EXPECT_EQ(lastRequestOf(server).method, "DELETE");
     EXPECT_TRUE(server.albums(kCatalog).empty());
     EXPECT_FALSE(offMain([&] { return session->getCollection(album, 0, &error); }));
     EXPECT_EQ(infoOf(error, "VoruzaNetworkHTTPStatus").integerValue(), 404);
@@ -393,7 +393,7 @@ TEST_F(PhotoAlbums, MembershipAtTheServer)
     ASSERT_FALSE(error) << error->description();
     ASSERT_TRUE(taken);
     EXPECT_EQ(*taken, photos);
-    auto put = server.requests().back();
+    auto put = lastRequestOf(server);
     EXPECT_EQ(put.method, "PUT");
     EXPECT_EQ(put.path, kCatalogPath + "/albums/a1/assets");
     EXPECT_EQ(put.header("content-type"), "application/json");
@@ -411,7 +411,7 @@ TEST_F(PhotoAlbums, MembershipAtTheServer)
         server.setAnswer(kCatalogPath + "/albums/a1/assets", PhotoAnswer::of(201, PhotoAnswer::Body::Text, c.answer));
         auto got = offMain([&] { return session->updateAssets(photos, album, 0, &error); });
         EXPECT_FALSE(error);
-        EXPECT_EQ(server.requests().back().method, "POST");
+        EXPECT_EQ(lastRequestOf(server).method, "POST");
         std::optional<std::vector<std::string>> ids;
         if (got) {
             ids.emplace();
@@ -446,7 +446,7 @@ TEST_F(PhotoAlbums, MembershipAtTheServer)
     ASSERT_FALSE(error) << error->description();
     EXPECT_EQ(removed->size(), 100u);
     EXPECT_EQ(server.requests().size(), sent + 1);
-    const auto del = server.requests().back();
+    const auto del = lastRequestOf(server);
     EXPECT_EQ(del.method, "DELETE");
     EXPECT_EQ(del.rawQuery.rfind("asset_ids=g1%3Bg2%3Bg3%3Bg4", 0), 0u) << del.rawQuery;
     EXPECT_EQ(server.albumMembers(kCatalog, "a1"), std::vector<std::string>{}) << "g1 to g3 went";
@@ -484,8 +484,8 @@ TEST_F(PhotoAlbums, ListingAnAlbumsPhotos)
                                                    static_cast<VoruzaPhotoAssetFlag>(c.flag), 2, 0, &error);
         });
         EXPECT_FALSE(error);
-        EXPECT_EQ(server.requests().back().path, kCatalogPath + "/albums/a1/assets");
-        EXPECT_EQ(server.requests().back().rawQuery, c.query);
+        EXPECT_EQ(lastRequestOf(server).path, kCatalogPath + "/albums/a1/assets");
+        EXPECT_EQ(lastRequestOf(server).rawQuery, c.query);
     }
 
     // Following the next pages reads every photo once, in album order, with its order value.

@@ -123,9 +123,9 @@ TEST_F(PhotoTest, CatalogRequestsAtTheServer)
     };
     ns::ErrorPtr error;
     EXPECT_EQ(list(0, &error).size(), 1u);
-    EXPECT_EQ(server.requests().back().target(), "/v1.0/catalogs?subtype=lumaro%3BX-lumaro");
+    EXPECT_EQ(lastRequestOf(server).target(), "/v1.0/catalogs?subtype=lumaro%3BX-lumaro");
     EXPECT_TRUE(list(1, &error).empty());
-    EXPECT_EQ(server.requests().back().target(), "/v1.0/catalogs?subtype=all");
+    EXPECT_EQ(lastRequestOf(server).target(), "/v1.0/catalogs?subtype=all");
 
     // Create: PUT of the name and subtype as JSON, a success only on 201.
     auto catalog = Catalog::initWithName(std::string("Holiday \"24\""), kGuid, nullptr);
@@ -146,7 +146,7 @@ TEST_F(PhotoTest, CatalogRequestsAtTheServer)
     EXPECT_FALSE(created);
     ASSERT_TRUE(error);
     EXPECT_EQ(infoOf(error, "VoruzaNetworkHTTPStatus").integerValue(), 204);
-    EXPECT_EQ(pythonJSON(server.requests().back().body), "[('name', 'Holiday \"24\"'), ('subtype', '')]\n");
+    EXPECT_EQ(pythonJSON(lastRequestOf(server).body), "[('name', 'Holiday \"24\"'), ('subtype', '')]\n");
 
     // Update: POST of the name; 204 without a body keeps the fields and marks the catalog in sync.
     server.setAnswer("/v1.0/catalogs/" + kGuid, PhotoAnswer::of(204, PhotoAnswer::Body::Absent));
@@ -158,7 +158,7 @@ TEST_F(PhotoTest, CatalogRequestsAtTheServer)
     EXPECT_EQ(updated, catalog);
     EXPECT_TRUE(catalog->isInSync());
     EXPECT_EQ(catalog->internalID(), "internal-" + kGuid);
-    auto post = server.requests().back();
+    auto post = lastRequestOf(server);
     EXPECT_EQ(post.method, "POST");
     EXPECT_FALSE(post.header("content-type"));
     EXPECT_EQ(pythonJSON(post.body), "[('name', 'Renamed')]\n");

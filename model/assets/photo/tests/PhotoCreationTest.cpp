@@ -42,7 +42,9 @@ TEST_F(PhotoCreation, OneMasterPartTheServerParses)
     EXPECT_EQ(part->filename, "lake.jpg");
     EXPECT_EQ(part->contentType, "image/jpeg");
     EXPECT_TRUE(part->content == bytes) << "the file arrives whole";
-    auto request = server.requests().back();
+    const auto sent = server.lastRequest();
+    ASSERT_TRUE(sent);
+    const auto& request = *sent;
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, kTransferCatalogPath + "/assets");
     const std::string type = request.header("content-type").value_or("");
@@ -68,8 +70,12 @@ TEST_F(PhotoCreation, OneMasterPartTheServerParses)
     auto unnamed = Asset::initWithName(std::nullopt, std::nullopt, catalog);
     EXPECT_TRUE(blockingOffMain(
         [&] { return session()->createAsset(unnamed, album, file, std::string("image/png"), 0, &error); }));
-    EXPECT_EQ(server.lastCreatedPart()->filename, "photo");
-    EXPECT_EQ(server.requests().back().path, kTransferCatalogPath + "/albums/a1/assets");
+    const auto unnamedPart = server.lastCreatedPart();
+    ASSERT_TRUE(unnamedPart);
+    EXPECT_EQ(unnamedPart->filename, "photo");
+    const auto intoAlbum = server.lastRequest();
+    ASSERT_TRUE(intoAlbum);
+    EXPECT_EQ(intoAlbum->path, kTransferCatalogPath + "/albums/a1/assets");
     EXPECT_EQ(server.albumMembers(kTransferCatalog, "a1").size(), 1u);
 
     // Only 202 succeeds.
@@ -147,7 +153,9 @@ TEST_F(PhotoCreation, ChildRevisionsReadsAndDeletion)
     ASSERT_TRUE(revised.settle());
     EXPECT_FALSE(revised.error);
     EXPECT_FALSE(revised.result) << "success is (nil, nil)";
-    auto put = server.requests().back();
+    const auto sentPut = server.lastRequest();
+    ASSERT_TRUE(sentPut);
+    const auto& put = *sentPut;
     EXPECT_EQ(put.method, "PUT");
     const auto guid = ns::testing::regexMatch(put.path, ".*/revisions/([0-9a-f]{32})([0-9a-f]{32})");
     ASSERT_TRUE(guid) << put.path;
@@ -167,7 +175,9 @@ TEST_F(PhotoCreation, ChildRevisionsReadsAndDeletion)
     EXPECT_TRUE(blockingOffMain([&] {
         return session()->getAsset(asset, VoruzaPhotoAssetRevision::initWithGUID(std::string("abc")), 0, &error);
     }));
-    EXPECT_EQ(server.requests().back().path, photoPath("p1") + "/revisions/abc");
+    const auto read = server.lastRequest();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->path, photoPath("p1") + "/revisions/abc");
     server.setAnswer(photoPath("p1"), PhotoAnswer::of(200));
     EXPECT_FALSE(blockingOffMain([&] { return session()->deleteAsset(asset, 0, &error); }));
     EXPECT_TRUE(error);
@@ -175,6 +185,8 @@ TEST_F(PhotoCreation, ChildRevisionsReadsAndDeletion)
     server.addPhoto(kTransferCatalog, "p1", "p1.jpg"); // the server took the refused delete
     EXPECT_EQ(blockingOffMain([&] { return session()->deleteAsset(asset, 0, &error); }), asset);
     EXPECT_FALSE(error);
-    EXPECT_EQ(server.requests().back().method, "DELETE");
-    EXPECT_FALSE(server.requests().back().header("content-type"));
+    const auto deleted = server.lastRequest();
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->method, "DELETE");
+    EXPECT_FALSE(deleted->header("content-type"));
 }

@@ -90,7 +90,7 @@ TEST_F(PhotoData, UploadHeaders)
         ns::ErrorPtr error;
         EXPECT_TRUE(blockingOffMain(
             [&] { return session()->uploadMasterDataForAsset(c.asset, file, c.generation, 0, &error); }));
-        const auto put = server.requests().back();
+        const auto put = lastRequestOf(server);
         EXPECT_EQ(put.header("x-generate-renditions"), c.generate);
         EXPECT_EQ(put.header("x-read-meta"), c.readMeta);
         EXPECT_EQ(put.header("content-type"), c.contentType);
@@ -112,12 +112,14 @@ TEST_F(PhotoData, UploadHeaders)
         ns::ErrorPtr error;
         EXPECT_TRUE(blockingOffMain([&] { return session()->uploadRendition(rendition, image, 0, &error); }));
         ASSERT_FALSE(error) << error->description();
-        const auto put = server.requests().back();
+        const auto put = lastRequestOf(server);
         EXPECT_EQ(put.path, revisionPath("p1") + "/renditions/" + *rendition->GUID());
         EXPECT_EQ(put.header("x-rendition-type"), header);
         EXPECT_EQ(put.header("content-type"), "image/jpeg");
         EXPECT_EQ(put.header("content-length"), "12");
-        EXPECT_EQ(ns::Data::dataWithContentsOfFile(put.storedBody)->toString(), "twelve bytes");
+        const auto stored = ns::Data::dataWithContentsOfFile(put.storedBody);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->toString(), "twelve bytes");
     }
 }
 
@@ -136,7 +138,7 @@ TEST_F(PhotoData, DownloadsAskTheLinksPathAndFailuresLeaveNoFile)
     auto data = blockingOffMain([&] { return session()->downloadMasterDataForAsset(asset, 0, &error); });
     ASSERT_FALSE(error) << error->description();
     EXPECT_EQ(data->toString(), server.picturePNG(kTransferCatalog, "p1"));
-    EXPECT_EQ(server.requests().back().target(), revisionPath("p1") + "/master") << "the path only";
+    EXPECT_EQ(lastRequestOf(server).target(), revisionPath("p1") + "/master") << "the path only";
 
     const std::string folder = dir + "/downloads";
     std::filesystem::create_directory(folder);
@@ -184,7 +186,7 @@ TEST_F(PhotoData, GenerationReadsTheNewLinks)
         }),
         asset);
     ASSERT_FALSE(error) << error->description();
-    const auto post = server.requests().back();
+    const auto post = lastRequestOf(server);
     EXPECT_EQ(post.method, "POST");
     EXPECT_EQ(post.path, revisionPath("p1") + "/renditions");
     EXPECT_EQ(post.header("x-generate-renditions"), "2048,1024");
@@ -199,7 +201,7 @@ TEST_F(PhotoData, GenerationReadsTheNewLinks)
     EXPECT_EQ(blockingOffMain([&] { return session()->generateRenditionForAsset(asset, std::nullopt, 0, &error); }),
               asset);
     EXPECT_FALSE(error);
-    EXPECT_FALSE(server.requests().back().header("x-generate-renditions"));
+    EXPECT_FALSE(lastRequestOf(server).header("x-generate-renditions"));
     EXPECT_EQ(asset->renditions().size(), 2u);
     server.setAnswer(revisionPath("p1") + "/renditions", PhotoAnswer::of(202, PhotoAnswer::Body::NonJSON));
     EXPECT_FALSE(blockingOffMain([&] { return session()->generateRenditionForAsset(asset, std::nullopt, 0, &error); }));
