@@ -222,9 +222,7 @@ bool VoruzaStorageResourceCollection::updateFromDictionary(const ns::DictionaryP
             } else {
                 auto child = VoruzaStorageResourceItem::resourceFromHref(childHref);
                 child->setCloud(cloudIfSet());
-                // the failure comes back in childError
-                (void)child->updateFromCollectionDictionary(e, &childError);
-                if (childError) {
+                if (!child->updateFromCollectionDictionary(e, &childError)) {
                     error = childError;
                     break;
                 }

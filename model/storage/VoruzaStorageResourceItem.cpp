@@ -177,13 +177,13 @@ bool VoruzaStorageResourceItem::updateFromCollectionDictionary(const ns::Diction
                           : !modified() ? "Item doesn't have a modified time."
                                         : nullptr;
     if (!missing) {
-        return false;
+        return true;
     }
     if (withError) {
         *withError = VoruzaStorageErrorUtils::ErrorWithCode(VoruzaAssetErrorUnexpectedResponse, VoruzaAssetErrorDomain,
                                                             std::string(missing));
     }
-    return true;
+    return false;
 }
 
 bool VoruzaStorageResourceItem::isKindOfReceiverClass(const VoruzaStorageResource& other) const

@@ -55,8 +55,9 @@ public:
     const ns::DictionaryPtr& optionalMetadata() const { return optionalMetadata_; }
     void setOptionalMetadata(ns::DictionaryPtr v) { optionalMetadata_ = std::move(v); }
 
-    // Fills the file from one listing entry or metadata document. Returns true when the update FAILED (the
-    // error then says why); members of the wrong kind count as absent.
+    // Fills the file from one listing entry or metadata document. True when the entry was read whole; false when
+    // a field the file needs is missing (the error says which, and what the entry held is kept). Members of the
+    // wrong kind count as absent.
     [[nodiscard]] bool updateFromCollectionDictionary(const ns::DictionaryPtr& dictionary, ns::ErrorPtr* withError);
 
     std::shared_ptr<VoruzaStorageResource> copy() const override;

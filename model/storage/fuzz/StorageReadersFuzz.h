@@ -42,7 +42,7 @@ inline std::string readStorageAnswers(const std::uint8_t* bytes, std::size_t siz
     if (auto parsed = ns::JSONSerialization::JSONObjectWithData(data)) {
         auto item = VoruzaStorageResourceItem::resourceFromHref("files/x");
         ns::ErrorPtr error;
-        if (item->updateFromCollectionDictionary(parsed->dictionary(), &error) != (error != nullptr))
+        if (item->updateFromCollectionDictionary(parsed->dictionary(), &error) == (error != nullptr))
             return "a file entry's result and error disagree";
         if (!item->optionalMetadata() || !item->optionalMetadata()->containsKey("pages"))
             return "a file entry lost its page count";

@@ -168,7 +168,7 @@ TEST(VoruzaStorageResourceItemTest, FileEntriesFillTheirFieldsAndKeepTheRestAsMe
 {
     auto file = VoruzaStorageResourceItem::resourceFromHref("files/a.png");
     ns::ErrorPtr error;
-    EXPECT_FALSE(file->updateFromCollectionDictionary(
+    EXPECT_TRUE(file->updateFromCollectionDictionary(
         json(R"({"type":"image/png","etag":"e1","size":12,"md5":"m","id":"i1","created":"c","modified":"m1",
                  "renderable":false,"width":null,"height":7,"x-foo":"bar"})"),
         &error));
@@ -197,14 +197,14 @@ TEST(VoruzaStorageResourceItemTest, FileEntriesFillTheirFieldsAndKeepTheRestAsMe
     for (const auto& [entry, text] : failures) {
         auto item = VoruzaStorageResourceItem::create();
         ns::ErrorPtr e;
-        EXPECT_TRUE(item->updateFromCollectionDictionary(json(entry), &e)) << entry;
+        EXPECT_FALSE(item->updateFromCollectionDictionary(json(entry), &e)) << entry;
         ASSERT_TRUE(e) << entry;
         EXPECT_EQ(e->domain(), VoruzaAssetErrorDomain);
         EXPECT_EQ(e->code(), 2);
         EXPECT_EQ(details(e), text);
     }
     auto partial = VoruzaStorageResourceItem::create();
-    EXPECT_TRUE(partial->updateFromCollectionDictionary(json(R"({"name":"n","etag":"e","size":"12"})"), nullptr))
+    EXPECT_FALSE(partial->updateFromCollectionDictionary(json(R"({"name":"n","etag":"e","size":"12"})"), nullptr))
         << "a partial entry is a failed update that keeps what it applied";
     EXPECT_EQ(partial->etag(), std::string("e"));
     EXPECT_TRUE(partial->length().isNull());
