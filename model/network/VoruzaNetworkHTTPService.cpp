@@ -257,9 +257,6 @@ void VoruzaNetworkHTTPService::setSuspended(bool suspended)
 
 void VoruzaNetworkHTTPService::clearQueuedRequests()
 {
-    for (const auto& operation : queue_->operations())
-        if (auto request = std::dynamic_pointer_cast<VoruzaStorageRequestOperation>(operation))
-            request->cancel();
     queue_->cancelAllOperations();
 }
 

@@ -46,7 +46,7 @@ public:
     void notifyRequesterOfResponse(const ResponsePtr& response);
     // Marks the operation cancelled; a live task is cancelled (and reports through its attempt),
     // otherwise the requester hears code 4 at once.
-    void cancel();
+    void cancel() override;
     // A fresh operation for a reschedule: new id, same request, blocks and original id.
     std::shared_ptr<VoruzaStorageRequestOperation> copy();
     void setWeakClientRequestObject(const std::shared_ptr<VoruzaNetworkHTTPRequest>& handle);

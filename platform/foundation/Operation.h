@@ -29,7 +29,9 @@ public:
     virtual void start();
     virtual void main() {}
 
-    void cancel();
+    // A queue's cancelAllOperations reaches an operation's own cancel through this: one that ends its work its own
+    // way overrides it and calls this one.
+    virtual void cancel();
     bool isCancelled() const;
     bool isExecuting() const;
     bool isFinished() const;

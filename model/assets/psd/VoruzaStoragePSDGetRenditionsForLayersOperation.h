@@ -28,7 +28,7 @@ public:
     void start() override;
     // Carried out at once, on the calling thread: the starting thread is a queue worker that runs no loop. The
     // cancelled request then ends the operation through `done`.
-    void cancel();
+    void cancel() override;
 
     void getRenditionForLayers();
     void done();

@@ -39,7 +39,7 @@ public:
     void main() override;
     // Nothing once finished; otherwise marks the operation cancelled, cancels the running transfer (whose report
     // then finishes the operation) or finishes it when none runs, and drops its references.
-    void cancel();
+    void cancel() override;
 
     void pullComponentsForLayers();
     void cancelPullComponentsForLayerRequest();

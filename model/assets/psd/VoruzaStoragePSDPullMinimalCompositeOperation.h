@@ -30,7 +30,7 @@ public:
     void main() override;
     // Nothing once finished; otherwise cancels the running pull (whose end finishes the operation) or finishes
     // at once when none runs, and drops the file and delegate.
-    void cancel();
+    void cancel() override;
 
     void pullMinimalPSDComposite();
     void done();

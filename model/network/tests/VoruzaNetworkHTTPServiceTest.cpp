@@ -595,6 +595,34 @@ TEST_F(HTTPServiceTest, CancellingAnswersOnce)
     EXPECT_EQ(queuedHits, 1) << "only the probe reached the wire";
 }
 
+// Clearing the queue cancels through the queue's cancel-all, which reaches each request's own cancel: a queued one
+// is told at once, a running one ends its transfer while the server still holds it.
+TEST_F(HTTPServiceTest, ClearingTheQueueReachesEachRequestsOwnCancel)
+{
+    server.server.Get(R"(/held|/queued)", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        if (req.path == "/held")
+            server.hold();
+        res.set_content("x", "text/plain");
+    });
+    startService();
+    Completions running, queued;
+    get("/held", running);
+    server.waitUntilHeld();
+    service->setSuspended(true);
+    get("/queued", queued);
+    service->clearQueuedRequests();
+    queued.waitFor(1);
+    running.waitFor(1);
+    server.release();
+    for (auto* told : {&queued, &running}) {
+        ASSERT_EQ(told->count(), 1u);
+        EXPECT_EQ(told->at(0)->error()->domain(), VoruzaNetworkErrorDomain);
+        EXPECT_EQ(told->at(0)->error()->code(), VoruzaNetworkErrorCancelled);
+    }
+    EXPECT_EQ(running.at(0)->error()->underlyingError()->code(), ns::kURLErrorCancelled) << "the transfer ended";
+}
+
 TEST_F(HTTPServiceTest, FilesGoUpAndComeDown)
 {
     std::string uploaded;
