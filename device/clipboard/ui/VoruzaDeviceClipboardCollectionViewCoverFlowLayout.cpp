@@ -89,7 +89,9 @@ ClipboardCoverFlowPlacement CoverFlow::placementForItem(long item, double offset
     else if (p < 0)
         e = -std::max(0.0, (-1 - double(p)) * r.m);
     r.t = std::clamp(double(p) * r.m + e, -10000.0, 10000.0);
-    r.zIndex = std::max(0L, long(100 - std::fabs(double(p))));
+    // Whole cards from the centre, rounded: the whole part alone gave the card just off the scroll position and its
+    // neighbour the same 99, and the neighbour, drawn later, covered the card in the middle for the whole drag.
+    r.zIndex = std::max(0L, 100 - std::lround(std::fabs(double(p))));
     r.alpha = 0.75 * double(p);
     r.hasTransform = std::fabs(r.t) <= 1500;
     if (r.hasTransform) {

@@ -133,6 +133,26 @@ TEST_F(ClipboardUiTest, CoverFlowDrawsItsNeighboursTurnedInPerspective)
     EXPECT_NEAR(centre[1], (44 + 6) * 2, 1.5);
 }
 
+// Mid-drag the card nearest the scroll position stays over its neighbours: at 600 the second card is a sixth of a card
+// off centre, and the third, pulled left, reaches over the right end of the second card's dark bar (from about 350 to
+// 554 points across, 254 to 301 down), which must still show there.
+TEST_F(ClipboardUiTest, CoverFlowKeepsTheCardNearestTheCentreOverItsNeighboursMidDrag)
+{
+    ClippixCoverFlow flow;
+    flow.view->setContentOffset({600, 0});
+    flow.window->layoutIfNeeded();
+    const cg::Image picture = clipuiRender(*flow.window);
+    clipuiWritePng(picture, "clipboard_coverflow_mid_drag");
+    const cg::Image rgba = picture.converted(cg::PixelFormat::RGBA8Premultiplied);
+    for (const int x : {420, 540}) {
+        SCOPED_TRACE(x);
+        const std::uint8_t* p = rgba.row(278 * 2) + 4 * (x * 2);
+        EXPECT_LT(std::abs(p[0] - 51), 40) << "the centred card's bar, not its neighbour: " << int(p[0]);
+        EXPECT_LT(std::abs(p[1] - 51), 40);
+        EXPECT_LT(std::abs(p[2] - 64), 40);
+    }
+}
+
 TEST_F(ClipboardUiTest, TurnedCardCornersLieOnThePythonProjection)
 {
     ClippixCoverFlow flow;
