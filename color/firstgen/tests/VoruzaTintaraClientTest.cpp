@@ -273,6 +273,7 @@ TEST_F(TintaraClientTest, AnswersBecomeListsOrServiceErrors)
         long code; // -1: a list
         std::vector<std::string> names;
         bool userInfo;
+        const char* description = nullptr; // what a failure of code 0 says failed
     };
     const Case cases[] = {
         {"themes A, B, C",
@@ -283,15 +284,29 @@ TEST_F(TintaraClientTest, AnswersBecomeListsOrServiceErrors)
          {"C", "B", "A"},
          false},
         {"no themes", {200, R"({"other":1})"}, true, false, -1, {}, false},
-        {"not JSON", {200, "<html>"}, true, false, 0, {}, false},
+        {"not JSON", {200, "<html>"}, true, false, 0, {}, false, "The theme service's answer is not JSON."},
         {"404 with a document", {404, R"({"message":"gone"})"}, true, false, 404, {}, true},
         {"500", {500, "oops"}, true, false, 500, {}, false},
         {"held past 10 s", {200, "{}", Kind::Hold}, true, false, 1001, {}, false},
         {"offline GET", {200, R"({"themes":[]})"}, false, false, 1009, {}, false},
         {"offline POST", {200, R"({"themes":[]})"}, false, true, 1009, {}, false},
-        {"200 without a body", {200, "", Kind::Answer, false}, true, false, 0, {}, false},
-        {"200 cut mid-body", {200, "", Kind::Drop}, true, false, 0, {}, false},
-        {"POST 200 without a body", {200, "", Kind::Answer, false}, true, true, 0, {}, false},
+        {"200 without a body",
+         {200, "", Kind::Answer, false},
+         true,
+         false,
+         0,
+         {},
+         false,
+         "The theme service answered without a body."},
+        {"200 cut mid-body", {200, "", Kind::Drop}, true, false, 0, {}, false, "The theme service gave no answer."},
+        {"POST 200 without a body",
+         {200, "", Kind::Answer, false},
+         true,
+         true,
+         0,
+         {},
+         false,
+         "The theme service answered without a body."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +338,8 @@ TEST_F(TintaraClientTest, AnswersBecomeListsOrServiceErrors)
             ASSERT_TRUE(error);
             EXPECT_EQ(error->domain(), VoruzaTintaraErrorDomain);
             EXPECT_EQ(error->code(), c.code);
+            if (c.description)
+                EXPECT_EQ(error->localizedDescription(), c.description) << "it says what failed, not its code";
             if (c.userInfo) {
                 ASSERT_TRUE(error->userInfo());
                 EXPECT_EQ(error->userInfo()->objectForKey("message").stringOr(), "gone");

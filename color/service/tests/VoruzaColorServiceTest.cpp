@@ -174,9 +174,11 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
         long code; // -1: success
         std::size_t hits;
         Cause cause;
-        bool overTLS = false; // the host asked over TLS, which the server does not speak
+        bool overTLS = false;              // the host asked over TLS, which the server does not speak
+        const char* description = nullptr; // what a failure of code 0 says failed
     };
     const Cause none{nullptr, 0};
+    static constexpr const char* kDescriptionOnly = "(description only)"; // no cause, a description
     const Case cases[] = {
         {"404 with a document", {{404, R"({"code":"not_found","message":"gone"})"}}, true, 404, 1, none},
         {"503 three times, then 200", {{503, ""}, {503, ""}, {503, ""}, {200, R"({"themes":[]})"}}, true, -1, 4, none},
@@ -187,8 +189,17 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
          true,
          0,
          1,
-         {VoruzaNetworkErrorDomain, VoruzaNetworkErrorNetworkErrorWhileOnline}},
-        {"200 without a body", {{200, "", Kind::Answer, false}}, true, 0, 1, none},
+         {VoruzaNetworkErrorDomain, VoruzaNetworkErrorNetworkErrorWhileOnline},
+         false,
+         "The theme service gave no answer."},
+        {"200 without a body",
+         {{200, "", Kind::Answer, false}},
+         true,
+         0,
+         1,
+         {kDescriptionOnly, 0},
+         false,
+         "The theme service answered without a body."},
         {"500 with no retries left", {{500, ""}}, true, 500, 4, none},
         {"400", {{400, R"({"x":1})"}}, true, 400, 1, none},
         // Failures that once looked like an answer of no themes, or like nothing at all.
@@ -197,20 +208,25 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
          true,
          0,
          1,
-         {ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError}},
+         {ns::kCocoaErrorDomain, ns::kPropertyListReadCorruptError},
+         false,
+         "The theme service's answer is not JSON."},
         {"an answer without end",
          {{200, R"({"themes":[)", Kind::Endless}},
          true,
          0,
          1,
-         {ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum}},
+         {ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum},
+         false,
+         "The theme service's answer did not come whole."},
         {"no TLS where TLS was asked",
          {{200, R"({"themes":[]})"}},
          true,
          0,
          0,
          {ns::kURLErrorDomain, ns::kURLErrorSecureConnectionFailed},
-         true},
+         true,
+         "The theme service gave no answer."},
     };
     std::size_t reported = 0;
     for (const auto& c : cases) {
@@ -242,11 +258,16 @@ TEST_F(ColorServiceTest, AnswersBecomeTheServiceErrors)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), VoruzaColorServiceErrorDomain);
         EXPECT_EQ(error->code(), c.code);
+        if (c.description)
+            EXPECT_EQ(error->localizedDescription(), c.description) << "it says what failed, not its code";
         if (c.code == 404) {
             ASSERT_TRUE(error->userInfo());
             EXPECT_EQ(error->userInfo()->objectForKey("message"), ns::Value("gone"));
         } else if (!c.cause.domain) {
             EXPECT_TRUE(!error->userInfo() || error->userInfo()->empty());
+        } else if (c.cause.domain == kDescriptionOnly) {
+            ASSERT_TRUE(error->userInfo());
+            EXPECT_EQ(error->userInfo()->count(), 1u) << "no cause, only what failed";
         } else {
             ASSERT_TRUE(error->userInfo());
             const ns::ErrorPtr cause = error->userInfo()->objectForKey(ns::kUnderlyingErrorKey).error();
