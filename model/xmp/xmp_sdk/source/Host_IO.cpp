@@ -2,11 +2,15 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -132,7 +136,9 @@ std::string DerivedPath(const char* path)
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
         std::string candidate = std::string(path) + suffix;
-        if (!Exists(candidate.c_str()))
+        // Taken in any form: a link to nowhere is no free name either.
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0)
             return candidate;
     }
     return {};
@@ -148,32 +154,77 @@ bool LockTemp(FileRef file, const char* tempPath)
            held.st_ino == named.st_ino;
 }
 
+namespace {
+
+// The unique form of a temp's name, "<file>._XXXXXX_", taken when every numbered name is held by what an update may
+// not remove.
+constexpr char kUniqueTempSuffix[] = "._XXXXXX_";
+
+bool IsUniqueTempName(const std::string& name, const std::string& fileName)
+{
+    const std::size_t length = sizeof kUniqueTempSuffix - 1;
+    if (name.size() != fileName.size() + length || name.compare(0, fileName.size(), fileName) != 0 ||
+        name.compare(fileName.size(), 2, "._") != 0 || name.back() != '_')
+        return false;
+    for (std::size_t i = fileName.size() + 2; i + 1 < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void RemoveIfStale(const std::string& candidate)
+{
+    struct stat info;
+    if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Held by a live update: its temp, not litter. Removed while locked, so no update can take it meanwhile.
+    if (LockTemp(fd, candidate.c_str()))
+        (void)::unlink(candidate.c_str()); // one that cannot go is tried again by the next update
+    ::close(fd);
+}
+
+} // namespace
+
 void RemoveStaleTemps(const char* sourcePath)
 {
     for (int n = 0; n < 100; ++n) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
-        const std::string candidate = std::string(sourcePath) + suffix;
-        struct stat info;
-        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Held by a live update: its temp, not litter. Removed while locked, so no update can take it meanwhile.
-        if (LockTemp(fd, candidate.c_str()))
-            (void)::unlink(candidate.c_str()); // one that cannot go is tried again by the next update
-        ::close(fd);
+        RemoveIfStale(std::string(sourcePath) + suffix);
     }
+    const std::string path(sourcePath);
+    const std::size_t slash = path.rfind('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* folder = ::opendir(ParentOf(path).c_str());
+    if (!folder)
+        return; // no folder to read leaves no litter to find; the update itself then fails on it
+    std::vector<std::string> stale;
+    while (const struct dirent* entry = ::readdir(folder))
+        if (IsUniqueTempName(entry->d_name, fileName))
+            stale.push_back(ParentOf(path) + "/" + entry->d_name);
+    ::closedir(folder);
+    for (const auto& candidate : stale)
+        RemoveIfStale(candidate);
 }
 
 std::string CreateTemp(const char* sourcePath)
 {
     RemoveStaleTemps(sourcePath);
     std::string tempPath = DerivedPath(sourcePath);
-    if (tempPath.empty())
+    if (!tempPath.empty()) {
+        (void)Create(tempPath.c_str());
+        return tempPath;
+    }
+    // Every numbered name is a live update's temp, or a folder, link or other file that is not ours to remove: a
+    // name of the unique form, made and opened in one step, so no other update takes it meanwhile.
+    tempPath = std::string(sourcePath) + kUniqueTempSuffix;
+    const int fd = ::mkstemps(tempPath.data(), 1);
+    if (fd < 0)
         XMP_Throw("Host_IO::CreateTemp, cannot create temp file path", kXMPErr_InternalFailure);
-    (void)Create(tempPath.c_str());
+    ::close(fd);
     return tempPath;
 }
 

@@ -26,10 +26,12 @@ bool Create(const char* filePath);
 bool GetModifyDate(const char* filePath, XMP_DateTime* modifyDate);
 // The path followed by "._nn_", the first free nn from 00 to 99; empty when all are taken.
 std::string DerivedPath(const char* path);
-// Removes the stale temps of the path first (below), so a killed update's copy never outlives the next one.
+// Removes the stale temps of the path first (below), so a killed update's copy never outlives the next one. The temp
+// takes the first free derived path; with all hundred taken by what it may not remove (live updates' temps, folders,
+// links), a unique one beside the file, "<path>._XXXXXX_".
 std::string CreateTemp(const char* sourcePath);
 // An update holds its temp locked (an exclusive lock on the open file) from its creation until it is renamed or
-// removed: a temp of the path's naming that nobody holds is what a killed update left, and goes.
+// removed: a temp of the path's naming (either form) that nobody holds is what a killed update left, and goes.
 void RemoveStaleTemps(const char* sourcePath);
 // Takes the temp's lock on the open file; false when another holds it or the name no longer names this file.
 [[nodiscard]] bool LockTemp(FileRef file, const char* tempPath);

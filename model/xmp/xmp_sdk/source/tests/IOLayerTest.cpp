@@ -209,7 +209,7 @@ TEST_F(IOLayerTest, ChildrenSkipDotNamesAndMatchPatternsInOrder)
     EXPECT_EQ(folders, (std::vector<std::string>{(dir / "SUB01").string()}));
 }
 
-TEST_F(IOLayerTest, StaleTempsGoAndOnlyTempsOfLiveUpdatesRunOutAfterAHundred)
+TEST_F(IOLayerTest, StaleTempsGoAndAHundredNamesNotOursGiveAUniqueOne)
 {
     const std::string path = Write("photo.jpg", "x");
     std::vector<int> held;
@@ -218,6 +218,7 @@ TEST_F(IOLayerTest, StaleTempsGoAndOnlyTempsOfLiveUpdatesRunOutAfterAHundred)
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
         Write(std::string("photo.jpg") + suffix, "a killed update's copy");
     }
+    Write("photo.jpg._k1ll3d_", "a killed update's copy under a unique name");
     // Copies nobody holds are what killed updates left: the next temp removes them and takes the first name.
     EXPECT_EQ(Host_IO::CreateTemp(path.c_str()), path + "._00_");
     for (int n = 1; n < 100; ++n) {
@@ -225,18 +226,34 @@ TEST_F(IOLayerTest, StaleTempsGoAndOnlyTempsOfLiveUpdatesRunOutAfterAHundred)
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
         EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
     }
-    // Names that live updates hold stay theirs, and once all hundred are held there is none left.
+    EXPECT_FALSE(fs::exists(path + "._k1ll3d_"));
+    // Names live updates hold stay theirs, and so do folders of the names; with all hundred taken a temp gets a unique
+    // name beside the file, which a stream derives and locks as any other.
     for (int n = 0; n < 100; ++n) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
-        Write(std::string("photo.jpg") + suffix, "a live update's temp");
-        held.push_back(::open((path + suffix).c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(Host_IO::LockTemp(held.back(), (path + suffix).c_str()));
+        if (n % 2 == 0) {
+            Write(std::string("photo.jpg") + suffix, "a live update's temp");
+            held.push_back(::open((path + suffix).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_TRUE(Host_IO::LockTemp(held.back(), (path + suffix).c_str()));
+        } else {
+            ASSERT_EQ(::mkdir((path + suffix).c_str(), 0700), 0);
+        }
     }
-    EXPECT_EQ(ErrorOf([&] { (void)Host_IO::CreateTemp(path.c_str()); }), kXMPErr_InternalFailure);
+    const std::string unique = Host_IO::CreateTemp(path.c_str());
+    ASSERT_EQ(unique.size(), path.size() + 9) << unique;
+    EXPECT_EQ(unique.compare(0, path.size() + 2, path + "._"), 0) << unique;
+    EXPECT_EQ(Host_IO::GetFileMode(unique.c_str()), Host_IO::kFMode_IsFile);
+    Host_IO::Delete(unique.c_str());
     auto stream = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), false);
-    EXPECT_EQ(ErrorOf([&] { stream->DeriveTemp(); }), kXMPErr_InternalFailure);
+    XMP_IO* temp = stream->DeriveTemp();
+    ASSERT_TRUE(temp);
+    temp->Write("new", 3);
+    stream->AbsorbTemp();
+    stream.reset();
+    EXPECT_EQ(Read(path), "new");
     EXPECT_TRUE(fs::exists(path + "._42_"));
+    EXPECT_TRUE(fs::is_directory(path + "._43_"));
     for (int fd : held)
         ::close(fd);
 }

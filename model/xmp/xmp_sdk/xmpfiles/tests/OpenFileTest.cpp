@@ -2,6 +2,8 @@
 
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,26 +200,50 @@ TEST_F(FilesTest, SafeUpdateKeepsThePrivateModeAndLeavesNoTemp)
     }
     EXPECT_NE(Read(path).find("Saved past the litter"), std::string::npos);
 
-    // With every temp name held by a live update, the close fails with 9 and the file stays as it was.
-    const std::string before = Read(path);
+    // Every numbered name taken by what the update may not remove (a live update's temp, a folder, a link, a pipe):
+    // the update takes a unique name beside the file and saves, and leaves those names as they were.
+    const std::string occupied = dir.string() + "/secret.svg";
     std::vector<int> held;
     for (int n = 0; n < 100; ++n) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "._%02d_", n);
-        const std::string temp = Write(std::string("secret.svg") + suffix, "");
-        held.push_back(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_TRUE(Host_IO::LockTemp(held.back(), temp.c_str()));
+        const std::string name = occupied + suffix;
+        switch (n % 4) {
+        case 0:
+            Write(std::string("secret.svg") + suffix, "");
+            held.push_back(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_TRUE(Host_IO::LockTemp(held.back(), name.c_str()));
+            break;
+        case 1:
+            ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+            break;
+        case 2:
+            ASSERT_EQ(::symlink("/nonexistent", name.c_str()), 0);
+            break;
+        default:
+            ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+        }
     }
-    SXMPFiles files;
-    ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
-    SXMPMeta meta;
-    ASSERT_TRUE(files.GetXMP(&meta));
-    meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Never written");
-    files.PutXMP(meta);
-    XMP_Error error = ErrorOf([&] { files.CloseFile(kXMPFiles_UpdateSafely); });
-    EXPECT_EQ(error.GetID(), kXMPErr_InternalFailure);
-    EXPECT_EQ(Read(path), before);
-    EXPECT_FALSE(files.GetFileInfo()) << "a failed close still closes";
+    const auto sortedLeftovers = [&] {
+        auto found = Leftovers();
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto taken = sortedLeftovers();
+    ASSERT_EQ(taken.size(), 100u);
+    {
+        SXMPFiles files;
+        ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
+        SXMPMeta meta;
+        ASSERT_TRUE(files.GetXMP(&meta));
+        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Saved past names not ours");
+        files.PutXMP(meta);
+        files.CloseFile(kXMPFiles_UpdateSafely);
+    }
+    EXPECT_NE(Read(path).find("Saved past names not ours"), std::string::npos);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(sortedLeftovers(), taken) << "the names not ours stay, and the update's own temp is gone";
     for (int fd : held)
         ::close(fd);
 }
