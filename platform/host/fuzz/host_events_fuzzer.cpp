@@ -164,12 +164,6 @@ struct World {
 
 } // namespace
 
-// Fontconfig keeps what it parses at its first use in caches it never frees; that is no fault of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static World world;
