@@ -138,9 +138,144 @@ bool nestingWithin(std::string_view text, int limit)
     return true;
 }
 
-} // namespace
+// Builds values as the parser reads them, with no document of nlohmann's between: the text's values are held once,
+// not twice. The records array of a JSONRecordsReading keeps its first elements only, or hands each over.
+class ValueBuilder : public nlohmann::json_sax<json> {
+public:
+    explicit ValueBuilder(const JSONRecordsReading* records) : records_(records) {}
 
-std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text, ErrorPtr* error)
+    Value root;
+
+    bool null() override { return add(Value()); }
+    bool boolean(bool value) override { return add(Value(value)); }
+    bool number_integer(number_integer_t value) override { return add(Value(static_cast<long long>(value))); }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return add(Value(static_cast<long long>(value)));
+        return add(Value(static_cast<unsigned long long>(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return add(Value(value)); }
+    bool string(string_t& value) override { return add(Value(std::move(value))); }
+    bool binary(binary_t&) override { return false; } // no JSON text holds one
+    bool start_object(std::size_t) override
+    {
+        auto dictionary = Dictionary::create();
+        return open(Value(dictionary), nullptr, dictionary.get());
+    }
+    bool key(string_t& value) override
+    {
+        if (skipped_ == 0)
+            open_.back().key = std::move(value);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override
+    {
+        auto array = Array::create();
+        return open(Value(array), array.get(), nullptr);
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Frame {
+        Value value; // holds the container while it is open
+        Array* array = nullptr;
+        Dictionary* dictionary = nullptr;
+        std::string key;         // an object's key for its next value
+        bool onPath = false;     // every key from the top to this container is the records path's
+        bool records = false;    // the records array itself
+        bool handedOver = false; // a record that goes to onRecord when it closes
+        std::size_t kept = 0;    // the records array's elements kept so far
+    };
+
+    // Where a value read now goes: nowhere (a record past the maximum), to onRecord, or into its container.
+    enum class Place { Skip, HandOver, Parent };
+    Place placeOfNext() const
+    {
+        if (open_.empty() || !open_.back().records)
+            return Place::Parent;
+        if (open_.back().kept >= records_->maximum)
+            return Place::Skip;
+        return records_->onRecord ? Place::HandOver : Place::Parent;
+    }
+    void put(Value value)
+    {
+        if (open_.empty()) {
+            root = std::move(value);
+            return;
+        }
+        Frame& parent = open_.back();
+        if (parent.array)
+            parent.array->addObject(std::move(value));
+        else
+            parent.dictionary->setObject(std::move(value), parent.key);
+    }
+    bool add(Value value)
+    {
+        if (skipped_ > 0)
+            return true;
+        const Place place = placeOfNext();
+        if (place != Place::Skip && !open_.empty() && open_.back().records)
+            ++open_.back().kept;
+        if (place == Place::HandOver)
+            records_->onRecord(std::move(value));
+        else if (place == Place::Parent)
+            put(std::move(value));
+        return true;
+    }
+    bool open(Value container, Array* array, Dictionary* dictionary)
+    {
+        if (skipped_ > 0) {
+            ++skipped_;
+            return true;
+        }
+        const Place place = placeOfNext();
+        if (place == Place::Skip) {
+            skipped_ = 1;
+            return true;
+        }
+        Frame frame;
+        frame.array = array;
+        frame.dictionary = dictionary;
+        const std::size_t depth = open_.size();
+        if (records_) {
+            const bool parentOnPath = depth == 0 || open_.back().onPath;
+            frame.onPath = parentOnPath && depth <= records_->path.size() &&
+                           (depth == 0 || (open_.back().dictionary && open_.back().key == records_->path[depth - 1]));
+            frame.records = frame.onPath && array && depth == records_->path.size();
+        }
+        if (!open_.empty() && open_.back().records)
+            ++open_.back().kept;
+        frame.handedOver = place == Place::HandOver;
+        // A container is in its parent from its opening on (what it holds is added to it in place), save a record
+        // handed over, which stays the frame's own until it closes.
+        if (!frame.handedOver)
+            put(container);
+        frame.value = std::move(container);
+        open_.push_back(std::move(frame));
+        return true;
+    }
+    bool close()
+    {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        Frame frame = std::move(open_.back());
+        open_.pop_back();
+        if (frame.handedOver)
+            records_->onRecord(std::move(frame.value));
+        return true;
+    }
+
+    const JSONRecordsReading* records_;
+    std::vector<Frame> open_;
+    std::size_t skipped_ = 0; // containers open inside a record left out, itself included
+};
+
+std::optional<Value> readJSON(std::string_view text, const JSONRecordsReading* records, ErrorPtr* error)
 {
     if (!nestingWithin(text, 512)) {
         if (error)
@@ -149,15 +284,28 @@ std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text
     }
     // The parser takes a zero byte for the end of the text; no valid JSON holds one, so what follows is
     // not silently ignored.
-    json j = text.find('\0') == std::string_view::npos ? json::parse(text.begin(), text.end(), nullptr, false)
-                                                       : json(json::value_t::discarded);
-    if (j.is_discarded()) {
+    ValueBuilder builder(records);
+    if (text.find('\0') != std::string_view::npos || !json::sax_parse(text.begin(), text.end(), &builder)) {
         if (error)
             *error = jsonError(kPropertyListReadCorruptError,
                                "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
         return std::nullopt;
     }
-    return fromJSON(j);
+    return std::move(builder.root);
+}
+
+} // namespace
+
+std::optional<Value> JSONSerialization::JSONObjectWithData(std::string_view text, ErrorPtr* error)
+{
+    return readJSON(text, nullptr, error);
+}
+
+std::optional<Value> JSONSerialization::JSONObjectWithDataReadingRecords(std::string_view text,
+                                                                         const JSONRecordsReading& records,
+                                                                         ErrorPtr* error)
+{
+    return readJSON(text, &records, error);
 }
 
 namespace {

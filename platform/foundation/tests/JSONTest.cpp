@@ -86,3 +86,46 @@ TEST(JSON, DepthLimitedReadsDropOnlyTheDeepParts)
     EXPECT_FALSE(JSONSerialization::JSONObjectWithDataLimitingDepth("[1,", 3, &truncated, &error));
     EXPECT_TRUE(error);
 }
+
+// A listing keeps the records its request asked for: the array at the path holds its first elements, the rest are
+// read past, and everything around it reads as the plain reader gives it; handed over, the records come one by one.
+TEST(JSON, ListingsKeepTheRecordsAskedForAndReadPastTheRest)
+{
+    const std::string listing =
+        R"({"_embedded":{"assets":[{"id":1,"assets":[7,8]},{"id":2},{"id":3,"deep":{"x":[1]}},4,"five"],"n":1},)"
+        R"("other":{"assets":[1,2,3]},"total":5,"_links":{"next":"n"}})";
+    const auto plain = [](const char* text) { return *JSONSerialization::JSONObjectWithData(text); };
+    struct Case {
+        std::size_t maximum;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{2, R"({"_embedded":{"assets":[{"id":1,"assets":[7,8]},{"id":2}],"n":1},"other":{"assets":[1,2,3]},)"
+                  R"("total":5,"_links":{"next":"n"}})"},
+          Case{0, R"({"_embedded":{"assets":[],"n":1},"other":{"assets":[1,2,3]},"total":5,"_links":{"next":"n"}})"},
+          Case{9, listing.c_str()}}) {
+        SCOPED_TRACE(c.maximum);
+        auto read =
+            JSONSerialization::JSONObjectWithDataReadingRecords(listing, {{"_embedded", "assets"}, c.maximum, nullptr});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, plain(c.expected));
+    }
+
+    std::vector<Value> handed;
+    JSONRecordsReading oneByOne{{"_embedded", "assets"}, 4, [&](Value record) { handed.push_back(record); }};
+    auto read = JSONSerialization::JSONObjectWithDataReadingRecords(listing, oneByOne);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, plain(R"({"_embedded":{"assets":[],"n":1},"other":{"assets":[1,2,3]},"total":5,)"
+                           R"("_links":{"next":"n"}})"));
+    EXPECT_EQ(handed, (std::vector<Value>{plain(R"({"id":1,"assets":[7,8]})"), plain(R"({"id":2})"),
+                                          plain(R"({"id":3,"deep":{"x":[1]}})"), Value(4)}));
+
+    // The top value as the records; a text that is no JSON fails whole, also past the records kept.
+    auto top = JSONSerialization::JSONObjectWithDataReadingRecords("[1,[2],{\"a\":3}]", {{}, 1, nullptr});
+    ASSERT_TRUE(top);
+    EXPECT_EQ(*top, plain("[1]"));
+    ErrorPtr error;
+    EXPECT_FALSE(
+        JSONSerialization::JSONObjectWithDataReadingRecords(R"({"a":[1,2,{"b":}]})", {{"a"}, 1, nullptr}, &error));
+    EXPECT_TRUE(error);
+}
