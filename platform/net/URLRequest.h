@@ -28,6 +28,10 @@ enum class HTTPPipelining { Off, On };
 // stored cookies that match its URL and keeps those its answers set.
 enum class HTTPCookieHandling { Handle, Ignore };
 
+// What an answer kept in memory is, so the session holds it to its kind's bound (URLSessionTransferLimits): a page
+// of a listing or one record of a service, a picture, or anything else. An answer written to a file has the file's.
+enum class URLAnswerKind { Other, Listing, Picture };
+
 // Header names compare without regard to case, as HTTP says.
 struct HeaderNameLess {
     bool operator()(const std::string& a, const std::string& b) const;
@@ -54,6 +58,8 @@ public:
     void setPipelining(HTTPPipelining pipelining) { pipelining_ = pipelining; }
     HTTPCookieHandling cookieHandling() const { return cookieHandling_; }
     void setCookieHandling(HTTPCookieHandling handling) { cookieHandling_ = handling; }
+    URLAnswerKind answerKind() const { return answerKind_; }
+    void setAnswerKind(URLAnswerKind kind) { answerKind_ = kind; }
     // Seconds without progress after which the request fails as timed out.
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
@@ -78,6 +84,7 @@ private:
     URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::UseProtocolCachePolicy;
     HTTPCookieHandling cookieHandling_ = HTTPCookieHandling::Handle;
     HTTPPipelining pipelining_ = HTTPPipelining::Off;
+    URLAnswerKind answerKind_ = URLAnswerKind::Other;
     double timeoutInterval_ = 60;
     HTTPHeaderFields headers_;
     std::vector<std::string> headerOrder_; // the names of headers_, as first set

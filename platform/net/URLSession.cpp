@@ -102,6 +102,8 @@ struct URLSessionTask::Transfer {
     // The body of a GET data task, kept for the session's URL cache.
     bool collect = false;
     std::string collected;
+    // Grew past what the cache holds; its earlier answer for the request goes, as a new one would replace it.
+    bool uncacheable = false;
     FILE* download = nullptr;
     std::string downloadPath;
     bool bodyFailed = false;
@@ -299,8 +301,16 @@ std::size_t Transfer::onData(char* buffer, std::size_t size, std::size_t count, 
                               });
         return length;
     }
-    if (transfer.collect)
-        transfer.collected.append(buffer, length);
+    if (transfer.collect) {
+        // An answer the cache cannot hold is not kept for it: a copy of a large body for nothing.
+        if (transfer.collected.size() + length > transfer.engine->cache->memoryCapacity()) {
+            transfer.collect = false;
+            transfer.uncacheable = true;
+            std::string().swap(transfer.collected);
+        } else {
+            transfer.collected.append(buffer, length);
+        }
+    }
     Data chunk(buffer, length);
     transfer.engine->post(transfer.task, [chunk](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
         d.URLSessionDidReceiveData(s, t, chunk);
@@ -487,6 +497,8 @@ void URLSession::Engine::finish(Transfer& transfer, ErrorPtr error)
 {
     if (!error) {
         deliverResponse(transfer);
+        if (transfer.uncacheable)
+            cache->removeCachedResponseForRequest(transfer.task->originalRequest());
         if (transfer.collect) {
             auto response = transfer.task->response();
             auto control = response ? response->valueForHTTPHeaderField("Cache-Control") : std::nullopt;
@@ -610,7 +622,17 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         bounds = limits;
     }
     const bool toFile = task->kind() == URLSessionTaskKind::Download;
-    transfer->maximumLength = toFile ? bounds.maximumFileLength : bounds.maximumInMemoryLength;
+    switch (toFile ? URLAnswerKind::Other : request.answerKind()) {
+    case URLAnswerKind::Listing:
+        transfer->maximumLength = bounds.maximumListingLength;
+        break;
+    case URLAnswerKind::Picture:
+        transfer->maximumLength = bounds.maximumPictureLength;
+        break;
+    case URLAnswerKind::Other:
+        transfer->maximumLength = toFile ? bounds.maximumFileLength : bounds.maximumInMemoryLength;
+        break;
+    }
     transfer->maximumInflationRatio = bounds.maximumInflationRatio;
     transfer->inflationAllowance = bounds.inflationAllowance;
     // A declared length over the bound is refused before the body comes.

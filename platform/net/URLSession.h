@@ -21,12 +21,17 @@ class URLSession;
 class URLSessionTask;
 
 // What one task may take in and for how long; each 0 for no bound. Sizes count the body after content decoding:
-// an answer kept in memory (data and upload tasks) and one written to a file (download tasks) have a size each,
-// and a body that inflates to more than `maximumInflationRatio` times the bytes that came (once past
-// `inflationAllowance`) is refused as too large too; both fail with kURLErrorDataLengthExceedsMaximum. A transfer
-// slower than `lowSpeedLimit` bytes a second for `lowSpeedTime` seconds, or running longer than its kind's deadline,
-// fails with kURLErrorTimedOut.
+// an answer kept in memory (data and upload tasks) has the size of its kind (URLRequest::answerKind: a listing's
+// page or record, a picture, anything else) and one written to a file (download tasks) the file's; a declared length
+// over the size is refused before the body comes. A body that inflates to more than `maximumInflationRatio` times
+// the bytes that came (once past `inflationAllowance`) is refused as too large too; both fail with
+// kURLErrorDataLengthExceedsMaximum. A transfer slower than `lowSpeedLimit` bytes a second for `lowSpeedTime`
+// seconds, or running longer than its kind's deadline, fails with kURLErrorTimedOut.
 struct URLSessionTransferLimits {
+    // A page of 500 records of a few kB each is 2 MB; a picture is asked at the screen's size, 2048 pixels a side at
+    // most, which even uncompressed PNG keeps under 16 MB.
+    std::int64_t maximumListingLength = std::int64_t(16) << 20;
+    std::int64_t maximumPictureLength = std::int64_t(32) << 20;
     std::int64_t maximumInMemoryLength = std::int64_t(64) << 20;
     std::int64_t maximumFileLength = std::int64_t(16) << 30;
     std::int64_t maximumInflationRatio = 100;

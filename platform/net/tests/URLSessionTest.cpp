@@ -566,6 +566,8 @@ TEST_F(URLSessionTest, ATransferEndsAtItsBoundsWithTheURLErrorOfEach)
     server.start();
 
     ns::URLSessionTransferLimits limits;
+    limits.maximumListingLength = 256 << 10;
+    limits.maximumPictureLength = 768 << 10;
     limits.maximumInMemoryLength = 1 << 20;
     limits.maximumFileLength = 4 << 20;
     limits.lowSpeedLimit = 1000;
@@ -579,6 +581,7 @@ TEST_F(URLSessionTest, ATransferEndsAtItsBoundsWithTheURLErrorOfEach)
         ns::URLSessionTaskKind kind;
         long code;              // 0: the whole answer comes
         std::int64_t mostTaken; // the bound that stops it, and one write of libcurl's past it
+        ns::URLAnswerKind answer = ns::URLAnswerKind::Other;
     };
     constexpr std::int64_t kWrite = 64 << 10;
     const Case cases[] = {
@@ -589,14 +592,26 @@ TEST_F(URLSessionTest, ATransferEndsAtItsBoundsWithTheURLErrorOfEach)
         // before it inflates it.
         {"/bomb", ns::URLSessionTaskKind::Download, ns::kURLErrorDataLengthExceedsMaximum, 2 << 20},
         {"/mild", ns::URLSessionTaskKind::Data, 0, 512 << 10},
+        // Each kind of answer has its bound: a listing's is the smallest, a picture's lets the same answer in.
+        {"/declared", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, 0,
+         ns::URLAnswerKind::Listing},
+        {"/chunked", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, (256 << 10) + kWrite,
+         ns::URLAnswerKind::Listing},
+        {"/mild", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, (256 << 10) + kWrite,
+         ns::URLAnswerKind::Listing},
+        {"/mild", ns::URLSessionTaskKind::Data, 0, 512 << 10, ns::URLAnswerKind::Picture},
+        {"/chunked", ns::URLSessionTaskKind::Data, ns::kURLErrorDataLengthExceedsMaximum, (768 << 10) + kWrite,
+         ns::URLAnswerKind::Picture},
         {"/drip", ns::URLSessionTaskKind::Data, ns::kURLErrorTimedOut, kWrite},
         {"/steady", ns::URLSessionTaskKind::Download, ns::kURLErrorTimedOut, 4 << 20},
     };
     int completions = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.kind == ns::URLSessionTaskKind::Data ? " in memory" : " to a file"));
-        auto task = c.kind == ns::URLSessionTaskKind::Data ? session->dataTaskWithRequest(request(c.path))
-                                                           : session->downloadTaskWithRequest(request(c.path));
+        ns::URLRequest asked = request(c.path);
+        asked.setAnswerKind(c.answer);
+        auto task = c.kind == ns::URLSessionTaskKind::Data ? session->dataTaskWithRequest(asked)
+                                                           : session->downloadTaskWithRequest(asked);
         task->resume();
         recorder->waitForCompletions(++completions);
         std::lock_guard lock(recorder->mutex);
