@@ -731,7 +731,7 @@ void VoruzaNetworkHTTPService::URLSessionDidReceiveData(ns::URLSession&, ns::URL
                                                         const ns::Data& chunk)
 {
     if (auto operation = operationForTask(task))
-        operation->appendReceivedData(chunk);
+        operation->appendReceivedData(chunk, task.countOfBytesExpectedToReceive());
     updateProgressFromTask(task);
 }
 
@@ -787,7 +787,12 @@ void VoruzaNetworkHTTPService::URLSessionDidCompleteWithError(ns::URLSession&, n
     response->setBytesSent(task.countOfBytesSent());
     if (!operation->path().empty())
         response->setPath(operation->path());
-    response->setData(operation->receivedData());
+    // A body refused for its size is the cut start of an answer too large to hold: none of it is kept, nor copied
+    // into the error made of it.
+    std::optional<ns::Data> received = operation->takeReceivedData();
+    const bool refused = taskError && taskError->domain() == ns::kURLErrorDomain &&
+                         taskError->code() == ns::kURLErrorDataLengthExceedsMaximum;
+    response->setData(refused ? std::nullopt : std::move(received));
     if (taskError && taskError->domain() == ns::kURLErrorDomain && taskError->code() == ns::kURLErrorCancelled)
         response->setError(VoruzaStorageErrorUtils::ErrorWithCode(VoruzaNetworkErrorCancelled, VoruzaNetworkErrorDomain,
                                                                   taskError, std::nullopt));

@@ -150,13 +150,22 @@ std::optional<ns::Data> VoruzaStorageRequestOperation::receivedData() const
     return receivedData_;
 }
 
-void VoruzaStorageRequestOperation::appendReceivedData(const ns::Data& chunk)
+void VoruzaStorageRequestOperation::appendReceivedData(const ns::Data& chunk, std::int64_t expectedLength)
 {
     std::lock_guard lock(fieldsMutex_);
     if (!receivedData_)
         receivedData_ = ns::Data();
     auto& bytes = receivedData_->mutableVector();
+    // The session refuses a declared length over the answer's bound before the body comes, so this is bounded.
+    if (bytes.empty() && expectedLength > 0 && std::uint64_t(expectedLength) > chunk.length())
+        bytes.reserve(std::size_t(expectedLength));
     bytes.insert(bytes.end(), chunk.bytes(), chunk.bytes() + chunk.length());
+}
+
+std::optional<ns::Data> VoruzaStorageRequestOperation::takeReceivedData()
+{
+    std::lock_guard lock(fieldsMutex_);
+    return std::exchange(receivedData_, std::nullopt);
 }
 
 void VoruzaStorageRequestOperation::clearReceivedData()

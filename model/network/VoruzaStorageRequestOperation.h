@@ -68,7 +68,11 @@ public:
     ns::ErrorPtr error() const;
     void setError(ns::ErrorPtr error);
     std::optional<ns::Data> receivedData() const;
-    void appendReceivedData(const ns::Data& chunk);
+    // The answer's bytes so far; room for `expectedLength` more (the declared length, -1 when none) is made at the
+    // first chunk, so an answer of a declared length is held once rather than regrown to twice its size.
+    void appendReceivedData(const ns::Data& chunk, std::int64_t expectedLength = -1);
+    // The bytes, moved out for the answer: a copy would hold them twice.
+    std::optional<ns::Data> takeReceivedData();
     void clearReceivedData();
     std::shared_ptr<VoruzaNetworkErrorResponse> errorResponseDocument() const;
     void setErrorResponseDocument(std::shared_ptr<VoruzaNetworkErrorResponse> document);
