@@ -15,11 +15,15 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URLResolution.h"
+#include "ui/market/VoruzaMarketAsset.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <system_error>
 #include <mutex>
 
 namespace {
@@ -233,7 +237,11 @@ ns::DictionaryPtr VoruzaMarketSession::dictionaryAnswer(const ResponsePtr& respo
     ns::DictionaryPtr dictionary;
     if (failed(response, rule.successStatuses)) {
         failure = errorFromResponse(response, std::nullopt, std::nullopt);
-    } else if (std::optional<ns::Value> value = VoruzaStorageUtils::JSONObjectWithData(response->data(), &failure)) {
+    } else if (std::optional<ns::Value> value =
+                   rule.listedAssets && response->data()
+                       ? ns::JSONSerialization::JSONObjectWithDataReadingRecords(
+                             response->data()->view(), {{"_embedded", "assets"}, *rule.listedAssets, nullptr}, &failure)
+                       : VoruzaStorageUtils::JSONObjectWithData(response->data(), &failure)) {
         dictionary = value->dictionary();
         if (!dictionary)
             failure = VoruzaStorageErrorUtils::ErrorWithCode(2, VoruzaAssetErrorDomain, rule.message);
@@ -321,6 +329,21 @@ std::optional<std::string> VoruzaMarketSession::linkWithSegments(const std::stri
     return link;
 }
 
+std::size_t VoruzaMarketSession::assetsAskedBy(const std::string& link)
+{
+    const std::size_t query = link.find('?');
+    for (std::size_t at = query; at != std::string::npos && at + 1 < link.size(); at = link.find('&', at + 1)) {
+        if (link.compare(at + 1, 5, "size=") != 0)
+            continue;
+        std::size_t size = 0;
+        const char* first = link.data() + at + 6;
+        const auto [end, problem] = std::from_chars(first, link.data() + link.size(), size);
+        if (problem == std::errc() && end != first)
+            return size;
+    }
+    return std::size_t(VoruzaMarketAsset::kPageSize);
+}
+
 VoruzaMarketSession::RequestPtr VoruzaMarketSession::runDictionary(const std::string& link, Authorization authorization,
                                                                    long priority, const AnswerRule& rule,
                                                                    DictionaryCompletion onCompletion,
@@ -332,6 +355,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::runDictionary(const std::st
         fail(onError, linkError);
         return nullptr;
     }
+    request->setAnswerKind(ns::URLAnswerKind::Listing);
     return getResponseFor(
         *request, std::nullopt, std::nullopt, priority,
         [rule, onCompletion = std::move(onCompletion), onError = std::move(onError)](const ResponsePtr& response) {
@@ -362,6 +386,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::runData(const std::string& 
     }
     if (accept)
         request->setValue(*accept, "Accept");
+    request->setAnswerKind(rule.dataKind);
     return getResponseFor(
         *request, std::nullopt, std::nullopt, priority,
         [rule, onCompletion = std::move(onCompletion), onError = std::move(onError)](const ResponsePtr& response) {

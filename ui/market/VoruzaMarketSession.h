@@ -8,6 +8,7 @@
 #include "platform/net/URLRequest.h"
 #include "ui/market/VoruzaMarketLinks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -219,12 +220,19 @@ public:
 
     // Where a completion is called: the main queue, or the thread that delivers the answer.
     enum class CompletionThread { Main, Answer };
-    // How a successful answer is read, with the operation's message for a body of the wrong kind.
+    // How a successful answer is read, with the operation's message for a body of the wrong kind. A listing keeps
+    // at most `listedAssets` of the assets of its page ("_embedded" -> "assets"); the rest are read past, never
+    // built. A data answer is held to the bound of its kind (a picture's, or any other's); a dictionary answer is a
+    // listing's.
     struct AnswerRule {
         std::vector<int> successStatuses{200};
         std::string message;
         CompletionThread thread = CompletionThread::Main;
+        std::optional<std::size_t> listedAssets = std::nullopt;
+        ns::URLAnswerKind dataKind = ns::URLAnswerKind::Other;
     };
+    // The assets a listing link asks for: its "size", or the market's page of 20 when it names none.
+    static std::size_t assetsAskedBy(const std::string& link);
     // How an answer ends an operation of each kind: its result, or (nullptr, none or false) with the error the
     // caller gets. A transport error or a status the rule does not list fails through errorFromResponse; a
     // dictionary answer fails with code 2 and the message for JSON that is no object, with the parser's error

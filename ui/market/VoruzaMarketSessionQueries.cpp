@@ -18,6 +18,21 @@ Rule onAnswerThread(const char* message)
     return Rule{{200}, message, VoruzaMarketSession::CompletionThread::Answer};
 }
 
+// A page of assets keeps the assets its link asks for.
+Rule listingOf(const std::string& link, const char* message)
+{
+    Rule listing = onMain(message);
+    listing.listedAssets = VoruzaMarketSession::assetsAskedBy(link);
+    return listing;
+}
+
+Rule picture(const char* message)
+{
+    Rule image = onMain(message);
+    image.dataKind = ns::URLAnswerKind::Picture;
+    return image;
+}
+
 const char* flagText(VoruzaMarketSubCategories subCategories)
 {
     return subCategories == VoruzaMarketSubCategories::Included ? "true" : "false";
@@ -49,7 +64,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getAssetsForLink(const std:
                                                                       ErrorBlock onError)
 {
     return runDictionary(link, Authorization::None, requestPriority,
-                         onMain("Get Assets does not return a valid JSON object."), std::move(onCompletion),
+                         listingOf(link, "Get Assets does not return a valid JSON object."), std::move(onCompletion),
                          std::move(onError));
 }
 
@@ -62,7 +77,7 @@ VoruzaMarketSession::searchAssetsWithQuery(const Text& query, const Text&, Numbe
     const std::string link = VoruzaMarketLinks::searchLink(query, page, size, sortOrder,
                                                            {owner, creator, mimeTypes, categories, subCategories});
     return runDictionary(link, Authorization::None, requestPriority,
-                         onMain("Search Assets does not return a valid JSON object."), std::move(onCompletion),
+                         listingOf(link, "Search Assets does not return a valid JSON object."), std::move(onCompletion),
                          std::move(onError));
 }
 
@@ -256,8 +271,8 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getDownLoadedAssetsForLink(
                                                                                 ErrorBlock onError)
 {
     return runDictionary(link, Authorization::IdentityToken, requestPriority,
-                         onMain("Get Downloaded Assets does not return a valid JSON object."), std::move(onCompletion),
-                         std::move(onError));
+                         listingOf(link, "Get Downloaded Assets does not return a valid JSON object."),
+                         std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr
@@ -269,7 +284,7 @@ VoruzaMarketSession::getThumbnailForAsset(const std::string& thumbnailLink, Dime
     if (size)
         link += sizeQuery("&", dimension, *size);
     return runData(link, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Thumbnail does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Thumbnail does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }
 
@@ -279,7 +294,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getThumbnailForAssetWithLin
                                                                                   ErrorBlock onError)
 {
     return runData(link, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Thumbnail does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Thumbnail does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }
 
@@ -289,7 +304,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getPreviewForAssetWithLink(
                                                                                 ErrorBlock onError)
 {
     return runData(link, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Preview does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Preview does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }
 
@@ -299,7 +314,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getRenditionForAssetWithLin
                                                                                   ErrorBlock onError)
 {
     return runData(link, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Preview does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Preview does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }
 
@@ -314,7 +329,7 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getPreviewForAsset(const st
     if (size)
         *link += sizeQuery("?", dimension, *size);
     return runData(*link, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Preview does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Preview does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }
 
@@ -324,6 +339,6 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getAvatarForCreator(const s
                                                                          ErrorBlock onError)
 {
     return runData(avatarLink, Authorization::None, std::nullopt, requestPriority,
-                   onMain("Get Avatar does not return a valid JSON object."), std::move(onCompletion),
+                   picture("Get Avatar does not return a valid JSON object."), std::move(onCompletion),
                    std::move(onError));
 }

@@ -211,6 +211,17 @@ TEST_F(MarketRecordTest, PagesFollowTheQueryAndTheNextLink)
     EXPECT_EQ(last.assets.back()->assetID(), "asset-45");
     EXPECT_FALSE(last.next) << "no next link: the last page";
 
+    // A page keeps the assets it asked for, whatever the answer holds: the rest are read past, never built.
+    server.setAnswer("/api/v1/market/assets",
+                     MarketAnswer::of(200, MarketAnswer::Body::Text, server.assetsPage(1, 45, {}, {}, {})));
+    auto [whole, wholeTarget] = ask(std::nullopt, Sort::Featured, std::nullopt, std::nullopt, {});
+    ASSERT_EQ(whole.assets.size(), 20u) << "asked for 20, answered with 45";
+    EXPECT_EQ(whole.assets.back()->assetID(), "asset-20");
+    auto [fewer, fewerTarget] = ask(std::string("/api/v1/market/assets?page=1&size=3&sort=featured"), Sort::Featured,
+                                    std::nullopt, std::nullopt, {});
+    EXPECT_EQ(fewer.assets.size(), 3u) << "a link keeps the size it names";
+    server.clearAnswers();
+
     // The user's downloads take none of the filters.
     auto [downloads, downloadsTarget] = ask(std::nullopt, Sort::Downloaded, "Asset", "creator-1", {"icons"});
     EXPECT_EQ(downloadsTarget, "/api/v1/market/downloads?&size=20");
