@@ -221,7 +221,8 @@ public:
                                   const QueuePtr& handlerQueue, CatalogsHandler onCompletion);
     std::vector<CatalogPtr> listCatalogsOfType(long type, const std::shared_ptr<VoruzaCloud>& cloud,
                                                long requestPriority, ns::ErrorPtr* onError);
-    // The listing's catalogs from its answer data, as the listing reads them.
+    // The listing's catalogs from its answer data, as the listing reads them: each entry becomes its catalog as it
+    // is read, so only one entry's values are held at a time beside the catalogs.
     static std::vector<CatalogPtr> catalogsFromListing(const std::optional<ns::Data>& data, long type,
                                                        const std::shared_ptr<VoruzaCloud>& cloud,
                                                        const std::optional<std::string>& baseHref, ns::ErrorPtr* error);
@@ -270,11 +271,13 @@ public:
     RequestPtr deleteCollection(const CollectionPtr& collection, long requestPriority, const QueuePtr& handlerQueue,
                                 CollectionHandler onCompletion);
     CollectionPtr deleteCollection(const CollectionPtr& collection, long requestPriority, ns::ErrorPtr* onError);
-    // The albums of a listing answer; the first without a name fails the page.
+    // The albums of a listing answer, at most `limit` (what the listing asked for): the rest are read past unbuilt;
+    // the first without a name fails the page.
     static std::vector<CollectionPtr> collectionsFromListing(const std::optional<ns::Data>& data,
                                                              const CatalogPtr& catalog,
                                                              const std::optional<std::string>& baseHref,
-                                                             ns::ErrorPtr* error);
+                                                             ns::ErrorPtr* error,
+                                                             unsigned long limit = kMaxCollectionLimit);
 
     // Album membership and photo listing. Membership answers name the photos the service took: all of them when
     // it names as many, otherwise those whose GUIDs it names; an answer naming none gives no list and no error.
@@ -433,11 +436,12 @@ public:
     // The photos of a listing answer, read on the calling thread into new records of the catalog's cloud, and
     // its previous and next pages. An answer that is no object, or lists no "assets", gives no photos, no pages
     // and no error; text that is not JSON, the reader's error.
+    // At most `limit` photos (what the listing asked for) are read; the rest are read past unbuilt.
     static std::vector<AssetPtr> photosFromListing(const std::optional<ns::Data>& data, const CatalogPtr& catalog,
                                                    const std::shared_ptr<VoruzaCloud>& cloud,
                                                    const std::optional<std::string>& baseHref,
                                                    VoruzaPhotoPage::Ptr* previous, VoruzaPhotoPage::Ptr* next,
-                                                   ns::ErrorPtr* error);
+                                                   ns::ErrorPtr* error, unsigned long limit = kMaxCollectionLimit);
     // An href read from an answer is dropped unless it resolves onto the service's own origin: a link elsewhere
     // would steer the next request, with the user's token, to another host.
     static void keepOwnHref(VoruzaPhoto& record, const std::optional<ns::URL>& base);
@@ -519,6 +523,8 @@ private:
     std::optional<std::string> serviceBaseHref() const;
     // A plain GET: no body, no Content-Type; an empty URL (answered as no service) for none.
     static ns::URLRequest getRequest(const std::optional<ns::URL>& url);
+    // The GET of a listing, held to a listing's bound.
+    static ns::URLRequest listingRequest(const std::optional<ns::URL>& url);
     // "<href><tail>" resolved against the service's base URL; none without a service or href.
     std::optional<ns::URL> urlFor(const VoruzaPhoto& record, const std::string& tail) const;
     template <class> friend struct ns::testing::SharedInstance;

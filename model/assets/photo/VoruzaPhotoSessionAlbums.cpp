@@ -51,13 +51,22 @@ ns::URLRequest VoruzaPhotoSession::getRequest(const std::optional<ns::URL>& url)
     return request;
 }
 
+ns::URLRequest VoruzaPhotoSession::listingRequest(const std::optional<ns::URL>& url)
+{
+    ns::URLRequest request = getRequest(url);
+    request.setAnswerKind(ns::URLAnswerKind::Listing);
+    return request;
+}
+
 std::vector<VoruzaPhotoSession::CollectionPtr>
 VoruzaPhotoSession::collectionsFromListing(const std::optional<ns::Data>& data, const CatalogPtr& catalog,
-                                           const std::optional<std::string>& baseHref, ns::ErrorPtr* error)
+                                           const std::optional<std::string>& baseHref, ns::ErrorPtr* error,
+                                           unsigned long limit)
 {
     if (error)
         *error = nullptr;
-    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, error);
+    std::optional<ns::Value> value =
+        VoruzaPhotoUtils::JSONObjectWithDataReadingRecords(data, {{"albums"}, limit, nullptr}, error);
     ns::DictionaryPtr answer = value ? value->dictionary() : nullptr;
     ns::ArrayPtr entries = answer ? answer->objectForKey("albums").array() : nullptr;
     if (!entries)
@@ -109,14 +118,16 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::listCollectionsInCatalog(cons
                                                                 VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
                                                                 std::move(onCompletion), handlerQueue);
     const std::optional<std::string> baseHref = serviceBaseHref();
+    // A limit of 0 leaves the page to the service, whose pages are at most the largest asked.
+    const unsigned long kept = limit == 0 ? kMaxCollectionLimit : limit;
     return responseFor(
-        getRequest(url), std::nullopt, std::nullopt, requestPriority,
-        [catalog, baseHref, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+        listingRequest(url), std::nullopt, std::nullopt, requestPriority,
+        [catalog, baseHref, kept, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
             // Parsed here, on the HTTP service's thread: the albums are new, nobody reads them yet.
             ns::ErrorPtr error;
             std::vector<CollectionPtr> albums;
             if (succeeded(response, 200))
-                albums = collectionsFromListing(response->data(), catalog, baseHref, &error);
+                albums = collectionsFromListing(response->data(), catalog, baseHref, &error, kept);
             else if (!notOnTheServiceYet(*catalog, response))
                 error = errorFromResponse(response, std::nullopt, std::nullopt);
             callCompletionHandler<std::vector<CollectionPtr>>(onCompletion, handlerQueue, std::move(albums), error);
@@ -138,7 +149,7 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getCount(const VoruzaPhoto::P
                                                    VoruzaNetworkErrorDomain, VoruzaNetworkErrorBadRequest,
                                                    std::move(onCompletion), handlerQueue);
     return responseFor(
-        getRequest(url), std::nullopt, std::nullopt, requestPriority,
+        listingRequest(url), std::nullopt, std::nullopt, requestPriority,
         [noneYet = std::move(noneYet), handlerQueue,
          onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
             ns::ErrorPtr error;

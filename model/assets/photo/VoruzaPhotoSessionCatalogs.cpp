@@ -9,6 +9,8 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URLResolution.h"
 
+#include <cstdint>
+
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::runCatalog(const CatalogPtr& catalog, const std::string& method,
                                                               VoruzaPhotoContentType contentType,
                                                               const std::optional<ns::Data>& body, int expectedStatus,
@@ -98,7 +100,27 @@ VoruzaPhotoSession::catalogsFromListing(const std::optional<ns::Data>& data, lon
 {
     if (error)
         *error = nullptr;
-    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, nullptr);
+    // Each entry becomes its catalog as it is read: the entries' values are never all held at once.
+    const std::optional<ns::URL> base = baseHref ? ns::URL::URLWithString(*baseHref) : std::nullopt;
+    std::vector<CatalogPtr> catalogs;
+    std::size_t entries = 0;
+    ns::ErrorPtr failure;
+    const ns::JSONRecordsReading reading{{"catalogs"}, SIZE_MAX, [&](ns::Value record) {
+                                             ++entries;
+                                             ns::DictionaryPtr entry = record.dictionary();
+                                             // After a failure the walk has stopped; entries that are no
+                                             // objects are skipped.
+                                             if (failure || !entry)
+                                                 return;
+                                             auto catalog = std::make_shared<VoruzaPhotoCatalog>();
+                                             catalog->setCloud(cloud);
+                                             catalog->setBaseHref(baseHref);
+                                             if (catalog->updateFromDictionary(entry, &failure))
+                                                 return;
+                                             keepOwnHref(*catalog, base);
+                                             catalogs.push_back(catalog);
+                                         }};
+    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithDataReadingRecords(data, reading, nullptr);
     if (!value) {
         if (error)
             *error = ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorMissingJSONData);
@@ -107,27 +129,14 @@ VoruzaPhotoSession::catalogsFromListing(const std::optional<ns::Data>& data, lon
     ns::DictionaryPtr answer = value->dictionary();
     if (!answer)
         return {};
-    ns::ArrayPtr entries = answer->objectForKey("catalogs").array();
-    std::vector<CatalogPtr> catalogs;
-    if ((entries && entries->count() > 0) || type != VoruzaPhotoCatalogTypeLumaro) {
-        if (!entries)
+    const bool listed = answer->objectForKey("catalogs").array() != nullptr;
+    if (entries > 0 || type != VoruzaPhotoCatalogTypeLumaro) {
+        if (!listed)
             return {};
-        const std::optional<ns::URL> base = baseHref ? ns::URL::URLWithString(*baseHref) : std::nullopt;
-        for (std::size_t i = 0; i < entries->count(); ++i) {
-            ns::DictionaryPtr entry = entries->objectAtIndex(i).dictionary();
-            if (!entry)
-                continue;
-            auto catalog = std::make_shared<VoruzaPhotoCatalog>();
-            catalog->setCloud(cloud);
-            catalog->setBaseHref(baseHref);
-            ns::ErrorPtr failure;
-            if (catalog->updateFromDictionary(entry, &failure)) {
-                if (error)
-                    *error = failure;
-                return {};
-            }
-            keepOwnHref(*catalog, base);
-            catalogs.push_back(catalog);
+        if (failure) {
+            if (error)
+                *error = failure;
+            return {};
         }
         return catalogs;
     }
@@ -146,8 +155,7 @@ VoruzaPhotoSession::listCatalogsOfType(long type, const std::shared_ptr<VoruzaCl
     const std::string path =
         std::string("/v1.0/catalogs?subtype=") + (type == VoruzaPhotoCatalogTypeLumaro ? "lumaro%3BX-lumaro" : "all");
     std::optional<ns::URL> url = base ? ns::URLWithStringRelativeToURL(path, *base) : std::nullopt;
-    ns::URLRequest request(url.value_or(ns::URL()));
-    request.setHTTPMethod("GET");
+    ns::URLRequest request = listingRequest(url);
     const std::optional<std::string> baseHref =
         base ? std::optional<std::string>(base->absoluteString()) : std::nullopt;
     return responseFor(

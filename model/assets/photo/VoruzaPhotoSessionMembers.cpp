@@ -174,20 +174,23 @@ VoruzaPhotoSession::listAssetsInCollection(const CollectionPtr& collection, cons
     if (!collection || (service() && !url))
         return refuse("The album has no path on the service.");
     const std::optional<std::string> baseHref = serviceBaseHref();
-    return responseFor(
-        getRequest(url), std::nullopt, std::nullopt, requestPriority,
-        [collection, baseHref, handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
-            // Parsed here, on the HTTP service's thread: the photos are new, nobody reads them yet.
-            ns::ErrorPtr error;
-            AssetList photos;
-            VoruzaPhotoPage::Ptr previous, next;
-            if (succeeded(response, 200))
-                photos = photosFromListing(response->data(), collection->catalog(), collection->cloud(), baseHref,
-                                           &previous, &next, &error);
-            else
-                error = errorFromResponse(response, std::nullopt, std::nullopt);
-            callCompletionHandler<AssetList>(onCompletion, previous, next, handlerQueue, std::move(photos), error);
-        });
+    // A limit of 0 leaves the page to the service, whose pages are at most the largest asked.
+    const unsigned long kept = limit == 0 ? kMaxCollectionLimit : limit;
+    return responseFor(listingRequest(url), std::nullopt, std::nullopt, requestPriority,
+                       [collection, baseHref, kept, handlerQueue,
+                        onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
+                           // Parsed here, on the HTTP service's thread: the photos are new, nobody reads them yet.
+                           ns::ErrorPtr error;
+                           AssetList photos;
+                           VoruzaPhotoPage::Ptr previous, next;
+                           if (succeeded(response, 200))
+                               photos = photosFromListing(response->data(), collection->catalog(), collection->cloud(),
+                                                          baseHref, &previous, &next, &error, kept);
+                           else
+                               error = errorFromResponse(response, std::nullopt, std::nullopt);
+                           callCompletionHandler<AssetList>(onCompletion, previous, next, handlerQueue,
+                                                            std::move(photos), error);
+                       });
 }
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::getAssetCountInCollection(const CollectionPtr& collection,

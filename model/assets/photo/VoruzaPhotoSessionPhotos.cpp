@@ -24,7 +24,7 @@ std::vector<VoruzaPhotoSession::AssetPtr>
 VoruzaPhotoSession::photosFromListing(const std::optional<ns::Data>& data, const CatalogPtr& catalog,
                                       const std::shared_ptr<VoruzaCloud>& cloud,
                                       const std::optional<std::string>& baseHref, VoruzaPhotoPage::Ptr* previous,
-                                      VoruzaPhotoPage::Ptr* next, ns::ErrorPtr* error)
+                                      VoruzaPhotoPage::Ptr* next, ns::ErrorPtr* error, unsigned long limit)
 {
     if (previous)
         *previous = nullptr;
@@ -32,7 +32,8 @@ VoruzaPhotoSession::photosFromListing(const std::optional<ns::Data>& data, const
         *next = nullptr;
     if (error)
         *error = nullptr;
-    std::optional<ns::Value> value = VoruzaPhotoUtils::JSONObjectWithData(data, error);
+    std::optional<ns::Value> value =
+        VoruzaPhotoUtils::JSONObjectWithDataReadingRecords(data, {{"assets"}, limit, nullptr}, error);
     ns::DictionaryPtr answer = value ? value->dictionary() : nullptr;
     ns::ArrayPtr entries = answer ? answer->objectForKey("assets").array() : nullptr;
     if (!entries)

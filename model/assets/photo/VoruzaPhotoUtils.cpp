@@ -25,7 +25,9 @@ std::string_view VoruzaPhotoUtils::withoutGuard(std::string_view text)
     return text;
 }
 
-std::optional<ns::Value> VoruzaPhotoUtils::JSONObjectWithText(std::string_view text, ns::ErrorPtr* error)
+namespace {
+
+std::optional<ns::Value> readText(std::string_view text, const ns::JSONRecordsReading* records, ns::ErrorPtr* error)
 {
     if (!ns::isValidUTF8(text)) {
         if (error)
@@ -33,7 +35,28 @@ std::optional<ns::Value> VoruzaPhotoUtils::JSONObjectWithText(std::string_view t
                                                           std::string("The answer is not UTF-8 text."));
         return std::nullopt;
     }
-    return ns::JSONSerialization::JSONObjectWithData(withoutGuard(text), error);
+    const std::string_view json = VoruzaPhotoUtils::withoutGuard(text);
+    return records ? ns::JSONSerialization::JSONObjectWithDataReadingRecords(json, *records, error)
+                   : ns::JSONSerialization::JSONObjectWithData(json, error);
+}
+
+} // namespace
+
+std::optional<ns::Value> VoruzaPhotoUtils::JSONObjectWithText(std::string_view text, ns::ErrorPtr* error)
+{
+    return readText(text, nullptr, error);
+}
+
+std::optional<ns::Value> VoruzaPhotoUtils::JSONObjectWithDataReadingRecords(const std::optional<ns::Data>& data,
+                                                                            const ns::JSONRecordsReading& records,
+                                                                            ns::ErrorPtr* error)
+{
+    if (!data) {
+        if (error)
+            *error = ns::Error::create(VoruzaPhotoErrorDomain, VoruzaPhotoErrorMissingJSONData);
+        return std::nullopt;
+    }
+    return readText(data->view(), &records, error);
 }
 
 std::optional<ns::Value> VoruzaPhotoUtils::JSONObjectWithData(const std::optional<ns::Data>& data, ns::ErrorPtr* error)

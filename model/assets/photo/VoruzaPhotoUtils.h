@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -18,6 +19,10 @@ public:
     // photo code 11; text that is not UTF-8 or not JSON, the reader's error.
     static std::optional<ns::Value> JSONObjectWithData(const std::optional<ns::Data>& data, ns::ErrorPtr* error);
     static std::optional<ns::Value> JSONObjectWithText(std::string_view text, ns::ErrorPtr* error);
+    // A listing answer read only as far as its request asked (ns::JSONRecordsReading), guard and all.
+    static std::optional<ns::Value> JSONObjectWithDataReadingRecords(const std::optional<ns::Data>& data,
+                                                                     const ns::JSONRecordsReading& records,
+                                                                     ns::ErrorPtr* error);
     // The text with a leading guard removed.
     static std::string_view withoutGuard(std::string_view text);
 

@@ -86,6 +86,17 @@ TEST_F(PhotoAlbums, ListingPagesByNameAtTheServer)
             names.push_back(album->name().value_or("-"));
         EXPECT_EQ(names, c.names) << c.after;
     }
+    // A page keeps the albums it asked for, whatever the answer holds.
+    std::string allSix = R"({"albums":[)";
+    for (int i = 0; i < 6; ++i)
+        allSix += (i ? "," : "") + server.albumJSON(kCatalog, "g" + std::to_string(i));
+    server.setAnswer(kCatalogPath + "/albums", PhotoAnswer::of(200, PhotoAnswer::Body::Text, allSix + "]}"));
+    auto two = offMain([&] { return session->listCollectionsInCatalog(catalog, std::nullopt, 2, 0, &error); });
+    ASSERT_FALSE(error) << error->description();
+    ASSERT_EQ(two.size(), 2u) << "asked for 2, answered with 6";
+    EXPECT_EQ(two[1]->name(), "a b");
+    server.clearAnswers();
+    (void)offMain([&] { return session->listCollectionsInCatalog(catalog, std::string("Bern"), 2, 0, &error); });
     EXPECT_NE(lastRequestOf(server).rawQuery.find("name_after=Bern"), std::string::npos);
     (void)offMain([&] { return session->listCollectionsInCatalog(catalog, std::string("a b"), 2, 0, &error); });
     EXPECT_EQ(lastRequestOf(server).rawQuery, "limit=2&name_after=a%20b");
