@@ -3,6 +3,7 @@
 #include "model/assets/VoruzaAsset.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
 #include "model/assets/VoruzaTransferSlots.h"
+#include "model/storage/cache/VoruzaCommonCacheTypes.h"
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -243,7 +244,10 @@ private:
     // A copy of the resource item without its local file, so reading never writes into that file.
     ItemPtr readingItem();
     void fetchVideoMetadata(int priority, MetadataSuccess successBlock, ErrorBlock errorBlock);
-    void storeValidationRecord();
+    // Keeps a file's validation record (what its renditions were made from) in its set of the storage cache with
+    // the options given; the cache's error when it cannot.
+    [[nodiscard]] static ns::ErrorPtr storeValidationRecord(const ns::DictionaryPtr& record, const std::string& guid,
+                                                            VoruzaCommonCacheOptions options);
     // The request or its progress says cancelled.
     static bool isCancelled(const RequestPtr& request);
 

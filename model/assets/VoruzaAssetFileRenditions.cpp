@@ -92,6 +92,16 @@ std::optional<std::string> VoruzaAssetFile::acceptedPlaylist(const ns::Value& va
     return web ? std::optional<std::string>(*text) : std::nullopt;
 }
 
+ns::ErrorPtr VoruzaAssetFile::storeValidationRecord(const ns::DictionaryPtr& record, const std::string& guid,
+                                                    VoruzaCommonCacheOptions options)
+{
+    ns::ErrorPtr error;
+    if (!cache()->addDictionary(record, guid, std::string(VoruzaAssetFileValidationKey), options,
+                                VoruzaStorageSessionCacheID, &error))
+        return error;
+    return nullptr;
+}
+
 // Names and keys.
 
 std::string VoruzaAssetFile::mimeTypeForRenditionType(int type)
@@ -265,29 +275,32 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
         [self, request, key, guid, record, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
                                                                                   const ns::ErrorPtr& error) mutable {
             const bool fetched = data && !error;
-            const auto keep = [&](VoruzaCommonCacheOptions options) {
-                // The caller's outcome does not hang on it: a cache that cannot keep the rendition only costs a
-                // fetch later.
+            // The rendition, then (for a file with a digest) its validation record; the first failure stops the
+            // keeping and goes to the error block once the rendition is delivered.
+            const auto keep = [&](VoruzaCommonCacheOptions options) -> ns::ErrorPtr {
                 ns::ErrorPtr storeError;
                 if (!cache()->addData(data, guid, key, options, VoruzaStorageSessionCacheID, &storeError))
-                    ns::logWarning("assets: rendition not cached: " + key);
-                else if (record && !cache()->addDictionary(record, guid, std::string(VoruzaAssetFileValidationKey),
-                                                           options, VoruzaStorageSessionCacheID, &storeError))
-                    ns::logWarning("assets: no validation record for " + guid);
+                    return storeError;
+                return record ? storeValidationRecord(record, guid, options) : nullptr;
             };
+            ns::ErrorPtr storeError;
             if (fetched) {
-                keep(VoruzaCommonCacheOptionMemory);
-                keep(VoruzaCommonCacheOptionDisk);
+                storeError = keep(VoruzaCommonCacheOptionMemory);
+                if (!storeError)
+                    storeError = keep(VoruzaCommonCacheOptionDisk);
             }
             // The file goes with the block, so that its last hold ends on the main thread, where it lives.
             ns::OperationQueue::mainQueue()->addOperationWithBlock(
                 [self = std::move(self), request = std::move(request), onCompletion = std::move(onCompletion),
-                 onCancellation = std::move(onCancellation), onError = std::move(onError), data, error] {
+                 onCancellation = std::move(onCancellation), onError = std::move(onError), data, error,
+                 storeError = std::move(storeError)] {
                     if (self->endAnswer(Slot::Rendition, *request, error, onCancellation))
                         return;
                     if (data && !error) {
                         if (onCompletion)
                             onCompletion(data, false);
+                        if (storeError && onError)
+                            onError(storeError);
                         return;
                     }
                     if (!error || isUnrenderable(error)) {
@@ -465,10 +478,12 @@ void VoruzaAssetFile::fetchVideoMetadata(int priority, MetadataSuccess successBl
                     self->hlsHref_ = acceptedPlaylist(metadata->objectForKey("hls_playlist"));
                 if (successBlock)
                     successBlock(metadata, false);
+                // Kept after the result, as a rendition is: a failure to keep it follows the result.
                 ns::ErrorPtr storeError;
                 if (!cache()->addData(data, self->cacheGUID(), std::string(VoruzaAssetFileVideoKey), kStoreOptions,
-                                      VoruzaStorageSessionCacheID, &storeError))
-                    ns::logWarning("assets: video metadata not cached for " + self->cacheGUID());
+                                      VoruzaStorageSessionCacheID, &storeError) &&
+                    errorBlock)
+                    errorBlock(storeError);
                 return;
             }
             if (!error || isUnrenderable(error)) {

@@ -1,5 +1,6 @@
 #include "model/assets/testing/AssetsTestSupport.h"
 
+#include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/Exception.h"
 #include "platform/security/Digest.h"
@@ -128,6 +129,36 @@ TEST_F(FileRenditionsTest, AFetchedRenditionIsCachedWithoutTheMainThreadAndThenT
     auto again = rendition(file, 1, {150, 80});
     EXPECT_TRUE(again.fromCache);
     EXPECT_EQ(renditionsAsked(), 1u);
+}
+
+// A fetched rendition that cannot be kept, with its validation record, is still delivered; the cache's failure then
+// reaches the error block, after the result: the storage cache went (a sign-out, say) while storage held the answer.
+TEST_F(FileRenditionsTest, AFailedStoreReachesTheErrorBlockAfterTheRendition)
+{
+    storage.storeFile("/files/pic.png", "pixels v1", kVoruzaMimeTypePNG, "{}");
+    auto file = listed("pic.png");
+    ASSERT_TRUE(file && file->md5Hash());
+    storage.holdRenditions();
+    std::vector<std::string> heard;
+    ns::ErrorPtr storeError;
+    file->getRenditionWithType(
+        1, {150, 80}, 0, 0, nullptr,
+        [&](const std::optional<ns::Data>& data, bool) { heard.push_back("rendition " + text(data)); },
+        [&] { heard.push_back("cancelled"); },
+        [&](const ns::ErrorPtr& error) {
+            heard.push_back("error");
+            storeError = error;
+        });
+    // The cache's miss comes back through the main queue, which sends the request.
+    ASSERT_TRUE(settle([&] { return storage.waitForHeld(1, std::chrono::milliseconds(0)); }))
+        << "storage holds the answer";
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->removeCache(VoruzaStorageSessionCacheID));
+    storage.releaseHeld();
+    ASSERT_TRUE(settle([&] { return heard.size() >= 2; }));
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"rendition image/png 300", "error"})) << "one error, after the result";
+    ASSERT_TRUE(storeError);
+    EXPECT_FALSE(file->isCached(1, {150, 80}, 0));
 }
 
 // The cache is looked in on its own queue: a request cancelled meanwhile, as a grid does to ask again at another
