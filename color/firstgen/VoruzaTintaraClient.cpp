@@ -1,5 +1,6 @@
 #include "color/firstgen/VoruzaTintaraClient.h"
 
+#include "color/model/VoruzaThemeServiceErrors.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/JSON.h"
@@ -20,24 +21,6 @@ ns::ErrorPtr serviceError(long code, ns::DictionaryPtr userInfo = nullptr)
 ns::ErrorPtr serviceErrorCausedBy(long code, const ns::ErrorPtr& cause)
 {
     return serviceError(code, cause ? ns::Dictionary::create({{ns::kUnderlyingErrorKey, cause}}) : nullptr);
-}
-
-// A failure of no status of its own (code 0) says what failed, and why where a cause is known: its code alone read
-// "com.voruza.tintara error 0".
-ns::ErrorPtr unreadAnswerError(const char* whatFailed, const ns::ErrorPtr& cause)
-{
-    auto info = ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(whatFailed)}});
-    if (cause) {
-        info->setObject(ns::Value(cause), ns::kUnderlyingErrorKey);
-        info->setObject(ns::Value(cause->localizedDescription()), ns::kLocalizedFailureReasonErrorKey);
-    }
-    return serviceError(0, info);
-}
-
-ns::ErrorPtr answerWithoutBodyError(const ns::ErrorPtr& transport)
-{
-    return transport ? unreadAnswerError("The theme service's answer did not come whole.", transport)
-                     : unreadAnswerError("The theme service answered without a body.", nullptr);
 }
 
 } // namespace
@@ -235,15 +218,15 @@ VoruzaTintaraEndpointModel::Outcome VoruzaTintaraEndpointModel::outcomeOfAnswer(
         // A 200 without a body, or cut off, still ends the request: as an error of code 0. So does a query's
         // answer that is no JSON, which is no list of themes, empty or not.
         if (!body || error)
-            return {false, std::nullopt, answerWithoutBodyError(error)};
+            return {false, std::nullopt, VoruzaThemeServiceErrors::answerWithoutBody(VoruzaTintaraErrorDomain, error)};
         ns::ErrorPtr unreadable;
         auto parsed = ns::JSONSerialization::JSONObjectWithData(*body, &unreadable);
         if (!parsed && method == Method::Get)
-            return {false, std::nullopt, unreadAnswerError("The theme service's answer is not JSON.", unreadable)};
+            return {false, std::nullopt, VoruzaThemeServiceErrors::answerNotJSON(VoruzaTintaraErrorDomain, unreadable)};
         return {true, std::move(parsed), nullptr};
     }
     if (statusCode == 0)
-        return {false, std::nullopt, unreadAnswerError("The theme service gave no answer.", error)};
+        return {false, std::nullopt, VoruzaThemeServiceErrors::noAnswer(VoruzaTintaraErrorDomain, error)};
     return {false, std::nullopt, serviceErrorCausedBy(statusCode, error)};
 }
 

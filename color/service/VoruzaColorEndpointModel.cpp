@@ -1,5 +1,6 @@
 #include "color/service/VoruzaColorEndpointModel.h"
 
+#include "color/model/VoruzaThemeServiceErrors.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/JSON.h"
@@ -18,24 +19,6 @@ ns::ErrorPtr serviceError(long code, ns::DictionaryPtr userInfo = nullptr)
 ns::ErrorPtr serviceErrorCausedBy(long code, const ns::ErrorPtr& cause)
 {
     return serviceError(code, cause ? ns::Dictionary::create({{ns::kUnderlyingErrorKey, cause}}) : nullptr);
-}
-
-// A failure of no status of its own (code 0) says what failed, and why where a cause is known: its code alone read
-// "com.voruza.tintara error 0".
-ns::ErrorPtr unreadAnswerError(const char* whatFailed, const ns::ErrorPtr& cause)
-{
-    auto info = ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(whatFailed)}});
-    if (cause) {
-        info->setObject(ns::Value(cause), ns::kUnderlyingErrorKey);
-        info->setObject(ns::Value(cause->localizedDescription()), ns::kLocalizedFailureReasonErrorKey);
-    }
-    return serviceError(0, info);
-}
-
-ns::ErrorPtr answerWithoutBodyError(const ns::ErrorPtr& transport)
-{
-    return transport ? unreadAnswerError("The theme service's answer did not come whole.", transport)
-                     : unreadAnswerError("The theme service answered without a body.", nullptr);
 }
 
 // The HTTP service reports a time-out while online as its own network error, with the transport's text.
@@ -112,11 +95,11 @@ VoruzaColorEndpointModel::Outcome VoruzaColorEndpointModel::outcomeOfAnswer(cons
         // A 200 without a body, with a transport error or with a body that is no JSON still ends the request:
         // as an error of code 0, never as an answer of no themes.
         if (!body || body->empty() || error)
-            return {answerWithoutBodyError(error), std::nullopt};
+            return {VoruzaThemeServiceErrors::answerWithoutBody(VoruzaColorServiceErrorDomain, error), std::nullopt};
         ns::ErrorPtr unreadable;
         auto parsed = ns::JSONSerialization::JSONObjectWithData(*body, &unreadable);
         if (!parsed)
-            return {unreadAnswerError("The theme service's answer is not JSON.", unreadable), std::nullopt};
+            return {VoruzaThemeServiceErrors::answerNotJSON(VoruzaColorServiceErrorDomain, unreadable), std::nullopt};
         return {nullptr, std::move(*parsed)};
     }
     if (statusCode == 401 || statusCode == 404) {
@@ -127,7 +110,7 @@ VoruzaColorEndpointModel::Outcome VoruzaColorEndpointModel::outcomeOfAnswer(cons
         return {error, std::nullopt};
     }
     if (statusCode == 0)
-        return {unreadAnswerError("The theme service gave no answer.", error), std::nullopt};
+        return {VoruzaThemeServiceErrors::noAnswer(VoruzaColorServiceErrorDomain, error), std::nullopt};
     return {serviceErrorCausedBy(statusCode, error), std::nullopt};
 }
 

@@ -167,6 +167,16 @@ protected:
         ns::testing::FileRoots::use("");
         (void)ns::testing::removeTree(dir);
     }
+    // "/held" waits at the server until released; "/queued" answers at once.
+    void serveHeldAndQueued()
+    {
+        server.server.Get(R"(/held|/queued)", [&](const httplib::Request& req, httplib::Response& res) {
+            recorder.record(req);
+            if (req.path == "/held")
+                server.hold();
+            res.set_content("x", "text/plain");
+        });
+    }
     void startService(const std::string& token = "tok")
     {
         server.start();
@@ -559,12 +569,7 @@ TEST_F(HTTPServiceTest, MissingTokenIsRememberedAndQuotaEndsAtOnce)
 
 TEST_F(HTTPServiceTest, CancellingAnswersOnce)
 {
-    server.server.Get(R"(/held|/queued)", [&](const httplib::Request& req, httplib::Response& res) {
-        recorder.record(req);
-        if (req.path == "/held")
-            server.hold();
-        res.set_content("x", "text/plain");
-    });
+    serveHeldAndQueued();
     startService();
     Completions queued;
     service->setSuspended(true);
@@ -599,12 +604,7 @@ TEST_F(HTTPServiceTest, CancellingAnswersOnce)
 // is told at once, a running one ends its transfer while the server still holds it.
 TEST_F(HTTPServiceTest, ClearingTheQueueReachesEachRequestsOwnCancel)
 {
-    server.server.Get(R"(/held|/queued)", [&](const httplib::Request& req, httplib::Response& res) {
-        recorder.record(req);
-        if (req.path == "/held")
-            server.hold();
-        res.set_content("x", "text/plain");
-    });
+    serveHeldAndQueued();
     startService();
     Completions running, queued;
     get("/held", running);

@@ -167,15 +167,17 @@ TEST_F(FilesTest, SafeUpdateKeepsThePrivateModeAndLeavesNoTemp)
 {
     const std::string path = Write("secret.svg", SVGWith(OurPacket("Private")));
     ::chmod(path.c_str(), 0600);
-    {
+    // A title saved through a safe update; the file's text then shows whether it was.
+    const auto saveTitle = [&](const char* title) {
         SXMPFiles files;
         ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
         SXMPMeta meta;
         ASSERT_TRUE(files.GetXMP(&meta));
-        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Replaced safely");
+        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", title);
         files.PutXMP(meta);
         files.CloseFile(kXMPFiles_UpdateSafely);
-    }
+    };
+    saveTitle("Replaced safely");
     EXPECT_NE(Read(path).find("Replaced safely"), std::string::npos);
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -231,15 +233,7 @@ TEST_F(FilesTest, SafeUpdateKeepsThePrivateModeAndLeavesNoTemp)
     };
     const auto taken = sortedLeftovers();
     ASSERT_EQ(taken.size(), 100u);
-    {
-        SXMPFiles files;
-        ASSERT_TRUE(files.OpenFile(path, kXMP_UnknownFile, kXMPFiles_OpenForUpdate));
-        SXMPMeta meta;
-        ASSERT_TRUE(files.GetXMP(&meta));
-        meta.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Saved past names not ours");
-        files.PutXMP(meta);
-        files.CloseFile(kXMPFiles_UpdateSafely);
-    }
+    saveTitle("Saved past names not ours");
     EXPECT_NE(Read(path).find("Saved past names not ours"), std::string::npos);
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
