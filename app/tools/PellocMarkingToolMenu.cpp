@@ -151,7 +151,9 @@ std::string PellocMarkingToolUtils::findLongestString()
 {
     const std::string normal = normalBlendMode(), pigment = pigmentBlendMode(), minMul = minMulBlendMode();
     const double n = findWidth(normal), p = findWidth(pigment), m = findWidth(minMul);
-    if (p > n && p > m)
+    // Normal wins any tie it is in; a tie of the other two gives either, since both are the widest and the
+    // label sized by the answer shows whichever mode is set.
+    if (p > n && p >= m)
         return pigment;
     if (m > n && m > p)
         return minMul;

@@ -57,7 +57,7 @@ public:
     static std::string modeToName(std::int32_t mode);
     // In the label font, at most 215 wide, rounded up to a whole point.
     static double findWidth(const std::string& text);
-    // The widest of the three names; normal wins a tie for the widest.
+    // One of the widest of the three names; normal wins a tie for the widest that it is in.
     static std::string findLongestString();
 };
 

@@ -165,6 +165,41 @@ TEST_F(OptionsPanelTest, AnOverWideBlendModeNameIsClamped)
     EXPECT_EQ(wide->frame().minX(), std::ceil((1024 - (830 + 265 - 152)) / 2.0));
 }
 
+// The label is as wide as the widest name, and shows whichever mode is set: every name fits it.
+TEST_F(OptionsPanelTest, EveryBlendModeNameFitsTheLabelAndNormalWinsTheTiesItIsIn)
+{
+    struct Case {
+        std::string normal, pigment, minMul, longest;
+    };
+    // Digits are equally wide in the label's face, so names of as many digits tie.
+    const Case cases[] = {
+        {"11", "2222", "3333", "2222"}, // the other two tie for the widest
+        {"1111", "2222", "33", "1111"}, {"1111", "22", "3333", "1111"}, {"1111", "22", "33", "1111"},
+        {"11", "2222", "33", "2222"},   {"11", "22", "3333", "3333"},
+    };
+    ASSERT_EQ(PellocMarkingToolUtils::findWidth("2222"), PellocMarkingToolUtils::findWidth("3333"));
+    ASSERT_LT(PellocMarkingToolUtils::findWidth("11"), PellocMarkingToolUtils::findWidth("2222"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normal + " " + c.pigment + " " + c.minMul);
+        ns::Bundle::setLocalizedStringOverride(
+            [c](const std::string& key, const std::string&) -> std::optional<std::string> {
+                if (key == "$$$/PellocMarkingToolEditView/NormalBlendMode")
+                    return c.normal;
+                if (key == "$$$/PellocMarkingToolEditView/PigmentBlendMode")
+                    return c.pigment;
+                if (key == "$$$/PellocMarkingToolEditView/Min-MulBlendMode")
+                    return c.minMul;
+                return std::nullopt;
+            });
+        EXPECT_EQ(PellocMarkingToolUtils::findLongestString(), c.longest);
+        bar->removeFromSuperview();
+        makeBar();
+        const double label = bar->editMenuView()->blendModeLabel()->frame().width();
+        for (std::int32_t mode : {0, 1, 2})
+            EXPECT_LE(PellocMarkingToolUtils::findWidth(PellocMarkingToolUtils::modeToName(mode)), label) << mode;
+    }
+}
+
 // The brush button shows the brush's picture from a local file; another address keeps what it shows.
 TEST_F(OptionsPanelTest, TheBrushButtonReadsItsPictureOnlyFromAFile)
 {
