@@ -119,8 +119,10 @@ TEST_F(ComponentTest, ClosingsRecordTheLastColourNewestFirstKeepingFourteen)
     // Management on twice keeps the entries; off drops them; the clear empties them.
     component->setColorHistoryManaged(true);
     EXPECT_EQ(component->colorHistoryQueue()->size(), 14u);
+    host->log.clear();
     component->colorPickerColorHistoryCleared();
     EXPECT_TRUE(component->colorHistoryQueue()->empty());
+    EXPECT_EQ(host->log, std::vector<std::string>{"cleared"}) << "the host empties the history it keeps";
     component->addToColorHistoryQueue(grey(0.1));
     component->setColorHistoryManaged(false);
     EXPECT_FALSE(component->colorHistoryQueue());

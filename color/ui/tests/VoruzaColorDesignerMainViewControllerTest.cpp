@@ -82,6 +82,23 @@ TEST_F(DesignerTest, ToolbarButtonsSitThirtyPointsApartFromTheTrailingEdge)
     render(*window, "colour_designer_rgb.png");
 }
 
+TEST_F(DesignerTest, AColourGivenBeforeTheViewLoadsStartsEveryPicker)
+{
+    make();
+    designer->setInitialColor(VoruzaColor::initWithHex(0x336699));
+    show();
+    EXPECT_EQ(designer->colorWheelVC()->initialColor()->hex(), 0x336699u);
+    for (const auto& picker :
+         {std::static_pointer_cast<VoruzaColorChannelPickerViewController>(designer->rgbSliderVC()),
+          std::static_pointer_cast<VoruzaColorChannelPickerViewController>(designer->cmykSliderVC())}) {
+        (void)picker->view(); // loads it: the picker not on screen yet keeps the colour for its swatch
+        ASSERT_TRUE(picker->initialColor());
+        EXPECT_EQ(picker->initialColor()->hex(), 0x336699u);
+        EXPECT_EQ(picker->initialDisplay()->backgroundColor(), VoruzaColor::initWithHex(0x336699)->uicolor())
+            << "the first swatch shows it";
+    }
+}
+
 TEST_F(DesignerTest, HistoryBeforeTheViewLoadsAppendsOrReplaces)
 {
     const ui::Color a{1, 0, 0, 1}, b{0, 1, 0, 1}, c{0, 0, 1, 1};
@@ -123,6 +140,9 @@ TEST_F(DesignerTest, ASwatchSaveAddsAColourAndItsMessageHidesTwoSecondsLater)
     EXPECT_EQ(bridge()->currentLibrarySwatches()->size(), 1u);
     EXPECT_FALSE(designer->currentSwatchIsDirty());
     EXPECT_FALSE(designer->themeSavedLabel()->isHidden());
+    const auto message = designer->themeSavedLabel()->frame();
+    EXPECT_EQ(message.size, (ui::Size{200, 32}));
+    EXPECT_EQ(message.minX() + message.width() / 2, designer->view()->bounds().width() / 2);
     app.advance(1.9);
     EXPECT_FALSE(designer->themeSavedLabel()->isHidden());
     app.advance(0.2);

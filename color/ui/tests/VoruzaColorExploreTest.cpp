@@ -197,7 +197,26 @@ TEST_F(ExploreTest, OfflineShowsTheBannerAndTheNetworkComingBackFetchesAgain)
     EXPECT_EQ(screen->internetConnectionBanner->currentTitle(), std::optional<std::string>("No internet connection"));
     // The refused request is not the server's.
     EXPECT_EQ(server.hitCount(), 0u);
-    render(*screen->view(), "colour_explore_offline.png");
+    {
+        const cg::Image image = render(*screen->view(), "colour_explore_offline.png");
+        auto& banner = *screen->internetConnectionBanner;
+        const ui::Rect b = banner.convertRectToView(banner.bounds(), screen->view().get());
+        // The lightest pixel between two x's of the banner, by its darkest channel: white text or icon is 255.
+        auto whitest = [&](double x0, double x1) {
+            int best = 0;
+            for (int y = int(2 * b.minY()); y < int(2 * b.maxY()); ++y) {
+                for (int x = int(2 * x0); x < int(2 * x1); ++x) {
+                    const auto p = pixel(image, x, y);
+                    best = std::max(best, std::min({p[0], p[1], p[2]}));
+                }
+            }
+            return best;
+        };
+        EXPECT_LT(whitest(b.minX(), b.minX() + 10), 128) << "a dark banner";
+        EXPECT_GE(whitest(b.minX(), b.minX() + b.width() / 2), 250) << "its title is white";
+        EXPECT_GE(whitest(b.maxX() - 30, b.maxX()), 250) << "its icon sits at the right end";
+        EXPECT_EQ(banner.imageView()->frame().minX(), b.width() - 30);
+    }
 
     setFlags(ns::kReachabilityFlagsReachable);
     EXPECT_TRUE(screen->internetConnectionBanner->isHidden());
@@ -269,7 +288,7 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
     // The row closes 0.8 s later and the label shows; it fades in for 0.4 s, stays whole for 1.0 s and
     // fades out for 0.4 s, on the clock.
     double fadingIn = 0, whole = 0, fadingOut = 0;
-    bool sawClosed = false;
+    bool sawClosed = false, checkedShade = false;
     for (int step = 0; step < 80; ++step) {
         const auto& label = *row(0)->themeCopiedLabel;
         const bool animating = !label.layer()->animationKeys().empty();
@@ -277,9 +296,25 @@ TEST_F(ExploreTest, ACopyGoesIntoTheCurrentLibraryAndSaysCopiedOnlyWhenItWasTake
         if (!label.isHidden()) {
             (label.alpha() == 1 ? (animating ? fadingIn : whole) : fadingOut) += 0.05;
         }
+        if (!label.isHidden() && label.alpha() == 1 && !animating && !checkedShade) {
+            // Right of the centred text the label darkens the strip under it to 40 percent.
+            checkedShade = true;
+            auto& strip = *row(0)->expandedTheme;
+            const ui::Point at =
+                label.convertPointToView({label.bounds().width() - 3, label.bounds().height() / 2}, &strip);
+            const auto shown = pixel(render(strip, "colour_explore_copied.png"), int(2 * at.x), int(2 * at.y));
+            row(0)->themeCopiedLabel->setHidden(true);
+            const auto under = pixel(render(strip, "colour_explore_copied_under.png"), int(2 * at.x), int(2 * at.y));
+            row(0)->themeCopiedLabel->setHidden(false);
+            ASSERT_GT(std::max({under[0], under[1], under[2]}), 60) << "a patch light enough to show the shade";
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(shown[c], 0.4 * under[c], 1.5) << c;
+            }
+        }
         app.advance(0.05);
     }
     EXPECT_TRUE(sawClosed);
+    EXPECT_TRUE(checkedShade);
     EXPECT_NEAR(fadingIn, 0.4, 0.06);
     EXPECT_NEAR(whole, 1.0, 0.06);
     EXPECT_NEAR(fadingOut, 0.4, 0.06);

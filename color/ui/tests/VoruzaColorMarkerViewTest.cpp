@@ -87,6 +87,21 @@ TEST_F(VoruzaColorMarkerViewTest, ADragReportsSelectionThenEachStepThenTheEnd)
     EXPECT_EQ(delegate->log, (std::vector<std::string>{"setSelectedMarker:4"}));
 }
 
+TEST_F(VoruzaColorMarkerViewTest, DiscRingAndMagnifierAreConcentric)
+{
+    // A marker never selected (the single-colour wheel's) shows its first frames.
+    const auto& fresh = *markers->mMarkers()[0];
+    const ui::Point middle = centre(fresh.bounds());
+    EXPECT_EQ(centre(fresh.mBackground()->frame()), middle);
+    EXPECT_EQ(centre(fresh.mImageView()->frame()), middle);
+    // The magnifier's three discs: white, the colour, white, each ring 3 points wide.
+    const ui::Point loop = centre(fresh.colorMarkerOuterLoop()->frame());
+    EXPECT_EQ(centre(fresh.colorMarkerMiddleLoop()->frame()), loop);
+    EXPECT_EQ(centre(fresh.colorMarkerInnerLoop()->frame()), loop);
+    EXPECT_EQ(fresh.colorMarkerOuterLoop()->frame().width() - fresh.colorMarkerMiddleLoop()->frame().width(), 6);
+    EXPECT_EQ(fresh.colorMarkerMiddleLoop()->frame().width() - fresh.colorMarkerInnerLoop()->frame().width(), 6);
+}
+
 TEST_F(VoruzaColorMarkerViewTest, SelectionGrowsTheDiscAndTheRing)
 {
     const auto& marker = markers->mMarkers()[1];

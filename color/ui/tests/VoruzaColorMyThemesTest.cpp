@@ -197,6 +197,18 @@ TEST_F(MyThemesTest, RowSizesFollowTheScreenAndOptionsHideTheEditButton)
     }
 }
 
+TEST_F(MyThemesTest, OnlyASectionWithRowsHasAHeader)
+{
+    addSwatch(10, 20, 30);
+    open();
+    ASSERT_EQ(screen->themeTable->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(screen->themeTable->rectForHeaderInSection(0).height(), 0) << "no theme header over no themes";
+    const double header = screen->themeTable->rectForHeaderInSection(1).height();
+    EXPECT_EQ(header, 30);
+    EXPECT_EQ(screen->themeTable->rectForRowAtIndexPath(ns::IndexPath::indexPathForRow(0, 1)).minY(), header)
+        << "the swatches start under their own header alone";
+}
+
 TEST_F(MyThemesTest, SwipesOpenOneThemeAtATimeAndASwipeDuringTheAnimationIsIgnored)
 {
     addTheme("First");

@@ -91,6 +91,9 @@ TEST_F(WheelTest, GeometryFollowsTheViewAndTheDevice)
         EXPECT_EQ(wheel->colorWheelImageView()->frame().width(), c.diameter);
         EXPECT_EQ(wheel->themeViewHeightConstraint()->constant(), c.strip);
         EXPECT_EQ(wheel->topPad(), c.pad);
+        const auto slider = wheel->brightnessSlider()->convertRectToView(wheel->brightnessSlider()->bounds(), nullptr);
+        const auto strip = wheel->themeView()->convertRectToView(wheel->themeView()->bounds(), nullptr);
+        EXPECT_EQ(strip.minY() - slider.maxY(), c.pad) << "the strip sits the pad below the slider";
         const double offset = c.width > 375 ? 25 : 16;
         EXPECT_EQ(wheel->brightnessSliderVerticalOffsetConstraint()->constant(), offset);
         EXPECT_EQ(wheel->colorWheelTopOffsetConstraint()->constant(), offset);
@@ -352,6 +355,16 @@ TEST_F(WheelTest, SavingAddsTheThemeOnceThenOffersChangesOrACopy)
     touches->tap(centre(copyButton->convertRectToView(copyButton->bounds(), nullptr)));
     touches->advance(0.5);
     EXPECT_EQ(elementCount(), 2u) << "a copy is a second element";
+}
+
+TEST_F(WheelTest, TheSingleColourSaveHandsTheSelectedColourToTheDesigner)
+{
+    open(320, 568, 2, 0);
+    wheel->setSaveThemeEnabled(true);
+    designer->log.clear();
+    wheel->saveTheme();
+    ASSERT_EQ(designer->log, std::vector<std::string>{"save"});
+    EXPECT_EQ(designer->last->hex(), themeColor(wheel->mTheme()->selectedIndex())->hex());
 }
 
 TEST_F(WheelTest, WithoutACurrentLibraryNothingIsSavedAndTheButtonStaysEnabled)
