@@ -136,6 +136,7 @@ TEST_F(BrushMenuTest, WithoutItTheLibraryListEndsWithThePromotionAndTheAddButton
     auto card = std::dynamic_pointer_cast<BrushCallToActionView>(root->modalView);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->frame(), (ui::Rect{0, 0, 600, 680}));
+    EXPECT_EQ(card->appStoreButton()->frame().maxY(), 680 - 29) << "the badge sits 29 points above the bottom";
     EXPECT_TRUE(card->artImageView()->image());
     EXPECT_EQ(card->headingLabel()->frame().minY(), card->artImageView()->frame().maxY() + 24);
     EXPECT_NEAR((card->headingLabel()->frame().minX() + card->headingLabel()->frame().maxX()) / 2, 300, 1)
@@ -296,6 +297,10 @@ TEST_F(BrushMenuTest, TheChosenBrushShowsInTheAccentColourOnlyWhileTheBrushToolI
     auto cell = std::dynamic_pointer_cast<BrushMenuCell>(builtIn->cellForItemAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->thumbView()->image()) << "read from its file URL";
+    // The name 10 points from the top, the thumbnail 5 under it, both 15 in from the left and to the right edge.
+    const double width = cell->bounds().width();
+    EXPECT_EQ(cell->brushName()->frame(), (ui::Rect{15, 10, width - 15, 20}));
+    EXPECT_EQ(cell->thumbView()->frame(), (ui::Rect{15, 35, width - 15, 100}));
     writeScreen("brush_menu_app_brushes");
     panel().showLibraryElements();
     runFor(0.3);

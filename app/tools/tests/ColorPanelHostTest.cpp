@@ -76,8 +76,13 @@ TEST_F(ColorPanelHostTest, TheColourNodeIsPaintedInTheCurrentToolsColourInItsThr
     auto node = bar->colorPanel()->nodeAppearance();
     ASSERT_TRUE(node);
     EXPECT_EQ(node, bar->colorPanel()->nodeAppearance()) << "made once";
-    EXPECT_EQ(node->innerBorderColor(), (cg::Color{1, 1, 1, 1}));
-    EXPECT_EQ(node->selectedInnerBorderSize(), std::optional<double>(1.0));
+    // A white ring of one point inside the node in each of its states.
+    for (const auto& border :
+         {node->innerBorderColor(), node->highlightedInnerBorderColor(), node->selectedInnerBorderColor()})
+        EXPECT_EQ(border, (cg::Color{1, 1, 1, 1}));
+    for (const auto& size :
+         {node->innerBorderSize(), node->highlightedInnerBorderSize(), node->selectedInnerBorderSize()})
+        EXPECT_EQ(size, std::optional<double>(1.0));
     expectPaintedIn(*node, state()->currentMarkingTool()->color());
     ToolCommands::setColor(cg::Color{0.9, 0.1, 0.1, 1});
     expectPaintedIn(*node, cg::Color{0.9, 0.1, 0.1, 1});

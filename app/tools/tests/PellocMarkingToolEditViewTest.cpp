@@ -5,11 +5,15 @@
 #include "app/tools/base/ToolCommands.h"
 #include "brushdata/testing/BrushesManagerDouble.h"
 #include "imagepanel/MYRSnapSliderView.h"
+#include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace toolbar_testing;
 
@@ -113,6 +117,11 @@ TEST_F(OptionsPanelTest, CombineSetsBlendingTwoClosesTheChooserAndIsCheckedNextT
 TEST_F(OptionsPanelTest, ThePencilsSizeSnapsToItsDefaultNearIt)
 {
     press(kMarkingTypePencil);
+    // Both sliders fill their sections' height, level with the icons beside them.
+    for (const auto& section : {panel->sizeSliderView(), panel->flowSliderView()}) {
+        EXPECT_EQ(section->frame().minY(), 0);
+        EXPECT_EQ(section->frame().height(), section->superview()->bounds().height());
+    }
     auto slider = panel->sizeSliderView()->slider();
     EXPECT_EQ(slider->minimumValue(), 1.5);
     EXPECT_EQ(slider->maximumValue(), 10);
@@ -212,6 +221,25 @@ TEST_F(OptionsPanelTest, TheBrushButtonReadsItsPictureOnlyFromAFile)
     brush->setBrushGuid(std::string("F1"));
     ASSERT_TRUE(button->brushView()->image());
     EXPECT_EQ(button->brushView()->image().width(), 20);
+    {
+        // The 20 x 40 picture, turned a quarter, keeps its shape: the blue it paints is twice as wide as tall.
+        button->layoutIfNeeded();
+        const cg::Image shown =
+            ca::Compositor::renderImage(*button->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+        image_testing::writePng(shown, "brush_button_picture");
+        int left = shown.width(), right = -1, top = shown.height(), bottom = -1;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const std::uint8_t* p = shown.row(y) + std::size_t(x) * 4;
+                if (std::abs(p[0] - 0x33) < 8 && std::abs(p[1] - 0x66) < 8 && std::abs(p[2] - 0x99) < 8) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(right, left) << "the picture shows";
+        const int wide = right - left + 1, tall = bottom - top + 1;
+        EXPECT_NEAR(wide, 2 * tall, 2) << wide << " x " << tall;
+    }
     brush->setBrushGuid(std::string("H1"));
     EXPECT_EQ(button->brushView()->image().width(), 20) << "not read from the network on the main thread";
     EXPECT_EQ(button->brushGuid(), std::optional<std::string>("H1"));

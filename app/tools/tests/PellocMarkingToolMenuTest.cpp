@@ -124,6 +124,10 @@ TEST_F(MarkingToolMenuTest, TheColourButtonShowsTheToolsColourWithAnOutlineOnlyW
         EXPECT_EQ(colour->backgroundColor(), std::optional<cg::Color>(c.color));
         EXPECT_EQ(!colour->outlineView()->isHidden(), c.outline) << c.color.red;
     }
+    // The outline ring is drawn round the middle of the button, not from its corner.
+    const ui::Rect ring = colour->outlineView()->frame(), button = colour->bounds();
+    EXPECT_EQ(ring.minX() + ring.width() / 2, button.width() / 2);
+    EXPECT_EQ(ring.minY() + ring.height() / 2, button.height() / 2);
     tap(*menu->colorButton());
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"colour panel"});
 }

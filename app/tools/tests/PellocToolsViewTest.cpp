@@ -330,23 +330,26 @@ TEST_F(PellocToolsViewTest, FullScreenHidesTheHeaderForTheShowToolsButtonWhichIm
     EXPECT_EQ(bar->editMenuView()->transform(), cg::AffineTransform::translation(0, 74)) << "and the panel with it";
 }
 
-TEST_F(PellocToolsViewTest, PalmRejectionComesBackAfterImageModeOnlyIfItWasOn)
+TEST_F(PellocToolsViewTest, PalmRejectionComesBackAfterImageOrEyedropperModeOnlyIfItWasOn)
 {
     auto pen = std::make_shared<STYStylus>();
     pen->setSupportsPalmRejection(true);
     styli->stylus = pen;
     styli->setActiveStylus(pen);
     open();
-    for (bool was : {true, false}) {
-        SCOPED_TRACE(was ? "on before" : "off before");
-        styli->setEnablePalmRejectionIfSupported(was);
-        ASSERT_EQ(styli->palmRejectionEnabled(), was);
-        AppModeCommands::setAppMode(AppMode::Image);
-        runFor(0.35);
-        EXPECT_FALSE(styli->palmRejectionEnabled()) << "lifted for image mode";
-        AppModeCommands::setAppMode(AppMode::Drawing);
-        runFor(0.35);
-        EXPECT_EQ(styli->palmRejectionEnabled(), was);
+    for (AppMode mode : {AppMode::Image, AppMode::Eyedropper}) {
+        for (bool was : {true, false}) {
+            SCOPED_TRACE(std::string(mode == AppMode::Image ? "image" : "eyedropper") +
+                         (was ? ", on before" : ", off before"));
+            styli->setEnablePalmRejectionIfSupported(was);
+            ASSERT_EQ(styli->palmRejectionEnabled(), was);
+            AppModeCommands::setAppMode(mode);
+            runFor(0.35);
+            EXPECT_FALSE(styli->palmRejectionEnabled()) << "lifted for the mode";
+            AppModeCommands::setAppMode(AppMode::Drawing);
+            runFor(0.35);
+            EXPECT_EQ(styli->palmRejectionEnabled(), was);
+        }
     }
 }
 
