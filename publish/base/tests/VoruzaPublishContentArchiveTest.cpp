@@ -60,15 +60,15 @@ TEST_F(VoruzaPublishContentArchiveTest, ProjectsAndWorksInProgressGoThroughTheKe
     auto project = VoruzaPublishProject::objectFromSingleProjectJson(archiveJson(R"({
         "id": 12, "name": "Dunes", "url": "https://n.example/p/12", "custom_css": ".a{}", "html": "<p>x</p>",
         "owners": [{"id": 3, "username": "ann"}], "covers": {"404": "https://c/404"}, "mature_content": 1,
-        "mature_access": "restricted-age", "privacy": "teams", "stats": {"views": 5}, "in_team": 1,
-        "styles": {"text": {}}, "tools": [{"title": "Pelloc"}], "copyright": {"license": "cc by"}})"));
+        "mature_access": "restricted-age", "privacy": "teams", "stats": {"views": 5, "appreciations": 7},
+        "in_team": 1, "styles": {"text": {}}, "tools": [{"title": "Pelloc"}], "copyright": {"license": "cc by"}})"));
     ASSERT_TRUE(project);
     const std::string path = folder + "/project.archive";
     ASSERT_TRUE(ns::KeyedArchiver::archiveRootObject(ns::Archivable(project), path));
     const std::string read = readByPlistlib(path);
     EXPECT_EQ(read.rfind("VoruzaPublishProject ", 0), 0u) << read;
     for (const char* key : {"customCss", "html", "projectId", "coverImageUrl", "license", "associatedWithTeam", "title",
-                            "owners", "matureAccess", "privacyLevel", "views"})
+                            "owners", "matureAccess", "privacyLevel", "views", "appreciations"})
         EXPECT_NE(read.find(std::string(" ") + key), std::string::npos) << key << " in " << read;
     for (const char* key : {"toolsUsed", "toolsUsedURLsDict", "styles"})
         EXPECT_EQ(read.find(std::string(" ") + key + " "), std::string::npos) << key << " in " << read;
@@ -83,6 +83,7 @@ TEST_F(VoruzaPublishContentArchiveTest, ProjectsAndWorksInProgressGoThroughTheKe
     EXPECT_TRUE(decoded->toolsUsed.empty());
     EXPECT_FALSE(decoded->styles);
     EXPECT_EQ(decoded->hash(), 12u);
+    EXPECT_EQ(decoded->appreciations.integerValue(), 7);
     EXPECT_EQ(decoded->matureAccess, 3);
     EXPECT_TRUE(decoded->matureContent);
     EXPECT_TRUE(decoded->associatedWithTeam);
@@ -175,6 +176,7 @@ TEST_F(VoruzaPublishContentArchiveTest, CopiesKeepTheirFieldsAndEqualityGoesById
     VoruzaPublishWorkInProgress fresh;
     EXPECT_EQ(fresh.views.integerValue(), -1);
     EXPECT_EQ(fresh.workInProgressId.integerValue(), -1);
+    EXPECT_EQ(fresh.revisionCount.integerValue(), -1);
     EXPECT_EQ(fresh.title, "");
     EXPECT_EQ(fresh.privacyLevel, VoruzaPublishPrivacyLevel::Public);
 }

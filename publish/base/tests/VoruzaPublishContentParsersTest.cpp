@@ -196,6 +196,8 @@ TEST_F(VoruzaPublishContentParsersTest, WorksInProgressOrderRevisionsSplitImages
     EXPECT_EQ(b.compare(a), VoruzaPublishOrdering::Descending);
     b.size = {100.00000001, 50.00000001};
     EXPECT_EQ(a.compare(b), VoruzaPublishOrdering::Same);
+    b.size = {100.00000005, 50.00000005};
+    EXPECT_EQ(a.compare(b), VoruzaPublishOrdering::Same) << "the epsilon is single precision's, not a tenth of it";
     // Airplay takes a revision whose largest image is strictly between the kit's heights.
     for (const auto& [height, airplay] : std::vector<std::pair<double, bool>>{{kGXMinHeightForAirplay, false},
                                                                               {kGXMinHeightForAirplay + 1, true},
