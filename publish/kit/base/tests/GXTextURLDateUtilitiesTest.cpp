@@ -153,7 +153,8 @@ TEST(GXDateUtilitiesTest, RelativeTextsOnTheManualClockRoundEachUnitButMinutes)
         {5400, "2h ago"},         {-2 * hour, "2h ago"}, // ahead reads as behind
         {23.5 * hour, "24h ago"}, {6.5 * day, "7d ago"},  {week, "1w ago"},
         {month - 1, "4w ago"},    {month, "1mo ago"},     {11.5 * month, "12mo ago"},
-        {year, "1y ago"},         {2.5 * year, "3y ago"},
+        {year, "1y ago"},         {2.5 * year, "3y ago"}, {1.5 * year - 1, "1y ago"},
+        {day, "1d ago"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GXDateUtilities::relativeTimeStringForDate(now.dateByAddingTimeInterval(-c.secondsAgo)), c.text)
