@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,16 @@ std::optional<cg::Image> VoruzaDesignLibraryAssetFile::getRenditionFromCacheWith
     auto bytes = ns::FileManager::defaultManager()->contentsAtPath(*path);
     if (!bytes)
         return std::nullopt;
-    cg::Image image = cg::decodeImage(bytes->bytes(), bytes->length());
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    try {
+        cg::Image image = cg::decodeImage(bytes->bytes(), bytes->length());
+        if (!image.isNull())
+            return image;
+    } catch (const cg::ImageError& error) {
+        // A kept rendition that no longer decodes would fail every time: it goes, and the next ask fetches it.
+        ns::logWarning("design library: a cached rendition is no picture: " + std::string(error.what()));
+        (void)library_->removeRenditionCacheForElement(elementId_);
+    }
+    return std::nullopt;
 }
 
 void VoruzaDesignLibraryAssetFile::getRenditionWithType(int type, cg::Size withSize, int /*withPriority*/,
@@ -68,21 +75,41 @@ void VoruzaDesignLibraryAssetFile::getRenditionWithType(int type, cg::Size withS
         if (onError)
             onMain([onError, error] { onError(error); });
     };
-    if (type == kRenditionPDF || !library_) {
-        fail(ns::Error::create(kErrorDomain, kErrorNoPDF));
-        return;
-    }
-    (void)library_->getRenditionPath(
-        elementId_, sideOf(withSize), false, nullptr,
-        [onCompletion, fail](const std::string& path) {
+    if (type == kRenditionPDF || !library_)
+        return fail(ns::Error::create(kErrorDomain, kErrorNoPDF));
+    fetchRendition(sideOf(withSize), onCompletion, fail, Attempt::First);
+}
+
+void VoruzaDesignLibraryAssetFile::fetchRendition(unsigned long side, CompletionBlock onCompletion,
+                                                  std::function<void(const ns::ErrorPtr&)> fail, Attempt attempt)
+{
+    auto library = library_;
+    const std::string elementId = elementId_;
+    auto self = std::static_pointer_cast<VoruzaDesignLibraryAssetFile>(shared_from_this());
+    (void)library->getRenditionPath(
+        elementId, side, false, nullptr,
+        [self, library, elementId, side, onCompletion, fail, attempt](const std::string& path) {
             ns::ErrorPtr error;
             auto bytes = ns::FileManager::defaultManager()->contentsAtPath(path, &error);
-            if (!bytes) {
-                fail(error);
-                return;
-            }
-            if (onCompletion)
-                onMain([onCompletion, data = *bytes] { onCompletion(data, false); });
+            if (!bytes)
+                return fail(error);
+            // Only a picture goes on; it is decoded off the main thread on its way, under its file's name.
+            ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+                "library-rendition:" + path, {}, std::make_shared<const ns::Data>(*bytes),
+                [self, library, elementId, side, onCompletion, fail, attempt,
+                 data = *bytes](const cg::Image& image, const ns::ErrorPtr& noPicture) {
+                    if (image) {
+                        if (onCompletion)
+                            onMain([onCompletion, data] { onCompletion(data, false); });
+                        return;
+                    }
+                    // A kept rendition that no longer decodes goes, and is fetched once more; a second one that
+                    // does not decode is the ask's failure.
+                    (void)library->removeRenditionCacheForElement(elementId);
+                    if (attempt == Attempt::First)
+                        return self->fetchRendition(side, onCompletion, fail, Attempt::Again);
+                    fail(noPicture);
+                });
         },
         fail);
 }

@@ -25,6 +25,11 @@ public:
                               ErrorBlock onError) override;
 
 private:
+    enum class Attempt { First, Again };
+    // The rendition's bytes once they decoded; a cached file that does not is dropped and fetched once more.
+    void fetchRendition(unsigned long side, CompletionBlock onCompletion, std::function<void(const ns::ErrorPtr&)> fail,
+                        Attempt attempt);
+
     std::shared_ptr<VoruzaLibraryComposite> library_;
     std::string elementId_;
 };

@@ -1,21 +1,25 @@
 #include "ui/assets/VoruzaDesignLibraryItemCollectionViewController.h"
 
 #include "model/assets/VoruzaAssetFile.h"
+#include "model/assets/VoruzaAssetLibraryItem.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Selector.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/kernel/Screen.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaDesignLibraryCells.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -292,6 +296,23 @@ std::shared_ptr<VoruzaAssetFile> VoruzaDesignLibraryItemCollectionViewController
 
 namespace {
 
+// The key under which a thumbnail is kept decoded: the element (and its last change) or the file, and the size.
+std::string thumbnailImageKey(const VoruzaAssetFile& file, const VoruzaAssetLibraryItem* item, ui::Size size)
+{
+    const long long changed =
+        item
+            ? std::chrono::duration_cast<std::chrono::milliseconds>(item->modificationDate().time_since_epoch()).count()
+            : 0;
+    return "library-item:" + (item ? item->itemID().value_or("") : std::string()) + ":" + std::to_string(changed) +
+           ":" + file.GUID().value_or(file.href().value_or("")) + ":" + file.etag().value_or("") + ":" +
+           std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+}
+
+cg::Image noPreviewImage()
+{
+    return VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image());
+}
+
 // The asset's own dimensions for its thumbnail; 0 by 0 when it gives none.
 ui::Size dimensionsOf(const std::shared_ptr<VoruzaAssetLibraryItem>& item)
 {
@@ -323,27 +344,48 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
         return cell;
     const ui::Size dimensions = dimensionsOf(item);
     const ui::Size size = thumbnailSizeForAssetWithDimensions(dimensions.width, dimensions.height, path.section);
-    if (auto cached = file->getRenditionFromCacheWithType(kPNG, size)) {
-        cell->setImage(*cached);
+    const std::string key = thumbnailImageKey(*file, item.get(), size);
+    // A picture decoded already shows at once; any other comes off a worker, the cell empty until then.
+    if (cg::Image kept = ns::ImageDownloadCache::shared().sizedImageForKey(key, {})) {
+        cell->setImage(kept);
         cell->setImageAlpha(alpha);
         return cell;
     }
     std::weak_ptr<Grid> weak = std::dynamic_pointer_cast<Grid>(shared_from_this());
+    // A cell reused or scrolled away meanwhile, or one that has its picture, is left alone.
+    const auto waitingAt = [weak, path]() -> std::shared_ptr<VoruzaDesignLibraryImageCollectionCell> {
+        auto self = weak.lock();
+        if (!self || path.section >= self->collectionView_->numberOfSections())
+            return nullptr;
+        auto shown = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(
+            self->collectionView_->cellForItemAtIndexPath(path));
+        return shown && shown->image().isNull() ? shown : nullptr;
+    };
     file->getRenditionWithType(
         kPNG, size, 0, nullptr,
-        [weak, path, alpha](const std::optional<ns::Data>& data, bool) {
-            auto self = weak.lock();
-            if (!self || !data || path.section >= self->collectionView_->numberOfSections())
+        [waitingAt, alpha, key](const std::optional<ns::Data>& data, bool) {
+            if (!data || !waitingAt())
                 return;
-            // A cell reused or scrolled away meanwhile, or one that has its picture, is left alone.
-            auto shown = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(
-                self->collectionView_->cellForItemAtIndexPath(path));
-            if (!shown || !shown->image().isNull())
-                return;
-            shown->setImage(cg::decodeImage(data->bytes(), data->length()));
-            shown->setImageAlpha(alpha);
+            ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+                key, {}, std::make_shared<const ns::Data>(*data),
+                [waitingAt, alpha](const cg::Image& image, const ns::ErrorPtr&) {
+                    auto shown = waitingAt();
+                    if (!shown)
+                        return;
+                    // Bytes that are no picture: the cell shows the no-preview mark.
+                    shown->setImage(image ? image : noPreviewImage());
+                    shown->setImageAlpha(alpha);
+                });
         },
-        nullptr, [](const ns::ErrorPtr&) {});
+        nullptr,
+        [waitingAt](const ns::ErrorPtr& error) {
+            // A rendition that is no picture fails its ask: the cell says so. Other failures leave it empty.
+            if (!error || error->domain() != ns::kURLErrorDomain ||
+                error->code() != ns::kURLErrorCannotDecodeContentData)
+                return;
+            if (auto shown = waitingAt())
+                shown->setImage(noPreviewImage());
+        });
     return cell;
 }
 

@@ -154,8 +154,14 @@ std::shared_ptr<VoruzaDeviceStravenPack> TWKStravenPack::stravenPackFromVoruzaDc
     for (const auto& component : branch->getAllComponents()) {
         if (component->name() != std::optional<std::string>("icon"))
             continue;
-        if (auto path = branch->pathForComponent(*component, nullptr))
-            icon = cg::decodeImageFile(*path);
+        if (auto path = branch->pathForComponent(*component, nullptr)) {
+            try {
+                icon = cg::decodeImageFile(*path);
+            } catch (const cg::ImageError& e) {
+                // A pack read from a folder may hold any bytes: without its icon it is still a pack.
+                ns::logWarning("A ruler pack's icon is no picture: " + *path + ": " + e.what());
+            }
+        }
         break;
     }
     const auto id = node->nodeId() ? ns::UUID::fromString(*node->nodeId()) : std::nullopt;

@@ -207,6 +207,18 @@ bool VoruzaLibraryComposite::internalGetRenditionPath(const std::string& element
             if (!written() && data && data->length() > 0 && !files->writeData(*data, destination, true, &writeError))
                 ns::logWarning("could not write the rendition " + destination + ": " +
                                (writeError ? writeError->description() : std::string()));
+            // An error page or a cut answer sent with success is no picture: whoever wrote it, it goes, so nothing
+            // is cached that did not decode. Decoded here, on the session's queue, off the main thread.
+            const auto picture = [&destination] {
+                try {
+                    return !cg::decodeImageFile(destination).isNull();
+                } catch (const cg::ImageError& e) {
+                    ns::logWarning("the rendition " + destination + " is no picture: " + e.what());
+                    return false;
+                }
+            };
+            if (written() && !picture())
+                (void)files->removeItemAtPath(destination); // gone or not, it is not cached below
             // An answer that left no picture is a failed rendition: it caches nothing, and the next request
             // asks again. Not 35 (nothing to render from), which only a request refused before any fetch gives.
             if (!written()) {

@@ -21,12 +21,14 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/VoruzaDesignLibraryAssets.h"
 #include "ui/assets/VoruzaDesignLibraryCells.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
@@ -39,6 +41,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -449,6 +452,7 @@ TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)
     ASSERT_FALSE(view.cellForItemAtIndexPath({graphics, 0}));
     auto red = cg::Image::create(100, 100, cg::PixelFormat::RGBA8Premultiplied);
     files[0]->release(red);
+    // Its cell went: its picture is not even decoded.
     ns::RunLoop::main().runUntilIdle();
     for (const auto& shown : view.visibleCells())
         if (auto cell = std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(shown)) {
@@ -472,8 +476,7 @@ TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)
     };
     const auto before = centreOf(ca::Compositor::renderImage(*lastCell->layer(), 1));
     files[std::size_t(last.item)]->release(filled(100, 100, cg::Color{1, 0, 0, 1}));
-    ns::RunLoop::main().runUntilIdle();
-    EXPECT_FALSE(lastCell->image().isNull());
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !lastCell->image().isNull(); }));
     const auto after = centreOf(ca::Compositor::renderImage(*lastCell->layer(), 1));
     EXPECT_NE(before, (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(after, (std::array<int, 3>{255, 0, 0})) << "the kept picture of the cell was drawn again";
@@ -486,6 +489,71 @@ namespace {
 } // namespace
 
 namespace {
+
+// Renditions that are an HTML page, an empty file or a cut PNG: each one's cell shows the no-preview mark, the
+// others their pictures; a kept rendition file that no longer decodes is dropped and made again.
+TEST_F(DesignLibraryGridTest, AThumbnailThatIsNoPictureShowsTheNoPreviewMark)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto assets = std::make_shared<ScriptedLibrary>();
+    const std::string page = "<!DOCTYPE html><html><body>Sign in to the network</body></html>";
+    auto png = cg::encodeImage(filled(100, 100, cg::Color{0.2, 0.6, 0.3, 1}), cg::ImageType::PNG);
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> answers = {
+        {"a html page", {page.begin(), page.end()}},
+        {"b empty", {}},
+        {"c cut png", {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)}},
+        {"d whole png", png},
+    };
+    std::vector<std::shared_ptr<HeldRenditionFile>> files;
+    for (const auto& [name, bytes] : answers) {
+        files.push_back(std::make_shared<HeldRenditionFile>());
+        assets->addImage(name, 100, 100, files.back());
+    }
+    auto grid = show(assets, nullptr, {768, 1024});
+    auto& view = *grid->collectionView();
+    const long graphics = sectionOf(*grid, Grid::Graphics);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        for (auto& answer : std::exchange(files[i]->pending, {}))
+            answer(ns::Data(answers[i].second.data(), answers[i].second.size()), false);
+    const cg::Image noPreview =
+        VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image());
+    ASSERT_TRUE(noPreview);
+    const auto cellAt = [&](long item) {
+        return std::dynamic_pointer_cast<VoruzaDesignLibraryImageCollectionCell>(
+            view.cellForItemAtIndexPath({graphics, item}));
+    };
+    ASSERT_TRUE(ns::testing::runMainUntil([&] {
+        for (long item = 0; item < long(answers.size()); ++item)
+            if (!cellAt(item) || cellAt(item)->image().isNull())
+                return false;
+        return true;
+    }));
+    for (long item = 0; item < long(answers.size()); ++item) {
+        SCOPED_TRACE(answers[std::size_t(item)].first);
+        const bool whole = item == 3;
+        EXPECT_EQ(cellAt(item)->image().data() == noPreview.data(), !whole);
+    }
+    render("design_library_failed_cells");
+
+    // A rendition the library keeps on disk, spoilt since: it goes and is made again, no picture of it shown.
+    auto made = library("Spoilt");
+    const std::string file = (root / "spoilt.png").string();
+    cg::writeImageFile(filled(40, 30, cg::Color{0.9, 0.2, 0.2, 1}), file, cg::ImageType::PNG);
+    auto element = Utils::addImage(file, "spoilt", made, nullptr);
+    ASSERT_TRUE(element);
+    auto picture = filled(250, 250, cg::Color{0.9, 0.2, 0.2, 1});
+    ASSERT_TRUE(made->setRenditionCache(element->elementId(), &picture, false, nullptr));
+    auto cached = made->getRenditionPathFromCache(element->elementId(), 250, false, nullptr);
+    ASSERT_TRUE(cached);
+    {
+        std::ofstream spoil(*cached, std::ios::binary | std::ios::trunc);
+        spoil << page;
+    }
+    VoruzaDesignLibraryAssetFile asset(made, element->elementId());
+    EXPECT_FALSE(asset.getRenditionFromCacheWithType(1, {250, 250})) << "no picture of a spoilt file";
+    EXPECT_FALSE(made->getRenditionPathFromCache(element->elementId(), 250, false, nullptr))
+        << "the spoilt file is no longer the element's rendition";
+}
 
 TEST_F(DesignLibraryGridTest, APullReloadsThroughTheManagersSyncOrEndsAtOnceOffline)
 {

@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 #include "platform/foundation/testing/RemoveTree.h"
+#include "platform/graphics/ImageIO.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -123,6 +125,43 @@ TEST_F(PackFolderTest, APackFolderGivesItsNodesIdentityFlagIconAndShapesInCompon
         ASSERT_NE(pack->vectorShapeForPathShapeAtIndex(i), nullptr);
         ASSERT_EQ(pack->vectorShapeForPathShapeAtIndex(i)->paths().size(), 1u) << i;
         EXPECT_EQ(pack->vectorShapeForPathShapeAtIndex(i)->paths()[0]->segments().size(), corners[i]) << i;
+    }
+}
+
+// A pack whose icon file is no picture (an error page, nothing, a cut PNG) is read without its icon.
+TEST_F(PackFolderTest, AnIconThatIsNoPictureLeavesThePackWithoutOne)
+{
+    auto icon = cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied);
+    std::fill(icon.mutableData(), icon.mutableData() + 64, std::uint8_t(255));
+    const auto whole = cg::encodeImage(icon, cg::ImageType::PNG);
+    const std::pair<const char*, std::string> spoilt[] = {
+        {"an HTML page", "<!DOCTYPE html><html><body>error</body></html>"},
+        {"an empty file", ""},
+        {"a cut PNG", std::string(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))}};
+    ns::LogCapture quiet{[](ns::LogLevel, std::string_view) {}};
+    int n = 0;
+    for (const auto& [name, bytes] : spoilt) {
+        SCOPED_TRACE(name);
+        const std::string folder = "spoilt" + std::to_string(n++);
+        writePack(folder, {kPackID, "Curves", true, {{kShape1, polygonCoords({{0, 0}, {20, 0}, {0, 20}})}}, icon});
+        int replaced = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(packs / folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string head(8, '\0');
+            in.read(head.data(), 8);
+            if (head.rfind("\x89PNG", 0) != 0)
+                continue;
+            in.close();
+            write(entry.path(), bytes);
+            ++replaced;
+        }
+        ASSERT_EQ(replaced, 1) << "the icon's file";
+        auto pack = TWKStravenPack::stravenPackFromVoruzaDcx(ns::URL::fileURLWithPath((packs / folder).string(), true));
+        ASSERT_NE(pack, nullptr);
+        EXPECT_FALSE(pack->icon());
+        EXPECT_EQ(idStrings(pack->shapeIDs()), (std::vector<std::string>{kShape1}));
     }
 }
 

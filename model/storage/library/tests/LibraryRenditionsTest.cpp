@@ -27,7 +27,18 @@ protected:
     void SetUp() override
     {
         server.serveRenditions([this](std::uint64_t side, const std::string&) {
-            return blankAnswers ? std::string() : pngOfSide(side ? int(side) : 1000, side ? int(side) / 2 : 500);
+            const std::string picture = pngOfSide(side ? int(side) : 1000, side ? int(side) / 2 : 500);
+            switch (Answer(answers.load())) {
+            case Answer::Picture:
+                return picture;
+            case Answer::Blank:
+                return std::string();
+            case Answer::HTMLPage:
+                return std::string("<!DOCTYPE html><html><body>Sign in to the network</body></html>");
+            case Answer::CutPicture:
+                return picture.substr(0, picture.size() / 2);
+            }
+            return picture;
         });
         ASSERT_TRUE(startSyncing());
         delegate->onCommit = true;
@@ -102,7 +113,9 @@ protected:
     std::shared_ptr<VoruzaLibraryComposite> library;
     std::shared_ptr<VoruzaLibraryElement> image, colour;
     std::shared_ptr<VoruzaLibraryRepresentation> primary, small, large;
-    std::atomic<bool> blankAnswers{false};
+    // What the service renders: a picture, nothing, or what a portal or a cut connection gives with success.
+    enum class Answer { Picture, Blank, HTMLPage, CutPicture };
+    std::atomic<int> answers{int(Answer::Picture)};
 };
 
 TEST_F(LibraryRenditionsTest, AnExactRenditionIsUsedAndOtherSizesAreRenderedByTheService)
@@ -146,15 +159,22 @@ TEST_F(LibraryRenditionsTest, AnExactRenditionIsUsedAndOtherSizesAreRenderedByTh
         << server.renditionRequests().back().path;
 }
 
-TEST_F(LibraryRenditionsTest, AnAnswerThatLeavesNoFileCachesNothing)
+TEST_F(LibraryRenditionsTest, AnAnswerThatLeavesNoPictureCachesNothing)
 {
-    blankAnswers = true;
-    EXPECT_EQ(ask(image, 300).second, VoruzaLibraryErrorServerRendition) << "a failed rendition, not none to make";
-    EXPECT_FALSE(library->getRenditionPathFromCache(image->elementId(), 300, false, nullptr));
-    EXPECT_FALSE(std::filesystem::exists(owned("300.png")));
-    blankAnswers = false;
+    const std::pair<const char*, Answer> cases[] = {
+        {"an empty body", Answer::Blank}, {"an HTML page", Answer::HTMLPage}, {"a cut PNG", Answer::CutPicture}};
+    std::size_t asked = 0;
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        answers = int(answer);
+        EXPECT_EQ(ask(image, 300).second, VoruzaLibraryErrorServerRendition) << "a failed rendition, not none to make";
+        EXPECT_FALSE(library->getRenditionPathFromCache(image->elementId(), 300, false, nullptr));
+        EXPECT_FALSE(std::filesystem::exists(owned("300.png")));
+        EXPECT_EQ(server.renditionRequests().size(), ++asked);
+    }
+    answers = int(Answer::Picture);
     EXPECT_TRUE(ask(image, 300).first) << "the next request asks again";
-    EXPECT_EQ(server.renditionRequests().size(), 2u);
+    EXPECT_EQ(server.renditionRequests().size(), ++asked);
 }
 
 TEST_F(LibraryRenditionsTest, FilesAndImagesPutIntoTheCacheAndDroppingIt)
