@@ -176,6 +176,9 @@ public:
     std::string cacheGUID();
     // "<format>_<width>-<height>-<page>" of the size in whole pixels at the main screen's scale.
     static std::string cacheKey(int type, cg::Size withSize, std::uint64_t forPage);
+    // The key under which the image download cache keeps a picture rendition decoded at its own size, on its way
+    // from the cache: the file, its digest and the cache key. A grid finds the picture there without a decode.
+    std::string renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage);
     // Points to pixels at the main screen's scale.
     static cg::Size scaledDimensions(cg::Size size);
     static std::string mimeTypeForRenditionType(int type);

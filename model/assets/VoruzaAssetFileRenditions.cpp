@@ -16,6 +16,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <algorithm>
@@ -29,6 +30,23 @@ constexpr VoruzaCommonCacheOptions kLookupOptions = VoruzaCommonCacheOptionMemor
 constexpr VoruzaCommonCacheOptions kStoreOptions = VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk;
 // Video answers that stand stale are asked for again at this priority.
 constexpr int kStaleVideoPriority = 4;
+
+// Renditions that are pictures: their bytes are decoded before they are kept or handed on.
+bool isPictureRendition(int type)
+{
+    return VoruzaAssetFile::mimeTypeForRenditionType(type).rfind("image/", 0) == 0;
+}
+
+// On the thread it is called on, a worker's: bytes an error page or a cut answer gave with success are none.
+bool decodesAsPicture(const ns::Data& data)
+{
+    try {
+        return data.length() > 0 && !cg::decodeImage(data.bytes(), data.length()).isNull();
+    } catch (const cg::ImageError& e) {
+        ns::logWarning(std::string("assets: a rendition is no picture: ") + e.what());
+        return false;
+    }
+}
 
 bool isUnrenderable(const ns::ErrorPtr& error)
 {
@@ -130,6 +148,13 @@ std::string VoruzaAssetFile::cacheKey(int type, cg::Size withSize, std::uint64_t
            "-" + std::to_string(forPage);
 }
 
+std::string VoruzaAssetFile::renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage)
+{
+    // The record's own id too: a file made here, with no storage id or link yet, is still told from another.
+    return "file-rendition:" + GUID().value_or("") + ":" + cacheGUID() + ":" + md5Hash().value_or("") + ":" +
+           cacheKey(type, withSize, forPage);
+}
+
 std::string VoruzaAssetFile::cacheGUID()
 {
     auto item = resourceItem();
@@ -226,8 +251,26 @@ void VoruzaAssetFile::getRenditionWithType(int type, cg::Size withSize, std::uin
                 [ask, data, fetch](const ns::DictionaryPtr& record, VoruzaCommonCacheHitLocation) {
                     const std::string* md5 = record ? record->objectForKey("md5").string() : nullptr;
                     if (md5 && ask->file->md5Hash() && *md5 == *ask->file->md5Hash()) {
-                        if (ask->onCompletion)
-                            ask->onCompletion(*data, true);
+                        if (!isPictureRendition(ask->type) || !*data) {
+                            if (ask->onCompletion)
+                                ask->onCompletion(*data, true);
+                            return;
+                        }
+                        // A picture goes on once it decoded, off the main thread; a kept one that no longer
+                        // decodes (cut short, written by an earlier version) is dropped and fetched again.
+                        ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+                            ask->file->renditionImageKey(ask->type, ask->size, ask->page), {},
+                            std::make_shared<const ns::Data>(**data),
+                            [ask, data, fetch](const cg::Image& image, const ns::ErrorPtr&) {
+                                if (image) {
+                                    if (ask->onCompletion)
+                                        ask->onCompletion(*data, true);
+                                    return;
+                                }
+                                (void)cache()->removeItemWithGUID(ask->guid, cacheKey(ask->type, ask->size, ask->page),
+                                                                  VoruzaStorageSessionCacheID);
+                                fetch(ask);
+                            });
                         return;
                     }
                     // Made from another version of the file: none of its cached entries holds.
@@ -272,8 +315,11 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     // one there to drop, where a write landing after it would bring the old file's picture back.
     *request = session->getRendition(
         readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, nullptr,
-        [self, request, key, guid, record, onCompletion, onCancellation, onError](const std::optional<ns::Data>& data,
-                                                                                  const ns::ErrorPtr& error) mutable {
+        [self, request, key, guid, record, type, onCompletion, onCancellation,
+         onError](std::optional<ns::Data> data, const ns::ErrorPtr& error) mutable {
+            // A picture that does not decode is no rendition: kept nowhere, and the asker hears there is none.
+            if (data && !error && isPictureRendition(type) && !decodesAsPicture(*data))
+                data.reset();
             const bool fetched = data && !error;
             // The rendition, then (for a file with a digest) its validation record; the first failure stops the
             // keeping and goes to the error block once the rendition is delivered.

@@ -14,6 +14,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/security/Digest.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -49,6 +50,10 @@ struct Fetch {
 // One decode into a box under way, and every ask waiting for it.
 struct Decode {
     std::uint64_t id = 0;
+    // What it decodes: an ask of the same key and box joins it only for the same bytes or file (a cut copy read
+    // from a disk and the fresh answer that replaces it share their key).
+    std::shared_ptr<const Data> bytes;
+    std::string path;
     std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
     // Set once every ask went: a decode not yet begun is skipped.
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
@@ -120,6 +125,7 @@ struct ImageDownloadCache::State : std::enable_shared_from_this<ImageDownloadCac
                 ImageOrigin origin);
     void drop(const std::shared_ptr<ImageLoad::Waiter>& waiter);
     std::shared_ptr<ImageLoad> decode(const std::string& key, const ImagePixelBox& box,
+                                      std::shared_ptr<const Data> bytes, const std::string& path,
                                       std::function<sized_images::Decoded()> work, DecodedImageCompletion completion);
     void finishDecode(const std::string& decodeKey, std::uint64_t id, const std::string& key,
                       const sized_images::Decoded& decoded);
@@ -345,6 +351,7 @@ void ImageDownloadCache::State::drop(const std::shared_ptr<ImageLoad::Waiter>& w
 }
 
 std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& key, const ImagePixelBox& box,
+                                                             std::shared_ptr<const Data> bytes, const std::string& path,
                                                              std::function<sized_images::Decoded()> work,
                                                              DecodedImageCompletion completion)
 {
@@ -354,8 +361,15 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
             completion(kept, nullptr);
         return finished;
     }
-    const std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
-                                  (box.fit == ImageBoxFit::Cover ? "c" : "i");
+    std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
+                            (box.fit == ImageBoxFit::Cover ? "c" : "i");
+    const auto sameSource = [&](const Decode& running) {
+        if (running.path != path || bool(running.bytes) != bool(bytes))
+            return false;
+        return !bytes || running.bytes == bytes ||
+               (running.bytes->length() == bytes->length() &&
+                std::equal(bytes->bytes(), bytes->bytes() + bytes->length(), running.bytes->bytes()));
+    };
     auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
     auto waiter = std::make_shared<ImageLoad::Waiter>();
     waiter->state = weak_from_this();
@@ -366,12 +380,19 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
                                                                   ImageOrigin) { completion(image, error); };
     load->waiter_ = waiter;
     auto running = decodes.find(decodeKey);
-    if (running != decodes.end()) {
+    if (running != decodes.end() && sameSource(running->second)) {
         running->second.waiters.push_back(waiter);
         return load;
     }
+    const std::uint64_t id = nextFetch++;
+    // Other bytes under a key decoding already run on their own; the one that ends last is kept.
+    if (running != decodes.end())
+        decodeKey += '#' + std::to_string(id);
+    waiter->key = decodeKey;
     Decode& started = decodes[decodeKey];
-    started.id = nextFetch++;
+    started.id = id;
+    started.bytes = std::move(bytes);
+    started.path = path;
     started.waiters.push_back(waiter);
     decodeWorkers->run([weak = weak_from_this(), decodeKey, key, id = started.id, abandoned = started.abandoned,
                         work = std::move(work)] {
@@ -496,8 +517,8 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageData(const std::string
                                                                DecodedImageCompletion completion)
 {
     return state_->decode(
-        key, box,
-        [box, bytes = std::move(bytes)] {
+        key, box, bytes, std::string(),
+        [box, bytes] {
             return bytes ? sized_images::decodeIntoBox(bytes->bytes(), bytes->length(), box)
                          : sized_images::decodeIntoBox(nullptr, 0, box);
         },
@@ -525,7 +546,7 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageFile(const std::string
                                                                DecodedImageCompletion completion)
 {
     return state_->decode(
-        key, box,
+        key, box, nullptr, path,
         [box, path] {
             std::vector<std::uint8_t> bytes;
             try {

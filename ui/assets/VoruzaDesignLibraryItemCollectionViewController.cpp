@@ -2,12 +2,12 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetLibraryItem.h"
+#include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Selector.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/net/ImageDownloadCache.h"
-#include "platform/net/URLError.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/kernel/Nib.h"
@@ -364,8 +364,13 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
     file->getRenditionWithType(
         kPNG, size, 0, nullptr,
         [waitingAt, alpha, key](const std::optional<ns::Data>& data, bool) {
-            if (!data || !waitingAt())
+            if (!waitingAt())
                 return;
+            if (!data || data->empty()) {
+                // No picture came (the service had none, or sent none): the cell says so.
+                waitingAt()->setImage(noPreviewImage());
+                return;
+            }
             ns::ImageDownloadCache::shared().decodeImageDataToEnd(
                 key, {}, std::make_shared<const ns::Data>(*data),
                 [waitingAt, alpha](const cg::Image& image, const ns::ErrorPtr&) {
@@ -378,12 +383,11 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
                 });
         },
         nullptr,
-        [waitingAt](const ns::ErrorPtr& error) {
-            // A rendition that is no picture fails its ask: the cell says so. Other failures leave it empty.
-            if (!error || error->domain() != ns::kURLErrorDomain ||
-                error->code() != ns::kURLErrorCannotDecodeContentData)
-                return;
-            if (auto shown = waitingAt())
+        [waitingAt](const ns::ErrorPtr&) {
+            // No picture came (an answer that is none, a failed rendition): online, the cell says so, as the file
+            // grid's do; offline it stays empty, to be asked again.
+            auto reachability = VoruzaNetworkReachability::sharedNetworkReachability();
+            if (auto shown = waitingAt(); shown && reachability && reachability->isOnline())
                 shown->setImage(noPreviewImage());
         });
     return cell;

@@ -3,10 +3,14 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/Exception.h"
+#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/security/Digest.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -16,8 +20,31 @@ class FileRenditionsTest : public CloudAssetsTest {
 protected:
     FileRenditionsTest()
     {
-        storage.serveRenditions(
-            [](std::uint64_t longest, const std::string& type) { return type + " " + std::to_string(longest); });
+        storage.serveRenditions([this](std::uint64_t longest, const std::string& type) {
+            switch (Served(served.load())) {
+            case Served::Picture:
+                return renditionPicture(longest, type);
+            case Served::HTMLPage:
+                return std::string("<!DOCTYPE html><html><body>Sign in to the network</body></html>");
+            case Served::CutPicture: {
+                const std::string whole = renditionPicture(longest, type);
+                return whole.substr(0, whole.size() / 2);
+            }
+            }
+            return std::string();
+        });
+    }
+
+    // What storage renders: a picture that says what was asked (its width one more than the longest side, its
+    // height 1 for PNG and 2 for JPEG), or what a portal or a cut connection gives with success.
+    enum class Served { Picture, HTMLPage, CutPicture };
+    std::atomic<int> served{int(Served::Picture)};
+    static std::string renditionPicture(std::uint64_t longest, const std::string& type)
+    {
+        const auto bytes = cg::encodeImage(
+            cg::Image::create(int(longest) + 1, type == "image/jpeg" ? 2 : 1, cg::PixelFormat::RGBA8Premultiplied),
+            cg::ImageType::PNG);
+        return {bytes.begin(), bytes.end()};
     }
 
     // The root's files by name, once the listed videos' extended-metadata fetches have ended.
@@ -68,7 +95,19 @@ protected:
         return n;
     }
 
-    static std::string text(const std::optional<ns::Data>& data) { return data ? data->toString() : "nil"; }
+    // A rendition as what was asked ("image/png 300"); other bytes as their text.
+    static std::string text(const std::optional<ns::Data>& data)
+    {
+        if (!data)
+            return "nil";
+        try {
+            const cg::Image picture = cg::decodeImage(data->bytes(), data->length());
+            return std::string(picture.height() == 2 ? "image/jpeg " : "image/png ") +
+                   std::to_string(picture.width() - 1);
+        } catch (const cg::ImageError&) {
+            return data->toString();
+        }
+    }
 };
 
 TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhileTheDigestHolds)
@@ -219,6 +258,39 @@ TEST_F(FileRenditionsTest, ANewDigestDropsEveryCachedEntryOfTheFile)
     EXPECT_FALSE(cache->containsItemWithGUID(guid, std::string("video-data"), VoruzaStorageSessionCacheID));
     EXPECT_FALSE(rendition(file, 1, {100, 100}, 2).fromCache);
     EXPECT_EQ(renditionsAsked(), 5u);
+}
+
+// A rendition storage sends as an HTML page or cut short is no picture: the asker hears there is none and nothing is
+// kept; a kept one that no longer decodes is dropped and asked of storage again.
+TEST_F(FileRenditionsTest, ARenditionThatIsNoPictureIsNoneAndIsNotKept)
+{
+    storage.storeFile("/files/pic.png", "pixels v1", kVoruzaMimeTypePNG, "{}");
+    auto file = listed("pic.png");
+    ASSERT_TRUE(file);
+    for (const auto& [name, kind] : {std::pair{"an HTML page", Served::HTMLPage}, {"a cut PNG", Served::CutPicture}}) {
+        SCOPED_TRACE(name);
+        served = int(kind);
+        auto spoilt = rendition(file, 1, {150, 80});
+        EXPECT_EQ(spoilt.completions, 1) << detailsOf(spoilt.error);
+        EXPECT_FALSE(spoilt.data);
+        EXPECT_FALSE(file->isCached(1, {150, 80}, 0));
+    }
+    served = int(Served::Picture);
+    auto whole = rendition(file, 1, {150, 80});
+    EXPECT_EQ(text(whole.data), "image/png 300");
+    const std::size_t asked = renditionsAsked();
+
+    const std::string page = "<html>an error page an earlier version kept</html>";
+    ASSERT_TRUE(VoruzaCommonCache::sharedCache()->addData(
+        ns::Data(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()), file->cacheGUID(),
+        VoruzaAssetFile::cacheKey(1, {150, 80}, 0), VoruzaCommonCacheOptionMemory | VoruzaCommonCacheOptionDisk,
+        VoruzaStorageSessionCacheID));
+    ns::ImageDownloadCache::shared().purgeMemory(); // no picture decoded before answers for the spoilt entry
+    auto fresh = rendition(file, 1, {150, 80});
+    ASSERT_EQ(fresh.completions, 1) << detailsOf(fresh.error);
+    EXPECT_FALSE(fresh.fromCache);
+    EXPECT_EQ(text(fresh.data), "image/png 300");
+    EXPECT_EQ(renditionsAsked(), asked + 1);
 }
 
 TEST_F(FileRenditionsTest, AFileStorageCannotRenderHasNoPictureAndAsksNothing)

@@ -222,6 +222,22 @@ TEST_F(ImageDownloadCacheDecodeTest, AsksOfOneKeyAndBoxShareADecodeAndACancelled
     EXPECT_FALSE(dropped.called);
 }
 
+// A cut copy read from a disk and the fresh answer that replaces it share their key: each is decoded on its own,
+// and the picture is kept.
+TEST_F(ImageDownloadCacheDecodeTest, OtherBytesUnderAKeyDecodingAlreadyAreDecodedOnTheirOwn)
+{
+    std::vector<std::uint8_t> cut = halvesPng(halvesPicture(64, 64));
+    cut.resize(cut.size() / 2);
+    DecodeOutcome stale, fresh;
+    auto a = cache->decodeImageData("entry", {}, dataHolding(cut), decodedInto(stale));
+    auto b = cache->decodeImageData("entry", {}, dataHolding(halvesPng(halvesPicture(64, 64))), decodedInto(fresh));
+    ASSERT_TRUE(runMainUntil([&] { return stale.called && fresh.called; }));
+    EXPECT_FALSE(stale.image);
+    ASSERT_TRUE(fresh.image);
+    EXPECT_EQ(fresh.image.width(), 64);
+    EXPECT_TRUE(cache->sizedImageForKey("entry", {}));
+}
+
 TEST_F(ImageDownloadCacheDecodeTest, AFileIsReadAndDecodedOnTheWorker)
 {
     const std::string path = folder + "/halves.png";

@@ -12,8 +12,9 @@ class VoruzaAssetFile;
 
 // The file browser's thumbnails, decoded off the main thread through the image download cache.
 struct VoruzaFileBrowserThumbnails {
-    // The key under which a file's rendition of that size is kept decoded: the file, its version and the size.
-    static std::string imageKey(const VoruzaAssetFile& file, cg::Size size);
+    // The key under which a file's PNG rendition of that size is kept decoded: the one its cache read decodes it
+    // under (VoruzaAssetFile::renditionImageKey), so a rendition read from the cache is decoded once.
+    static std::string imageKey(VoruzaAssetFile& file, cg::Size size);
     // The rendition of that key decoded already, or none: a tile or row shows it without asking again.
     static std::optional<cg::Image> kept(const std::string& key);
     // The rendition's bytes decoded on a worker at their own size (the rendition is asked at the size its tile or
