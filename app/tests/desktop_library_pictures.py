@@ -89,12 +89,12 @@ def failed_cells(rows):
     return [g for g in groups if len(g) >= 12 and max(y for _, y in g) - min(y for _, y in g) >= 24]
 
 
-def spoil_kept_renditions(home):
-    """Cuts every PNG the storage session's cache keeps (the renditions the library page showed) to half its length;
-    answers how many."""
+def cut_kept_pictures(home, cache):
+    """Cuts every PNG kept below a folder of the cache named `cache` to half its length, as a disk or an earlier
+    version might leave it; answers how many."""
     spoilt = 0
     for folder, _, files in os.walk(home):
-        if "com.voruza.qj.storage" not in folder:
+        if cache not in folder:
             continue
         for name in files:
             path = os.path.join(folder, name)
@@ -140,15 +140,9 @@ def scenario(executable, display, png_dir, home):
     environment = account.environment(home, service, folder)
     session = drawing.Session(executable, display, home, "librarypictures", environment)
     try:
-        drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
-        screen.stable(time.monotonic() + 60, drawing.tour_shown, step="the tour")
-        account.press_sign_in(screen, session, log)
-        account.let_the_browser_go(home)
-        drawing.wait_for(lambda: drawing.shows_home(screen.shot()), 90,
-                         "the home screen did not follow the sign-in" + session.ending())
+        account.open_first_page(screen, session, home, log, "librarypictures")
         drawing.wait_for(lambda: service.seen(f"{library.LIBRARIES}/{LIBRARY_3}/manifest"), 90,
                          "the library manager pulled no third library" + session.ending())
-        drawing.enter_first_page(screen, session, "librarypictures")
 
         # Its page: the whole picture in its colour, a no-preview mark for each of the three spoilt ones.
         whole = PICTURES_3[0][4]
@@ -172,7 +166,8 @@ def scenario(executable, display, png_dir, home):
 
         # What the library keeps on disk cut short, the service whole again: the relaunch's page shows every picture.
         service.mend()
-        spoilt = spoil_kept_renditions(home)
+        # The storage session's cache, which keeps the renditions the page showed.
+        spoilt = cut_kept_pictures(home, "com.voruza.qj.storage")
         print("kept renditions cut short:", spoilt)
         check(spoilt >= 1, "the library kept no rendition of the whole picture")
         asked = len(service.requests)

@@ -16,6 +16,7 @@ import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_image_sources as images  # noqa: E402
 import desktop_library_browser as library  # noqa: E402
+import desktop_library_pictures as library_pictures  # noqa: E402
 import desktop_market as market_window  # noqa: E402
 
 check = drawing.check
@@ -86,25 +87,6 @@ def preview_none(rows, colours):
     return len(mark) > 20 and not coloured
 
 
-def spoil_market_cache(home):
-    """Cuts every PNG of the market's disk cache to half its length, as a disk or an earlier version might leave
-    it; answers how many."""
-    spoilt = 0
-    for folder, _, files in os.walk(os.path.join(home, "cache")):
-        if "com.voruza.qj.market" not in folder:
-            continue
-        for name in files:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                data = f.read()
-            if not data.startswith(b"\x89PNG"):
-                continue
-            with open(path, "wb") as f:
-                f.write(data[:len(data) // 2])
-            spoilt += 1
-    return spoilt
-
-
 def renditions_asked(market, since=0):
     return [t for t in market.requests("/rendition?")][since:]
 
@@ -168,7 +150,7 @@ def scenario(executable, market_program, display, png_dir, home):
 
         # The market's kept pictures cut short on disk, the server whole again: the relaunch's grid shows every
         # picture, the spoilt files dropped and asked again.
-        spoilt = spoil_market_cache(home)
+        spoilt = library_pictures.cut_kept_pictures(home, "com.voruza.qj.market")
         print("pictures cut short in the market's cache:", spoilt)
         check(spoilt >= 3, f"the market's cache held {spoilt} pictures")
         for asset in SPOILT:

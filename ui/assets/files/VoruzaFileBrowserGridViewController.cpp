@@ -510,20 +510,13 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
                 me->forgetRequest(guid, serial);
             if (!me || !file)
                 return;
-            const auto show = [weak, weakFile, done, fromCache](const std::optional<cg::Image>& image) {
-                auto file = weakFile.lock();
-                if (!weak.lock() || !file)
-                    return;
-                if (image)
-                    file->setThumbnailDimensions({double(image->width()), double(image->height())});
-                if (done)
-                    done(file, image, fromCache);
-            };
             // The tile shows its placeholder until the picture comes off its worker.
-            if (data)
-                VoruzaFileBrowserThumbnails::decode(key, *data, show);
-            else
-                show(std::nullopt);
+            VoruzaFileBrowserThumbnails::show(weakFile, key, data,
+                                              [weak, done, fromCache](const std::shared_ptr<VoruzaAssetFile>& file,
+                                                                      const std::optional<cg::Image>& image) {
+                                                  if (weak.lock() && done)
+                                                      done(file, image, fromCache);
+                                              });
         },
         [weak, guid, serial] {
             if (auto me = weak.lock())

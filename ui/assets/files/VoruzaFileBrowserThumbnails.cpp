@@ -16,14 +16,24 @@ std::optional<cg::Image> VoruzaFileBrowserThumbnails::kept(const std::string& ke
     return image ? std::optional<cg::Image>(image) : std::nullopt;
 }
 
-void VoruzaFileBrowserThumbnails::decode(const std::string& key, const ns::Data& data,
-                                         std::function<void(const std::optional<cg::Image>&)> done)
+void VoruzaFileBrowserThumbnails::show(
+    const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
+    std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done)
 {
+    const auto tell = [file, done = std::move(done)](const std::optional<cg::Image>& image) {
+        auto shown = file.lock();
+        if (!shown)
+            return;
+        if (image)
+            shown->setThumbnailDimensions({double(image->width()), double(image->height())});
+        if (done)
+            done(shown, image);
+    };
+    if (!data)
+        return tell(std::nullopt);
     ns::ImageDownloadCache::shared().decodeImageDataToEnd(
-        key, {}, std::make_shared<const ns::Data>(data),
-        [done = std::move(done)](const cg::Image& image, const ns::ErrorPtr&) {
+        key, {}, std::make_shared<const ns::Data>(*data), [tell](const cg::Image& image, const ns::ErrorPtr&) {
             // A rendition that does not decode shows as a missing one does.
-            if (done)
-                done(image ? std::optional<cg::Image>(image) : std::nullopt);
+            tell(image ? std::optional<cg::Image>(image) : std::nullopt);
         });
 }

@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,10 @@ struct VoruzaFileBrowserThumbnails {
     static std::string imageKey(VoruzaAssetFile& file, cg::Size size);
     // The rendition of that key decoded already, or none: a tile or row shows it without asking again.
     static std::optional<cg::Image> kept(const std::string& key);
-    // The rendition's bytes decoded on a worker at their own size (the rendition is asked at the size its tile or
-    // row shows) and kept under the key; `done` gets the picture on the main thread, or none when the bytes are no
-    // picture.
-    static void decode(const std::string& key, const ns::Data& data,
-                       std::function<void(const std::optional<cg::Image>&)> done);
+    // The rendition's picture for the file: its bytes decoded on a worker at their own size (the rendition is asked
+    // at the size its tile or row shows) and kept under the key, or none without bytes or for bytes that are no
+    // picture. While the file lives, it learns the picture's size and `done` gets both on the main thread.
+    static void
+    show(const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
+         std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done);
 };
