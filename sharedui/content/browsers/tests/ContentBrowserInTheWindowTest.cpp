@@ -100,13 +100,14 @@ TEST(ContentBrowserInTheWindowTest, ATooltipAnAddFromTheCommunityAZoomBackAndSet
     desk.pump(0.5);
     EXPECT_FALSE(OGQContentToolsView::addProjectToolTipMenu());
 
-    // Three drags to the left: the community cell.
+    // Three drags to the left: the community cell. Each goes past half a cell, so it turns one page by its distance
+    // alone: on a loaded machine the release can come long after the last move, when the strip reads no velocity.
     const auto resting = [&] { return !strip.isDragging() && !strip.isDecelerating(); };
     for (int drag = 0; drag < 3; ++drag) {
         desk.xdotool("mousemove 700 720 mousedown 1");
         desk.pump(0.05);
         for (int move = 0; move < 8; ++move) {
-            desk.xdotool("mousemove_relative -- -15 0");
+            desk.xdotool("mousemove_relative -- -50 0");
             desk.pump(0.02);
         }
         desk.xdotool("mouseup 1");
