@@ -9,9 +9,11 @@ dismissal marked them seen: the next visit to the page brings the tutorials and 
 are kept in $PELLOC_TEST_PNG_DIR for a person to look at."""
 import os
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_window  # noqa: E402
 from desktop_drawing import (Screen, Session, accent_near, check, click_through, click_until, close_page,  # noqa: E402
                              close_tutorials, dismiss_tooltips, is_accent, is_page_list, is_white, open_first_page, poll, run,
                              tooltip_shown, wait_for)
@@ -44,6 +46,44 @@ def hud_shown(rows):
     return sum(1 for p in points if is_accent(Screen.pixel(rows, *p))) > 0.7 * len(points)
 
 
+class HudWatch:
+    """The box's place read in one small request after another from before the click, as fast as the display gives
+    them: the box holds half a second between its fades, so on a loaded machine it can come and go between two whole
+    screenshots. Keeps the first look that shows the box and whether a later look shows it gone."""
+
+    def __init__(self, display):
+        self.display, self.running = display, True
+        self.shown, self.gone, self.failure = None, False, None
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def watch(self):
+        x0, y0, x1, y1 = HUD
+        try:
+            probe = desktop_window.PixelProbe(self.display)
+        except RuntimeError as error:
+            self.failure = str(error)
+            return
+        try:
+            while self.running and not self.gone:
+                box = probe.region(x0, y0, x1 - x0, y1 - y0)
+                # The box's rows as a screenshot's, so hud_shown reads them at the box's own place.
+                rows = [bytes(3 * x0) + row for row in box]
+                rows = [bytes(len(rows[0]))] * y0 + rows
+                if self.shown is None and hud_shown(rows):
+                    self.shown = rows
+                elif self.shown is not None and not hud_shown(rows):
+                    self.gone = True
+        except RuntimeError as error:
+            self.failure = str(error)
+        finally:
+            probe.close()
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+
 def tutorials_over_the_settings(rows):
     text, paper = (Screen.pixel(rows, *p) for p in CARD)
     return is_white(text) and min(paper) > 230 and dark(Screen.pixel(rows, *BESIDE), 80)
@@ -69,11 +109,20 @@ def use_the_settings(screen, session):
     screen.stable(time.monotonic() + 30, settings_shown, (62, 0, 726, 768))
     screen.shot(f"{NAME}_about")
 
-    # Reset Tooltips: the box shows at once, over the panel.
-    click(screen, RESET)
-    wait_for(lambda: hud_shown(screen.shot()), 5, "Reset Tooltips showed no Tooltips Reset box" + session.ending())
-    screen.shot(f"{NAME}_tooltips_reset")
-    wait_for(lambda: not hud_shown(screen.shot()), 10, "the Tooltips Reset box stayed")
+    # Reset Tooltips: the box shows at once, over the panel, and goes.
+    watch = HudWatch(screen.display)
+    try:
+        click(screen, RESET)
+        # Liveness bounds: the box comes within a second of the click and goes a second later.
+        poll(lambda: watch.shown is not None or watch.failure, 5 * desktop_window.TIME_SCALE, every=0.05)
+        if watch.shown is not None:
+            screen.shot(f"{NAME}_tooltips_reset")
+        poll(lambda: watch.gone or watch.failure, 10 * desktop_window.TIME_SCALE, every=0.05)
+    finally:
+        watch.stop()
+    check(not watch.failure, f"the Tooltips Reset box's place could not be read: {watch.failure}")
+    check(watch.shown is not None, "Reset Tooltips showed no Tooltips Reset box" + session.ending())
+    check(watch.gone, "the Tooltips Reset box stayed")
 
     # View Tutorials brings the tutorials' card over the dimmed panel; a click beside it closes them.
     click_until(screen, TUTORIALS, tutorials_over_the_settings, 20, "View Tutorials showed no tutorials")
