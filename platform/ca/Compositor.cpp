@@ -246,13 +246,16 @@ std::optional<std::vector<PixelRect>> targetBoxes(cg::BitmapContext& ctx, int x0
 
 // Pixels of `picture` (premultiplied BGRA rows `stride` bytes apart, its first pixel at device pixel (`x`, `y`))
 // faded by the context's alpha over its target inside `boxes`, as cairo composites them there by OVER: by the same
-// arithmetic, in bands of rows on helper threads.
+// arithmetic, in bands of rows on helper threads. Unfaded, the pixels of each row's opaque run in `opaque` (by the
+// picture's rows, where given) are what OVER makes of them, and are copied.
 void fadeOverBoxes(cg::BitmapContext& ctx, const std::uint8_t* picture, std::size_t stride, int x, int y,
-                   const std::vector<PixelRect>& boxes)
+                   const std::vector<PixelRect>& boxes, const std::vector<std::pair<int, int>>* opaque)
 {
     const unsigned fade = cairoFade(ctx.alpha());
     if (boxes.empty() || fade == 0)
         return;
+    if (fade < 255)
+        opaque = nullptr;
     cairo_surface_t* target = cairo_get_target(ctx.cairo());
     cairo_surface_flush(target);
     std::uint8_t* const out = cairo_image_surface_get_data(target);
@@ -260,19 +263,49 @@ void fadeOverBoxes(cg::BitmapContext& ctx, const std::uint8_t* picture, std::siz
     for (const PixelRect& box : boxes) {
         inBands(box.height, 64, [&](int first, int end) {
             for (int row = box.y + first; row < box.y + end; ++row) {
-                std::uint8_t* to = out + std::size_t(row) * outStride + std::size_t(box.x) * 4;
-                composeFadedOver(picture + std::size_t(row - y) * stride + std::size_t(box.x - x) * 4, fade, to, to,
-                                 std::size_t(box.width) * 4);
+                std::uint8_t* to = out + std::size_t(row) * outStride;
+                const std::uint8_t* from = picture + std::size_t(row - y) * stride - std::size_t(x) * 4;
+                const auto blend = [&](int x0, int x1) {
+                    if (x1 > x0)
+                        composeFadedOver(from + std::size_t(x0) * 4, fade, to + std::size_t(x0) * 4,
+                                         to + std::size_t(x0) * 4, std::size_t(x1 - x0) * 4);
+                };
+                const int x0 = box.x, x1 = box.x + box.width;
+                if (!opaque) {
+                    blend(x0, x1);
+                    continue;
+                }
+                const auto [runFrom, runTo] = (*opaque)[std::size_t(row - y)];
+                const int c0 = std::clamp(runFrom + x, x0, x1), c1 = std::clamp(runTo + x, c0, x1);
+                blend(x0, c0);
+                if (c1 > c0)
+                    std::memcpy(to + std::size_t(c0) * 4, from + std::size_t(c0) * 4, std::size_t(c1 - c0) * 4);
+                blend(c1, x1);
             }
         });
     }
     cairo_surface_mark_dirty(target);
 }
 
+std::vector<std::pair<int, int>> opaqueRunsOf(const cg::Image& picture);
+
+// The runs of opaque pixels of `picture` as the layer keeps them (see Layer::OpaqueRows), made when the picture is
+// another than the last.
+const std::vector<std::pair<int, int>>& opaqueRowsOf(Layer& layer, const cg::Image& picture)
+{
+    Layer::OpaqueRows& kept = layer.opaqueRows();
+    if (!samePicture(kept.of, picture)) {
+        kept.runs = opaqueRunsOf(picture);
+        kept.of = picture;
+    }
+    return kept.runs;
+}
+
 // All of `picture`, its first pixel at device pixel (`x`, `y`), faded over what the context draws on: straight from
 // a flat picture's body still to be copied (see fadeOverPendingBody), or over the target in bands where that lies on
-// whole pixels and the target takes it so (see targetBoxes); false, having drawn nothing, otherwise.
-bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y)
+// whole pixels and the target takes it so (see targetBoxes); false, having drawn nothing, otherwise. `layer`, where
+// given, is the layer whose picture it is, which keeps its opaque runs.
+bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, double y, Layer* layer = nullptr)
 {
     if (fadeOverPendingBody(ctx, picture, x, y, x, y, x + picture.width(), y + picture.height()))
         return true;
@@ -284,7 +317,8 @@ bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, doub
     const auto boxes = targetBoxes(ctx, px, py, px + picture.width(), py + picture.height());
     if (!boxes)
         return false;
-    fadeOverBoxes(ctx, picture.data(), picture.bytesPerRow(), px, py, *boxes);
+    fadeOverBoxes(ctx, picture.data(), picture.bytesPerRow(), px, py, *boxes,
+                  layer && !boxes->empty() && cairoFade(ctx.alpha()) >= 255 ? &opaqueRowsOf(*layer, picture) : nullptr);
     return true;
 }
 
@@ -343,7 +377,7 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
                            cache.pixels.height() / m.yy};
     const bool bilinear = quality == cg::InterpolationQuality::Default || quality == cg::InterpolationQuality::Low ||
                           quality == cg::InterpolationQuality::Medium;
-    if (!fadeOverAt(ctx, cache.pixels, ox, oy) &&
+    if (!fadeOverAt(ctx, cache.pixels, ox, oy, &layer) &&
         !(bilinear && drawResampled(cache.pixels, shifted, ctx, OwnSize::Sampled)))
         ctx.drawImage(cache.pixels, shifted);
     return true;
@@ -351,7 +385,7 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
 
 // Contents that are already what the device takes, shown at their size on whole device pixels: composited as the
 // picture drawing composites them, in bands. False where the picture drawing is left to do it.
-bool drawAtOwnSize(const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+bool drawAtOwnSize(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
 {
     if (ctx.yDown() < 0 || contents.isResizable() || contents.format() != cg::PixelFormat::BGRA8Premultiplied ||
         contents.orientation() != cg::ImageOrientation::Up)
@@ -362,7 +396,8 @@ bool drawAtOwnSize(const cg::Image& contents, const cg::Rect& dest, cg::BitmapCo
         std::abs(dest.height() * m.yy - contents.height()) > 1e-6)
         return false;
     const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
-    return fadeOverAt(ctx, contents, x, y);
+    // Pictures made afresh for each frame (GL layers) are not scanned for their opaque runs each frame.
+    return fadeOverAt(ctx, contents, x, y, samePicture(contents, layer.contents()) ? &layer : nullptr);
 }
 
 cairo_filter_t filterFor(cg::InterpolationQuality quality)
@@ -554,8 +589,9 @@ void drawContents(Layer& layer, const cg::Image& contents, cg::BitmapContext& ct
             {cc.minY() * s.height, cc.minX() * s.width, (1 - cc.maxY()) * s.height, (1 - cc.maxX()) * s.width},
             cg::ImageResizingMode::Stretch);
     }
-    if (image.isResizable() || !(drawAtDevicePixels(layer, image, dest, ctx) ||
-                                 drawFlippedFromSamples(layer, image, dest, ctx) || drawAtOwnSize(image, dest, ctx))) {
+    if (image.isResizable() ||
+        !(drawAtDevicePixels(layer, image, dest, ctx) || drawFlippedFromSamples(layer, image, dest, ctx) ||
+          drawAtOwnSize(layer, image, dest, ctx))) {
         bringBodyUpToDate(ctx);
         cg::drawImageInRect(ctx, image, dest);
     }

@@ -241,6 +241,8 @@ void Layer::setContents(cg::Image contents)
     setObservedValue("contents", contents_, std::move(contents));
     if (devicePixels_.source.data() != contents_.data())
         devicePixels_ = {};
+    if (opaqueRows_.of.data() != contents_.data())
+        opaqueRows_ = {}; // the old picture is let go
     runActionForKey("contents", old);
     contentsDidChange();
 }

@@ -186,6 +186,13 @@ public:
         cg::Image pixels;
     };
     DevicePixels& devicePixels() { return devicePixels_; }
+    // Each row's longest run of opaque pixels, [first, second), in the picture the compositor last copied for the
+    // layer (its contents or its device copy): known once per picture, those pixels are copied, not blended.
+    struct OpaqueRows {
+        cg::Image of;
+        std::vector<std::pair<int, int>> runs;
+    };
+    OpaqueRows& opaqueRows() { return opaqueRows_; }
     // The compositor's samples of `source` drawn into `dest` through a flipped device space: what the pattern
     // gives each device pixel of the box at `x`, `y`, for one device-to-user map `toUser` (cairo's order) and
     // quality. `pixels` are taken once the same draw is asked for twice, and kept while it stays the same.
@@ -378,6 +385,7 @@ private:
     std::vector<LayerPtr> sublayers_;
     std::vector<std::shared_ptr<Running>> animations_;
     DevicePixels devicePixels_;
+    OpaqueRows opaqueRows_;
     SampledPixels sampledPixels_;
     ShadowPixels shadowPixels_;
     bool shouldRasterize_ = false;

@@ -697,6 +697,54 @@ TEST(CompositorTest, PicturesCompositedStraightOntoTheTargetComeOutAsCairoCompos
     EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), shown), 0);
 }
 
+// A picture's opaque runs are copied and the rest blended over what lies below, as cairo composites it, for each
+// picture the layer shows in turn: the runs kept for one are not those of the next, nor of its device copy.
+TEST(CompositorTest, APictureIsCopiedWhereItIsOpaqueAndBlendedElsewhereForEachPictureShown)
+{
+    // Opaque but for a translucent band of columns from `from` to `to` and a clear last row.
+    const auto picture = [](int w, int h, int from, int to) {
+        std::vector<std::uint8_t> bgra;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int a = y == h - 1 ? 0 : x >= from && x < to ? 90 : 255;
+                bgra.insert(bgra.end(),
+                            {std::uint8_t(a * x / w), std::uint8_t(a * y / h), std::uint8_t(a / 2), std::uint8_t(a)});
+            }
+        return cg::Image::create(w, h, cg::PixelFormat::BGRA8Premultiplied, std::move(bgra));
+    };
+    LayerPtr root = box({0, 0, 60, 40}, kWhite);
+    root->addSublayer(box({0, 10, 60, 8}, kRed));
+    auto shown = Layer::create();
+    shown->setFrame({6, 5, 30, 20});
+    root->addSublayer(shown);
+    const cg::Image large = picture(90, 60, 20, 30);
+    struct Case {
+        cg::Image contents;
+        double x, width;
+        const char* what;
+    } cases[] = {
+        {picture(60, 40, 40, 50), 6, 30, "at its own size, translucent on the right"},
+        {picture(60, 40, 5, 12), 6, 30, "the next picture, translucent on the left"},
+        {picture(60, 40, 5, 12), 8.5, 30, "moved by whole device pixels"},
+        {large, 8.5, 30, "its device copy"},
+        {large, 8.3, 30, "its device copy made again between pixels"},
+        {large, 8, 45, "the same contents at their own size"},
+        {large, 8.5, 30, "its device copy again"},
+    };
+    for (const Case& c : cases) {
+        shown->setContents(c.contents);
+        shown->setFrame({c.x, 5, c.width, c.width * 2 / 3});
+        // Drawn twice: the second time at rest, its device copy made for its place.
+        (void)Compositor::renderImage(*root, 2);
+        const cg::Image got = Compositor::renderImage(*root, 2);
+        auto peer = cg::BitmapContext::create(120, 80, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 2);
+        peer->beginTransparencyLayer();
+        Compositor::renderInContext(*root, *peer);
+        peer->endTransparencyLayer();
+        EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), got), 0) << c.what;
+    }
+}
+
 // What lies under a picture that covers all the clip leaves with opaque pixels is not drawn; where the picture is
 // not opaque everywhere, or covers some pixels only in part, it is, so the clip's pixels come out as when the
 // picture covers only part of the drawing.
