@@ -186,19 +186,24 @@ void preparePellocLibrary(MediaSlotFilling filling)
 
 void startPellocLibraryAfterNextFrame()
 {
-    // The one link that waits; it goes once it has fired.
+    // The one link that waits, and the target it starts; it goes once it has fired.
     static std::shared_ptr<ca::DisplayLink> waiting;
-    if (waiting)
+    static std::weak_ptr<MediaConfigurationTarget> waitingFor;
+    const auto target = MediaConfigurationTarget::current();
+    if (waiting && waitingFor.lock() == target)
         return;
+    // A link still waiting for a target put in place before this one would start that one and never this.
+    if (waiting)
+        std::exchange(waiting, nullptr)->invalidate();
+    waitingFor = target;
     // The target of this launch: one put in place later has its own start.
-    waiting = ca::DisplayLink::create(
-        ns::Selector(&waiting, "startPellocLibrary", [target = MediaConfigurationTarget::current()] {
-            // Dropped first: the link copied this action before calling it.
-            auto link = std::exchange(waiting, nullptr);
-            link->invalidate();
-            // A failure is logged; the first use tries again.
-            if (startTargets(target))
-                ns::logDebug("The drawing media's GPU targets are started");
-        }));
+    waiting = ca::DisplayLink::create(ns::Selector(&waiting, "startPellocLibrary", [target] {
+        // Dropped first: the link copied this action before calling it.
+        auto link = std::exchange(waiting, nullptr);
+        link->invalidate();
+        // A failure is logged; the first use tries again.
+        if (startTargets(target))
+            ns::logDebug("The drawing media's GPU targets are started");
+    }));
     waiting->addToRunLoop(ns::RunLoop::main(), ns::RunLoopMode::Common);
 }
