@@ -15,6 +15,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,9 @@ protected:
         ns::testing::SharedInstance<VoruzaPhotoSession>::drop();
         // Whether a test configured it or not, the next one starts without it.
         (void)VoruzaCommonCache::sharedCache()->removeCache(VoruzaPhotoSessionCacheID);
+        // Pictures decoded for one test are kept by their photo's key for the process: the next test's photo of
+        // the same name would find them.
+        ns::ImageDownloadCache::clearMemory();
         ns::testing::ConfigurationFile::use("");
         ns::setReachabilityProvider(nullptr);
         ns::UserDefaults::resetStandardUserDefaults();
