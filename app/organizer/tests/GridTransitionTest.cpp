@@ -103,8 +103,10 @@ TEST_F(ProjectGridTest, ACellCountsItsPagesShortensItsNameAndHidesRenditionsPast
         auto project = projectWithPages("Trip", c.pages);
         cell->setProject(project);
         EXPECT_EQ(cell->numPagesLabel()->text(), c.count);
-        // The count hugs the right edge with a 10-point margin.
+        // The count hugs the right edge with a 10-point margin, 6 points down and 35 high in the 41-point header.
         EXPECT_NEAR(cell->numPagesLabel()->frame().maxX(), 211, 1) << c.count;
+        EXPECT_EQ(cell->numPagesLabel()->frame().minY(), 6);
+        EXPECT_EQ(cell->numPagesLabel()->frame().height(), 35);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(views[i]->isHidden(), i >= c.pages) << c.pages << " pages, view " << i;
             EXPECT_EQ(!views[i]->rendition(), i >= c.pages) << c.pages << " pages, view " << i;
@@ -147,6 +149,22 @@ TEST_F(ProjectGridTest, CreatingWhileScrolledDownWaitsForTheTopAndAQuarterSecond
     // At the top: at once.
     grid->createProject();
     EXPECT_EQ(model->rootCollection()->assetCount(), 14);
+}
+
+TEST_F(ProjectGridTest, TheGridScrollsOnlyInTheOrganizerModeAndShowsNoScrollIndicator)
+{
+    for (int i = 0; i < 12; ++i)
+        projectWithPages("P" + std::to_string(i), 1);
+    showGrid();
+    model->setAppMode(AppMode::GridTransition);
+    touches->drag({512, 600}, {512, 200}, 8, 0.2);
+    app.advance(0.5);
+    EXPECT_EQ(grid->contentOffset().y, 0) << "a drag outside the organizer mode moves nothing";
+    model->setAppMode(AppMode::Organizer);
+    touches->drag({512, 600}, {512, 200}, 8, 0.2);
+    EXPECT_GT(grid->contentOffset().y, 0);
+    EXPECT_EQ(grid->verticalScrollIndicator()->alpha(), 0) << "scrolled, still no indicator";
+    app.advance(1);
 }
 
 TEST_F(ProjectGridTest, ProjectsAddedAndRemovedElsewhereShowWithoutAReload)

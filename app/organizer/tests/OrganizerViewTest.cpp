@@ -296,6 +296,7 @@ protected:
 TEST_F(ToolStripTest, TheStripHoldsTheSettingsAndAddButtonsOverItsBorder)
 {
     EXPECT_EQ(strip->accessibilityLabel(), std::optional<std::string>("OrganizerButtonContainer"));
+    EXPECT_EQ(strip->backgroundColor(), std::optional<ui::Color>(ui::Color{1, 1, 1, 1})) << "a white strip";
     EXPECT_EQ(strip->settingsButton()->frame(), (ui::Rect{0, 0, 62, 55}));
     EXPECT_EQ(strip->settingsButton()->accessibilityLabel(), std::optional<std::string>("settingsButton"));
     EXPECT_EQ(strip->settingsButton()->backgroundColor(),

@@ -7,6 +7,7 @@
 #include "app/organizer/PageCollectionViewCell.h"
 #include "app/organizer/PageCollectionViewHeader.h"
 #include "app/organizer/PageCollectionViewLayout.h"
+#include "app/organizer/ProjectCollectionViewCell.h"
 #include "app/organizer/testing/RecordingOrganizerViewDelegate.h"
 #include "app/page/ProjectCommands.h"
 #include "app/pagecommands/PageCommands.h"
@@ -18,6 +19,7 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/AppConfiguration.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/Window.h"
+#include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/testing/ViewTree.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
@@ -93,9 +96,12 @@ protected:
     void focus(const std::shared_ptr<TWKProjectAsset>& p) { model->setProject(TWKProjectAssetHandle(p)); }
     std::shared_ptr<PageCollectionView> makeList(const std::shared_ptr<TWKProjectAsset>& p, double x = 179)
     {
+        // It scrolls under a dragged page as a project card of the home screen sets its page list up.
         auto layout = PageCollectionViewLayout::create();
-        layout->setScrollingSpeed(600);
-        layout->setScrollingTriggerEdgeInsets({100, 100, 100, 100});
+        const auto card = std::dynamic_pointer_cast<ui::QVReorderableCollectionViewFlowLayout>(
+            ProjectCollectionViewCell::initWithFrame({0, 0, 666, 768})->pageCollectionView()->collectionViewLayout());
+        layout->setScrollingSpeed(card->scrollingSpeed());
+        layout->setScrollingTriggerEdgeInsets(card->scrollingTriggerEdgeInsets());
         auto made = PageCollectionView::initWithFrame({x, 0, 666, 768}, layout);
         made->setProject(p);
         window->addSubview(made);
@@ -426,6 +432,10 @@ TEST_F(PageListTest, RenamingThroughTheTextField)
     EXPECT_FALSE(h->textFieldShouldChangeCharactersInRange(*field, {200, 0}, "b"));
     EXPECT_FALSE(h->textFieldShouldChangeCharactersInRange(*field, {0, 1}, "bc"));
     EXPECT_TRUE(h->textFieldShouldChangeCharactersInRange(*field, {199, 1}, ""));
+    // A longer name from elsewhere still loses one character at a time.
+    field->setText(std::string(203, 'a'));
+    EXPECT_TRUE(h->textFieldShouldChangeCharactersInRange(*field, {202, 1}, ""));
+    field->setText(std::string(200, 'a'));
     EXPECT_EQ(field->textAlignment(), cg::TextAlignment::Right) << "a long name aligns right";
     EXPECT_TRUE(h->textFieldShouldChangeCharactersInRange(*field, {0, 200}, "ab"));
     EXPECT_EQ(field->textAlignment(), cg::TextAlignment::Left);
@@ -462,6 +472,27 @@ TEST_F(PageListTest, RenamingThroughTheTextField)
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+TEST_F(PageListTest, AMistranslatedQuestionFallsBackToItsOwnWords)
+{
+    // Two objects where the question gives one number: the translation cannot be used.
+    ns::Bundle::setLocalizedStringOverride(
+        [](const std::string& key, const std::string&) -> std::optional<std::string> {
+            if (key == "$$$/PageCollectionViewHeader/RemovePagesConfirmation/Title")
+                return std::string("Delete %@ of %@?");
+            return std::nullopt;
+        });
+    struct Restore {
+        ~Restore() { ns::Bundle::setLocalizedStringOverride(nullptr); }
+    } restore;
+    model->setAppMode(AppMode::Project);
+    for (long item : {0, 1})
+        tapItem(item);
+    header()->removeButtonUp();
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->title(), "Permanently delete the 2 selected pellocs?");
+    topAlert()->dismissWithClickedButtonIndex(1, false);
 }
 
 TEST_F(PageListTest, DeletingTheProjectAsksTwiceAndScrollingDismissesAsCancelled)

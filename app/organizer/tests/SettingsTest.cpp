@@ -283,6 +283,7 @@ TEST_F(SettingsTest, TheBackingUpBoxWaitsForTheUploadsOrACancel)
     EXPECT_EQ(overlay->frame(), (ui::Rect{0, 0, 1024, 768}));
     ASSERT_EQ(overlay->subviews().size(), 2u);
     EXPECT_EQ(overlay->subviews()[0]->backgroundColor(), (ui::Color{0, 0, 0, 0.4}));
+    EXPECT_EQ(overlay->subviews()[0]->frame(), overlay->bounds()) << "the shade covers the whole screen";
     EXPECT_EQ(overlay->subviews()[1], overlay->alertView());
     EXPECT_EQ(overlay->alertView()->frame(), (ui::Rect{362, 329, 300, 110}));
     EXPECT_TRUE(overlay->alertView()->layer()->mask()) << "rounded";
