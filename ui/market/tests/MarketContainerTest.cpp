@@ -24,6 +24,8 @@
 #include "ui/market/VoruzaUXMarketAssetBrowser.h"
 #include "ui/market/testing/ScriptedMarketBrowser.h"
 
+#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
+
 #include "MarketTestSupport.h"
 
 #include <algorithm>
@@ -380,6 +382,16 @@ TEST_F(MarketContainerTest, OfflineFadesTheBannerInAndOnlineOutLoadingTheCategor
     tapRow(0, kAll);
     settle();
     ASSERT_EQ(container->selectedCategoryIndexPath(), (ns::IndexPath{kAll, 0}));
+    // The grid's pictures come first: one still on its way would fail offline, and enough such failures leave the
+    // market's service disconnected for the categories online asks for.
+    EXPECT_TRUE(ns::testing::runMainUntil([&] {
+        window->layoutIfNeeded();
+        const auto cells = container->grid()->collectionView()->visibleCells();
+        return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+            auto asset = std::dynamic_pointer_cast<VoruzaMarketAssetCollectionViewCell>(cell);
+            return !asset || bool(asset->thumbnail());
+        });
+    }));
 
     goOffline();
     EXPECT_FALSE(container->offlineBanner()->isHidden());
