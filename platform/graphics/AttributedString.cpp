@@ -330,7 +330,9 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
         pango_font_description_free(desc);
         const Color c = a.foregroundColor.value_or(Color{0, 0, 0, 1});
         add(pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)));
-        add(pango_attr_foreground_alpha_new(channel(c.alpha)));
+        // Pango takes an alpha of 0 for none given and draws the run opaque: a clear run gets the least alpha,
+        // which draws nothing.
+        add(pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))));
         if (a.kern && *a.kern != 0)
             add(pango_attr_letter_spacing_new(int(std::lround(*a.kern * PANGO_SCALE))));
         if (a.underlineStyle && *a.underlineStyle != UnderlineStyle::None)

@@ -185,6 +185,23 @@ TEST_F(AttributedStringTest, DrawsAsPangoDoesWithEachAttribute)
     EXPECT_THROW((void)s.attributesAtIndex(4), ns::RangeException);
 }
 
+TEST_F(AttributedStringTest, AClearColourDrawsNoInkAndAFaintOneFaintInk)
+{
+    for (const double alpha : {0.0, 0.001, 0.5, 1.0}) {
+        SCOPED_TRACE(alpha);
+        const AttributedString s("Pen connected",
+                                 {.font = Font::systemFont(24), .foregroundColor = Color{0, 0, 0, alpha}});
+        auto ctx = BitmapContext::create(200, 40, PixelFormat::BGRA8Premultiplied, Origin::TopLeft);
+        s.drawAtPoint(*ctx, {0, 0});
+        const Image drawn = ctx->makeImage();
+        int most = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                most = std::max(most, int(drawn.row(y)[4 * x + 3]));
+        EXPECT_NEAR(most, std::lround(255 * alpha), 1) << "the inkiest pixel's cover";
+    }
+}
+
 TEST_F(AttributedStringTest, RunsSplitMergeAndFollowReplacements)
 {
     MutableAttributedString s("hello world", {.font = Font::systemFont(12)});
