@@ -171,6 +171,7 @@ protected:
     void tapRow(long row)
     {
         auto cell = cells().at(std::size_t(row));
+        ASSERT_TRUE(cell) << "row " << row << " is laid out";
         ui::testing::TouchDriver(window).tap(cell->convertPointToView({100, 22}, nullptr));
         app.advance(0.3);
     }
@@ -210,6 +211,10 @@ TEST_F(MYRImageSourceMenuTest, ThePasteRowShowsLastOnlyWhileThePasteboardHoldsAP
     ui::Pasteboard::generalPasteboard().setItems({});
     menu->menu()->reloadData();
     EXPECT_EQ(menu->menu()->numberOfItemsInSection(0), 5);
+    // The menu's own actions end the pick at its host.
+    window->layoutIfNeeded();
+    tapRow(4);
+    EXPECT_EQ(host->done, 1);
 }
 
 TEST_F(MYRImageSourceMenuTest, RowsCarryTheirIconsTextsAndDividersAndThePadSaysItsOwnFirstRow)
@@ -331,6 +336,8 @@ TEST_F(MYRImageSourceMenuTest, TheMenusSizeFollowsTheDeviceAndItsTexts)
         EXPECT_EQ(menu->preferredContentSize().height, c.content.height);
         EXPECT_EQ(menu->menu()->frame(), (ui::Rect{0, 44, c.content.width, c.content.height - 44}));
         EXPECT_EQ(menu->navigationBar()->frame(), (ui::Rect{0, 0, c.content.width, 44}));
+        EXPECT_EQ(menu->navigationBar()->subviews().back()->frame(), (ui::Rect{0, 43, c.content.width, 1}))
+            << "the bar's foot line spans it";
         if (c.labelWidth > 0) {
             EXPECT_EQ(cells().at(2)->menuLabel()->frame().width(), c.labelWidth);
         }

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -175,6 +176,19 @@ TEST_F(MYRLayersPanelTest, PanelsOfOneThreeAndEightLayersAsTheyShow)
     EXPECT_FALSE(row(0)->opacitySlider()->isHidden());
     EXPECT_TRUE(row(1)->opacitySlider()->isHidden());
     writePng("layers_panel_3.png");
+    {
+        // The header: white beside its title, over a line of the list's grey at its foot.
+        const cg::Image shown =
+            ca::Compositor::renderImage(*window->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+        const ui::Rect content = contentInWindow();
+        auto at = [&](double x, double y) {
+            const std::uint8_t* p = shown.row(int(content.minY() + y)) + std::size_t(content.minX() + x) * 4;
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(at(20, 25), (std::array<int, 3>{255, 255, 255}));
+        EXPECT_EQ(at(20, 49), (std::array<int, 3>{0xE1, 0xE6, 0xEA}));
+        EXPECT_EQ(at(20, 48), (std::array<int, 3>{255, 255, 255})) << "a line one point high";
+    }
     panel->hidePanel(false);
 
     show(8, 4, 8, true);
@@ -557,7 +571,7 @@ TEST_F(MYRLayersPanelTest, TheListScrollsWhileADraggedRowIsHeldNearItsEdge)
     show(12, 11, 16);
     auto layout = std::dynamic_pointer_cast<ui::QVReorderableCollectionViewFlowLayout>(list()->collectionViewLayout());
     EXPECT_EQ(layout->scrollingSpeed(), 600);
-    EXPECT_EQ(layout->scrollingTriggerEdgeInsets().top, 100);
+    EXPECT_EQ(layout->scrollingTriggerEdgeInsets(), (ui::EdgeInsets{100, 100, 100, 100}));
     ui::testing::TouchDriver touches(window);
     const ui::Point start = centreOf(*row(1));
     const int finger = touches.down(start);

@@ -212,6 +212,9 @@ TEST_F(MYRLibraryPanelTest, LibrariesAreListedNewestFirstWithTheirCountsFromTheE
     tap(*row(*view, 2), {100, 22});
     EXPECT_EQ(listDelegate->picked, (std::vector<LibraryPtr>{older, older})) << "reselecting reports it again";
     EXPECT_FALSE(row(*view, 2)->checkmark()->isHidden());
+    // A row as made, 44 high: its checkmark 8 down at the left.
+    EXPECT_EQ(MYRLibraryListLibraryCell::initWithStyle(ui::TableViewCellStyle::Default, "row")->checkmark()->frame(),
+              (ui::Rect{15, 8, 16, 14}));
 }
 
 TEST_F(MYRLibraryPanelTest, OneLibraryEvenEmptyIsPickableAndTheLearnMoreRowShows)

@@ -179,6 +179,27 @@ TEST_F(MYRPopupMenuTest, ThreeEntriesShowInThePopoverAndAChoiceRunsItsBlockThenC
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(MYRPopupMenuTest, AnEntrysIconShowsAtItsLeftWithTheTitleTwentyPointsAfterIt)
+{
+    makeWindow({0, 0, 1024, 768});
+    auto menu = MYRPopupMenu::createWithDescriptors(
+        {{std::string("Flip Horizontal"), nullptr, std::nullopt, square(30)}}, kAccent);
+    menu->presentMenu({480, 600, 60, 40}, root->view(), ui::PopoverArrowDirectionDown, false, [](MYRPopupMenu&) {});
+    app.advance(0.3);
+    auto cell = std::dynamic_pointer_cast<MYRPopupMenuCell>(
+        menu->menuViewController()->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->label()->textAlignment(), cg::TextAlignment::Left);
+    EXPECT_EQ(cell->label()->frame().minX() - cell->imageView()->frame().maxX(), 20);
+    window->layoutIfNeeded();
+    writePng("popup_menu_icon.png");
+    // The white square's middle, on the accent background.
+    const ui::Rect icon = cell->imageView()->convertRectToView(cell->imageView()->bounds(), nullptr);
+    const cg::Image shown = ca::Compositor::renderImage(*window->layer(), 1);
+    EXPECT_EQ(pixel(shown, int(icon.minX() + 15), int(icon.minY() + 15)), (cg::Color{1, 1, 1, 1}));
+    menu->dismissMenuAnimated(false);
+}
+
 TEST_F(MYRPopupMenuTest, AnOutsideTapThenADismissalInCodeRunTheBlockOnce)
 {
     makeWindow({0, 0, 1024, 768});

@@ -31,6 +31,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,11 @@ TEST_F(MYRShapesLibraryTest, RenditionFilesShowInTheirCellsAndAMissingOneLeavesA
         const cg::Image rgba = image.converted(cg::PixelFormat::RGBA8Premultiplied);
         const std::uint8_t* p = rgba.row(rgba.height() / 2) + 4 * (rgba.width() / 2);
         EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), e.rgb) << e.item;
+        // And the cell shows it: its own middle pixel.
+        const cg::Image cell = ca::Compositor::renderImage(*shapeCell(*grid, e.item)->layer(), 2)
+                                   .converted(cg::PixelFormat::RGBA8Premultiplied);
+        const std::uint8_t* q = cell.row(cell.height() / 2) + 4 * (cell.width() / 2);
+        EXPECT_EQ((std::array<int, 3>{q[0], q[1], q[2]}), e.rgb) << e.item;
     }
     EXPECT_FALSE(shapeCell(*grid, 1)->image());
     tapCell(*shapeCell(*grid, 1));
@@ -309,6 +315,16 @@ TEST_F(MYRShapesDefaultTableTest, StripsFitTheirShapesAndScrollTheCurrentShapeTo
     auto table = makeTable({three, ten}, {stamps});
     waitForRenditions();
     writePng("shapes_default_table.png", *window);
+    {
+        // The stamps' header opens with a grey line over its lighter grey.
+        const cg::Image shown =
+            ca::Compositor::renderImage(*table->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
+        const int top = int(table->rectForHeaderInSection(1).minY() - table->contentOffset().y);
+        ASSERT_GE(top, 0);
+        ASSERT_LT(top + 1, shown.height()) << "the header is in view";
+        EXPECT_EQ(shown.row(top)[4 * 5], 214);
+        EXPECT_EQ(shown.row(top + 1)[4 * 5], 241);
+    }
     auto first = stripOf(*rowAt(*table, 0, 0));
     auto second = stripOf(*rowAt(*table, 0, 1));
     EXPECT_EQ(first->frame().width(), 240);
