@@ -147,6 +147,22 @@ TEST_F(OGQCloudPickerTest, ListsThePublicCloudFirstAndMarksTheDefaultByGUID)
     EXPECT_FALSE(manager->current->isEqual(*delegate->chosen[0])) << "the picker changes no default itself";
 }
 
+TEST_F(OGQCloudPickerTest, TheHeadersTextFollowsTheTablesWidth)
+{
+    auto picker = present(std::make_shared<RecordingPickerDelegate>(), false);
+    auto table = picker->tableViewController()->tableView();
+    auto header = table->headerViewForSection(0);
+    ASSERT_TRUE(header);
+    auto label = std::dynamic_pointer_cast<ui::Label>(header->subviews().at(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->frame().width(), table->bounds().width() - 30);
+    // The table grown wider: the header and its text follow.
+    const ui::Rect f = table->frame();
+    table->setFrame({f.minX(), f.minY(), f.width() + 100, f.height()});
+    table->layoutIfNeeded();
+    EXPECT_EQ(label->frame().width(), table->bounds().width() - 30);
+}
+
 TEST_F(OGQCloudPickerTest, WithoutTheDefaultMarkedThereIsNoMarkAndNoRefresh)
 {
     manager->current = manager->list[1];

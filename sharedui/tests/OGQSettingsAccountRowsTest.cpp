@@ -102,6 +102,9 @@ TEST_F(OGQSettingsAccountRowsTest, StorageRowShowsTheQuotaOrTheSyncLocation)
         EXPECT_EQ(cell->storageWheelPercentLabel()->text(), c.percent);
         EXPECT_TRUE(cell->storageWheelPercentLabel()->isDescendantOfView(cell->storageView().get()))
             << "the percentage shows in the ring";
+        const ui::Rect ring = cell->storageWheel()->frame(), figure = cell->storageWheelPercentLabel()->frame();
+        EXPECT_EQ(figure.minX() + figure.width() / 2, ring.minX() + ring.width() / 2);
+        EXPECT_EQ(figure.minY() + figure.height() / 2, ring.minY() + ring.height() / 2) << "centred in the ring";
         EXPECT_NEAR(cell->storageWheel()->progress(), c.progress, 1e-4);
         const auto usage = cell->storageDetailedUsageLabel()->attributedText();
         ASSERT_TRUE(usage);

@@ -219,6 +219,13 @@ TEST_F(OGQSettingsMenuCellsTest, SwitchRowTellsTheNewStateAndKeepsItsOwn)
     auto off = Cell::initWithFrame({0, 0, 332, 47});
     auto on = Cell::initWithFrame({0, 0, 332, 47});
     EXPECT_EQ(on->toggle()->frame(), (ui::Rect{332 - 51 - 13, 8, 51, 31}));
+    {
+        // A wider row keeps the switch 13 points from its right edge.
+        auto wide = Cell::initWithFrame({0, 0, 332, 47});
+        wide->setFrame({0, 0, 400, 47});
+        wide->layoutIfNeeded();
+        EXPECT_EQ(wide->toggle()->frame().maxX(), 400 - 13);
+    }
     std::vector<bool> told;
     for (const auto& cell : {off, on}) {
         cell->setLeftInset(15);

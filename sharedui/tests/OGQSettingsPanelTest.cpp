@@ -186,6 +186,8 @@ TEST_F(OGQSettingsPanelTest, APadOpensMainAndAccountSideBySideAndCloses)
         EXPECT_EQ(panel.currentSecondarySubmenuType(), OGQSettingsMenuTypeAccount);
         EXPECT_EQ(panel.secondaryView()->menuCollection()->menuType(), OGQSettingsMenuTypeAccount);
         EXPECT_EQ(panel.secondaryView()->transform().tx, 332);
+        const auto inPanel = [&panel](ui::View& view) { return view.convertRectToView(view.bounds(), &panel); };
+        EXPECT_EQ(inPanel(*panel.secondaryView()).minX(), inPanel(*panel.primaryView()).maxX()) << "no gap between";
         EXPECT_EQ(panel.primaryView()->titleLabel()->text(), "Settings");
         EXPECT_EQ(panel.secondaryView()->titleLabel()->text(), "My Account");
         EXPECT_FALSE(panel.primaryView()->backButton()) << "no back button on a pad";

@@ -94,6 +94,11 @@ TEST_F(OGQTourCloudPageViewControllerTest, AtRestOverAFileTheLogoSwellsInFullAnd
     app.advance(0.001);
     page->updateViewForScrollPosition(p + 0.2);
     EXPECT_NEAR(page->cloudImageView()->bounds().width(), logo.width, 1e-9);
+    // Two positions at one moment: no time between them, so nothing is damped.
+    app.advance(0.5);
+    page->updateViewForScrollPosition(p + 0.05);
+    page->updateViewForScrollPosition(p);
+    EXPECT_NEAR(page->cloudImageView()->bounds().width(), full * logo.width, 1e-6);
 }
 
 TEST_F(OGQTourCloudPageViewControllerTest, TheStripGlidesAndTheLogoSinksToTheRightAndRisesToTheLeft)

@@ -62,7 +62,8 @@ TEST_F(OGQTourCloudPageViewTest, APadStripSpacesItsPicturesEvenlyAndMeasuresTheN
     }
     const struct {
         double x, proximity;
-    } cases[] = {{185, 1}, {235, 0.5}, {135, 0.5}, {285, 0}, {320, 0}, {-1, 0}, {1181, 0}, {100, 0.15}, {995, 1}};
+    } cases[] = {{185, 1}, {235, 0.5}, {135, 0.5}, {285, 0},    {285.5, 0},
+                 {320, 0}, {-1, 0},    {1181, 0},  {100, 0.15}, {995, 1}};
     for (const auto& c : cases)
         EXPECT_NEAR(view->proximityToFileForPoint({c.x, 0}), c.proximity, 1e-6) << c.x;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "sharedui/base/OGQViewConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST_F(OGQTourPageViewTest, APhonePageStacksArtworkHeadingAndDescription)
     view->layoutSubviews();
     EXPECT_EQ(view->contentView()->frame(), (ui::Rect{0, 0, 320, 438}));
     EXPECT_EQ(view->headingLabel()->frame(), (ui::Rect{0, 448, 320, 40}));
+    EXPECT_EQ(view->headingLabel()->font(), OGQViewConstants::uiLightFontWithSize(28));
+    EXPECT_EQ(view->headingLabel()->textColor(), OGQTourPageView::tourHeadingColor());
     const ui::Rect d = view->descriptionLabel()->frame();
     EXPECT_EQ(d.minY(), 488);
     EXPECT_EQ(d.width(), oneLineWidth(*view)) << "a line is as wide as its text";
@@ -84,6 +87,7 @@ TEST_F(OGQTourPageViewTest, APadPageWrapsAt490AndTouchesFallThrough)
     view->layoutSubviews();
     EXPECT_EQ(view->contentView()->frame(), (ui::Rect{0, 0, 1024, 443}));
     EXPECT_EQ(view->headingLabel()->frame(), (ui::Rect{0, 463, 1024, 57}));
+    EXPECT_EQ(view->headingLabel()->font(), OGQViewConstants::uiLightFontWithSize(35));
     const ui::Rect d = view->descriptionLabel()->frame();
     EXPECT_EQ(d.minY(), 520);
     EXPECT_LE(d.width(), 490);
