@@ -189,6 +189,10 @@ TEST_F(AccountStoreTest, TheFacadeRemovesBothForOneEachForItsCodeAndNothingForTh
         VoruzaPublish::removePreferredAccountWithType(row.type);
         EXPECT_EQ(kept(), row.left) << row.type;
     }
+    // The store's own answer: removed, then nothing left to remove.
+    EXPECT_TRUE(store().removePreferredAccountWithTypeIdentifier(kTwitter));
+    EXPECT_EQ(lookup(kTwitter), "");
+    EXPECT_FALSE(store().removePreferredAccountWithTypeIdentifier(kTwitter));
 }
 
 TEST_F(AccountStoreTest, TheResetTurnsSharingOffWhenThePreferredAccountIsGone)

@@ -4,6 +4,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/kernel/Application.h"
@@ -178,6 +179,27 @@ TEST_F(CropScreenTest, TheSwitchMovesTheBarsThenRefitsAndTheBarLooksDarkOnlyWhil
     EXPECT_TRUE(bar->isTranslucent()) << "the kit's light look";
     EXPECT_NE(bar->barTintColor(), std::optional<cg::Color>(cg::Color{0, 0, 0, 1}));
     EXPECT_NE(bar->tintColor(), std::optional<cg::Color>(cg::Color{1, 1, 1, 1}));
+}
+
+// A host's own bar, not the kit's, is dark while the crop shows and gets the kit's light look back after it.
+TEST_F(CropScreenTest, APlainBarTakesTheLightLookBackAfterTheCrop)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
+    auto plain = ui::NavigationController::create(GXViewController::create());
+    presenter->presentViewController(plain, false);
+    scope.advance(0.5);
+    plain->pushViewController(VoruzaPublishCropViewController::createWithImage(cropTestQuadrants(400, 300)), false);
+    scope.advance(0.5);
+    auto bar = plain->navigationBar();
+    ASSERT_FALSE(std::dynamic_pointer_cast<GXNavigationBar>(bar));
+    EXPECT_EQ(bar->barTintColor(), std::optional<cg::Color>(cg::Color{0, 0, 0, 1}));
+    plain->popViewControllerAnimated(false);
+    scope.advance(0.5);
+    ASSERT_TRUE(bar->titleTextAttributes() && bar->titleTextAttributes()->foregroundColor);
+    EXPECT_EQ(*bar->titleTextAttributes()->foregroundColor, (cg::Color{0x18 / 255.0, 0x18 / 255.0, 0x18 / 255.0, 1}));
+    EXPECT_EQ(bar->tintColor(), (cg::Color{0x20 / 255.0, 0x98 / 255.0, 0xF5 / 255.0, 1}));
+    EXPECT_EQ(bar->barTintColor(), std::optional<cg::Color>(cg::Color{1, 1, 1, 0.33}));
+    EXPECT_TRUE(bar->isTranslucent());
 }
 
 // Without the switch shown the aspect stays the caller's; alone in its navigation the screen has Close.

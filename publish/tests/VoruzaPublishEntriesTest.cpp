@@ -234,10 +234,12 @@ TEST_F(FacadeTest, OfflineEachEntryShowsItsAlertOrGoesOnAsTheHostAnswers)
 TEST_F(FacadeTest, TheEditorsSignInFirstAndACancelledSignInFailsThePublishAfterItsAnalytics)
 {
     auto& kit = VoruzaPublish::sharedInstance();
-    // Signed in: no sign-in screen, the editor goes on.
+    // Signed in: no sign-in screen, the editor goes on, over a record reset from the last publish's.
+    VoruzaPublishProjectSpecs::sharedSpecs()->setTitle("Last publish");
     kit.showProjectEditorWithSpecs(VoruzaPublishProjectSpecs::create(), presenter, host);
     EXPECT_TRUE(projectHandedOver());
     EXPECT_EQ(auth->logins(), 0);
+    EXPECT_FALSE(VoruzaPublishProjectSpecs::sharedSpecs()->title());
 
     // Signed out: the sign-in runs over the presenter; cancelled, the host hears of the failure.
     const struct {

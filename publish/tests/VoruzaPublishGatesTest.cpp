@@ -411,7 +411,17 @@ TEST_F(FacadeTest, TheValidationScreenNamesTheAddressWaitsThreeSecondsAndSendsNo
             EXPECT_EQ(second.origin.y, first.maxY() + 9);
         }
         EXPECT_EQ(screen->verifyImageView()->frame().origin.y, shape.idiom == ns::Device::Idiom::Pad ? 142 : 91);
-        ui::testing::writeTestPng(ui::testing::render(*window), std::string("gates_validation_") + shape.name);
+        const cg::Image picture = ui::testing::render(*window);
+        ui::testing::writeTestPng(picture, std::string("gates_validation_") + shape.name);
+        // OK, I VERIFIED is clear on the page: only its hairline outline draws its edge (a short landscape phone
+        // scrolls it below the screen).
+        const cg::Image pixels = picture.converted(cg::PixelFormat::RGBA8Premultiplied);
+        const ui::Rect clear = screen->reverifyButton()->convertRectToView(screen->reverifyButton()->bounds(), nullptr);
+        const int x = int(clear.minX() + clear.width() / 2), y = int(clear.minY());
+        if (y >= 0 && y + 1 < pixels.height())
+            EXPECT_LT(std::min(pixels.row(y)[4 * x], pixels.row(y + 1)[4 * x]), 200) << "the outline at the top edge";
+        else
+            EXPECT_STREQ(shape.name, "phone_landscape");
         presenter->dismissViewControllerAnimated(false);
         scope.advance(1);
     }

@@ -301,8 +301,11 @@ TEST_F(PickerTest, TheEditorKeepsTypedTagsForAChosenWorkAndEmptiesThemForANewTit
     EXPECT_EQ(editor->tagsField()->text(), "ink, sea, birds");
     EXPECT_EQ(editor->titleField()->text(), "Terns");
 
-    // A new title: no original, no tags, and the chevron hidden for good.
+    // A new title: no original, no tags, and the chevron hidden for good, its room the title's.
+    const double chevron = editor->existingWipArrow()->frame().minX();
+    ASSERT_LT(editor->titleField()->frame().maxX(), chevron);
     editor->wipWithTitle("Night ferry");
+    EXPECT_GT(editor->titleField()->frame().maxX(), chevron);
     EXPECT_TRUE(VoruzaPublishWIPSpecs::sharedSpecs()->originalWIPId().isNull());
     EXPECT_EQ(*VoruzaPublishWIPSpecs::sharedSpecs()->title(), "Night ferry");
     EXPECT_EQ(editor->titleField()->text(), "Night ferry");

@@ -374,6 +374,10 @@ TEST_F(FacadeTest, TheHostsAccentGivesALighterAndADarkerOneAndItsSocialIdReaches
         EXPECT_NEAR(hsb.brightness, row.expected.brightness, 1e-9) << row.name;
         EXPECT_EQ(row.color->alpha, 1) << row.name;
     }
+    kit.clearAccentColor();
+    EXPECT_FALSE(kit.accentColor()) << "the viewers' own colours again";
+    EXPECT_FALSE(kit.lightAccentColor());
+    EXPECT_FALSE(kit.darkAccentColor());
     kit.setFacebookAppId("424242");
     EXPECT_EQ(VoruzaPublishAccountStore::sharedAccountStore().facebookAppId(), "424242");
 }

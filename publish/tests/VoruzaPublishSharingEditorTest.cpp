@@ -63,20 +63,39 @@ protected:
 
 TEST_F(SharingEditorTest, ARememberedAccountSelectsAtOnceAndATapOnASelectedButtonTurnsItOff)
 {
-    auto ana = accounts->addAccount(kTwitter, "ana");
-    ASSERT_TRUE(VoruzaPublishAccountStore::sharedAccountStore().storePreferredAccount(ana));
-    auto editor = open();
-    ASSERT_TRUE(editor && editor->twitterButton());
-    auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
-    tap(*editor->twitterButton());
-    EXPECT_TRUE(editor->twitterButton()->isSelected());
-    EXPECT_TRUE(specs->isSharingOnTwitter());
-    EXPECT_EQ(specs->twitterAccount(), ana);
-    EXPECT_TRUE(accounts->requests().empty()) << "the system is not asked";
-    tap(*editor->twitterButton());
-    EXPECT_FALSE(editor->twitterButton()->isSelected());
-    EXPECT_FALSE(specs->isSharingOnTwitter());
-    EXPECT_EQ(specs->twitterAccount(), ana) << "the account stays";
+    struct Row {
+        const char* type;
+        std::shared_ptr<ui::Button> (*button)(VoruzaPublishWIPViewController&);
+        bool (VoruzaPublishWIPSpecs::*on)() const;
+        const ui::AccountPtr& (VoruzaPublishWIPSpecs::*account)() const;
+    };
+    const Row rows[] = {
+        {kTwitter, [](VoruzaPublishWIPViewController& e) { return e.twitterButton(); },
+         &VoruzaPublishWIPSpecs::isSharingOnTwitter, &VoruzaPublishWIPSpecs::twitterAccount},
+        {ui::kAccountTypeIdentifierFacebook, [](VoruzaPublishWIPViewController& e) { return e.facebookButton(); },
+         &VoruzaPublishWIPSpecs::isSharingOnFacebook, &VoruzaPublishWIPSpecs::facebookAccount},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        auto ana = accounts->addAccount(row.type, "ana");
+        ASSERT_TRUE(VoruzaPublishAccountStore::sharedAccountStore().storePreferredAccount(ana));
+        auto editor = open();
+        ASSERT_TRUE(editor && row.button(*editor));
+        auto specs = VoruzaPublishWIPSpecs::sharedSpecs();
+        tap(*row.button(*editor));
+        EXPECT_TRUE(row.button(*editor)->isSelected());
+        EXPECT_TRUE(((*specs).*row.on)());
+        EXPECT_EQ(((*specs).*row.account)(), ana);
+        EXPECT_TRUE(accounts->requests().empty()) << "the system is not asked";
+        tap(*row.button(*editor));
+        EXPECT_FALSE(row.button(*editor)->isSelected());
+        EXPECT_FALSE(((*specs).*row.on)());
+        EXPECT_EQ(((*specs).*row.account)(), ana) << "the account stays";
+        presenter->dismissViewControllerAnimated(false);
+        scope.advance(1);
+        // Later tests start with no remembered account.
+        EXPECT_TRUE(VoruzaPublishAccountStore::sharedAccountStore().removePreferredAccountWithTypeIdentifier(row.type));
+    }
 }
 
 TEST_F(SharingEditorTest, TwoAccountsBringTheChooserAtTheButtonFollowingItAndCancelLeavesItOff)

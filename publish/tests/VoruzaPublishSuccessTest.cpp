@@ -167,6 +167,16 @@ TEST_F(SuccessTest, TheColumnAndThumbnailFollowTheDeviceTheContentAndTheImage)
         EXPECT_EQ(frame.size.height, screen->viewButton()->frame().maxY());
         EXPECT_EQ(screen->urlLabel()->text(), row.project ? "https://folivo.pelloc.invalid/gallery/42/Harbour-at-dawn"
                                                           : "https://folivo.pelloc.invalid/wip/5/9");
+        if (row.image) {
+            // The picture in its white frame, the frame's corners rounded off.
+            const cg::Image card =
+                ui::testing::render(*screen->thumbnailHolder()).converted(cg::PixelFormat::RGBA8Premultiplied);
+            const auto at = [&](int x, int y) { return card.row(y) + 4 * x; };
+            const std::uint8_t* edge = at(card.width() / 2, 0);
+            EXPECT_TRUE(edge[0] == 255 && edge[1] == 255 && edge[2] == 255 && edge[3] == 255) << "the white frame";
+            EXPECT_LT(at(0, 0)[3], 128) << "a rounded corner";
+            EXPECT_LT(at(card.width() - 1, card.height() - 1)[3], 128) << "a rounded corner";
+        }
 
         // As the host sees it: presented in the publishing navigation controller over the window.
         ui::Screen::mainScreen()->setBounds({0, 0, row.view.width, row.view.height + 64});

@@ -400,6 +400,8 @@ TEST_F(WIPEditorTest, TheCardsAndRowsSitByTheDeviceAndTheImage)
         EXPECT_DOUBLE_EQ(thumbnail.width(), 35.0 * row.width / row.height);
         EXPECT_DOUBLE_EQ(editor->titleField()->frame().minX(), thumbnail.maxX() + 12);
         EXPECT_DOUBLE_EQ(editor->titleField()->frame().maxX(), card.width() - 15);
+        EXPECT_DOUBLE_EQ(editor->matureContentField()->frame().maxX(), card.width() - 110)
+            << "the adult-content words end the switch's 80 points and 30 more short of the card's edge";
         EXPECT_EQ(editor->backgroundView2()->superview() != nullptr, !row.extension);
         EXPECT_EQ(editor->facebookButton() != nullptr, !row.facebook.empty() && !row.extension);
         EXPECT_EQ(editor->divs().size(), 3u);
