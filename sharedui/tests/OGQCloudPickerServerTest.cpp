@@ -2,6 +2,7 @@
 #include "sharedui/OGQCloudPickerViewController.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
@@ -54,6 +55,9 @@ protected:
         ns::testing::FileRoots::use(dir);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        // An earlier test's network service may have left the shared monitor running: stopped first, installing
+        // this test's provider is no change it tells later, as an online notice that refreshes the profile again.
+        VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
         ns::setReachabilityProvider(reachability);
         reachability->setFlags(ns::kReachabilityFlagsReachable);
         server.server.Get("/api/v2/profile", [this](const httplib::Request&, httplib::Response& res) {

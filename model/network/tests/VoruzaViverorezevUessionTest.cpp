@@ -1,4 +1,5 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
+#include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaEntitlementErrorUtils.h"
 #include "model/network/VoruzaViverorezevUession.h"
@@ -58,6 +59,9 @@ protected:
         ns::testing::FileRoots::use(dir);
         ns::UserDefaults::resetStandardUserDefaults();
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
+        // An earlier test's network service may have left the shared monitor running: stopped first, installing
+        // this test's provider is no change it tells later, as an online notice that refreshes the profile again.
+        VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
         ns::setReachabilityProvider(reachability);
         server.server.Get("/api/v2/profile", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
