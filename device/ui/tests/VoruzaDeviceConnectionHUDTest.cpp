@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 
+#include <algorithm>
+
 namespace {
 
 class ConnectionHUDTest : public PenMenuFixture {
@@ -105,6 +107,17 @@ TEST_F(ConnectionHUDTest, RendersBothPanels)
     auto image = ca::Compositor::renderImage(*window->layer(), 1).converted(cg::PixelFormat::RGBA8Premultiplied);
     const auto* p = image.row(300) + 4 * 512;
     EXPECT_NEAR(p[2], std::lround(255 * (0.8 * 0.78 + 0.93 * 0.22)), 3);
+    // Its words are white: the lightest pixel of the line of text in the middle of the label, by its darkest
+    // channel (the label's top reaches under the icon).
+    const ui::Rect words = on->label()->convertRectToView(on->label()->bounds(), nullptr);
+    const double middle = words.minY() + words.height() / 2;
+    int lightest = 0;
+    for (int y = int(middle - 5); y < int(middle + 5); ++y)
+        for (int x = int(words.minX()); x < int(words.maxX()); ++x) {
+            const auto* q = image.row(y) + 4 * x;
+            lightest = std::max(lightest, int(std::min({q[0], q[1], q[2]})));
+        }
+    EXPECT_GE(lightest, 250);
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The tool bar's pen button at the window's top right, Bluetooth powered on, the application active.
@@ -325,6 +328,89 @@ TEST_F(SettingsPageTest, ACloudPenGetsTheSetupOrEditKeyAndTheRowsFollowTheButton
     EXPECT_FALSE(view->writingStyleButton()->isHidden());
     button->setShowPalmPreferencesInMenu(false);
     EXPECT_TRUE(view->writingStyleButton()->isHidden());
+}
+
+// Every row shown (writing style, a cloud pen's set-up, the ruler): the rows' labels share one left edge, the
+// writing style's arrow stands 20 in from the right and the set-up button spans the page.
+TEST_F(SettingsPageTest, AllRowsShownHaveTheirPartsInPlace)
+{
+    button->setShowPalmPreferencesInMenu(true);
+    button->setShowStravenToggleInMenu(true);
+    pen->plugin->cirraneCompatible = true;
+    pen->plugin->battery = 60;
+    pen->connect();
+    auto first = page();
+    auto view = first->penSettingView();
+    const double w = 333;
+    view->setFrame({0, 0, w, first->preferredContentSize().height});
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    writePng("pen_settings_all_rows.png");
+
+    const double left = view->penLabel()->frame().minX();
+    EXPECT_EQ(left, 40);
+    EXPECT_EQ(view->writingStyleButton()->frame().minX(), left);
+    EXPECT_EQ(view->stravenLabel()->frame().minX(), left);
+    // The same picture: the same size and bytes.
+    auto same = [](const cg::Image& a, const cg::Image& b) {
+        return a && b && a.width() == b.width() && a.height() == b.height() &&
+               std::equal(a.data(), a.data() + a.bytesPerRow() * a.height(), b.data());
+    };
+    const cg::Image next = VoruzaDeviceBundleManager::getImage("NextArrow");
+    std::shared_ptr<ui::View> arrow;
+    for (const auto& child : view->subviews())
+        if (auto image = std::dynamic_pointer_cast<ui::ImageView>(child); image && same(image->image(), next))
+            arrow = image;
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->frame().minX(), w - 20);
+    EXPECT_EQ(view->setupNibbetButton()->frame().minX(), 0);
+    EXPECT_EQ(view->setupNibbetButton()->frame().width(), w);
+
+    // The connected pen's battery and the white of the disconnect title behind the row.
+    const cg::Image battery = VoruzaDeviceBundleManager::getImage("batteryLevelIcon60");
+    EXPECT_TRUE(same(view->batteryIcon()->image(), battery));
+    EXPECT_EQ(view->disconnectPenButton()->titleLabel()->textColor(), (ui::Color{1, 1, 1, 1}));
+    view->removeFromSuperview();
+}
+
+// The rules that show, half a point high, one pixel at scale 2: under the centre and the pen's row, then around
+// the next rows; a grey band, where one follows, covers the rule under the row above it.
+TEST_F(SettingsPageTest, EachShownRowHasItsRules)
+{
+    button->setShowPalmPreferencesInMenu(true);
+    button->setShowStravenToggleInMenu(true);
+    const auto rule = VoruzaDevicePenSettingPageStyle::kRule;
+    auto channel = [](double v) { return int(std::lround(v * 255)); };
+    struct Case {
+        bool cloudPen;
+        std::vector<double> rules;
+    };
+    for (const Case& c : {Case{false, {240, 284, 328, 338}}, Case{true, {240, 284, 338, 392}}}) {
+        SCOPED_TRACE(c.cloudPen ? "a cloud pen" : "another pen");
+        pen->plugin->cirraneCompatible = c.cloudPen;
+        pen->connect();
+        auto first = page();
+        auto view = first->penSettingView();
+        view->setFrame({0, 0, 333, first->preferredContentSize().height});
+        view->layoutIfNeeded();
+        const cg::Image shown =
+            ca::Compositor::renderImage(*view->layer(), 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+        for (double y : c.rules) {
+            const std::uint8_t* p = shown.row(int(2 * y)) + 4 * 2 * 200;
+            EXPECT_NEAR(p[0], channel(rule.red), 2) << y;
+            EXPECT_NEAR(p[1], channel(rule.green), 2) << y;
+            EXPECT_NEAR(p[2], channel(rule.blue), 2) << y;
+        }
+        pen->disconnect();
+    }
+}
+
+TEST_F(SettingsPageTest, APenConnectingWhileThePageShowsFlashesConnected)
+{
+    auto first = page();
+    auto center = first->penSettingView()->connectionCenterView();
+    pen->connect();
+    EXPECT_EQ(center->targetStatusLabel()->text(), "Connected");
 }
 
 TEST_F(SettingsPageTest, ASwipeShortOfTheCatchSpringsBackAndOnePastItShowsDisconnectForThreeAndAHalfSeconds)

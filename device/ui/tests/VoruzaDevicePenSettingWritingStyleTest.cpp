@@ -9,6 +9,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 
+#include <cmath>
+
 namespace {
 
 struct RecordingStyles : VoruzaDevicePenSettingWritingStyleViewDelegate {
@@ -68,6 +70,17 @@ TEST_F(WritingStylePageTest, ThePensStylesDecideThePicturesAndTheHeight)
     EXPECT_EQ(buttons[5]->frame(), (ui::Rect{333 - 155, 386, 140, 140}));
     window->addSubview(six->concreteView());
     writePng("writing_style_six.png");
+
+    // The back chevron wears the pictures' accent; the bar's half-point foot line is pixel row 87 at scale 2.
+    EXPECT_EQ(six->concreteView()->backButton()->tintColor(), buttons[0]->tintColor());
+    const cg::Image shown =
+        ca::Compositor::renderImage(*six->concreteView()->layer(), 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto rule = VoruzaDevicePenSettingPageStyle::kRule;
+    const int red = int(std::lround(rule.red * 255));
+    auto at = [&](int y) { return int(shown.row(y)[4 * 2 * 200]); };
+    EXPECT_NEAR(at(87), red, 2);
+    EXPECT_NE(at(86), at(87));
+    EXPECT_NE(at(88), at(87));
 }
 
 TEST_F(WritingStylePageTest, AStoredZeroShowsRightHorizontalAndTheSelectedPictureSendsNothing)

@@ -2,7 +2,15 @@
 
 #include "platform/ui/testing/ApplicationScope.h"
 
+#include "platform/ca/Compositor.h"
+
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -109,6 +117,70 @@ TEST_F(PopoverBackgrounds, TheOpaqueArrowStaysElevenFromBothEnds)
         EXPECT_EQ(view->arrow()->center(), c.centre) << c.direction << " " << c.offset;
         EXPECT_EQ(view->body()->frame(), c.body) << c.direction;
     }
+}
+
+// The opaque popover's parts against cairo drawing the shapes they are meant to be, at scale 4: a body with
+// corners of radius 11, and an arrow 20 wide and 12 high whose apex is rounded by a circle of radius 5 that
+// touches both sides.
+TEST_F(PopoverBackgrounds, TheOpaqueBodyAndArrowAreTheRoundedShapesCairoDraws)
+{
+    constexpr int kScale = 4;
+    auto view = VoruzaDevicePopoverBackgroundView::initWithFrame({0, 0, 200, 100});
+    view->setArrowDirection(ui::PopoverArrowDirectionUp);
+    view->setArrowOffset(0);
+    view->layoutIfNeeded();
+    const ui::Color fill = VoruzaDevicePopoverBackgroundView::backgroundColor();
+    // The layer as drawn, beside cairo's drawing of the path; the worst difference of the alpha channel.
+    auto worst = [&](ui::View& part, const std::function<void(cairo_t*)>& path) {
+        const cg::Image drawn =
+            ca::Compositor::renderImage(*part.layer(), kScale).converted(cg::PixelFormat::BGRA8Premultiplied);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn.width(), drawn.height());
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, kScale, kScale);
+        path(cr);
+        cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* want = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int most = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                most = std::max(most, std::abs(int(drawn.row(y)[4 * x + 3]) - int(want[y * stride + 4 * x + 3])));
+        cairo_surface_destroy(surface);
+        return most;
+    };
+    const ui::Rect b = view->body()->bounds();
+    EXPECT_LE(worst(*view->body(),
+                    [&](cairo_t* cr) {
+                        const double r = 11, w = b.width(), h = b.height();
+                        cairo_new_sub_path(cr);
+                        cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+                        cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+                        cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+                        cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+                        cairo_close_path(cr);
+                    }),
+              8)
+        << "the body's corners";
+    EXPECT_LE(worst(*view->arrow(),
+                    [](cairo_t* cr) {
+                        // The circle's centre lies on the axis, as far below the apex as its radius is from each
+                        // side; it touches the sides at the feet of the perpendiculars from it.
+                        const double r = 5, apexX = 10, sideLength = std::hypot(10.0, 12.0);
+                        const double ux = 10 / sideLength, uy = 12 / sideLength; // down the right side
+                        const double cy = r * sideLength / 10;                   // r / sin(half the apex)
+                        const double t = cy * uy;                                // the foot, along the side
+                        const double angle = std::atan2(t * uy - cy, t * ux);
+                        cairo_move_to(cr, 0, 12);
+                        cairo_line_to(cr, 20, 12);
+                        cairo_line_to(cr, apexX + t * ux, t * uy);
+                        cairo_arc_negative(cr, apexX, cy, r, angle, M_PI - angle);
+                        cairo_close_path(cr);
+                    }),
+              8)
+        << "the arrow's rounded tip";
 }
 
 } // namespace
