@@ -125,6 +125,10 @@ TEST_F(DetectionTest, OfThreeMatchingTouchesTheLastPairWinsAndAThirdFingerIsIgno
     driver->move(third, {320, 620});
     driver->move(held[0], {273, 401});
     EXPECT_EQ(ruler->state(), State::Changed);
+    // A further finger while it moves leaves it moving.
+    const int fourth = driver->down({700, 600});
+    EXPECT_EQ(ruler->state(), State::Changed);
+    driver->up(fourth);
     EXPECT_EQ(ruler->rulerTouches().front(), driver->touch(held[1])) << "the right-hand touch first";
     const ui::Point mid = ruler->locationInView(canvas.get());
     EXPECT_NEAR(mid.x, 512, 1);

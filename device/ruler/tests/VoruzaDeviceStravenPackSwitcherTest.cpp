@@ -9,9 +9,11 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -81,6 +83,10 @@ TEST_F(PackSwitcherTest, ANewSwitcherListsTheBasicPackCheckedAndAStampPackAddsAS
     EXPECT_EQ(table.numberOfRowsInSection(0), 1);
     EXPECT_TRUE(checked(0, 0));
     EXPECT_EQ(switcher->preferredContentSize(), (ui::Size{338, 404}));
+    // The title bar's grey reaches the panel's very top.
+    switcher->view()->layoutIfNeeded();
+    const auto top = ui::testing::pixel(ui::testing::render(*switcher->view()), 5, 0);
+    EXPECT_EQ((std::array<int, 3>{top[0], top[1], top[2]}), (std::array<int, 3>{241, 241, 241}));
     EXPECT_EQ(switcher->popoverArrowDirection(), 4u);
     EXPECT_TRUE(switcher->hasPopoverContent());
     EXPECT_EQ(switcher->nodeAppearance(), VoruzaDeviceStravenPackSwitcherViewController::create()->nodeAppearance());

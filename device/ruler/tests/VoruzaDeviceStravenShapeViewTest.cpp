@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
+#include <utility>
 
 namespace voruza_device_straven_shape_view_test {
 
@@ -172,6 +174,43 @@ TEST_F(ShapeViewTest, ALineIsItsColourBetweenTwoHalfWhiteQuarters)
             EXPECT_EQ(p[1], 0) << "row " << y;
         }
     }
+}
+
+// The straight edge shows and hides as asked, with or without the quarter-second fade.
+TEST_F(ShapeViewTest, TheStraightEdgeShowsAndHidesWithOrWithoutItsFade)
+{
+    using Shape = VoruzaDeviceStravenShapeView;
+    auto line =
+        VoruzaDeviceStravenShapeViewLine::lineToolWithFrame({0, 0, 600, 40}, ns::UUID::create(), Traceable::Yes);
+    for (const auto animate : {Shape::Animate::No, Shape::Animate::Yes}) {
+        for (const auto show : {Shape::Show::Yes, Shape::Show::No}) {
+            line->setAlpha(show == Shape::Show::Yes ? 0 : 1);
+            line->moveToolIconToCenterPoint({300, 20}, show, Shape::Activate::No, animate);
+            app.advance(0.3);
+            EXPECT_EQ(line->alpha(), show == Shape::Show::Yes ? 1 : 0) << (animate == Shape::Animate::Yes);
+        }
+    }
+}
+
+// The outline is stroked with round joins: the corner of the box its ink fills stays clear.
+TEST_F(ShapeViewTest, TheOutlinesCornersAreRound)
+{
+    auto square =
+        VoruzaDeviceStravenShapeViewSquare::squareToolWithFrame({0, 0, 200, 200}, ns::UUID::create(), Traceable::Yes);
+    square->setDelegate(colours);
+    square->layoutIfNeeded();
+    const cg::Image picture = ui::testing::render(*square, 8);
+    ui::testing::writeTestPng(picture, "ruler_square_outline");
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (ui::testing::pixel(picture, x, y)[3] > 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right, left) << "the outline is drawn";
+    for (const auto [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, {right, bottom}})
+        EXPECT_EQ(ui::testing::pixel(picture, x, y)[3], 0) << x << "," << y;
 }
 
 TEST_F(ShapeViewTest, AngleSnappingTurnsTheLayer)

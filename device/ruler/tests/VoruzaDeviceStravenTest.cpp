@@ -79,6 +79,7 @@ protected:
 
 TEST_F(ControllerTest, TheRulerViewFollowsTheDevice)
 {
+    EXPECT_TRUE(VoruzaDeviceStraven::create()->stravenView()->isHidden()) << "no ruler shows before one is put down";
     const double angle = 0.3;
     const auto fingers = putRuler({500, 400}, angle);
     const auto view = straven->stravenView();
