@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Whether each screen sleeps at rest in the real window under Xvfb: the tour, the organizer's list and its grid,
-the settings, the drawing screen, the colour panel over it and the pen's clipboard browser, each reached as a
-person reaches it and left alone for 20 s once it has settled. For each: the processor time of every thread (goal
-at most 0.2 % of a core) and the main thread's voluntary context switches, its wake-ups (goal at most 2 a second),
-read from /proc. Each figure is a median over runs beside its goal.
+the settings, the drawing screen, the colour panel over it, the pen's clipboard browser, and the organizer after a
+closed sign-in screen, each reached as a person reaches it and left alone for 20 s once it has settled. For each:
+the processor time of every thread (goal at most 0.2 % of a core) and the main thread's voluntary context
+switches, its wake-ups (goal at most 2 a second), read from /proc. Each figure is a median over runs beside its goal.
+The organizer after the share menu's sign-in screen was shown and closed signed out also reads the process's clock
+ticks (user and system, /proc/PID/stat) over 10 s: goal 0.
 The clipboard browser signs in through the account helper, which needs a session bus:
-`dbus-run-session -- python3 bench/desktop_idle.py PROGRAM [RUNS] [tour organizer page browser]`."""
+`dbus-run-session -- python3 bench/desktop_idle.py PROGRAM [RUNS] [tour organizer page browser signin]`."""
 import os
 import statistics
 import sys
@@ -15,12 +17,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.join(HERE, "..", "app", "tests")
 sys.path.insert(0, TESTS)
+sys.path.insert(0, os.path.join(TESTS, "roads"))
 import desktop_account as account  # noqa: E402
 import desktop_clipboard_browser as clipboard  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_home as home_screen  # noqa: E402
 from desktop_input import process_cpu_seconds as cpu_seconds  # noqa: E402
 import desktop_settings as settings  # noqa: E402
+import desktop_sign_in_close as sign_in_close  # noqa: E402
 import desktop_tool_menus as menus  # noqa: E402
 import desktop_window  # noqa: E402
 
@@ -28,6 +32,7 @@ IDLE_SECONDS = 20
 # Past what settling leaves behind it (a page's backup a few seconds after it opens, a fade's last frame).
 QUIET_SECONDS = 8
 SHARE_GOAL, WAKE_GOAL = 0.2, 2
+TICK_SECONDS, TICK_GOAL = 10, 0
 
 
 def voluntary_switches(pid):
@@ -164,8 +169,54 @@ def signed_in_browser(executable, display, home):
         service.stop()
 
 
+def clock_ticks(pid):
+    """The process's user and system time in clock ticks, as /proc/PID/stat counts them."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def closed_sign_in(executable, display, home):
+    """Signed out, the share menu's Send to Tamsor shows its sign-in screen, which is closed; back on the organizer,
+    its clock ticks over 10 s, then its share and wakes."""
+    service = account.Service()
+    screen = drawing.Screen(display, None)
+    folder, log = account.install_browser(home)
+    # Signed out nothing is kept in a keyring: the session's own lack of a bus does.
+    environment = {"PELLOC_CONFIGURATION": account.write_configuration(home, service),
+                   "PATH": folder + os.pathsep + os.environ.get("PATH", "")}
+    session = drawing.Session(executable, display, home, "idle-sign-in", environment)
+    try:
+        sign_in_close.first_page_with_a_stroke(screen, session, "idle")
+        before = len(account.opened(log))
+        drawing.click_until(screen, drawing.SHARE, lambda r: drawing.menu_top(r) is not None, 30, "no share menu")
+        top = drawing.menu_top(screen.stable(time.monotonic() + 30, lambda r: drawing.menu_top(r) is not None))
+        screen.xdotool("mousemove", str(drawing.MENU_X),
+                       str(top + sign_in_close.TAMSOR_ROW * drawing.MENU_ROW + drawing.MENU_ROW // 2), "click", "1")
+        sign_in_close.wait_sign_in(screen, session, log, False, before, "idle")
+        sign_in_close.close_sign_in(screen, session, lambda r: drawing.share_icon(r) > 20, "idle")
+        drawing.click_until(screen, drawing.CLOSE, drawing.shows_home, 30, "no organizer" + session.ending())
+        if drawing.poll(lambda: drawing.is_veiled_home(screen.shot()), 3):
+            drawing.click_until(screen, (900, 700), drawing.is_home, 30, "the veil stayed")
+        screen.stable(time.monotonic() + 30, drawing.is_home)
+        screen.xdotool("mousemove", "1000", "740")
+        time.sleep(QUIET_SECONDS)
+        pid = session.process.pid
+        ticks = clock_ticks(pid)
+        time.sleep(TICK_SECONDS)
+        ticks = clock_ticks(pid) - ticks
+        print(f"organizer after a closed sign-in screen: {ticks} clock ticks over {TICK_SECONDS} s "
+              f"(goal {TICK_GOAL}){'' if ticks <= TICK_GOAL else '  MISSED'}", flush=True)
+        found = {"organizer after a closed sign-in screen": measure(session, "organizer after a closed sign-in")}
+        session.terminate()
+        return found
+    finally:
+        session.close()
+        service.stop()
+
+
 SCREENS = {"tour": signed_out(tour), "organizer": signed_out(organizer), "page": signed_out(page),
-           "browser": signed_in_browser}
+           "browser": signed_in_browser, "signin": closed_sign_in}
 
 
 def main():

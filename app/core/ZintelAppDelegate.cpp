@@ -273,8 +273,10 @@ void ZintelAppDelegate::addObservers()
                     now == TWKAuthenticationState::SignedOut)
                     TourDelegate::forgetContinuedWithoutSigningIn();
                 // A sign-in the user started from the organizer (the settings' "Sign In") has ended.
-                self->signInFromOrganizerEnded_ = self->lastAuthenticationState_ == TWKAuthenticationState::SigningIn &&
-                                                  now == TWKAuthenticationState::SignedIn && !self->tourIsOnTop();
+                const bool fromOrganizer =
+                    self->lastAuthenticationState_ == TWKAuthenticationState::SigningIn && !self->tourIsOnTop();
+                self->signInFromOrganizerEnded_ = fromOrganizer && now == TWKAuthenticationState::SignedIn;
+                self->signInFromOrganizerGaveUp_ = fromOrganizer && now == TWKAuthenticationState::SignedOut;
                 self->lastAuthenticationState_ = now;
                 self->updateViewControllerVisibility();
                 if (auto tour = self->tourViewController_)
@@ -316,9 +318,13 @@ void ZintelAppDelegate::updateViewControllerVisibility()
     TWKAuthenticationState state = authenticationState();
     if (state == TWKAuthenticationState::SignedOut) {
         if (navigationController_->topViewController() == RootViewController::instance()) {
-            // The user went on without signing in before: the organizer stays.
-            if (TourDelegate::hasContinuedWithoutSigningIn())
+            // The user went on without signing in before: the organizer stays, and a sign-in screen shown over it
+            // goes with its sign-in (the account model leaves its screens to this delegate).
+            if (TourDelegate::hasContinuedWithoutSigningIn()) {
+                if (presented && std::exchange(signInFromOrganizerGaveUp_, false))
+                    presented->dismissViewControllerAnimated(true);
                 return;
+            }
             if (!tourViewController_) {
                 tourDelegate_ = TourDelegate::create();
                 tourViewController_ = OGQTourViewController::createWithDelegate(tourDelegate_);

@@ -103,6 +103,8 @@ private:
     bool cloudSelected_ = false;
     TWKAuthenticationState lastAuthenticationState_ = TWKAuthenticationState::SignedOut;
     bool signInFromOrganizerEnded_ = false;
+    // Likewise, a sign-in from the organizer that ended without signing in (closed, or failed).
+    bool signInFromOrganizerGaveUp_ = false;
     bool isTesting_ = false;
     bool initializationEnded_ = false;
 };

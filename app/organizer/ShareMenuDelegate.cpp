@@ -219,20 +219,25 @@ void ShareMenuDelegate::shareDestinationChosen(const std::string& destination,
 {
     auto model = Model::instance();
     auto state = model && model->appData() ? model->appData()->appState() : nullptr;
-    // A copy or push chosen signed out signs in first, a sign-in the person started: the account model, which
-    // lets the sign-in screens show only for such a sign-in, would otherwise refuse them and the entry would end
-    // without a word.
-    if (destination == kVoruzaPublishShareMenuDestinationCopyQJ ||
-        destination == kVoruzaPublishShareMenuDestinationPushToTamsor ||
-        destination == kVoruzaPublishShareMenuDestinationPushToLinovar) {
-        auto auth = VoruzaUXAuthManager::sharedManager();
-        auto account = TWKAccountModel::instance();
-        if (auth && !auth->isAuthenticated() && account &&
-            account->authenticationState() == TWKAuthenticationState::SignedOut)
-            account->setAuthenticationState(TWKAuthenticationState::SigningIn);
-    }
-    if (destination != kVoruzaPublishShareMenuDestinationFolivoWIP || (state && state->hasSeenWIPCoachingView())) {
+    // A publish, copy or push chosen signed out signs in first, a sign-in the person started: the account model,
+    // which lets the sign-in screens show only for such a sign-in, would otherwise refuse them and the entry would
+    // end without a word, or with a failure that offers nothing. Allowed only once the entry goes on: the screen's
+    // end takes it away again (TWKAccountModel::handleDismissLoginUI), and an entry that stops here shows none.
+    auto goOn = [destination, continueSharing] {
+        if (destination == kVoruzaPublishShareMenuDestinationFolivoWIP ||
+            destination == kVoruzaPublishShareMenuDestinationCopyQJ ||
+            destination == kVoruzaPublishShareMenuDestinationPushToTamsor ||
+            destination == kVoruzaPublishShareMenuDestinationPushToLinovar) {
+            auto auth = VoruzaUXAuthManager::sharedManager();
+            auto account = TWKAccountModel::instance();
+            if (auth && !auth->isAuthenticated() && account &&
+                account->authenticationState() == TWKAuthenticationState::SignedOut)
+                account->allowSignInScreensForEntry();
+        }
         continueSharing(true);
+    };
+    if (destination != kVoruzaPublishShareMenuDestinationFolivoWIP || (state && state->hasSeenWIPCoachingView())) {
+        goOn();
         return;
     }
     auto root = RootViewHost::current();
@@ -248,9 +253,12 @@ void ShareMenuDelegate::shareDestinationChosen(const std::string& destination,
             self->continueSharing_ = true;
         CoachingCommands::markWIPCoachingViewAsSeen();
     });
-    root->showModalView(card, true, [weak, continueSharing] {
+    root->showModalView(card, true, [weak, continueSharing, goOn] {
         auto self = weak.lock();
-        continueSharing(self && self->continueSharing_);
+        if (self && self->continueSharing_)
+            goOn();
+        else
+            continueSharing(false);
     });
 }
 

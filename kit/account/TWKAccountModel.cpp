@@ -18,6 +18,8 @@
 #include "platform/graphics/ImageIO.h"
 #include "publish/base/VoruzaPublishUser.h"
 
+#include <utility>
+
 namespace {
 
 std::shared_ptr<TWKAccountModel>& slot()
@@ -421,6 +423,14 @@ void TWKAccountModel::accountDidFailToAuthenticate(TWKAccountService&)
 {
     if (authenticationState() == TWKAuthenticationState::SigningIn)
         setAuthenticationState(TWKAuthenticationState::SignedOut);
+}
+
+bool TWKAccountModel::handleDismissLoginUI()
+{
+    // The account's own sign-in: the host takes its screens away as the account service answers. An entry's: the
+    // manager does, and the account stays as it was (its store stays the one the open page belongs to); a later
+    // sign-in of the account's finds the manager's tokens.
+    return !std::exchange(entrySignIn_, false);
 }
 
 void TWKAccountModel::deviceTokenDidExpire(TWKAccountService&)

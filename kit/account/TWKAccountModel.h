@@ -148,8 +148,15 @@ public:
     void accountDidFailToAuthenticate(TWKAccountService& service) override;
     void deviceTokenDidExpire(TWKAccountService& service) override;
 
-    bool promptUserWithLoginUI() override { return authenticationState() == TWKAuthenticationState::SigningIn; }
-    bool handleDismissLoginUI() override { return true; }
+    // The manager's sign-in screens show for the account's own sign-in (the signing-in state) and for one another
+    // entry started for the person (a share's that signs in first): allowSignInScreensForEntry, until that screen
+    // ends. The host takes the account's own screens away; an entry's the manager takes away itself. Main thread.
+    void allowSignInScreensForEntry() { entrySignIn_ = true; }
+    bool promptUserWithLoginUI() override
+    {
+        return entrySignIn_ || authenticationState() == TWKAuthenticationState::SigningIn;
+    }
+    bool handleDismissLoginUI() override;
 
     void addObservers();
     void removeObservers();
@@ -160,6 +167,7 @@ private:
 
     long networkState_ = 0;
     long authenticationState_ = 0;
+    bool entrySignIn_ = false;
     bool authenticationExpired_ = false;
     bool cloudAccessExpired_ = false;
     TWKEnvironment environment_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/LoopbackListener.h"
 #include "platform/net/URLError.h"
 #include "platform/security/Digest.h"
@@ -13,6 +14,8 @@
 #include "ui/auth/VoruzaAuthRedirect.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +29,17 @@ bool replaced(std::string_view field)
         if (name == key)
             return true;
     return false;
+}
+
+// The page's service itself: its scheme, host and port, path "/". None for an address without a web host.
+std::optional<ns::URL> serviceRoot(const ns::URL& page)
+{
+    if ((page.scheme() != "http" && page.scheme() != "https") || page.host().empty())
+        return std::nullopt;
+    const std::string& name = page.host();
+    const std::string host = name.front() != '[' && name.find(':') != std::string::npos ? "[" + name + "]" : name;
+    return ns::URL::URLWithString(page.scheme() + "://" + host +
+                                  (page.port() ? ":" + std::to_string(*page.port()) : std::string()) + "/");
 }
 
 } // namespace
@@ -82,6 +96,55 @@ void VoruzaAuthBrowserPageLoader::loadRequest(ui::WebView& view, const ns::URLRe
 {
     endAttempt();
     view_ = std::static_pointer_cast<ui::WebView>(view.shared_from_this());
+    const auto root = serviceRoot(request.url());
+    if (!root) {
+        startAttempt(view, request);
+        return;
+    }
+    ns::URLRequest ask(*root);
+    auto probe = ns::HTTPRequestOperation::create(ask);
+    std::weak_ptr<VoruzaAuthBrowserPageLoader> weak = shared_from_this();
+    auto answered = [weak, request](const std::shared_ptr<ns::HTTPRequestOperation>& operation,
+                                    const ns::ErrorPtr& error) {
+        auto self = weak.lock();
+        if (!self || self->probe_ != operation)
+            return;
+        self->probe_.reset();
+        ns::RunLoop::main().cancelPreviousPerformRequests(self.get(), "probeTimedOut");
+        auto view = self->view_.lock();
+        if (!view)
+            return;
+        // An answer of any status is the service's: only the transport's own failures end the load.
+        if (error && error->domain() == ns::kURLErrorDomain) {
+            ns::logWarning("the sign-in service could not be reached: " + error->localizedDescription());
+            view->pageDidFailLoad(error);
+            return;
+        }
+        self->startAttempt(*view, request);
+    };
+    probe->setCompletionBlockWithSuccess([answered](const std::shared_ptr<ns::HTTPRequestOperation>& operation,
+                                                    const ns::Value&) { answered(operation, nullptr); },
+                                         answered);
+    probe_ = probe;
+    probe->start();
+    // The loader's own bound, on the run loop's clock: a service that takes the connection and never answers.
+    ns::RunLoop::main().performSelector(
+        ns::Selector(this, "probeTimedOut",
+                     [weak] {
+                         auto self = weak.lock();
+                         if (!self || !self->probe_)
+                             return;
+                         std::exchange(self->probe_, nullptr)->cancel();
+                         ns::logWarning("the sign-in service did not answer");
+                         if (auto view = self->view_.lock())
+                             view->pageDidFailLoad(ns::Error::create(ns::kURLErrorDomain, ns::kURLErrorTimedOut));
+                     }),
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(kProbeSeconds)),
+        ns::RunLoopMode::Common);
+}
+
+void VoruzaAuthBrowserPageLoader::startAttempt(ui::WebView& view, const ns::URLRequest& request)
+{
     const std::string state = voruza::auth::freshAttemptValue();
     const std::string verifier = voruza::auth::freshAttemptValue();
     const auto digest = sec::sha256(verifier);
@@ -179,6 +242,8 @@ void VoruzaAuthBrowserPageLoader::timedOut()
 
 void VoruzaAuthBrowserPageLoader::endAttempt()
 {
+    if (auto probe = std::exchange(probe_, nullptr))
+        probe->cancel();
     ns::RunLoop::main().cancelPreviousPerformRequests(this);
     if (listener_) {
         listener_->close();

@@ -9,8 +9,9 @@
 #include <string>
 
 namespace ns {
+class HTTPRequestOperation;
 class LoopbackListener;
-}
+} // namespace ns
 class VoruzaAuthIdentityManagementClient;
 class VoruzaUXAuthManager;
 
@@ -20,11 +21,14 @@ class VoruzaUXAuthManager;
 // redirect that carries the attempt's state becomes the web view's navigation, so the sign-in screen's
 // rules decide; other paths are answered 404 and another state 400. After ten minutes on the clock the
 // attempt ends as a failed load. Where no browser could be started, the load fails at once with the page's
-// address in the error (kURLErrorUnsupportedURL), and the attempt stays open for the person to open it.
+// address in the error (kURLErrorUnsupportedURL), and the attempt stays open for the person to open it. Before
+// all that the page's service is asked once for its root, as a page load would reach it: any answer lets the
+// attempt start, a transport failure (no route, no such host, no answer in kProbeSeconds) fails the load with it.
 class VoruzaAuthBrowserPageLoader : public ui::WebViewPageLoader,
                                     public std::enable_shared_from_this<VoruzaAuthBrowserPageLoader> {
 public:
     static constexpr double kAttemptSeconds = 600;
+    static constexpr double kProbeSeconds = 20;
     static constexpr const char kCompletePath[] = "/complete";
 
     // Where each attempt's values go, asked when the attempt starts.
@@ -49,13 +53,16 @@ public:
 
 private:
     VoruzaAuthBrowserPageLoader() = default;
+    // The attempt itself, once the service has answered.
+    void startAttempt(ui::WebView& view, const ns::URLRequest& request);
     void endAttempt();
     void timedOut();
 
     std::function<Targets()> targets_;
     std::weak_ptr<ui::WebView> view_;
     std::unique_ptr<ns::LoopbackListener> listener_;
-    mutable std::mutex mutex_; // guards state_ and redirect_, read on the listener's thread
+    std::shared_ptr<ns::HTTPRequestOperation> probe_; // asking the page's service, before the attempt starts
+    mutable std::mutex mutex_;                        // guards state_ and redirect_, read on the listener's thread
     std::string state_;
     std::string redirect_;
     unsigned long attempt_ = 0;

@@ -44,6 +44,23 @@ bool signInScreenServiceDidNotAnswer(const ns::ErrorPtr& error)
     return false;
 }
 
+// The page's service could not be reached at all: no route, no such host, no connection.
+bool signInScreenNetworkUnreachable(const ns::ErrorPtr& error)
+{
+    if (!error || error->domain() != ns::kURLErrorDomain)
+        return false;
+    switch (error->code()) {
+    case ns::kURLErrorNotConnectedToInternet:
+    case ns::kURLErrorCannotFindHost:
+    case ns::kURLErrorDNSLookupFailed:
+    case ns::kURLErrorCannotConnectToHost:
+    case ns::kURLErrorNetworkConnectionLost:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr const char kExternalLinkPatternSetting[] = "IMSExternalLinkPattern";
 constexpr const char kFixedHostsSetting[] = "IMSFixedHosts";
 constexpr const char kPublicSiteSetting[] = "IMSPublicSiteURL";
@@ -212,6 +229,9 @@ void VoruzaAuthSignInViewController::viewWillAppear(bool)
 
 void VoruzaAuthSignInViewController::viewWillDisappear(bool)
 {
+    // A screen that has gone turns nothing: its spinner's timer would fire for as long as the screen is kept.
+    if (spinner_)
+        spinner_->stopAnimating();
     if (webView_) {
         webView_->stopLoading();
         webView_->loadHTMLString("", std::nullopt);
@@ -287,7 +307,9 @@ void VoruzaAuthSignInViewController::webViewDidFailLoadWithError(ui::WebView&, c
             return;
         }
     }
-    if (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline())
+    // A page whose service could not be reached says that the network is needed, whatever the device's own
+    // links report: a desktop keeps its route where the service does not answer.
+    if (VoruzaNetworkReachability::sharedNetworkReachability()->isOnline() && !signInScreenNetworkUnreachable(error))
         showError(error);
     else
         wentOffline();

@@ -534,6 +534,17 @@ TEST_F(ZintelAppDelegateTest, GoingOnWithoutSigningInIsKeptUntilASignOut)
     EXPECT_NE(std::find(log->begin(), log->end(), "Organizer.projectsLoaded"), log->end())
         << "the organizer's projects are shown without the tour's going";
 
+    // A sign-in from the organizer that is closed: its screen goes, the organizer stays, the choice is kept.
+    auto closedScreen = ui::ViewController::create();
+    nav->presentViewController(closedScreen, false);
+    scope.advance(1);
+    account->setAuthenticationState(TWKAuthenticationState::SigningIn);
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
+    scope.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), nullptr) << "the closed sign-in's screen goes";
+    EXPECT_EQ(nav->topViewController(), RootViewController::instance());
+    EXPECT_TRUE(TourDelegate::hasContinuedWithoutSigningIn());
+
     // A sign-in from the organizer: its screen goes once signed in with one cloud.
     VoruzaCloudManager::sharedManager()->setClouds({cloud("one")});
     auto signInScreen = ui::ViewController::create();

@@ -483,23 +483,30 @@ TEST_F(ShareMenuDelegateTest, CompletedStoresThroughTheirEntriesShowTheirHUDAndA
     ns::testing::ConfigurationFile::use("");
 }
 
-// Signed out, a copy or push signs in first as a sign-in the person started: the account model, the sign-in's
-// login delegate, lets its screens show for that only.
+// Signed out, a publish, copy or push signs in first as a sign-in the person started: the account model, the
+// sign-in's login delegate, lets its screens show for that only. A publish the coaching card stops marks nothing.
 TEST_F(ShareMenuDelegateTest, AStoreChosenSignedOutSignsInAsThePersonsOwnSignIn)
 {
     auto account = TWKAccountModel::create();
     TWKAccountModel::setInstance(account);
     auth->setSignInAnswer(voruza::testing::VoruzaAuthDouble::SignInAnswer::WhenAnswered);
+    auth->setSignedIn(false);
+    share(kVoruzaPublishShareMenuDestinationFolivoWIP);
+    ASSERT_TRUE(std::dynamic_pointer_cast<CoachingWIPView>(root->modalView));
+    root->hideModalViewAnimated(true, nullptr);
+    EXPECT_FALSE(account->promptUserWithLoginUI()) << "the card stopped the publish";
+    state()->setHasSeenWIPCoachingView(true);
     for (const char* destination :
-         {kVoruzaPublishShareMenuDestinationCopyQJ, kVoruzaPublishShareMenuDestinationPushToTamsor,
-          kVoruzaPublishShareMenuDestinationPushToLinovar}) {
+         {kVoruzaPublishShareMenuDestinationFolivoWIP, kVoruzaPublishShareMenuDestinationCopyQJ,
+          kVoruzaPublishShareMenuDestinationPushToTamsor, kVoruzaPublishShareMenuDestinationPushToLinovar}) {
         SCOPED_TRACE(destination);
         auth->setSignedIn(false);
         account->setAuthenticationState(TWKAuthenticationState::SignedOut);
         const int logins = auth->logins();
         share(destination);
         EXPECT_EQ(auth->logins(), logins + 1);
-        EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SigningIn);
+        EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedOut)
+            << "the entry's own sign-in, not the account's";
         EXPECT_TRUE(account->promptUserWithLoginUI());
         auth->answer(false);
         app.advance(0.1);

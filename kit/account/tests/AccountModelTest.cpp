@@ -201,6 +201,35 @@ TEST_F(AccountModelTest, ServiceNoticesMoveTheStateAndNotifyOnTheClass)
     EXPECT_FALSE(model->isAuthenticatedAndOnline() && model->authenticationState() != TWKAuthenticationState::SignedIn);
 }
 
+// Another entry's sign-in (a share's that signs in first) shows its screens once, without the account's signing-in
+// state, and their end is left to the manager; the account's own sign-in leaves its screens to the host.
+TEST_F(AccountModelTest, AnEntrysSignInShowsItsScreensOnceAndLeavesThemToTheManager)
+{
+    auto model = install();
+    InstanceNotices notices(kKeys);
+    ASSERT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
+    EXPECT_FALSE(model->promptUserWithLoginUI());
+    EXPECT_TRUE(model->handleDismissLoginUI()) << "the account's own screens are the host's to take away";
+    model->setAuthenticationState(TWKAuthenticationState::SigningIn);
+    EXPECT_TRUE(model->promptUserWithLoginUI());
+    EXPECT_TRUE(model->handleDismissLoginUI());
+    model->setAuthenticationState(TWKAuthenticationState::SignedOut);
+
+    for (const bool token : {false, true}) {
+        SCOPED_TRACE(token ? "signed in there" : "closed");
+        if (token)
+            auth->signIn("device-9", "access-9");
+        notices.reset();
+        model->allowSignInScreensForEntry();
+        EXPECT_TRUE(model->promptUserWithLoginUI());
+        EXPECT_FALSE(model->handleDismissLoginUI()) << "the manager takes the entry's screen away";
+        EXPECT_FALSE(model->promptUserWithLoginUI()) << "the next entry's sign-in is allowed again, or refused";
+        EXPECT_EQ(model->authenticationState(), TWKAuthenticationState::SignedOut);
+        EXPECT_EQ(notices["authenticationState"], 0) << "the account is left as it was";
+    }
+    EXPECT_EQ(auth->logins(), 0);
+}
+
 TEST_F(AccountModelTest, DefaultCloudNoticesKeepTheSameCloudOrMarkTheAccessLost)
 {
     auth->signIn();

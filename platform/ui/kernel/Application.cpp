@@ -458,15 +458,35 @@ void Application::windowDidAppear(const std::shared_ptr<Window>& window)
     windows_.push_back(window);
 }
 
-void Application::windowGone(Window* window)
+void Application::windowHidden(Window* window)
 {
     if (keyWindow_ == window) {
-        keyWindow_ = nullptr;
+        passKeyOnFrom(window);
     }
+}
+
+void Application::windowGone(Window* window)
+{
     std::erase_if(windows_, [&](const auto& w) {
         auto locked = w.lock();
         return !locked || locked.get() == window;
     });
+    if (keyWindow_ == window) {
+        keyWindow_ = nullptr;
+        passKeyOnFrom(window);
+    }
+}
+
+void Application::passKeyOnFrom(Window* leaving)
+{
+    // The visible windows run from the lowest level up, each level in the order they came: the last is in front.
+    const auto shown = visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (it->get() != leaving) {
+            windowBecameKey(it->get());
+            return;
+        }
+    }
 }
 
 void Application::sendEvent(Event& event)

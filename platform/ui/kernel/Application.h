@@ -171,12 +171,15 @@ public:
     static std::shared_ptr<Application> sharedApplicationIfMade();
     void windowBecameKey(Window* window);
     void windowDidAppear(const std::shared_ptr<Window>& window);
+    // The key window hidden or gone: the topmost window still shown takes the keys and becomes key.
+    void windowHidden(Window* window);
     void windowGone(Window* window);
 
     Application();
     ~Application() override;
 
 private:
+    void passKeyOnFrom(Window* leaving);
     static cg::Image compositeWindows(const std::vector<std::shared_ptr<Window>>& windows, const Rect& area,
                                       double scale);
     template <class> friend struct ns::testing::SharedInstance;

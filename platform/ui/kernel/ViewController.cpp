@@ -6,6 +6,7 @@
 #include "platform/ui/kernel/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -378,6 +379,17 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         return;
     }
     Window* window = hostWindow();
+    // One asked while the controller this one presents is on its way out follows once it has gone: a flow that
+    // goes on as its sign-in screen closes (an editor after the sign-in it needed) is not lost. One alone waits.
+    if (controller && transitioning_ && presented_ && presented_->beingDismissed_ && presented_ != controller &&
+        !afterDismissal_ && !beingDismissed_) {
+        std::weak_ptr<ViewController> weakSelf = std::static_pointer_cast<ViewController>(shared_from_this());
+        afterDismissal_ = [weakSelf, controller, animated, completion] {
+            if (auto self = weakSelf.lock())
+                self->presentViewController(controller, animated, completion);
+        };
+        return;
+    }
     // The platform refuses a second presentation and one from a controller that is not on screen or leaving it: one
     // shown over a controller being dismissed would stay on the screen, its controller gone with the dismissed one.
     if (!controller || presented_ || controller->presenting_ || controller.get() == this || !window || transitioning_ ||
@@ -575,6 +587,10 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         }
         if (completed && completion) {
             completion();
+        }
+        // A dismissal called back (an interactive one) leaves the waiting presentation to be refused as it comes.
+        if (auto next = std::exchange(self->afterDismissal_, nullptr)) {
+            next();
         }
     });
 }

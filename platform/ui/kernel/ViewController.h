@@ -347,6 +347,8 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool transitioning_ = false;
+    // A presentation asked while this controller dismisses the one it presents: made once that one has gone.
+    std::function<void()> afterDismissal_;
     bool shownAsPopover_ = false;
     bool shownInOwnWindow_ = false;
     bool dimmedBehindPresented_ = false; // this view's tint is dimmed while a presented controller is in front

@@ -85,6 +85,8 @@ void Window::setHidden(bool hidden)
     View::setHidden(hidden);
     if (!hidden) {
         Application::sharedApplication()->windowDidAppear(std::static_pointer_cast<Window>(shared_from_this()));
+    } else if (auto app = Application::sharedApplicationIfMade()) {
+        app->windowHidden(this);
     }
     updateAlertDimming();
 }

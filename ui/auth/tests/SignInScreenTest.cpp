@@ -21,6 +21,13 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
 namespace voruza::testing {
 namespace {
 
@@ -131,8 +138,11 @@ TEST_F(SignInTest, WithoutABrowserTheSpinnerStopsAndTheAlertOffersTheAddressOrCl
         scope_.advance(0.2);
         auto screen = shellOf(manager_)->rootViewController();
         ASSERT_TRUE(screen);
-        auto alert = std::dynamic_pointer_cast<ui::AlertController>(ui::topmostPresenter());
-        ASSERT_TRUE(alert) << "an alert says the browser did not start";
+        std::shared_ptr<ui::AlertController> alert;
+        ASSERT_TRUE(turnUntil([&] {
+            alert = std::dynamic_pointer_cast<ui::AlertController>(ui::topmostPresenter());
+            return alert != nullptr;
+        })) << "an alert says the browser did not start, once the service has answered";
         EXPECT_FALSE(screen->progressSpinner()->isAnimating());
         EXPECT_EQ(alert->title(), "No Browser Could Be Started");
         const std::string state = client_->clientState().value_or("");
@@ -205,6 +215,74 @@ TEST_F(SignInTest, AnIdentityServiceThatDoesNotAnswerStopsTheSpinnerAfterTheToke
     ASSERT_TRUE(turnUntil([&] { return parent_->presentedViewController() == nullptr; }));
 }
 
+// A listening socket that takes connections and never answers, or a port nobody listens on.
+class DeafPort {
+public:
+    explicit DeafPort(bool listening)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+        if (listening) {
+            EXPECT_EQ(::listen(fd_, 8), 0);
+        } else {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DeafPort()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A sign-in whose service cannot be reached never waits on a browser: no route or no listener says at once that
+// the network is needed, a service that does not answer fails once the loader's question times out; the spinner
+// stops, no browser is started, and the bar's Close ends the sign-in as cancelled.
+TEST_F(SignInTest, AServiceThatCannotBeReachedSaysSoAndTheScreenStillCloses)
+{
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "no answer" : "nothing listening");
+        DeafPort deaf(listening);
+        client_->setImsHost(deaf.url());
+        ns::ErrorPtr failure;
+        manager_->login(
+            parent_, false, false, [](const auto&) {}, [&](const ns::ErrorPtr& e) { failure = e; });
+        ASSERT_TRUE(turnUntil([&] { return shellOf(manager_) != nullptr; }));
+        scope_.advance(0.2);
+        auto screen = shellOf(manager_)->rootViewController();
+        ASSERT_TRUE(screen);
+        if (listening) {
+            EXPECT_TRUE(screen->progressSpinner()->isAnimating()) << "asking the service";
+            // A liveness bound on the manual clock: the loader's question gives up after its own time.
+            scope_.clock().advance(std::chrono::seconds(int(VoruzaAuthBrowserPageLoader::kProbeSeconds) + 1));
+        }
+        ASSERT_TRUE(turnUntil([&] { return screen->errorViewController() != nullptr; }));
+        EXPECT_EQ(screen->errorViewController()->message(),
+                  listening ? "Something went wrong while signing in. Please try again."
+                            : "You are offline. Connect to the internet to sign in.");
+        EXPECT_FALSE(screen->progressSpinner()->isAnimating());
+        EXPECT_TRUE(app_->openedURLs().empty()) << "no browser for a page it cannot reach";
+        writePNG(window_, listening ? "signin_service_silent.png" : "signin_service_unreachable.png");
+
+        screen->navigationBarCloseButton()->sendAction(nullptr);
+        ASSERT_TRUE(turnUntil([&] { return failure != nullptr; }));
+        EXPECT_EQ(failure->code(), 1) << "closed: the user's cancel";
+        ASSERT_TRUE(turnUntil([&] { return parent_->presentedViewController() == nullptr; }));
+    }
+}
+
 TEST_F(SignInTest, TheListenerAnswersOnlyItsAttemptOnceAndClosesAfterTenMinutes)
 {
     manager_->promptForAuthentication(parent_, false, false, false, nullptr, nullptr);
@@ -218,6 +296,8 @@ TEST_F(SignInTest, TheListenerAnswersOnlyItsAttemptOnceAndClosesAfterTenMinutes)
         << shell->isViewLoaded();
     auto loader = std::dynamic_pointer_cast<VoruzaAuthBrowserPageLoader>(screen->webView()->pageLoader());
     ASSERT_TRUE(loader);
+    // The attempt starts once the service has answered the loader's first question.
+    ASSERT_TRUE(turnUntil([&] { return loader->listeningPort().has_value() || screen->errorViewController(); }));
     ASSERT_TRUE(loader->listeningPort()) << app_->openedURLs().size() << " "
                                          << (screen->errorViewController() ? screen->errorViewController()->message()
                                                                            : std::string("no error"))
@@ -264,7 +344,7 @@ TEST_F(SignInTest, TheListenerAnswersOnlyItsAttemptOnceAndClosesAfterTenMinutes)
     // A new attempt: its good hit is taken once; a second one finds nothing listening.
     screen->hideErrorView();
     screen->loadURL();
-    ASSERT_TRUE(loader->listeningPort());
+    ASSERT_TRUE(turnUntil([&] { return loader->listeningPort().has_value(); }));
     const int again = *loader->listeningPort();
     const std::string freshState = client_->clientState().value_or("");
     EXPECT_NE(freshState, state);

@@ -241,6 +241,33 @@ TEST_F(PresentationTest, CustomAnimatorsPlaceTheirViewsAndCompleteOnTheClock)
     EXPECT_EQ(presenter->calls, (std::vector<std::string>{"will-disappear", "did-disappear"}));
 }
 
+// A flow that goes on while the screen it needed closes (an editor after its sign-in) presents once that screen has
+// gone; a presentation over one that stays is still refused, and so is a second one while the first waits.
+TEST_F(PresentationTest, APresentationAskedDuringADismissalFollowsItAndAnyOtherIsRefused)
+{
+    auto signIn = ViewController::create();
+    presenter->presentViewController(signIn, false);
+    auto refused = ViewController::create();
+    presenter->presentViewController(refused, false);
+    EXPECT_EQ(presenter->presentedViewController(), signIn) << "one presentation at a time";
+
+    presenter->dismissViewControllerAnimated(true);
+    auto editor = ViewController::create();
+    auto second = ViewController::create();
+    bool presented = false;
+    presenter->presentViewController(editor, true, [&] { presented = true; });
+    presenter->presentViewController(second, true);
+    EXPECT_EQ(presenter->presentedViewController(), signIn) << "the sign-in is still on its way out";
+    scope.advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), editor);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(editor->view()->window(), window.get());
+    EXPECT_EQ(second->presentingViewController(), nullptr) << "only one waits";
+    presenter->dismissViewControllerAnimated(false);
+    scope.advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr) << "nothing left waiting";
+}
+
 TEST_F(PresentationTest, MotionEffectsAreListedAndMoveNothing)
 {
     auto view = View::create({100, 100, 200, 200});

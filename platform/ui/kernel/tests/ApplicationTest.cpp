@@ -278,8 +278,26 @@ TEST(ApplicationTest, IgnoredInteractionURLsAndKeyWindow)
     EXPECT_FALSE(window->isKeyWindow());
     EXPECT_EQ(app->windows().size(), 2u);
     other.reset();
-    EXPECT_EQ(app->keyWindow(), nullptr);
+    EXPECT_EQ(app->keyWindow(), window) << "the key window gone, the one still shown takes the keys";
     EXPECT_EQ(app->windows().size(), 1u);
+    // Hidden, the key window passes the keys to the frontmost one still shown: the higher level first, then the
+    // later of one level; with none shown it stays key.
+    auto alert = Window::create({0, 0, 10, 10});
+    alert->setWindowLevel(WindowLevelAlert);
+    alert->setHidden(false);
+    auto sheet = Window::create({0, 0, 10, 10});
+    auto cover = Window::create({0, 0, 10, 10});
+    cover->setHidden(false);
+    sheet->makeKeyAndVisible();
+    sheet->setHidden(true);
+    EXPECT_EQ(app->keyWindow(), alert);
+    alert->setHidden(true);
+    EXPECT_EQ(app->keyWindow(), cover) << "of one level the later is in front";
+    cover->setHidden(true);
+    EXPECT_EQ(app->keyWindow(), window);
+    window->setHidden(true);
+    EXPECT_EQ(app->keyWindow(), window) << "no window shown to take the keys";
+    window->setHidden(false);
 
     struct Counter : View {
         int began = 0;
