@@ -5,6 +5,7 @@
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
+#include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/ui/containers/AlertView.h"
 
 bool MYRBrowserImageAction::mayOpenBrowser()
@@ -21,6 +22,11 @@ bool MYRBrowserImageAction::mayOpenBrowser()
         doneStrategy();
         return false;
     }
+    // The browser's own sign-in: the account model, which shows the sign-in screens only for a sign-in the person
+    // started, would refuse it, and the entry would end without a word.
+    auto auth = VoruzaUXAuthManager::sharedManager();
+    if (account->authenticationState() == TWKAuthenticationState::SignedOut && auth && !auth->isAuthenticated())
+        account->allowSignInScreensForEntry();
     return true;
 }
 

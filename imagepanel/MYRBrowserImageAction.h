@@ -12,6 +12,7 @@ class TWKCommandResponder;
 
 // What the cloud-file and market actions share: pictures handed to the receiver are counted until each has
 // answered through its responder, the progress indicator stays up meanwhile, and the last answer ends the pick.
+// Signed out, a browser signs in first, a sign-in the person started: its screens are let show.
 class MYRBrowserImageAction : public MYRImageAction {
 public:
     // Pictures handed over whose responder has not answered yet.

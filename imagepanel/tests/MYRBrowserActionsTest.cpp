@@ -99,6 +99,7 @@ protected:
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         account->setNetworkState(1);
+        account->setAuthenticationState(TWKAuthenticationState::SignedIn);
         TWKAccountModel::setInstance(account);
         // The receiver holds the strategy, as the menu leaves it; the pick's end lets it go.
         receiver->strategy = std::make_shared<int>(1);
@@ -301,6 +302,31 @@ TEST_F(MYRBrowserActionsTest, WithoutANetworkTheAlertShowsAndNoBrowserOpens)
         EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
         alert->dismissWithClickedButtonIndex(0, false);
     }
+}
+
+// Signed out, each browser signs in first: the account model lets that sign-in's screens show, as for one the
+// person started, where it would refuse them and the entry would end without a word.
+TEST_F(MYRBrowserActionsTest, SignedOutTheBrowsersOwnSignInMayShowItsScreens)
+{
+    account->setAuthenticationState(TWKAuthenticationState::SignedOut);
+    for (const bool fromMarket : {false, true}) {
+        SCOPED_TRACE(fromMarket ? "market" : "files");
+        ASSERT_FALSE(account->promptUserWithLoginUI());
+        if (fromMarket)
+            make<MYRMarketBrowserAction>()->runAction();
+        else
+            make<MYRFileBrowserAction>()->runAction();
+        EXPECT_EQ(files->openings.size() + market->openings.size(), fromMarket ? 2u : 1u) << "the browser opens";
+        EXPECT_TRUE(account->promptUserWithLoginUI());
+        EXPECT_EQ(account->authenticationState(), TWKAuthenticationState::SignedOut);
+        EXPECT_FALSE(account->handleDismissLoginUI()) << "its screen's end is the manager's";
+    }
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    // Signed in, nothing is let show.
+    account->setAuthenticationState(TWKAuthenticationState::SignedIn);
+    make<MYRFileBrowserAction>()->runAction();
+    EXPECT_FALSE(account->promptUserWithLoginUI());
 }
 
 TEST_F(MYRBrowserActionsTest, ASecondRunWhilePicturesAreOnTheirWayOnlyEndsTheStrategy)

@@ -123,9 +123,11 @@ void VoruzaPublishShareMenuPopoverStrategy::showSaveToPSDText(bool saveToPSD)
         return;
     const std::string format = saveToPSD ? kitText("IDS_SHARE_MENU_SAVE_PSD_TO_QJ", "Save a layered document to %@")
                                          : kitText("IDS_SHARE_MENU_ITEM_COPY_TO_CIRRANE", "Copy the image to %@");
-    // Nobody signed in: no default cloud, and the name reads as the empty text.
+    // Nobody signed in: no default cloud yet; the entry signs in to the public cloud, whose name it gives.
     auto cloud = VoruzaCloudManager::sharedManager()->defaultCloud();
-    const std::string name = cloud ? cloud->name().value_or(std::string()) : std::string();
+    if (!cloud)
+        cloud = VoruzaCloudManager::synthesizePublicCloud();
+    const std::string name = cloud->name().value_or(std::string());
     copySaveToQJMenuItem_->text = fillObjectPlaceholder(format, name);
     if (auto action = std::dynamic_pointer_cast<VoruzaPublishShareMenuStoringAction>(copySaveToQJMenuItem_->action))
         action->setUseSaveToPSD(saveToPSD);

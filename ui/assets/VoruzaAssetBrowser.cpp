@@ -166,6 +166,11 @@ void VoruzaUXAssetBrowserImpl::getItemsFromCloud(SuccessBlock onSuccess, ErrorBl
             if (!self)
                 return;
             self->installDismissBlock();
+            // A user who signed in just now has the clouds the sign-in brought.
+            if (!self->cloud_) {
+                self->cloud_ = VoruzaUXCloudAfterCloudsUpdated(nullptr);
+                self->navigation_->setCloud(self->cloud_);
+            }
             if (self->cloud_) {
                 self->presentNavigationController(signedInBefore);
                 return;

@@ -151,6 +151,11 @@ void VoruzaUXMarketAssetBrowserImpl::marketAssetFromCloud(SuccessBlock onSuccess
             if (!self || !self->main_)
                 return;
             self->installDismissBlock(Close::Standard);
+            // A user who signed in just now has the clouds the sign-in brought.
+            if (!self->cloud_) {
+                self->cloud_ = VoruzaUXCloudAfterCloudsUpdated(nullptr);
+                self->main_->setCloud(self->cloud_);
+            }
             if (self->cloud_) {
                 if (auto parent = self->parent_)
                     parent->presentViewController(self->main_, signedInBefore);

@@ -289,12 +289,17 @@ TEST_F(ShareMenuTest, TheMenuShowsItsFiveRowsByIdiomAndTheHostsAnswers)
         savePicture(std::string("share_menu_") + c.name + ".png");
         menu->dismiss();
     }
-    // Nobody signed in, no default cloud: row 2 names no cloud.
+    // Nobody signed in, no default cloud: row 2 names the public cloud its sign-in leads to.
     clouds->current = nullptr;
     menu->setDelegate(host);
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
-    show();
-    EXPECT_EQ(cells()[1]->menuLabel()->text(), "Copy to ");
+    for (const bool psd : {false, true}) {
+        host->saveToPSD = psd;
+        show();
+        EXPECT_EQ(cells()[1]->menuLabel()->text(), psd ? "Save PSD to Cirrane" : "Copy to Cirrane");
+        if (!psd)
+            menu->dismiss();
+    }
     // The highlighted row.
     cells()[2]->setHighlighted(true);
     EXPECT_EQ(cells()[2]->backgroundColor(), VoruzaPublishUIColorWithHex(0xD9D9D9, 1));

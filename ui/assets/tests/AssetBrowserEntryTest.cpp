@@ -433,6 +433,23 @@ TEST_F(AssetBrowserEntryTest, ACloudsUpdateBeforeTheSignInEndsOpensOnThatCloud)
     EXPECT_TRUE(errors.empty());
 }
 
+// A user signed out at the opening who signs in there: the default cloud the sign-in brought, without a notice of it.
+TEST_F(AssetBrowserEntryTest, ASignInAtTheOpeningOpensOnTheCloudItBrought)
+{
+    clouds->list.clear();
+    clouds->current = nullptr;
+    auth.auth().signOut();
+    open();
+    auto brought = cloudWithGUID("cloud-5");
+    clouds->list = {brought};
+    clouds->current = brought;
+    signIn();
+    auto navigation = shown();
+    ASSERT_TRUE(navigation) << "the browser opens once signed in";
+    EXPECT_EQ(navigation->cloud(), brought);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(AssetBrowserEntryTest, CloudsUpdatesPickTheEqualCloudElseTheDefaultElseTheFirst)
 {
     open();

@@ -196,6 +196,23 @@ TEST_F(MarketBrowserTest, ParentsAndErrorsBeforePresenting)
     EXPECT_TRUE(picks.empty());
 }
 
+// A user signed out at the opening who signs in there: the default cloud the sign-in brought, without a notice of it.
+TEST_F(MarketBrowserTest, ASignInAtTheOpeningOpensOnTheCloudItBrought)
+{
+    manager->current = nullptr;
+    manager->list = {};
+    auth.auth().signOut();
+    open();
+    EXPECT_TRUE(manager->refreshes.empty()) << "no token to ask the clouds with";
+    manager->list = {cloud};
+    manager->current = cloud;
+    answerSignIn();
+    auto main = shown();
+    ASSERT_TRUE(main) << "the browser opens once signed in";
+    EXPECT_EQ(main->cloud(), cloud);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MarketBrowserTest, ASignOutWhileOpenClosesAtOnceAndSignsInAgain)
 {
     VoruzaUXMarketAssetBrowserConfiguration configuration;
