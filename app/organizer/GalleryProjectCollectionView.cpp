@@ -140,6 +140,7 @@ void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retr
     if (networkRequestInProgress_)
         return;
     networkRequestInProgress_ = true;
+    setObservedValue("unreachable", unreachable_, false);
     if (galleryEmpty())
         activityIndicatorView_->startAnimating();
     std::weak_ptr<GalleryProjectCollectionView> weak =
@@ -177,7 +178,8 @@ void GalleryProjectCollectionView::beginFirstDataRequestWithRetryCount(long retr
                                                     kOGQCommunityRetryDelay);
                 break;
             case OGQFirstPageOutcome::Alert:
-                // Only a pull's failure is told: the launch's own query fails without a word.
+                // The card says so in the grid's place; only a pull's failure comes as an alert over the screen.
+                self->setObservedValue("unreachable", self->unreachable_, true);
                 if (std::exchange(self->askedByUser_, false))
                     self->showFolivoNetworkConnectivityAlert();
                 break;

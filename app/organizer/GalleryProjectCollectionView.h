@@ -20,8 +20,9 @@ class RefreshControl;
 // The community gallery's grid of published projects, three tiles to a row. It asks for the first page at once
 // (again on a pull, a network that comes back or a return to the foreground while it is empty), for the next
 // page once the user has scrolled to within one and a half heights of the end, one query at a time; a first
-// query that fails on an empty gallery is retried once after 5 s before the connectivity alert. Its own data
-// source and delegate. Main thread.
+// query that fails on an empty gallery is retried once after 5 s, and then the gallery counts as unreachable (the
+// card says so in its place) and a pull's failure shows the connectivity alert. Its own data source and delegate.
+// Main thread.
 class GalleryProjectCollectionView : public ui::CollectionView,
                                      public ui::CollectionViewDataSource,
                                      public ui::CollectionViewDelegateFlowLayout,
@@ -46,6 +47,9 @@ public:
     const std::shared_ptr<ui::RefreshControl>& refreshControl() const { return refreshControl_; }
     const std::shared_ptr<MYRActivityIndicatorView>& activityIndicatorView() const { return activityIndicatorView_; }
     bool networkRequestInProgress() const { return networkRequestInProgress_; }
+    // The first query and its retry failed and nothing is shown: observable as "unreachable", until the next first
+    // query starts.
+    bool isUnreachable() const { return unreachable_; }
     double contentOffsetTrigger() const { return paging_.contentOffsetTrigger(); }
 
     long collectionViewNumberOfItemsInSection(ui::CollectionView&, long section) override;
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl_;
     std::shared_ptr<MYRActivityIndicatorView> activityIndicatorView_;
     bool networkRequestInProgress_ = false;
+    bool unreachable_ = false;
     // Set by a pull until its query ends: the launch's own query fails without an alert over the screen.
     bool askedByUser_ = false;
     // The content browser's rules: the next page within one and a half heights of the end.

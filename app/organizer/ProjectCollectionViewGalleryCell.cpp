@@ -7,12 +7,14 @@
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/content/OGQCommunityCredit.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -43,6 +45,8 @@ std::shared_ptr<ProjectCollectionViewGalleryCell> ProjectCollectionViewGalleryCe
     ns::ClassObject::named("TWKAccountModel")
         ->addObserver(raw, kProjectCollectionViewGalleryCellNetworkStatePath,
                       [raw](const std::string&, ns::Object&) { raw->updateNetworkState(); });
+    cell->galleryProjectCollectionView_->addObserver(
+        raw, "unreachable", [raw](const std::string&, ns::Object&) { raw->updateNetworkState(); });
     cell->updateViewInteraction();
     cell->updateNetworkState();
     return cell;
@@ -52,6 +56,7 @@ ProjectCollectionViewGalleryCell::~ProjectCollectionViewGalleryCell()
 {
     ns::ClassObject::named("Model")->removeObserver(this);
     ns::ClassObject::named("TWKAccountModel")->removeObserver(this);
+    galleryProjectCollectionView_->removeObserver(this);
 }
 
 void ProjectCollectionViewGalleryCell::createHeaderView(const ui::Rect& frame)
@@ -114,16 +119,29 @@ void ProjectCollectionViewGalleryCell::createAlertView(const ui::Rect& frame)
     const cg::Size i = picture->frame().size;
     picture->setFrame({std::floor((w - i.width) * 0.5), 213, i.width, i.height});
     alertView_->addSubview(picture);
-    const std::string message =
-        twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/netAlert/alertMessage=No Internet Connection");
     const cg::Font font = ViewConstants::uiLightFontWithSize(18);
-    auto label = ui::Label::create({0, picture->frame().maxY() + 20, w, twk::sizeForString(message, font).height});
-    label->setText(message);
-    label->setFont(font);
-    label->setTextColor(twk::UIColorWithHexGray(51, 1));
-    label->setTextAlignment(cg::TextAlignment::Center);
-    alertView_->addSubview(label);
+    labelTop_ = picture->frame().maxY() + 20;
+    alertLabel_ = ui::Label::create({0, labelTop_, w, 0});
+    alertLabel_->setFont(font);
+    alertLabel_->setTextColor(twk::UIColorWithHexGray(51, 1));
+    alertLabel_->setTextAlignment(cg::TextAlignment::Center);
+    alertLabel_->setNumberOfLines(0);
+    alertView_->addSubview(alertLabel_);
+    retryButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    retryButton_->setTitle(twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/netAlert/retry=Try Again"),
+                           ui::ControlStateNormal);
+    retryButton_->setTitleColor(ViewConstants::accentColor(), ui::ControlStateNormal);
+    retryButton_->titleLabel()->setFont(ViewConstants::uiNormalFontWithSize(17));
+    retryButton_->addAction(ui::ControlEventTouchUpInside,
+                            std::static_pointer_cast<ProjectCollectionViewGalleryCell>(shared_from_this()),
+                            &ProjectCollectionViewGalleryCell::retryTapped);
+    alertView_->addSubview(retryButton_);
     contentView()->addSubview(alertView_);
+}
+
+void ProjectCollectionViewGalleryCell::retryTapped()
+{
+    galleryProjectCollectionView_->beginFirstDataRequest();
 }
 
 void ProjectCollectionViewGalleryCell::updateViewInteraction()
@@ -138,6 +156,25 @@ void ProjectCollectionViewGalleryCell::updateNetworkState()
     auto account = TWKAccountModel::instance();
     const bool offline = !account || account->networkState() == 0;
     const bool empty = galleryProjectCollectionView_->numberOfItemsInSection(0) == 0;
-    alertView_->setHidden(!(offline && empty));
-    galleryProjectCollectionView_->setHidden(offline && empty);
+    // Offline the network's coming back asks again; a gallery that could not be reached is asked again from here.
+    const bool unreachable = !offline && galleryProjectCollectionView_->isUnreachable();
+    const bool notice = empty && (offline || unreachable);
+    alertView_->setHidden(!notice);
+    galleryProjectCollectionView_->setHidden(notice);
+    if (!notice)
+        return;
+    const std::string message =
+        unreachable ? twk::LocalizeZString("$$$/GalleryProjectCollectionView/netAlert/alertTitle=Viewing Community "
+                                           "Pellocs Requires an Active Network Connection")
+                    : twk::LocalizeZString("$$$/ProjectCollectionViewGalleryCell/netAlert/alertMessage=No Internet "
+                                           "Connection");
+    const double w = alertView_->bounds().width();
+    const double side = unreachable ? 80 : 0;
+    cg::TextAttributes attributes;
+    attributes.font = alertLabel_->font();
+    const cg::Size text = twk::sizeForAttributedString(cg::AttributedString(message, attributes), {w - 2 * side, 1000});
+    alertLabel_->setText(message);
+    alertLabel_->setFrame({side, labelTop_, w - 2 * side, std::ceil(text.height)});
+    retryButton_->setHidden(!unreachable);
+    retryButton_->setFrame({std::floor((w - 200) * 0.5), alertLabel_->frame().maxY() + 16, 200, 40});
 }

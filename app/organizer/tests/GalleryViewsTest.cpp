@@ -22,6 +22,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/ui/containers/AlertView.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -247,14 +248,36 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreAndOnlyAPullsFailureShowsT
     makeCard();
     answered();
     EXPECT_FALSE(grid()->activityIndicatorView()->isAnimating());
+    EXPECT_TRUE(card->alertView()->isHidden()) << "the retry is still to come";
     app.advance(4.9);
     EXPECT_EQ(pages(), 1);
     app.advance(0.2);
     answered();
     EXPECT_EQ(pages(), 2) << "one retry after 5 s";
-    EXPECT_EQ(alerts(), 0) << "nobody asked for the community yet: the launch's query fails without a word";
+    EXPECT_EQ(alerts(), 0) << "nobody asked for the community yet: no alert over the screen";
     app.advance(20);
     EXPECT_EQ(pages(), 2) << "no more retries";
+
+    // The card says in the grid's place that the gallery needs the network, and its button asks again.
+    EXPECT_TRUE(grid()->isUnreachable());
+    EXPECT_FALSE(card->alertView()->isHidden());
+    EXPECT_TRUE(grid()->isHidden());
+    EXPECT_EQ(card->alertLabel()->text(), "Viewing Community Pellocs Requires an Active Network Connection");
+    EXPECT_FALSE(card->retryButton()->isHidden());
+    EXPECT_EQ(card->retryButton()->titleForState(ui::ControlStateNormal), "Try Again");
+    png("gallery_card_unreachable");
+    server.setProjectsPage(1, 1, 30);
+    card->retryButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(card->alertView()->isHidden()) << "asking again, the grid and its spinner show";
+    EXPECT_TRUE(grid()->activityIndicatorView()->isAnimating());
+    answered();
+    EXPECT_EQ(pages(), 3);
+    EXPECT_FALSE(grid()->isUnreachable());
+    EXPECT_TRUE(card->alertView()->isHidden());
+    EXPECT_EQ(grid()->numberOfItemsInSection(0), 30);
+    EXPECT_EQ(alerts(), 0);
+    model->setGalleryCollectionData(nullptr);
+    grid()->reloadData();
 
     // The user pulls for the community: its failure, after the one retry, is told.
     EXPECT_EQ(grid()->refreshControl()->refreshTintColor(),
@@ -265,12 +288,12 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreAndOnlyAPullsFailureShowsT
     answered();
     app.advance(5.1);
     answered();
-    EXPECT_EQ(pages(), 4);
+    EXPECT_EQ(pages(), 5);
     EXPECT_EQ(alerts(), 1);
     EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(),
               "Viewing Community Pellocs Requires an Active Network Connection");
     app.advance(20);
-    EXPECT_EQ(pages(), 4) << "no more retries";
+    EXPECT_EQ(pages(), 5) << "no more retries";
 
     // In an edit mode a pull's failure shows nothing.
     ui::AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
@@ -280,7 +303,7 @@ TEST_F(GalleryViewsTest, AFailingServerIsAskedOnceMoreAndOnlyAPullsFailureShowsT
     answered();
     app.advance(5.1);
     answered();
-    EXPECT_EQ(pages(), 6);
+    EXPECT_EQ(pages(), 7);
     EXPECT_EQ(alerts(), 0);
 }
 

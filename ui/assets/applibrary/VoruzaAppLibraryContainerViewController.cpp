@@ -119,7 +119,6 @@ void VoruzaAppLibraryContainerViewController::loadView()
     emptyStateView->addSubview(emptyStateTitleLabel);
 
     spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::Gray);
-    // A failed load stops it where it stands.
     spinner->setHidesWhenStopped(false);
     root->addSubview(spinner);
 }
@@ -315,8 +314,10 @@ void VoruzaAppLibraryContainerViewController::didLoadAppLibraryItemsFromScratch(
 
 void VoruzaAppLibraryContainerViewController::didFailToLoadAppLibraryItemsWithError(const ns::ErrorPtr&)
 {
-    // The failed state says so itself; the host is not told.
+    // The failed state says so itself; the host is not told. A still spinner over its picture would read as a
+    // load that hangs: it goes.
     spinner->stopAnimating();
+    spinner->setHidden(true);
     emptyStateImage->setImage(VoruzaUXAppLibraryImpl::imageNamed("empty-collection-no-assets").value_or(cg::Image()));
     emptyStateTitleLabel->setText(textIn(VoruzaUXAppLibraryImpl::frameworkBundle(), "IDS_APPLIBRARY_ERROR"));
     emptyStateView->setHidden(false);

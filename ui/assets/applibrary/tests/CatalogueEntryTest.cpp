@@ -129,7 +129,7 @@ TEST_F(CatalogueTest, TheContainerShowsLoadingThenTheListOrTheFailedState)
     root->dismissViewControllerAnimated(false);
     app.advance(1);
 
-    // An error page: the failed state, the spinner stopped where it was.
+    // An error page: the failed state, the spinner stopped and gone from over its picture.
     server.setAnswer("GET", CatalogueServer::kCataloguePath, {500, "{}"});
     (void)VoruzaCommonCache::sharedCache()->clearCache(VoruzaAppLibrarySessionCacheID);
     open();
@@ -137,7 +137,7 @@ TEST_F(CatalogueTest, TheContainerShowsLoadingThenTheListOrTheFailedState)
     ASSERT_TRUE(failed);
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return !failed->spinner->isAnimating(); }));
     app.advance(1);
-    EXPECT_FALSE(failed->spinner->isHidden());
+    EXPECT_TRUE(failed->spinner->isHidden()) << "no still spinner over the failure's picture";
     EXPECT_FALSE(failed->emptyStateView->isHidden());
     EXPECT_TRUE(failed->containerView->isHidden());
     EXPECT_EQ(failed->emptyStateTitleLabel->text(),
