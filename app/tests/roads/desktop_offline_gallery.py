@@ -104,8 +104,8 @@ def scenario(executable, server_executable, display, png_dir, home):
                                   "Download More Apps showed no failed state" + session.ending())
             failed = screen.stable(time.monotonic() + WAIT, catalogue.failed_state, step="the catalogue's failure")
             screen.keep(failed, "offline_gallery_catalogue_failed")
-            spokes = drawing.where(failed, SPINNER, drawing.Bounded(lambda p: 150 < p[0] < 235 and abs(p[0] - p[2]) < 20),
-                                   1)
+            grey = drawing.Bounded(lambda p: 150 < p[0] < 235 and abs(p[0] - p[2]) < 20)
+            spokes = drawing.where(failed, SPINNER, grey, 1)
             check(len(spokes) < 20, f"a spinner stands over the failure's picture ({len(spokes)} grey pixels)")
             catalogue.click_until(screen, catalogue.CLOSE, catalogue.settings_shown, WAIT,
                                   "Close did not take the failed catalogue away" + session.ending())
