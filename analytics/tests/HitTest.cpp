@@ -22,6 +22,22 @@ std::string field(const ns::DictionaryPtr& hit, const std::string& key)
     return hit->objectForKey(key).stringOr("<missing>");
 }
 
+TEST(HitTest, ALifetimeValueIncreaseSendsTheNewTotalAndTheIncrease)
+{
+    AnalyticsTestServer server;
+    AnalyticsTestScope scope(collectionConfiguration(server.host()));
+    RVQMobile::trackLifetimeValueIncrease(2.5, ns::Dictionary::create({{"shelf", "top"}}));
+    RVQMobile::trackLifetimeValueIncrease(1, nullptr);
+    ASSERT_TRUE(server.waitForHits(2));
+    auto hits = decodeHitsWithPython(hitTexts(server));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(field(hits[0], "c.a.ltv.amount"), "2.5");
+    EXPECT_EQ(field(hits[0], "c.a.ltv.increase"), "2.5");
+    EXPECT_EQ(field(hits[0], "c.shelf"), "top");
+    EXPECT_EQ(field(hits[1], "c.a.ltv.amount"), "3.5") << "the total so far";
+    EXPECT_EQ(field(hits[1], "c.a.ltv.increase"), "1");
+}
+
 TEST(HitTest, ActionsAndStatesCarryTheirVariablesAndNestedContextData)
 {
     AnalyticsTestServer server;

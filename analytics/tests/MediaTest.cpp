@@ -406,6 +406,7 @@ TEST_F(MediaHitTest, ReopeningANameOrAPlayerClosesTheOldItemWithItsLastHit)
     settle();
     EXPECT_EQ(second.count(), 1u);
     EXPECT_EQ(second.last()->name, "");
+    EXPECT_FALSE(second.last()->clicked) << "an empty snapshot says no click";
     // Closing an item that never played still starts its viewing.
     RVQMobile::mediaClose("Three");
     sent = hits(3);

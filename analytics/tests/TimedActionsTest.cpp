@@ -42,6 +42,12 @@ TEST_F(TimedActionsTest, EndReportsTotalAndInApplicationTimeWithTheCollectedData
     EXPECT_FALSE(RVQMobile::trackingTimedActionExists("export"));
     RVQMobile::trackTimedActionStart("Crashed", nullptr);
     RVQMobile::trackTimedActionUpdate("Export", ns::Dictionary::create({{"size", "2"}, {"layers", 3}}));
+    scope->settle();
+    // The file keeps one row a key: the update changed "size" in place.
+    auto kept = readWithPythonSQLite(store(), "SELECT KEY, VALUE FROM CONTEXTDATA ORDER BY KEY");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ((*kept[2])[0].stringOr(), "size");
+    EXPECT_EQ((*kept[2])[1].stringOr(), "2");
 
     scope->clock().advance(40s);
     RVQTimedActions& actions = scope->core().timedActions();
