@@ -4,7 +4,8 @@
 // project holds PNG pages its cells show, decoded once at the sizes the cells ask for. A third strip of the same
 // cells whose pages show no picture tells the browser's own share from the pictures' drawing. The window is composited
 // at the screen's scale, as the desktop host composites it: the cells ask for their pictures at that scale, and the
-// strip's steps land on its pixels.
+// strip's steps land on its pixels. The same flicks composited into a damage-tracking backing each, as the desktop
+// host composites its window (only what changed since the last frame is drawn again), give the `backing_` figures.
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -74,7 +75,11 @@ struct Strip {
     std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, 1024, 768});
     std::shared_ptr<OGQContentHorizontalViewController> controller;
     std::unique_ptr<ui::testing::TouchDriver> touches;
+    ca::Backing backing;
 };
+
+// How a flick's frames are composited: a fresh picture of the window each, or into the strip's backing.
+enum class Composite { Whole, Backing };
 
 double median(std::vector<double> values)
 {
@@ -111,9 +116,10 @@ void BM_ContentStripFlick(benchmark::State& state)
     auto list = projectsOf(heroes, smalls);
     Strip full(host, list, false), empty(host, list, true), bare(host, projectsOf({}, {}), false);
 
-    std::vector<double> fullFlicks, emptyFlicks, bareFlicks;
-    long fullSteps = 0, emptySteps = 0, bareSteps = 0;
-    const auto flick = [&](Strip& strip, std::vector<double>& times, long& steps) {
+    std::vector<double> fullFlicks, emptyFlicks, bareFlicks, fullBacked, emptyBacked;
+    long fullSteps = 0, emptySteps = 0, bareSteps = 0, backedSteps = 0;
+    const double scale = ui::Screen::mainScreen()->scale();
+    const auto flick = [&](Strip& strip, std::vector<double>& times, long& steps, Composite composite) {
         const double before = strip.view().contentOffset().x;
         const auto start = std::chrono::steady_clock::now();
         ui::Point at{700, 700};
@@ -127,17 +133,28 @@ void BM_ContentStripFlick(benchmark::State& state)
         for (int frame = 0; frame < 120 && (strip.view().isDecelerating() || strip.view().isDragging()); ++frame) {
             scope.advance(1.0 / 60);
             strip.window->layoutIfNeeded();
-            auto picture = ca::Compositor::renderImage(*strip.window->layer(), ui::Screen::mainScreen()->scale());
-            benchmark::DoNotOptimize(picture);
+            if (composite == Composite::Backing) {
+                auto drawn =
+                    strip.backing.update({{strip.window->layer(), {0, 0}}}, int(1024 * scale), int(768 * scale), scale);
+                benchmark::DoNotOptimize(drawn);
+            } else {
+                auto picture = ca::Compositor::renderImage(*strip.window->layer(), scale);
+                benchmark::DoNotOptimize(picture);
+            }
         }
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         steps += strip.view().contentOffset().x - before == 738 ? 1 : 0;
     };
     for (auto _ : state) {
         for (int i = 0; i < kFlicks; ++i) {
-            flick(full, fullFlicks, fullSteps);
-            flick(empty, emptyFlicks, emptySteps);
-            flick(bare, bareFlicks, bareSteps);
+            flick(full, fullFlicks, fullSteps, Composite::Whole);
+            flick(empty, emptyFlicks, emptySteps, Composite::Whole);
+            flick(bare, bareFlicks, bareSteps, Composite::Whole);
+        }
+        // Apart, so that the figures above stay what they were measured as; the two interleaved.
+        for (int i = 0; i < kFlicks; ++i) {
+            flick(full, fullBacked, backedSteps, Composite::Backing);
+            flick(empty, emptyBacked, backedSteps, Composite::Backing);
         }
     }
     const double fullMs = median(fullFlicks), emptyMs = median(emptyFlicks), bareMs = median(bareFlicks);
@@ -151,6 +168,11 @@ void BM_ContentStripFlick(benchmark::State& state)
     state.counters["without_pictures_flick_ms"] = bareMs;
     state.counters["without_pictures_ratio_to_empty"] = emptyMs > 0 ? bareMs / emptyMs : 0;
     state.counters["without_pictures_one_project_steps"] = double(bareSteps);
+    const double backedMs = median(fullBacked), emptyBackedMs = median(emptyBacked);
+    state.counters["backing_flick_ms"] = backedMs;
+    state.counters["backing_empty_flick_ms"] = emptyBackedMs;
+    state.counters["backing_ratio_to_empty"] = emptyBackedMs > 0 ? backedMs / emptyBackedMs : 0;
+    state.counters["backing_one_project_steps"] = double(backedSteps);
     std::error_code ignored; // a folder left behind in the temp dir harms nothing
     std::filesystem::remove_all(folder, ignored);
 }

@@ -1,7 +1,9 @@
 // The drawing screen while a pen stroke runs at 240 Hz: one 120 Hz frame is two samples into the stroke, the
 // engine's drawing of them and the window composited as the desktop host composites it, with the opened tool
 // bar over the page and, alternating in the same run, with the bar hidden. Their ratio is the tool bar's cost
-// on a frame during a stroke, to stay at most 1.15.
+// on a frame during a stroke, to stay at most 1.15. The same frames composited into a damage-tracking backing, as
+// the desktop host composites its window (only what changed since the last frame is drawn again), in runs of frames
+// with the bar and without it, the first frame after each showing or hiding left out, give the second figure.
 #include "app/drawing/PageArtworkView.h"
 #include "app/drawing/PageEditState.h"
 #include "app/drawing/PellocCanvasView.h"
@@ -93,8 +95,9 @@ struct Screen {
         const double t = double(sample % (2 * kFramesPerStroke)) / (2 * kFramesPerStroke);
         return container->canvasView()->viewToTarget({112 + 800 * t, 400 + 150 * std::sin(6.28 * t)});
     }
-    // Two samples of the running stroke, the engine's turn and the window composited.
-    void frame()
+    // Two samples of the running stroke, the engine's turn and the window composited, into the backing when
+    // asked; whether anything was drawn.
+    bool frame(bool intoBacking = false)
     {
         for (int k = 0; k < 2; ++k, ++sample) {
             const StrokeData data = StrokeDataMake(true, 0.5, -1, false, 0);
@@ -107,7 +110,10 @@ struct Screen {
             }
         }
         pass(kFrame);
+        if (intoBacking)
+            return !backing.update({{window->layer(), {0, 0}}}, 1024, 768, 1).empty();
         ca::Compositor::renderInContext(*window->layer(), *context);
+        return true;
     }
 
     ns::testing::ManualClockScope clock;
@@ -123,6 +129,7 @@ struct Screen {
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<PellocToolsView> bar;
     std::unique_ptr<cg::BitmapContext> context;
+    ca::Backing backing;
 };
 
 double since(Clock::time_point from)
@@ -142,17 +149,40 @@ void StrokeFrameWithTheToolBarAgainstWithout(benchmark::State& state)
     for (auto _ : state) {
         screen.bar->setHidden(false);
         auto start = Clock::now();
-        screen.frame();
+        (void)screen.frame(); // composited whole, so always drawn
         with += since(start);
         screen.bar->setHidden(true);
         start = Clock::now();
-        screen.frame();
+        (void)screen.frame(); // the same
         without += since(start);
         ++frames;
     }
     state.counters["with_bar_ms"] = with * 1e3 / double(frames);
     state.counters["without_bar_ms"] = without * 1e3 / double(frames);
     state.counters["with_over_without"] = with / without;
+    // Then into a backing, as many frames in runs of 16 with and without the bar.
+    constexpr int kRun = 16;
+    double backedWith = 0, backedWithout = 0;
+    long backedFrames = 0, redrawn = 0;
+    const auto run = [&](bool hidden, double& total) {
+        screen.bar->setHidden(hidden);
+        (void)screen.frame(true); // the showing or hiding, left out
+        for (int i = 1; i < kRun; ++i) {
+            const auto start = Clock::now();
+            redrawn += screen.frame(true);
+            total += since(start);
+        }
+    };
+    for (long done = 0; done < frames; done += kRun - 1) {
+        run(false, backedWith);
+        run(true, backedWithout);
+        backedFrames += kRun - 1;
+    }
+    state.counters["backing_with_bar_ms"] = backedWith * 1e3 / double(backedFrames);
+    state.counters["backing_without_bar_ms"] = backedWithout * 1e3 / double(backedFrames);
+    state.counters["backing_with_over_without"] = backedWith / backedWithout;
+    // The stroke's frames redraw its part of the page: none would be no stroke frame.
+    state.counters["backing_frames_redrawn"] = double(redrawn) / double(2 * backedFrames);
     state.SetLabel("one 120 Hz frame of a 240 Hz stroke, with and then without the tool bar");
 }
 BENCHMARK(StrokeFrameWithTheToolBarAgainstWithout)->Unit(benchmark::kMillisecond)->MinTime(3);
