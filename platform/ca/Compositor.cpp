@@ -289,16 +289,20 @@ void fadeOverBoxes(cg::BitmapContext& ctx, const std::uint8_t* picture, std::siz
 
 std::vector<std::pair<int, int>> opaqueRunsOf(const cg::Image& picture);
 
-// The runs of opaque pixels of `picture` as the layer keeps them (see Layer::OpaqueRows), made when the picture is
-// another than the last.
-const std::vector<std::pair<int, int>>& opaqueRowsOf(Layer& layer, const cg::Image& picture)
+// The runs of opaque pixels of `picture` as the layer keeps them (see Layer::OpaqueRows): made the second time the
+// same picture is composited, so that a picture shown once (a GL layer's, new with each present) is not read twice
+// for it; null until then.
+const std::vector<std::pair<int, int>>* opaqueRowsOf(Layer& layer, const cg::Image& picture)
 {
     Layer::OpaqueRows& kept = layer.opaqueRows();
     if (!samePicture(kept.of, picture)) {
-        kept.runs = opaqueRunsOf(picture);
         kept.of = picture;
+        kept.runs.clear();
+        return nullptr;
     }
-    return kept.runs;
+    if (kept.runs.empty())
+        kept.runs = opaqueRunsOf(picture);
+    return &kept.runs;
 }
 
 // All of `picture`, its first pixel at device pixel (`x`, `y`), faded over what the context draws on: straight from
@@ -318,7 +322,7 @@ bool fadeOverAt(cg::BitmapContext& ctx, const cg::Image& picture, double x, doub
     if (!boxes)
         return false;
     fadeOverBoxes(ctx, picture.data(), picture.bytesPerRow(), px, py, *boxes,
-                  layer && !boxes->empty() && cairoFade(ctx.alpha()) >= 255 ? &opaqueRowsOf(*layer, picture) : nullptr);
+                  layer && !boxes->empty() && cairoFade(ctx.alpha()) >= 255 ? opaqueRowsOf(*layer, picture) : nullptr);
     return true;
 }
 
@@ -396,7 +400,7 @@ bool drawAtOwnSize(Layer& layer, const cg::Image& contents, const cg::Rect& dest
         std::abs(dest.height() * m.yy - contents.height()) > 1e-6)
         return false;
     const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
-    // Pictures made afresh for each frame (GL layers) are not scanned for their opaque runs each frame.
+    // Pictures made afresh for each composite (contents for compositing) are not the layer's to keep runs of.
     return fadeOverAt(ctx, contents, x, y, samePicture(contents, layer.contents()) ? &layer : nullptr);
 }
 

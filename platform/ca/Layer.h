@@ -186,8 +186,9 @@ public:
         cg::Image pixels;
     };
     DevicePixels& devicePixels() { return devicePixels_; }
-    // Each row's longest run of opaque pixels, [first, second), in the picture the compositor last copied for the
-    // layer (its contents or its device copy): known once per picture, those pixels are copied, not blended.
+    // Each row's longest run of opaque pixels, [first, second), in the picture the compositor last composited for
+    // the layer (its contents or its device copy), once it composites the same picture again: known once per
+    // picture, those pixels are copied, not blended.
     struct OpaqueRows {
         cg::Image of;
         std::vector<std::pair<int, int>> runs;
