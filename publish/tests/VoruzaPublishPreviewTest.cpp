@@ -14,6 +14,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/VoruzaPublishWIPPreviewController.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 using facade_testing::FacadeTest;
 
@@ -152,7 +153,7 @@ TEST_F(PreviewTest, NextPushesTheFormWithItsStepOrPublishesAtOnceTheRevisionWhen
         ASSERT_GE(host->calls.size(), 3u);
         EXPECT_EQ(std::vector(host->calls.begin(), host->calls.begin() + 3),
                   (std::vector<std::string>{"wipPublishWillClose", "wipPublishDidStart", "wipPublishDidClose"}));
-        EXPECT_EQ(server.requestsTo(row.path).back().method, "POST");
+        EXPECT_EQ(ns::testing::lastOf(server.requestsTo(row.path)).method, "POST");
         // The answer ends the flow and resets the shared specs: it must not land in the next row's.
         ASSERT_TRUE(until([&] {
             return std::find_if(host->calls.begin(), host->calls.end(), [](const std::string& call) {

@@ -932,6 +932,12 @@ std::vector<RecordedRequest> ScriptedStorageServer::requests() const
     return requests_;
 }
 
+std::optional<RecordedRequest> ScriptedStorageServer::lastRequest() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? std::nullopt : std::optional<RecordedRequest>(requests_.back());
+}
+
 std::vector<RecordedRequest> ScriptedStorageServer::requestsTo(const std::string& path) const
 {
     std::lock_guard lock(mutex_);

@@ -169,6 +169,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    // The last request; none when there was none, so a test asserts it came.
+    std::optional<RecordedRequest> lastRequest() const;
     std::size_t count() const;
     // False when fewer than `count` requests arrived within the (wall-clock) limit.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;

@@ -1515,6 +1515,12 @@ std::vector<PortfolioServer::Request> PortfolioServer::requests() const
     return state_->log;
 }
 
+std::optional<PortfolioServer::Request> PortfolioServer::lastRequest() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->log.empty() ? std::nullopt : std::optional<Request>(state_->log.back());
+}
+
 std::vector<PortfolioServer::Request> PortfolioServer::requestsTo(const std::string& path) const
 {
     std::vector<Request> out;

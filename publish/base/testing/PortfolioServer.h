@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ public:
     };
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;
+    // The last request; none when there was none, so a test asserts it came.
+    std::optional<Request> lastRequest() const;
     std::string coverURL(long id, int width) const;
     // A picture of exactly that many pixels (1 to 4096 a side), for loaders that scale.
     std::string pictureURL(int width, int height) const;

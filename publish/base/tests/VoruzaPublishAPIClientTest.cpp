@@ -15,6 +15,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/URLError.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +459,7 @@ TEST_F(VoruzaPublishAPIClientTest, TheBearerTokenGoesToTheGatewayAlone)
     (void)get("/v2/moved");
     ASSERT_EQ(elsewhere.requestsTo("/v2/landing").size(), 1u);
     EXPECT_EQ(elsewhere.requestsTo("/v2/landing")[0].headers.count("Authorization"), 0u) << "not past a redirect";
-    EXPECT_EQ(server.requestsTo("/v2/moved")[0].headers.at("Authorization"), "Bearer t");
+    EXPECT_EQ(ns::testing::firstOf(server.requestsTo("/v2/moved")).headers["Authorization"], "Bearer t");
 
     // A request made for another host gets no token from the client.
     auto c = VoruzaPublishAPIClient::sharedClient();
@@ -485,7 +486,7 @@ TEST_F(VoruzaPublishAPIClientTest, TheSearchAndThePersonLookupsGoThroughThePatte
     ASSERT_TRUE(first);
     EXPECT_EQ(first->projectId.integerValue(), 7);
     EXPECT_EQ(first->title, "Project 7");
-    EXPECT_EQ(server.requestsTo("/v2/projects")[0].query,
+    EXPECT_EQ(ns::testing::firstOf(server.requestsTo("/v2/projects")).query,
               (std::map<std::string, std::string>{
                   {"api_key", "pelloc-app"}, {"locale", "fr_CA"}, {"vetrin", "277"}, {"page", "2"}}));
 

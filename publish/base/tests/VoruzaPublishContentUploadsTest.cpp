@@ -14,6 +14,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/net/URLSession.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F(VoruzaPublishContentUploadsTest, ForegroundUploadsSendTheirTextPartsThenT
         ASSERT_FALSE(totals.empty()) << c.name;
         EXPECT_EQ(totals.back(), expected) << c.name << ": progress reaches the total";
         EXPECT_TRUE(progressOnMain) << c.name;
-        auto sent = server.requests().back();
+        auto sent = ns::testing::lastRequestOf(server);
         EXPECT_EQ(sent.method, c.method) << c.name;
         EXPECT_EQ(sent.path, c.path) << c.name;
         const std::string type = sentType(sent);
@@ -193,7 +194,7 @@ TEST_F(VoruzaPublishContentUploadsTest, AnUploadGoesInPacketsOnTheClock)
         EXPECT_LE(bytes, 16384);
         total += bytes;
     }
-    EXPECT_EQ(std::to_string(total), server.requests().back().headers["Content-Length"]);
+    EXPECT_EQ(std::to_string(total), ns::testing::lastRequestOf(server).headers["Content-Length"]);
     // Every pause is 0.2 s of the clock's, one between each two packets.
     EXPECT_EQ(clock.clock().now() - start, advances * ns::Clock::Duration(200ms));
     EXPECT_GE(advances, int(packets.size()) - 1);

@@ -12,6 +12,7 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST_F(VoruzaPublishInboxTest, EveryCallSendsItsMethodPathAndParametersAndNeedsA
     // A profile without an account id sends no "user_id".
     auth->setVoruzaID("");
     answer([](auto c) { VoruzaPublishThread::markAsReadThreadWithId("t1", c); });
-    EXPECT_EQ(publish_testing::formByPython(server.requests().back().body), "is_read=1");
+    EXPECT_EQ(publish_testing::formByPython(ns::testing::lastRequestOf(server).body), "is_read=1");
 
     // Signed out: 401 at once, on this thread, and nothing sent.
     auth->signOut();

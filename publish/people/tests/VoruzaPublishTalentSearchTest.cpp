@@ -17,6 +17,7 @@
 #include "publish/base/VoruzaPublishAPIClient.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,7 @@ TEST_F(VoruzaPublishTalentSearchTest, EveryCallSendsItsMethodPathAndParameters)
     EXPECT_EQ(params->count(), 1u) << "the caller's parameters stay as they were";
 
     // The shortlist DELETE names the user and the source in a form body, and says it is a form.
-    const auto removal = server.requestsTo("/v2/jobs/4/candidates").back();
+    const auto removal = ns::testing::lastOf(server.requestsTo("/v2/jobs/4/candidates"));
     ASSERT_EQ(removal.method, "DELETE");
     EXPECT_EQ(publish_testing::formByPython(removal.body), "source=shortlisted;user_id=8");
     EXPECT_EQ(publish_testing::sentType(removal), "application/x-www-form-urlencoded; charset=utf-8");

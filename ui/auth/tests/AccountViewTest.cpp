@@ -38,6 +38,7 @@
 #include "ui/auth/tests/SignInTestFixture.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,7 @@ TEST_F(AccountViewTest, TheProfileAndAvatarAreAskedWithTheirTagsAndCached)
     portfolio_->answer("/a.png", {Answer{200, {}, red, "image/png"}});
     auto fourth = show(cloud(false));
     ASSERT_TRUE(turnUntil([&] { return hasAvatar(fourth); }));
-    EXPECT_EQ(portfolio_->seen("/a.png").back().ifNoneMatch, "");
+    EXPECT_EQ(ns::testing::lastOf(portfolio_->seen("/a.png")).ifNoneMatch, "");
 }
 
 TEST_F(AccountViewTest, AvatarsElsewhereGoWithoutCredentialsAndWithoutAnEmailNoneShows)

@@ -425,6 +425,12 @@ std::vector<MarketRequest> MarketServer::requests() const
     return requests_;
 }
 
+std::optional<MarketRequest> MarketServer::lastRequest() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? std::nullopt : std::optional<MarketRequest>(requests_.back());
+}
+
 std::optional<MarketRequest> MarketServer::lastRequest(const std::string& path) const
 {
     std::lock_guard lock(mutex_);

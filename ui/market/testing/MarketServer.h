@@ -28,6 +28,12 @@ struct MarketRequest {
     std::string body;
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
+    // The first value of a query parameter, decoded; empty when the query has none.
+    std::string param(const std::string& name) const
+    {
+        auto found = params.find(name);
+        return found == params.end() ? std::string() : found->second;
+    }
     // Path and query as sent.
     std::string target() const { return hasQuery ? path + "?" + rawQuery : path; }
 };
@@ -120,7 +126,8 @@ public:
     std::string content(const std::string& assetId) const;
 
     std::vector<MarketRequest> requests() const;
-    // The last request to the path; none when there was none.
+    // The last request, or the last to the path; none when there was none, so a test asserts it came.
+    std::optional<MarketRequest> lastRequest() const;
     std::optional<MarketRequest> lastRequest(const std::string& path) const;
     void clearRequests();
 

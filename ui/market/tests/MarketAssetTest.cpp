@@ -11,6 +11,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "ui/market/VoruzaMarketCategory.h"
 #include "ui/market/VoruzaMarketCreator.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <filesystem>
 #include <fstream>
@@ -404,7 +405,8 @@ TEST_F(MarketRecordTest, ACreatorsAssetsAndProfilePage)
         },
         nullptr, [&](const ns::ErrorPtr&) { ++calls; });
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return calls > 0; }));
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=2&size=10&sort=date&creator_id=creator-2");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).target(),
+              "/api/v1/market/assets?page=2&size=10&sort=date&creator_id=creator-2");
     ASSERT_EQ(assets.size(), 10u);
     for (const auto& asset : assets)
         EXPECT_EQ(asset->creator()->creatorID(), "creator-2");

@@ -5,6 +5,7 @@
 #include "platform/foundation/JSON.h"
 #include "ui/market/VoruzaMarketCategory.h"
 #include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <filesystem>
 #include <cstring>
@@ -52,7 +53,7 @@ TEST_F(MarketTest, TheCategoryTreeIsSortedByDisplayName)
     VoruzaCloudServiceSessionRegistry::unregisterSessionClass(2);
     ASSERT_TRUE(tree);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/categories?sub_categories=true");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).target(), "/api/v1/market/categories?sub_categories=true");
     const std::vector<Named> expected = {
         {"Brush Sets", {}},
         {"Calligraphy, Hand Lettering and Signwriting Alphabets for Posters", {"\u00c9criture", "\u7b46\u6587\u5b57"}},

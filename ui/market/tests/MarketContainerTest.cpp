@@ -27,6 +27,7 @@
 #include "ui/market/VoruzaMarketAssetCollectionViewController.h"
 
 #include "MarketTestSupport.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -545,9 +546,9 @@ TEST_F(MarketContainerTest, OpeningACategoryTurnsFeaturedAndDownloadedToRecentBu
         app.advance(0.5);
         settle();
         EXPECT_EQ(container->selectedCategoryIndexPath(), (ns::IndexPath{kIcons, 1}));
-        const auto last = listings().back();
-        EXPECT_EQ(last.params.find("sort")->second, c.sort) << last.target();
-        EXPECT_EQ(last.params.find("category_id")->second, "icons");
+        const auto last = ns::testing::lastOf(listings());
+        EXPECT_EQ(last.param("sort"), c.sort) << last.target();
+        EXPECT_EQ(last.param("category_id"), "icons");
         EXPECT_TRUE(filterCell(1, kIcons)->isCellSelected());
         // Closing it by its heading returns to all categories and lists them again.
         const auto before = listings().size();
@@ -556,7 +557,7 @@ TEST_F(MarketContainerTest, OpeningACategoryTurnsFeaturedAndDownloadedToRecentBu
         settle();
         EXPECT_EQ(container->selectedCategoryIndexPath(), (ns::IndexPath{kAll, 0}));
         EXPECT_EQ(listings().size(), before + 1);
-        EXPECT_EQ(listings().back().params.count("category_id"), 0u) << listings().back().target();
+        EXPECT_EQ(ns::testing::lastOf(listings()).params.count("category_id"), 0u) << lastListing();
         container->cancelSearch();
         settle();
     }
@@ -692,7 +693,7 @@ TEST_F(MarketPhoneTest, ACategoryChoiceSwitchesToRecentAlsoDuringASearchAndAllKe
     ASSERT_EQ(container->selectedSortType(), 2);
     chooseCategory(1, kPatterns, 1);
     EXPECT_EQ(container->selectedSortType(), 1) << "also during a search";
-    EXPECT_EQ(listings().back().params.find("query")->second, "Asset");
+    EXPECT_EQ(ns::testing::lastOf(listings()).param("query"), "Asset");
 
     // Downloaded (the fourth row during a search) ends the search and empties the field; search mode stays.
     choose(0, "selectedSortType", ns::Value(3));
@@ -729,7 +730,7 @@ TEST_F(MarketPhoneTest, AFilterButtonOpensItsListAboveTheDimmingAndAChoiceCloses
     settle();
     EXPECT_FALSE(container->listPopoverView());
     EXPECT_EQ(container->selectedSortType(), 1);
-    EXPECT_EQ(listings().back().params.find("sort")->second, "date");
+    EXPECT_EQ(ns::testing::lastOf(listings()).param("sort"), "date");
 }
 
 // The list popup alone.
@@ -856,7 +857,7 @@ TEST_F(MarketContainerTest, ASearchGoesEncodedWithinTheCategoryAsMostRelevantAnd
         field->insertText("été café");
         field->pressKey(ui::EditingKey::Return);
         settle();
-        const auto sent = listings().back();
+        const auto sent = ns::testing::lastOf(listings());
         EXPECT_EQ(sent.target(), "/api/v1/market/assets?page=1&size=20&query=%C3%A9t%C3%A9%20caf%C3%A9&sort=relevance&"
                                  "category_id=icons&sub_category_id=icons_outline");
         EXPECT_EQ(pythonQueryValue(sent.rawQuery, "query"), "été café");
@@ -912,8 +913,8 @@ TEST_F(MarketContainerTest, ClearingEndsAnActiveSearchAndClosesTheKeyboardButBef
     clearAt();
     settle();
     EXPECT_FALSE(container->didPerformSearch());
-    EXPECT_EQ(listings().back().params.count("query"), 0u) << listings().back().target();
-    EXPECT_EQ(listings().back().params.find("sort")->second, "featured");
+    EXPECT_EQ(ns::testing::lastOf(listings()).params.count("query"), 0u) << lastListing();
+    EXPECT_EQ(ns::testing::lastOf(listings()).param("sort"), "featured");
     EXPECT_FALSE(field->isFirstResponder()) << "the keyboard closes";
     EXPECT_EQ(container->tableView()->numberOfRowsInSection(0), 3);
 }

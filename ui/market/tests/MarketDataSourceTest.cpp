@@ -13,6 +13,7 @@
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/market/VoruzaMarketDataSource.h"
 #include "ui/market/VoruzaMarketModel.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 using namespace markettest;
 using voruza::testing::MarketAnswer;
@@ -128,12 +129,12 @@ TEST_F(MarketDataSourceTest, PagesAppendUntilTheLast)
     ASSERT_TRUE(heardOf(1));
     EXPECT_EQ(source->count(), 20u);
     EXPECT_FALSE(source->loadingItems());
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=1&size=20&sort=featured");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).target(), "/api/v1/market/assets?page=1&size=20&sort=featured");
 
     // The next page is asked by the link the service gave, which keeps the sort.
     EXPECT_TRUE(source->loadItems());
     ASSERT_TRUE(heardOf(2));
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=2&size=20&sort=featured");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).target(), "/api/v1/market/assets?page=2&size=20&sort=featured");
 
     // A failed page keeps the paging, and the same page is asked again.
     server.setAnswer("/api/v1/market/assets", MarketAnswer::of(404));
@@ -149,7 +150,7 @@ TEST_F(MarketDataSourceTest, PagesAppendUntilTheLast)
 
     EXPECT_TRUE(source->loadNextPage());
     ASSERT_TRUE(heardOf(4));
-    EXPECT_EQ(server.requests().back().target(), "/api/v1/market/assets?page=3&size=20&sort=featured");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).target(), "/api/v1/market/assets?page=3&size=20&sort=featured");
     EXPECT_EQ(source->count(), 45u);
     EXPECT_EQ(titles(*source).back(), "Asset 45");
     EXPECT_FALSE(source->hasNextPage());

@@ -17,6 +17,7 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +105,7 @@ inline std::string pythonJSON(const std::string& body)
         ns::testing::shellQuoted(path) + " 2>&1");
 }
 
-// The server's last request; where none was sent the case fails and reads an empty request, rather than the whole
-// program ending on an empty list.
-inline voruza::testing::PhotoRequest lastRequestOf(const voruza::testing::PhotoServiceServer& server)
-{
-    auto last = server.lastRequest();
-    if (!last)
-        ADD_FAILURE() << "no request reached the server";
-    return last.value_or(voruza::testing::PhotoRequest{});
-}
+using ns::testing::lastRequestOf;
 
 inline ns::ErrorPtr underlyingOf(const ns::ErrorPtr& error)
 {

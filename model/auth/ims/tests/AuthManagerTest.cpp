@@ -24,6 +24,7 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/net/testing/TestServer.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -478,7 +479,7 @@ TEST_F(AuthManagerTest, PasswordRefusalsMapToInformationKinds)
             EXPECT_EQ(o.error->localizedDescription(), c.error);
         }
     }
-    EXPECT_EQ(grants().back().path, "/ims/login/v1/device");
+    EXPECT_EQ(ns::testing::lastOf(grants()).path, "/ims/login/v1/device");
 }
 
 TEST_F(AuthManagerTest, GuardsAndSignedInEndingsOfTheSignIn)

@@ -4,6 +4,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <thread>
 
@@ -118,7 +119,7 @@ TEST_F(SyncControllerTest, ModeZeroPushesLocalChangesAndPullsServerChangesAndIsI
     for (const auto& id : remote)
         reports.push_back("pullFinished:" + id + ":branch:ok");
     auto lines = linesAfterSync(reports);
-    EXPECT_EQ(lines.front(), "started");
+    EXPECT_EQ(ns::testing::firstOf(lines), "started");
     for (const auto& id : local)
         EXPECT_LT(indexOf(lines, "pushStarted:" + id), indexOf(lines, "pushFinished:" + id + ":ok")) << id;
     for (const auto& id : remote)
@@ -211,7 +212,7 @@ TEST_F(SyncControllerTest, CreatedOnCellularItWaitsForWiFi)
     // No pass pushed while cellular: the one sync pushes after the enable (its start may be told first).
     EXPECT_EQ(sorted(lines),
               sorted({"disabled:4", "enabled:2", "started", "pushStarted:c4", "pushFinished:c4:ok", "finished"}));
-    EXPECT_EQ(lines.front(), "disabled:4");
+    EXPECT_EQ(ns::testing::firstOf(lines), "disabled:4");
     EXPECT_LT(indexOf(lines, "enabled:2"), indexOf(lines, "pushStarted:c4"));
 
     // The enable asks the watcher at once (a stopped one too).
@@ -220,7 +221,7 @@ TEST_F(SyncControllerTest, CreatedOnCellularItWaitsForWiFi)
     const std::size_t before = server.count();
     postNetworkStatus(VoruzaNetworkStatusWiFi);
     ASSERT_TRUE(server.waitForRequests(before + 1));
-    EXPECT_EQ(server.requests().back().path, "/assets/m/");
+    EXPECT_EQ(ns::testing::lastRequestOf(server).path, "/assets/m/");
 }
 
 TEST_F(SyncControllerTest, GoingOfflineMidSyncEndsTheTransfersBeforeTheSync)

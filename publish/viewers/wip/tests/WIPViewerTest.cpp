@@ -14,6 +14,7 @@
 #include "publish/viewers/GXWIPScrollView.h"
 #include "publish/viewers/tests/ViewerTest.h"
 #include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
+#include "platform/net/testing/RecordedRequests.h"
 
 #include <gmock/gmock.h>
 
@@ -730,7 +731,7 @@ TEST_F(WIPViewerTest, ADeletedCommentLeavesAtOnceTheHostHearsAfterTheServerAndAR
     ASSERT_TRUE(
         until([&] { return !wipHost->calls.empty() && wipHost->calls.back().rfind("wipCommentDeleted", 0) == 0; }));
     EXPECT_EQ(wipHost->calls.back(), "wipCommentDeleted " + std::to_string(id));
-    EXPECT_EQ(server.requestsTo(path).back().method, "DELETE");
+    EXPECT_EQ(ns::testing::lastOf(server.requestsTo(path)).method, "DELETE");
     EXPECT_EQ(server.revisionCommentIds(kWipManyNewest).size(), 59u);
 
     // Refused after the strip moved to the revision before, which has no comments: its placeholders stay.
