@@ -7,6 +7,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/URL.h"
 
+#include <cstdint>
+
 namespace {
 
 std::optional<std::string> stringMember(const ns::Dictionary& dictionary, const char* key)
@@ -148,7 +150,9 @@ bool VoruzaStorageResourceCollection::updateFromData(const std::optional<ns::Dat
                                                      ns::ErrorPtr* withError)
 {
     ns::ErrorPtr error;
-    auto parsed = VoruzaStorageUtils::JSONObjectWithData(data, &error);
+    // A page keeps the children its limit asked for; the rest are read past, never built.
+    auto parsed = VoruzaStorageUtils::JSONObjectWithDataReadingRecords(
+        data, {{"children"}, limit_ == 0 ? SIZE_MAX : std::size_t(limit_), nullptr}, &error);
     if (parsed) {
         if (auto dictionary = parsed->dictionary()) {
             return updateFromDictionary(dictionary, appendToChildren, withError);

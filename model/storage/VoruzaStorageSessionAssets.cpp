@@ -87,7 +87,8 @@ VoruzaStorageSession::RequestPtr VoruzaStorageSession::listPage(const Collection
             conditional = "If-None-Match";
         }
     }
-    const ns::URLRequest request = requestFor(*collection, "GET", conditional, false, std::nullopt, true);
+    ns::URLRequest request = requestFor(*collection, "GET", conditional, false, std::nullopt, true);
+    request.setAnswerKind(ns::URLAnswerKind::Listing);
     const bool append = pagingMode == VoruzaStoragePagingModeNextPageAppend;
     return getResponseFor(
         request, std::nullopt, std::nullopt, requestPriority,

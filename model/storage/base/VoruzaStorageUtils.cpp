@@ -128,6 +128,18 @@ std::optional<ns::Value> VoruzaStorageUtils::JSONObjectWithData(const std::optio
     return ns::JSONSerialization::JSONObjectWithData(*data, error);
 }
 
+std::optional<ns::Value> VoruzaStorageUtils::JSONObjectWithDataReadingRecords(const std::optional<ns::Data>& data,
+                                                                              const ns::JSONRecordsReading& records,
+                                                                              ns::ErrorPtr* error)
+{
+    if (!data) {
+        if (error)
+            *error = ns::Error::create(VoruzaAssetErrorDomain, VoruzaAssetErrorMissingJSONData);
+        return std::nullopt;
+    }
+    return ns::JSONSerialization::JSONObjectWithDataReadingRecords(data->view(), records, error);
+}
+
 std::uint64_t VoruzaStorageUtils::currentMemoryUsage()
 {
     return ns::residentMemory();

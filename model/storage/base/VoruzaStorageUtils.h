@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -40,6 +41,10 @@ public:
     // Any JSON value; nullopt with the parser's error for bytes that are not JSON, and with asset error 11
     // (no user information) when there are no bytes.
     static std::optional<ns::Value> JSONObjectWithData(const std::optional<ns::Data>& data, ns::ErrorPtr* error);
+    // The same for a listing read only as far as its request asked (ns::JSONRecordsReading).
+    static std::optional<ns::Value> JSONObjectWithDataReadingRecords(const std::optional<ns::Data>& data,
+                                                                     const ns::JSONRecordsReading& records,
+                                                                     ns::ErrorPtr* error);
 
     // The resident size of the process in bytes; all ones when it cannot be read.
     static std::uint64_t currentMemoryUsage();

@@ -105,6 +105,25 @@ TEST_F(StorageSessionTest, SyncGroupPagesReplaceAndAFreshDirectoryIsComplete)
     EXPECT_EQ(names(groups), "g1g2");
 }
 
+// A page keeps the children its limit asked for, whatever the answer holds; a directory of no limit keeps them all.
+TEST_F(StorageSessionTest, APageKeepsTheChildrenItsLimitAskedFor)
+{
+    server.serveDirectory("/assets/g/", {DirectoryPage{listing("g", "e1", {"a", "b", "c", "d", "e"})}});
+    auto session = sessionOnServer();
+    ns::ErrorPtr error;
+    auto limited = VoruzaStorageSession::collectionForSyncGroup("g");
+    limited->setLimit(2);
+    ASSERT_EQ(session->getAssetsInSyncGroup(limited, VoruzaStoragePagingModeFirstPage, 0, &error), limited);
+    EXPECT_EQ(names(limited), "ab") << "asked for 2, answered with 5";
+    auto whole = VoruzaStorageSession::collectionForSyncGroup("g");
+    ASSERT_EQ(session->getAssetsInSyncGroup(whole, VoruzaStoragePagingModeFirstPage, 0, &error), whole);
+    EXPECT_EQ(names(whole), "abcde");
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].queryPairs().at("limit"), "2");
+    EXPECT_FALSE(seen[1].queryPairs().count("limit"));
+}
+
 TEST_F(StorageSessionTest, ListingFailures)
 {
     server.on("GET", "/assets/", std::vector<StorageAnswer>{{200, {}, ""}, {500, {}, R"({"reason":"down"})"}});
