@@ -391,13 +391,14 @@ std::set<std::string> JSONRequestOperation::acceptableContentTypes() const
     return jsonContentTypes();
 }
 
-JSONRequestOperation::ParsedBody JSONRequestOperation::parseBody(const Data& body)
+JSONRequestOperation::ParsedBody JSONRequestOperation::parseBody(const Data& body, const JSONRecordsReading* records)
 {
     ParsedBody parsed;
     // An empty or blank body is no answer rather than a broken one.
     const auto text = body.view();
     if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
-        parsed.json = JSONSerialization::JSONObjectWithData(text, &parsed.error);
+        parsed.json = records ? JSONSerialization::JSONObjectWithDataReadingRecords(text, *records, &parsed.error)
+                              : JSONSerialization::JSONObjectWithData(text, &parsed.error);
         if (!parsed.json && !parsed.error)
             parsed.error = Error::create(kCocoaErrorDomain, 3840);
     }
@@ -419,9 +420,20 @@ ErrorPtr JSONRequestOperation::errorForAnswer(const std::optional<HTTPURLRespons
     return contentTypeErrorForResponse(*response, body, accepted);
 }
 
+void JSONRequestOperation::setRecordsReading(JSONRecordsReading reading)
+{
+    std::lock_guard lock(jsonMutex_);
+    records_ = std::move(reading);
+}
+
 void JSONRequestOperation::processResponse()
 {
-    ParsedBody parsed = parseBody(responseData());
+    std::optional<JSONRecordsReading> records;
+    {
+        std::lock_guard lock(jsonMutex_);
+        records = records_;
+    }
+    ParsedBody parsed = parseBody(responseData(), records ? &*records : nullptr);
     std::lock_guard lock(jsonMutex_);
     json_ = std::move(parsed.json);
     jsonError_ = std::move(parsed.error);

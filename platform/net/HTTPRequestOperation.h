@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URLRequest.h"
@@ -129,13 +130,16 @@ public:
 
     // The parsed answer; none for an empty body, before the end, or when it did not parse.
     std::optional<Value> responseJSON() const;
+    // Set before the operation starts: the answer is a page whose records are kept only as far as its request
+    // asked (JSONRecordsReading), the rest read past unbuilt.
+    void setRecordsReading(JSONRecordsReading reading);
 
     // A body as this operation parses it: none and no error when it is empty or blank.
     struct ParsedBody {
         std::optional<Value> json;
         ErrorPtr error;
     };
-    [[nodiscard]] static ParsedBody parseBody(const Data& body);
+    [[nodiscard]] static ParsedBody parseBody(const Data& body, const JSONRecordsReading* records = nullptr);
     // error()'s choice for an answer whose body parsed with `parseError`.
     [[nodiscard]] static ErrorPtr errorForAnswer(const std::optional<HTTPURLResponse>& response, const Data& body,
                                                  const ErrorPtr& transportError, const ErrorPtr& parseError,
@@ -151,9 +155,10 @@ protected:
     void processResponse() override;
 
 private:
-    mutable std::mutex jsonMutex_; // guards the two below
+    mutable std::mutex jsonMutex_; // guards the three below
     std::optional<Value> json_;
     ErrorPtr jsonError_;
+    std::optional<JSONRecordsReading> records_;
 };
 
 } // namespace ns

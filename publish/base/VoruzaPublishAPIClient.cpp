@@ -6,6 +6,7 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/net/ServiceQuery.h"
@@ -13,6 +14,7 @@
 #include "publish/base/VoruzaPublishContent.h"
 #include "publish/kit/base/GXLocalization.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
@@ -74,6 +76,28 @@ SharedSlot& sharedSlot()
 {
     static SharedSlot slot;
     return slot;
+}
+
+// A page keeps the records its request asked for ("per_page"), read past the rest: the list at the call's key path.
+std::optional<ns::JSONRecordsReading> recordsReadingOf(const VoruzaPublishRequest& call, const ns::URLRequest& request)
+{
+    const std::optional<std::string>& keyPath =
+        call.recordsKeyPath ? call.recordsKeyPath
+                            : (call.shape == VoruzaPublishReplyShape::Array ? call.keyPath : std::nullopt);
+    if (!keyPath || !call.parameters || request.HTTPMethod() != "GET")
+        return std::nullopt;
+    const ns::Value& asked = call.parameters->objectForKey("per_page");
+    const long long perPage = asked.isNumber() || asked.isString() ? VoruzaPublishIntegerValue(asked) : 0;
+    if (perPage <= 0)
+        return std::nullopt;
+    ns::JSONRecordsReading reading;
+    for (std::size_t start = 0; start <= keyPath->size();) {
+        const std::size_t dot = std::min(keyPath->find('.', start), keyPath->size());
+        reading.path.push_back(keyPath->substr(start, dot - start));
+        start = dot + 1;
+    }
+    reading.maximum = std::size_t(perPage);
+    return reading;
 }
 
 void answerOnMain(const VoruzaPublishAPIClient::Completion& completion,
@@ -330,7 +354,12 @@ void VoruzaPublishAPIClient::sendRequest(ns::URLRequest urlRequest, const Voruza
             completion(VoruzaPublishNetworkResponse::responseWithSuccess(false, {}, operation, {}, error));
         };
     }
+    // Every answer of the network is one record or one page of them.
+    urlRequest.setAnswerKind(ns::URLAnswerKind::Listing);
     auto operation = HTTPRequestOperationWithRequest(urlRequest, std::move(success), std::move(failure));
+    if (auto reading = recordsReadingOf(call, urlRequest))
+        if (auto json = std::dynamic_pointer_cast<ns::JSONRequestOperation>(operation))
+            json->setRecordsReading(std::move(*reading));
     if (progress)
         operation->setUploadProgressBlock(std::move(progress));
     enqueueHTTPRequestOperation(operation);

@@ -69,6 +69,10 @@ struct VoruzaPublishRequest {
     const char* flagKey = "valid";
     VoruzaPublishFlagResult flagResult = VoruzaPublishFlagResult::Boolean;
     VoruzaPublishFlagSuccess flagSuccess = VoruzaPublishFlagSuccess::WhenSet;
+    // The key path of the records of a page, for a call that reads a list otherwise than by the Array shape (whose
+    // key path it is): a GET whose parameters name "per_page" keeps at most that many of them, the rest read past
+    // unbuilt.
+    std::optional<std::string> recordsKeyPath;
 };
 
 // An identifier of a model as one path segment: a string as it is, a whole number in decimal; none for

@@ -60,10 +60,12 @@ void sendUncheckedCall(std::string method, std::optional<std::string> path, ns::
                        VoruzaPublishMapping mapping, std::optional<std::string> keyPath, MappedAs as,
                        VoruzaPublishSignIn signIn, VoruzaPublishCompletion completion)
 {
+    auto call = voruza_publish_calls::makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any,
+                                               std::nullopt, {}, signIn, std::move(params));
+    if (as == MappedAs::Array)
+        call.recordsKeyPath = keyPath;
     VoruzaPublishAPIClient::request(
-        voruza_publish_calls::makeCall(std::move(method), std::move(path), VoruzaPublishReplyShape::Any, std::nullopt,
-                                       {}, signIn, std::move(params)),
-        uncheckedCompletion(std::move(mapping), std::move(keyPath), as, std::move(completion)));
+        std::move(call), uncheckedCompletion(std::move(mapping), std::move(keyPath), as, std::move(completion)));
 }
 
 void missingArgument(const VoruzaPublishCompletion& completion, const std::string& name)

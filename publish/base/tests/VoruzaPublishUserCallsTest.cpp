@@ -255,6 +255,22 @@ TEST_F(VoruzaPublishUserCallsTest, RepliesWithoutTheirKeyFailWithoutAnErrorAndEm
     EXPECT_TRUE(ns::testing::runMainUntil([&] { return server.requestsTo("/v2/users/7").size() == 2; }));
 }
 
+// A page keeps the records its "per_page" asked for, whatever the reply holds; without one the reply's are kept.
+TEST_F(VoruzaPublishUserCallsTest, APageKeepsTheRecordsItsPerPageAskedFor)
+{
+    server.script("GET", "/v2/users/7/collections",
+                  {200, R"({"collections":[{"id":1},{"id":2},{"id":3},{"id":4},{"id":5}],"total":5})"});
+    const auto kept = [&](ns::DictionaryPtr params) {
+        auto page =
+            answer([&](auto c) { VoruzaPublishUser::collectionsForUserWithIdentifier(ns::Value(7), params, c); });
+        return page && page->successful && page->result.models() ? page->result.models()->size() : std::size_t(99);
+    };
+    EXPECT_EQ(kept(ns::Dictionary::create({{"page", ns::Value(1)}, {"per_page", ns::Value(2)}})), 2u)
+        << "asked for 2, answered with 5";
+    EXPECT_EQ(kept(ns::Dictionary::create({{"per_page", ns::Value("3")}})), 3u) << "a count given as text";
+    EXPECT_EQ(kept(ns::Dictionary::create({{"page", ns::Value(1)}})), 5u) << "no count asked";
+}
+
 TEST_F(VoruzaPublishUserCallsTest, TheAvatarGoesAsOneJPEGPartInPacketsOnTheClockAndAnswersItsImages)
 {
     char pattern[] = "/tmp/pelloc-avatar-XXXXXX";

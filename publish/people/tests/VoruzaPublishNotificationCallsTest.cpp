@@ -38,11 +38,12 @@ TEST_F(VoruzaPublishNotificationCallsTest, EveryCallSendsItsMethodPathAndParamet
         const char* parameters; // as python reads the query
         const char* result;     // "<n> notices", a count, or "" for none
     } rows[] = {
+        // The network's 40 notices, of which a page of 12 keeps the first.
         {"list", [&](auto c) { Notice::notificationsBeforeTime(0.5, set, true, params, c); }, "GET",
          "/v2/notifications", "action_set=comments,follows;clear_notifications=1;offset_ts=0.5;per_page=12",
-         "40 notices"},
+         "12 notices"},
         {"list, newest", [&](auto c) { Notice::notificationsBeforeTime(0, set, false, params, c); }, "GET",
-         "/v2/notifications", "action_set=comments,follows;per_page=12", "40 notices"},
+         "/v2/notifications", "action_set=comments,follows;per_page=12", "12 notices"},
         {"list, no params", [&](auto c) { Notice::notificationsBeforeTime(-5, set, false, nullptr, c); }, "GET",
          "/v2/notifications", "action_set=comments,follows", "40 notices"},
         {"unread", [&](auto c) { Notice::numUnreadNotificationsForActionSet(set, c); }, "GET",
@@ -93,15 +94,14 @@ TEST_F(VoruzaPublishNotificationCallsTest, EveryCallSendsItsMethodPathAndParamet
         else if (!response->result.value().isNull())
             result = response->result.value().description();
         EXPECT_EQ(result, row.result) << row.name;
-        // The list's candidates ask for their projects after it.
+        // The list's candidates ask for their projects after it: six of the 40, two of the first 12.
         const auto sent = server.requests();
         ASSERT_GT(sent.size(), before) << row.name;
         EXPECT_EQ(sent[before].method, row.method) << row.name;
         EXPECT_EQ(sent[before].rawPath, row.rawPath) << row.name;
         EXPECT_EQ(publish_testing::formByPython(sent[before].rawQuery), row.parameters) << row.name;
-        EXPECT_EQ(sent.size() - before,
-                  std::string(row.rawPath) == "/v2/notifications" && row.method[0] == 'G' ? 7u : 1u)
-            << row.name;
+        const bool list = std::string(row.rawPath) == "/v2/notifications" && row.method[0] == 'G';
+        EXPECT_EQ(sent.size() - before, !list ? 1u : std::string(row.result) == "12 notices" ? 3u : 7u) << row.name;
     }
     // An identifier is one segment, whatever it holds.
     std::size_t before = server.requests().size();

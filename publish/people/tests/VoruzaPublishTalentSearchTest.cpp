@@ -353,6 +353,13 @@ TEST_F(VoruzaPublishTalentSearchTest, RepliesAreReadByTheirCallsRulesAndMissingA
     ASSERT_TRUE(none && none->successful);
     EXPECT_FALSE(none->result.models() && !none->result.models()->empty());
 
+    // A page read without the key check keeps the records its "per_page" asked for too.
+    server.clearScripts();
+    server.script("", ".*", {200, R"({"searches":[{"id":1},{"id":2},{"id":3}]})"});
+    auto two = answer([](auto c) { T::searchesWithParams(ns::Dictionary::create({{"per_page", ns::Value(2)}}), c); });
+    ASSERT_TRUE(two && two->result.models());
+    EXPECT_EQ(two->result.models()->size(), 2u) << "asked for 2, answered with 3";
+
     // Missing required arguments: one unsuccessful answer at once, and nothing sent.
     const std::size_t before = server.requests().size();
     const Start missing[] = {
