@@ -23,13 +23,21 @@ using ResponsePtr = std::shared_ptr<VoruzaNetworkHTTPResponse>;
 constexpr VoruzaCommonCacheOptions kDiskOnly = VoruzaCommonCacheOptionDisk;
 
 // A catalogue or lookup document nests a few levels; deeper parts are not ours to read.
-constexpr int kMaximumDepth = 16;
+constexpr std::size_t kMaximumDepth = 16;
 
-std::optional<ns::Value> parseJSON(const std::optional<ns::Data>& data)
+// A catalogue or lookup document whose "results" keep at most `results` entries (the catalogue's that a lookup
+// can name, or the lookup's that the ids asked for): the rest are read past, never built.
+std::optional<ns::Value> parseJSON(const std::optional<ns::Data>& data, std::size_t results)
 {
     if (!data)
         return std::nullopt;
-    return ns::JSONSerialization::JSONObjectWithDataLimitingDepth(data->view(), kMaximumDepth, nullptr);
+    return ns::JSONSerialization::JSONObjectWithDataReadingRecords(data->view(),
+                                                                   {{"results"}, results, nullptr, kMaximumDepth});
+}
+
+std::optional<ns::Value> parseCatalogue(const std::optional<ns::Data>& data)
+{
+    return parseJSON(data, VoruzaAppLibrarySession::kMaximumLookupIds);
 }
 
 ns::ErrorPtr unexpectedAnswer(const ResponsePtr& response, const std::string& details)
@@ -55,8 +63,9 @@ void copyIfPresent(const ns::Dictionary& from, const std::string& key, ns::Dicti
         to.setObject(from.objectForKey(key), key);
 }
 
-// A request of that method for a full URL; none, with the error block told, for text that is no URL.
-std::optional<ns::URLRequest> requestFor(const std::string& path, const std::string& method,
+// A request of that method for a full URL, its answer held to its kind's bound; none, with the error block told,
+// for text that is no URL.
+std::optional<ns::URLRequest> requestFor(const std::string& path, const std::string& method, ns::URLAnswerKind kind,
                                          const VoruzaAppLibrarySession::ErrorBlock& onError)
 {
     auto url = ns::URL::URLWithString(path);
@@ -67,6 +76,7 @@ std::optional<ns::URLRequest> requestFor(const std::string& path, const std::str
     }
     ns::URLRequest request(*url);
     request.setHTTPMethod(method);
+    request.setAnswerKind(kind);
     return request;
 }
 
@@ -134,7 +144,7 @@ std::shared_ptr<VoruzaNetworkHTTPRequest>
 VoruzaAppLibrarySession::downloadThumbnailFromPath(const std::string& path, long priority, DataCompletion onCompletion,
                                                    ErrorBlock onError)
 {
-    auto request = requestFor(path, "GET", onError);
+    auto request = requestFor(path, "GET", ns::URLAnswerKind::Picture, onError);
     return request ? responseForURLRequest(*request, priority, std::move(onCompletion), std::move(onError)) : nullptr;
 }
 
@@ -143,7 +153,7 @@ std::shared_ptr<VoruzaNetworkHTTPRequest> VoruzaAppLibrarySession::headerInfoFro
                                                                                       HeadersCompletion onCompletion,
                                                                                       ErrorBlock onError)
 {
-    auto request = requestFor(path, "HEAD", onError);
+    auto request = requestFor(path, "HEAD", ns::URLAnswerKind::Other, onError);
     if (!request)
         return nullptr;
     return responseForURLRequest(
@@ -195,8 +205,8 @@ void VoruzaAppLibrarySession::readCachedCatalogue(const std::string& path, long 
                         headers, path,
                         [self, priority, onCompletion, onError, download, bytes](bool shouldDownload) {
                             if (!shouldDownload) {
-                                self->downloadAppDataFromAppStoreForAppList(parseJSON(bytes), priority, onCompletion,
-                                                                            onError);
+                                self->downloadAppDataFromAppStoreForAppList(parseCatalogue(bytes), priority,
+                                                                            onCompletion, onError);
                                 return;
                             }
                             ns::ErrorPtr removeError;
@@ -236,7 +246,7 @@ void VoruzaAppLibrarySession::shouldDownloadAppLibraryJSONWithMetadataDictionary
 void VoruzaAppLibrarySession::downloadAppLibraryJSONFromServerPath(const std::string& path, long priority,
                                                                    ResultCompletion onCompletion, ErrorBlock onError)
 {
-    auto request = requestFor(path, "GET", onError);
+    auto request = requestFor(path, "GET", ns::URLAnswerKind::Listing, onError);
     if (!request)
         return;
     auto self = shared_from_this();
@@ -244,7 +254,7 @@ void VoruzaAppLibrarySession::downloadAppLibraryJSONFromServerPath(const std::st
     (void)responseForURLRequest( // the handle is not kept: a load is not cancelled
         *request, 4,
         [self, priority, onCompletion, onError](const std::optional<ns::Data>& data, const ns::DictionaryPtr& headers) {
-            auto catalogue = parseJSON(data);
+            auto catalogue = parseCatalogue(data);
             if (catalogue && catalogue->isDictionary()) {
                 // A failed store costs the next load a download, nothing more: logged, never a second outcome.
                 auto cache = VoruzaCommonCache::sharedCache();
@@ -268,9 +278,9 @@ ns::ArrayPtr VoruzaAppLibrarySession::usableEntries(const std::optional<ns::Valu
     auto results = catalogue->dictionary()->objectForKey("results").array();
     if (!results)
         return entries;
-    for (const auto& entry : *results) {
-        if (entries->count() == kMaximumLookupIds)
-            break;
+    // Only the first 200 are used, whatever they hold.
+    for (std::size_t i = 0; i < std::min(results->count(), kMaximumLookupIds); ++i) {
+        const ns::Value& entry = results->objectAtIndex(i);
         auto fields = entry.dictionary();
         const std::string* appId = fields ? fields->objectForKey("appId").string() : nullptr;
         if (!appId || !isAllDigits(*appId)) {
@@ -324,6 +334,7 @@ void VoruzaAppLibrarySession::downloadAppDataFromAppStoreForAppList(const std::o
     }
     ns::URLRequest request(*url);
     request.setHTTPMethod("GET");
+    request.setAnswerKind(ns::URLAnswerKind::Listing);
     (void)responseForURLRequest( // the handle is not kept: a load is not cancelled
         request, priority,
         [catalogue, onCompletion = std::move(onCompletion)](const std::optional<ns::Data>& data,
@@ -344,7 +355,8 @@ ns::DictionaryPtr VoruzaAppLibrarySession::parseLookupData(const std::optional<n
     result->setObject(merged, "results");
 
     const auto entries = usableEntries(catalogue);
-    const auto lookup = parseJSON(lookupData);
+    // The lookup answers at most one result per id asked.
+    const auto lookup = parseJSON(lookupData, entries->count());
     auto results = lookup && lookup->isDictionary() ? lookup->dictionary()->objectForKey("results").array() : nullptr;
     if (!results)
         return result;

@@ -74,8 +74,8 @@ public:
     static ns::DictionaryPtr parseLookupData(const std::optional<ns::Data>& lookupData,
                                              const std::optional<ns::Value>& catalogue);
 
-    // The catalogue's entries the lookup may name: those whose "appId" is all digits (the rest logged and
-    // dropped, so no id reaches a query or a cache name unescaped), at most the first 200.
+    // The catalogue's entries the lookup may name: of its first 200, those whose "appId" is all digits (the rest
+    // logged and dropped, so no id reaches a query or a cache name unescaped).
     static ns::ArrayPtr usableEntries(const std::optional<ns::Value>& catalogue);
     // "id=1,2,3" and "&lang=xx&country=YY" when the current locale's codes are both ISO codes.
     static std::string lookupQuery(const ns::Array& entries);

@@ -232,7 +232,8 @@ private:
             return true;
         }
         const Place place = placeOfNext();
-        if (place == Place::Skip) {
+        // Too deep a container is left out as a record past the maximum is, and counts as none.
+        if (place == Place::Skip || (records_ && open_.size() >= records_->maximumDepth)) {
             skipped_ = 1;
             return true;
         }
@@ -277,7 +278,9 @@ private:
 
 std::optional<Value> readJSON(std::string_view text, const JSONRecordsReading* records, ErrorPtr* error)
 {
-    if (!nestingWithin(text, 512)) {
+    // Left out past its depth, a document nests no deeper than that in values, whatever its text does.
+    constexpr std::size_t kNesting = 512;
+    if ((!records || records->maximumDepth > kNesting) && !nestingWithin(text, int(kNesting))) {
         if (error)
             *error = jsonError(kPropertyListReadCorruptError, "JSON text nested too deeply.");
         return std::nullopt;

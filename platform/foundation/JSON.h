@@ -14,11 +14,14 @@ namespace ns {
 // How a listing's records are read (JSONSerialization::JSONObjectWithDataReadingRecords): the array at `path`, the
 // keys from the top object down (none: the top value itself), keeps at most `maximum` of its elements, and the rest
 // are read past without being built. With `onRecord`, each kept element is handed over as soon as it is read and
-// the array stays empty, so only one record's values are held at a time.
+// the array stays empty, so only one record's values are held at a time. Arrays and objects nested more than
+// `maximumDepth` deep (the top is depth 1) are left out of their parents, unbuilt, for documents whose deepest parts
+// are not the reader's.
 struct JSONRecordsReading {
     std::vector<std::string> path;
     std::size_t maximum = SIZE_MAX;
     std::function<void(Value record)> onRecord;
+    std::size_t maximumDepth = SIZE_MAX;
 };
 
 // JSON text into and out of values (NSJSONSerialization), through nlohmann-json's event parser straight into values.

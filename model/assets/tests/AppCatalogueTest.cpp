@@ -230,6 +230,10 @@ TEST_F(AppCatalogueTest, LoadsEndInOneOutcomeWithWhatTheCatalogueAllows)
     std::string first200 = "id=";
     for (int i = 0; i < 200; ++i)
         first200 += (i ? "," : "") + std::to_string(1000 + i);
+    // Only the first 200 entries are read: a bad id among them leaves 199, none taken from past them.
+    std::vector<CatalogueApp> badFirst = many;
+    badFirst[0].appId = "10x0";
+    const std::string other199 = "id=" + first200.substr(first200.find(',') + 1);
 
     const struct Case {
         const char* name;
@@ -246,6 +250,14 @@ TEST_F(AppCatalogueTest, LoadsEndInOneOutcomeWithWhatTheCatalogueAllows)
          [&](CatalogueServer& s) { s.setApps(many); },
          {first200 + "&lang=en&country=US"},
          200,
+         "",
+         0,
+         true},
+        {"250 entries with a bad first id ask the other 199 of the first 200",
+         true,
+         [&](CatalogueServer& s) { s.setApps(badFirst); },
+         {other199 + "&lang=en&country=US"},
+         199,
          "",
          0,
          true},

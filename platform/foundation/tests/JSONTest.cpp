@@ -120,6 +120,18 @@ TEST(JSON, ListingsKeepTheRecordsAskedForAndReadPastTheRest)
     EXPECT_EQ(handed, (std::vector<Value>{plain(R"({"id":1,"assets":[7,8]})"), plain(R"({"id":2})"),
                                           plain(R"({"id":3,"deep":{"x":[1]}})"), Value(4)}));
 
+    // Parts nested past the depth are left out, unbuilt, within the records and around them; so a text nested
+    // deeper than the plain reader takes is read too.
+    auto shallow = JSONSerialization::JSONObjectWithDataReadingRecords(
+        R"({"r":[[1,[2]],{"a":{"b":1},"c":2},3],"x":{"y":[]}})", {{"r"}, 2, nullptr, 3});
+    ASSERT_TRUE(shallow);
+    EXPECT_EQ(*shallow, plain(R"({"r":[[1],{"c":2}],"x":{"y":[]}})"));
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    EXPECT_FALSE(JSONSerialization::JSONObjectWithData(deep));
+    auto cut = JSONSerialization::JSONObjectWithDataReadingRecords(deep, {{}, SIZE_MAX, nullptr, 2});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, plain("[[]]"));
+
     // The top value as the records; a text that is no JSON fails whole, also past the records kept.
     auto top = JSONSerialization::JSONObjectWithDataReadingRecords("[1,[2],{\"a\":3}]", {{}, 1, nullptr});
     ASSERT_TRUE(top);
