@@ -511,9 +511,10 @@ private:
     RequestPtr createAssetIn(const AssetPtr& asset, const VoruzaPhoto* container, const CatalogPtr& readWith,
                              const Text& withDataPath, const Text& withContentType, long requestPriority,
                              const QueuePtr& handlerQueue, AssetHandler onCompletion);
-    // A GET of the service's path into memory, 200.
-    RequestPtr downloadData(const std::optional<std::string>& path, long requestPriority, const QueuePtr& handlerQueue,
-                            DataHandler onCompletion);
+    // A GET of the service's path into memory, 200, held to the bound of its kind: a rendition is a picture at
+    // the size asked, a master or proxy the photo itself.
+    RequestPtr downloadData(const std::optional<std::string>& path, ns::URLAnswerKind kind, long requestPriority,
+                            const QueuePtr& handlerQueue, DataHandler onCompletion);
     // Streams a GET into a file beside the path, renamed over it on 200 and removed otherwise.
     RequestPtr downloadIntoFile(ns::URLRequest request, const std::string& toFile, long requestPriority,
                                 const QueuePtr& handlerQueue, PathHandler onCompletion);

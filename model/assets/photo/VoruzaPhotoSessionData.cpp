@@ -103,8 +103,8 @@ bool isKnownSource(VoruzaPhotoAssetSourceType type)
 } // namespace
 
 VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::downloadData(const std::optional<std::string>& path,
-                                                                long requestPriority, const QueuePtr& handlerQueue,
-                                                                DataHandler onCompletion)
+                                                                ns::URLAnswerKind kind, long requestPriority,
+                                                                const QueuePtr& handlerQueue, DataHandler onCompletion)
 {
     std::optional<ns::URL> url;
     if (auto service = this->service(); service && service->baseURL() && path)
@@ -112,7 +112,9 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::downloadData(const std::optio
     if (service() && !url)
         return dispatchError<std::optional<ns::Data>>(argumentError("The photo has no link to that data."),
                                                       handlerQueue, std::move(onCompletion));
-    return responseFor(getRequest(url), std::nullopt, std::nullopt, requestPriority,
+    ns::URLRequest request = getRequest(url);
+    request.setAnswerKind(kind);
+    return responseFor(request, std::nullopt, std::nullopt, requestPriority,
                        [handlerQueue, onCompletion = std::move(onCompletion)](const ResponsePtr& response) {
                            const bool success = succeeded(response, 200);
                            callCompletionHandler<std::optional<ns::Data>>(
@@ -156,8 +158,8 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::downloadSourceDataForAsset(co
     if (!isKnownSource(withSourceType))
         return dispatchError<std::optional<ns::Data>>(argumentError("Unsupported source type."), handlerQueue,
                                                       std::move(onCompletion));
-    return downloadData(pathOf(sourceLink(asset, withSourceType)), requestPriority, handlerQueue,
-                        std::move(onCompletion));
+    return downloadData(pathOf(sourceLink(asset, withSourceType)), ns::URLAnswerKind::Other, requestPriority,
+                        handlerQueue, std::move(onCompletion));
 }
 
 std::optional<ns::Data> VoruzaPhotoSession::downloadSourceDataForAsset(const AssetPtr& asset,
@@ -293,7 +295,8 @@ VoruzaPhotoSession::RequestPtr VoruzaPhotoSession::downloadRendition(const Rendi
     if (!rendition)
         return dispatchError<std::optional<ns::Data>>(argumentError("The rendition must be specified."), handlerQueue,
                                                       std::move(onCompletion));
-    return downloadData(pathOf(rendition->dataPath()), requestPriority, handlerQueue, std::move(onCompletion));
+    return downloadData(pathOf(rendition->dataPath()), ns::URLAnswerKind::Picture, requestPriority, handlerQueue,
+                        std::move(onCompletion));
 }
 
 std::optional<ns::Data> VoruzaPhotoSession::downloadRendition(const RenditionPtr& rendition, const AssetPtr& fromAsset,

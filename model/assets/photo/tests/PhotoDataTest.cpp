@@ -1,6 +1,9 @@
 #include "PhotoTransfersSupport.h"
 
+#include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
+#include "platform/net/URLError.h"
+#include "platform/net/URLSession.h"
 
 #include <fstream>
 #include <random>
@@ -173,6 +176,33 @@ TEST_F(PhotoData, DownloadsAskTheLinksPathAndFailuresLeaveNoFile)
     EXPECT_EQ(error->code(), 0);
     EXPECT_EQ(detailsOf(error), "Unsupported source type.");
     EXPECT_EQ(server.requests().size(), sent);
+}
+
+// Data kept in memory is held to the bound of its kind: a rendition to a picture's, the master to any answer's.
+TEST_F(PhotoData, ADownloadIntoMemoryIsHeldToTheBoundOfItsKind)
+{
+    auto asset = serverPhoto("p1", {64, 48, 1, 2, 3});
+    auto thumbnail = asset->renditionNamed(VoruzaPhotoAssetRenditionImageThumbnail2x);
+    ASSERT_TRUE(thumbnail);
+    const auto bytes = std::int64_t(server.picturePNG(kTransferCatalog, "p1").size());
+    auto service = session()->service();
+    const ns::URLSessionTransferLimits before = service->transferLimits();
+    ns::URLSessionTransferLimits limits = before;
+    limits.maximumPictureLength = bytes - 1;
+    limits.maximumInMemoryLength = bytes;
+    service->setTransferLimits(limits);
+    ns::ErrorPtr error;
+    auto rendition = blockingOffMain([&] { return session()->downloadRendition(thumbnail, asset, 0, &error); });
+    EXPECT_FALSE(rendition) << "one byte over a picture's bound";
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(error->underlyingError());
+    EXPECT_EQ(error->underlyingError()->code(), ns::kURLErrorDataLengthExceedsMaximum);
+    error = nullptr;
+    auto master = blockingOffMain([&] { return session()->downloadMasterDataForAsset(asset, 0, &error); });
+    EXPECT_FALSE(error) << error->description();
+    ASSERT_TRUE(master) << "the master is held to any answer's bound";
+    EXPECT_EQ(std::int64_t(master->length()), bytes);
+    service->setTransferLimits(before);
 }
 
 // Generation asks for the types it names and reads the links of the answer.
