@@ -1,5 +1,9 @@
 #include "ui/market/VoruzaMarketSession.h"
 
+#include "ui/market/VoruzaMarketAsset.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 // The catalogue's read operations: listings, search, categories, people, and the images of assets and creators.
@@ -18,11 +22,16 @@ Rule onAnswerThread(const char* message)
     return Rule{{200}, message, VoruzaMarketSession::CompletionThread::Answer};
 }
 
-// A page of assets keeps the assets its link asks for.
-Rule listingOf(const std::string& link, const char* message)
+// Who wrote a listing link's size: the caller, asking for its page, or the service, in a next page's link.
+enum class LinkFrom { Caller, Service };
+
+// A page of assets keeps the assets its link asks for; a link of the service's, no more than the market's page.
+Rule listingOf(const std::string& link, const char* message, LinkFrom from)
 {
     Rule listing = onMain(message);
-    listing.listedAssets = VoruzaMarketSession::assetsAskedBy(link);
+    const std::size_t asked = VoruzaMarketSession::assetsAskedBy(link);
+    listing.listedAssets =
+        from == LinkFrom::Service ? std::min(asked, std::size_t(VoruzaMarketAsset::kPageSize)) : asked;
     return listing;
 }
 
@@ -50,12 +59,14 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getAssets(long requestPrior
                                                                const Text& query, SortType sortOrder, const Text& owner,
                                                                const Text& creator, const Ids& mimeTypes,
                                                                const Ids& categories, const Ids& subCategories,
-                                                               const QueuePtr& handlerQueue,
-                                                               DictionaryCompletion onCompletion, ErrorBlock onError)
+                                                               const QueuePtr&, DictionaryCompletion onCompletion,
+                                                               ErrorBlock onError)
 {
     const std::string link = VoruzaMarketLinks::listingLink(page, size, query, sortOrder,
                                                             {owner, creator, mimeTypes, categories, subCategories});
-    return getAssetsForLink(link, requestPriority, handlerQueue, std::move(onCompletion), std::move(onError));
+    return runDictionary(link, Authorization::None, requestPriority,
+                         listingOf(link, "Get Assets does not return a valid JSON object.", LinkFrom::Caller),
+                         std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr VoruzaMarketSession::getAssetsForLink(const std::string& link, long requestPriority,
@@ -64,8 +75,8 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getAssetsForLink(const std:
                                                                       ErrorBlock onError)
 {
     return runDictionary(link, Authorization::None, requestPriority,
-                         listingOf(link, "Get Assets does not return a valid JSON object."), std::move(onCompletion),
-                         std::move(onError));
+                         listingOf(link, "Get Assets does not return a valid JSON object.", LinkFrom::Service),
+                         std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr
@@ -77,8 +88,8 @@ VoruzaMarketSession::searchAssetsWithQuery(const Text& query, const Text&, Numbe
     const std::string link = VoruzaMarketLinks::searchLink(query, page, size, sortOrder,
                                                            {owner, creator, mimeTypes, categories, subCategories});
     return runDictionary(link, Authorization::None, requestPriority,
-                         listingOf(link, "Search Assets does not return a valid JSON object."), std::move(onCompletion),
-                         std::move(onError));
+                         listingOf(link, "Search Assets does not return a valid JSON object.", LinkFrom::Caller),
+                         std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr
@@ -256,13 +267,15 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getInfoAboutTerm(const std:
 }
 
 VoruzaMarketSession::RequestPtr VoruzaMarketSession::getDownLoadedAssetsForPage(Number page, Number size,
-                                                                                long requestPriority,
-                                                                                const QueuePtr& handlerQueue,
+                                                                                long requestPriority, const QueuePtr&,
                                                                                 DictionaryCompletion onCompletion,
                                                                                 ErrorBlock onError)
 {
-    return getDownLoadedAssetsForLink(VoruzaMarketLinks::downloadsLink(page, size), requestPriority, handlerQueue,
-                                      std::move(onCompletion), std::move(onError));
+    const std::string link = VoruzaMarketLinks::downloadsLink(page, size);
+    return runDictionary(
+        link, Authorization::IdentityToken, requestPriority,
+        listingOf(link, "Get Downloaded Assets does not return a valid JSON object.", LinkFrom::Caller),
+        std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr VoruzaMarketSession::getDownLoadedAssetsForLink(const std::string& link,
@@ -270,9 +283,10 @@ VoruzaMarketSession::RequestPtr VoruzaMarketSession::getDownLoadedAssetsForLink(
                                                                                 DictionaryCompletion onCompletion,
                                                                                 ErrorBlock onError)
 {
-    return runDictionary(link, Authorization::IdentityToken, requestPriority,
-                         listingOf(link, "Get Downloaded Assets does not return a valid JSON object."),
-                         std::move(onCompletion), std::move(onError));
+    return runDictionary(
+        link, Authorization::IdentityToken, requestPriority,
+        listingOf(link, "Get Downloaded Assets does not return a valid JSON object.", LinkFrom::Service),
+        std::move(onCompletion), std::move(onError));
 }
 
 VoruzaMarketSession::RequestPtr

@@ -221,6 +221,10 @@ TEST_F(MarketRecordTest, PagesFollowTheQueryAndTheNextLink)
     auto [fewer, fewerTarget] = ask(std::string("/api/v1/market/assets?page=1&size=3&sort=featured"), Sort::Featured,
                                     std::nullopt, std::nullopt, {});
     EXPECT_EQ(fewer.assets.size(), 3u) << "a link keeps the size it names";
+    const std::string greedy = "/api/v1/market/assets?page=1&size=1000&sort=featured";
+    auto [more, moreTarget] = ask(greedy, Sort::Featured, std::nullopt, std::nullopt, {});
+    EXPECT_EQ(more.assets.size(), 20u) << "the service's next link keeps no more than the market's page";
+    EXPECT_EQ(moreTarget, greedy) << "and still goes as given";
     server.clearAnswers();
 
     // The user's downloads take none of the filters.
