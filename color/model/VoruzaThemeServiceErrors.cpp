@@ -4,12 +4,7 @@ namespace {
 
 ns::ErrorPtr saying(const std::string& domain, const char* whatFailed, const ns::ErrorPtr& cause)
 {
-    auto info = ns::Dictionary::create({{ns::kLocalizedDescriptionKey, ns::Value(whatFailed)}});
-    if (cause) {
-        info->setObject(ns::Value(cause), ns::kUnderlyingErrorKey);
-        info->setObject(ns::Value(cause->localizedDescription()), ns::kLocalizedFailureReasonErrorKey);
-    }
-    return ns::Error::create(domain, 0, info);
+    return ns::Error::sayingWhatFailed(domain, 0, whatFailed, cause);
 }
 
 } // namespace

@@ -22,6 +22,19 @@ ErrorPtr Error::posix(int errnum, const std::string& description)
     return create(kPOSIXErrorDomain, errnum, info);
 }
 
+ErrorPtr Error::sayingWhatFailed(std::string domain, long code, const std::string& whatFailed, const ErrorPtr& cause,
+                                 const DictionaryPtr& info)
+{
+    // The entries are shared, as an error's are never changed.
+    auto said = info ? std::make_shared<Dictionary>(*info) : Dictionary::create();
+    said->setObject(whatFailed, kLocalizedDescriptionKey);
+    if (cause) {
+        said->setObject(cause, kUnderlyingErrorKey);
+        said->setObject(cause->localizedDescription(), kLocalizedFailureReasonErrorKey);
+    }
+    return create(std::move(domain), code, said);
+}
+
 std::string Error::localizedDescription() const
 {
     if (auto s = userInfo_->objectForKey(kLocalizedDescriptionKey).string())

@@ -41,6 +41,11 @@ public:
     // A POSIX-domain error for `errnum`; its description is `description` when given, else the platform's
     // sentence with the system's text.
     static ErrorPtr posix(int errnum, const std::string& description = {});
+    // An error that says what failed, for a failure whose code alone would read "<domain> error <code>": its
+    // description is `whatFailed` and, where the cause is known, the cause's description is its reason and the cause
+    // itself is underneath. The entries of `info` come with it.
+    static ErrorPtr sayingWhatFailed(std::string domain, long code, const std::string& whatFailed,
+                                     const ErrorPtr& cause, const DictionaryPtr& info = nullptr);
 
     const std::string& domain() const { return domain_; }
     long code() const { return code_; }

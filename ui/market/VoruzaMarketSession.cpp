@@ -18,6 +18,7 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URLResolution.h"
+#include "platform/net/URLError.h"
 #include "ui/market/VoruzaMarketAsset.h"
 
 #include <algorithm>
@@ -218,16 +219,31 @@ ns::ErrorPtr VoruzaMarketSession::errorFromResponse(const ResponsePtr& response,
     if (status == 400)
         return ns::Error::create(VoruzaNetworkErrorDomain, 0,
                                  ns::Dictionary::create({{ns::kLocalizedDescriptionKey, "status code 400"}}));
+    // By their codes alone the others read "VoruzaNetworkErrorDomain error 0", the cause only underneath.
+    const auto saying = [](const ns::ErrorPtr& error, const std::string& whatFailed) {
+        return ns::Error::sayingWhatFailed(error->domain(), error->code(), whatFailed, error->underlyingError(),
+                                           error->userInfo());
+    };
     if (status == 401)
-        return VoruzaStorageErrorUtils::ErrorWithCode(5, VoruzaNetworkErrorDomain, details);
+        return saying(VoruzaStorageErrorUtils::ErrorWithCode(5, VoruzaNetworkErrorDomain, details),
+                      "The market did not accept the sign-in.");
     // The HTTP layer has already turned a cancel and a connection lost while online into the kit's network codes;
     // kept as they are, a cancel still reads as one (code 4) to the caller, as the URL error would have.
-    if (const ns::ErrorPtr& transport = response ? response->error() : nullptr;
-        transport && transport->domain() == VoruzaNetworkErrorDomain &&
+    const ns::ErrorPtr transport = response ? response->error() : nullptr;
+    if (transport && transport->domain() == VoruzaNetworkErrorDomain &&
         (transport->code() == VoruzaNetworkErrorCancelled ||
          transport->code() == VoruzaNetworkErrorNetworkErrorWhileOnline))
         return transport;
-    return VoruzaStorageErrorUtils::ErrorFromResponse(response, andPath, 2, VoruzaAssetErrorDomain, details);
+    ns::ErrorPtr error =
+        VoruzaStorageErrorUtils::ErrorFromResponse(response, andPath, 2, VoruzaAssetErrorDomain, details);
+    if (transport && transport->domain() == ns::kURLErrorDomain &&
+        transport->code() == ns::kURLErrorDataLengthExceedsMaximum)
+        return saying(error, "The market's answer was too large to take.");
+    if (status == 0)
+        return saying(error, "The market gave no answer.");
+    if (transport && status >= 200 && status < 300)
+        return saying(error, "The market's answer did not come whole.");
+    return saying(error, "The market answered with status " + std::to_string(status) + ".");
 }
 
 ns::DictionaryPtr VoruzaMarketSession::dictionaryAnswer(const ResponsePtr& response, const AnswerRule& rule,
@@ -238,9 +254,9 @@ ns::DictionaryPtr VoruzaMarketSession::dictionaryAnswer(const ResponsePtr& respo
     if (failed(response, rule.successStatuses)) {
         failure = errorFromResponse(response, std::nullopt, std::nullopt);
     } else if (std::optional<ns::Value> value =
-                   rule.listedAssets && response->data()
-                       ? ns::JSONSerialization::JSONObjectWithDataReadingRecords(
-                             response->data()->view(), {{"_embedded", "assets"}, *rule.listedAssets, nullptr}, &failure)
+                   rule.listedAssets
+                       ? VoruzaStorageUtils::JSONObjectWithDataReadingRecords(
+                             response->data(), {{"_embedded", "assets"}, *rule.listedAssets, nullptr}, &failure)
                        : VoruzaStorageUtils::JSONObjectWithData(response->data(), &failure)) {
         dictionary = value->dictionary();
         if (!dictionary)

@@ -89,7 +89,8 @@ public:
                               const std::optional<ns::Data>& data, long requestPriority,
                               ResponseHandler completionHandler);
     // 400 and 401 by their network codes; a cancel (4) and a connection lost while online (10) as the HTTP layer
-    // reports them; the rest through the storage error mapping (asset code 2 by default).
+    // reports them; the rest through the storage error mapping (asset code 2 by default). Each but those the HTTP
+    // layer made says what failed: an answer refused for its size, no answer, a status, a sign-in not accepted.
     static ns::ErrorPtr errorFromResponse(const ResponsePtr& response, const Text& andPath, const Text& details);
 
     // The catalogue. Links given as links (the ones named …Link, and those from answers) go as they are.

@@ -1,5 +1,6 @@
 #include "MarketTestSupport.h"
 
+#include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
@@ -8,6 +9,8 @@
 #include "platform/foundation/Progress.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/testing/PngPixels.h"
+#include "platform/net/URLError.h"
+#include "platform/net/URLSession.h"
 
 #include <nlohmann/json.hpp>
 
@@ -333,7 +336,8 @@ TEST_F(MarketTest, AnswersBecomeResultsOrTheKitsErrors)
     const Case cases[] = {
         {"400 whatever its body", Kind::Listing, MarketAnswer::of(400, Body::Text, R"({"message": "too many"})"),
          VoruzaNetworkErrorDomain, 0, "", "status code 400"},
-        {"404", Kind::Listing, MarketAnswer::of(404, Body::Text, R"({"reason": "gone"})"), VoruzaAssetErrorDomain, 2},
+        {"404", Kind::Listing, MarketAnswer::of(404, Body::Text, R"({"reason": "gone"})"), VoruzaAssetErrorDomain, 2,
+         "", "The market answered with status 404."},
         {"200 with an array", Kind::Listing, MarketAnswer::of(200, Body::JSONArray), VoruzaAssetErrorDomain, 2,
          "Get Assets does not return a valid JSON object."},
         {"200 without a body", Kind::Listing, MarketAnswer::of(200, Body::Absent), VoruzaAssetErrorDomain, 11},
@@ -353,8 +357,8 @@ TEST_F(MarketTest, AnswersBecomeResultsOrTheKitsErrors)
          "Get Category does not return a valid JSON object."},
         {"add answered without a body", Kind::Add, MarketAnswer::of(202, Body::Absent), VoruzaAssetErrorDomain, 11},
         // Last: a 401 leaves the service waiting for a sign-in that the double never gives.
-        {"401", Kind::Listing, MarketAnswer::of(401, Body::Text, R"({"reason": "token"})"), VoruzaNetworkErrorDomain,
-         5},
+        {"401", Kind::Listing, MarketAnswer::of(401, Body::Text, R"({"reason": "token"})"), VoruzaNetworkErrorDomain, 5,
+         "", "The market did not accept the sign-in."},
     };
     auto session = Session::sessionForCloudEndpoint(nullptr);
     ASSERT_TRUE(session);
@@ -445,6 +449,33 @@ TEST_F(MarketTest, DroppedAndHeldAnswers)
     ASSERT_TRUE(waiting.settle());
     EXPECT_TRUE(waiting.completed);
     EXPECT_EQ(waiting.callCount(), 1);
+}
+
+// An answer over its kind's bound is refused, and the error says so, with the transport's cause as its reason.
+TEST_F(MarketTest, AnAnswerRefusedForItsSizeSaysWhatFailed)
+{
+    auto session = Session::sessionForCloudEndpoint(nullptr);
+    ASSERT_TRUE(session);
+    auto service = session->service();
+    ASSERT_TRUE(service);
+    const ns::URLSessionTransferLimits before = service->transferLimits();
+    ns::URLSessionTransferLimits limits = before;
+    limits.maximumListingLength = 1024;
+    service->setTransferLimits(limits);
+    server.setAnswer("/api/v1/market/assets",
+                     MarketAnswer::of(200, MarketAnswer::Body::Text, server.assetsPage(1, 45, {}, {}, {})));
+    Outcome refused;
+    (void)session->getAssetsForLink("/api/v1/market/assets?page=1", 0, nullptr, refused.onDictionary(),
+                                    refused.onError());
+    ASSERT_TRUE(refused.settle());
+    service->setTransferLimits(before);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(refused.error->code(), 0);
+    EXPECT_EQ(refused.error->localizedDescription(), "The market's answer was too large to take.");
+    EXPECT_EQ(refused.error->localizedFailureReason(), "The resource exceeds the maximum size.");
+    ASSERT_TRUE(refused.error->underlyingError());
+    EXPECT_EQ(refused.error->underlyingError()->code(), ns::kURLErrorDataLengthExceedsMaximum);
 }
 
 // Every block runs on the main thread, except the completions of the sub-category and term information, which run
