@@ -82,9 +82,10 @@ void VoruzaStoragePSDGetRenditionsForLayersOperation::cancelInternal()
         std::lock_guard lock(monitor_);
         if (done_ || isFinished())
             return;
-        ns::Operation::cancel();
     }
-    // Outside the monitor: a request's cancellation may report at once.
+    // Outside the monitor: the cancel's notices reach observers, who may ask the operation, and a request's
+    // cancellation may report at once. A start in between sees the cancel when it hands its request over.
+    ns::Operation::cancel();
     cancelGetRenditionsForLayersrRequest();
     std::lock_guard lock(monitor_);
     psdFile_.reset();
