@@ -1,14 +1,24 @@
 // What one answer costs in memory, against its bytes: the market listing asked for 20 assets and answered with 55 MB
 // (and with 15 MB, inside a listing's bound), 220,000 photo catalogs (and 60,000, inside the bound), and a 200 MB
-// listing with and without a declared length, each read by its client from a loopback server in another process
+// listing with and without a declared length; then one page of each other client answered with far more records
+// than it asked for (a storage folder of 60,000 children asked for 20, a portfolio page of 65,000 collections asked
+// for 12, the app catalogue's 80,000 entries and its lookup's 70,000 results for 200 ids) and a photo's rendition and
+// master into memory (30 and 40 MB). Each is read by its client from a loopback server in another process
 // (bench/peers/answer_server.py), so the peak is the client's alone. The peak is the process's highest resident set
 // during the answer above where it stood before (the kernel's high-water mark, reset for each case); the goal is at
 // most 4 times the answer's bytes.
+#include "model/assets/VoruzaAppLibrarySession.h"
+#include "model/assets/photo/VoruzaPhotoAsset.h"
+#include "model/assets/photo/VoruzaPhotoAssetRendition.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/assets/photo/VoruzaPhotoCatalog.h"
 #include "model/assets/photo/VoruzaPhotoSession.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "model/storage/VoruzaStorageResourceCollection.h"
+#include "model/storage/VoruzaStorageSession.h"
+#include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/PropertyList.h"
@@ -19,9 +29,12 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/VoruzaPublishUser.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -71,10 +84,42 @@ template <class Ask> Cost measure(Ask ask)
 
 void report(const char* name, double answerMB, const Cost& cost)
 {
-    std::printf("%-44s %8.1f MB answer %8.1f MB peak %6.2f x %7.2f s  %s\n", name, answerMB, cost.peakMB,
+    std::printf("%-52s %8.1f MB answer %8.1f MB peak %6.2f x %7.2f s  %s\n", name, answerMB, cost.peakMB,
                 cost.peakMB / answerMB, cost.seconds, cost.outcome.c_str());
     std::fflush(stdout);
 }
+
+// What one answer came to, told by its blocks and waited for on the main loop (a handler on another queue tells it
+// under the lock).
+class Outcome {
+public:
+    void tell(std::string outcome)
+    {
+        std::lock_guard lock(mutex_);
+        outcome_ = std::move(outcome);
+        done_ = true;
+    }
+    void refuse(const ns::ErrorPtr& error)
+    {
+        tell("refused: " + (error ? error->description() : std::string("no error")));
+    }
+    std::string wait()
+    {
+        const bool done = ns::testing::runMainUntil(
+            [&] {
+                std::lock_guard lock(mutex_);
+                return done_;
+            },
+            std::chrono::seconds(600));
+        std::lock_guard lock(mutex_);
+        return done ? outcome_ : std::string("no answer");
+    }
+
+private:
+    std::mutex mutex_; // guards the two below
+    bool done_ = false;
+    std::string outcome_;
+};
 
 } // namespace
 
@@ -107,7 +152,9 @@ int main()
     ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
     ns::testing::FileRoots::use(dir + "/roots");
     auto config = ns::Dictionary::create({{VoruzaMarketSession::kProductionURLSetting, ns::Value(base)},
-                                          {VoruzaPhotoSession::kProductionURLSetting, ns::Value(base)}});
+                                          {VoruzaPhotoSession::kProductionURLSetting, ns::Value(base)},
+                                          {ns::AppConfiguration::kFolivoGatewayProductionURL, ns::Value(base)},
+                                          {VoruzaAppStoreLookupURLSetting, ns::Value(base)}});
     if (!ns::PropertyListSerialization::writePropertyList(ns::Value(config), dir + "/Configuration.plist",
                                                           ns::PropertyListFormat::XML)) {
         std::fprintf(stderr, "no settings file\n");
@@ -134,23 +181,15 @@ int main()
             return double(std::atol(reply.substr(reply.find(':') + 1).c_str())) / 1e6;
         };
         const auto marketPage = [&] {
-            bool done = false;
-            std::string outcome;
+            Outcome outcome;
             VoruzaMarketAsset::assetsForNextPage(
                 std::nullopt, 0, std::nullopt, VoruzaMarketAssetSortType::Featured, std::nullopt, {}, {}, cloud,
                 nullptr,
                 [&](const VoruzaMarketAsset::Assets& assets, const VoruzaMarketAsset::Text&) {
-                    outcome = std::to_string(assets.size()) + " assets";
-                    done = true;
+                    outcome.tell(std::to_string(assets.size()) + " assets");
                 },
-                nullptr,
-                [&](const ns::ErrorPtr& error) {
-                    outcome = "refused: " + (error ? error->description() : std::string("no error"));
-                    done = true;
-                });
-            if (!ns::testing::runMainUntil([&] { return done; }, std::chrono::seconds(600)))
-                return std::string("no answer");
-            return outcome;
+                nullptr, [&](const ns::ErrorPtr& error) { outcome.refuse(error); });
+            return outcome.wait();
         };
 
         struct Case {
@@ -167,32 +206,111 @@ int main()
         }
 
         const auto catalogsListing = [&] {
-            std::mutex mutex; // guards the outcome, set on the handler queue
-            bool done = false;
-            std::string outcome;
+            Outcome outcome;
             (void)VoruzaPhotoSession::sessionOf(cloud)->listCatalogsOfType(
                 0, cloud, 0, ns::OperationQueue::mainQueue(),
                 [&](const std::vector<VoruzaPhotoCatalog::Ptr>& catalogs, const ns::ErrorPtr& error) {
-                    std::lock_guard lock(mutex);
-                    outcome =
-                        error ? "refused: " + error->description() : std::to_string(catalogs.size()) + " catalogs";
-                    done = true;
+                    if (error)
+                        outcome.refuse(error);
+                    else
+                        outcome.tell(std::to_string(catalogs.size()) + " catalogs");
                 });
-            if (!ns::testing::runMainUntil(
-                    [&] {
-                        std::lock_guard lock(mutex);
-                        return done;
-                    },
-                    std::chrono::seconds(600)))
-                return std::string("no answer");
-            std::lock_guard lock(mutex);
-            return outcome;
+            return outcome.wait();
         };
         for (const Case& c :
              {Case{"220,000 photo catalogs", "catalogs", false}, Case{"60,000 photo catalogs", "catalogs-60", false}}) {
             const double answerMB = choose(c.answer, c.chunked);
             report(c.name, answerMB, measure(catalogsListing));
         }
+
+        // The bytes of one of the server's fixed answers, in MB.
+        const auto sizeOf = [&](const char* answer) {
+            const std::string reply = ns::testing::run("curl -s '" + base + "size?answer=" + answer + "'");
+            return double(std::atol(reply.substr(reply.find(':') + 1).c_str())) / 1e6;
+        };
+        // Runs an answer's blocking form off the main thread, as its callers do.
+        const auto offMain = [](auto ask) {
+            std::string outcome;
+            std::thread([&] { outcome = ask(); }).join();
+            return outcome;
+        };
+
+        auto endpoint = VoruzaCloudEndpoint::create();
+        endpoint->setServiceType(4);
+        for (const char* schema : {"files", "archive", "assets", "libraries"})
+            endpoint->addServiceSchemaId(schema, ns::URL::URLWithString(base));
+        auto storage = VoruzaStorageSession::sessionForCloudEndpoint(endpoint);
+        report("storage folder of 60,000 children asked for 20", sizeOf("storage"), measure([&] {
+                   return offMain([&] {
+                       auto folder = VoruzaStorageSession::collectionForSyncGroup("bench");
+                       folder->setLimit(20);
+                       ns::ErrorPtr error;
+                       auto listed = storage->getAssetsInSyncGroup(folder, VoruzaStoragePagingModeFirstPage, 0, &error);
+                       if (!listed)
+                           return "refused: " + (error ? error->description() : std::string("no error"));
+                       return std::to_string(listed->children() ? listed->children()->size() : 0) + " children";
+                   });
+               }));
+        storage->stopOngoingConnectionTimer();
+
+        auto portfolio = VoruzaPublishAPIClient::installShared();
+        report("portfolio page of 65,000 collections asked for 12", sizeOf("portfolio"), measure([&] {
+                   Outcome outcome;
+                   VoruzaPublishUser::collectionsForUserWithIdentifier(
+                       ns::Value(7), ns::Dictionary::create({{"page", ns::Value(1)}, {"per_page", ns::Value(12)}}),
+                       [&](const std::shared_ptr<VoruzaPublishNetworkResponse>& page) {
+                           if (page->successful && page->result.models())
+                               outcome.tell(std::to_string(page->result.models()->size()) + " collections");
+                           else
+                               outcome.refuse(page->error);
+                       });
+                   return outcome.wait();
+               }));
+        portfolio->operationQueue()->waitUntilAllOperationsAreFinished();
+
+        report("app catalogue of 80,000 entries and its lookup", std::max(sizeOf("catalogue"), sizeOf("lookup")),
+               measure([&] {
+                   Outcome outcome;
+                   VoruzaAppLibrarySession::sharedSession()->appLibraryItemsFromPath(
+                       base + "resources/appLibrary.json", 0,
+                       [&](const ns::DictionaryPtr& result) {
+                           auto merged = result ? result->objectForKey("results").array() : nullptr;
+                           outcome.tell(std::to_string(merged ? merged->count() : 0) + " applications");
+                       },
+                       [&](const ns::ErrorPtr& error) { outcome.refuse(error); });
+                   return outcome.wait();
+               }));
+
+        auto photos = VoruzaPhotoSession::sessionOf(cloud);
+        const auto rendition = [&](const char* name) {
+            return offMain([&] {
+                auto picture = VoruzaPhotoAssetRendition::initWithPath(*ns::URL::URLWithString(base + "photo/" + name),
+                                                                       VoruzaPhotoAssetRenditionType::ImageFullSize);
+                ns::ErrorPtr error;
+                auto data = photos->downloadRendition(picture, nullptr, 0, &error);
+                return data ? std::to_string(data->length() / 1000000) + " MB"
+                            : "refused: " + (error ? error->description() : std::string("no error"));
+            });
+        };
+        report("photo rendition of 30 MB", sizeOf("rendition-30"), measure([&] { return rendition("rendition-30"); }));
+        report("photo rendition of 40 MB (over a picture's bound)", sizeOf("rendition-40"),
+               measure([&] { return rendition("rendition-40"); }));
+        report("photo master of 40 MB", sizeOf("rendition-40"), measure([&] {
+                   return offMain([&] {
+                       auto asset = VoruzaPhotoAsset::initWithName(std::string("bench.jpg"), std::nullopt, nullptr);
+                       ns::ErrorPtr error;
+                       (void)asset->updateFromDictionary(
+                           ns::Dictionary::create(
+                               {{"links",
+                                 ns::Value(ns::Dictionary::create(
+                                     {{"/rels/master", ns::Value(ns::Dictionary::create(
+                                                           {{"href", ns::Value(base + "photo/rendition-40")}}))}}))}}),
+                           nullptr, &error);
+                       auto data = photos->downloadMasterDataForAsset(asset, 0, &error);
+                       return data ? std::to_string(data->length() / 1000000) + " MB"
+                                   : "refused: " + (error ? error->description() : std::string("no error"));
+                   });
+               }));
         ns::testing::SharedInstance<VoruzaCloudManager>::drop();
     }
     ::pclose(server);
