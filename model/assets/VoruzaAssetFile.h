@@ -137,9 +137,20 @@ public:
     void getRenditionFromServerWithType(int type, cg::Size withSize, std::uint64_t forPage, int withPriority,
                                         ProgressBlock onProgress, CompletionBlock onCompletion,
                                         CancellationBlock onCancellation, ErrorBlock onError);
-    // The cached rendition as an image, unvalidated; none when not cached.
+    // The rendition's picture kept decoded under renditionImageKey, or none; never decodes, so a list step or a
+    // page can ask it freely.
     virtual std::optional<cg::Image> getRenditionFromCacheWithType(int type, cg::Size withSize);
     std::optional<cg::Image> getRenditionFromCacheWithType(int type, cg::Size withSize, std::uint64_t forPage);
+    // The rendition as a picture, decoded off the main thread and kept under renditionImageKey: a kept one answers
+    // before this returns, any other on the main thread, none for no bytes or bytes that are no picture. The cell or
+    // page shows its placeholder until then.
+    using PictureBlock = std::function<void(const std::optional<cg::Image>& picture, bool fromCache)>;
+    void getRenditionPictureWithType(int type, cg::Size withSize, int withPriority, PictureBlock onPicture,
+                                     ErrorBlock onError);
+    // Rendition bytes as a picture, decoded off the main thread under the key (at once when kept decoded already):
+    // `done` gets it on the main thread, or none for no bytes or bytes that are no picture.
+    static void decodeRenditionPicture(const std::string& key, const std::optional<ns::Data>& data,
+                                       std::function<void(const std::optional<cg::Image>&)> done);
     bool isCached(int type, cg::Size withSize, std::uint64_t forPage);
 
     // The file's bytes in memory; a local file the record was uploaded from or downloaded to is left alone.
@@ -178,7 +189,7 @@ public:
     static std::string cacheKey(int type, cg::Size withSize, std::uint64_t forPage);
     // The key under which the image download cache keeps a picture rendition decoded at its own size, on its way
     // from the cache: the file, its digest and the cache key. A grid finds the picture there without a decode.
-    std::string renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage);
+    virtual std::string renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage);
     // Points to pixels at the main screen's scale.
     static cg::Size scaledDimensions(cg::Size size);
     static std::string mimeTypeForRenditionType(int type);

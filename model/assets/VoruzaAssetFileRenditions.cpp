@@ -15,7 +15,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Screen.h"
 
@@ -37,15 +36,14 @@ bool isPictureRendition(int type)
     return VoruzaAssetFile::mimeTypeForRenditionType(type).rfind("image/", 0) == 0;
 }
 
-// On the thread it is called on, a worker's: bytes an error page or a cut answer gave with success are none.
-bool decodesAsPicture(const ns::Data& data)
+// On the thread it is called on, a worker's: bytes an error page or a cut answer gave with success are none. A
+// picture is kept decoded under the file's key, so the list that asked for it shows it without a second decode.
+bool decodesAsPicture(const std::string& imageKey, const ns::Data& data)
 {
-    try {
-        return data.length() > 0 && !cg::decodeImage(data.bytes(), data.length()).isNull();
-    } catch (const cg::ImageError& e) {
-        ns::logWarning(std::string("assets: a rendition is no picture: ") + e.what());
-        return false;
-    }
+    if (ns::ImageDownloadCache::shared().decodeAndKeepImageData(imageKey, {}, data))
+        return true;
+    ns::logWarning("assets: a rendition is no picture: " + imageKey);
+    return false;
 }
 
 bool isUnrenderable(const ns::ErrorPtr& error)
@@ -305,6 +303,7 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     // Read here, on the main thread the record belongs to: the answer is stored on a thread of its own.
     const std::string guid = cacheGUID();
     const ns::DictionaryPtr record = validationRecordOf(*this);
+    const std::string imageKey = renditionImageKey(type, withSize, forPage);
     // The answer keeps the record: a caller may drop it while its request runs.
     auto self = this->self<VoruzaAssetFile>();
     auto request = std::make_shared<RequestPtr>();
@@ -315,10 +314,10 @@ void VoruzaAssetFile::getRenditionFromServerWithType(int type, cg::Size withSize
     // one there to drop, where a write landing after it would bring the old file's picture back.
     *request = session->getRendition(
         readingItem(), longest, mimeTypeForRenditionType(type), forPage, withPriority, nullptr,
-        [self, request, key, guid, record, type, onCompletion, onCancellation,
+        [self, request, key, guid, record, type, imageKey, onCompletion, onCancellation,
          onError](std::optional<ns::Data> data, const ns::ErrorPtr& error) mutable {
             // A picture that does not decode is no rendition: kept nowhere, and the asker hears there is none.
-            if (data && !error && isPictureRendition(type) && !decodesAsPicture(*data))
+            if (data && !error && isPictureRendition(type) && !decodesAsPicture(imageKey, *data))
                 data.reset();
             const bool fetched = data && !error;
             // The rendition, then (for a file with a digest) its validation record; the first failure stops the
@@ -369,16 +368,43 @@ std::optional<cg::Image> VoruzaAssetFile::getRenditionFromCacheWithType(int type
 std::optional<cg::Image> VoruzaAssetFile::getRenditionFromCacheWithType(int type, cg::Size withSize,
                                                                         std::uint64_t forPage)
 {
-    auto data = cache()->getDataFromGUID(cacheGUID(), cacheKey(type, withSize, forPage), kLookupOptions,
-                                         VoruzaStorageSessionCacheID);
-    if (!data || data->length() == 0)
-        return std::nullopt;
-    try {
-        return cg::decodeImage(data->bytes(), data->length());
-    } catch (const cg::ImageError&) {
-        // Bytes that are no picture show as none; the next fetch replaces them.
-        return std::nullopt;
+    cg::Image kept = ns::ImageDownloadCache::shared().sizedImageForKey(renditionImageKey(type, withSize, forPage), {});
+    return kept ? std::optional<cg::Image>(kept) : std::nullopt;
+}
+
+void VoruzaAssetFile::getRenditionPictureWithType(int type, cg::Size withSize, int withPriority, PictureBlock onPicture,
+                                                  ErrorBlock onError)
+{
+    const std::string key = renditionImageKey(type, withSize, 0);
+    if (auto kept = getRenditionFromCacheWithType(type, withSize)) {
+        if (onPicture)
+            onPicture(kept, true);
+        return;
     }
+    getRenditionWithType(
+        type, withSize, withPriority, nullptr,
+        [key, onPicture](const std::optional<ns::Data>& data, bool fromCache) {
+            if (!onPicture)
+                return;
+            // Found decoded already when the cache or the answer decoded it on its way here; a file that hands on
+            // bytes of its own has them decoded now, off the main thread.
+            decodeRenditionPicture(key, data, [onPicture, fromCache](const std::optional<cg::Image>& picture) {
+                onPicture(picture, fromCache);
+            });
+        },
+        nullptr, std::move(onError));
+}
+
+void VoruzaAssetFile::decodeRenditionPicture(const std::string& key, const std::optional<ns::Data>& data,
+                                             std::function<void(const std::optional<cg::Image>&)> done)
+{
+    if (!data || data->length() == 0)
+        return done(std::nullopt);
+    ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+        key, {}, std::make_shared<const ns::Data>(*data),
+        [done = std::move(done)](const cg::Image& image, const ns::ErrorPtr&) {
+            done(image ? std::optional<cg::Image>(image) : std::nullopt);
+        });
 }
 
 bool VoruzaAssetFile::isCached(int type, cg::Size withSize, std::uint64_t forPage)

@@ -560,6 +560,15 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::decodeImageFile(const std::string
         std::move(completion));
 }
 
+cg::Image ImageDownloadCache::decodeAndKeepImageData(const std::string& key, const ImagePixelBox& box,
+                                                     const Data& bytes)
+{
+    sized_images::Decoded decoded = sized_images::decodeIntoBox(bytes.bytes(), bytes.length(), box);
+    if (decoded.image)
+        state_->sized.keep(key, decoded.source, decoded.image);
+    return decoded.image;
+}
+
 cg::Image ImageDownloadCache::sizedImageForKey(const std::string& key, const ImagePixelBox& box) const
 {
     return state_->sized.find(key, box);

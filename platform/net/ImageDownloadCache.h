@@ -121,6 +121,10 @@ public:
     [[nodiscard]] std::shared_ptr<ImageLoad> decodeImageFile(const std::string& key, const ImagePixelBox& box,
                                                              const std::string& path,
                                                              DecodedImageCompletion completion);
+    // The same decode on the calling thread, a worker's that holds an answer already (never the main thread): the
+    // picture is kept as decodeImageData keeps it, so the list that asks for it next finds it decoded; null, and
+    // nothing kept, for bytes that are no picture. From any thread.
+    [[nodiscard]] cg::Image decodeAndKeepImageData(const std::string& key, const ImagePixelBox& box, const Data& bytes);
     // The picture kept for the key in the box, or null; never decodes, so a list step can ask it freely.
     [[nodiscard]] cg::Image sizedImageForKey(const std::string& key, const ImagePixelBox& box) const;
     static constexpr std::size_t kSizedMemoryBytes = std::size_t(96) << 20;

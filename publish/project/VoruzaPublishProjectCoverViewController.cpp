@@ -629,26 +629,21 @@ void VoruzaPublishProjectCoverViewController::getImageFromCirrane()
             auto file = std::dynamic_pointer_cast<VoruzaSelectionAssetFile>(selections.front());
             if (!file || !file->selectedItem())
                 return;
-            file->selectedItem()->getRenditionWithType(
-                VoruzaAssetFileRenditionTypeJPEG, cg::Size{0, 0}, 8, nullptr,
-                [weak](const std::optional<ns::Data>& data, bool) {
+            // Decoded off the main thread; a rendition that is no picture adds nothing.
+            file->selectedItem()->getRenditionPictureWithType(
+                VoruzaAssetFileRenditionTypeJPEG, cg::Size{0, 0}, 8,
+                [weak](const std::optional<cg::Image>& image, bool) {
                     auto screen = weak.lock();
-                    if (!screen || !data)
+                    if (!screen || !image)
                         return;
-                    cg::Image image;
-                    try {
-                        image = cg::decodeImage(data->bytes(), data->length());
-                    } catch (const cg::ImageError&) {
-                        return; // a rendition that is no picture adds nothing
-                    }
                     const bool wasChosen = screen->hasCandidateChosen();
-                    (void)screen->storeAddedImage(image); // a file not written is not a candidate
+                    (void)screen->storeAddedImage(*image); // a file not written is not a candidate
                     screen->reloadStripAndScrollToEnd();
                     screen->selectNewCandidate();
                     if (!wasChosen)
                         screen->imagePickerView_->reloadData();
                 },
-                nullptr, nullptr);
+                nullptr);
         },
         // An unavailable browser or a failed pick adds nothing; the user sees the strip as it was.
         [](const ns::ErrorPtr&) {});

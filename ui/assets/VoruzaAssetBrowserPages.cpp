@@ -20,7 +20,6 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/ImageView.h"
@@ -521,23 +520,14 @@ void VoruzaAssetFileViewAdapter::fetchFullSizedRendition(LoadCompletion completi
     if (!asset_)
         return;
     std::weak_ptr<VoruzaAssetFile> weak = asset_;
-    asset_->getRenditionWithType(
-        kPNG, kFullSize, kHighPriority, nullptr,
-        [completion](const std::optional<ns::Data>& data, bool fromCache) {
-            if (!completion)
-                return;
-            std::optional<cg::Image> image;
-            if (data) {
-                try {
-                    image = cg::decodeImage(data->bytes(), data->length());
-                } catch (const std::exception&) {
-                    // A picture that does not decode shows as none, as a missing one does.
-                    image.reset();
-                }
-            }
-            completion(createViewFromRendition(image), fromCache, true);
+    // The full-size page comes off a worker; the page shows its stand-in until then. A picture that does not decode
+    // shows as none, as a missing one does.
+    asset_->getRenditionPictureWithType(
+        kPNG, kFullSize, kHighPriority,
+        [completion](const std::optional<cg::Image>& image, bool fromCache) {
+            if (completion)
+                completion(createViewFromRendition(image), fromCache, true);
         },
-        nullptr,
         [weak, errorBlock](const ns::ErrorPtr& error) {
             if (!errorBlock)
                 return;

@@ -5,7 +5,6 @@
 #include "model/assets/VoruzaAssetMimeTypes.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageView.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 
@@ -19,22 +18,6 @@ constexpr long kAdapterHighPriority = 4;
 constexpr long kAdapterLowPriority = -4;
 const cg::Size kAdapterFullSize{1024, 1024};
 const cg::Size kAdapterSmallThumbnail{250, 250};
-
-// A plain image view of decoded bytes; none for bytes that are no picture.
-std::shared_ptr<ui::View> adapterImageView(const std::optional<ns::Data>& data)
-{
-    if (!data || data->length() == 0)
-        return nullptr;
-    try {
-        cg::Image image = cg::decodeImage(data->bytes(), data->length());
-        if (image.isNull())
-            return nullptr;
-        return ui::ImageView::create(image);
-    } catch (const cg::ImageError&) {
-        // Bytes that are no picture leave the item without a preview, as no bytes do.
-        return nullptr;
-    }
-}
 
 std::shared_ptr<ui::View> adapterImageView(const std::optional<cg::Image>& image)
 {
@@ -84,12 +67,16 @@ std::shared_ptr<ui::View> VoruzaAssetPhotoViewAdapter::loadAssetIntoView(LoadCom
     }
     asset_->downloadRendition(
         rendition, kAdapterNormalPriority, nullptr,
-        [completion](const std::optional<ns::Data>& data, bool fromCache) {
+        [completion, key = asset_->renditionImageKey(*rendition)](const std::optional<ns::Data>& data, bool fromCache) {
             if (!completion)
                 return;
-            auto view = adapterImageView(data);
-            const bool zoomable = view != nullptr;
-            completion(view, fromCache, zoomable);
+            // Decoded on its way from the photo cache or the service: found under its key, not decoded again.
+            VoruzaAssetFile::decodeRenditionPicture(key, data,
+                                                    [completion, fromCache](const std::optional<cg::Image>& image) {
+                                                        auto view = adapterImageView(image);
+                                                        const bool zoomable = view != nullptr;
+                                                        completion(view, fromCache, zoomable);
+                                                    });
         },
         nullptr,
         [errorBlock](const ns::ErrorPtr& error) {
@@ -209,16 +196,15 @@ std::shared_ptr<ui::View> VoruzaAssetLibraryItemViewAdapter::loadAssetIntoView(L
     }
     auto placeholder = assetFile_->getRenditionFromCacheWithType(kAdapterPNG, kAdapterSmallThumbnail);
     std::weak_ptr<VoruzaAssetFile> weak = assetFile_;
-    assetFile_->getRenditionWithType(
-        kAdapterPNG, kAdapterFullSize, kAdapterNormalPriority, nullptr,
-        [completion](const std::optional<ns::Data>& data, bool fromCache) {
+    assetFile_->getRenditionPictureWithType(
+        kAdapterPNG, kAdapterFullSize, kAdapterNormalPriority,
+        [completion](const std::optional<cg::Image>& image, bool fromCache) {
             if (!completion)
                 return;
-            auto view = adapterImageView(data);
+            auto view = adapterImageView(image);
             const bool zoomable = view != nullptr;
             completion(view, fromCache, zoomable);
         },
-        nullptr,
         [weak, errorBlock](const ns::ErrorPtr& error) {
             if (!errorBlock)
                 return;

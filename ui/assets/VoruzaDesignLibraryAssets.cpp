@@ -10,8 +10,6 @@
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>
@@ -45,26 +43,21 @@ VoruzaDesignLibraryAssetFile::VoruzaDesignLibraryAssetFile(std::shared_ptr<Voruz
 {
 }
 
+std::string VoruzaDesignLibraryAssetFile::renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage)
+{
+    // The element as it stands: a changed element is another picture.
+    auto element = library_ ? library_->elementWithId(elementId_) : nullptr;
+    const double modified = element ? element->modified() : 0;
+    return "library-rendition:" + (library_ ? library_->libraryId() : std::string()) + ":" + elementId_ + ":" +
+           std::to_string(std::llround(modified * 1000)) + ":" + cacheKey(type, withSize, forPage);
+}
+
 std::optional<cg::Image> VoruzaDesignLibraryAssetFile::getRenditionFromCacheWithType(int type, cg::Size withSize)
 {
     if (type == kRenditionPDF || !library_)
         return std::nullopt;
-    auto path = library_->getRenditionPathFromCache(elementId_, sideOf(withSize), false, nullptr);
-    if (!path)
-        return std::nullopt;
-    auto bytes = ns::FileManager::defaultManager()->contentsAtPath(*path);
-    if (!bytes)
-        return std::nullopt;
-    try {
-        cg::Image image = cg::decodeImage(bytes->bytes(), bytes->length());
-        if (!image.isNull())
-            return image;
-    } catch (const cg::ImageError& error) {
-        // A kept rendition that no longer decodes would fail every time: it goes, and the next ask fetches it.
-        ns::logWarning("design library: a cached rendition is no picture: " + std::string(error.what()));
-        (void)library_->removeRenditionCacheForElement(elementId_);
-    }
-    return std::nullopt;
+    cg::Image kept = ns::ImageDownloadCache::shared().sizedImageForKey(renditionImageKey(type, withSize, 0), {});
+    return kept ? std::optional<cg::Image>(kept) : std::nullopt;
 }
 
 void VoruzaDesignLibraryAssetFile::getRenditionWithType(int type, cg::Size withSize, int /*withPriority*/,
@@ -77,10 +70,11 @@ void VoruzaDesignLibraryAssetFile::getRenditionWithType(int type, cg::Size withS
     };
     if (type == kRenditionPDF || !library_)
         return fail(ns::Error::create(kErrorDomain, kErrorNoPDF));
-    fetchRendition(sideOf(withSize), onCompletion, fail, Attempt::First);
+    fetchRendition(sideOf(withSize), renditionImageKey(type, withSize, 0), onCompletion, fail, Attempt::First);
 }
 
-void VoruzaDesignLibraryAssetFile::fetchRendition(unsigned long side, CompletionBlock onCompletion,
+void VoruzaDesignLibraryAssetFile::fetchRendition(unsigned long side, const std::string& key,
+                                                  CompletionBlock onCompletion,
                                                   std::function<void(const ns::ErrorPtr&)> fail, Attempt attempt)
 {
     auto library = library_;
@@ -88,15 +82,16 @@ void VoruzaDesignLibraryAssetFile::fetchRendition(unsigned long side, Completion
     auto self = std::static_pointer_cast<VoruzaDesignLibraryAssetFile>(shared_from_this());
     (void)library->getRenditionPath(
         elementId, side, false, nullptr,
-        [self, library, elementId, side, onCompletion, fail, attempt](const std::string& path) {
+        [self, library, elementId, side, key, onCompletion, fail, attempt](const std::string& path) {
             ns::ErrorPtr error;
             auto bytes = ns::FileManager::defaultManager()->contentsAtPath(path, &error);
             if (!bytes)
                 return fail(error);
-            // Only a picture goes on; it is decoded off the main thread on its way, under its file's name.
+            // Only a picture goes on; it is decoded off the main thread on its way, under the key the cell that
+            // asked finds it by, so it is decoded once.
             ns::ImageDownloadCache::shared().decodeImageDataToEnd(
-                "library-rendition:" + path, {}, std::make_shared<const ns::Data>(*bytes),
-                [self, library, elementId, side, onCompletion, fail, attempt,
+                key, {}, std::make_shared<const ns::Data>(*bytes),
+                [self, library, elementId, side, key, onCompletion, fail, attempt,
                  data = *bytes](const cg::Image& image, const ns::ErrorPtr& noPicture) {
                     if (image) {
                         if (onCompletion)
@@ -107,7 +102,7 @@ void VoruzaDesignLibraryAssetFile::fetchRendition(unsigned long side, Completion
                     // does not decode is the ask's failure.
                     (void)library->removeRenditionCacheForElement(elementId);
                     if (attempt == Attempt::First)
-                        return self->fetchRendition(side, onCompletion, fail, Attempt::Again);
+                        return self->fetchRendition(side, key, onCompletion, fail, Attempt::Again);
                     fail(noPicture);
                 });
         },

@@ -3,6 +3,7 @@
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetLibrary.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ public:
     VoruzaDesignLibraryAssetFile(std::shared_ptr<VoruzaLibraryComposite> library, std::string elementId);
     const std::string& elementId() const { return elementId_; }
 
+    // The element, its last change and the size: a changed element is decoded afresh.
+    std::string renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage) override;
     std::optional<cg::Image> getRenditionFromCacheWithType(int type, cg::Size withSize) override;
     void getRenditionWithType(int type, cg::Size withSize, int withPriority, ProgressBlock onProgress,
                               CompletionBlock onCompletion, CancellationBlock onCancellation,
@@ -27,8 +30,8 @@ public:
 private:
     enum class Attempt { First, Again };
     // The rendition's bytes once they decoded; a cached file that does not is dropped and fetched once more.
-    void fetchRendition(unsigned long side, CompletionBlock onCompletion, std::function<void(const ns::ErrorPtr&)> fail,
-                        Attempt attempt);
+    void fetchRendition(unsigned long side, const std::string& key, CompletionBlock onCompletion,
+                        std::function<void(const ns::ErrorPtr&)> fail, Attempt attempt);
 
     std::shared_ptr<VoruzaLibraryComposite> library_;
     std::string elementId_;

@@ -7,7 +7,6 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Selector.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/kernel/Nib.h"
@@ -19,7 +18,6 @@
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -296,18 +294,6 @@ std::shared_ptr<VoruzaAssetFile> VoruzaDesignLibraryItemCollectionViewController
 
 namespace {
 
-// The key under which a thumbnail is kept decoded: the element (and its last change) or the file, and the size.
-std::string thumbnailImageKey(const VoruzaAssetFile& file, const VoruzaAssetLibraryItem* item, ui::Size size)
-{
-    const long long changed =
-        item
-            ? std::chrono::duration_cast<std::chrono::milliseconds>(item->modificationDate().time_since_epoch()).count()
-            : 0;
-    return "library-item:" + (item ? item->itemID().value_or("") : std::string()) + ":" + std::to_string(changed) +
-           ":" + file.GUID().value_or(file.href().value_or("")) + ":" + file.etag().value_or("") + ":" +
-           std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
-}
-
 cg::Image noPreviewImage()
 {
     return VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image());
@@ -344,10 +330,9 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
         return cell;
     const ui::Size dimensions = dimensionsOf(item);
     const ui::Size size = thumbnailSizeForAssetWithDimensions(dimensions.width, dimensions.height, path.section);
-    const std::string key = thumbnailImageKey(*file, item.get(), size);
     // A picture decoded already shows at once; any other comes off a worker, the cell empty until then.
-    if (cg::Image kept = ns::ImageDownloadCache::shared().sizedImageForKey(key, {})) {
-        cell->setImage(kept);
+    if (auto kept = file->getRenditionFromCacheWithType(kPNG, size)) {
+        cell->setImage(*kept);
         cell->setImageAlpha(alpha);
         return cell;
     }
@@ -363,24 +348,21 @@ std::shared_ptr<ui::CollectionViewCell> VoruzaDesignLibraryItemCollectionViewCon
     };
     file->getRenditionWithType(
         kPNG, size, 0, nullptr,
-        [waitingAt, alpha, key](const std::optional<ns::Data>& data, bool) {
+        [waitingAt, alpha, key = file->renditionImageKey(kPNG, size, 0)](const std::optional<ns::Data>& data, bool) {
+            // A cell gone meanwhile: its picture is not even decoded.
             if (!waitingAt())
                 return;
-            if (!data || data->empty()) {
-                // No picture came (the service had none, or sent none): the cell says so.
-                waitingAt()->setImage(noPreviewImage());
-                return;
-            }
-            ns::ImageDownloadCache::shared().decodeImageDataToEnd(
-                key, {}, std::make_shared<const ns::Data>(*data),
-                [waitingAt, alpha](const cg::Image& image, const ns::ErrorPtr&) {
-                    auto shown = waitingAt();
-                    if (!shown)
-                        return;
-                    // Bytes that are no picture: the cell shows the no-preview mark.
-                    shown->setImage(image ? image : noPreviewImage());
-                    shown->setImageAlpha(alpha);
-                });
+            // Found decoded when the file decoded it on its way here.
+            VoruzaAssetFile::decodeRenditionPicture(key, data,
+                                                    [waitingAt, alpha](const std::optional<cg::Image>& image) {
+                                                        auto shown = waitingAt();
+                                                        if (!shown)
+                                                            return;
+                                                        // No picture came (the service had none, or sent bytes that are
+                                                        // none): the cell says so.
+                                                        shown->setImage(image ? *image : noPreviewImage());
+                                                        shown->setImageAlpha(alpha);
+                                                    });
         },
         nullptr,
         [waitingAt](const ns::ErrorPtr&) {

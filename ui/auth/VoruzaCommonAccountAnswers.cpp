@@ -2,7 +2,8 @@
 
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,17 +75,24 @@ AvatarRoute avatarRoute(const ns::URL& avatar, const std::optional<ns::URL>& ser
     return AvatarRoute::WithoutCredentials;
 }
 
-std::optional<cg::Image> avatarImage(const ns::Data& bytes)
+void avatarImage(const std::string& key, const ns::Data& bytes,
+                 std::function<void(const std::optional<cg::Image>&)> done)
 {
-    try {
-        cg::Image image = cg::decodeImage(bytes.bytes(), bytes.length());
-        if (!image.isNull())
-            return image;
-    } catch (const cg::ImageError& e) {
-        // A broken avatar leaves the placeholder, as a missing one does.
-        ns::logDebug(std::string("account: the avatar is no image: ") + e.what());
+    if (!ns::RunLoop::isMainThread()) {
+        // An answer heard on a worker is decoded there, and told there, as it came.
+        cg::Image image = ns::ImageDownloadCache::shared().decodeAndKeepImageData(key, {}, bytes);
+        if (!image)
+            ns::logDebug("account: the avatar is no image");
+        return done(image ? std::optional<cg::Image>(image) : std::nullopt);
     }
-    return std::nullopt;
+    ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+        key, {}, std::make_shared<const ns::Data>(bytes),
+        [done = std::move(done)](const cg::Image& image, const ns::ErrorPtr&) {
+            // A broken avatar leaves the placeholder, as a missing one does.
+            if (!image)
+                ns::logDebug("account: the avatar is no image");
+            done(image ? std::optional<cg::Image>(image) : std::nullopt);
+        });
 }
 
 } // namespace voruza::account

@@ -5,7 +5,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <functional>
 #include <optional>
+#include <string>
 
 // How the account popover reads the portfolio network's answers: the profile document and the address of
 // its avatar, and which avatar addresses may be fetched with the service's credentials.
@@ -29,7 +31,9 @@ std::optional<ns::URL> avatarAddress(const ns::DictionaryPtr& profile);
 enum class AvatarRoute { WithCredentials, WithoutCredentials, Refused };
 AvatarRoute avatarRoute(const ns::URL& avatar, const std::optional<ns::URL>& serviceBase);
 
-// The avatar an answer's bytes make; none when they are no image the decoders read.
-std::optional<cg::Image> avatarImage(const ns::Data& bytes);
+// The avatar an answer's bytes make, decoded off the main thread under the key (the address and its tag): `done`
+// gets it on the main thread, or none when they are no image the decoders read.
+void avatarImage(const std::string& key, const ns::Data& bytes,
+                 std::function<void(const std::optional<cg::Image>&)> done);
 
 } // namespace voruza::account

@@ -538,31 +538,55 @@ void VoruzaCommonAccountViewController::requestFolivoProfileAvatarFromURL(const 
     ns::URLRequest request(*url);
     if (etag)
         request.setValue(*etag, "If-None-Match");
-    service->getResponseForDataRequest(request, kNormalPriority, {}, [completion](const ResponsePtr& response) {
-        const int status = response ? response->statusCode() : 0;
-        if (status == 200) {
-            const auto& body = response->data();
-            if (!body || body->empty()) {
-                completion(std::nullopt);
-                return;
-            }
-            auto image = voruza::account::avatarImage(*body);
-            storeData(kAvatarDataKey, *body);
-            if (auto tag = etagOf(response))
-                storeDictionary(kAvatarMetadataKey, ns::Dictionary::create({{"etag", ns::Value(*tag)}}));
-            completion(image);
-        } else if (status == 304) {
-            lookUpData(
-                kAvatarDataKey, [completion](const ns::Data& data) { completion(voruza::account::avatarImage(data)); },
-                [completion] {
-                    // The bytes are gone: forget their tag so that the next request fetches the image again.
-                    removeItem(kAvatarMetadataKey);
+    // Decoded off the main thread, under the address and the tag that name these bytes.
+    const std::string key = "account-avatar:" + url->absoluteString() + ":";
+    service->getResponseForDataRequest(
+        request, kNormalPriority, {}, [completion, key, etag](const ResponsePtr& response) {
+            const int status = response ? response->statusCode() : 0;
+            if (status == 200) {
+                const auto& body = response->data();
+                if (!body || body->empty()) {
                     completion(std::nullopt);
-                });
-        } else {
-            completion(std::nullopt);
-        }
-    });
+                    return;
+                }
+                const auto tag = etagOf(response);
+                const ns::Data bytes = *body;
+                voruza::account::avatarImage(key + tag.value_or("#" + std::to_string(bytes.length())), bytes,
+                                             [completion, tag, bytes](const std::optional<cg::Image>& image) {
+                                                 // Only a picture is kept: an error page or a cut answer sent with
+                                                 // success would come back with every launch.
+                                                 if (image) {
+                                                     storeData(kAvatarDataKey, bytes);
+                                                     if (tag)
+                                                         storeDictionary(
+                                                             kAvatarMetadataKey,
+                                                             ns::Dictionary::create({{"etag", ns::Value(*tag)}}));
+                                                 }
+                                                 completion(image);
+                                             });
+            } else if (status == 304) {
+                lookUpData(
+                    kAvatarDataKey,
+                    [completion, key, etag](const ns::Data& data) {
+                        voruza::account::avatarImage(key + etag.value_or("#" + std::to_string(data.length())), data,
+                                                     [completion](const std::optional<cg::Image>& image) {
+                                                         if (!image) {
+                                                             // Kept bytes that no longer decode go, and their tag.
+                                                             removeItem(kAvatarDataKey);
+                                                             removeItem(kAvatarMetadataKey);
+                                                         }
+                                                         completion(image);
+                                                     });
+                    },
+                    [completion] {
+                        // The bytes are gone: forget their tag so that the next request fetches the image again.
+                        removeItem(kAvatarMetadataKey);
+                        completion(std::nullopt);
+                    });
+            } else {
+                completion(std::nullopt);
+            }
+        });
 }
 
 void VoruzaCommonAccountViewController::updateDatasourceWithProfileImage(const std::optional<cg::Image>& image)

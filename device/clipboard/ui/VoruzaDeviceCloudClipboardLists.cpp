@@ -9,7 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>
 
@@ -373,30 +373,42 @@ void VoruzaDeviceCloudClipboardViewController::requestThumbnail(const std::share
     };
     VoruzaClipboardCacheService::getThumbnailWithPen(
         connectedPen(), dataService_, type, key, kThumbnailWidth,
-        [weak, waiting, item, key, fail](const ns::Data& data) {
-            auto self = weak.lock();
-            if (!self)
+        [weak, waiting, item, key, type, fail](const ns::Data& data) {
+            if (!weak.lock())
                 return;
-            std::shared_ptr<const cg::Image> image;
-            try {
-                image = std::make_shared<const cg::Image>(cg::decodeImage(data.vector()));
-            } catch (const cg::ImageError& e) {
-                ns::log(ns::LogLevel::Warning, std::string("Clipboard: thumbnail is not an image: ") + e.what());
-                fail();
-                return;
-            }
-            self->thumbnailsInFlight_.erase(key);
-            const auto cells = waiting();
-            if (cells.empty())
-                return;
-            item->setErrorLoadingImage(false);
-            item->updateImage(image);
-            for (const auto& cell : cells) {
-                self->stopWaitAnimationForCell(cell);
-                self->configureCellWithImage(*cell, image);
-            }
+            // Decoded off the main thread; the cell keeps its spinner until the picture comes.
+            ns::ImageDownloadCache::shared().decodeImageDataToEnd(
+                "clipboard-thumbnail:" + std::to_string(type) + ":" + key + ":" + std::to_string(kThumbnailWidth), {},
+                std::make_shared<const ns::Data>(data),
+                [weak, waiting, item, key, fail](const cg::Image& picture, const ns::ErrorPtr&) {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    if (!picture) {
+                        ns::log(ns::LogLevel::Warning, "Clipboard: thumbnail is not an image");
+                        fail();
+                        return;
+                    }
+                    self->showThumbnail(key, *item, waiting(), std::make_shared<const cg::Image>(picture));
+                });
         },
         [fail](const ns::ErrorPtr&) { fail(); });
+}
+
+void VoruzaDeviceCloudClipboardViewController::showThumbnail(const std::string& key,
+                                                             VoruzaDeviceClipboardCollectionViewItem& item,
+                                                             const std::vector<std::shared_ptr<Cell>>& cells,
+                                                             const std::shared_ptr<const cg::Image>& image)
+{
+    thumbnailsInFlight_.erase(key);
+    if (cells.empty())
+        return;
+    item.setErrorLoadingImage(false);
+    item.updateImage(image);
+    for (const auto& cell : cells) {
+        stopWaitAnimationForCell(cell);
+        configureCellWithImage(*cell, image);
+    }
 }
 
 void VoruzaDeviceCloudClipboardViewController::configureCellWithImage(Cell& cell,

@@ -247,6 +247,9 @@ private:
     // A side card of the cover flow, which takes no badge touch.
     bool isSideCard(const ui::View& cell) const;
     void requestThumbnail(const std::shared_ptr<Cell>& cell, const ClipboardItemPtr& item, const ns::IndexPath& path);
+    // A thumbnail decoded off the main thread, onto the cells that still stand for its item.
+    void showThumbnail(const std::string& key, VoruzaDeviceClipboardCollectionViewItem& item,
+                       const std::vector<std::shared_ptr<Cell>>& cells, const std::shared_ptr<const cg::Image>& image);
     void applyClippingCount(unsigned long count, const std::shared_ptr<VoruzaDevicePen>& pen);
     void showAlertNow(const std::shared_ptr<ui::AlertView>& alert, long tag);
     void fetchImageToPaste(const std::shared_ptr<Cell>& cell, const ClipboardItemPtr& item);

@@ -515,6 +515,13 @@ void VoruzaAssetPSDFile::getPreviewWithAppliedLayerCompId(std::optional<long> la
     beginTracking(Call::Preview, call, request, onProgress);
 }
 
+std::string VoruzaAssetPSDFile::layerRenditionImageKey(std::optional<long> layerId, std::optional<long> layerCompId,
+                                                       int type, cg::Size size)
+{
+    return "psd-layer:" + renditionImageKey(type, size, 0) + ":" +
+           cacheKeyForLayer(layerId, layerCompId, type, scaledDimensions(size));
+}
+
 std::string VoruzaAssetPSDFile::getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId,
                                                      int type, cg::Size size, long priority, Progress onProgress,
                                                      RenditionCompletion onCompletion, Cancellation onCancellation,

@@ -92,6 +92,10 @@ public:
     std::string getRenditionForLayer(std::optional<long> layerId, std::optional<long> layerCompId, int type,
                                      cg::Size size, long priority, Progress onProgress,
                                      RenditionCompletion onCompletion, Cancellation onCancellation, Failure onError);
+    // The key a layer's (or comp's) rendition is kept decoded under: the file as it stands, the layer, the comp, the
+    // type and the size, so a grid asks it without a decode and a changed file is decoded afresh.
+    std::string layerRenditionImageKey(std::optional<long> layerId, std::optional<long> layerCompId, int type,
+                                       cg::Size size);
     // Many layers' renditions in one request, each keyed at the thumbnail size; the layers cached already are
     // not asked for. No request (and a completion with true at once) when all are cached.
     RequestPtr getRenditionForLayers(const LayerList& layers, std::optional<long> layerCompId, int type, cg::Size size,

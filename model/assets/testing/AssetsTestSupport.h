@@ -19,6 +19,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/kernel/Screen.h"
 
@@ -96,8 +97,9 @@ protected:
     {
         ns::Bundle::setMainBundlePath(PELLOC_SOURCE_DIR "/resources");
         ns::setReachabilityProvider(reachability);
-        // A cache made before this test (under other roots) must not serve it.
+        // A cache made before this test (under other roots) must not serve it, nor pictures decoded for it.
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+        ns::ImageDownloadCache::clearMemory();
         ns::testing::FileRoots::use(roots.path());
         // The defaults an earlier test opened elsewhere are opened again here.
         ns::UserDefaults::resetStandardUserDefaults();

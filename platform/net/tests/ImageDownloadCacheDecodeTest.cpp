@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
@@ -198,6 +199,33 @@ TEST_F(ImageDownloadCacheDecodeTest, BytesThatAreNoPictureFailAndNothingIsKept)
     ASSERT_TRUE(runMainUntil([&] { return none.called; }));
     ASSERT_TRUE(none.error);
     EXPECT_EQ(none.error->code(), ns::kURLErrorCannotDecodeContentData);
+}
+
+// An answer a worker holds is decoded there and kept, so the list's ask finds it decoded; no picture keeps nothing.
+TEST_F(ImageDownloadCacheDecodeTest, ADecodeOnAWorkerKeepsThePictureForTheListsAsk)
+{
+    cg::testing::DecodeThreads decodes;
+    const auto whole = halvesPng(halvesPicture(40, 20));
+    const ns::Data wholeData(whole.data(), whole.size());
+    cg::Image onWorker;
+    std::thread([&] { onWorker = cache->decodeAndKeepImageData("worker", {20, 20}, wholeData); }).join();
+    ASSERT_TRUE(onWorker);
+    EXPECT_EQ(onWorker.width(), 20);
+    EXPECT_EQ(rgbaOfPixel(onWorker, 2, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    DecodeOutcome asked;
+    auto load = cache->decodeImageData("worker", {20, 20}, dataHolding(whole), decodedInto(asked));
+    EXPECT_TRUE(asked.called) << "found decoded, before the call returned";
+    EXPECT_EQ(asked.image.data(), onWorker.data());
+    EXPECT_EQ(decodes.offMainThread(), 1u);
+    EXPECT_EQ(decodes.onMainThread(), 0u);
+    for (const auto& answer : noPictureAnswers()) {
+        SCOPED_TRACE(answer.name);
+        const ns::Data bytes(answer.bytes.data(), answer.bytes.size());
+        cg::Image none;
+        std::thread([&] { none = cache->decodeAndKeepImageData(answer.name, {}, bytes); }).join();
+        EXPECT_FALSE(none);
+        EXPECT_FALSE(cache->sizedImageForKey(answer.name, {}));
+    }
 }
 
 TEST_F(ImageDownloadCacheDecodeTest, AsksOfOneKeyAndBoxShareADecodeAndACancelledAskHearsNothing)

@@ -11,7 +11,6 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringEncoding.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/containers/Storyboard.h"
@@ -82,20 +81,6 @@ long libraryListHTTPStatus(const ns::ErrorPtr& error)
         return 0;
     const auto& value = error->userInfo()->objectForKey(VoruzaNetworkHTTPStatusKey);
     return value.isInteger() ? long(value.integerValue()) : 0;
-}
-
-std::optional<cg::Image> libraryListDecoded(const std::optional<ns::Data>& data)
-{
-    if (!data)
-        return std::nullopt;
-    try {
-        cg::Image image = cg::decodeImage(data->bytes(), data->length());
-        if (image)
-            return image;
-    } catch (const std::exception&) {
-        // Bytes that are no picture leave the cell as it is.
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -599,11 +584,11 @@ void VoruzaDesignLibraryCollectionViewController::configureCell(VoruzaDesignLibr
     std::weak_ptr<VoruzaDesignLibraryCollectionViewController> weak =
         std::static_pointer_cast<VoruzaDesignLibraryCollectionViewController>(shared_from_this());
     std::weak_ptr<VoruzaAssetLibrary> asking = library;
-    picture->getRenditionWithType(
-        kLibraryListPNG, size, 0, nullptr,
-        [weak, asking, path](const std::optional<ns::Data>& data, bool) {
+    // Decoded off the main thread: the cell shows its empty picture until it comes.
+    picture->getRenditionPictureWithType(
+        kLibraryListPNG, size, 0,
+        [weak, asking, path](const std::optional<cg::Image>& image, bool) {
             auto me = weak.lock();
-            auto image = libraryListDecoded(data);
             auto wanted = asking.lock();
             if (!me || !image || !wanted || !me->collectionView() ||
                 path.section >= me->collectionView()->numberOfSections())
@@ -614,7 +599,6 @@ void VoruzaDesignLibraryCollectionViewController::configureCell(VoruzaDesignLibr
             if (shown && !shown->mainThumbnail() && shown->library() && shown->library()->isEqualToPackage(*wanted))
                 shown->setMainThumbnail(*image);
         },
-        nullptr,
         [](const ns::ErrorPtr&) {
             // The cell keeps what it shows.
         });

@@ -10,7 +10,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/CrossDissolveTransition.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -62,20 +61,6 @@ bool packageLandscape(ui::InterfaceOrientation orientation)
 bool packageOnline()
 {
     return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline();
-}
-
-std::optional<cg::Image> packageDecoded(const std::optional<ns::Data>& data)
-{
-    if (!data)
-        return std::nullopt;
-    try {
-        cg::Image image = cg::decodeImage(data->bytes(), data->length());
-        if (image)
-            return image;
-    } catch (const std::exception&) {
-        // Bytes that are no picture leave the place without a thumbnail.
-    }
-    return std::nullopt;
 }
 
 std::string packageCommonText(const std::string& key)
@@ -238,10 +223,10 @@ VoruzaAppPackagePageCollectionViewController::collectionViewCellForItemAtIndexPa
         std::static_pointer_cast<VoruzaAppPackagePageCollectionViewController>(shared_from_this());
     std::weak_ptr<VoruzaAppPackagePageCollectionViewCell> weakCell = pageCell;
     const long item = path.item;
-    page->getRenditionWithType(
-        kPNG, {kThumbnailSide, kThumbnailSide}, 0, nullptr,
-        [weak, weakCell, item](const std::optional<ns::Data>& data, bool) {
-            auto image = packageDecoded(data);
+    // Decoded off the main thread: the cell shows its blank page until the picture comes.
+    page->getRenditionPictureWithType(
+        kPNG, {kThumbnailSide, kThumbnailSide}, 0,
+        [weak, weakCell, item](const std::optional<cg::Image>& image, bool) {
             if (!image)
                 return;
             if (auto me = weak.lock())
@@ -252,7 +237,6 @@ VoruzaAppPackagePageCollectionViewController::collectionViewCellForItemAtIndexPa
             if (shown && !shown->pageThumbnail() && shown->pageIndex() == item)
                 shown->setPageThumbnail(*image);
         },
-        nullptr,
         [](const ns::ErrorPtr&) {
             // A page without a thumbnail stays blank; the spinner waits for another page.
         });
@@ -756,15 +740,14 @@ VoruzaAppPackageCollectionViewController::collectionViewCellForItemAtIndexPath(u
     std::weak_ptr<VoruzaAssetPackagePages> asking = package;
     for (std::size_t i = 0; i < pages.size() && i < VoruzaAppPackageCollectionViewCell::kSlots; ++i) {
         const long index = long(i);
-        pages[i]->getRenditionWithType(
-            kPNG, thumbnailSizeForPage(i), 0, nullptr,
-            [weak, made, asking, index, path](const std::optional<ns::Data>& data, bool fromCache) {
+        // Decoded off the main thread: the place stays blank until the picture comes.
+        pages[i]->getRenditionPictureWithType(
+            kPNG, thumbnailSizeForPage(i), 0,
+            [weak, made, asking, index, path](const std::optional<cg::Image>& image, bool fromCache) {
                 auto me = weak.lock();
-                auto image = packageDecoded(data);
                 if (me && image)
                     me->showThumbnail(asking.lock(), index, *image, path, made, fromCache);
             },
-            nullptr,
             [](const ns::ErrorPtr&) {
                 // The place stays without a thumbnail.
             });

@@ -2,7 +2,6 @@
 
 #include "model/assets/VoruzaSelection.h"
 #include "platform/foundation/Value.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageView.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/packages/VoruzaUXAppPackageBrowser.h"
@@ -78,23 +77,13 @@ std::shared_ptr<ui::View> VoruzaAssetAppPackageViewAdapter::loadAssetIntoView(Lo
         return ui::ImageView::create(*cached);
     const bool onPaper = bool(std::dynamic_pointer_cast<VoruzaAssetPellocbookPage>(asset_));
     std::weak_ptr<VoruzaAssetFile> weak = asset_;
-    asset_->getRenditionWithType(
-        kPNG, kPackagePageFull, kHighPriority, nullptr,
-        [completion, onPaper](const std::optional<ns::Data>& data, bool fromCache) {
-            if (!completion)
-                return;
-            cg::Image image;
-            if (data) {
-                try {
-                    image = cg::decodeImage(data->bytes(), data->length());
-                } catch (const std::exception&) {
-                    // Bytes that are no picture show as a page without one.
-                    image = cg::Image();
-                }
-            }
-            completion(pageView(image, onPaper), fromCache, true);
+    // The full page comes off a worker; bytes that are no picture show as a page without one.
+    asset_->getRenditionPictureWithType(
+        kPNG, kPackagePageFull, kHighPriority,
+        [completion, onPaper](const std::optional<cg::Image>& image, bool fromCache) {
+            if (completion)
+                completion(pageView(image.value_or(cg::Image()), onPaper), fromCache, true);
         },
-        nullptr,
         [weak, errorBlock](const ns::ErrorPtr& error) {
             if (!errorBlock)
                 return;

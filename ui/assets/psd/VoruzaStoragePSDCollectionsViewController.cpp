@@ -14,7 +14,6 @@
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/kernel/Geometry.h"
@@ -185,19 +184,20 @@ void VoruzaStoragePSDCollectionsViewController::requestRendition(
 {
     if (!asset_ || !layer || !layer->layerId().isNumber())
         return;
+    const long layerId = long(layer->layerId().integerValue());
+    const std::string pictureKey = asset_->layerRenditionImageKey(layerId, compId(), kCollectionsGridPNG, size);
     // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
     (void)asset_->getRenditionForLayer(
-        long(layer->layerId().integerValue()), compId(), kCollectionsGridPNG, size, 0, nullptr,
-        [landed](const std::optional<ns::Data>& data, bool) {
+        layerId, compId(), kCollectionsGridPNG, size, 0, nullptr,
+        [landed, pictureKey](const std::optional<ns::Data>& data, bool) {
             if (!data || !landed)
                 return;
-            cg::Image picture;
-            try {
-                picture = cg::decodeImage(data->bytes(), data->length());
-            } catch (const cg::ImageError&) {
-                return; // no picture: the cell keeps its spinner
-            }
-            landed(picture);
+            // Decoded off the main thread; no picture leaves the cell its spinner.
+            VoruzaAssetFile::decodeRenditionPicture(pictureKey, data,
+                                                    [landed](const std::optional<cg::Image>& picture) {
+                                                        if (picture)
+                                                            landed(*picture);
+                                                    });
         },
         nullptr,
         // A rendition that does not come leaves the spinner; a long press then opens nothing.

@@ -8,7 +8,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -268,21 +267,16 @@ void VoruzaStoragePSDMainCollectionAssetCell::loadAssetFromImageService(bool use
     spinner->startAnimating();
     std::weak_ptr<VoruzaStoragePSDMainCollectionAssetCell> weak =
         std::static_pointer_cast<VoruzaStoragePSDMainCollectionAssetCell>(shared_from_this());
-    auto completed = [weak](const std::optional<ns::Data>& data, bool) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        std::optional<cg::Image> image;
-        if (data && data->length() > 0) {
-            try {
-                cg::Image decoded = cg::decodeImage(data->bytes(), data->length());
-                if (!decoded.isNull())
-                    image = decoded;
-            } catch (const cg::ImageError&) {
-                // Not a picture: the no-preview panel says so, as for a failed load.
-            }
-        }
-        self->finishLoad(image);
+    // Decoded off the main thread; bytes that are no picture get the no-preview panel, as a failed load does.
+    const auto completedUnder = [weak](std::string key) {
+        return [weak, key = std::move(key)](const std::optional<ns::Data>& data, bool) {
+            if (!weak.lock())
+                return;
+            VoruzaAssetFile::decodeRenditionPicture(key, data, [weak](const std::optional<cg::Image>& image) {
+                if (auto self = weak.lock())
+                    self->finishLoad(image);
+            });
+        };
     };
     auto failed = [weak] {
         if (auto self = weak.lock())
@@ -298,12 +292,14 @@ void VoruzaStoragePSDMainCollectionAssetCell::loadAssetFromImageService(bool use
         if (layerComp_ && layerComp_->layerCompId().isNumber())
             comp = long(layerComp_->layerCompId().integerValue());
         // The key serves to cancel a tracked call; a call without a progress handler is not tracked.
-        (void)asset_->getRenditionForLayer(std::nullopt, comp, kExtractionCellPNG, side,
-                                           kExtractionCellRenditionPriority, nullptr, completed, failed,
-                                           [failed](const ns::ErrorPtr&) { failed(); });
+        (void)asset_->getRenditionForLayer(
+            std::nullopt, comp, kExtractionCellPNG, side, kExtractionCellRenditionPriority, nullptr,
+            completedUnder(asset_->layerRenditionImageKey(std::nullopt, comp, kExtractionCellPNG, side)), failed,
+            [failed](const ns::ErrorPtr&) { failed(); });
     } else {
         asset_->getRenditionWithType(kExtractionCellPNG, side, int(kExtractionCellRenditionPriority), nullptr,
-                                     completed, failed, [failed](const ns::ErrorPtr&) { failed(); });
+                                     completedUnder(asset_->renditionImageKey(kExtractionCellPNG, side, 0)), failed,
+                                     [failed](const ns::ErrorPtr&) { failed(); });
     }
 }
 

@@ -16,7 +16,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/DiacriticFolding.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
@@ -412,23 +411,28 @@ void VoruzaStoragePSDMainCollectionViewController::requestThumbnail(
     const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};
     std::weak_ptr<VoruzaStoragePSDCollectionViewAssetViewCell> weakCell = cell;
     const ns::Value layerId = layer->layerId();
+    const auto comp = mainGridCompId(selectedComp_ ? selectedComp_ : appliedComp());
+    const std::string pictureKey = file->layerRenditionImageKey(long(layerId.integerValue()), comp, kMainGridPNG, size);
+    // A cell reused for another layer meanwhile keeps its own picture; this one waits in the cache.
+    const auto stillShows = [weakCell, layerId]() -> std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell> {
+        auto target = weakCell.lock();
+        if (!target || !target->psdLayerImage() || !target->psdLayerImage()->layer() ||
+            target->psdLayerImage()->layer()->layerId().doubleValue() != layerId.doubleValue())
+            return nullptr;
+        return target;
+    };
     // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
     (void)file->getRenditionForLayer(
-        long(layerId.integerValue()), mainGridCompId(selectedComp_ ? selectedComp_ : appliedComp()), kMainGridPNG, size,
-        0, nullptr,
-        [weakCell, layerId](const std::optional<ns::Data>& data, bool) {
-            auto target = weakCell.lock();
-            // A cell reused for another layer meanwhile keeps its own picture; this one waits in the cache.
-            if (!target || !data || !target->psdLayerImage() || !target->psdLayerImage()->layer() ||
-                target->psdLayerImage()->layer()->layerId().doubleValue() != layerId.doubleValue())
+        long(layerId.integerValue()), comp, kMainGridPNG, size, 0, nullptr,
+        [stillShows, pictureKey](const std::optional<ns::Data>& data, bool) {
+            if (!data || !stillShows())
                 return;
-            cg::Image picture;
-            try {
-                picture = cg::decodeImage(data->bytes(), data->length());
-            } catch (const cg::ImageError&) {
-                return; // no picture: the thumbnail stays empty
-            }
-            target->displayThumbnail(picture, 1, true);
+            // Decoded off the main thread; no picture leaves the thumbnail empty.
+            VoruzaAssetFile::decodeRenditionPicture(pictureKey, data,
+                                                    [stillShows](const std::optional<cg::Image>& picture) {
+                                                        if (auto target = stillShows(); target && picture)
+                                                            target->displayThumbnail(*picture, 1, true);
+                                                    });
         },
         nullptr, [](const ns::ErrorPtr&) {});
 }
@@ -507,29 +511,36 @@ void VoruzaStoragePSDMainCollectionViewController::longPressLayerAtIndex(std::si
     const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{400, 0} : cg::Size{0, 400};
     std::weak_ptr<VoruzaStoragePSDMainCollectionViewController> weak =
         std::static_pointer_cast<VoruzaStoragePSDMainCollectionViewController>(shared_from_this());
+    const long layerId = long(layer->layerId().integerValue());
+    const std::string pictureKey =
+        file->layerRenditionImageKey(layerId, mainGridCompId(selectedComp_), kMainGridPNG, size);
     // The key only serves to cancel a tracked call, and a call without a progress handler is not tracked.
     (void)file->getRenditionForLayer(
-        long(layer->layerId().integerValue()), mainGridCompId(selectedComp_), kMainGridPNG, size, 0, nullptr,
-        [weak](const std::optional<ns::Data>& data, bool) {
-            auto self = weak.lock();
-            if (!self || !data)
+        layerId, mainGridCompId(selectedComp_), kMainGridPNG, size, 0, nullptr,
+        [weak, pictureKey](const std::optional<ns::Data>& data, bool) {
+            if (!weak.lock() || !data)
                 return;
-            try {
-                self->psdLayerImage_ = cg::decodeImage(data->bytes(), data->length());
-            } catch (const cg::ImageError&) {
-                return; // no picture to show large
-            }
-            auto preview = VoruzaStoragePSDLayerPreviewViewController::create();
-            preview->setLayerImage(self->psdLayerImage_);
-            auto main = self->main_.lock();
-            ui::View& screen = main ? *main->view() : *self->view();
-            preview->setBackgroundImage(
-                VoruzaStorageImageEffects::applyDarkEffect(VoruzaCommonScreenShot::captureScreenShot(screen)));
-            self->presentViewController(preview, true);
+            // Decoded off the main thread; no picture shows nothing large.
+            VoruzaAssetFile::decodeRenditionPicture(pictureKey, data, [weak](const std::optional<cg::Image>& picture) {
+                if (auto self = weak.lock(); self && picture)
+                    self->showLayerPreview(*picture);
+            });
         },
         nullptr,
         // A preview that does not come shows nothing.
         [](const ns::ErrorPtr&) {});
+}
+
+void VoruzaStoragePSDMainCollectionViewController::showLayerPreview(const cg::Image& picture)
+{
+    psdLayerImage_ = picture;
+    auto preview = VoruzaStoragePSDLayerPreviewViewController::create();
+    preview->setLayerImage(psdLayerImage_);
+    auto main = main_.lock();
+    ui::View& screen = main ? *main->view() : *view();
+    preview->setBackgroundImage(
+        VoruzaStorageImageEffects::applyDarkEffect(VoruzaCommonScreenShot::captureScreenShot(screen)));
+    presentViewController(preview, true);
 }
 
 void VoruzaStoragePSDMainCollectionViewController::pickLayerAtIndex(std::size_t index)

@@ -136,6 +136,8 @@ protected:
     VoruzaStoragePSDMainCollectionViewController() = default;
 
 private:
+    // The layer shown large over the darkened screen.
+    void showLayerPreview(const cg::Image& picture);
     std::vector<std::shared_ptr<VoruzaPSDLayerImage>> standardEnumeration() const;
     void setDisplayLayers(std::vector<std::shared_ptr<VoruzaPSDLayerImage>> layers);
     void loadThumbnail(const std::shared_ptr<VoruzaStoragePSDCollectionViewAssetViewCell>& cell,

@@ -11,6 +11,8 @@
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 
+#include "platform/graphics/testing/DecodeThreads.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -327,7 +329,9 @@ TEST_F(FileAdapterTest, TheFullPictureComesFromTheCacheAtOnceOrAfterTheCachedThu
     EXPECT_EQ(item->optionalMetadata()->objectForKey("width").integerValue(), 40);
     EXPECT_EQ(item->optionalMetadata()->objectForKey("height").integerValue(), 30);
 
+    cg::testing::DecodeThreads decodes;
     cache({250, 250});
+    EXPECT_EQ(decodes.offMainThread(), 1u) << "the fresh thumbnail, decoded on its way in";
     int completions = 0;
     bool fromCache = true, fullSize = false;
     auto stand = adapter->loadAssetIntoView(
@@ -359,6 +363,8 @@ TEST_F(FileAdapterTest, TheFullPictureComesFromTheCacheAtOnceOrAfterTheCachedThu
     EXPECT_FALSE(none);
     EXPECT_EQ(completions, 2) << "completed before the call returned";
     EXPECT_EQ(storage.renditionRequests().size(), asked);
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the pages decode no picture on the main thread";
+    EXPECT_EQ(decodes.offMainThread(), 2u) << "the thumbnail and the full picture, each once";
 }
 
 TEST_F(FileAdapterTest, AFailedFullPictureTellsWhetherTheSmallThumbnailIsCached)

@@ -36,6 +36,8 @@
 
 #include "ui/assets/testing/RecordingOneUpViewer.h"
 
+#include "platform/graphics/testing/DecodeThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,6 +56,12 @@ using OpenedViewer = voruza::testing::RecordingOneUpViewer;
 // A picture file whose service answers only when the test lets it.
 class HeldRenditionFile : public VoruzaAssetFile {
 public:
+    // An id of its own, as every listed file has: pictures are kept decoded by it.
+    HeldRenditionFile()
+    {
+        static int made = 0;
+        setGUID("held-" + std::to_string(++made));
+    }
     void getRenditionWithType(int, cg::Size size, int, ProgressBlock, CompletionBlock onCompletion, CancellationBlock,
                               ErrorBlock) override
     {
@@ -145,6 +153,18 @@ protected:
         auto made = manager->newLibraryWithName(name, nullptr);
         EXPECT_TRUE(made);
         return made;
+    }
+    // An image element of a new library, its 250 rendition kept on disk; none when the library refused it.
+    std::shared_ptr<VoruzaLibraryElement> elementWithRendition(const std::shared_ptr<VoruzaLibraryComposite>& made,
+                                                               const std::string& name, const cg::Color& colour)
+    {
+        const std::string file = (root / (name + ".png")).string();
+        cg::writeImageFile(filled(40, 30, colour), file, cg::ImageType::PNG);
+        auto element = Utils::addImage(file, name, made, nullptr);
+        auto picture = filled(250, 250, colour);
+        if (!element || !made->setRenditionCache(element->elementId(), &picture, false, nullptr))
+            return nullptr;
+        return element;
     }
     // The grid of `assets` in a browser navigation with `filter`, in a window of the given size.
     std::shared_ptr<Grid> show(std::shared_ptr<VoruzaAssetLibrary> assets,
@@ -537,22 +557,51 @@ TEST_F(DesignLibraryGridTest, AThumbnailThatIsNoPictureShowsTheNoPreviewMark)
 
     // A rendition the library keeps on disk, spoilt since: it goes and is made again, no picture of it shown.
     auto made = library("Spoilt");
-    const std::string file = (root / "spoilt.png").string();
-    cg::writeImageFile(filled(40, 30, cg::Color{0.9, 0.2, 0.2, 1}), file, cg::ImageType::PNG);
-    auto element = Utils::addImage(file, "spoilt", made, nullptr);
+    auto element = elementWithRendition(made, "spoilt", cg::Color{0.9, 0.2, 0.2, 1});
     ASSERT_TRUE(element);
-    auto picture = filled(250, 250, cg::Color{0.9, 0.2, 0.2, 1});
-    ASSERT_TRUE(made->setRenditionCache(element->elementId(), &picture, false, nullptr));
     auto cached = made->getRenditionPathFromCache(element->elementId(), 250, false, nullptr);
     ASSERT_TRUE(cached);
     {
         std::ofstream spoil(*cached, std::ios::binary | std::ios::trunc);
         spoil << page;
     }
-    VoruzaDesignLibraryAssetFile asset(made, element->elementId());
-    EXPECT_FALSE(asset.getRenditionFromCacheWithType(1, {250, 250})) << "no picture of a spoilt file";
+    auto asset = std::make_shared<VoruzaDesignLibraryAssetFile>(made, element->elementId());
+    EXPECT_FALSE(asset->getRenditionFromCacheWithType(1, {250, 250})) << "nothing decoded yet";
+    std::optional<bool> handedOn;
+    asset->getRenditionWithType(
+        1, {250, 250}, 0, nullptr, [&](const std::optional<ns::Data>&, bool) { handedOn = true; }, nullptr,
+        [&](const ns::ErrorPtr&) { handedOn = false; });
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return handedOn.has_value(); }));
+    EXPECT_FALSE(*handedOn) << "no picture of a spoilt file";
+    EXPECT_FALSE(asset->getRenditionFromCacheWithType(1, {250, 250}));
     EXPECT_FALSE(made->getRenditionPathFromCache(element->elementId(), 250, false, nullptr))
         << "the spoilt file is no longer the element's rendition";
+}
+
+// A local library's rendition is decoded once, off the main thread, on its way to the cell: the cell finds the
+// picture under the key the file decoded it by, and a changed element is another picture.
+TEST_F(DesignLibraryGridTest, ALocalRenditionIsDecodedOnceOffTheMainThread)
+{
+    auto made = library("Local");
+    auto element = elementWithRendition(made, "local", cg::Color{0.1, 0.5, 0.9, 1});
+    ASSERT_TRUE(element);
+    auto asset = std::make_shared<VoruzaDesignLibraryAssetFile>(made, element->elementId());
+    cg::testing::DecodeThreads decodes;
+    std::optional<ns::Data> handedOn;
+    asset->getRenditionWithType(
+        1, {250, 250}, 0, nullptr, [&](const std::optional<ns::Data>& data, bool) { handedOn = data; }, nullptr,
+        [&](const ns::ErrorPtr& error) { ADD_FAILURE() << (error ? error->description() : std::string()); });
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return handedOn.has_value(); }));
+    auto kept = asset->getRenditionFromCacheWithType(1, {250, 250});
+    ASSERT_TRUE(kept) << "the cell shows it at once";
+    EXPECT_EQ(kept->width(), 250);
+    std::optional<cg::Image> shown;
+    VoruzaAssetFile::decodeRenditionPicture(asset->renditionImageKey(1, {250, 250}, 0), handedOn,
+                                            [&](const std::optional<cg::Image>& image) { shown = image; });
+    EXPECT_TRUE(shown) << "found decoded, at once";
+    EXPECT_EQ(decodes.offMainThread(), 1u) << "decoded once";
+    EXPECT_EQ(decodes.onMainThread(), 0u);
+    EXPECT_NE(asset->renditionImageKey(1, {250, 250}, 0), asset->renditionImageKey(1, {100, 100}, 0));
 }
 
 TEST_F(DesignLibraryGridTest, APullReloadsThroughTheManagersSyncOrEndsAtOnceOffline)

@@ -11,9 +11,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/ImageIO.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/kernel/Screen.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
@@ -92,6 +94,7 @@ protected:
     {
         ns::testing::FileRoots::use(roots.path());
         ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+        ns::ImageDownloadCache::clearMemory(); // no earlier test's pictures answer this one
         ns::setReachabilityProvider(reachability);
         ui::Screen::mainScreen()->setScale(2);
         setOnline(true);
@@ -166,18 +169,22 @@ TEST_F(ViewAdaptersTest, ColoursAndThemesAreSwatchesAtOnceAndOtherElementsShowTh
     plain->setPrimaryComponentType(std::string(kVoruzaMimeTypePNG));
     auto shape = std::make_shared<VoruzaAssetLibraryItemImage>(*plain);
     shape->setPrimaryComponentType(std::string(kVoruzaMimeTypeShape));
+    // The brush's own rendition: the shape's, decoded for the shape, would show at once.
+    auto brushRendition = fileNamed("brush.png", pngData(4, 4));
     auto brush = std::make_shared<VoruzaAssetLibraryItemBrush>();
     brush->setBrush(image);
-    brush->setRendition(rendition);
+    brush->setRendition(brushRendition);
     const struct {
         const char* name;
         std::shared_ptr<VoruzaAssetLibraryItem> element;
         std::shared_ptr<ScriptedAssetFile> shown;
-    } files[] = {{"image", plain, image}, {"shape", shape, rendition}, {"brush", brush, rendition}};
+        std::shared_ptr<ScriptedAssetFile> other;
+    } files[] = {{"image", plain, image, rendition},
+                 {"shape", shape, rendition, image},
+                 {"brush", brush, brushRendition, image}};
     for (const auto& row : files) {
         SCOPED_TRACE(row.name);
-        image->requestedType.reset();
-        rendition->requestedType.reset();
+        row.other->requestedType.reset();
         auto adapter = adapterOf(row.element);
         EXPECT_EQ(adapter->file(), row.shown);
         EXPECT_EQ(adapter->mimeType(), std::optional<std::string>(kVoruzaMimeTypePNG));
@@ -188,9 +195,8 @@ TEST_F(ViewAdaptersTest, ColoursAndThemesAreSwatchesAtOnceAndOtherElementsShowTh
         EXPECT_EQ(row.shown->requestedSize, (cg::Size{1024, 1024}));
         EXPECT_EQ(row.shown->requestedPriority, 0);
         EXPECT_FALSE(row.shown->askedForProgress);
-        EXPECT_FALSE((row.shown == image ? rendition : image)->requestedType) << "the other file is not asked";
-        ns::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(load.completions, 1);
+        EXPECT_FALSE(row.other->requestedType) << "the other file is not asked";
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return load.completions == 1; })) << "decoded off the main thread";
         EXPECT_TRUE(load.view && load.zoomable);
     }
     // Kinds without a picture show nothing and call nothing.
@@ -202,7 +208,7 @@ TEST_F(ViewAdaptersTest, ColoursAndThemesAreSwatchesAtOnceAndOtherElementsShowTh
     EXPECT_FALSE(none.errorThumbnail);
 }
 
-TEST_F(ViewAdaptersTest, TheCachedFullPictureCompletesBeforeReturningElseTheSmallOneStandsInForTheFetch)
+TEST_F(ViewAdaptersTest, TheFullPictureDecodedAlreadyCompletesBeforeReturningElseTheSmallOneStandsInForTheFetch)
 {
     auto file = fileNamed("a.png", pngData(64, 48));
     auto element = std::make_shared<VoruzaAssetLibraryItemImage>();
@@ -211,40 +217,46 @@ TEST_F(ViewAdaptersTest, TheCachedFullPictureCompletesBeforeReturningElseTheSmal
 
     Load nothingCached;
     nothingCached.run(*adapter);
-    EXPECT_FALSE(nothingCached.placeholder) << "no small picture cached, nothing stands in";
+    EXPECT_FALSE(nothingCached.placeholder) << "no small picture decoded, nothing stands in";
     EXPECT_TRUE(file->requestedType);
-    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(nothingCached.completions, 0) << "the page shows its placeholder while the picture decodes";
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return nothingCached.completions == 1; }));
     ASSERT_TRUE(nothingCached.view);
     EXPECT_FALSE(nothingCached.fromCache) << "the fetch's own flag";
     EXPECT_TRUE(nothingCached.zoomable);
 
-    cacheRendition(*file, {250, 250}, picture(30, 20));
-    file->requestedType.reset();
-    Load small;
-    small.run(*adapter);
-    ASSERT_TRUE(small.placeholder);
-    EXPECT_EQ(small.placeholder->frame().size, (ui::Size{30, 20}));
-    EXPECT_EQ(small.completionsBeforeReturn, 0);
-    EXPECT_EQ(file->requestedSize, (cg::Size{1024, 1024})) << "the large one follows";
-
-    cacheRendition(*file, {1024, 1024}, picture(80, 60));
+    // Shown once, the full picture is kept decoded: the next load completes with it at once, fetching nothing.
     file->requestedType.reset();
     Load full;
     full.run(*adapter);
     EXPECT_FALSE(full.placeholder);
     EXPECT_EQ(full.completionsBeforeReturn, 1);
     ASSERT_TRUE(full.view);
-    EXPECT_EQ(full.view->frame().size, (ui::Size{80, 60}));
+    EXPECT_EQ(full.view->frame().size, (ui::Size{64, 48}));
     EXPECT_TRUE(full.fromCache && full.zoomable);
     EXPECT_FALSE(file->requestedType) << "nothing fetched";
+
+    // A small picture a grid decoded stands in while another file's full picture is fetched.
+    auto other = fileNamed("b.png", pngData(80, 60));
+    element->setImage(other);
+    EXPECT_TRUE(ns::ImageDownloadCache::shared().decodeAndKeepImageData(other->renditionImageKey(1, {250, 250}, 0), {},
+                                                                        pngData(30, 20)));
+    Load small;
+    small.run(*adapterOf(element));
+    ASSERT_TRUE(small.placeholder);
+    EXPECT_EQ(small.placeholder->frame().size, (ui::Size{30, 20}));
+    EXPECT_EQ(small.completionsBeforeReturn, 0);
+    EXPECT_EQ(other->requestedSize, (cg::Size{1024, 1024})) << "the large one follows";
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return small.completions == 1; }));
+    ASSERT_TRUE(small.view);
+    EXPECT_EQ(small.view->frame().size, (ui::Size{80, 60}));
 
     // Bytes that are no picture give no view and nothing zoomable.
     auto broken = fileNamed("broken.png", ns::Data("not a picture", 13));
     element->setImage(broken);
     Load garbage;
     garbage.run(*adapterOf(element));
-    ns::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(garbage.completions, 1);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return garbage.completions == 1; }));
     EXPECT_FALSE(garbage.view);
     EXPECT_FALSE(garbage.zoomable);
 }
@@ -302,7 +314,7 @@ TEST_F(ViewAdaptersTest, APhotoDownloadsItsLargestOfTheTwoRenditionsAndIsNeverAv
         EXPECT_EQ(photo->requestedPriority, 0);
         EXPECT_FALSE(photo->askedForProgress);
         EXPECT_EQ(load.completionsBeforeReturn, 0);
-        ns::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return load.completions == 1; }));
         ASSERT_TRUE(load.view);
         EXPECT_EQ(load.view->frame().size, (ui::Size{16, 12}));
         EXPECT_TRUE(load.zoomable);

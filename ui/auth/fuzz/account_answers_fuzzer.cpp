@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -35,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap(); // credentials only to the service's own host
         (void)voruza::account::avatarRoute(*avatar, std::nullopt);
     }
-    if (auto image = voruza::account::avatarImage(body))
-        (void)image->width();
+    // The avatar's bytes, decoded as an answer heard on a worker decodes them.
+    std::thread([&body] {
+        voruza::account::avatarImage("fuzz", body, [](const std::optional<cg::Image>& image) {
+            if (image)
+                (void)image->width();
+        });
+    }).join();
     return 0;
 }

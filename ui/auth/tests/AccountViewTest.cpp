@@ -329,6 +329,39 @@ TEST_F(AccountViewTest, TheProfileAndAvatarAreAskedWithTheirTagsAndCached)
     EXPECT_EQ(ns::testing::lastOf(portfolio_->seen("/a.png")).ifNoneMatch, "");
 }
 
+// An avatar answered with success that is no picture (an error page, a cut PNG) shows the placeholder and is kept
+// nowhere, so the next launch asks for it again rather than finding it cached.
+TEST_F(AccountViewTest, AnAvatarThatIsNoPictureShowsNoneAndIsNotKept)
+{
+    const std::string page = "<!DOCTYPE html><html><body>Sign in to the network</body></html>";
+    const std::string png = avatarPNG(30, 30, 200);
+    const auto guid = VoruzaAuthKeychain::sharedKeychain()->hashedVoruzaID();
+    ASSERT_TRUE(guid);
+    for (const std::string& body : {page, png.substr(0, png.size() / 2)}) {
+        SCOPED_TRACE(body.size());
+        const std::size_t asked = elsewhere_->seen("/d.png").size();
+        elsewhere_->answer("/d.png", {Answer{200, {{"ETag", "\"d1\""}}, body, "image/png"}});
+        portfolio_->answer(kProfilePath, {Answer{200, {}, profileWithAvatar(elsewhere_->url("/d.png"))}});
+        std::atomic<bool> refused = false;
+        ns::LogCapture capture([&](ns::LogLevel, std::string_view line) {
+            if (line.find("the avatar is no image") != std::string_view::npos) {
+                refused = true;
+                ns::testing::wakeMain();
+            }
+        });
+        auto shown = show(cloud(false));
+        ASSERT_TRUE(turnUntil([&] { return elsewhere_->seen("/d.png").size() == asked + 1 && refused; }));
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(hasAvatar(shown));
+        EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(
+            *guid, std::string(Controller::kAvatarDataKey), VoruzaStorageSessionCacheID));
+        EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(
+            *guid, std::string(Controller::kAvatarMetadataKey), VoruzaStorageSessionCacheID));
+        EXPECT_EQ(elsewhere_->seen("/d.png").back().ifNoneMatch, "") << "no tag of bytes not kept";
+        popover_->dismissPopoverAnimated(false);
+    }
+}
+
 TEST_F(AccountViewTest, AvatarsElsewhereGoWithoutCredentialsAndWithoutAnEmailNoneShows)
 {
     const std::string green = avatarPNG(30, 200, 30);
@@ -509,7 +542,6 @@ TEST(AccountAnswersTest, ProfilesAvatarAddressesAndWhereTheyMayBeAsked)
     };
     for (const auto& [address, route] : routes)
         EXPECT_EQ(avatarRoute(*ns::URL::URLWithString(address), base), route) << address;
-    EXPECT_FALSE(avatarImage(ns::Data::fromString("not an image"))) << "and nothing is thrown";
     EXPECT_FALSE(avatarAddress(ns::Dictionary::create({{"user", ns::Value("x")}})));
 }
 

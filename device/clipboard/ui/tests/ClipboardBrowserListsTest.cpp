@@ -2,6 +2,7 @@
 #include "device/clipboard/ui/tests/ClipboardBrowserFixture.h"
 
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewCoverFlowLayout.h"
+#include "platform/graphics/testing/DecodeThreads.h"
 #include "platform/ui/controls/ImageView.h"
 
 #include <cstdio>
@@ -136,9 +137,11 @@ TEST_F(ClipboardBrowserLists, ThumbnailsAreAskedAt512OnceAndTheCacheAnswersAReop
 {
     linkAndOwn();
     const auto links = giveClippings(3);
+    cg::testing::DecodeThreads decodes;
     open();
     ASSERT_TRUE(until([&] { return types().size() == 20 && (itemAt(2) && itemAt(2)->hasDeviceLink()); }));
     ASSERT_TRUE(thumbnailsShown(3));
+    EXPECT_GE(decodes.offMainThread(), 3u) << "the thumbnails, decoded off the main thread";
     const auto renditions = requests("GET", ":rendition");
     ASSERT_FALSE(renditions.empty());
     std::map<std::string, int> asked;
@@ -156,10 +159,15 @@ TEST_F(ClipboardBrowserLists, ThumbnailsAreAskedAt512OnceAndTheCacheAnswersAReop
 
     closeByHost();
     server.clearLog();
+    // Opened again, once the bundle's icons were read: the thumbnails come as decoded before, none decoded again,
+    // and nothing at all on the main thread.
+    decodes.reset();
     open();
     ASSERT_TRUE(until([&] { return types().size() == 20 && (itemAt(2) && itemAt(2)->hasDeviceLink()); }));
     ASSERT_TRUE(thumbnailsShown(3));
     EXPECT_TRUE(requests("GET", ":rendition").empty()) << "the pen's cache answers";
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the list decodes no picture on the main thread";
+    EXPECT_EQ(decodes.offMainThread(), 0u) << "each thumbnail decoded once";
 }
 
 TEST_F(ClipboardBrowserLists, ALateThumbnailStaysOutOfAReusedCellAndAFailedOneOffersARetry)

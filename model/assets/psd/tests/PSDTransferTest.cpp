@@ -3,6 +3,7 @@
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "platform/foundation/Memory.h"
+#include "platform/graphics/ImageIO.h"
 
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
@@ -1195,8 +1196,12 @@ namespace {
 // A PSD file is a file record: its own renditions come from storage and then from the cache.
 TEST_F(PSDFileTest, APSDFileHasTheFileRenditionsOfStorage)
 {
-    storage.serveRenditions(
-        [](std::uint64_t longest, const std::string& type) { return type + " " + std::to_string(longest); });
+    // A picture as wide as the longest side asked: a rendition that is a picture is handed on only once it decoded.
+    storage.serveRenditions([](std::uint64_t longest, const std::string&) {
+        const auto png = cg::encodeImage(cg::Image::create(int(longest), 1, cg::PixelFormat::RGBA8Premultiplied),
+                                         cg::ImageType::PNG);
+        return std::string(png.begin(), png.end());
+    });
     storage.storeFile("/files/flat.psd", "8BPS", "e1");
     if (!VoruzaCommonCache::sharedCache()->doesCacheExist(VoruzaStorageSessionCacheID))
         ASSERT_TRUE(VoruzaCommonCache::sharedCache()->configureCache(VoruzaStorageSessionCacheID, 1 << 20, 1 << 22,
@@ -1209,14 +1214,15 @@ TEST_F(PSDFileTest, APSDFileHasTheFileRenditionsOfStorage)
         file->getRenditionWithType(
             VoruzaAssetFileRenditionTypePNG, {64, 32}, 0, nullptr,
             [&](const std::optional<ns::Data>& data, bool fromCache) {
-                answers.emplace_back(data ? data->toString() : "nil", fromCache);
+                answers.emplace_back(
+                    data ? std::to_string(cg::decodeImage(data->bytes(), data->length()).width()) : "nil", fromCache);
                 ended = true;
             },
             [&] { ended = true; }, [&](const ns::ErrorPtr&) { ended = true; });
         ASSERT_TRUE(settleMain([&] { return ended; }));
     }
     const double scale = ui::Screen::mainScreen()->scale();
-    const std::string expected = "image/png " + std::to_string(std::uint64_t(64 * scale));
+    const std::string expected = std::to_string(std::uint64_t(64 * scale));
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{expected, false}, {expected, true}}));
     EXPECT_EQ(storage.renditionRequests().size(), 1u);
 }

@@ -34,6 +34,8 @@
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 #include "ui/assets/testing/RecordingContainerDelegate.h"
 
+#include "platform/graphics/testing/DecodeThreads.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -273,6 +275,7 @@ protected:
 // data source, aimed at the library, to its page.
 TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageACopyOfTheList)
 {
+    cg::testing::DecodeThreads decodes;
     LibraryListStored empty("lib-empty", "Empty");
     empty.store(storage);
     LibraryListStored themes("lib-themes", "Themes");
@@ -297,6 +300,8 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     mixed.store(storage);
 
     show();
+    // From here on the list's steps: the screen's own icons are read (once, then kept) as it is made.
+    decodes.reset();
     ASSERT_EQ(list->libraries().size(), 5u);
     EXPECT_FALSE(list->isEmptyCollection());
     EXPECT_FALSE(list->errorViewController());
@@ -327,6 +332,15 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     EXPECT_EQ(renditionsUnder(mixed.path()), std::vector<std::string>{"i-zebra-main"});
     EXPECT_EQ(cellNamed("Shapes")->mainThumbnail().width(), 500) << "250 points at the screen's scale of 2";
     picture("design_library_list");
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the list decodes no thumbnail on the main thread";
+    EXPECT_GT(decodes.offMainThread(), 0u) << "fetched and decoded on their way";
+    // Shown again, the cells take the pictures decoded already.
+    decodes.reset();
+    list->collectionView()->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(cellNamed("Shapes")->mainThumbnail() && cellNamed("Mixed")->mainThumbnail());
+    EXPECT_EQ(decodes.offMainThread(), 0u) << "each decoded once";
+    EXPECT_EQ(decodes.onMainThread(), 0u);
 
     // The page of a library: a copy of the list's source, aimed at it, and the list's own source left alone.
     auto cell = cellNamed("Shapes");

@@ -32,6 +32,8 @@
 #include "ui/assets/testing/RecordingContainerDelegate.h"
 #include "ui/assets/testing/RecordingOneUpViewer.h"
 
+#include "platform/graphics/testing/DecodeThreads.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -289,11 +291,14 @@ TEST(AppPackageCells, ThePackageCellCountsItsPagesByTypeAndFillsOnlyItsFourSlots
 
 TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirstFourPagesAndPagesThrough)
 {
+    cg::testing::DecodeThreads decodes;
     const char* types[] = {VoruzaAssetDataSourceVexel, VoruzaAssetDataSourceStrelo, VoruzaAssetDataSourcePelloces};
     const char* roots[] = {"/assets/voruzavexel", "/assets/voruza-strelo", "/assets/voruzapelloc"};
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(types[k]);
         show(types[k]);
+        // From here on the grid's steps: the screen's own icons are read (once, then kept) as it is made.
+        decodes.reset();
         // This application's first page holds the package without a manifest, which drops out.
         EXPECT_EQ(grid->dataSource()->count(), k == 2 ? 9u : 10u) << "the first page";
         EXPECT_EQ(grid->waterfall()->columnCount(), 4) << "a tablet in landscape";
@@ -347,8 +352,12 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
         if (r.path.find("/assets/voruzapelloc/p114/") == 0)
             sides.insert(r.longestSide);
     EXPECT_EQ(sides, (std::set<std::uint64_t>{221 * 2, 73 * 2})) << "at the screen's scale of 2";
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the grid's steps decode no thumbnail on the main thread";
+    EXPECT_GT(decodes.offMainThread(), 0u);
 
-    // A cell made again takes its cached thumbnails at once, without the fade; the network's faded in.
+    // A cell made again takes its cached thumbnails at once, without the fade, decoding none of them again; the
+    // network's faded in.
+    decodes.reset();
     grid->collectionView()->reloadData();
     window->layoutIfNeeded();
     auto again = cellNamed("一ページだけの本");
@@ -357,6 +366,8 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
     ASSERT_TRUE(settle([&] { return bool(again->imageForIndex(0)); }));
     EXPECT_FALSE(again->mainThumbnailImageView->layer()->animationForKey("opacity")) << "from the cache";
     EXPECT_EQ(storage.renditionRequests().size(), asked);
+    EXPECT_EQ(decodes.offMainThread(), 0u) << "each thumbnail decoded once";
+    EXPECT_EQ(decodes.onMainThread(), 0u);
 }
 
 TEST_F(AppPackageBrowserTest, OnePageOpensTheViewerAndSeveralOpenTheirPagesWhoseThirdIsReturnedAsPageTwo)

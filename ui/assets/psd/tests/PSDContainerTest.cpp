@@ -65,6 +65,8 @@
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 
+#include "platform/graphics/testing/DecodeThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -832,6 +834,7 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
     for (const auto& [name, id] : ids)
         all.push_back(layerImage(id, {0, 0, 40, 30}));
     std::size_t before = service.requestsTo("render").size();
+    cg::testing::DecodeThreads decodes;
     auto grid = show(all);
     ASSERT_EQ(grid->opsArray().size(), 3u);
     // Row 9 waits for the third batch.
@@ -853,6 +856,8 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
                       << " executing " << grid->opsArray()[row / 4]->isExecuting() << " renders "
                       << service.requestsTo("render").size() - before;
     ASSERT_TRUE(loaded);
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the grid decodes no thumbnail on the main thread";
+    EXPECT_GE(decodes.offMainThread(), 10u);
     std::vector<std::size_t> sizes;
     const auto renders = service.requestsTo("render");
     for (std::size_t i = before; i < renders.size(); ++i)
@@ -1074,6 +1079,7 @@ TEST_F(PSDContainerTest, TheMainGridsRowWaitsForItsBatchAndALateThumbnailSkipsAC
     grid->endAppearanceTransition();
     ASSERT_EQ(grid->displayLayers().size(), 25u);
     ASSERT_EQ(grid->batchOperations().size(), 3u);
+    cg::testing::DecodeThreads decodes;
     ASSERT_TRUE(settle([&] { return service.requestsTo("render").size() >= before + 3; }));
     auto cellAt = [&](long row) {
         window->layoutIfNeeded();
@@ -1098,6 +1104,8 @@ TEST_F(PSDContainerTest, TheMainGridsRowWaitsForItsBatchAndALateThumbnailSkipsAC
     service.release();
     ASSERT_TRUE(settle([&] { return cellAt(21) && !cellAt(21)->imageView->image().isNull(); }));
     EXPECT_EQ(levelGridSingles(service, before), 0u) << "after the batches the cache answers";
+    EXPECT_EQ(decodes.onMainThread(), 0u) << "the grid's steps decode no thumbnail on the main thread";
+    EXPECT_GT(decodes.offMainThread(), 0u);
 
     // L01 asked alone, upright, so by a key no batch filled: held while its row comes to show L02, whose thumbnail
     // the cache holds. The late picture is dropped and the cell keeps L02's.
