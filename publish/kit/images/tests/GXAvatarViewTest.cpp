@@ -133,6 +133,14 @@ TEST_F(GXAvatarViewTest, ATapReachesTheDelegateOnceAndThePressOverlayGoesWithThe
     EXPECT_FALSE(avatar->pressOverlay());
     EXPECT_EQ(recorder->taps, std::vector<GXAvatarView*>{avatar.get()});
 
+    // A cancelled press lets go of the avatar: no overlay, no highlight, no tap.
+    touches.down({70, 150});
+    ASSERT_TRUE(avatar->isHighlighted());
+    touches.cancelAll();
+    EXPECT_FALSE(avatar->pressOverlay());
+    EXPECT_FALSE(avatar->isHighlighted());
+    EXPECT_EQ(recorder->taps.size(), 1u);
+
     auto silent = std::make_shared<TapRecorder>(false);
     avatar->setDelegate(silent);
     touches.tap({70, 150});
@@ -194,6 +202,10 @@ TEST_F(GXResizableImageViewTest, APinchStaysAtOrBelowTheMaximumAndZeroDistancesA
     touches.move({{fingers[0], {140, 150}}, {fingers[1], {160, 150}}});
     EXPECT_TRUE(std::isfinite(view->currentScale()));
     EXPECT_EQ(view->currentScale(), 2);
+    // Fingers half a point apart still give a ratio: spread to 20 points, the scale falls forty times.
+    touches.move({{fingers[0], {149.75, 150}}, {fingers[1], {150.25, 150}}});
+    touches.move({{fingers[0], {140, 150}}, {fingers[1], {160, 150}}});
+    EXPECT_DOUBLE_EQ(view->currentScale(), 2.0 / 40);
     touches.up(fingers);
 }
 

@@ -211,6 +211,12 @@ TEST_F(GXImageUtilitiesTest, AlphaBordersMaskAndGrey)
     EXPECT_EQ(inside[3], 255);
     EXPECT_EQ(pixel(tinted, 1, 1)[3], 0) << "nothing outside the shape";
     writeTestPng(tinted, "kit_utilities_masked_red");
+    // A shape to its edges is burnt to its edges, the first row and the last column too.
+    const cg::Image whole = GXImageUtilities::image(
+        cg::Image::create(6, 4, cg::PixelFormat::RGBA8Premultiplied, std::vector<std::uint8_t>(6 * 4 * 4, 128)),
+        cg::Color{1, 0, 0, 1});
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 3}, std::pair{5, 3}})
+        EXPECT_EQ(pixel(whole, x, y), pixel(whole, 2, 2)) << x << "," << y;
 
     // Grey in 8 bits without alpha, as PIL's "L".
     cg::writeImageFile(source, dir + "/grey-source.png", cg::ImageType::PNG);

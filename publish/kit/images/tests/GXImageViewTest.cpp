@@ -13,12 +13,15 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/kernel/Screen.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/images/GXImageView.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -75,6 +78,18 @@ protected:
     explicit Indicator(ui::Rect frame) { setFrame(frame); }
 };
 
+// A view behind the image view, counting the cancelled touches that reach it.
+class CancelRecorder : public ui::View {
+public:
+    static std::shared_ptr<CancelRecorder> create() { return make<CancelRecorder>(); }
+    void touchesCancelled(const ui::TouchSet&, ui::Event*) override { ++cancelled; }
+    int cancelled = 0;
+
+protected:
+    friend class ui::View;
+    CancelRecorder() { setFrame(ui::Screen::mainScreen()->bounds()); }
+};
+
 class GXImageViewTest : public kit_testing::KitScreenTest {
 protected:
     void SetUp() override
@@ -113,6 +128,9 @@ TEST_F(GXImageViewTest, AbsoluteFileAndRelativePathsLoadFilesAndAWebAddressLoads
     std::filesystem::create_directories(folder + "/rel");
     cg::writeImageFile(cg::Image::create(9, 4, cg::PixelFormat::RGBA8Premultiplied), folder + "/rel/x.png",
                        cg::ImageType::PNG);
+    std::filesystem::create_directories(folder + "/odd:");
+    cg::writeImageFile(cg::Image::create(6, 2, cg::PixelFormat::RGBA8Premultiplied), folder + "/odd:/x.png",
+                       cg::ImageType::PNG);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(folder); // a relative path is a file under the working folder
     struct Case {
@@ -123,6 +141,7 @@ TEST_F(GXImageViewTest, AbsoluteFileAndRelativePathsLoadFilesAndAWebAddressLoads
         {folder + "/abs.png", 7},
         {"file://" + folder + "/abs.png", 7},
         {"rel/x.png", 9},
+        {folder + "/odd://x.png", 6}, // a file path that holds "://" is still a file
         {server.coverURL(3, 202), std::max(8, 202 / 8)},
     };
     for (const auto& c : cases) {
@@ -233,6 +252,16 @@ TEST_F(GXImageViewTest, AHeldAnswerShowsTheSpinnerOrTheCustomIndicator)
     ASSERT_TRUE(runMainUntil([&] { return bool(other->image()); }));
     EXPECT_FALSE(indicator->animating);
     EXPECT_TRUE(indicator->isHidden());
+
+    // Unless asked, a view loads without any indicator.
+    auto plain = GXImageView::create({0, 0, 100, 80});
+    const std::string third = server.coverURL(15, 202);
+    server.holdPath(path(third));
+    plain->setUrlPath(third);
+    EXPECT_TRUE(plain->spinner()->isHidden());
+    EXPECT_FALSE(plain->spinner()->isAnimating());
+    server.releasePath(path(third));
+    ASSERT_TRUE(runMainUntil([&] { return bool(plain->image()); }));
 }
 
 TEST_F(GXImageViewTest, TheLoadingColourStaysAfterAFailureFadesAfterASuccessAndGoesAtOnceWhenHidden)
@@ -240,6 +269,11 @@ TEST_F(GXImageViewTest, TheLoadingColourStaysAfterAFailureFadesAfterASuccessAndG
     const ui::Color grey{0.9, 0.9, 0.9, 1};
     const double fade = double(0.3f);
     EXPECT_EQ(view->fadeDuration(), fade);
+
+    // Given before any address, the colour shows at once.
+    auto waiting = GXImageView::create({0, 0, 50, 50});
+    waiting->setLoadingColor(grey);
+    EXPECT_EQ(waiting->mask()->alpha(), 1);
 
     // A failure without retry keeps the grey.
     view->setRetryOnFailure(false);
@@ -306,6 +340,35 @@ TEST_F(GXImageViewTest, AnimateInFadesANetworkImageFromZeroAndShowsAMemoryHitAtO
     second->setUrlPath(url); // now in memory
     EXPECT_TRUE(second->image()) << "a memory hit shows before the call returns";
     EXPECT_EQ(second->imageView()->alpha(), 1) << "never made transparent";
+
+    // Unless asked, a network image shows at once.
+    auto plain = GXImageView::create({0, 0, 100, 100});
+    window->addSubview(plain);
+    plain->setUrlPath(server.coverURL(16, 202));
+    ASSERT_TRUE(runMainUntil([&] { return bool(plain->image()); }));
+    EXPECT_FALSE(plain->imageView()->layer()->animationForKey("opacity"));
+    EXPECT_EQ(plain->imageView()->alpha(), 1);
+}
+
+// A loaded picture shows uncovered: the loading layer is clear unless a colour is given.
+TEST_F(GXImageViewTest, ALoadedPictureShowsUncovered)
+{
+    const std::string file = folder + "/red.png";
+    cg::writeImageFile(cg::Image::create(8, 8, cg::PixelFormat::RGBA8Premultiplied,
+                                         [] {
+                                             std::vector<std::uint8_t> red(8 * 8 * 4, 0);
+                                             for (std::size_t i = 0; i < red.size(); i += 4)
+                                                 red[i] = red[i + 3] = 255;
+                                             return red;
+                                         }()),
+                       file, cg::ImageType::PNG);
+    auto shown = GXImageView::create({0, 0, 40, 40});
+    shown->setUrlPath(file);
+    ASSERT_TRUE(runMainUntil([&] { return bool(shown->image()); }));
+    scope.advance(1);
+    const cg::Image picture = ui::testing::render(*shown).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* middle = picture.row(20) + 4 * 20;
+    EXPECT_EQ((std::array<int, 4>{middle[0], middle[1], middle[2], middle[3]}), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(GXImageViewTest, ResizesHeightFromTheImage)
@@ -348,6 +411,17 @@ TEST_F(GXImageViewTest, OneFingerDimsWhenARecogniserIsAttachedTwoFingersOrNoReco
     finger = touches.down(inside);
     EXPECT_FALSE(view->dimView()) << "the delegate said no";
     touches.up(finger);
+
+    // A cancelled touch undims and reaches the view behind, as an ended one does.
+    recorder->dims = true;
+    auto behind = CancelRecorder::create();
+    window->addSubview(behind);
+    behind->addSubview(view);
+    finger = touches.down(inside);
+    ASSERT_TRUE(view->dimView());
+    touches.cancelAll();
+    EXPECT_FALSE(view->dimView());
+    EXPECT_EQ(behind->cancelled, 1);
 }
 
 TEST_F(GXImageViewTest, AReleasedViewCancelsItsLoad)
