@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -21,10 +22,12 @@ struct OnboardingPages : GXOnboardingViewControllerDataSource {
     std::vector<GXOnboardingTitle> titles;
     std::string body = "Sketch anywhere and share your work with the network.";
     std::size_t numberOfPages() override { return count; }
+    bool clearGraphics = false;
     std::shared_ptr<ui::View> graphicForPage(std::size_t page) override
     {
         auto v = ui::View::create();
-        v->setBackgroundColor(cg::Color{0.2 + 0.2 * double(page), 0.5, 0.7, 1});
+        if (!clearGraphics)
+            v->setBackgroundColor(cg::Color{0.2 + 0.2 * double(page), 0.5, 0.7, 1});
         return v;
     }
     GXOnboardingTitle titleForPage(std::size_t page) override
@@ -210,6 +213,28 @@ TEST_F(GXOnboardingTest, PageCountsTitlesBodiesAndInsets)
     onboarding->view()->setNeedsLayout();
     onboarding->view()->layoutIfNeeded();
     EXPECT_EQ(onboarding->pagingDots().front()->frame().minY(), bottomLine - 30);
+}
+
+// Behind a graphic that leaves it bare the page is the screen's light grey over the dark text band; the
+// hint's arrow sits in the middle of its 80-point band.
+TEST_F(GXOnboardingTest, ABareGraphicShowsTheGreyPageAndTheHintsArrowIsCentred)
+{
+    pages->clearGraphics = true;
+    pages->count = 1; // one page: the swipe hint in place of the dots
+    auto onboarding = onboardingOn(ns::Device::Idiom::Phone, {375, 667});
+    const cg::Image picture = ui::testing::render(*window).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = picture.row(y) + 4 * x;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(187, 100), (std::array<int, 3>{233, 236, 240}));
+    EXPECT_EQ(at(5, 600), (std::array<int, 3>{28, 28, 29}));
+    ASSERT_TRUE(onboarding->swipeView() && !onboarding->swipeView()->subviews().empty());
+    const auto& arrow = onboarding->swipeView()->subviews().front();
+    ASSERT_GT(arrow->frame().height(), 0) << "the bundle's arrow";
+    EXPECT_LT(arrow->frame().height(), 80);
+    EXPECT_EQ(arrow->frame().minX(), 0);
+    EXPECT_NEAR(arrow->frame().minY() + arrow->frame().height() / 2, 40, 0.5);
 }
 
 TEST_F(GXOnboardingTest, RotatingAPadSwitchesItsValuesAndKeepsThePage)

@@ -143,6 +143,35 @@ TEST_F(GXTableViewControllerTest, ATabBarGetsItsFooterAndInsetsAndAHintKeepsASep
     EXPECT_FALSE(collection->collectionView()->isScrollEnabled());
 }
 
+// Rows of another source than the list, given before its view loads.
+class ThreeRows : public GXListDataSource {
+public:
+    long tableViewNumberOfRowsInSection(ui::TableView&, long) override { return 3; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, const ns::IndexPath&) override
+    {
+        return ui::TableViewCell::create(ui::TableViewCellStyle::Default, "Row");
+    }
+    long collectionViewNumberOfItemsInSection(ui::CollectionView&, long) override { return 3; }
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView&,
+                                                                                 const ns::IndexPath&) override
+    {
+        return ui::CollectionViewCell::create();
+    }
+};
+
+TEST_F(GXTableViewControllerTest, ASourceGivenBeforeTheViewLoadsAnswersForTheList)
+{
+    for (GXListMode mode : {GXListMode::Table, GXListMode::Collection}) {
+        auto list = GXTableViewController::create(mode);
+        list->setCustomDataSource(std::make_shared<ThreeRows>());
+        show(list);
+        if (mode == GXListMode::Table)
+            EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+        else
+            EXPECT_EQ(list->collectionView()->numberOfItemsInSection(0), 3);
+    }
+}
+
 TEST_F(GXTableViewControllerTest, CellsHoldTheirItemWeaklyAndSelectionsClearOnAppearing)
 {
     auto cell = GXTableViewCell::create(ui::TableViewCellStyle::Default, "GXTableViewCell");

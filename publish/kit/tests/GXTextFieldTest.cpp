@@ -24,6 +24,9 @@ TEST_F(GXTextFieldTest, TheInsetFieldKeepsItsTextFromBothSidesWhileEditingAndNot
     EXPECT_EQ(field->textRect(), expected);
     field->setTopInset(4);
     EXPECT_EQ(field->textRect(), (ui::Rect{10, 4, 180, 22}));
+
+    auto plain = GXTextField::create({0, 0, 200, 30});
+    EXPECT_EQ(plain->textRectForBounds(plain->bounds()), plain->bounds()) << "no inset until one is set";
 }
 
 } // namespace

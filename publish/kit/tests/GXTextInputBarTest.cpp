@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using Attribute = ui::LayoutAttribute;
 
 class GXTextInputBarTest : public kit_testing::KitScreenTest {
@@ -56,6 +58,21 @@ TEST_F(GXTextInputBarTest, SendIsEnabledOnlyWhileItsOwnTextHoldsMoreThanBlanks)
     ASSERT_TRUE(other->becomeFirstResponder());
     other->insertText("words");
     EXPECT_FALSE(send->isEnabled());
+}
+
+TEST_F(GXTextInputBarTest, AHairlineRunsAlongTheWholeTopEdge)
+{
+    // At the screen's scale of 2 the hairline is the one top row of pixels, end to end.
+    const cg::Image picture = ui::testing::render(*bar, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = picture.row(y) + 4 * x;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const int last = picture.width() - 1;
+    EXPECT_EQ(at(0, 0), at(320, 0));
+    EXPECT_EQ(at(last, 0), at(320, 0));
+    EXPECT_NE(at(320, 0), at(320, 1)) << "one row only";
+    EXPECT_NE(at(0, 0), at(0, 1));
 }
 
 TEST_F(GXTextInputBarTest, ItsTextViewsGrowthGrowsTheBarAndTheBoxAndPutsSendAtTheBottom)

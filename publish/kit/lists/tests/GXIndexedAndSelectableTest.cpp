@@ -64,6 +64,11 @@ TEST(GXIndexedNetworkTableController, TheIndexShowsTheStarAndTheLettersAndJumpsT
     EXPECT_EQ(jump("\u2605"), 0);
     EXPECT_EQ(jump("A"), 0);
 
+    // A section titled before A is not where A jumps.
+    Screen numbered(scope, {{"#", {"3D Studio"}}, {"A", {"Austria"}}});
+    EXPECT_EQ(numbered.picker->sectionForSectionIndexTitle(*numbered.picker->tableView(), 1), 1) << "A";
+    EXPECT_EQ(numbered.picker->sectionForSectionIndexTitle(*numbered.picker->tableView(), 0), 0) << "the star";
+
     Screen none(scope, {});
     EXPECT_EQ(none.picker->tableView()->numberOfSections(), 0);
     for (long i : {0L, 1L, 13L, 26L}) {
@@ -78,6 +83,25 @@ TEST(GXIndexedNetworkTableController, TheFooterMakesRoomForATabBarOnlyWithPaddin
     EXPECT_EQ(padded.picker->tableView()->tableFooterView()->frame().height(), 59);
     Screen plain(scope, {{"A", {"Austria"}}}, false);
     EXPECT_EQ(plain.picker->tableView()->tableFooterView()->frame().height(), 0);
+    // A list that never says is unpadded.
+    auto unset = Picker::create();
+    unset->setTabViewHeight(49);
+    auto window = ui::Window::create({0, 0, 320, 480});
+    window->setRootViewController(unset);
+    window->makeKeyAndVisible();
+    scope.advance(0);
+    EXPECT_EQ(unset->tableView()->tableFooterView()->frame().height(), 0);
+}
+
+// The row chosen in the first section goes from that section.
+TEST(GXIndexedNetworkTableController, TheChosenRowOfTheFirstSectionIsDeleted)
+{
+    ui::testing::ApplicationScope scope;
+    Screen s(scope, {{"A", {"Austria", "Australia"}}, {"B", {"Belgium"}}});
+    s.picker->setLastIndexPathChosen(ns::IndexPath{0, 1});
+    s.picker->deleteLastIndexPathChosen();
+    EXPECT_EQ(s.picker->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(s.picker->tableView()->numberOfRowsInSection(1), 1);
 }
 
 TEST(GXIndexedNetworkTableController, TheSchemesGiveTheirColoursAndFonts)

@@ -231,6 +231,11 @@ TEST_F(Paging, ARefreshReplacesTheRowsAndAnEmptyRefreshShowsTheEmptyHint)
     settle();
     EXPECT_TRUE(list->items().empty());
     EXPECT_EQ(overlayHints(), (std::vector<std::string>{"empty"}));
+
+    // Turned off, the control leaves the table.
+    auto control = list->pullToRefreshControl();
+    list->setPullToRefreshEnabled(false);
+    EXPECT_EQ(control->superview(), nullptr);
 }
 
 namespace {
@@ -415,11 +420,12 @@ TEST_F(Paging, ADataSourceDrivesTheListInBothPagingModesAndACollectionInsertsLat
         auto controller = GXNetworkTableController::create(mode.list);
         controller->setInfiniteScrollEnabled(true);
         controller->setAutoloading(false);
+        // The source from the start: the list never answers for its own footers.
+        controller->setNetworkDataSource(source);
+        source->setDataSourceDelegate(controller);
         window->setRootViewController(controller);
         window->makeKeyAndVisible();
         scope.advance(0);
-        controller->setNetworkDataSource(source);
-        source->setDataSourceDelegate(controller);
         if (mode.list == GXListMode::Collection) {
             controller->collectionView()->registerClass<ProjectItemCell>("Project");
         } else {
