@@ -284,6 +284,7 @@ TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
         VoruzaPublishShareItem item;
         std::string shown;
         bool error;
+        bool psd = false;
     };
     const VoruzaPublishShareItem image{{kVoruzaPublishShareMenuItemKeyImage, copyPicture(4, 4)},
                                        {kVoruzaPublishShareMenuItemKeyName, std::string("P")}};
@@ -301,6 +302,8 @@ TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
          image, "Upload Failed | Your Cirrane storage is full. Make room in it and try again.", true},
         {"nothing to send", [](ScriptedStorageServer&) {},
          VoruzaPublishShareItem{{kVoruzaPublishShareMenuItemKeyName, std::string("P")}}, failed, false},
+        {"nothing to save as a PSD", [](ScriptedStorageServer&) {},
+         VoruzaPublishShareItem{{kVoruzaPublishShareMenuItemKeyName, std::string("P")}}, failed, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +312,7 @@ TEST_F(SendToCirraneTest, FailuresEndTheCopyWithTheCopyFailedAlert)
         host->ends = 0;
         host->log.clear();
         presented->shown.clear();
-        copy();
+        copy(c.psd);
         EXPECT_EQ(host->log.back(), "completed " + std::string(kVoruzaPublishShareMenuDestinationCopyQJ) + " NO 2");
         EXPECT_EQ(bool(host->error), c.error) << assetstest::detailsOf(host->error);
         EXPECT_EQ(presented->shown, std::vector<std::string>{c.shown});

@@ -263,6 +263,7 @@ TEST_F(ShareMenuTest, TheMenuShowsItsFiveRowsByIdiomAndTheHostsAnswers)
         EXPECT_EQ(popover->popoverArrowDirection(),
                   phone ? ui::PopoverArrowDirectionUnknown : ui::PopoverArrowDirectionUp);
         EXPECT_EQ(popover->presentedRect(), (ui::Rect{774, 14, 44, 44}));
+        EXPECT_EQ(popover->backgroundColor(), (ui::Color{1, 1, 1, 1})) << "a white popover";
         app.advance(1);
         if (phone)
             EXPECT_EQ(popover->popoverContentOrigin(),
@@ -276,6 +277,8 @@ TEST_F(ShareMenuTest, TheMenuShowsItsFiveRowsByIdiomAndTheHostsAnswers)
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ASSERT_TRUE(rows[i]) << i;
             texts.push_back(rows[i]->menuLabel()->text());
+            EXPECT_EQ(rows[i]->menuLabel()->textColor(), (ui::Color{0x33 / 255.0, 0x33 / 255.0, 0x33 / 255.0, 1}))
+                << "dark grey words, not black";
             EXPECT_EQ(rows[i]->strategyItem()->imageName, icons[i]);
             EXPECT_TRUE(rows[i]->imageView()->image()) << icons[i] << " is in the kit's bundle";
             EXPECT_EQ(rows[i]->dividerHidden(), i == 4) << i;
