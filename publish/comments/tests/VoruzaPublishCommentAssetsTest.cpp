@@ -170,8 +170,10 @@ TEST_F(ImageLoaderTest, PreviewsAreCappedAndThumbnailsKeptWithLibpngMeasuring)
         bool thumb;
         int expectedW, expectedH;
     };
-    for (const Case& c : {Case{4096, 1024, false, 2048, 512}, Case{1000, 3000, false, 683, 2048},
-                          Case{1500, 1500, false, 1500, 1500}, Case{4096, 1024, true, 4096, 1024}}) {
+    // A strip two pixels high halves to one row, not two.
+    for (const Case& c :
+         {Case{4096, 1024, false, 2048, 512}, Case{1000, 3000, false, 683, 2048}, Case{1500, 1500, false, 1500, 1500},
+          Case{4096, 1024, true, 4096, 1024}, Case{4096, 2, false, 2048, 1}}) {
         const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.thumb ? " thumb" : " preview");
         const Outcome got = load(server.pictureURL(c.w, c.h), c.thumb);
         EXPECT_EQ(got.calls, 1) << name;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/people/VoruzaPublishColors.h"
 
@@ -109,6 +110,8 @@ TEST_F(CommentBadgeTest, ANewProjectBadgeIsTheOutlinedSquareAndAsksOncePerFiftee
     EXPECT_EQ(badge->commentButtonBG()->backgroundColor()->alpha, 0) << "outlined, not filled";
     ASSERT_TRUE(badge->iconNoComments());
     EXPECT_EQ(badge->iconNoComments().renderingMode(), cg::ImageRenderingMode::AlwaysTemplate);
+    ASSERT_EQ(ui::Screen::mainScreen()->scale(), 2);
+    EXPECT_EQ(badge->iconNoComments().scale(), 2) << "the @2x picture on a double-density screen";
     EXPECT_EQ(badge->commentImageView()->image().data(), badge->iconNoComments().data());
     EXPECT_EQ(badge->commentImageView()->frame().origin, (ui::Point{0, 0}));
     EXPECT_EQ(badge->commentCountLabel()->frame(), (ui::Rect{badge->commentImageView()->frame().maxX(), 8, 0, 12}));
@@ -144,7 +147,7 @@ TEST_F(CommentBadgeTest, TheCountGrowsTheSquareInEitherDirectionAndShrinksBack)
             std::string text;
         };
         for (const Step& step : {Step{"7", "7"}, Step{"1234", "1234"}, Step{"12", "12"}, Step{"13", "13"},
-                                 Step{"0", ""}, Step{"7", "7"}, Step{nullptr, ""}}) {
+                                 Step{"0", ""}, Step{"1", "1"}, Step{"7", "7"}, Step{nullptr, ""}}) {
             SCOPED_TRACE(step.count ? step.count : "none");
             if (step.count) {
                 server.setUnreadComments(content, std::atol(step.count));
@@ -166,11 +169,11 @@ TEST_F(CommentBadgeTest, TheCountGrowsTheSquareInEitherDirectionAndShrinksBack)
             else
                 EXPECT_EQ(frame.origin.x, anchor.origin.x - std::round(extra / 2)) << "half each side";
             EXPECT_EQ(badge->commentButtonBG()->frame().width(), 28 + extra);
-            advance(VoruzaPublishCommentPanelButton::kGrowthDuration);
-            EXPECT_EQ(badge->commentCountLabel()->text(), step.text) << "after the growth";
+            advance(0.25);
+            EXPECT_EQ(badge->commentCountLabel()->text(), step.text) << "after the quarter second's growth";
             badge->endTrackingUnreadComments();
         }
-        EXPECT_EQ(asked(content), 6u);
+        EXPECT_EQ(asked(content), 7u);
         // A count gone again before its growth ended still brings the badge back to its anchor.
         badge->tracker()->setUnreadCommentCount(ns::Value(std::int64_t(5)));
         badge->tracker()->setUnreadCommentCount(ns::Value(std::int64_t(0)));
@@ -249,17 +252,21 @@ TEST_F(CommentBadgeTest, AMarkReadPausesPollingForThirtySeconds)
 TEST_F(CommentBadgeTest, DeletedAndUnpublishedContentIsToldToTheHost)
 {
     struct Failure {
+        bool project;
         int status;
         std::vector<std::int64_t> deleted;
     };
-    for (const Failure& f : {Failure{404, {51}}, Failure{500, {}}}) {
-        SCOPED_TRACE(f.status);
+    for (const Failure& f :
+         {Failure{false, 404, {51}}, Failure{false, 500, {}}, Failure{true, 404, {52}}, Failure{true, 500, {}}}) {
+        SCOPED_TRACE(std::string(f.project ? "project " : "work ") + std::to_string(f.status));
         host->deleted.clear();
-        server.setUnreadComments("wips/51", 4);
-        auto badge = wipBadge(51);
+        const long id = f.project ? 52 : 51;
+        const std::string content = std::string(f.project ? "projects/" : "wips/") + std::to_string(id);
+        server.setUnreadComments(content, 4);
+        auto badge = f.project ? projectBadge(id) : wipBadge(id);
         badge->beginTrackingUnreadComments();
         advance(0);
-        server.script("GET", countPath("wips/51"), {f.status, R"({"valid":false,"code":0})"}, 1);
+        server.script("GET", countPath(content), {f.status, R"({"valid":false,"code":0})"}, 1);
         advance(15);
         EXPECT_EQ(host->deleted, f.deleted);
         EXPECT_EQ(badge->tracker()->unreadCommentCount().integerValue(), 4) << "a failure keeps the count";
