@@ -11,6 +11,7 @@
 #include "platform/ui/testing/SoftwareKeyboard.h"
 #include "publish/kit/GXContentHintView.h"
 #include "publish/kit/GXNavigationController.h"
+#include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/profile/GXLocationCityController.h"
 #include "publish/profile/GXLocationController.h"
@@ -153,6 +154,7 @@ TEST_F(LocationPickersTest, TheParentListsRowsFollowTheCountryAndItsState)
         auto parent = openParent(c.country, c.state, c.city);
         ASSERT_TRUE(parent);
         EXPECT_EQ(parent->rowIdentifiers(), c.rows);
+        EXPECT_EQ(parent->tableView()->separatorInset().left, 15);
         if (!c.stateLabel.empty())
             EXPECT_EQ(cellText(*parent->tableView(), {0, 1}), c.stateLabel);
         if (c.stateLabel == provinceKey) {
@@ -170,8 +172,12 @@ TEST_F(LocationPickersTest, TheParentListsRowsFollowTheCountryAndItsState)
             ASSERT_NE(o, titles.end());
             EXPECT_EQ(namesIn(*provinces, long(o - titles.begin())), Rows{"Ontario"});
             png("provinces");
-            navigation()->popViewControllerAnimated(false);
-            scope.advance(0.5);
+            // A province of the first section is chosen like any other, and the list pops back.
+            const std::string first = namesIn(*provinces, 0).front();
+            provinces->tableViewDidSelectRowAtIndexPath(*provinces->tableView(), {0, 0});
+            scope.advance(1);
+            EXPECT_EQ(parent->state().value_or("nil"), first);
+            EXPECT_EQ(top(), parent);
         }
         png(std::string("parent_") + (c.country.empty() ? "none" : c.country) + (c.state.empty() ? "" : "_state"));
     }
@@ -208,12 +214,19 @@ TEST_F(LocationPickersTest, TheSameCountryKeepsStateAndCityAnotherEmptiesThemAnd
     EXPECT_EQ(parent->cityController()->stateCode().value_or(""), "CA");
     EXPECT_EQ(parent->cityController()->countryCode().value_or(""), "US");
 
+    // Another state empties the editor's city.
+    auto specs = VoruzaPublishProfileSpecs::sharedSpecs();
+    parent->didSelectState("Oregon", "OR");
+    EXPECT_EQ(specs->state().value_or("nil"), "Oregon");
+    EXPECT_FALSE(specs->city());
+    parent->didSelectState("California", "CA");
+    parent->didSelectCity("San Jose");
+    ASSERT_EQ(specs->city().value_or("nil"), "San Jose");
     parent->didSelectCountry("United States", "US");
     EXPECT_EQ(parent->state().value_or("nil"), "California");
     EXPECT_EQ(parent->city().value_or("nil"), "San Jose");
     EXPECT_TRUE(parent->stateController());
     // The editor's own place still starts over: a country choice always clears the state and city.
-    auto specs = VoruzaPublishProfileSpecs::sharedSpecs();
     EXPECT_EQ(specs->country().value_or("nil"), "United States");
     EXPECT_FALSE(specs->state());
     EXPECT_FALSE(specs->city());
@@ -271,6 +284,11 @@ TEST_F(LocationPickersTest, TwoHundredFiftyCountriesJumpByTheIndexShowTheCurrent
     for (long s = 0; s < countries->numberOfSections(); ++s)
         total += countries->numberOfRowsInSection(s);
     EXPECT_EQ(total, 250);
+    // Its rows in the kit's light face of 17 points on the list's own background.
+    auto first = table->dataSource()->tableViewCellForRowAtIndexPath(*table, {0, 0});
+    EXPECT_EQ(first->textLabel()->font().size, 17);
+    EXPECT_EQ(first->backgroundColor(), countries->isPresentedFromSDK() ? FolivoColor::sdkContentBackgroundColor()
+                                                                        : FolivoColor::folivoContentBackgroundColor());
     const long u = countries->tableViewSectionForSectionIndexTitle(*table, "U", 21);
     EXPECT_EQ(sectionTitles(*countries)[std::size_t(u)], "U");
     const auto names = namesIn(*countries, u);
@@ -300,6 +318,15 @@ TEST_F(LocationPickersTest, TwoHundredFiftyCountriesJumpByTheIndexShowTheCurrent
     scope.advance(1);
     EXPECT_EQ(heard->calls.back(), "country Aland 104 C104");
     EXPECT_NE(top(), countries);
+
+    // Opened from the parent list, the country list answers to it: a choice there is the parent's.
+    parent->tableViewDidSelectRowAtIndexPath(*parent->tableView(), {0, 0});
+    scope.advance(1);
+    settle();
+    ASSERT_EQ(top(), countries);
+    countries->tableViewDidSelectRowAtIndexPath(*table, {1, 0});
+    scope.advance(1);
+    EXPECT_EQ(parent->country().value_or("nil"), namesIn(*countries, 1).front());
 }
 
 TEST_F(LocationPickersTest, EveryKeystrokeSearchesAndOnlyTheCurrentPrefixesReplyFillsTheList)
@@ -328,6 +355,13 @@ TEST_F(LocationPickersTest, EveryKeystrokeSearchesAndOnlyTheCurrentPrefixesReply
     server.releasePath("/utilities/location?city=S");
     settle();
     EXPECT_EQ(namesIn(*cities, 0), Rows{"Sanda"});
+    EXPECT_EQ(cities->tableView()
+                  ->dataSource()
+                  ->tableViewCellForRowAtIndexPath(*cities->tableView(), {0, 0})
+                  ->textLabel()
+                  ->font()
+                  .size,
+              17);
     png("cities_results");
 
     // Clearing the text keeps the results and asks nothing.
@@ -390,6 +424,20 @@ TEST_F(LocationPickersTest, TheUSWithoutAStateCodeAsksTheStatesFirst)
     }
 }
 
+TEST_F(LocationPickersTest, AKnownStateCodeSearchesTheCitiesAtOnce)
+{
+    auto cities = openCities("US", "California");
+    ASSERT_TRUE(cities);
+    cities->setStateCode("CA");
+    const auto before = server.requestsTo("/utilities/location").size();
+    type("S");
+    settle();
+    const auto all = server.requestsTo("/utilities/location");
+    ASSERT_EQ(all.size(), before + 1) << "no states lookup first";
+    EXPECT_EQ(all.back().query.at("level"), "3");
+    EXPECT_EQ(all.back().query.count("stateprov") ? all.back().query.at("stateprov") : "-", "CA");
+}
+
 TEST_F(LocationPickersTest, ACityReplysNullNamesAreSkippedAndAnEmptyReplyShowsTheEmptyList)
 {
     auto cities = openCities("JP", std::nullopt);
@@ -433,6 +481,8 @@ TEST_F(LocationPickersTest, TheSearchBarSitsByHowTheListIsPresented)
         const double bar = holder->navigationBar()->frame().height();
         EXPECT_EQ(cities->citySearchBar()->frame().minY(), c.extra < 0 ? 0 : bar + c.extra);
         EXPECT_EQ(cities->citySearchBar()->frame().height(), 45);
+        EXPECT_EQ(cities->citySearchBar()->frame().minX(), 0);
+        EXPECT_EQ(cities->citySearchBar()->frame().width(), cities->view()->bounds().width());
         EXPECT_EQ(cities->tableView()->frame().minY(), cities->citySearchBar()->frame().minY() + 46);
         if (c.style == ui::ModalPresentationStyle::FullScreen && !c.popover)
             png(std::string("cities_colours_") + (c.kit ? "kit" : "network"));

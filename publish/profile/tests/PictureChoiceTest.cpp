@@ -154,6 +154,16 @@ TEST_F(PictureChoiceTest, TheAvatarOffersWhatTheDeviceAllows)
             EXPECT_EQ(moved, avatar);
             EXPECT_EQ(in, screen->view());
             png("alert_picture_sheet");
+            // Choose Picture: the album slides in.
+            sheet->chooseAction(*sheet->actions()[1]);
+            std::shared_ptr<ui::AssetPickerController> album;
+            for (int step = 0; step < 200 && !album; ++step) {
+                scope.advance(0.01);
+                album = std::dynamic_pointer_cast<ui::AssetPickerController>(shown());
+            }
+            ASSERT_TRUE(album);
+            EXPECT_TRUE(album->isBeingPresented()) << "animated";
+            scope.advance(1);
         } else if (c.outcome == "camera") {
             auto holder = std::dynamic_pointer_cast<ui::NavigationController>(top);
             ASSERT_TRUE(holder);
@@ -173,6 +183,12 @@ TEST_F(PictureChoiceTest, TheAvatarOffersWhatTheDeviceAllows)
         } else if (c.outcome == "album") {
             auto picker = std::dynamic_pointer_cast<ui::AssetPickerController>(top);
             ASSERT_TRUE(picker);
+            // A finger on the avatar's pencil badge is a tap on the avatar too.
+            closeShown();
+            ASSERT_FALSE(shown());
+            tap(*screen->avatarEditIcon());
+            picker = std::dynamic_pointer_cast<ui::AssetPickerController>(shown());
+            ASSERT_TRUE(picker) << "the tap reached the editor";
             EXPECT_EQ(picker->modalPresentationStyle(), ui::ModalPresentationStyle::OverFullScreen);
             auto albums = std::dynamic_pointer_cast<GXAlbumPickerController>(picker->viewControllers().front());
             ASSERT_TRUE(albums);

@@ -2,15 +2,18 @@
 // winning, the layouts, the input filter, validation and Save to the network, Cancel, keyboard avoidance.
 #include "ProfileFixture.h"
 
+#include "platform/ca/Layer.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/testing/SoftwareKeyboard.h"
 #include "publish/kit/GXContentHintView.h"
+#include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,7 @@ TEST_F(ProfileEditorTest, TheHostsValuesWinAndWhatItLeftOutComesFromTheNetworkUn
 
     EXPECT_FALSE(screen->isLoading());
     EXPECT_TRUE(screen->hasLoaded());
+    EXPECT_TRUE(screen->loadingView()->isHidden() || !screen->loadingView()->superview()) << "the hint went";
     EXPECT_EQ(screen->firstName()->text(), "Ελένη") << "the host's first name stays";
     EXPECT_EQ(screen->lastName()->text(), "Lovelace") << "a nil one comes from the network";
     EXPECT_EQ(screen->website()->text(), "https://ada.example/Work");
@@ -148,12 +152,17 @@ TEST_F(ProfileEditorTest, PhoneAndPadLayoutsPlaceThePanelAvatarRowsAndTheLocatio
         const char* name;
         bool pad;
         double width, x, y;
+        double scale = 2;
     };
-    const Case cases[] = {{"phone", false, 320, 0, 22}, {"pad", true, 525, std::floor((1024 - 525) / 2.0), 60}};
+    const Case cases[] = {{"phone", false, 320, 0, 22},
+                          {"pad", true, 525, std::floor((1024 - 525) / 2.0), 60},
+                          {"phone_1x", false, 320, 0, 22, 1}};
+    const double scale = ui::Screen::mainScreen()->scale();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearFacade();
         c.pad ? usePad() : usePhone();
+        ui::Screen::mainScreen()->setScale(c.scale);
         auto given = VoruzaPublishProfileSpecs::create();
         given->setFirstName(c.pad ? "山田" : "Ελένη Παπαδοπούλου Αλεξανδροπούλου");
         given->setLastName(c.pad ? "花子" : "Παπαδοπούλου");
@@ -166,6 +175,8 @@ TEST_F(ProfileEditorTest, PhoneAndPadLayoutsPlaceThePanelAvatarRowsAndTheLocatio
         EXPECT_EQ(panel.width(), c.pad ? 525 : W);
         EXPECT_EQ(panel.minY(), c.y);
         EXPECT_EQ(screen->avatar()->frame(), (ui::Rect{15, 15, 75, 75}));
+        EXPECT_EQ(screen->location()->titleColorForState(ui::ControlStateNormal), FolivoColor::sdkTextColor());
+        EXPECT_EQ(screen->avatar()->layer()->borderWidth(), 1 / c.scale) << "one device pixel";
         EXPECT_EQ(screen->avatarEditIcon()->frame(), (ui::Rect{57, 57, 19, 19}));
         EXPECT_EQ(screen->firstName()->frame().minX(), 105);
         EXPECT_EQ(screen->firstName()->frame().height(), 44);
@@ -182,6 +193,7 @@ TEST_F(ProfileEditorTest, PhoneAndPadLayoutsPlaceThePanelAvatarRowsAndTheLocatio
         EXPECT_EQ(screen->divs().size(), 5u);
         png(std::string("loaded_") + c.name);
     }
+    ui::Screen::mainScreen()->setScale(scale);
 }
 
 TEST_F(ProfileEditorTest, TheInputFilterRefusesAnglesInTheFourRowsAndChangesPastTheLengthsWhole)
@@ -269,6 +281,7 @@ TEST_F(ProfileEditorTest, SaveClosesTellsTheHostAndSendsTheAvatarAndTheFieldsWit
     auto screen = open();
     ASSERT_TRUE(screen);
     screen->occupation()->setText("Ποιήτρια");
+    screen->company()->setText("Analytical");
     screen->website()->setText("HTTPS://Example.COM/MyWork");
     screen->changeAvatarImage(cg::Image::create(4000, 3000, cg::PixelFormat::RGBA8Premultiplied));
     screen->goSave();
@@ -309,7 +322,8 @@ TEST_F(ProfileEditorTest, SaveClosesTellsTheHostAndSendsTheAvatarAndTheFieldsWit
     ::unlink(body);
     EXPECT_EQ(read, "image/jpeg JPEG 276 276\n");
 
-    EXPECT_EQ(lastEditorPost(), "city=San Jose;company=Engines;country=United States;first_name=Ada;last_name=Lovelace;"
+    EXPECT_EQ(lastEditorPost(), "city=San Jose;company=Analytical;country=United States;first_name=Ada;"
+                                "last_name=Lovelace;"
                                 "occupation=Ποιήτρια;state=California;website=https://example.com/MyWork");
     // Without a state the field is left out.
     clearFacade();
