@@ -10,11 +10,16 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/testing/TouchDriver.h"
+#include "platform/ui/controls/Label.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/profile/pickers/GXCameraController.h"
 #include "publish/profile/pickers/tests/PickerFixtures.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -302,6 +307,74 @@ TEST_F(GXCameraControllerTest, BothLayoutsPlaceTheirControls)
     auto square = show(Idiom::Phone, {375, 667}, [](GXCameraController& c) { c.setAspectRatio(1); });
     EXPECT_EQ(square->cropRatioControl()->selectedSegmentIndex(), 0);
     EXPECT_EQ(square->aspectRatio(), 1);
+}
+
+// The pad's toolbar as drawn over the preview: white titles, the blue dot, its buttons in the bar; the bands of the
+// square window black over the picture; a swipe down the screen goes back to Standard.
+TEST_F(GXCameraControllerTest, ThePadsToolbarDrawsItsTitlesAndDotAndTheSquaresBandsAreBlack)
+{
+    back()->flashModes = {CaptureFlashMode::Off, CaptureFlashMode::On};
+    auto camera = show(Idiom::Pad, {768, 1024});
+    back()->deliverFrame(sceneFrame());
+    scope.advance(0.1);
+    EXPECT_EQ(camera->albumButton()->superview(), camera->toolbarView().get());
+    ASSERT_TRUE(camera->cancelButton());
+    EXPECT_EQ(camera->cancelButton()->superview(), camera->toolbarView().get());
+    EXPECT_EQ(camera->flashButton()->titleLabel()->font().size, 13);
+    camera->selectSquareAspect();
+    scope.advance(1);
+
+    window->layoutIfNeeded();
+    const cg::Image picture = ui::testing::render(*window).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = picture.row(y) + 4 * x;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto whiteIn = [&](const ui::View& view) {
+        const ui::Rect r = view.convertRectToView(view.bounds(), nullptr);
+        int n = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x)
+                if (const auto p = at(x, y); p[0] > 230 && p[1] > 230 && p[2] > 230)
+                    ++n;
+        return n;
+    };
+    EXPECT_GT(whiteIn(*camera->cancelButton()), 20) << "Cancel in white";
+    ASSERT_FALSE(camera->standardAspectButton()->isSelected());
+    EXPECT_GT(whiteIn(*camera->standardAspectButton()), 10) << "the unchosen ratio in white";
+    const ui::Rect dot = camera->aspectIndicator()->convertRectToView(camera->aspectIndicator()->bounds(), nullptr);
+    const auto blue = at(int(dot.minX() + 4), int(dot.minY() + 4));
+    EXPECT_NEAR(blue[0], 0x20, 2);
+    EXPECT_NEAR(blue[1], 0x98, 2);
+    EXPECT_NEAR(blue[2], 0xF5, 2);
+    const ui::Rect band = camera->topBlackoutView()->convertRectToView(camera->topBlackoutView()->bounds(), nullptr);
+    ASSERT_GT(band.height(), 10);
+    const auto dark = at(int(band.minX() + band.width() / 2), int(band.minY() + band.height() / 2));
+    EXPECT_LT(dark[0] + dark[1] + dark[2], 3 * 60) << "the sky under 85% black";
+
+    ui::testing::TouchDriver touches(window);
+    touches.drag({300, 300}, {300, 600}, 6, 0.15);
+    scope.advance(1);
+    EXPECT_EQ(camera->aspectRatio(), 0) << "a swipe down: Standard";
+}
+
+// A host's own bar, not the kit's, gets the kit's light look back when the camera goes.
+TEST_F(GXCameraControllerTest, APlainBarTakesTheLightLookBackAfterTheCamera)
+{
+    useDevice(Idiom::Phone, {320, 568});
+    auto plain = ui::NavigationController::create(GXViewController::create());
+    window->setRootViewController(plain);
+    scope.advance(0.1);
+    auto camera = GXCameraController::create();
+    camera->setDelegate(delegate);
+    plain->pushViewController(camera, false);
+    scope.advance(0.5);
+    plain->popViewControllerAnimated(false);
+    scope.advance(0.5);
+    auto bar = plain->navigationBar();
+    EXPECT_EQ(bar->tintColor(), FolivoColor::folivoBlueColor());
+    EXPECT_EQ(bar->barTintColor(), std::optional<cg::Color>(cg::Color{1, 1, 1, 0.33}));
+    EXPECT_TRUE(bar->isTranslucent());
 }
 
 TEST_F(GXCameraControllerTest, TheSquareMaskLeavesASquareWindowAndAnimatesOnlyWhenChosen)
