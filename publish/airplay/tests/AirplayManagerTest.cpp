@@ -105,12 +105,16 @@ TEST_F(AirplayTest, AProjectPlaysEachImageThenStaysOnTheLast)
     };
     EXPECT_EQ(m->currentIndex(), 0u);
     EXPECT_EQ(shown(*m), src(0));
+    EXPECT_FALSE(m->canGoPrev()) << "nothing before the first";
+    EXPECT_FALSE(m->playbackControl()->prevButton()->isEnabled());
     app.advance(5);
     EXPECT_EQ(m->currentIndex(), 1u);
     EXPECT_EQ(shown(*m), src(1));
+    EXPECT_TRUE(m->canGoPrev());
     app.advance(5);
     EXPECT_EQ(m->currentIndex(), 2u);
     EXPECT_FALSE(m->canGoNext());
+    EXPECT_EQ(m->nextIndex(), 0u) << "the next after the last is the first again";
     app.advance(10);
     EXPECT_EQ(m->currentIndex(), 2u);
     EXPECT_EQ(shown(*m), src(2));
@@ -399,4 +403,10 @@ TEST_F(AirplayTest, StepsThroughAPageByItsMode)
     EXPECT_EQ(m->nextIndexPathForContentObjects(two, {0, 1}), std::nullopt);
     EXPECT_EQ(m->prevIndexPathForContentObjects(two, {0, 1}), (Path{{0, 0}}));
     EXPECT_EQ(m->prevIndexPathForContentObjects(two, {1, 1}), (Path{{0, 1}}));
+    EXPECT_EQ(m->prevIndexPathForContentObjects(two, {0, 2}), (Path{{0, 1}})) << "from just past the page: its last";
+
+    // Back from past an object without images: its first place, not one before it.
+    const std::vector<AirplayContent> bare{projectOf(3, 0)};
+    m->setContentObjects({std::any(std::get<VoruzaPublishProjectPtr>(bare[0]))});
+    EXPECT_EQ(m->prevIndexPathForContentObjects(bare, {0, 1}), (Path{{0, 0}}));
 }

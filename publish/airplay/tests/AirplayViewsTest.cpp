@@ -136,7 +136,20 @@ TEST_F(AirplayTest, ThePlaybackControlOpensFoldsAndShowsLoading)
     EXPECT_TRUE(control->isControlVisible());
     control->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(control->layer()->cornerRadius(), 24);
-    ui::testing::writeTestPng(ui::testing::render(*host, 2), "airplay_control_open");
+    const cg::Image open = ui::testing::render(*host, 2);
+    ui::testing::writeTestPng(open, "airplay_control_open");
+    // The buttons' white pictures on the dark strip, the AirPlay one tinted white too.
+    for (const auto& button :
+         {control->prevButton(), control->playPauseButton(), control->nextButton(), control->airplayButton()}) {
+        const ui::Rect r = button->convertRectToView(button->bounds(), nullptr);
+        int white = 0;
+        for (int y = int(2 * r.minY()); y < int(2 * r.maxY()); ++y)
+            for (int x = int(2 * r.minX()); x < int(2 * r.maxX()); ++x) {
+                const auto p = ui::testing::pixel(open, x, y);
+                white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        EXPECT_GT(white, 40) << r.minX();
+    }
 
     control->airplayButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(control->frame(), (ui::Rect{600 - 68, 0, 60, 48}));
