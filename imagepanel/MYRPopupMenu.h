@@ -143,9 +143,9 @@ public:
     // width of an attributed title; 60 when not given).
     struct Descriptor {
         MYRPopupMenuCell::Title title;
-        std::function<void(MYRPopupMenu&)> selector;
-        std::optional<double> width;
-        std::optional<cg::Image> icon;
+        std::function<void(MYRPopupMenu&)> selector{};
+        std::optional<double> width{};
+        std::optional<cg::Image> icon{};
     };
     // 1 draws the narrow rounded background on a phone.
     enum class MenuStyle { Default = 0, Narrow = 1 };

@@ -48,16 +48,16 @@ struct ParagraphStyle {
 // The attributes a run carries; an unset one takes the default (the system font at 12, black, no kern, no
 // underline, the default paragraph).
 struct TextAttributes {
-    std::optional<Font> font;
-    std::optional<Color> foregroundColor;
-    std::optional<double> kern;
-    std::optional<UnderlineStyle> underlineStyle;
-    std::optional<ParagraphStyle> paragraphStyle;
+    std::optional<Font> font{};
+    std::optional<Color> foregroundColor{};
+    std::optional<double> kern{};
+    std::optional<UnderlineStyle> underlineStyle{};
+    std::optional<ParagraphStyle> paragraphStyle{};
     // The URL a tap on the run opens (a text view asks its delegate first); drawn like any other run.
-    std::optional<std::string> link;
+    std::optional<std::string> link{};
     // A line through the run's middle (the platform's strike-through style takes the underline's values); any
     // style but None draws one single line.
-    std::optional<UnderlineStyle> strikethroughStyle;
+    std::optional<UnderlineStyle> strikethroughStyle{};
     // This one's set attributes over `base`.
     TextAttributes over(const TextAttributes& base) const;
     bool operator==(const TextAttributes&) const = default;

@@ -171,8 +171,8 @@ private:
     struct Album {
         std::string guid, name;
         // The photos' GUIDs in album order; a photo's order value is "o" and its place, three digits.
-        std::vector<std::string> members;
-        std::string cover; // none when empty
+        std::vector<std::string> members{};
+        std::string cover{}; // none when empty
     };
     // catalog GUID -> its albums, in the order added
     std::map<std::string, std::vector<Album>> albums_;

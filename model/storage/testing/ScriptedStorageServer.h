@@ -37,8 +37,8 @@ struct RecordedRequest {
 // One scripted answer.
 struct StorageAnswer {
     int status = 200;
-    std::map<std::string, std::string> headers;
-    std::string body;
+    std::map<std::string, std::string> headers{};
+    std::string body{};
     std::string contentType = "application/json";
     // The status line, the headers and the first bytes of the body go out, then the connection closes.
     bool dropsConnection = false;

@@ -24,9 +24,9 @@ public:
     // an error of another domain and its description.
     struct Answer {
         bool granted = true;
-        std::optional<long> code;
-        std::string otherDomain;
-        std::string description;
+        std::optional<long> code{};
+        std::string otherDomain{};
+        std::string description{};
     };
 
     // Adds an account of the type, with an identifier made from the user name unless one is given.

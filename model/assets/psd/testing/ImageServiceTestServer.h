@@ -18,12 +18,12 @@ class ScriptedStorageServer;
 
 // How one answer of the image service is spoiled.
 struct ImageServiceFault {
-    int status = 0;                              // this status with a JSON error body instead of the answer (0: none)
-    bool dropsConnection = false;                // the connection closes with the answer half sent
-    bool held = false;                           // the answer waits for a release() after failNext
-    ns::Clock::Duration delay{};                 // the answer waits this long on the process clock first
-    bool quotedBoundary = false;                 // the boundary parameter is a quoted string with a space in it
-    std::optional<std::string> hostileContentId; // the first answered part takes this content id
+    int status = 0;                                // this status with a JSON error body instead of the answer (0: none)
+    bool dropsConnection = false;                  // the connection closes with the answer half sent
+    bool held = false;                             // the answer waits for a release() after failNext
+    ns::Clock::Duration delay{};                   // the answer waits this long on the process clock first
+    bool quotedBoundary = false;                   // the boundary parameter is a quoted string with a space in it
+    std::optional<std::string> hostileContentId{}; // the first answered part takes this content id
 };
 
 // One request as the image service saw it.
