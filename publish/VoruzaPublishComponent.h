@@ -76,7 +76,7 @@ public:
     void viewDidLoad() override;
     void createBlackoutView();
     // Closes the component through the facade.
-    void goClose();
+    void goClose() override;
     bool prefersStatusBarHidden() const override { return true; }
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 

@@ -79,7 +79,7 @@ std::vector<RVQMobileRecorder::Call> RVQMobileRecorder::calls(const std::string&
     return out;
 }
 
-std::string RVQMobileRecorder::userIdentifier() const
+std::string RVQMobileRecorder::recordedUserIdentifier() const
 {
     std::lock_guard lock(mutex_);
     return userIdentifier_;

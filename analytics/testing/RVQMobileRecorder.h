@@ -31,7 +31,8 @@ public:
     std::vector<Call> calls() const;
     // The calls of one operation, in order.
     std::vector<Call> calls(const std::string& operation) const;
-    std::string userIdentifier() const;
+    // The identifier setUserIdentifier was last given.
+    std::string recordedUserIdentifier() const;
     void clear();
 
 private:

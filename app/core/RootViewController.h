@@ -138,7 +138,7 @@ public:
     const char* className() const override { return "ZintelNavigationController"; }
     bool prefersStatusBarHidden() const override { return true; }
     std::shared_ptr<ui::ViewController> childViewControllerForStatusBarHidden() const { return nullptr; }
-    bool shouldAutorotate() const { return true; }
+    bool shouldAutorotate() const override { return true; }
     unsigned long supportedInterfaceOrientations() const override;
     // A shake, while the user asked for it in the settings, leaves a line in the crash log; nothing more.
     void motionShakeEnded();

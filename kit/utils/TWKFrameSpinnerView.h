@@ -24,14 +24,14 @@ public:
     void setSpinnerSize(cg::Size size);
 
     // Shows the spinner and starts it; observable as "isAnimating".
-    void startAnimating();
-    void stopAnimating();
+    void startAnimating() override;
+    void stopAnimating() override;
     // Hiding stops the animation; showing does not start it.
     void setHidden(bool hidden) override;
     // The image view stops its animation when its highlighted state changes; the spinner keeps turning.
     void setHighlighted(bool highlighted);
     // Tinted with the accent colour when there is one.
-    void setAnimationImages(std::vector<cg::Image> images);
+    void setAnimationImages(std::vector<cg::Image> images) override;
 
     // The frame's shape in the colour, its alpha as coverage, at the frame's size in points (twice that on a
     // scale-2 screen).

@@ -263,7 +263,7 @@ public:
     static constexpr const char* kReuseIdentifier = "ImageCollectionCell";
     static std::shared_ptr<VoruzaDesignLibraryImageCollectionCell> create();
     const char* className() const override { return "VoruzaDesignLibraryImageCollectionCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     // No title, no picture, scaled to fit again, full alpha.
     void prepareForReuse() override;
@@ -290,7 +290,7 @@ class VoruzaDesignLibraryVectorCollectionCell : public ui::CollectionViewCell {
 public:
     static std::shared_ptr<VoruzaDesignLibraryVectorCollectionCell> create();
     const char* className() const override { return "VoruzaDesignLibraryVectorCollectionCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     // No title and no picture.
     void prepareForReuse() override;

@@ -28,7 +28,7 @@ public:
     static std::shared_ptr<VoruzaDesignLibraryCollectionViewCell> create();
     const char* className() const override { return "VoruzaDesignLibraryCollectionViewCell"; }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setHighlighted(bool highlighted) override;
@@ -73,7 +73,7 @@ public:
     static constexpr const char* kReuseIdentifier = "DesignLibraryColorCollectionViewCell";
     static std::shared_ptr<VoruzaDesignLibraryColorCollectionCell> create();
     const char* className() const override { return "VoruzaDesignLibraryColorCollectionCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     std::string title() const;
@@ -95,7 +95,7 @@ public:
     static constexpr const char* kReuseIdentifier = "DesignLibraryColorThemeCollectionViewCell";
     static std::shared_ptr<VoruzaDesignLibraryColorThemeCollectionCell> create();
     const char* className() const override { return "VoruzaDesignLibraryColorThemeCollectionCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     std::string title() const;
@@ -119,7 +119,7 @@ public:
     static constexpr const char* kReuseIdentifier = "ItemHeaderView";
     static std::shared_ptr<VoruzaDesignLibraryItemHeaderView> create();
     const char* className() const override { return "VoruzaDesignLibraryItemHeaderView"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     std::string title() const;
     void setTitle(const std::string& title);

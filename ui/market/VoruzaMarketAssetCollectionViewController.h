@@ -56,7 +56,7 @@ public:
     static std::shared_ptr<VoruzaMarketAssetCollectionViewCell> create();
     const char* className() const override { return "VoruzaMarketAssetCollectionViewCell"; }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setHighlighted(bool highlighted) override;

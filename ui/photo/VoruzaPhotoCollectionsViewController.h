@@ -193,6 +193,7 @@ public:
     using VoruzaAssetBrowserCollectionViewController::collectionViewLayoutSizeForItemAtIndexPath;
     std::optional<ui::EdgeInsets>
     collectionViewLayoutInsetForSectionAtIndex(ui::CollectionView&, ui::CollectionViewLayout&, long section) override;
+    using VoruzaAssetBrowserCollectionViewController::collectionViewLayoutInsetForSectionAtIndex;
     std::optional<ui::Size> collectionViewLayoutReferenceSizeForHeaderInSection(ui::CollectionView&,
                                                                                 ui::CollectionViewLayout&,
                                                                                 long section) override;

@@ -118,7 +118,7 @@ TEST_F(CoreTest, SessionEventsCarryTheProfileId)
     delegate.trackTimedActionUpdate("t", nullptr);
     delegate.trackTimedActionEnd("t", nullptr);
     delegate.trackAction("a", ns::Dictionary::create({{"rvq.user.profile.profileId", "P2"}}));
-    EXPECT_EQ(analytics->userIdentifier(), "P2");
+    EXPECT_EQ(analytics->recordedUserIdentifier(), "P2");
     std::vector<std::string> ops;
     for (const auto& c : analytics->calls())
         ops.push_back(c.operation + " " + c.name);

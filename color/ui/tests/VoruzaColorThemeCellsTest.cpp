@@ -13,6 +13,9 @@ namespace {
 // Logs each callback as one line.
 class RowLog : public VoruzaColorThemeTableCellDelegate, public VoruzaColorSwatchTableCellDelegate {
 public:
+    // The swatch row's own, which it never sends, stay beside the theme row's of the same names.
+    using VoruzaColorSwatchTableCellDelegate::cellSelected;
+    using VoruzaColorSwatchTableCellDelegate::editButtonClickedForCell;
     void cellSelected(bool selected, VoruzaColorThemeTableCell&) override
     {
         log.push_back(selected ? "swipe:YES" : "swipe:NO");

@@ -46,6 +46,8 @@ public:
     void toggleDetailZoom();
     std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView& scrollView) override;
     void imageView(GXImageView&, const cg::Image&) override {}
+    // The image view's other callbacks stay beside the property and this one.
+    using GXImageViewDelegate::imageView;
     // The closing pinch starts only from an unzoomed page and only inwards, alongside the scroll view's own pinch
     // (which would otherwise take every pinch, the deeper view's winning here).
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;

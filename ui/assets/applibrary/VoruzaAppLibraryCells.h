@@ -90,7 +90,7 @@ public:
     static std::shared_ptr<VoruzaAppLibraryCollectionViewCell> create();
     const char* className() const override { return "VoruzaAppLibraryCollectionViewCell"; }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setArtistName(const std::string& name) override;
@@ -113,7 +113,7 @@ public:
     static std::shared_ptr<VoruzaAppLibraryTableViewCell> create();
     const char* className() const override { return "VoruzaAppLibraryTableViewCell"; }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setArtistName(const std::string& name) override;

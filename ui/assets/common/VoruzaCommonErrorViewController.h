@@ -53,7 +53,7 @@ protected:
     VoruzaCommonErrorViewControllerCell() = default;
 
 private:
-    void awakeFromNib();
+    void awakeFromNib() override;
 
     std::function<void()> retryHandler_;
     std::function<void()> closeHandler_;

@@ -31,7 +31,7 @@ public:
     static std::shared_ptr<VoruzaAppPackageCollectionViewCell> createSingleThumbnail();
     const char* className() const override { return "VoruzaAppPackageCollectionViewCell"; }
 
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setHighlighted(bool highlighted) override;
@@ -79,7 +79,7 @@ public:
     static constexpr const char* kReuseIdentifier = "EmptyCollectionCell";
     static std::shared_ptr<VoruzaAppPackageCollectionViewEmptyCell> create();
     const char* className() const override { return "VoruzaAppPackageCollectionViewEmptyCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
 
     const std::string& dataSourceType() const { return dataSourceType_; }
@@ -104,7 +104,7 @@ public:
     static constexpr const char* kReuseIdentifier = "App Package Page Cell";
     static std::shared_ptr<VoruzaAppPackagePageCollectionViewCell> create();
     const char* className() const override { return "VoruzaAppPackagePageCollectionViewCell"; }
-    void awakeFromNib();
+    void awakeFromNib() override;
     void layoutSubviews() override;
     void prepareForReuse() override;
     void setHighlighted(bool highlighted) override;
