@@ -25,6 +25,8 @@ public:
         virtual void visitPaintLayer(const StrokeLayer& layer) const = 0;
     };
 
+    // Each kind also takes its own kind and passes it on here: with only this one, C++20 finds it for two of a
+    // kind both ways round, the reversed way as good as the other.
     virtual bool operator==(const PaintLayer& other) const = 0;
     virtual void visit(const Visitor& visitor) = 0;
     virtual void visit(const ConstVisitor& visitor) const = 0;
@@ -51,6 +53,7 @@ public:
     FillLayer(const geom::Vector<4, float>& color, bool erase);
 
     bool operator==(const PaintLayer& other) const override;
+    bool operator==(const FillLayer& other) const { return *this == static_cast<const PaintLayer&>(other); }
     void visit(const Visitor& visitor) override { visitor.visitPaintLayer(*this); }
     void visit(const ConstVisitor& visitor) const override { visitor.visitPaintLayer(*this); }
 
@@ -73,6 +76,7 @@ public:
     StrokeLayer& operator=(const StrokeLayer&) = default;
 
     bool operator==(const PaintLayer& other) const override;
+    bool operator==(const StrokeLayer& other) const { return *this == static_cast<const PaintLayer&>(other); }
     void visit(const Visitor& visitor) override { visitor.visitPaintLayer(*this); }
     void visit(const ConstVisitor& visitor) const override { visitor.visitPaintLayer(*this); }
 

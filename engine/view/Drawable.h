@@ -43,6 +43,8 @@ using DamageCollector = graphics::Damage::ChildCollector;
 class Drawable {
 public:
     virtual ~Drawable() = default;
+    // Each kind also takes its own kind and passes it on here: with only this one, C++20 finds it for two of a
+    // kind both ways round, the reversed way as good as the other.
     virtual bool operator==(const Drawable& other) const = 0;
     // The caller owns the snapshot.
     virtual Snapshot* snap() const = 0;

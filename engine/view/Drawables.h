@@ -86,6 +86,7 @@ public:
     DrawableGraphic(const graphics::Graphic& graphic, Filter filter);
 
     bool operator==(const Drawable& other) const override;
+    bool operator==(const DrawableGraphic& other) const { return *this == static_cast<const Drawable&>(other); }
     Snapshot* snap() const override { return new Snap(*this, nullptr, false); }
     Snapshot* snap(std::shared_ptr<const Layer::Dictionary> dictionary, bool alone) const
     {
@@ -135,6 +136,7 @@ public:
     }
 
     bool operator==(const Drawable& other) const override;
+    bool operator==(const DrawableBackground& other) const { return *this == static_cast<const Drawable&>(other); }
     Snapshot* snap() const override { return new Snap(*this); }
     bool changed(const DamageCollector&) const override { return false; }
     void addDamage(const DamageCollector&, bool, geom::Box<float>& box, unsigned&) const override
@@ -177,6 +179,7 @@ public:
     };
 
     bool operator==(const Drawable& other) const override { return dynamic_cast<const DrawableGrid*>(&other); }
+    bool operator==(const DrawableGrid& other) const { return *this == static_cast<const Drawable&>(other); }
     Snapshot* snap() const override { return new Snap(); }
     bool changed(const DamageCollector&) const override { return false; }
     void addDamage(const DamageCollector&, bool, geom::Box<float>&, unsigned&) const override {}
@@ -204,6 +207,7 @@ public:
     EmptyGraphic(const graphics::Graphic& graphic, int index);
 
     bool operator==(const Drawable& other) const override;
+    bool operator==(const EmptyGraphic& other) const { return *this == static_cast<const Drawable&>(other); }
     Snapshot* snap() const override { return new Snap(); }
     bool changed(const DamageCollector&) const override { return false; }
     void addDamage(const DamageCollector&, bool, geom::Box<float>&, unsigned&) const override {}
