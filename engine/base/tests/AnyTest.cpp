@@ -127,7 +127,9 @@ TEST(AnyTest, CopiesOfHeapValuesAreIndependent)
         EXPECT_EQ(Tracked::live, 2);
         assigned = Value(3.0f);
         EXPECT_EQ(Tracked::live, 1);
-        assigned = assigned;
+        // Through a second name, as a self-assignment reaches it in use.
+        const Value& same = assigned;
+        assigned = same;
         EXPECT_EQ(*static_cast<const float*>(assigned.value()), 3.0f);
 
         std::vector<Value> grown;

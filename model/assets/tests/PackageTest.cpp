@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
+#include "platform/foundation/testing/DynamicType.h"
 
 #include <typeinfo>
 
@@ -266,7 +267,7 @@ TEST_F(PackageTest, ProductRootsListOnlyTheirPackagesNewestFirstAsRecordsOfTheir
         std::vector<std::string> names;
         for (const auto& record : *records) {
             names.push_back(record->name());
-            EXPECT_EQ(typeid(*record), c.kind);
+            EXPECT_EQ(ns::testing::dynamicType(record), c.kind);
             EXPECT_EQ(record->cloud(), cloud);
         }
         EXPECT_EQ(names, (std::vector<std::string>{"NEWEST", "middle", "Older"}));
@@ -300,7 +301,7 @@ TEST_F(PackageTest, AListedDirectoryIsThePackageItsPathWordNames)
     for (const auto& [href, kind] : kinds) {
         auto record = VoruzaAssetProductFolder::packageForDirectory(
             VoruzaStorageResourceCollection::collectionFromHref(href), nullptr);
-        EXPECT_EQ(typeid(*record), *kind) << href;
+        EXPECT_EQ(ns::testing::dynamicType(record), *kind) << href;
     }
 }
 
@@ -342,7 +343,7 @@ TEST_F(PackageTest, AFolderBelowAssetsNeedsALeadingSlash)
     EXPECT_FALSE(VoruzaAssetProductFolder::folderFromHref("", cloud));
     auto folder = VoruzaAssetProductFolder::folderFromHref("/voruzapelloc/book", nullptr);
     ASSERT_TRUE(folder);
-    EXPECT_EQ(typeid(*folder), typeid(VoruzaAssetFolder));
+    EXPECT_EQ(ns::testing::dynamicType(folder), typeid(VoruzaAssetFolder));
     EXPECT_EQ(folder->href(), std::optional<std::string>("assets/voruzapelloc/book"));
     EXPECT_EQ(folder->parentHref(), std::optional<std::string>("/voruzapelloc"));
     EXPECT_EQ(folder->cloud(), cloud);

@@ -35,7 +35,7 @@ protected:
         auto request =
             session->requestFor(*VoruzaStorageResourceItem::resourceFromHref("files/x"), "DELETE", std::nullopt, false);
         auto final = results.add();
-        auto sent = session->getResponseFor(request, std::nullopt, std::nullopt, 0, [=, this](const ResponsePtr& r) {
+        auto sent = session->getResponseFor(request, std::nullopt, std::nullopt, 0, [=](const ResponsePtr& r) {
             if (r->statusCode() == 202)
                 session->handle202Response(r, shared.get(), DEFAULT_202_DELAY_SECS, final);
             else

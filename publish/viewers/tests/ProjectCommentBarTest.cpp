@@ -327,7 +327,7 @@ TEST_F(ProjectCommentBarTest, OnlyAKeptCommentCountsAsPostedAndAFailureGivesTheT
     };
 
     // Blanks and line breaks only, or return in an empty field: "Field Required", nothing sent.
-    for (const std::string blank : {std::string(" \n\t "), std::string()}) {
+    for (const std::string& blank : {std::string(" \n\t "), std::string()}) {
         SCOPED_TRACE("'" + blank + "'");
         typeIn(blank);
         if (blank.empty())

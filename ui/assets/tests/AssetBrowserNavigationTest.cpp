@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/testing/DynamicType.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -179,7 +180,7 @@ TEST_F(AssetBrowserNavigationTest, EveryKindOfPickComesBackAsItsSelection)
         {"a folder", asObject([&](auto& o) { o.asset = folder; }),
          [&](const Selections& picked) {
              ASSERT_EQ(picked.size(), 1u);
-             EXPECT_EQ(typeid(*picked[0]), typeid(VoruzaSelection));
+             EXPECT_EQ(ns::testing::dynamicType(picked[0]), typeid(VoruzaSelection));
              EXPECT_EQ(picked[0]->selectedItem(), std::static_pointer_cast<void>(folder));
          }},
         {"an unknown dictionary", pageOf(folder, VoruzaSelectionPellocAssetPageIndexKey),

@@ -7,6 +7,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
+#include "platform/foundation/testing/DynamicType.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/BitmapContext.h"
@@ -237,16 +238,20 @@ TEST_F(GXTableItemCatalogueTest, FactoriesFillTheirRows)
     EXPECT_FALSE(tall->extraTall);
 
     // Receiver factories make the class they are asked for; own-class factories always make their own.
-    EXPECT_EQ(typeid(*GXListTableItem::itemWithTextLine1<WorkRow>("t", url)), typeid(WorkRow));
-    EXPECT_EQ(typeid(*GXListTableItem::itemWithTextLine1<GXProfileWorkTableItem>("t", url)),
+    EXPECT_EQ(ns::testing::dynamicType(GXListTableItem::itemWithTextLine1<WorkRow>("t", url)), typeid(WorkRow));
+    EXPECT_EQ(ns::testing::dynamicType(GXListTableItem::itemWithTextLine1<GXProfileWorkTableItem>("t", url)),
               typeid(GXProfileWorkTableItem));
-    EXPECT_EQ(typeid(*OwnAutocomplete::itemWithUser(person(1, "A"))), typeid(GXUserAutocompleteTableItem));
-    EXPECT_EQ(typeid(*GXCuratedGalleryTableItem::itemWithGallery<FeaturedGallery>(nullptr)), typeid(FeaturedGallery));
-    EXPECT_EQ(typeid(*GXConnectionTableItem::itemWithProfile<RecentConnection>(nullptr)), typeid(RecentConnection));
-    EXPECT_EQ(typeid(*GXCollectionTableItem::itemWithCollection<OwnCollection>(nullptr)), typeid(OwnCollection));
-    EXPECT_EQ(
-        typeid(*GXPortfolioReorderProjectTableItem::itemWithProject<OwnReorder>(nullptr, GXPortfolioProjectOn::No, {})),
-        typeid(OwnReorder));
+    EXPECT_EQ(ns::testing::dynamicType(OwnAutocomplete::itemWithUser(person(1, "A"))),
+              typeid(GXUserAutocompleteTableItem));
+    EXPECT_EQ(ns::testing::dynamicType(GXCuratedGalleryTableItem::itemWithGallery<FeaturedGallery>(nullptr)),
+              typeid(FeaturedGallery));
+    EXPECT_EQ(ns::testing::dynamicType(GXConnectionTableItem::itemWithProfile<RecentConnection>(nullptr)),
+              typeid(RecentConnection));
+    EXPECT_EQ(ns::testing::dynamicType(GXCollectionTableItem::itemWithCollection<OwnCollection>(nullptr)),
+              typeid(OwnCollection));
+    EXPECT_EQ(ns::testing::dynamicType(GXPortfolioReorderProjectTableItem::itemWithProject<OwnReorder>(
+                  nullptr, GXPortfolioProjectOn::No, {})),
+              typeid(OwnReorder));
     auto work = GXProfileWorkTableItem::itemWithTextLines("1", "2", "3", "4", url);
     EXPECT_EQ(work->textLine1.value_or("") + *work->textLine2 + *work->textLine3 + *work->textLine4, "1234");
     EXPECT_TRUE(work->hideAccessoryView);

@@ -98,7 +98,6 @@ TEST_F(ViewerDefaultDelegatesTest, MarginsFootersPinningAndSizesFollowTheDeviceA
          }) {
         SCOPED_TRACE(c.name);
         device(c.idiom, c.bounds);
-        const bool landscape = c.bounds.width() > c.bounds.height();
 
         auto project = pushed(ns::Value(3));
         ASSERT_TRUE(shown(*project));

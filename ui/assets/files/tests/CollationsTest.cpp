@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/DynamicType.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F(CollationsTest, ThePresentedOrderFollowsTheSortState)
         {std::make_shared<VoruzaFileBrowserNoIndexCollation>(), 0, {"new", "mid", "mid2", "old"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.state) + " " + typeid(*c.collation).name());
+        SCOPED_TRACE(std::to_string(c.state) + " " + ns::testing::dynamicType(c.collation).name());
         c.collation->setCurrentSortState(c.state);
         ASSERT_TRUE(c.collation->createSectionDataFromMaster(items));
         std::vector<std::string> presented;
@@ -206,7 +207,7 @@ TEST_F(CollationsTest, ThePresentedOrderFollowsTheSortState)
         EXPECT_EQ(presented, c.presented);
         EXPECT_EQ(c.collation->flattenedItems().front()->name(), "new") << "stored order whatever the state";
         auto copy = c.collation->emptyCopy();
-        EXPECT_EQ(typeid(*copy), typeid(*c.collation));
+        EXPECT_EQ(ns::testing::dynamicType(copy), ns::testing::dynamicType(c.collation));
         EXPECT_EQ(copy->currentSortState(), c.state);
     }
     VoruzaFileBrowserTimeIndexCollation oldestFirst;

@@ -249,7 +249,7 @@ TEST_F(OneUpLayeredFileTest, InspectAndExtractFadesAGreySpinnerInAtOnceAndPresen
     held.held = true;
     service.failNext("introspect", held);
     inspect();
-    service.waitUntilHeld();
+    ASSERT_TRUE(service.waitUntilHeld());
     auto spinner = viewer->extractionSpinner();
     ASSERT_TRUE(spinner);
     EXPECT_EQ(spinner->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::Gray);
@@ -285,7 +285,7 @@ TEST_F(OneUpLayeredFileTest, AFailedPreviewFadesTheSpinnerOutAndLeavesTheViewerA
     failing.status = 500;
     service.failNext("introspect", failing);
     inspect();
-    service.waitUntilHeld();
+    ASSERT_TRUE(service.waitUntilHeld());
     app.advance(0.5);
     auto spinner = viewer->extractionSpinner();
     ASSERT_TRUE(spinner && spinner->isAnimating());
