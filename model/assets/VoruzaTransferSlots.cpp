@@ -10,20 +10,17 @@
 #include <mutex>
 #include <vector>
 
-namespace {
-
-struct SlotState {
-    VoruzaTransferSlots::RequestPtr request;
-    VoruzaTransferSlots::ProgressBlock progressBlock;
-    // Ends the observation of the request's progress when it goes.
-    std::shared_ptr<ns::Connection> observation;
-    // The highest fraction told, read and written on the main queue only.
-    std::shared_ptr<double> reported = std::make_shared<double>(0.0);
-};
-
-} // namespace
-
 struct VoruzaTransferSlots::Shared {
+    // Nested: the slots are members of a type that links across units, so their type must link too.
+    struct SlotState {
+        VoruzaTransferSlots::RequestPtr request;
+        VoruzaTransferSlots::ProgressBlock progressBlock;
+        // Ends the observation of the request's progress when it goes.
+        std::shared_ptr<ns::Connection> observation;
+        // The highest fraction told, read and written on the main queue only.
+        std::shared_ptr<double> reported = std::make_shared<double>(0.0);
+    };
+
     explicit Shared(std::size_t count) : slots(count) {}
     mutable std::mutex mutex; // guards slots: progress changes read them on the HTTP service's threads
     std::vector<SlotState> slots;
@@ -61,7 +58,7 @@ VoruzaTransferSlots::VoruzaTransferSlots(std::size_t count) : shared_(std::make_
 
 VoruzaTransferSlots::~VoruzaTransferSlots()
 {
-    std::vector<SlotState> ending;
+    std::vector<Shared::SlotState> ending;
     {
         std::lock_guard lock(shared_->mutex);
         ending.swap(shared_->slots);
@@ -73,7 +70,7 @@ void VoruzaTransferSlots::begin(std::size_t slot, const RequestPtr& request, Pro
 {
     if (!request || slot >= shared_->slots.size())
         return;
-    SlotState state{request, std::move(onProgress), nullptr};
+    Shared::SlotState state{request, std::move(onProgress), nullptr};
     if (state.progressBlock && request->progress()) {
         std::weak_ptr<Shared> weak = shared_;
         state.observation = std::make_shared<ns::Connection>(
@@ -84,7 +81,7 @@ void VoruzaTransferSlots::begin(std::size_t slot, const RequestPtr& request, Pro
             }));
     }
     const bool observed = bool(state.observation);
-    SlotState previous;
+    Shared::SlotState previous;
     {
         std::lock_guard lock(shared_->mutex);
         previous = std::exchange(shared_->slots[slot], std::move(state));
@@ -96,12 +93,12 @@ void VoruzaTransferSlots::begin(std::size_t slot, const RequestPtr& request, Pro
 
 void VoruzaTransferSlots::end(std::size_t slot, const RequestPtr& request)
 {
-    SlotState ended;
+    Shared::SlotState ended;
     {
         std::lock_guard lock(shared_->mutex);
         // A later request of the same kind keeps its place.
         if (slot < shared_->slots.size() && shared_->slots[slot].request == request)
-            ended = std::exchange(shared_->slots[slot], SlotState{});
+            ended = std::exchange(shared_->slots[slot], Shared::SlotState{});
     }
     if (ended.observation)
         ended.observation->disconnect();
@@ -123,7 +120,7 @@ bool VoruzaTransferSlots::endAnswer(std::size_t slot, const RequestPtr& request,
 
 void VoruzaTransferSlots::cancel(std::size_t slot)
 {
-    SlotState state = shared_->state(slot);
+    Shared::SlotState state = shared_->state(slot);
     if (!state.request)
         return;
     // No more progress reports once cancelled; a second cancel finds nothing to stop.

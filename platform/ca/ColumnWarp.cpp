@@ -162,7 +162,9 @@ std::array<int, 4> sourcePixelsRead(const FixedHomography& m, const PixelPlane& 
     return {sx0, sy0, sx1, sy1};
 }
 
-namespace {
+// ColumnWarp::Terms holds the columns and the lanes, so their types link as it does: a namespace named after the
+// unit rather than an anonymous one.
+namespace column_warp {
 
 // Each column's own terms, worked out once: the depth, the source column and its weight, which of the two
 // pixels across lie in the source, and the source row's fixed coordinate on the first row as floor(numerator /
@@ -176,6 +178,12 @@ struct Columns {
     // The numerator's step a row, the same for every column.
     std::int64_t step = 0;
 };
+
+} // namespace column_warp
+
+namespace {
+
+using column_warp::Columns;
 
 Columns columnsOf(const FixedHomography& m, const PixelPlane& source, std::size_t n)
 {
@@ -328,13 +336,16 @@ blendFour(const std::uint8_t* bytes, const int* o, int stride, const std::int16_
                               _mm256_srli_epi32(_mm256_madd_epi16(bd, downBD), 14));
 }
 
+} // namespace
+
+namespace column_warp {
+
 // The eight-column path's terms of every column that do not change down the rows, each kind for all the columns
 // side by side, so that the source is read along its rows, in eights. Lanes past the last column take part as
 // columns that sample nothing.
 struct alignas(32) Eight {
     std::int32_t lane[8];
 };
-constexpr std::size_t kFixedLaneWords = 12;
 
 struct Lanes {
     std::size_t lanes = 0;
@@ -344,6 +355,15 @@ struct Lanes {
     // The columns' weights across as the pixels pair up after interleaving: (128 - w, w) for each channel.
     std::int16_t (*across)[8];
 };
+
+} // namespace column_warp
+
+namespace {
+
+using column_warp::Eight;
+using column_warp::Lanes;
+
+constexpr std::size_t kFixedLaneWords = 12;
 
 Lanes lanesOf(const Columns& c, std::size_t n)
 {

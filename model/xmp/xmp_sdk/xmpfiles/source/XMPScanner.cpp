@@ -5,8 +5,6 @@
 
 namespace {
 
-enum TriState { eTriNo, eTriYes, eTriMaybe };
-
 constexpr XMP_Int64 kMaxPacketLength = std::numeric_limits<XMP_Int32>::max();
 
 bool IsWhite(XMP_Uns8 c)
@@ -28,6 +26,9 @@ bool IsNameChar(XMP_Uns8 c)
 
 class XMPScanner::PacketMachine {
 public:
+    // Nested: the machine links as the scanner does, so its members' types cannot be this unit's own.
+    enum TriState { eTriNo, eTriYes, eTriMaybe };
+
     PacketMachine(XMP_Int64 bufferOffset, const void* bufferOrigin, XMP_Int64 bufferLength)
     {
         AssociateBuffer(bufferOffset, bufferOrigin, bufferLength);
@@ -148,7 +149,7 @@ const XMPScanner::PacketMachine::RecognizerInfo XMPScanner::PacketMachine::kReco
     {&PacketMachine::CheckFinalNulls, 1, 15, nullptr},
 };
 
-TriState XMPScanner::PacketMachine::FindNextPacket()
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::FindNextPacket()
 {
     for (;;) {
         if (fRecognizer == 1)
@@ -166,7 +167,7 @@ TriState XMPScanner::PacketMachine::FindNextPacket()
     }
 }
 
-TriState XMPScanner::PacketMachine::FindLessThan(const char* literal)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::FindLessThan(const char* literal)
 {
     if (*literal == 'H') {
         fCharForm = kXMP_Char8Bit;
@@ -188,7 +189,7 @@ TriState XMPScanner::PacketMachine::FindLessThan(const char* literal)
     return eTriMaybe;
 }
 
-TriState XMPScanner::PacketMachine::RecordStart(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::RecordStart(const char*)
 {
     for (;;) {
         switch (fPosition) {
@@ -228,7 +229,7 @@ TriState XMPScanner::PacketMachine::RecordStart(const char*)
     }
 }
 
-TriState XMPScanner::PacketMachine::MatchString(const char* literal)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::MatchString(const char* literal)
 {
     const size_t length = std::strlen(literal);
     while (size_t(fPosition) < length) {
@@ -242,7 +243,7 @@ TriState XMPScanner::PacketMachine::MatchString(const char* literal)
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::MatchChar(const char* literal)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::MatchChar(const char* literal)
 {
     if (AtEnd())
         return eTriMaybe;
@@ -252,14 +253,14 @@ TriState XMPScanner::PacketMachine::MatchChar(const char* literal)
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::MatchOpenQuote(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::MatchOpenQuote(const char*)
 {
     if (AtEnd())
         return eTriMaybe;
     return TakeOpenQuote() ? eTriYes : eTriNo;
 }
 
-TriState XMPScanner::PacketMachine::MatchCloseQuote(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::MatchCloseQuote(const char*)
 {
     if (AtEnd())
         return eTriMaybe;
@@ -269,7 +270,7 @@ TriState XMPScanner::PacketMachine::MatchCloseQuote(const char*)
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::RecognizeBOM(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::RecognizeBOM(const char*)
 {
     if (fPosition == 0) {
         if (AtEnd())
@@ -324,7 +325,7 @@ TriState XMPScanner::PacketMachine::RecognizeBOM(const char*)
     return eTriMaybe;
 }
 
-TriState XMPScanner::PacketMachine::CaptureAttrName(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::CaptureAttrName(const char*)
 {
     if (fPosition == 0) {
         if (AtEnd())
@@ -344,7 +345,7 @@ TriState XMPScanner::PacketMachine::CaptureAttrName(const char*)
     return eTriMaybe;
 }
 
-TriState XMPScanner::PacketMachine::CaptureAttrValue(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::CaptureAttrValue(const char*)
 {
     for (;;) {
         if (AtEnd())
@@ -373,7 +374,7 @@ TriState XMPScanner::PacketMachine::CaptureAttrValue(const char*)
     }
 }
 
-TriState XMPScanner::PacketMachine::RecordHeadAttr(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::RecordHeadAttr(const char*)
 {
     if (fAttrName == "encoding") {
         fEncodingAttr = fAttrValue;
@@ -403,7 +404,7 @@ TriState XMPScanner::PacketMachine::RecordHeadAttr(const char*)
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::CaptureAccess(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::CaptureAccess(const char*)
 {
     for (;;) {
         if (AtEnd())
@@ -431,14 +432,14 @@ TriState XMPScanner::PacketMachine::CaptureAccess(const char*)
     }
 }
 
-TriState XMPScanner::PacketMachine::RecordTailAttr(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::RecordTailAttr(const char*)
 {
     fAttrName.clear();
     fAttrValue.clear();
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::CheckPacketEnd(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::CheckPacketEnd(const char*)
 {
     if (fPosition == 0) {
         const XMP_Int64 lengthSoFar = StreamPosition() - fPacketStart;
@@ -475,7 +476,7 @@ TriState XMPScanner::PacketMachine::CheckPacketEnd(const char*)
     return eTriYes;
 }
 
-TriState XMPScanner::PacketMachine::CheckFinalNulls(const char*)
+XMPScanner::PacketMachine::TriState XMPScanner::PacketMachine::CheckFinalNulls(const char*)
 {
     const bool littleEndian = fCharForm == kXMP_Char16BitLittle || fCharForm == kXMP_Char32BitLittle;
     if (littleEndian && fBufferPtr > fBufferLimit)
@@ -582,15 +583,15 @@ void XMPScanner::Scan(const void* bufferOrigin, XMP_Int64 bufferOffset, XMP_Int6
 
     for (;;) {
         PacketMachine& machine = *snip->fMachine;
-        const TriState found = machine.FindNextPacket();
-        if (found == eTriNo) {
+        const PacketMachine::TriState found = machine.FindNextPacket();
+        if (found == PacketMachine::eTriNo) {
             snip->fInfo.fState = eRawInputSnip;
             snip->fMachine.reset();
             break;
         }
         if (machine.fPacketStart > snip->fInfo.fOffset)
             CutFront(snip, machine.fPacketStart - snip->fInfo.fOffset, eRawInputSnip);
-        if (found == eTriMaybe) {
+        if (found == PacketMachine::eTriMaybe) {
             snip->fInfo.fState = ePartialPacketSnip;
             break;
         }
