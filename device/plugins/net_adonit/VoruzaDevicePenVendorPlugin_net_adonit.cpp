@@ -413,7 +413,10 @@ void Plugin::logError(const ns::ErrorPtr& error, ns::ErrorPtr* place)
 {
     if (!error)
         return;
-    ns::log(ns::LogLevel::Error, std::string("@@@ ") + kPluginName + ": ERROR - " + error->localizedDescription());
+    // Appended in place: GCC 12 takes the moves of a chain of + for a copy past a short string's buffer.
+    std::string message = "@@@ ";
+    message.append(kPluginName).append(": ERROR - ").append(error->localizedDescription());
+    ns::log(ns::LogLevel::Error, message);
     if (place)
         *place = error;
 }

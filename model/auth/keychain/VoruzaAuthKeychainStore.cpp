@@ -69,8 +69,9 @@ void VoruzaAuthKeychainStore::open()
     const auto version = findKeyById(VoruzaAuthKeychainVersion);
     auto defaults = ns::UserDefaults::standardUserDefaults();
     const ns::Value earlier = defaults->objectForKey(kEarlierVersionDefault);
-    const std::optional<long> earlierVersion =
-        earlier.isNull() ? std::nullopt : std::optional<long>(defaults->integerForKey(kEarlierVersionDefault));
+    std::optional<long> earlierVersion;
+    if (!earlier.isNull())
+        earlierVersion = defaults->integerForKey(kEarlierVersionDefault);
     if (!defaults->boolForKey(kUseKeychainDefault) &&
         (!earlierVersion || *earlierVersion >= VoruzaAuthKeychainCurrentVersion)) {
         resetTokens();

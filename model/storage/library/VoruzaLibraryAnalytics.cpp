@@ -16,7 +16,10 @@ constexpr const char kComponentLabel[] = "VoruzaDesignLibrary";
 
 std::string attribute(const std::string& name)
 {
-    return std::string(kAttributes) + "." + name;
+    // Appended in place: GCC 12 takes the moves of a chain of + for a copy past a short string's buffer.
+    std::string key = kAttributes;
+    key.append(".").append(name);
+    return key;
 }
 
 bool analyticsListens()

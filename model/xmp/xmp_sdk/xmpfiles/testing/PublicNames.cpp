@@ -78,7 +78,7 @@ static std::string Map(const std::string& bytes, bool toPublic)
             if (pad < size_t(-difference))
                 throw PaddingTooSmall("the packet's padding cannot take " + std::to_string(-difference) +
                                       " more bytes");
-            mapped.resize(mapped.size() - size_t(-difference));
+            mapped.erase(mapped.size() - size_t(-difference));
         }
         out += mapped;
         done = trailer;

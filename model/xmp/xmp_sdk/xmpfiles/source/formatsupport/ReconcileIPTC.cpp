@@ -184,7 +184,9 @@ void ExportSubjectCodes(const SXMPMeta& xmp, IPTC_Manager* iptc)
         xmp.GetArrayItem(kXMP_NS_IPTCCore, "SubjectCode", i + 1, &code, &itemOptions);
         if (!IsSimple(itemOptions) || code.size() != 8)
             continue;
-        const std::string reference = "IPTC:" + code + ":::";
+        // Appended in place: GCC 12 takes the moves of a chain of + for a copy past a short string's buffer.
+        std::string reference = "IPTC:";
+        reference.append(code).append(":::");
         iptc->SetDataSet_UTF8(kIPTC_SubjectCode, reference.data(), XMP_Uns32(reference.size()), long(i));
     }
 }
