@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace ns {
-struct Date;
+class Date;
 }
 namespace ui {
 class Label;

@@ -370,8 +370,9 @@ void VoruzaCommonPopoverPhoneController::dismissByUser()
         delegate->popoverControllerDidDismissPopover(*this);
 }
 
+// The content is swapped at once, asked to animate or not.
 void VoruzaCommonPopoverPhoneController::setContentViewController(std::shared_ptr<ui::ViewController> content,
-                                                                  bool animated)
+                                                                  bool /*animated*/)
 {
     if (content == content_)
         return;

@@ -373,10 +373,7 @@ void VoruzaStoragePSDMainCollectionViewController::loadThumbnail(
     const auto& layer = image ? image->layer() : nullptr;
     if (!file || !layer || !layer->layerId().isNumber())
         return;
-    const cg::Rect bounds = layer->bounds();
-    const cg::Size size = bounds.width() >= bounds.height() ? cg::Size{185, 0} : cg::Size{0, 105};
     std::weak_ptr<VoruzaStoragePSDCollectionViewAssetViewCell> weakCell = cell;
-    const ns::Value layerId = layer->layerId();
     // A row whose batch has not finished asks once the batch has: then the cache answers. A row without a batch
     // (the list grew since the grid appeared) asks at once.
     const auto row = std::find(displayLayers_.begin(), displayLayers_.end(), image) - displayLayers_.begin();
