@@ -24,8 +24,45 @@ function(pelloc_link_pkgs target scope)
     endforeach()
 endfunction()
 
+# The suite's configuration (tools/build.sh) makes our own warnings errors, so a new one fails the first command's
+# build, and CI's, where it lands. Only with the compilers tools/setup.sh installs and the tree is kept clean for:
+# GCC 12 for the product and the testing/ libraries, clang 14 for the test and build-only benchmark units (another
+# version warns of other things, and a fresh machine with one still builds, its warnings shown); not in the
+# sanitizer and fuzz builds, whose instrumentation and compiler warn differently. A precompiled header the compiler
+# cannot use stays a warning: it reads the headers themselves instead.
+option(PELLOC_WARNINGS_AS_ERRORS "Our own warnings fail the build, with the compilers tools/setup.sh installs" OFF)
+set(PELLOC_WARNINGS_FAIL OFF)
+if(PELLOC_WARNINGS_AS_ERRORS)
+    set(_keep_warnings "")
+    foreach(language CXX C)
+        if(NOT (CMAKE_${language}_COMPILER_ID STREQUAL "GNU" AND CMAKE_${language}_COMPILER_VERSION MATCHES "^12\\."))
+            string(CONCAT _keep_warnings "the ${language} compiler is ${CMAKE_${language}_COMPILER_ID} "
+                                         "${CMAKE_${language}_COMPILER_VERSION}, not GCC 12")
+        endif()
+    endforeach()
+    if(PELLOC_ASAN OR PELLOC_TSAN OR PELLOC_FUZZ)
+        set(_keep_warnings "a sanitizer or fuzz build")
+    elseif(NOT _keep_warnings AND NOT PELLOC_CHECK_LAUNCHER)
+        set(_keep_warnings "GCC compiles the test units, not clang 14")
+    elseif(NOT _keep_warnings)
+        execute_process(COMMAND ${PELLOC_CHECK_COMPILER} -dumpversion OUTPUT_VARIABLE _check_version
+                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(NOT _check_version MATCHES "^14\\.")
+            set(_keep_warnings "the test units' compiler ${PELLOC_CHECK_COMPILER} is ${_check_version}, not clang 14")
+        endif()
+    endif()
+    if(_keep_warnings)
+        message(STATUS "PELLOC_WARNINGS_AS_ERRORS: warnings stay warnings: ${_keep_warnings}")
+    else()
+        set(PELLOC_WARNINGS_FAIL ON)
+    endif()
+endif()
+
 function(pelloc_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(PELLOC_WARNINGS_FAIL)
+        target_compile_options(${target} PRIVATE -Werror -Wno-error=invalid-pch)
+    endif()
 endfunction()
 
 # The headers every test unit and every library unit takes first. gmock stays out: the few tests that use it

@@ -7,7 +7,8 @@
 # (PELLOC_UNITY_TESTS; PELLOC_UNITY_LIBRARIES follows it unless given), the benchmark programs, only built here,
 # unoptimised (PELLOC_BENCH_OPTIMIZATION; given empty, the product's level), and clang compiles the test and build-only
 # benchmark units where it is installed, the product staying GCC's (PELLOC_CHECK_COMPILER; given empty, the tree's
-# own compiler). A cold build on two cores stays within its budget so.
+# own compiler), and our own warnings fail the build where the compilers are tools/setup.sh's
+# (PELLOC_WARNINGS_AS_ERRORS; cmake/Pelloc.cmake says when). A cold build on two cores stays within its budget so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLOC_BUILD_DIR:-$root/build}
@@ -15,8 +16,10 @@ unity_tests=${PELLOC_UNITY_TESTS:-ON}
 unity_libraries=${PELLOC_UNITY_LIBRARIES:-$unity_tests}
 bench_optimization=${PELLOC_BENCH_OPTIMIZATION--O0}
 check_compiler=${PELLOC_CHECK_COMPILER-$(command -v clang++ || true)}
+warnings_as_errors=${PELLOC_WARNINGS_AS_ERRORS:-ON}
 settings=("PELLOC_UNITY_TESTS=$unity_tests" "PELLOC_UNITY_LIBRARIES=$unity_libraries"
-          "PELLOC_BENCH_OPTIMIZATION=$bench_optimization" "PELLOC_CHECK_COMPILER=$check_compiler")
+          "PELLOC_BENCH_OPTIMIZATION=$bench_optimization" "PELLOC_CHECK_COMPILER=$check_compiler"
+          "PELLOC_WARNINGS_AS_ERRORS=$warnings_as_errors")
 
 # cmake runs again only when the folder is new or one of its settings differs: a run that changes nothing rebuilds
 # nothing either way.

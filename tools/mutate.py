@@ -314,10 +314,12 @@ def main(argv=None):
     build = os.path.abspath(args.build or os.path.join(scratch, "build"))
     target = args.target or library.replace("/", "_") + "_tests"
     program = os.path.join(build, args.program or os.path.join(library, target))
-    # The settings tools/build.sh gives the suite's folder, so the compiler cache it filled serves this one.
+    # The settings tools/build.sh gives the suite's folder, so the compiler cache it filled serves this one. With
+    # them a mutation the compiler warns of does not build, as the suite's build would refuse it.
     configure_args = args.configure if args.configure is not None else [
         "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DPELLOC_UNITY_TESTS=ON", "-DPELLOC_UNITY_LIBRARIES=ON",
-        "-DPELLOC_BENCH_OPTIMIZATION=-O0", f"-DPELLOC_CHECK_COMPILER={shutil.which('clang++') or ''}"]
+        "-DPELLOC_BENCH_OPTIMIZATION=-O0", f"-DPELLOC_CHECK_COMPILER={shutil.which('clang++') or ''}",
+        "-DPELLOC_WARNINGS_AS_ERRORS=ON"]
     if os.path.commonpath([scratch, root]) == root:
         sys.exit("mutate: the scratch folder must lie outside the checkout")
 
