@@ -209,7 +209,7 @@ TEST_F(ShapeViewTest, TheOutlinesCornersAreRound)
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
     ASSERT_GT(right, left) << "the outline is drawn";
-    for (const auto [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, {right, bottom}})
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, {right, bottom}})
         EXPECT_EQ(ui::testing::pixel(picture, x, y)[3], 0) << x << "," << y;
 }
 
