@@ -29,7 +29,7 @@ Rgba px(BitmapContext& ctx, int x, int y)
     return px(ctx.makeImage(), x, y);
 }
 
-const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
+const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1};
 const Rgba kClear{0, 0, 0, 0}, kRedPx{255, 0, 0, 255}, kBluePx{0, 0, 255, 255};
 
 void near(const Rgba& got, const Rgba& want, int tolerance, const std::string& what)
