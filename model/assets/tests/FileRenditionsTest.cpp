@@ -139,6 +139,18 @@ TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhil
     EXPECT_EQ(text(odd.data), "image/jpeg 200");
     EXPECT_TRUE(file->isCached(7, {100, 100}, 0));
     EXPECT_FALSE(file->isCached(0, {100, 100}, 0));
+
+    // The named formats, as callers ask them, reach storage as their own types under the numbers the cache keeps.
+    for (const auto& [type, mime, number] : {std::tuple{VoruzaAssetFileRenditionTypeJPEG, kVoruzaMimeTypeJPEG, "0"},
+                                             std::tuple{VoruzaAssetFileRenditionTypePNG, kVoruzaMimeTypePNG, "1"},
+                                             std::tuple{VoruzaAssetFileRenditionTypePDF, kVoruzaMimeTypePDF, "2"}}) {
+        SCOPED_TRACE(mime);
+        rendition(file, type, {60, 40});
+        ASSERT_FALSE(storage.renditionRequests().empty());
+        EXPECT_EQ(storage.renditionRequests().back().type, mime);
+        EXPECT_EQ(storage.renditionRequests().back().longestSide, 120u);
+        EXPECT_EQ(VoruzaAssetFile::cacheKey(type, {60, 40}, 0), std::string(number) + "_120-80-0");
+    }
 }
 
 // A fetched rendition is cached where its answer comes, not on the main thread: every cached file is synced, and a

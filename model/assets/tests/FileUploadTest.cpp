@@ -205,6 +205,15 @@ TEST_F(FileUploadTest, AListedFileIsReplacedWithoutACheckAndArchivingClearsItsCo
               std::optional<std::string>(ns::Data(digest.data(), digest.size()).base64EncodedString()));
     EXPECT_TRUE(file->modificationDate());
 
+    // Someone else's edit, brought down into a local file: the archive leaves the record with storage's etag of
+    // it, the one its kept form then holds.
+    storage.storeFile("/files/kept.png", "their bytes", "their-etag");
+    Outcome downloaded;
+    file->downloadToPath(dir / "theirs.png", 0, nullptr, downloaded.file(), downloaded.cancelled(),
+                         downloaded.failed());
+    ASSERT_TRUE(settle([&] { return downloaded.ends() > 0; }));
+    ASSERT_EQ(downloaded.completions, 1) << detailsOf(downloaded.error);
+
     Outcome archived;
     file->archive([&] { ++archived.completions; }, archived.failed());
     ASSERT_TRUE(settle([&] { return archived.ends() > 0; }));
@@ -213,6 +222,7 @@ TEST_F(FileUploadTest, AListedFileIsReplacedWithoutACheckAndArchivingClearsItsCo
     EXPECT_EQ(file->currentVersion(), 0u);
     EXPECT_FALSE(file->md5Hash());
     EXPECT_FALSE(file->modificationDate());
+    EXPECT_EQ(file->etag(), std::optional<std::string>("their-etag"));
     EXPECT_EQ(requestsWith("PUT").back().path, "/archive/kept.png");
 }
 
