@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
+#include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
@@ -404,8 +405,8 @@ TEST_F(OneUpPageTest, AVideoThatCannotStreamIsPreparedAndOneThatCanPlaysUntilThe
     auto adapter = std::make_shared<VoruzaAssetFileViewAdapter>();
     adapter->setAsset(file);
     show(adapter);
-    ns::RunLoop::main().runUntilIdle();
-    ASSERT_FALSE(page->videoPlayButton()->isHidden());
+    // The poster decodes off the main thread; the button shows once it is in.
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !page->videoPlayButton()->isHidden(); }));
     ui::testing::TouchDriver touches(window);
     touches.tap(centreOf(*page->fixedView()));
     app.advance(1);
