@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Counts the include cycles of a folder of the tree and the files of each of its folders.
+"""Counts the include cycles of folders of the tree and the files of each of their folders.
 
 A unit is a header with its source (Foo.h and Foo.cpp in one folder); a unit depends on another when its header
 or its source includes the other's header ("platform/ui/kernel/View.h", written from the root). A cycle is a set
 of units that reach each other (a strongly connected part of that graph); tests/, testing/ and fuzz/ are left out.
 
-Usage: check_include_cycles.py ROOT FOLDER [--largest N] [--allow FOLDER=N ...] [--files N]
+Usage: check_include_cycles.py ROOT FOLDER... [--largest N] [--allow FOLDER=N ...] [--files N] [--held]
 Prints each cycle larger than N units (or than its folder's allowance, for a cycle wholly inside that folder), each
-cycle that spans folders, and each folder holding more than --files files; exits 1 when there is one.
+cycle that spans folders, and each folder holding more than --files files; exits 1 when there is one. It ends with
+the size of the largest cycle.
+
+With --held, the cycles in HELD pass as they stand. Those are the knots the product tree had when the whole tree
+came under the check, each waiting to be cut; the list may only shrink. A held cycle that grew, or a new one, fails;
+so does one that shrank or came apart until its line in HELD says what is left, so a cut cannot grow back unnoticed.
 """
 import argparse
 import os
@@ -16,6 +21,84 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 LEFT_OUT = {"tests", "testing", "fuzz"}
+
+# The product tree's cycles over three units, each its units sorted (see --held). Cut one, then shorten its line.
+HELD = (
+    "ui/market/VoruzaMarketAsset ui/market/VoruzaMarketAssetCollectionViewController "
+    "ui/market/VoruzaMarketAssetContainerText ui/market/VoruzaMarketAssetContainerViewController "
+    "ui/market/VoruzaMarketAssetListViewController ui/market/VoruzaMarketAssetMainViewController "
+    "ui/market/VoruzaMarketAssetSave ui/market/VoruzaMarketCategory ui/market/VoruzaMarketCreator "
+    "ui/market/VoruzaMarketDataSource ui/market/VoruzaMarketDesignLibraryDialogs "
+    "ui/market/VoruzaMarketDesignLibraryViewController ui/market/VoruzaMarketDownloadContainerViewController "
+    "ui/market/VoruzaMarketRecordSupport ui/market/VoruzaMarketSession "
+    "ui/market/VoruzaMarketUnsupportedOverlayViewController ui/market/VoruzaUXMarketAssetBrowser "
+    "ui/market/VoruzaUXMarketAssetBrowserImpl",
+    "analytics/RVQAcquisition analytics/RVQAnalytics analytics/RVQAnalyticsWorker analytics/RVQCohortia "
+    "analytics/RVQLifecycle analytics/RVQMedia analytics/RVQMediaItem analytics/RVQMobile analytics/RVQMobileCore "
+    "analytics/RVQMobileDefaultClient analytics/RVQPivora analytics/RVQPlaces analytics/RVQTimedActions",
+    "model/storage/dcx/VoruzaDCXComposite model/storage/dcx/VoruzaDCXCompositeBranch "
+    "model/storage/dcx/VoruzaDCXCompositeMutableBranch model/storage/dcx/VoruzaDCXController "
+    "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite model/storage/dcx/VoruzaDCXLocalStorageDirectories "
+    "model/storage/dcx/VoruzaDCXLocalStoragePaths model/storage/dcx/VoruzaDCXMetadata "
+    "model/storage/dcx/VoruzaDCXPushJournal model/storage/dcx/VoruzaDCXSyncGroupMonitor "
+    "model/storage/dcx/VoruzaDCXUtils model/storage/dcx/VoruzaDCXXMPMetadata",
+    "publish/base/GXLocationUtilities publish/base/VoruzaPublishAPIClient publish/base/VoruzaPublishCalls "
+    "publish/base/VoruzaPublishCollection publish/base/VoruzaPublishContent publish/base/VoruzaPublishLocation "
+    "publish/base/VoruzaPublishProfile publish/base/VoruzaPublishStats publish/base/VoruzaPublishTag "
+    "publish/base/VoruzaPublishTeam publish/base/VoruzaPublishUser publish/base/VoruzaPublishWorkExperience",
+    "color/firstgen/VoruzaTintara color/firstgen/VoruzaTintaraCommon color/firstgen/VoruzaTintaraNavigationController "
+    "color/firstgen/VoruzaTintaraNetworkErrorViewController "
+    "color/firstgen/VoruzaTintaraPaletteInformationNoColorsViewController "
+    "color/firstgen/VoruzaTintaraPaletteTableViewCell color/firstgen/VoruzaTintaraPaletteViewController "
+    "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController "
+    "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController "
+    "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController "
+    "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell",
+    "imagepanel/MYRBrowserImageAction imagepanel/MYRCameraCaptureAction imagepanel/MYRCameraRollAction "
+    "imagepanel/MYRFileBrowserAction imagepanel/MYRImageAction imagepanel/MYRImageSourceMenuStrategy "
+    "imagepanel/MYRImageSourceMenuViewController imagepanel/MYRMarketBrowserAction "
+    "imagepanel/MYRPasteFromLocalClipboardAction",
+    "brushdata/Asset brushdata/Brush brushdata/ResolverCache brushdata/RibbonBrush brushdata/SVG "
+    "brushdata/SampledBrush brushdata/Texture brushdata/VectorBrush",
+    "publish/VoruzaPublish publish/VoruzaPublishAccountStore publish/VoruzaPublishComponent "
+    "publish/VoruzaPublishExistingWIPsViewController publish/VoruzaPublishReplies publish/VoruzaPublishSharingToggles "
+    "publish/VoruzaPublishSpecs publish/VoruzaPublishWIPViewController",
+    "engine/gpu/GLAnyTexture engine/gpu/GLGenericSharedTexture engine/gpu/GLProgramBridge engine/gpu/GLRenderContext "
+    "engine/gpu/GLRenderContextState engine/gpu/GLTexture",
+    "publish/sharemenu/VoruzaPublishShareMenu publish/sharemenu/VoruzaPublishShareMenuActions "
+    "publish/sharemenu/VoruzaPublishShareMenuCommands publish/sharemenu/VoruzaPublishShareMenuP2D "
+    "publish/sharemenu/VoruzaPublishShareMenuSendToCirrane publish/sharemenu/VoruzaPublishShareMenuSupport",
+    "app/drawing/CanvasGestureHandlers app/drawing/EyedropperGestureHandlers app/drawing/GestureController "
+    "app/drawing/ImageGestureHandlers app/drawing/PellocContainerView",
+    "color/ui/VoruzaColorDesignerMainViewController color/ui/VoruzaColorMyThemesViewController "
+    "color/ui/VoruzaColorStoryboard color/ui/VoruzaColorViewController color/ui/VoruzaColorWheelViewController",
+    "kit/assets/TWKAsset kit/assets/TWKAssetContext kit/assets/TWKCollectionAsset kit/assets/TWKDocumentAsset "
+    "kit/assets/TWKProjectAsset",
+    "model/xmp/xmp_sdk/xmpfiles/source/Generic_Handler model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry "
+    "model/xmp/xmp_sdk/xmpfiles/source/Scanner_Handler model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler "
+    "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles",
+    "publish/viewers/GXProjectInfoView publish/viewers/VoruzaPublishProjectDisplayFooterView "
+    "publish/viewers/VoruzaPublishProjectDisplayViewController "
+    "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate publish/viewers/VoruzaPublishProjectInfoController",
+    "ui/assets/applibrary/VoruzaAppLibraryCells ui/assets/applibrary/VoruzaAppLibraryContainerViewController "
+    "ui/assets/applibrary/VoruzaAppLibraryLists ui/assets/applibrary/VoruzaAppLibraryMainViewController "
+    "ui/assets/applibrary/VoruzaUXAppLibraryImpl",
+    "ui/assets/psd/VoruzaStoragePSDCollectionsViewController ui/assets/psd/VoruzaStoragePSDContainerViewController "
+    "ui/assets/psd/VoruzaStoragePSDLayerExplorerViewController "
+    "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController ui/assets/psd/VoruzaStoragePSDMainViewController",
+    "device/ui/VoruzaDevicePenSettingButton device/ui/VoruzaDevicePenSettingNavigationController "
+    "device/ui/VoruzaDevicePenSettingViewController device/ui/VoruzaDevicePenSettingWritingStyleViewController",
+    "model/storage/base/VoruzaDCXError model/storage/base/VoruzaErrorFileRows "
+    "model/storage/base/VoruzaErrorTranslation model/storage/base/VoruzaStorageErrorUtils",
+    "model/storage/library/VoruzaLibraryAnalytics model/storage/library/VoruzaLibraryComposite "
+    "model/storage/library/VoruzaLibraryManager model/storage/library/VoruzaLibraryMerger",
+    "platform/foundation/Data platform/foundation/Error platform/foundation/FileManager platform/foundation/Value",
+    "publish/viewers/zoom/GXImagesViewController publish/viewers/zoom/GXZoomableImageTransitionManager "
+    "publish/viewers/zoom/GXZoomableImageView publish/viewers/zoom/GXZoomedImageViewController",
+    "ui/assets/files/VoruzaAssetBrowserContainerViewController "
+    "ui/assets/files/VoruzaFileBrowserContainerViewController ui/assets/files/VoruzaFileBrowserGridViewController "
+    "ui/assets/files/VoruzaFileBrowserListViewController",
+)
 
 
 def read_units(root, folder):
@@ -85,37 +168,65 @@ def crowded_folders(root, folder, most):
     return found
 
 
-def breaches(root, folder, largest, allowances, most_files):
+def read_tree(root, folders):
+    units = {}
+    for folder in folders:
+        units.update(read_units(root, folder))
+    return cycles(read_edges(root, units))
+
+
+def breaches(root, folders, largest, allowances, most_files, held=(), parts=None):
+    if isinstance(folders, str):
+        folders = [folders]
+    parts = read_tree(root, folders) if parts is None else parts
     found = []
-    for part in cycles(read_edges(root, read_units(root, folder))):
-        folders = {os.path.dirname(unit) for unit in part}
+    held_parts = [set(line.split()) for line in held]
+    kept = set()
+    for part in parts:
         names = " ".join(part)
-        if len(folders) > 1:
+        if names in held:
+            kept.add(names)
+            continue
+        wider = [line for line, units in zip(held, held_parts) if set(part) < units]
+        if wider:
+            kept.update(wider)
+            found.append(f"held cycle shrank to {len(part)} units: hold it as: {names}")
+            continue
+        homes = {os.path.dirname(unit) for unit in part}
+        if len(homes) > 1:
             found.append(f"cycle across folders ({len(part)} units): {names}")
             continue
-        allowed = allowances.get(folders.pop(), largest)
+        allowed = allowances.get(homes.pop(), largest)
         if len(part) > allowed:
             found.append(f"cycle of {len(part)} units, more than {allowed}: {names}")
+    for line in held:
+        if line not in kept:
+            found.append(f"held cycle is gone: take it off the list: {line}")
     if most_files is not None:
-        found += crowded_folders(root, folder, most_files)
+        for folder in folders:
+            found += crowded_folders(root, folder, most_files)
     return found
 
 
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
-    parser.add_argument("folder")
+    parser.add_argument("folders", nargs="+")
     parser.add_argument("--largest", type=int, default=3)
     parser.add_argument("--allow", action="append", default=[], metavar="FOLDER=N")
     parser.add_argument("--files", type=int)
+    parser.add_argument("--held", action="store_true")
     args = parser.parse_args(argv)
     allowances = {}
     for allowance in args.allow:
         name, _, size = allowance.partition("=")
         allowances[name.rstrip("/")] = int(size)
-    found = breaches(args.root, args.folder, args.largest, allowances, args.files)
+    parts = read_tree(args.root, args.folders)
+    found = breaches(args.root, args.folders, args.largest, allowances, args.files, HELD if args.held else (), parts)
     for line in found:
         print(line)
+    if parts:
+        print(f"largest cycle: {len(parts[0])} units: {' '.join(parts[0])}")
     return 1 if found else 0
 
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The include-cycle count finds a cycle over its limit, one across folders and a crowded folder in a small tree."""
+"""The include-cycle count finds a cycle over its limit, one across folders and a crowded folder in a small tree, and
+holds its list of known cycles to what the tree has."""
 import os
 import sys
 import tempfile
@@ -32,12 +33,12 @@ TREE = {
 
 
 class IncludeCyclesTest(unittest.TestCase):
-    def check(self, change, largest=3, allowances=None, files=None):
+    def check(self, change, largest=3, allowances=None, files=None, held=()):
         tree = dict(TREE)
         tree.update(change)
         with tempfile.TemporaryDirectory() as root:
             write(root, tree)
-            return cycles.breaches(root, "ui", largest, allowances or {}, files)
+            return cycles.breaches(root, ["ui"], largest, allowances or {}, files, held)
 
     def test_each_breach_is_named(self):
         cases = [
@@ -52,6 +53,25 @@ class IncludeCyclesTest(unittest.TestCase):
         for name, change, largest, allowances, files, expected in cases:
             with self.subTest(name):
                 self.assertEqual(self.check(change, largest, allowances, files), expected)
+
+    def test_held_cycles_may_only_shrink(self):
+        abc = "ui/low/a ui/low/b ui/low/c"
+        # a.cpp no longer includes c.h, b.cpp includes a.h: what is left of the knot is a and b.
+        cut = {"ui/low/a.cpp": ["ui/low/a.h", "ui/low/b.h"], "ui/low/c.cpp": ["ui/low/c.h"]}
+        grown = {"ui/low/b.cpp": ["ui/low/b.h", "ui/high/d.h"]}
+        cases = [
+            ("a held cycle passes as it stands", {}, (abc,), []),
+            ("a held cycle that shrank fails until its line does",
+             cut, (abc,), ["held cycle shrank to 2 units: hold it as: ui/low/a ui/low/b"]),
+            ("a held cycle that grew fails", grown, (abc,),
+             ["cycle across folders (4 units): ui/high/d ui/low/a ui/low/b ui/low/c",
+              f"held cycle is gone: take it off the list: {abc}"]),
+            ("a held cycle that is cut fails until its line goes",
+             {"ui/low/a.cpp": ["ui/low/a.h"]}, (abc,), [f"held cycle is gone: take it off the list: {abc}"]),
+        ]
+        for name, change, held, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.check(change, 2, held=held), expected)
 
 
 if __name__ == "__main__":
