@@ -6,6 +6,8 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/network/testing/KitTestSupport.h"
+#include "model/network/testing/VoruzaCloudManagerDouble.h"
+#include "model/storage/VoruzaSessionManager.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/cache/VoruzaCommonCacheInstance.h"
@@ -212,6 +214,18 @@ TEST_F(DataSourceModelsTest, AFailedTokenAsksAgainAndADisconnectIsWatchedUntilOn
         tick(60s);
         EXPECT_EQ(posts, 1);
         EXPECT_FALSE(model->connectionTimer());
+        // So does an answer a client of the model's gets: the client tells its delegate it is active.
+        auto up = VoruzaNetworkHTTPService::initWithUrl(ns::URL::URLWithString(storage.baseURL()), "app", {});
+        up->setDelegate(std::static_pointer_cast<VoruzaNetworkHTTPServiceDelegate>(model));
+        model->HTTPServiceDidDisconnect(*up);
+        ASSERT_TRUE(model->connectionTimer());
+        storage.failOnce("GET", "/up", StorageAnswer{200, {}, "{}"});
+        auto answer =
+            up->getResponseForDataRequest(ns::URLRequest(*ns::URL::URLWithString(storage.baseURL("/up"))), 0, {});
+        ASSERT_FALSE(answer->error());
+        EXPECT_FALSE(model->connectionTimer());
+        tick(60s);
+        EXPECT_EQ(posts, 1) << "no notice for a client that answered";
         ns::NotificationCenter::defaultCenter().removeObserver(this);
     }
 }
@@ -257,6 +271,33 @@ TEST_F(DataSourceModelsTest, TheQuotaGivesItsThreeValuesAndABodyThatIsNoObjectIs
             EXPECT_EQ(error->code(), c.code);
         }
     }
+
+    // Signed out, the model lets go of the user's session; with none to take, a quota asked ends in the
+    // not-signed-in error, later on the main queue.
+    model->logout();
+    EXPECT_FALSE(model->heldSession());
+    // With no default cloud, the maker's own application makes no fallback session.
+    auth.auth().setVoruzaApplication(true);
+    ns::testing::SharedInstance<VoruzaCloudManager>::set(std::make_shared<kittest::VoruzaCloudManagerDouble>(
+        kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
+        kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered));
+    VoruzaSessionManager::sharedManager()->resetAllEndpoints();
+    const bool none = !model->session();
+    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+    ASSERT_TRUE(none);
+    ns::ErrorPtr error;
+    int calls = 0;
+    model->getQuota([&](const ns::Value&, const ns::Value&, const ns::Value&) { ++calls; },
+                    [&](const ns::ErrorPtr& e) {
+                        error = e;
+                        ++calls;
+                    });
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), "com.voruza.eco.auth");
+    EXPECT_EQ(error->code(), 8);
 }
 
 TEST_F(DataSourceModelsTest, ASelfSignedLoopbackCertificateIsRefusedThoughTheProxyCheckWouldLetItPass)
