@@ -95,6 +95,13 @@ TEST_F(PhotoAlbums, ListingPagesByNameAtTheServer)
     ASSERT_FALSE(error) << error->description();
     ASSERT_EQ(two.size(), 2u) << "asked for 2, answered with 6";
     EXPECT_EQ(two[1]->name(), "a b");
+    // A limit of 0 leaves the page to the service: all six are kept; a limit of 1 keeps one.
+    for (const auto& c : {std::pair{0ul, 6u}, std::pair{1ul, 1u}}) {
+        auto page =
+            offMain([&] { return session->listCollectionsInCatalog(catalog, std::nullopt, c.first, 0, &error); });
+        ASSERT_FALSE(error) << error->description();
+        EXPECT_EQ(page.size(), c.second) << "asked for " << c.first << ", answered with 6";
+    }
     server.clearAnswers();
     (void)offMain([&] { return session->listCollectionsInCatalog(catalog, std::string("Bern"), 2, 0, &error); });
     EXPECT_NE(lastRequestOf(server).rawQuery.find("name_after=Bern"), std::string::npos);

@@ -185,7 +185,10 @@ TEST_F(PhotoTest, CatalogRecordsWithoutACloudFailOnce)
     Outcome<int> outcome;
     auto onError = [&](const ns::ErrorPtr& error) { outcome.handler()(0, error); };
     auto fail = [](const auto&) { ADD_FAILURE() << "completion called"; };
-    auto catalog = Catalog::create(std::string("x"), 0, nullptr, fail, onError);
+    // A catalog of the other type: its record keeps the type asked, which decides whether a 404 of its albums
+    // is an empty list and whether an album first creates the catalog.
+    auto catalog = Catalog::create(std::string("x"), 1, nullptr, fail, onError);
+    EXPECT_EQ(catalog->type(), 1);
     ASSERT_TRUE(outcome.settle());
     Catalog::listOfType(0, nullptr, fail, onError);
     catalog->update(fail, onError);

@@ -164,6 +164,7 @@ TEST_F(PhotoCreation, ChildRevisionsReadsAndDeletion)
     EXPECT_EQ(put.header("content-length"), std::to_string(put.body.size()));
     EXPECT_EQ(put.header("content-type"), "application/json");
     EXPECT_EQ(pythonJSON(put.body), "[('payload', {'k': 'v'})]\n");
+    EXPECT_EQ(put.body, R"({"payload":{"k":"v"}})") << "compact, as the service is sent every body";
     // The blocking form returns nothing and leaves the error unset.
     error = nullptr;
     EXPECT_FALSE(blockingOffMain([&] {
