@@ -237,6 +237,14 @@ protected:
         app.advance(1);
     }
     bool settle(const std::function<bool()>& done) { return ns::testing::runMainUntil(done); }
+    // The grids' cells read their own icons from the bundle the first time one of a kind is made, then keep them:
+    // made once before a count of decodes, so the count sees the thumbnails alone.
+    static void readCellIcons()
+    {
+        (void)VoruzaStoragePSDMainCollectionAssetCell::create();
+        (void)VoruzaStoragePSDMainCollectionFilterCell::create();
+        (void)VoruzaStoragePSDCollectionViewAssetViewCell::create();
+    }
     bool compositeArrived()
     {
         return settle([&] { return container->psdComposite() != nullptr; });
@@ -834,6 +842,7 @@ TEST_F(PSDContainerTest, TheLevelsGridBatchesItsThumbnailsAsksBySideAndDropsALat
     for (const auto& [name, id] : ids)
         all.push_back(layerImage(id, {0, 0, 40, 30}));
     std::size_t before = service.requestsTo("render").size();
+    readCellIcons();
     cg::testing::DecodeThreads decodes;
     auto grid = show(all);
     ASSERT_EQ(grid->opsArray().size(), 3u);
@@ -1072,6 +1081,7 @@ TEST_F(PSDContainerTest, TheMainGridsRowWaitsForItsBatchAndALateThumbnailSkipsAC
     for (int i = 0; i < 3; ++i)
         service.failNext("render", {.held = true});
     const std::size_t before = service.requestsTo("render").size();
+    readCellIcons();
     grid->view()->setFrame({0, 0, 600, 680});
     root->view()->addSubview(grid->view());
     root->addChildViewController(grid);
