@@ -36,6 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 using voruza::testing::RecordedRequest;
@@ -356,7 +359,19 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
     EXPECT_GT(decodes.offMainThread(), 0u);
 
     // A cell made again takes its cached thumbnails at once, without the fade, decoding none of them again; the
-    // network's faded in.
+    // network's faded in. Counted from once every cell on screen shows its pages: a thumbnail answered for one of
+    // them may still wait for its decode, which is its first.
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.1);
+        for (const auto& shown : grid->collectionView()->visibleCells()) {
+            const auto cell = std::dynamic_pointer_cast<VoruzaAppPackageCollectionViewCell>(shown);
+            const long slots = cell ? long(std::min<std::int64_t>(cell->pageCount(), cell->kSlots)) : 0;
+            for (long i = 0; i < slots; ++i)
+                if (!cell->imageForIndex(i))
+                    return false;
+        }
+        return true;
+    }));
     decodes.reset();
     grid->collectionView()->reloadData();
     window->layoutIfNeeded();
