@@ -187,6 +187,10 @@ TEST(GXTiledImageViewTest, ThePhaseIsRoundedUpAndGoesNegativeForATileWiderThanTh
         const int W = int(c.viewWidth);
         EXPECT_EQ(compare(draw(*view), reference(W, 40, c.tileWidth, 40, c.phase, 0), W, 40), "0");
     }
+    // A view given neither a mode nor an anchor tiles from its top left.
+    auto plain = GXTiledImageView::create({0, 0, 90, 40});
+    plain->setImage(tile(60, 25));
+    EXPECT_EQ(compare(draw(*plain), reference(90, 40, 60, 25, 0, 0), 90, 40), "0");
 }
 
 TEST(GXTiledImageViewTest, ANewImageOrAnchorWaitsForTheNextDrawAndNoImageDrawsNothing)
