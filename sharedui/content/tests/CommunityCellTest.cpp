@@ -77,6 +77,8 @@ TEST_F(CommunityCellTest, TheCountIsAtMostFortyPointsWideAndTheIconSitsBeforeIt)
             EXPECT_EQ(icon.minX(), 5) << "on a phone the icon ends the row's start";
         shown->setLikesCount(7);
         EXPECT_LT(shown->likesCountLabel()->frame().width(), 40);
+        // The label is the text's width rounded up: the digits end on its right edge, against the row's end.
+        EXPECT_EQ(shown->likesCountLabel()->textAlignment(), cg::TextAlignment::Right);
     }
 }
 
@@ -93,12 +95,16 @@ TEST_F(CommunityCellTest, APhoneCellShowsTheNameBesideItsCoverAndAPadOnlyKeepsIt
     EXPECT_EQ(phone->projectLabel()->text(), "Ĉiuj Ŝtonoj — 夜の街の長い名前のある絵");
     EXPECT_LE(phone->projectLabel()->frame().width(), 172);
     EXPECT_LE(phone->projectLabel()->frame().height(), 50);
+    EXPECT_EQ(phone->projectLabel()->frame().minY(), 0) << "the name starts the column";
+    EXPECT_EQ(phone->projectLabel()->font().size, 12);
+    EXPECT_TRUE(phone->projectLabel()->font().bold);
     EXPECT_EQ(phone->artistLabel()->frame().minY(), phone->projectLabel()->frame().maxY() + 5);
 
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
     auto pad = cell();
     EXPECT_EQ(pad->imageView()->frame(), (ui::Rect{0, 0, 218, 169}));
     EXPECT_EQ(pad->attributionContainerView()->frame(), (ui::Rect{10, 169, 198, 33}));
+    EXPECT_EQ(pad->artistLabel()->frame(), (ui::Rect{0, 0, 130, 33})) << "the credit leaves the rest to the count";
     pad->setAsset(record(R"({"id":4,"name":"Stored"})"));
     EXPECT_EQ(pad->projectName(), "Stored");
     EXPECT_FALSE(pad->projectLabel()) << "a pad shows no name";
@@ -157,6 +163,8 @@ TEST_F(CommunityCellTest, TheHeaderCentresItsCreditBetweenTwoLines)
     EXPECT_EQ(left, (ui::Rect{0, 8, credit.minX() - 20, 1}));
     EXPECT_EQ(right.minX(), 328 + std::ceil(credit.width() / 2) + 20);
     EXPECT_EQ(right.width(), left.width());
+    for (std::size_t i : {1u, 2u})
+        EXPECT_EQ(parent->subviews()[i]->backgroundColor(), (ui::Color{0, 0, 0, 0.2})) << "a faint line";
 }
 
 } // namespace

@@ -185,6 +185,8 @@ TEST_F(CommunityFeedTest, ARecordTakesItsFieldsFromTheProjectObject)
         // Only web addresses leave the network.
         {R"({"id":15,"covers":{"404":"file:///etc/passwd"}})", "", 0, 0, 0},
         {R"({"id":16,"covers":{}})", "", 0, 0, 0},
+        // A count that is neither a number nor text, or is missing, is 0.
+        {R"({"id":18,"stats":{"appreciations":null,"comments":[3]}})", "", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);

@@ -350,6 +350,42 @@ TEST_F(CommunityGridTest, AMemoryWarningEmptiesBothImageCaches)
     EXPECT_EQ(images->previewImageCache()->count(), 0u);
 }
 
+TEST_F(CommunityGridTest, TheHostsTitleHeadsTheCentredCreditAndTheNoticesPictureIsCentred)
+{
+    host->collectionId = std::nullopt;
+    host->heading = "Made with Pelloc";
+    host->insets = {0, 30, 0, 50}; // a panel narrower than the screen, placed off its left edge
+    makeScreen();
+    EXPECT_EQ(screen->backgroundView()->backgroundColor(), (ui::Color{226 / 255.0, 226 / 255.0, 226 / 255.0, 1}));
+    auto view = screen->communityView();
+    std::shared_ptr<ui::Label> heading;
+    for (const auto& sub : view->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && !heading)
+            heading = label;
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), "Made with Pelloc");
+    ASSERT_TRUE(heading->attributedText());
+    ASSERT_TRUE(heading->attributedText()->attributesAtIndex(0).font);
+    EXPECT_EQ(heading->attributedText()->attributesAtIndex(0).font->size, 36);
+    EXPECT_EQ(heading->frame().minX(), 0);
+    EXPECT_EQ(heading->frame().minY(), 25);
+    EXPECT_EQ(heading->frame().width(), 944);
+
+    // The credit's words end on the logo's foot, the logo standing on the credit's top.
+    auto credit = view->subtitleView();
+    ASSERT_EQ(credit->subviews().size(), 2u);
+    const ui::Rect words = credit->subviews()[0]->frame(), logo = credit->subviews()[1]->frame();
+    EXPECT_EQ(logo.minY(), 0);
+    EXPECT_EQ(logo.maxY(), credit->bounds().height());
+    EXPECT_EQ(words.maxY(), logo.maxY());
+
+    auto alert = view->alertView();
+    ASSERT_FALSE(alert->subviews().empty());
+    const ui::Rect picture = alert->subviews()[0]->frame();
+    EXPECT_NEAR(picture.minX() + picture.width() / 2, alert->bounds().width() / 2, 0.5);
+    EXPECT_EQ(picture.minY(), 213);
+}
+
 TEST_F(CommunityGridTest, TheScreenSitsThePanelInTheHostsInsetsOverItsBackground)
 {
     host->collectionId = std::nullopt;
