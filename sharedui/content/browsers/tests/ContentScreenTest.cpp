@@ -159,7 +159,7 @@ TEST_F(ContentScreenTest, APhoneBandHasItsTitleOverThePageControlBetweenTheButto
         long from;
         double fromCentre;
         long page;
-    } taps[] = {{0, 10, 0}, {0, 25, 1}, {1, -10, 1}, {1, -25, 0}};
+    } taps[] = {{0, 10, 0}, {0, 20, 1}, {0, 25, 1}, {1, -10, 1}, {1, -20, 1}, {1, -21, 0}, {1, -25, 0}};
     for (const auto& c : taps) {
         tools->pageControl()->setCurrentPage(c.from);
         owner->reports.clear();
@@ -277,6 +277,7 @@ TEST_F(ContentScreenTest, TheScreenStacksItsViewsByIdiom)
     EXPECT_TRUE(screen->leftCoverView()->isHidden());
     EXPECT_EQ(screen->contentToolsView()->frame(), (ui::Rect{0, 0, 63, 768}));
     EXPECT_TRUE(screen->backgroundView()->image().data()) << "the background picture";
+    EXPECT_EQ(screen->backgroundView()->frame(), (ui::Rect{0, 0, 1024, 768}));
     EXPECT_EQ(screen->contentNavigationController()->parentViewController(), screen.get());
     EXPECT_TRUE(screen->contentNavigationController()->isNavigationBarHidden());
     EXPECT_EQ(screen->contentNavigationController()->projectCollectionData(), list);
@@ -290,6 +291,7 @@ TEST_F(ContentScreenTest, TheScreenStacksItsViewsByIdiom)
     EXPECT_EQ(screen->statusBarBackground()->frame().height(), 20);
     EXPECT_EQ(screen->statusBarBackground()->backgroundColor(), host->accent);
     EXPECT_EQ(screen->contentToolsView()->frame(), (ui::Rect{0, 20, 320, 55}));
+    EXPECT_EQ(screen->backgroundView()->frame(), (ui::Rect{0, 0, 320, 568})) << "the picture fills the screen";
     EXPECT_FALSE(screen->leftCoverView());
     png("content_browser_phone");
 }

@@ -243,6 +243,11 @@ TEST_F(NavigationTest, HostChangesReachTheStripAndTheGridReloads)
     --project.pages;
     navigation->deletePageCellAtIndexPath(ns::IndexPath::indexPathForItem(0, 0), ns::IndexPath::indexPathForItem(1, 0));
     EXPECT_EQ(cell->pageCollectionView()->numberOfItemsInSection(0), long(project.pages)) << "and out again";
+
+    // Another list in the first one's place: the strip shows its projects.
+    navigation->setProjectCollectionData(projects(5, 0));
+    window->layoutIfNeeded();
+    EXPECT_EQ(strip().numberOfItemsInSection(0), 5);
 }
 
 } // namespace
