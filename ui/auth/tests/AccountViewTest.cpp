@@ -342,22 +342,30 @@ TEST_F(AccountViewTest, AnAvatarThatIsNoPictureShowsNoneAndIsNotKept)
         const std::size_t asked = elsewhere_->seen("/d.png").size();
         elsewhere_->answer("/d.png", {Answer{200, {{"ETag", "\"d1\""}}, body, "image/png"}});
         portfolio_->answer(kProfilePath, {Answer{200, {}, profileWithAvatar(elsewhere_->url("/d.png"))}});
-        std::atomic<bool> refused = false;
+        // A profile kept from the show before asks for its avatar at once, and the profile answered afresh asks
+        // again: each ask is refused.
+        const std::size_t asks = VoruzaCommonCache::sharedCache()->containsItemWithGUID(
+                                     *guid, std::string(Controller::kProfileMetadataKey), VoruzaStorageSessionCacheID)
+                                     ? 2
+                                     : 1;
+        std::atomic<std::size_t> refused = 0;
         ns::LogCapture capture([&](ns::LogLevel, std::string_view line) {
             if (line.find("the avatar is no image") != std::string_view::npos) {
-                refused = true;
+                ++refused;
                 ns::testing::wakeMain();
             }
         });
         auto shown = show(cloud(false));
-        ASSERT_TRUE(turnUntil([&] { return elsewhere_->seen("/d.png").size() == asked + 1 && refused; }));
+        ASSERT_TRUE(turnUntil([&] { return elsewhere_->seen("/d.png").size() == asked + asks && refused == asks; }));
         ns::RunLoop::main().runUntilIdle();
         EXPECT_FALSE(hasAvatar(shown));
         EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(
             *guid, std::string(Controller::kAvatarDataKey), VoruzaStorageSessionCacheID));
         EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(
             *guid, std::string(Controller::kAvatarMetadataKey), VoruzaStorageSessionCacheID));
-        EXPECT_EQ(elsewhere_->seen("/d.png").back().ifNoneMatch, "") << "no tag of bytes not kept";
+        const auto seen = elsewhere_->seen("/d.png");
+        for (std::size_t i = asked; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].ifNoneMatch, "") << "no tag of bytes not kept";
         popover_->dismissPopoverAnimated(false);
     }
 }
