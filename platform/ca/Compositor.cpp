@@ -1728,19 +1728,26 @@ bool hiddenByFirstSublayer(Layer& layer, cg::BitmapContext& ctx)
     return true;
 }
 
-// Whether every pixel of a premultiplied 32-bit picture is opaque; the last few pictures asked about are
-// remembered (held, so that their pixels stay as they were asked about).
-bool whollyOpaque(const cg::Image& picture)
+// Whether every pixel of the layer's contents, a premultiplied 32-bit picture, is opaque: found once per picture and
+// kept by the layer while it shows it (see Layer::OpaqueRows), and for the last few pictures asked about, held
+// so that their pixels stay as they were asked about, where layers share them (cells reused with a few pictures).
+// A layer's frames that their maker writes again are not held past the layer's showing them.
+bool whollyOpaque(Layer& layer, const cg::Image& picture)
 {
+    Layer::OpaqueRows& kept = layer.opaqueRows();
+    if (samePicture(kept.checked, picture))
+        return kept.opaque;
     struct Known {
         cg::Image picture;
         bool opaque = false;
     };
     thread_local std::vector<Known> known;
-    for (auto it = known.begin(); it != known.end(); ++it) {
+    const bool shared = !layer.rewritesItsPictures();
+    for (auto it = known.begin(); shared && it != known.end(); ++it) {
         if (samePicture(it->picture, picture)) {
             std::rotate(known.begin(), it, it + 1);
-            return known.front().opaque;
+            kept.checked = picture, kept.opaque = known.front().opaque;
+            return kept.opaque;
         }
     }
     bool opaque = picture.format() == cg::PixelFormat::BGRA8Premultiplied ||
@@ -1753,10 +1760,13 @@ bool whollyOpaque(const cg::Image& picture)
                 break;
             }
     }
+    kept.checked = picture, kept.opaque = opaque;
     constexpr std::size_t kKnown = 8;
-    if (known.size() == kKnown)
-        known.pop_back();
-    known.insert(known.begin(), {picture, opaque});
+    if (shared) {
+        if (known.size() == kKnown)
+            known.pop_back();
+        known.insert(known.begin(), {picture, opaque});
+    }
     return opaque;
 }
 
@@ -1797,7 +1807,7 @@ bool coversTheClip(Layer& sub, cg::BitmapContext& ctx)
     if (x0 > std::floor(c.x0) + eps || y0 > std::floor(c.y0) + eps || x1 < std::ceil(c.x1) - eps ||
         y1 < std::ceil(c.y1) - eps)
         return false;
-    return whollyOpaque(contents);
+    return whollyOpaque(sub, contents);
 }
 
 // A picture's root layer whose opaque background the picture's pixels were first written with (see renderImage): its

@@ -38,6 +38,8 @@ public:
     int presentCount() const { return presents_; }
     // RGBA bytes of a rectangle, rows bottom-up as GL reads them.
     void readPixels(void* destination, int x, int y, int width, int height);
+    // Its two frames take turns, each written in place while no one else holds it.
+    bool rewritesItsPictures() const override { return true; }
 
 protected:
     GLBackedLayer() = default;

@@ -241,8 +241,11 @@ void Layer::setContents(cg::Image contents)
     setObservedValue("contents", contents_, std::move(contents));
     if (devicePixels_.source.data() != contents_.data())
         devicePixels_ = {};
+    // What the compositor knew of the old picture is let go with it.
     if (opaqueRows_.of.data() != contents_.data())
-        opaqueRows_ = {}; // the old picture is let go
+        opaqueRows_.of = {}, opaqueRows_.runs.clear();
+    if (opaqueRows_.checked.data() != contents_.data())
+        opaqueRows_.checked = {};
     runActionForKey("contents", old);
     contentsDidChange();
 }

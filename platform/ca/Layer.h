@@ -174,6 +174,9 @@ public:
 
     // The compositor's hook for layers whose pixels come from elsewhere (GL).
     virtual cg::Image contentsForCompositing() { return contents_; }
+    // True for a layer whose pictures are frames that their maker writes again, in place, once the layer shows
+    // another (a GL layer's): the compositor keeps none of them beyond what the layer itself keeps.
+    virtual bool rewritesItsPictures() const { return false; }
     // The compositor's copy of `source` resampled to its place on the device: `width` x `height` device
     // pixels whose origin lies `phaseX`, `phaseY` into the first pixel; `lastPhase…` is where the last
     // composite wanted it. Kept while the picture and its size stay, so a layer that only moves is not
@@ -189,9 +192,14 @@ public:
     // Each row's longest run of opaque pixels, [first, second), in the picture the compositor last composited for
     // the layer (its contents or its device copy), once it composites the same picture again: known once per
     // picture, those pixels are copied, not blended.
+    // And whether every pixel of `checked`, the contents when last asked, is opaque. Both let go of their picture
+    // once the layer shows another, so that a picture it no longer shows is not held (and written in place by
+    // whoever made it, a GL layer's frames).
     struct OpaqueRows {
         cg::Image of;
         std::vector<std::pair<int, int>> runs;
+        cg::Image checked;
+        bool opaque = false;
     };
     OpaqueRows& opaqueRows() { return opaqueRows_; }
     // The compositor's samples of `source` drawn into `dest` through a flipped device space: what the pattern

@@ -1,3 +1,4 @@
+#include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ca/GLBackedLayer.h"
 #include "platform/ca/Layer.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -147,6 +151,49 @@ TEST(GLBackedLayer, PresentsItsRetainedPixelsUpright)
     EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 0, 0, 255}));
     layer->destroyFramebuffer();
     EXPECT_FALSE(layer->hasFramebuffer());
+    gles::Context::setCurrentContext(nullptr);
+}
+
+// A GL layer as the engine's: its presents are not animated.
+struct UnanimatedGLLayer : ca::GLBackedLayer {
+    std::optional<std::shared_ptr<ca::Animation>> actionForKey(const std::string&) override
+    {
+        return std::shared_ptr<ca::Animation>();
+    }
+};
+
+// The layer's two frames take turns, each written in place: what the compositor knows of a frame it showed (whether
+// it is opaque, which it asks of an opaque first sublayer covering what is under it) does not hold that frame once
+// the layer shows the other, which would have each present copy it.
+TEST(GLBackedLayer, ItsFramesAreWrittenInPlaceBetweenComposites)
+{
+    auto context = gles::Context::create();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(gles::Context::setCurrentContext(context));
+    auto root = ca::Layer::create();
+    root->setBounds({0, 0, 8, 4});
+    root->setBackgroundColor(cg::Color{1, 1, 1, 1});
+    auto layer = std::make_shared<UnanimatedGLLayer>();
+    layer->setFrame({0, 0, 8, 4});
+    layer->setContentsScale(2);
+    layer->setOpaque(true);
+    root->addSublayer(layer);
+    ASSERT_EQ(layer->createFramebuffer(), unsigned(GL_FRAMEBUFFER_COMPLETE));
+    layer->bindFramebuffer();
+    std::set<const std::uint8_t*> frames;
+    for (int i = 0; i < 6; ++i) {
+        // Twice between composites, as the engine may present: the frame shown before the last is written too.
+        for (int k = 0; k < 2; ++k) {
+            glClearColor(0, float(k), float(i) / 5, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_TRUE(layer->presentFramebuffer(cg::Rect(0, 0, 16, 8)));
+            frames.insert(layer->contents().data());
+        }
+        const cg::Image shown = ca::Compositor::renderImage(*root, 2);
+        EXPECT_EQ(shown.row(3)[4 * 5], (255 * i + 2) / 5) << "present " << i;
+    }
+    EXPECT_EQ(frames.size(), 2u);
+    layer->destroyFramebuffer();
     gles::Context::setCurrentContext(nullptr);
 }
 
