@@ -350,6 +350,17 @@ TEST_F(FileRenditionsTest, BytesComeIntoMemoryAndAnUploadSourceIsLeftAlone)
         EXPECT_EQ(text(bytes.data), "changed on the server");
         EXPECT_FALSE(bytes.fromCache);
     }
+    // A record whose item holds bytes of its own and storage's etag still reads in full: a conditional read would
+    // be answered 304, with nothing to hand on.
+    auto current = listed("source.png");
+    ASSERT_TRUE(current && current->resourceItem()->etag());
+    current->resourceItem()->setData(ns::Data("kept", 4));
+    Outcome again;
+    current->getData(0, nullptr, again.bytes(), again.cancelled(), again.failed());
+    ASSERT_TRUE(settle([&] { return again.ends() > 0; }));
+    ASSERT_EQ(again.completions, 1) << detailsOf(again.error);
+    EXPECT_EQ(text(again.data), "changed on the server");
+
     auto rendered = rendition(file, 1, {10, 10});
     EXPECT_EQ(text(rendered.data), "image/png 20");
     EXPECT_EQ(sec::md5(ns::Data::dataWithContentsOfFile(local)->toString()), digest);

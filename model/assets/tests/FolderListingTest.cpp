@@ -155,6 +155,45 @@ TEST_F(FolderListingTest, UnknownSortsListByNameAndALimitOfZeroSendsNone)
     EXPECT_EQ(root->resourceCollection()->order(), 0);
 }
 
+// A second cloud's root hands its cloud to the folders it lists: each lists from that cloud's storage, never the
+// default's.
+TEST_F(FolderListingTest, TheFoldersOfAnotherCloudsRootListFromThatCloudsStorage)
+{
+    ScriptedStorageServer other;
+    other.enableStore();
+    other.storeDirectory("/files");
+    other.storeDirectory("/files/Elsewhere");
+    other.storeDirectory("/files/Elsewhere/inner");
+    auto otherEndpoint = VoruzaCloudEndpoint::create();
+    otherEndpoint->setServiceType(4);
+    for (const char* id : {"files", "archive", "assets", "libraries"})
+        otherEndpoint->addServiceSchemaId(id, ns::URL::URLWithString(other.baseURL()));
+    auto second = VoruzaCloud::create();
+    second->setGUID(std::string("cloud-2"));
+    second->endpoints()[4] = otherEndpoint;
+    auto otherSession = std::dynamic_pointer_cast<VoruzaStorageSession>(second->sessionForService(4));
+    ASSERT_TRUE(otherSession);
+    for (const auto& [id, service] : otherSession->httpServices())
+        service->setRetryOn5xxDelays({});
+
+    const auto listed = page(VoruzaAssetFolder::rootInCloud(second), 0);
+    ASSERT_EQ(listed.size(), 1u);
+    auto elsewhere = std::dynamic_pointer_cast<VoruzaAssetFolder>(listed[0]);
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->name(), "Elsewhere");
+    EXPECT_EQ(elsewhere->cloud(), second);
+    const auto inside = page(elsewhere, 0);
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside[0]->name(), "inner");
+    EXPECT_EQ(other.requestsTo("/files/Elsewhere/").size(), 1u);
+    EXPECT_TRUE(storage.requestsTo("/files/Elsewhere/").empty());
+
+    other.releaseHeld();
+    EXPECT_TRUE(other.waitUntilQuiet(std::chrono::seconds(20)));
+    ns::RunLoop::main().runUntilIdle();
+    otherSession->stopOngoingConnectionTimer();
+}
+
 TEST_F(FolderListingTest, AFailedListingReachesTheErrorBlock)
 {
     voruza::testing::StorageAnswer broken;

@@ -87,6 +87,8 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
     colour(writer, "upper", std::nullopt, colorData("RGB", rgb(1, 2, 3)), colorData("rgb", rgb(0, 255, 0)));
     colour(writer, "loud", std::nullopt, colorData("rgb", rgb(300, -4, 12.9)));
     colour(writer, "deep", std::nullopt, colorData("gray", ns::Value(300)));
+    colour(writer, "bright", std::nullopt, colorData("hsb", object({{"h", 1.05}, {"s", 0.6}, {"b", 1.05}})));
+    colour(writer, "below", std::nullopt, colorData("hsb", object({{"h", -0.2}, {"s", 0.6}, {"b", 1}})));
     auto theme = writer.child("theme", std::string("Dusk"), nullptr, std::nullopt,
                               values({{"type", VoruzaDesignLibraryColorThemeElementType}}));
     auto swatches = ns::Array::create();
@@ -118,7 +120,7 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
 
     auto library = libraryAt("assets/voruza-libraries/swatches/");
     library->readElements(*writer.manifest());
-    EXPECT_EQ(library->count(), 12u) << "six colours shown, a theme, two styles, a brush, an image, a layout";
+    EXPECT_EQ(library->count(), 14u) << "eight colours shown, a theme, two styles, a brush, an image, a layout";
 
     // Colours: the display colour is opaque whatever the alpha; each hex text keeps two digits per channel.
     struct ColourCase {
@@ -126,10 +128,16 @@ TEST_F(LibraryTest, TheElementsOfAllSixKindsComeFromTheManifestByTheirRules)
         std::optional<std::string> shown, hex, title;
     };
     const std::vector<ColourCase> colours = {
-        {"orange", "#FF8000", "#FF8000", std::nullopt},     {"grey", "#BFBFBF", "#19", "Grey"},
-        {"cmyk-shown", "#0000FF", std::nullopt, "#0000FF"}, {"cmyk-bare", std::nullopt, std::nullopt, std::nullopt},
-        {"upper", "#00FF00", std::nullopt, "#00FF00"},      {"loud", "#FF000D", "#FF000C", std::nullopt},
+        {"orange", "#FF8000", "#FF8000", std::nullopt},
+        {"grey", "#BFBFBF", "#19", "Grey"},
+        {"cmyk-shown", "#0000FF", std::nullopt, "#0000FF"},
+        {"cmyk-bare", std::nullopt, std::nullopt, std::nullopt},
+        {"upper", "#00FF00", std::nullopt, "#00FF00"},
+        {"loud", "#FF000D", "#FF000C", std::nullopt},
         {"deep", "#000000", "#64", std::nullopt},
+        // A hue and a brightness past the top show as the top: the hue all the way round, red.
+        {"bright", "#FF6666", "#010001", std::nullopt},
+        {"below", "#FF6666", "#000001", std::nullopt}, // and a hue below the bottom, the bottom
     };
     for (const auto& c : colours) {
         SCOPED_TRACE(c.id);
