@@ -320,7 +320,7 @@ void VoruzaFileBrowserListViewAssetViewCell::adjustConstraintsForMultiSelectIfNe
             spaces_.containerLeft = spaces_.separatorLeft = kCheckZone + h;
             spaces_.titleWidth = kPhoneTitleWidth - (kCheckZone + h);
         } else {
-            spaces_.containerLeft = 12;
+            spaces_.containerLeft = spaces_.separatorLeft = 12;
             spaces_.titleWidth = kPhoneTitleWidth;
         }
     } else if (onTablet()) {

@@ -96,6 +96,7 @@ TEST_F(FileListTest, RowsAreAtMost745WideCentredOnATabletWithHairlinesAndPhoneIn
     phone->setFrame({0, 0, 320, 60});
     EXPECT_EQ(phone->frame().width(), 320); // no limit away from tablets
     EXPECT_EQ(phone->spaces().containerLeft, 12);
+    EXPECT_EQ(phone->spaces().separatorLeft, 12);
     EXPECT_EQ(phone->spaces().titleWidth, 195);
     Selection::setIsMultiSelectModeActive(true);
     phone->setEditing(true, false);
@@ -107,6 +108,7 @@ TEST_F(FileListTest, RowsAreAtMost745WideCentredOnATabletWithHairlinesAndPhoneIn
     phone->setEditing(false, false);
     EXPECT_TRUE(phone->selectionCheckmarkImage->isHidden());
     EXPECT_EQ(phone->spaces().containerLeft, 12);
+    EXPECT_EQ(phone->spaces().separatorLeft, 12) << "the separator comes back with the content";
     EXPECT_EQ(phone->spaces().titleWidth, 195);
     // A disabled file reads pale; a thumbnail smaller than its view is centred, a failed one online shows the
     // no-preview picture and offline nothing.
