@@ -7,6 +7,7 @@
 #include "model/assets/testing/ScriptedAssetFolder.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "model/network/base/VoruzaNetworkError.h"
+#include "platform/ca/Animation.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Text.h"
@@ -698,6 +699,10 @@ TEST_F(BrowserContainersTest, TheFilterDecidesTheComponentsTheToolbarAndTheSourc
             oneUp->removeFromSuperview();
             container->showOfflineBannerAnimated(true);
             EXPECT_FALSE(container->offlineBanner()->isHidden());
+            app.advance(0.5);
+            EXPECT_EQ(container->offlineBanner()->frame(), (ui::Rect{0, container->topToolbarView()->frame().maxY(),
+                                                                     container->view()->bounds().width(), 30}))
+                << "the banner slides out under the toolbar";
         }
         root->dismissViewControllerAnimated(false);
         app.advance(0.1);
@@ -825,6 +830,9 @@ TEST_F(BrowserContainersTest, TheBarOffersAccountSearchAndMoreAndSearchFiltersAt
     auto field = files->navigationBarSearchField();
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->isEditing());
+    EXPECT_NEAR(field->tintColor().red * 255, 0x27, 0.01) << "the caret's blue";
+    EXPECT_NEAR(field->tintColor().green * 255, 0x95, 0.01);
+    EXPECT_NEAR(field->tintColor().blue * 255, 0xf5, 0.01);
     EXPECT_TRUE(files->searching());
     EXPECT_FALSE(item->titleView());
     EXPECT_TRUE(item->leftBarButtonItems().empty());
@@ -877,6 +885,17 @@ TEST_F(BrowserContainersTest, TheBarOffersAccountSearchAndMoreAndSearchFiltersAt
     EXPECT_FALSE(files->toolbarPopoverController()->isPopoverVisible());
     for (const auto& barItem : item->rightBarButtonItems())
         EXPECT_TRUE(barItem->isEnabled());
+    // A pick in the menu closes it as well, and the bar is usable again.
+    files->moreToolbarButtonHandler();
+    ASSERT_TRUE(files->toolbarPopoverController()->isPopoverVisible());
+    files->didSelectChangeSortType();
+    app.advance(0.5);
+    EXPECT_FALSE(files->toolbarPopoverController() && files->toolbarPopoverController()->isPopoverVisible());
+    for (const auto& barItem : item->rightBarButtonItems())
+        EXPECT_TRUE(barItem->isEnabled());
+    EXPECT_TRUE(item->leftBarButtonItem()->isEnabled());
+    ASSERT_TRUE(settle([&] { return !files->dataSource()->loadingItems(); }));
+    VoruzaCommonLearnedSettings::setLastFilesSortType(0);
 }
 
 // Inside a folder a phone's search takes the back button's place; Cancel gives the back button and the folder's
@@ -942,6 +961,10 @@ TEST_F(BrowserContainersTest, APhonesMoreMenuShowsAtTheCentreOverTheDimming)
     EXPECT_GT(container->translucentBackgroundView()->alpha(), 0);
     picture("browser_more_menu_phone");
     files->showMoreMenu(false);
+    auto lift = std::dynamic_pointer_cast<ca::BasicAnimation>(
+        container->translucentBackgroundView()->layer()->animationForKey("opacity"));
+    ASSERT_TRUE(lift) << "the dimming fades away with the menu";
+    EXPECT_DOUBLE_EQ(lift->duration(), 0.25);
     app.advance(0.5);
     EXPECT_FALSE(files->toolbarButtonPopover());
     EXPECT_EQ(container->translucentBackgroundView()->alpha(), 0);

@@ -114,8 +114,10 @@ protected:
         ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Phone);
     }
 
-    // The browser presented in the layout asked for (1 list, 2 grid), its root folder's first page shown.
-    std::shared_ptr<VoruzaAssetBrowserNavigationController> present(long layout)
+    // The browser presented in the layout asked for (1 list, 2 grid), its root folder's first page (of that many
+    // items) shown.
+    std::shared_ptr<VoruzaAssetBrowserNavigationController> present(long layout,
+                                                                    std::size_t firstPage = std::min(30, kFiles + 3))
     {
         VoruzaCommonLearnedSettings::setLastVisualLayout(layout);
         navigation = std::dynamic_pointer_cast<VoruzaAssetBrowserNavigationController>(
@@ -131,8 +133,7 @@ protected:
         EXPECT_TRUE(settle([&] {
             app.advance(0.05);
             auto files = rootFiles();
-            return files && files->dataSource() &&
-                   files->dataSource()->count() >= std::size_t(std::min(30, kFiles + 3));
+            return files && files->dataSource() && files->dataSource()->count() >= firstPage;
         }));
         app.advance(0.5);
         return navigation;

@@ -14,6 +14,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/testing/DeviceRotation.h"
 #include "platform/ui/testing/TouchDriver.h"
+#include "ui/assets/VoruzaAssetBrowserPages.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
 #include "ui/assets/files/VoruzaFileBrowserGridViewController.h"
@@ -581,7 +582,7 @@ TEST_F(FileGridTapsTest, PictureOfAPhonesGrid)
 // the group moves down 60 points in the tile and 150 in the row while searching.
 TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetwork)
 {
-    enum class State { Root, Folder, Searching, Offline };
+    enum class State { Root, Folder, Searching, SearchEnded, Offline };
     struct Case {
         State state;
         std::string text;
@@ -592,6 +593,7 @@ TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetw
         {State::Root, "There are no files in your cloud yet.", 0, 0, false},
         {State::Folder, "This folder is empty.", 0, 0, false},
         {State::Searching, "No files match your search.", 60, 150, true},
+        {State::SearchEnded, "There are no files in your cloud yet.", 0, 0, false},
         {State::Offline, "You are offline. Connect to the internet to sign in.", 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -603,9 +605,13 @@ TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetw
         }));
         auto tile = VoruzaFileBrowserGridViewEmptyViewCell::create();
         auto row = VoruzaFileBrowserListViewEmptyViewCell::create();
-        if (c.state == State::Searching) {
+        if (c.state == State::Searching || c.state == State::SearchEnded) {
             tile->setSearching(true);
             row->setSearching(true);
+            if (c.state == State::SearchEnded) {
+                tile->setSearching(false);
+                row->setSearching(false);
+            }
         } else {
             tile->setRootCollection(c.state != State::Folder);
             row->setRootCollection(c.state != State::Folder);
@@ -622,10 +628,46 @@ TEST_F(FileGridTapsTest, TheEmptyCellsTextsFollowTheRootAFolderASearchAndTheNetw
         tile->setFrame({0, 0, 400, 500});
         tile->layoutIfNeeded();
         EXPECT_EQ(tile->label->frame().minY(), std::floor((500 - 180) / 2.0 + c.tileOffset) + 120);
+        row->setFrame({0, 0, 400, 500});
+        row->layoutIfNeeded();
+        const double content = row->contentView()->bounds().height();
+        EXPECT_EQ(row->label->frame().minY(), std::floor((content - 180) / 2 + c.rowOffset) + 120);
     }
     reachability->setFlags(ns::kReachabilityFlagsReachable);
     reachability->fireChange();
     EXPECT_TRUE(settle([&] { return VoruzaNetworkReachability::sharedNetworkReachability()->isOnline(); }));
+}
+
+// A scroll past four fifths of the grid asks the next page, whose files join the shown grid as new tiles.
+TEST_F(FileGridTapsTest, AScrollNearTheEndAppendsTheNextPageAsTiles)
+{
+    // Pages of 16, for this test only.
+    struct PageSize {
+        PageSize() { ns::UserDefaults::standardUserDefaults()->setInteger(16, VoruzaAssetLoadingPageSizeKey); }
+        ~PageSize() { ns::UserDefaults::standardUserDefaults()->removeObjectForKey(VoruzaAssetLoadingPageSizeKey); }
+    } pages;
+    present(2, 16);
+    auto files = rootFiles();
+    ASSERT_TRUE(files);
+    auto grid = gridOf(*files);
+    ASSERT_TRUE(grid);
+    auto& view = *grid->collectionView();
+    ASSERT_EQ(grid->dataSource()->count(), 16u);
+    ASSERT_EQ(view.numberOfItemsInSection(0), 16);
+    view.layoutIfNeeded();
+    ASSERT_GT(view.contentSize().height, view.bounds().height()) << "the fixture's first page must scroll";
+    view.setContentOffset({0, view.contentSize().height - view.bounds().height()});
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return grid->dataSource()->count() > 16 && !grid->dataSource()->loadingItems();
+    }));
+    app.advance(0.5);
+    const long count = long(grid->dataSource()->count());
+    EXPECT_EQ(view.numberOfItemsInSection(0), count);
+    const auto last = ns::IndexPath::indexPathForItem(count - 1, 0);
+    view.scrollToItemAtIndexPath(last, ui::CollectionViewScrollPositionCenteredVertically, false);
+    view.layoutIfNeeded();
+    EXPECT_TRUE(view.cellForItemAtIndexPath(last)) << "the next page's last file has its tile";
 }
 
 // The multi-select mode notice fades the checkmarks in over 0.2 s, on selectable tiles only, and out again.

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,21 @@ TEST_F(FileGridTest, ASmallerThumbnailIsCentredAndAnExcludedFilesTitleIsPale)
     EXPECT_NEAR(pale.blue * 255, 213, 0.01);
     tile->setEditing(true);
     EXPECT_TRUE(tile->selectionCheckmark->isHidden()); // an excluded file takes no checkmark
+}
+
+// A folder's tile shows the folder picture, a shared folder's its own; reused, the plain one again.
+TEST_F(FileGridTest, AFolderTileShowsThePlainOrTheSharedFolderPicture)
+{
+    auto tile = VoruzaFileBrowserGridViewFolderViewCell::create();
+    const cg::Image plain = tile->thumbnailImageView->image();
+    EXPECT_GT(plain.width(), 0);
+    tile->setSharedFolder(true);
+    const cg::Image shared = tile->thumbnailImageView->image();
+    EXPECT_GT(shared.width(), 0);
+    EXPECT_FALSE(shared.width() == plain.width() && shared.height() == plain.height() &&
+                 ui::testing::maxDifference(shared, plain) == 0);
+    tile->prepareForReuse();
+    EXPECT_EQ(ui::testing::maxDifference(tile->thumbnailImageView->image(), plain), 0);
 }
 
 } // namespace

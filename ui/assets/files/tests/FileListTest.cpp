@@ -82,6 +82,16 @@ TEST_F(FileListTest, RowsAreAtMost745WideCentredOnATabletWithHairlinesAndPhoneIn
     EXPECT_EQ(file->spaces().separatorHeight, 0.5);
     EXPECT_EQ(file->spaces().containerRight, 1.0); // two hairlines
     EXPECT_EQ(folder->spaces().containerRight, 0.5);
+    // The folder's arrow sits 32 points in from its container's right edge (744 wide: 745 less two hairlines) over
+    // its height (59: the content's 59.5 less the bottom hairline), drawn at its own size; titles are slate.
+    folder->layoutIfNeeded();
+    EXPECT_EQ(folder->folderArrowImageView->frame(), (ui::Rect{712, 0, 22, 59}));
+    EXPECT_EQ(folder->folderArrowImageView->contentMode(), ui::ViewContentMode::Center);
+    for (const auto& title : {folder->labelMain, file->labelMain}) {
+        EXPECT_NEAR(title->textColor().red * 255, 63, 0.01);
+        EXPECT_NEAR(title->textColor().green * 255, 76, 0.01);
+        EXPECT_NEAR(title->textColor().blue * 255, 86, 0.01);
+    }
     // A shared folder's row reused for a plain folder shows the plain picture.
     const auto plain = folder->imageViewAssetPicture->image();
     folder->setSharedFolder(true);
@@ -148,12 +158,24 @@ TEST_F(FileListTest, TheRootListShowsDatedSectionsUnderTheStripAndAsksSmallPngTh
         ASSERT_TRUE(collation->titleForHeaderInSection(std::size_t(s)));
         EXPECT_EQ(*list->tableViewHeightForHeaderInSection(table, s), 30.5);
     }
-    // The tablet's section header lines up with the rows: both start at the rows' x.
-    auto header = list->tableViewViewForHeaderInSection(table, 0);
+    // The tablet's section header lines up with the rows: both start at the rows' x. It reads its section's title
+    // over a pale blue-grey hairline.
+    auto header = list->tableViewViewForHeaderInSection(table, 1);
     ASSERT_TRUE(header && !header->subviews().empty());
     const double tableWidth = table.bounds().width();
     EXPECT_EQ(header->subviews().front()->frame().minX(), tableWidth > 745 ? std::floor((tableWidth - 745) / 2) : 0);
     EXPECT_EQ(header->subviews().front()->frame().width(), std::min(tableWidth, 745.0));
+    const auto& parts = header->subviews().front()->subviews();
+    ASSERT_EQ(parts.size(), 4u); // the title, the two borders, the separator
+    auto title = std::dynamic_pointer_cast<ui::Label>(parts.front());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), *collation->titleForHeaderInSection(1));
+    const ui::View& separator = *parts.back();
+    EXPECT_EQ(separator.frame().minY(), 30);
+    ASSERT_TRUE(separator.backgroundColor());
+    EXPECT_NEAR(separator.backgroundColor()->red * 255, 225, 0.01);
+    EXPECT_NEAR(separator.backgroundColor()->green * 255, 230, 0.01);
+    EXPECT_NEAR(separator.backgroundColor()->blue * 255, 234, 0.01);
     ASSERT_TRUE(settle([&] {
         app.advance(0.05);
         return !storage.renditionRequests().empty() && list->requestedThumbnails().empty();
