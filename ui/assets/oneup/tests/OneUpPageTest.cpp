@@ -221,9 +221,14 @@ TEST_F(OneUpPageTest, NoViewShowsNoPreviewOpenableAndAFailureIsOpenableOnlyWithA
     EXPECT_FALSE(page->noPreviewView()->isHidden());
     EXPECT_TRUE(page->imageScrollView()->isHidden());
     EXPECT_EQ(page->noPreviewLabel()->text(), "No preview available");
+    EXPECT_EQ(page->noPreviewLabel()->frame(), (ui::Rect{0, 136, 400, 40})) << "16 points under the 120-point picture";
     EXPECT_EQ(host->openEnabled, std::optional<bool>(true));
     EXPECT_EQ(host->calls.back(), "open 1");
     render("one_up_page_no_preview");
+    // A picture that comes after all takes the mark's place.
+    adapter->complete(pictureView(400, 300));
+    EXPECT_TRUE(page->noPreviewView()->isHidden());
+    EXPECT_FALSE(page->imageScrollView()->isHidden());
 
     // A photo whose download fails has no thumbnail: not openable, no preview.
     auto photo = std::make_shared<voruza::testing::ScriptedPhotoAsset>(
@@ -300,17 +305,28 @@ TEST_F(OneUpPageTest, APageLeftZoomedIsAtItsMinimumWhenItComesBack)
     adapter->complete(pictureView(1536, 2048));
     window->layoutIfNeeded();
     auto& scroll = *page->imageScrollView();
+    EXPECT_EQ(scroll.frame().size, (ui::Size{768, 1024})) << "the scroll view fills the page";
     scroll.setZoomScale(scroll.maximumZoomScale(), false);
     ASSERT_GT(scroll.zoomScale(), scroll.minimumZoomScale());
     navigation->pushViewController(ui::ViewController::create(), false);
     app.advance(0.5);
     EXPECT_EQ(adapter->priorities, (std::vector<long>{4, -4})) << "lowered as it left";
     EXPECT_DOUBLE_EQ(scroll.zoomScale(), scroll.minimumZoomScale());
+    // Away, it hears no network change: nothing is loaded for a page nobody sees.
+    setOnline(false);
+    setOnline(true);
+    EXPECT_EQ(adapter->loads, 1);
+    EXPECT_TRUE(page->offlineBanner()->isHidden());
     navigation->popViewControllerAnimated(false);
     app.advance(0.5);
     window->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(scroll.zoomScale(), scroll.minimumZoomScale());
     EXPECT_EQ(adapter->loads, 2) << "coming back loads again";
+    // A page of another size than the screen it was made for: the scroll view follows it.
+    auto other = VoruzaCommonAssetViewController::create();
+    other->view()->setFrame({0, 0, 500, 600});
+    other->view()->layoutIfNeeded();
+    EXPECT_EQ(other->imageScrollView()->frame().size, (ui::Size{500, 600}));
 }
 
 TEST_F(OneUpPageTest, HidingTheChromeFadesTheCheckerboardInOverAFifthOfASecond)
@@ -369,6 +385,7 @@ TEST_F(OneUpPageTest, OfflineShowsTheBannerUnlessTheViewerIsInTheKeyWindowAndOnl
     EXPECT_TRUE(page->offlineBanner()->isHidden());
     setOnline(false);
     EXPECT_FALSE(page->offlineBanner()->isHidden());
+    EXPECT_EQ(page->offlineBanner()->frame().height(), 30);
     EXPECT_EQ(page->offlineBannerLabel()->text(), "You are offline. Connect to the internet to sign in.");
     auto fade =
         std::dynamic_pointer_cast<ca::BasicAnimation>(page->offlineBanner()->layer()->animationForKey("opacity"));

@@ -109,6 +109,7 @@ TEST_F(OneUpPopoversTest, SizesPickTheirUnitAndSidesComeFromThePreviewElseTheMet
         SCOPED_TRACE(row.bytes);
         EXPECT_EQ(table(row.bytes, {}, nullptr)->sizeText(), row.size);
     }
+    EXPECT_EQ(VoruzaCommonAssetInfoTableViewController::create()->sizeText(), "0.0 bytes") << "no file";
     const struct {
         ui::Size preview;
         ns::DictionaryPtr metadata;
@@ -172,6 +173,14 @@ TEST_F(OneUpPopoversTest, TheOpenMenuWidensOnlyForLongTextsAndItsRowsPostTheirNo
                                    cg::measureText(menu->inspectAndExtractLayersLabel()->text(), style).width);
     ASSERT_LT(x + widest + 20, VoruzaCommonAssetOpenFileMenuViewController::kSceneWidth) << "the bundle's texts fit";
     EXPECT_EQ(menu->view()->frame().width(), VoruzaCommonAssetOpenFileMenuViewController::kSceneWidth);
+    // Open as rendition first, inspect below it; the two rows do not scroll.
+    auto& table = *menu->tableView();
+    EXPECT_FALSE(table.isScrollEnabled());
+    auto first = table.cellForRowAtIndexPath({0, 0});
+    auto second = table.cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(menu->openAsRenditionLabel()->isDescendantOfView(first.get()));
+    EXPECT_TRUE(menu->inspectAndExtractLayersLabel()->isDescendantOfView(second.get()));
     const cg::Color ink = menu->openAsRenditionLabel()->textColor();
     EXPECT_NEAR(ink.red * 255, 63, 0.01);
     EXPECT_NEAR(ink.green * 255, 76, 0.01);

@@ -251,6 +251,11 @@ TEST_F(OneUpViewerTest, ATapHidesTheChromeOverAFifthOfASecondAndASecondTapBrings
     EXPECT_GT(barRise, 0);
     EXPECT_EQ(bottom, -barRise);
     EXPECT_EQ(viewer->assetSpinner()->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::Gray);
+    const cg::Color ink = viewer->pageNumberLabel()->textColor();
+    EXPECT_NEAR(ink.red * 255, 63, 0.01);
+    EXPECT_NEAR(ink.green * 255, 76, 0.01);
+    EXPECT_NEAR(ink.blue * 255, 86, 0.01);
+    EXPECT_EQ(viewer->openButton()->accessibilityLabel(), std::optional<std::string>("Open"));
     render("chrome_shown");
 
     std::vector<bool> notices;
@@ -281,6 +286,12 @@ TEST_F(OneUpViewerTest, ATapHidesTheChromeOverAFifthOfASecondAndASecondTapBrings
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_TRUE(ui::StatusBar::isHidden()) << "left alone: it was hidden when the viewer loaded";
     EXPECT_EQ(viewer->assetSpinner()->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::White);
+    // The new spinner takes the old one's place at the centre, hidden while nothing loads.
+    const auto& spinner = *viewer->assetSpinner();
+    const ui::Rect at = spinner.convertRectToView(spinner.bounds(), viewer->view().get());
+    EXPECT_EQ(at.minX() + at.width() / 2, 512);
+    EXPECT_EQ(at.minY() + at.height() / 2, viewer->view()->bounds().height() / 2);
+    EXPECT_TRUE(spinner.isHidden());
     render("chrome_hidden");
 
     tapPage();
@@ -314,6 +325,8 @@ TEST_F(OneUpViewerTest, MultiSelectMarksTheCurrentFileAndOpensTheSelection)
     VoruzaFileBrowserAssetSelectionState::setIsMultiSelectModeActive(true);
     open(5, 0, true);
     ASSERT_FALSE(viewer->checkmarkButton()->isHidden());
+    const ui::Rect mark = viewer->checkmarkButton()->frame();
+    EXPECT_EQ(mark, (ui::Rect{10, (viewer->bottomBar()->bounds().height() - 44) / 2, 44, 44})) << "in the bar's left";
     EXPECT_FALSE(viewer->selected());
     viewer->multiSelectButtonPressed();
     EXPECT_TRUE(VoruzaFileBrowserAssetSelectionState::containsAsset(source->files[0]));
@@ -332,6 +345,17 @@ TEST_F(OneUpViewerTest, MultiSelectMarksTheCurrentFileAndOpensTheSelection)
     EXPECT_EQ(returned, 1);
     EXPECT_TRUE(VoruzaFileBrowserAssetSelectionState::containsAsset(source->files[0])) << "the current file joins";
     EXPECT_TRUE(source->opened.empty()) << "no single return in the mode";
+
+    // Mid-turn the checkmark stays, unchecked, for the page coming in.
+    const int finger = touches->down({800, 300});
+    for (double x : {700.0, 600.0, 500.0}) {
+        touches->move(finger, {x, 300});
+        app.advance(0.02);
+    }
+    EXPECT_FALSE(viewer->checkmarkButton()->isHidden());
+    EXPECT_FALSE(viewer->selected());
+    touches->up(finger);
+    app.advance(0.6);
 }
 
 TEST_F(OneUpViewerTest, ALayeredFileOpensThroughTheMenuOnlyWhenExtractionIsOn)
