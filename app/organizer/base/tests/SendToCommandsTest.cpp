@@ -481,6 +481,8 @@ TEST_F(SendToCommandsTest, TheLayeredImageHasOneLayerPerPictureAndDrawing)
         ASSERT_EQ(pixels.width, 2048);
         ASSERT_EQ(pixels.height, 1536);
         keepImage(*file, "layered_" + std::to_string(i) + ".png");
+        EXPECT_EQ(layers[i]->pixelLayerBounds(), (cg::Rect{0, 0, 2048, 1536}))
+            << "each layer covers the page from its corner";
         if (i == 2) {
             EXPECT_EQ(pixels.at(green.x, green.y)[3], 255) << "the layer carries the opacity, not the pixels";
         }
