@@ -72,11 +72,11 @@ std::string Serialized(const SXMPMeta& xmp)
     return packet;
 }
 
-// A TIFF stream holding a Make and, when asked, a long Exif user comment.
-std::string ExifStream(const std::string& make, size_t commentLength = 0)
+// A TIFF stream holding a Make (with its closing NUL unless told) and, when asked, a long Exif user comment.
+std::string ExifStream(const std::string& make, size_t commentLength = 0, bool terminated = true)
 {
     TIFF_FileWriter tiff;
-    tiff.SetTag(kTIFF_PrimaryIFD, 271, kTIFF_ASCIIType, XMP_Uns32(make.size() + 1), make.c_str());
+    tiff.SetTag(kTIFF_PrimaryIFD, 271, kTIFF_ASCIIType, XMP_Uns32(make.size() + (terminated ? 1 : 0)), make.c_str());
     if (commentLength != 0) {
         const std::string comment = std::string("ASCII\0\0\0", 8) + std::string(commentLength, 'c');
         tiff.SetTag(kTIFF_ExifIFD, 37510, kTIFF_UndefinedType, XMP_Uns32(comment.size()), comment.data());
@@ -214,6 +214,17 @@ TEST_F(JPEGSegmentTest, TheLastStandardPacketWinsAndMetadataFollowsTheLeadingAPP
     EXPECT_EQ(rewritten.substr(rewritten.size() - kImageData.size()), kImageData);
 }
 
+// A file cut after its packet, the segment ending on the file's last byte: the packet is read and rewritten whole.
+TEST_F(JPEGSegmentTest, AMetadataSegmentEndingTheFileIsWhole)
+{
+    const std::string packet = Packet([](SXMPMeta& x) { x.SetProperty(kXMP_NS_XMP, "Label", "last"); });
+    Opened opened("\xFF\xD8" + JFIF() + StandardXMP(packet), kXMPFiles_OpenForUpdate);
+    EXPECT_EQ(Property(opened.handler.xmpObj, kXMP_NS_XMP, "Label"), "last");
+    const std::string rewritten = opened.Update([](SXMPMeta& xmp) { xmp.SetProperty(kXMP_NS_XMP, "Label", "new"); });
+    EXPECT_EQ(Layout(rewritten), "APP0 XMP PSIR") << "the old packet gone, nothing after it";
+    EXPECT_EQ(Property(Opened(rewritten).handler.xmpObj, kXMP_NS_XMP, "Label"), "new");
+}
+
 TEST_F(JPEGSegmentTest, InPlaceOnlyWhenNothingNativeChanges)
 {
     // Our own first save gives the file its APP13 with the digest; a later XMP-only change fits in place.
@@ -340,6 +351,14 @@ TEST_F(JPEGSegmentTest, TheNikonTrimIsForUpdatesOnly)
         "\xFF\xD8" + Segment(0xFFE1, std::string("Exif\0\0", 6) + other + std::string(65526 - other.size(), '\0')) +
         kImageData;
     EXPECT_EQ(Opened(otherBytes, kXMPFiles_OpenForUpdate).handler.exifContents.size(), 65526u);
+    // A Make of the five letters alone, its NUL left out, is the maker's too.
+    const std::string bare = ExifStream("NIKON", 0, false);
+    const std::string bareBytes =
+        "\xFF\xD8" + Segment(0xFFE1, std::string("Exif\0\0", 6) + bare + std::string(65526 - bare.size(), '\0')) +
+        kImageData;
+    const std::string trimmed = Opened(bareBytes, kXMPFiles_OpenForUpdate).handler.exifContents;
+    EXPECT_LT(trimmed.size(), 65526u) << "trimmed";
+    EXPECT_EQ(trimmed, bare.substr(0, trimmed.size()));
 }
 
 TEST_F(JPEGSegmentTest, TheNikonTrimKeepsSixtyFourBytesPastAShortTailAndOnlyWithMoreZerosAfterIt)

@@ -356,6 +356,27 @@ TEST_F(MP3Test, FramesAfterTheSmallestExtendedHeaderAreReadAndAShorterOneIsRefus
     }
 }
 
+// The packet after the frame's "XMP\0" mark, to its frame's last byte, with no padding to spare.
+TEST_F(MP3Test, TheXMPFramesPacketIsReadToItsLastByte)
+{
+    const std::string packet =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:format>audio/mpeg</dc:format></rdf:Description></rdf:RDF>"
+        "</x:xmpmeta><?xpacket end='r'?>";
+    const std::string path = Path("packet.mp3");
+    WriteFile(path, ID3Tag(Frame("PRIV", "XMP\0"s + packet), 16) + kAudio);
+    XMPFiles reader;
+    ASSERT_TRUE(reader.OpenFile(path.c_str(), kXMP_MP3File, kXMPFiles_OpenForRead));
+    SXMPMeta xmp;
+    XMP_StringPtr text = nullptr;
+    XMP_StringLen length = 0;
+    XMP_PacketInfo info;
+    ASSERT_TRUE(reader.GetXMP(&xmp, &text, &length, &info));
+    EXPECT_EQ(std::string(text, length), packet);
+    EXPECT_EQ(info.length, XMP_Int32(packet.size()));
+}
+
 TEST_F(MP3Test, TagsGrowInPlaceOrMoveTheAudio)
 {
     struct Case {

@@ -87,6 +87,12 @@ TEST_F(TIFFAndPSDTest, TIFFUpdatesInPlaceAndThroughTheEngineKeepTheImage)
     ASSERT_EQ(inPlace.size(), saved.size());
     EXPECT_EQ(inPlace.substr(0, offset), saved.substr(0, offset));
     EXPECT_EQ(inPlace.substr(offset + length), saved.substr(offset + length));
+    // The Exif and TIFF properties live in the native tags, read back from there: the packet written leaves them.
+    const std::string packet = inPlace.substr(offset, length);
+    EXPECT_NE(packet.find("Rating"), std::string::npos);
+    EXPECT_EQ(packet.find(kXMP_NS_EXIF), std::string::npos);
+    EXPECT_EQ(packet.find(kXMP_NS_TIFF), std::string::npos);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_EXIF, "DateTimeOriginal"), "2014-06-19T10:20:30");
 
     // A change of mapped tags goes through the engine.
     UpdateXMP(path, [](SXMPMeta& xmp) {

@@ -196,6 +196,21 @@ TEST_F(WAVETest, RF64SizesComeFromDs64AndStayInStepAfterAnUpdate)
     EXPECT_STREQ(error.GetErrMsg(), "Unknown size value");
 }
 
+TEST_F(WAVETest, OfTwoXMPChunksTheLastIsRead)
+{
+    auto packet = [](const char* label) {
+        SXMPMeta xmp;
+        xmp.SetProperty(kXMP_NS_XMP, "Label", label);
+        std::string text;
+        xmp.SerializeToBuffer(&text, kXMP_UseCompactFormat);
+        return text;
+    };
+    const std::string chunks = kFmt + Ck("_PMX", packet("first")) + Ck("_PMX", packet("last")) + Ck("data", "");
+    const std::string path = Path("two_packets.wav");
+    WriteFile(path, "RIFF" + LE32(uint32_t(4 + chunks.size())) + "WAVE" + chunks);
+    EXPECT_EQ(Property(ReadXMP(path), kXMP_NS_XMP, "Label"), "last");
+}
+
 TEST_F(WAVETest, ChecksAndBadBlocksAreRefused)
 {
     const std::pair<std::string, bool> checks[] = {{"RIFF" + LE32(4) + "WAVE", true},
