@@ -1,11 +1,12 @@
 # Build helpers shared by every library of the project.
 #
 #   pelloc_library([DEPS target...] [PKGS pkg-config-module...] [LIBS plain-lib...] [TEST_DEPS target...]
-#                  [TEST_PKGS module...] [EXCLUDE file...])
+#                  [TEST_PKGS module...] [EXCLUDE file...] [FOLDERS folder...])
 #
 # Makes the static library of the current folder, named after its path (engine/base -> engine_base),
-# from the folder's own *.cpp/*.c files (not its subfolders). With a tests/ folder it also makes one
-# GoogleTest executable <name>_tests whose tests carry the label <name>.
+# from the folder's own *.cpp/*.c files (not its subfolders), and those of the FOLDERS named: a library's rooms
+# by role, which are no libraries of their own. With a tests/ folder it also makes one GoogleTest executable
+# <name>_tests whose tests carry the label <name>.
 
 function(pelloc_target_name out)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -268,9 +269,26 @@ function(pelloc_unity_batches target)
 endfunction()
 
 function(pelloc_library)
-    cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(P "" "" "DEPS;PKGS;LIBS;TEST_DEPS;TEST_PKGS;EXCLUDE;FOLDERS" ${ARGN})
     pelloc_target_name(name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    if(P_FOLDERS)
+        # In the order of their names alone, as one folder's would be: the batches stay those the library had
+        # before it took rooms.
+        set(keyed)
+        foreach(folder IN LISTS P_FOLDERS)
+            file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+            list(APPEND sources ${found})
+        endforeach()
+        foreach(source IN LISTS sources)
+            get_filename_component(base ${source} NAME)
+            list(APPEND keyed "${base}|${source}")
+        endforeach()
+        list(SORT keyed)
+        list(TRANSFORM keyed REPLACE "^[^|]*\\|" "")
+        set(sources ${keyed})
+    endif()
     foreach(ex IN LISTS P_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
     endforeach()
