@@ -1,4 +1,4 @@
-#include "engine/base/JSONParser.h"
+#include "engine/base/text/JSONParser.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -4,8 +4,8 @@
 // reader beside libxml2's SAX parse with empty callbacks (in process) and, as whole processes spawned alike,
 // beside `xmllint --stream --noout`, at 500, 5,000 and 50,000 strokes, whose cost per stroke shows that the
 // reader grows linearly.
-#include "engine/base/MemorySink.h"
-#include "engine/base/Progress.h"
+#include "engine/base/streams/MemorySink.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/fuzz/DocumentReaderFuzz.h"
 #include "engine/graphics/GraphicsSVGProducer.h"
 #include "engine/graphics/Traversal.h"

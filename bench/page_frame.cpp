@@ -6,7 +6,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/base/AdoptPtr.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/graphics/FigureGraphic.h"

@@ -1,8 +1,8 @@
 // Tiles of a textured group on the render thread: re-rendering after one appended stroke against redrawing
 // the whole tile, beside a full-surface blit (the ceiling of compositing); and the backing store's save of
 // a 2048 × 1536 tile beside memcpy of the same bytes.
-#include "engine/base/JobQueue.h"
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/jobs/JobQueue.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/operators/pen/PenStroker.h"

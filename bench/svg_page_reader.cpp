@@ -1,7 +1,7 @@
 // The SVG bench's reader as a process of its own: reads the page named on the command line with the
 // program's document reader and exits, so that it and `xmllint --stream --noout` are timed alike, start
 // included.
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/fuzz/DocumentReaderFuzz.h"
 
 #include <cstdio>

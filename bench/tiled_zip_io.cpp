@@ -1,9 +1,9 @@
 // Throughput of the engine's Base64 sinks and of writing a layer raster as a tiled zip image, against
 // deflating the same tiles with zlib and OpenSSL's Base64 on the same bytes.
-#include "engine/base/Base64Decoder.h"
-#include "engine/base/Base64Encoder.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/text/Base64Decoder.h"
+#include "engine/base/text/Base64Encoder.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

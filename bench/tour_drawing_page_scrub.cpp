@@ -17,7 +17,7 @@
 #include "engine/artwork/Animation.h"
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/renderer/RenderGroup.h"
 #include "engine/renderer/TexturedContextGroup.h"

@@ -1,8 +1,8 @@
 // A 2048 x 1536 layer state written whole and sparse (one changed tile), against zlib deflating the same
 // pixels; and a state read back reassembled from 20 sparse states, against copying the image. Ratios of one run.
-#include "engine/base/DataProvider.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/streams/DataProvider.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/view/TiledLayerStates.h"
 
 #include <benchmark/benchmark.h>

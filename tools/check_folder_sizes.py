@@ -23,7 +23,6 @@ CROWDED = (
     "app/organizer",
     "bench",
     "color/ui",
-    "engine/base",
     "engine/graphics",
     "engine/renderer",
     "imagepanel",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 

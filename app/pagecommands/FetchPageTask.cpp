@@ -15,7 +15,7 @@
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/shapes/BrushesShading.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandError.h"

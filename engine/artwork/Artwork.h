@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/artwork/Partition.h"
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/graphics/Events.h"
 #include "engine/graphics/IdSet.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/graphics/Events.h"
 #include "engine/graphics/Handle.h"
 #include "engine/graphics/Traversal.h"

@@ -1,9 +1,9 @@
 #include "engine/artwork/HistoryText.h"
 
 #include "engine/artwork/StateChangeSet.h"
-#include "engine/base/BufferedFileStreamSink.h"
-#include "engine/base/FileHandle.h"
-#include "engine/base/Progress.h"
+#include "engine/base/streams/BufferedFileStreamSink.h"
+#include "engine/base/files/FileHandle.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/Collective.h"
 
 #include <cctype>

@@ -2,8 +2,8 @@
 
 #include "engine/artwork/HistoryText.h"
 #include "engine/artwork/StateChangeSet.h"
-#include "engine/base/FileHandle.h"
-#include "engine/base/Progress.h"
+#include "engine/base/files/FileHandle.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Events.h"
 #include "engine/graphics/GroupMembersMemento.h"

@@ -1,7 +1,7 @@
 #include "engine/gpu/RenderContext.h"
 
-#include "engine/base/AppleImageUtils.h"
-#include "engine/base/PellocBundle.h"
+#include "engine/base/images/AppleImageUtils.h"
+#include "engine/base/files/PellocBundle.h"
 #include "platform/gl/ImageFile.h"
 #include "platform/graphics/Image.h"
 

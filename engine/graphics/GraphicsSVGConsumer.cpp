@@ -1,7 +1,7 @@
 #include "engine/graphics/GraphicsSVGConsumer.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/GraphicsFXGConsumer.h"
 #include "engine/graphics/GraphicsFactory.h"

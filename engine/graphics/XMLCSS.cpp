@@ -1,6 +1,6 @@
 #include "engine/graphics/XMLCSS.h"
 
-#include "engine/base/Sink.h"
+#include "engine/base/streams/Sink.h"
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLStream.h"
 

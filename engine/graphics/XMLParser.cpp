@@ -1,6 +1,6 @@
 #include "engine/graphics/XMLParser.h"
 
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLPushParser.h"

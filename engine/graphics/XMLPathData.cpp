@@ -1,8 +1,8 @@
 #include "engine/graphics/XMLPathData.h"
 
-#include "engine/base/Base64Decoder.h"
-#include "engine/base/Base64Encoder.h"
-#include "engine/base/MemorySink.h"
+#include "engine/base/text/Base64Decoder.h"
+#include "engine/base/text/Base64Encoder.h"
+#include "engine/base/streams/MemorySink.h"
 #include "engine/graphics/XMLNumbers.h"
 #include "engine/graphics/XMLStream.h"
 

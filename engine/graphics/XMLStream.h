@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Sink.h"
+#include "engine/base/streams/Sink.h"
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
 

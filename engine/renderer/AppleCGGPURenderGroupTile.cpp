@@ -1,6 +1,6 @@
 #include "engine/renderer/AppleCGGPURenderGroupTile.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/GLCoreGraphicsTarget.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/SyncFence.h"

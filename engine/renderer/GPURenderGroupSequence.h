@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Job.h"
+#include "engine/base/jobs/Job.h"
 #include "engine/renderer/AnyGPURenderGroup.h"
 #include "engine/renderer/GPUOutputBuffer.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"

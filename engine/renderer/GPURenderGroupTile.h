@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Job.h"
+#include "engine/base/jobs/Job.h"
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
 

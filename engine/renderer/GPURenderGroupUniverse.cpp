@@ -1,6 +1,6 @@
 #include "engine/renderer/GPURenderGroupUniverse.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/GPUTargetFactory.h"
 
 namespace renderer {

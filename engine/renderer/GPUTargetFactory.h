@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/renderer/GPUTarget.h"
 
 namespace renderer {

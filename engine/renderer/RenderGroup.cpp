@@ -1,8 +1,8 @@
 #include "engine/renderer/RenderGroup.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/JobQueue.h"
-#include "engine/base/Thread.h"
+#include "engine/base/jobs/JobQueue.h"
+#include "engine/base/jobs/Thread.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace renderer {

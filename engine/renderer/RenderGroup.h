@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/Closure.h"
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/Closure.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"

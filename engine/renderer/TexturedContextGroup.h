@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/AdoptPtr.h"
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/renderer/TexturedContextCompositor.h"
 #include "engine/renderer/TexturedContextStroker.h"
 #include "engine/renderer/TexturedSurface.h"

@@ -1,8 +1,8 @@
 #include "engine/renderer/TexturedSurface.h"
 
-#include "engine/base/DataProvider.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/streams/DataProvider.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/AppleQuartzContext.h"

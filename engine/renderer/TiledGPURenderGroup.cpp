@@ -1,6 +1,6 @@
 #include "engine/renderer/TiledGPURenderGroup.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
 
 #include <cmath>

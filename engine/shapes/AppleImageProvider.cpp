@@ -1,6 +1,6 @@
 #include "engine/shapes/AppleImageProvider.h"
 
-#include "engine/base/AppleImageUtils.h"
+#include "engine/base/images/AppleImageUtils.h"
 #include "engine/base/Fault.h"
 
 #include "platform/graphics/BitmapContext.h"

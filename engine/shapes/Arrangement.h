@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/geom/Vector.h"
 #include "engine/shapes/Curve.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Closure.h"
+#include "engine/base/events/Closure.h"
 #include "engine/geom/Affinity.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Promise.h"
+#include "engine/base/jobs/Promise.h"
 #include "engine/view/LayerStates.h"
 
 #include <cstdint>

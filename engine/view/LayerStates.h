@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/stores/KeyValueStore.h"
 
 #include <atomic>
 #include <cstdint>

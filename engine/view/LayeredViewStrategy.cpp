@@ -1,6 +1,6 @@
 #include "engine/view/LayeredViewStrategy.h"
 
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/graphics/Damage.h"
 #include "engine/graphics/Group.h"
 #include "engine/shapes/Image.h"

@@ -1,7 +1,7 @@
 #include "engine/view/TiledLayerStates.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/Job.h"
+#include "engine/base/jobs/Job.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Log.h"
 

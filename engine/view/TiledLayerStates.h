@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/base/JobQueue.h"
-#include "engine/base/Promise.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/jobs/JobQueue.h"
+#include "engine/base/jobs/Promise.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 #include "engine/view/LayerStates.h"
 
 #include <cstdint>

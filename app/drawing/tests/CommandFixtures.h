@@ -13,7 +13,7 @@
 #include "device/STYStylusManager.h"
 #include "engine/artwork/Animation.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/brushengine/Parameters.h"
 #include "engine/operators/brushes/BrushesStroker.h"
 #include "engine/operators/marker/CopicStroker.h"

@@ -7,7 +7,7 @@
 #include "device/STYStylusManager.h"
 #include "engine/artwork/Animation.h"
 #include "engine/base/AdoptPtr.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/operators/simple/SimpleStroker.h"
 #include "engine/renderer/GPURenderGroupSequence.h"

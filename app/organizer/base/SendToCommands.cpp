@@ -11,7 +11,7 @@
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/renderer/ContentDescriptor.h"
 #include "kit/Localization.h"

@@ -5,7 +5,7 @@
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/GraphicsSVGSchema.h"
 #include "engine/graphics/ShadingCSS.h"
 #include "engine/shapes/AquarellShading.h"

@@ -3,7 +3,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "platform/graphics/ImageIO.h"

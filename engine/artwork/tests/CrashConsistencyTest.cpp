@@ -4,9 +4,9 @@
 #include "engine/artwork/Journal.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
-#include "engine/base/Progress.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/jobs/Progress.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 #include "platform/foundation/FileManager.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/artwork/Journal.h"
 #include "engine/artwork/Partition.h"
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/IdSet.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/artwork/Layer.h"
 #include "engine/artwork/Serialization.h"
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/graphics/ShadingCSS.h"

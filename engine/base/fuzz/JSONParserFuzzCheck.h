@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/JSONParser.h"
+#include "engine/base/text/JSONParser.h"
 
 #include <cstddef>
 #include <cstdint>

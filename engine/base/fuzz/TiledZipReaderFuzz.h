@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Fault.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 
 #include <cstddef>
 #include <cstdint>

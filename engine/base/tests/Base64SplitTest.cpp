@@ -1,6 +1,6 @@
-#include "engine/base/Base64Decoder.h"
-#include "engine/base/Base64Encoder.h"
-#include "engine/base/Sink.h"
+#include "engine/base/text/Base64Decoder.h"
+#include "engine/base/text/Base64Encoder.h"
+#include "engine/base/streams/Sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/base/PellocBundle.h"
+#include "engine/base/files/PellocBundle.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/base/DataProvider.h"
+#include "engine/base/streams/DataProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/base/MultiEventDispatcher.h"
+#include "engine/base/events/MultiEventDispatcher.h"
 
 #include "platform/foundation/Object.h"
 

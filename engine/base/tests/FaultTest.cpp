@@ -1,5 +1,5 @@
 #include "engine/base/Fault.h"
-#include "engine/base/ZipArchiver.h"
+#include "engine/base/zip/ZipArchiver.h"
 
 #include "platform/foundation/Error.h"
 

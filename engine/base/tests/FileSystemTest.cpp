@@ -1,4 +1,4 @@
-#include "engine/base/FileSystem.h"
+#include "engine/base/files/FileSystem.h"
 
 #include "TestSupport.h"
 

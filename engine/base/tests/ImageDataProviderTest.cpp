@@ -1,9 +1,9 @@
-#include "engine/base/AppleImageUtils.h"
-#include "engine/base/DataProvider.h"
+#include "engine/base/images/AppleImageUtils.h"
+#include "engine/base/streams/DataProvider.h"
 #include "engine/base/Fault.h"
-#include "engine/base/FileSystem.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/ZipArchiver.h"
+#include "engine/base/files/FileSystem.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/zip/ZipArchiver.h"
 
 #include "platform/graphics/Image.h"
 

@@ -1,4 +1,4 @@
-#include "engine/base/JSONParser.h"
+#include "engine/base/text/JSONParser.h"
 
 #include <gtest/gtest.h>
 

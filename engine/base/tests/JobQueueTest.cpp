@@ -1,5 +1,5 @@
-#include "engine/base/Job.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/Job.h"
+#include "engine/base/jobs/JobQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/base/DataProvider.h"
-#include "engine/base/FileSystem.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/KeyValueStore.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/streams/DataProvider.h"
+#include "engine/base/files/FileSystem.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/stores/KeyValueStore.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 
 #include "TestSupport.h"
 

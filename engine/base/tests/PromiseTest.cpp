@@ -1,5 +1,5 @@
-#include "engine/base/Progress.h"
-#include "engine/base/Promise.h"
+#include "engine/base/jobs/Progress.h"
+#include "engine/base/jobs/Promise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "engine/base/Fault.h"
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 #include "platform/foundation/Error.h"
 
 #include <gtest/gtest.h>

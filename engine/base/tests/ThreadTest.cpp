@@ -1,4 +1,4 @@
-#include "engine/base/Thread.h"
+#include "engine/base/jobs/Thread.h"
 
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/RunLoop.h"

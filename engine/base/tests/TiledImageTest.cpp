@@ -1,9 +1,9 @@
-#include "engine/base/DataProvider.h"
+#include "engine/base/streams/DataProvider.h"
 #include "engine/base/Fault.h"
-#include "engine/base/FileSystem.h"
-#include "engine/base/TiledImageDataProvider.h"
-#include "engine/base/ZipArchiveImageDataProvider.h"
-#include "engine/base/ZipArchiver.h"
+#include "engine/base/files/FileSystem.h"
+#include "engine/base/images/TiledImageDataProvider.h"
+#include "engine/base/images/ZipArchiveImageDataProvider.h"
+#include "engine/base/zip/ZipArchiver.h"
 
 #include "TestSupport.h"
 

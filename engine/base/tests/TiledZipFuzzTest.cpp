@@ -1,4 +1,4 @@
-#include "engine/base/TiledImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
 #include "engine/base/fuzz/TiledZipReaderFuzz.h"
 
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
-#include "engine/base/ImageDataProvider.h"
-#include "engine/base/TiledImageDataProvider.h"
-#include "engine/base/ZipArchiver.h"
+#include "engine/base/images/ImageDataProvider.h"
+#include "engine/base/images/TiledImageDataProvider.h"
+#include "engine/base/zip/ZipArchiver.h"
 
 #include "TestSupport.h"
 

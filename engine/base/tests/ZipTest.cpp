@@ -1,5 +1,5 @@
-#include "engine/base/ZipArchiver.h"
-#include "engine/base/ZipUnarchiver.h"
+#include "engine/base/zip/ZipArchiver.h"
+#include "engine/base/zip/ZipUnarchiver.h"
 
 #include "TestSupport.h"
 

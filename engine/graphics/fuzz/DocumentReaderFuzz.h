@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/GraphicsFXGConsumer.h"

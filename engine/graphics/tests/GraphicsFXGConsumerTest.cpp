@@ -1,7 +1,7 @@
 #include "engine/graphics/GraphicsFXGConsumer.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/tests/SVGTestSupport.h"
 #include "engine/shapes/BlendMode.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,9 +1,9 @@
 #include "engine/graphics/tests/SVGTestSupport.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/FileStreamSink.h"
-#include "engine/base/MemorySink.h"
-#include "engine/base/Progress.h"
+#include "engine/base/streams/FileStreamSink.h"
+#include "engine/base/streams/MemorySink.h"
+#include "engine/base/jobs/Progress.h"
 #include "engine/graphics/GraphicsSVGConsumer.h"
 #include "engine/graphics/Traversal.h"
 #include "engine/shapes/BlendMode.h"

@@ -2,9 +2,9 @@
 #include "engine/graphics/XMLStream.h"
 
 #include "engine/base/Fault.h"
-#include "engine/base/MemorySink.h"
+#include "engine/base/streams/MemorySink.h"
 #include "engine/graphics/GraphicsSVGConsumer.h"
-#include "engine/base/Progress.h"
+#include "engine/base/jobs/Progress.h"
 
 #include <gtest/gtest.h>
 

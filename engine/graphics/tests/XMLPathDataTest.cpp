@@ -1,6 +1,6 @@
 #include "engine/graphics/XMLPathData.h"
 
-#include "engine/base/MemorySink.h"
+#include "engine/base/streams/MemorySink.h"
 #include "engine/graphics/XMLStream.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 
-#include "engine/base/Job.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/Job.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
 
 #include <atomic>

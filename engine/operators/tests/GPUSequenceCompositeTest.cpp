@@ -1,7 +1,7 @@
 #include "StrokerTestSupport.h"
 #include "SharedFactory.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
 #include "engine/renderer/CARenderGroup.h"
 #include "platform/ca/Compositor.h"

@@ -1,8 +1,8 @@
 #include "StrokerTestSupport.h"
 #include "SharedFactory.h"
 
-#include "engine/base/JobQueue.h"
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/jobs/JobQueue.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/renderer/Content.h"
 #include "engine/renderer/GPURenderGroupUniverse.h"
 #include "engine/renderer/TexturedGPURenderGroupTile.h"

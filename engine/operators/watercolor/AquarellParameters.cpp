@@ -1,6 +1,6 @@
 #include "engine/operators/watercolor/AquarellParameters.h"
 
-#include "engine/base/JSONParser.h"
+#include "engine/base/text/JSONParser.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>

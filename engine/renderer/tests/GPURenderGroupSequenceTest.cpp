@@ -1,7 +1,7 @@
 #include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
 #include "engine/renderer/GPURenderGroupSequence.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/testing/RendererTestSupport.h"

@@ -1,7 +1,7 @@
 #include "engine/renderer/RenderGroup.h"
 
-#include "engine/base/Job.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/Job.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/shapes/Figure.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/Job.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/Job.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/GPURenderGroupTile.h"
 
 #include <memory>

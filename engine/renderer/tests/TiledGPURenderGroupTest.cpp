@@ -1,6 +1,6 @@
 #include "TileTestSupport.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/AppleCGGPURenderGroupTile.h"

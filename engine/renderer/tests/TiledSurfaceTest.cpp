@@ -6,7 +6,7 @@
 #include "engine/renderer/TiledGPURenderGroup.h"
 #include "engine/renderer/TiledSurface.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/GPUTargetFactory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/base/AppleImageUtils.h"
+#include "engine/base/images/AppleImageUtils.h"
 #include "engine/base/Fault.h"
 #include "engine/shapes/AppleImageProvider.h"
 #include "engine/shapes/AppleImageProviderDrawing.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Fault.h"
-#include "engine/base/KeyValueStore.h"
+#include "engine/base/stores/KeyValueStore.h"
 #include "engine/view/TiledLayerStates.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/view/LayeredViewStrategy.h"
 
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/base/tests/TestSupport.h"
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/FigureGraphic.h"

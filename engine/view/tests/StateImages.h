@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/DataProvider.h"
-#include "engine/base/ImageDataProvider.h"
+#include "engine/base/streams/DataProvider.h"
+#include "engine/base/images/ImageDataProvider.h"
 
 #include <cstdint>
 #include <cstdlib>

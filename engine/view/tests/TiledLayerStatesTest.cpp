@@ -1,6 +1,6 @@
 #include "engine/view/TiledLayerStates.h"
 
-#include "engine/base/Job.h"
+#include "engine/base/jobs/Job.h"
 #include "engine/base/tests/TestSupport.h"
 #include "engine/view/tests/StateImages.h"
 #include "platform/foundation/Log.h"

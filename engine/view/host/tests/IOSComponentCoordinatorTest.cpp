@@ -1,7 +1,7 @@
 #include "engine/view/host/IOSComponentCoordinator.h"
 
 #include "engine/artwork/Animation.h"
-#include "engine/base/JobQueue.h"
+#include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/RenderGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
