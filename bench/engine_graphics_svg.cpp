@@ -7,8 +7,8 @@
 #include "engine/base/streams/MemorySink.h"
 #include "engine/base/jobs/Progress.h"
 #include "engine/graphics/fuzz/DocumentReaderFuzz.h"
-#include "engine/graphics/GraphicsSVGProducer.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/documents/GraphicsSVGProducer.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>

@@ -14,7 +14,7 @@
 #include "engine/artwork/Serialization.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 #include "engine/operators/SVGSchemaInitializers.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"

@@ -23,7 +23,6 @@ CROWDED = (
     "app/organizer",
     "bench",
     "color/ui",
-    "engine/graphics",
     "engine/renderer",
     "imagepanel",
     "model/assets/psd",

@@ -3,7 +3,7 @@
 #include "engine/base/events/MultiEventDispatcher.h"
 #include "engine/graphics/Events.h"
 #include "engine/graphics/Handle.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <memory>
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"
-#include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/visits/GraphicsRenderer.h"
 #include "engine/graphics/Group.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/renderer/RenderGroup.h"

@@ -5,10 +5,10 @@
 #include "engine/artwork/Layer.h"
 #include "engine/base/streams/BufferedFileStreamSink.h"
 #include "engine/base/jobs/Progress.h"
-#include "engine/graphics/GraphicsFXGConsumer.h"
-#include "engine/graphics/GraphicsSVGConsumer.h"
-#include "engine/graphics/GraphicsSVGProducer.h"
-#include "engine/graphics/TightBoundsCollector.h"
+#include "engine/graphics/documents/GraphicsFXGConsumer.h"
+#include "engine/graphics/documents/GraphicsSVGConsumer.h"
+#include "engine/graphics/documents/GraphicsSVGProducer.h"
+#include "engine/graphics/visits/TightBoundsCollector.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/ArtworkFactory.h"
 #include "engine/artwork/Renditions.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 #include "engine/shapes/BrushesShading.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/Group.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <stdexcept>
 

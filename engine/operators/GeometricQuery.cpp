@@ -1,6 +1,6 @@
 #include "engine/operators/GeometricQuery.h"
 
-#include "engine/graphics/DFProcessor.h"
+#include "engine/graphics/visits/DFProcessor.h"
 
 namespace operators {
 

@@ -1,7 +1,7 @@
 #include "engine/operators/MediaLibraries.h"
 
 #include "engine/aql/IAquarell2.h"
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 #include "engine/operators/watercolor/AquarellParameters.h"
 #include "engine/operators/watercolor/AquarellPigmentBuffer.h"
 #include "engine/operators/watercolor/AquarellRendererInitializer.h"

@@ -1,7 +1,7 @@
 #include "engine/view/BasicViewStrategy.h"
 
 #include "engine/graphics/Damage.h"
-#include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/visits/GraphicsRenderer.h"
 #include "engine/renderer/Context.h"
 
 #include <cfloat>

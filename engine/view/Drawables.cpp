@@ -1,10 +1,10 @@
 #include "engine/view/Drawables.h"
 
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/visits/GraphicsRenderer.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/Predicates.h"
+#include "engine/graphics/visits/Predicates.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/Simulation.h"
 

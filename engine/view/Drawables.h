@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/graphics/Handle.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 #include "engine/renderer/DisplayListContext.h"
 #include "engine/shapes/Image.h"
 #include "engine/view/Drawable.h"

@@ -15,7 +15,7 @@
 #include "engine/artwork/ZintelConfiguration.h"
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "engine/operators/SVGSchemaInitializers.h"
 #include "engine/shapes/BlendMode.h"

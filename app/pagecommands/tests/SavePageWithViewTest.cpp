@@ -2,7 +2,7 @@
 
 #include "app/drawing/PageRenditionDataProvider.h"
 #include "engine/artwork/Renditions.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/ImageIO.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/jobs/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/ShadingCSS.h"
+#include "engine/graphics/documents/ShadingCSS.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PenShading.h"

@@ -1,6 +1,6 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 #include "engine/renderer/GPUTargetFactory.h"
 #include "engine/renderer/TexturedContext.h"
 #include "engine/shapes/AquarellShading.h"

@@ -1,4 +1,4 @@
-#include "engine/graphics/GraphicsFXGConsumer.h"
+#include "engine/graphics/documents/GraphicsFXGConsumer.h"
 
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/Progress.h"

@@ -1,10 +1,10 @@
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/ShadingCSS.h"
-#include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/documents/ShadingCSS.h"
+#include "engine/graphics/xml/XMLCSS.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/MarkerShading.h"

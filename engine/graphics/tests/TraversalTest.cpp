@@ -1,9 +1,9 @@
-#include "engine/graphics/DFProcessor.h"
+#include "engine/graphics/visits/DFProcessor.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/visits/GraphicsRenderer.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/TightBoundsCollector.h"
+#include "engine/graphics/visits/TightBoundsCollector.h"
 #include "engine/shapes/PlaceholderImageProvider.h"
 
 #include "RecordingContext.h"

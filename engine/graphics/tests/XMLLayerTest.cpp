@@ -1,9 +1,9 @@
-#include "engine/graphics/XMLParser.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLParser.h"
+#include "engine/graphics/xml/XMLStream.h"
 
 #include "engine/base/Fault.h"
 #include "engine/base/streams/MemorySink.h"
-#include "engine/graphics/GraphicsSVGConsumer.h"
+#include "engine/graphics/documents/GraphicsSVGConsumer.h"
 #include "engine/base/jobs/Progress.h"
 
 #include <gtest/gtest.h>

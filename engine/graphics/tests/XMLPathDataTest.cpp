@@ -1,7 +1,7 @@
-#include "engine/graphics/XMLPathData.h"
+#include "engine/graphics/xml/XMLPathData.h"
 
 #include "engine/base/streams/MemorySink.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/operators/SVGSchemaInitializers.h"
 
-#include "engine/graphics/GraphicsSVGSchema.h"
-#include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
+#include "engine/graphics/xml/XMLCSS.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/MarkerShading.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/kernel/View.h"
 

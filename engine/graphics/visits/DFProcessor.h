@@ -2,8 +2,8 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/graphics/Group.h"
-#include "engine/graphics/Predicates.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Predicates.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "engine/graphics/XMLParser.h"
+#include "engine/graphics/xml/XMLParser.h"
 
 #include "engine/base/jobs/Progress.h"
 #include "engine/graphics/GraphicsFactory.h"
-#include "engine/graphics/XMLNumbers.h"
-#include "engine/graphics/XMLPushParser.h"
+#include "engine/graphics/xml/XMLNumbers.h"
+#include "engine/graphics/xml/XMLPushParser.h"
 
 #include <libxml/parser.h>
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/DFProcessor.h"
+#include "engine/graphics/visits/DFProcessor.h"
 #include "engine/graphics/ImageGraphic.h"
 
 namespace operators {

@@ -1,8 +1,8 @@
-#include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/xml/XMLCSS.h"
 
 #include "engine/base/streams/Sink.h"
-#include "engine/graphics/XMLNumbers.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLNumbers.h"
+#include "engine/graphics/xml/XMLStream.h"
 
 #include <algorithm>
 #include <cstring>

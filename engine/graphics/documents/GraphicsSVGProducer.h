@@ -2,8 +2,8 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
-#include "engine/graphics/GraphicsSVGSchema.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/graphics/Predicates.h"
+#include "engine/graphics/visits/Predicates.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"

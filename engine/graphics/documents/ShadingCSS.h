@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 
 namespace graphics {
 

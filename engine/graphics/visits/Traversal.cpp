@@ -1,4 +1,4 @@
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
-#include "engine/graphics/XMLParser.h"
+#include "engine/graphics/xml/XMLParser.h"
 
 #include <cstdint>
 #include <string>

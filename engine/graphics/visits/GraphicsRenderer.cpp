@@ -1,4 +1,4 @@
-#include "engine/graphics/GraphicsRenderer.h"
+#include "engine/graphics/visits/GraphicsRenderer.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"

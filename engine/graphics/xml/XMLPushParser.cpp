@@ -1,4 +1,4 @@
-#include "engine/graphics/XMLPushParser.h"
+#include "engine/graphics/xml/XMLPushParser.h"
 
 #include <libxml/parser.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
-#include "engine/graphics/GraphicsSVGSchema.h"
-#include "engine/graphics/XMLParser.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
+#include "engine/graphics/xml/XMLParser.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "engine/graphics/GraphicsSVGProducer.h"
+#include "engine/graphics/documents/GraphicsSVGProducer.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/XMLCSS.h"
-#include "engine/graphics/XMLPathData.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLCSS.h"
+#include "engine/graphics/xml/XMLPathData.h"
+#include "engine/graphics/xml/XMLStream.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/ImageProvider.h"
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/XMLNumbers.h"
+#include "engine/graphics/xml/XMLNumbers.h"
 
 #include <array>
 #include <bit>

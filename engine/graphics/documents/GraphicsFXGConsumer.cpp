@@ -1,4 +1,4 @@
-#include "engine/graphics/GraphicsFXGConsumer.h"
+#include "engine/graphics/documents/GraphicsFXGConsumer.h"
 
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/Progress.h"
@@ -6,8 +6,8 @@
 #include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/XMLNumbers.h"
-#include "engine/graphics/XMLPathData.h"
+#include "engine/graphics/xml/XMLNumbers.h"
+#include "engine/graphics/xml/XMLPathData.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/shapes/PencilShading.h"

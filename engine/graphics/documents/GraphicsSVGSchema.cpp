@@ -1,6 +1,6 @@
-#include "engine/graphics/GraphicsSVGSchema.h"
+#include "engine/graphics/documents/GraphicsSVGSchema.h"
 
-#include "engine/graphics/XMLCSS.h"
+#include "engine/graphics/xml/XMLCSS.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/ConstantShading.h"
 

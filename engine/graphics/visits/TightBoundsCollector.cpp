@@ -1,4 +1,4 @@
-#include "engine/graphics/TightBoundsCollector.h"
+#include "engine/graphics/visits/TightBoundsCollector.h"
 
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"

@@ -2,7 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <vector>
 

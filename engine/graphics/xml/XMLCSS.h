@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/geom/Vector.h"
-#include "engine/graphics/XMLParser.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLParser.h"
+#include "engine/graphics/xml/XMLStream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Traversal.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/graphics/Predicates.h"
-#include "engine/graphics/Traversal.h"
+#include "engine/graphics/visits/Predicates.h"
+#include "engine/graphics/visits/Traversal.h"
 
 namespace renderer {
 class Context;

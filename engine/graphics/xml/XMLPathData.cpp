@@ -1,10 +1,10 @@
-#include "engine/graphics/XMLPathData.h"
+#include "engine/graphics/xml/XMLPathData.h"
 
 #include "engine/base/text/Base64Decoder.h"
 #include "engine/base/text/Base64Encoder.h"
 #include "engine/base/streams/MemorySink.h"
-#include "engine/graphics/XMLNumbers.h"
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLNumbers.h"
+#include "engine/graphics/xml/XMLStream.h"
 
 #include <algorithm>
 #include <bit>

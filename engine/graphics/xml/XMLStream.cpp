@@ -1,6 +1,6 @@
-#include "engine/graphics/XMLStream.h"
+#include "engine/graphics/xml/XMLStream.h"
 
-#include "engine/graphics/XMLNumbers.h"
+#include "engine/graphics/xml/XMLNumbers.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,16 +1,16 @@
-#include "engine/graphics/GraphicsSVGConsumer.h"
+#include "engine/graphics/documents/GraphicsSVGConsumer.h"
 
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/Progress.h"
 #include "engine/graphics/FigureGraphic.h"
-#include "engine/graphics/GraphicsFXGConsumer.h"
+#include "engine/graphics/documents/GraphicsFXGConsumer.h"
 #include "engine/graphics/GraphicsFactory.h"
 #include "engine/graphics/Group.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "engine/graphics/XMLCSS.h"
-#include "engine/graphics/XMLNumbers.h"
-#include "engine/graphics/XMLPathData.h"
-#include "engine/graphics/XMLPushParser.h"
+#include "engine/graphics/xml/XMLCSS.h"
+#include "engine/graphics/xml/XMLNumbers.h"
+#include "engine/graphics/xml/XMLPathData.h"
+#include "engine/graphics/xml/XMLPushParser.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <libxml/parser.h>
