@@ -22,7 +22,7 @@
 #include "engine/graphics/Damage.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/operators/pen/PenStroker.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/view/ViewCoordinator.h"

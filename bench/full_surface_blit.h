@@ -3,7 +3,7 @@
 // drawn over another, one blit at a time, finished before it returns.
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 
 #include <algorithm>

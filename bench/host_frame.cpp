@@ -6,7 +6,7 @@
 // the server and dominates the frame there; through memory shared with the server it sends nothing.
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Image.h"

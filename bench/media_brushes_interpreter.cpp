@@ -6,7 +6,7 @@
 #include "engine/operators/brushes/BrushesPrograms.h"
 #include "engine/operators/brushes/BrushesStrokeInterpreter.h"
 #include "engine/operators/MediaLibraries.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/PaintLayer.h"

@@ -1,5 +1,5 @@
 // A full-surface blit through the engine's GPU target, the way a tile or layer is composited.
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 
 #include "full_surface_blit.h"

@@ -3,10 +3,10 @@
 // also presents, which reads the frame back into the layer's contents.
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
+#include "engine/renderer/groups/AppleGLRenderGroupSequenceLayer.h"
 #include "engine/renderer/ContentDescriptor.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 
 #include <benchmark/benchmark.h>

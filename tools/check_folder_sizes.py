@@ -23,7 +23,6 @@ CROWDED = (
     "app/organizer",
     "bench",
     "color/ui",
-    "engine/renderer",
     "imagepanel",
     "model/assets/psd",
     "model/storage/dcx",

@@ -4,7 +4,7 @@
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "device/STYStylusManager.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "platform/foundation/Log.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "app/drawing/PellocDrawingView.h"
 
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "platform/ca/Layer.h"
 

@@ -21,7 +21,7 @@
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/Job.h"
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "kit/Paths.h"
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKAssetComponent.h"

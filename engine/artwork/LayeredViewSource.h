@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/geom/Box.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 
 // What the page renditions read of the layered page view; it lives with them, so the document model includes
 // nothing of the views.

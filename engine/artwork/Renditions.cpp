@@ -7,7 +7,7 @@
 #include "engine/graphics/visits/Traversal.h"
 #include "engine/renderer/Context.h"
 #include "engine/renderer/ContentDescriptor.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 
 namespace artwork {
 

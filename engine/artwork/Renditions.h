@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/geom/Affinity.h"
-#include "engine/renderer/ImageRenderTarget.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/targets/ImageRenderTarget.h"
+#include "engine/renderer/groups/RenderGroup.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 
 #include "engine/operators/MediaLibraries.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/textured/TexturedContext.h"
 
 #include <mutex>
 #include <utility>

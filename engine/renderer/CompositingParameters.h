@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/geom/Vector.h"
-#include "engine/renderer/GPUDrawingProgram.h"
+#include "engine/renderer/targets/GPUDrawingProgram.h"
 
 namespace gpu {
 class Texture;

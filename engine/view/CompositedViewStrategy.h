@@ -2,7 +2,7 @@
 
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/GraphicViewStrategy.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/Group.h"
 #include "engine/renderer/DisplayListContext.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/textured/TexturedContext.h"
 #include "engine/view/Drawables.h"
 #include "engine/view/TiledLayerStates.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/renderer/Content.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/Drawable.h"
 #include "engine/view/Layer.h"
 #include "engine/view/LayerStates.h"

@@ -7,7 +7,7 @@
 #include "device/STYFingerStylus.h"
 #include "device/STYStylus.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "kit/account/TWKAccountModel.h"
 #include "platform/ca/Layer.h"
 

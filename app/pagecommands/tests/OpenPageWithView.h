@@ -8,7 +8,7 @@
 #include "engine/artwork/Animation.h"
 #include "engine/view/LayeredViewStrategy.h"
 #include "device/STYStylusManager.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/view/TiledLayerStates.h"
 #include "engine/view/ViewCoordinator.h"

@@ -15,7 +15,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/operators/brushes/BrushesPrograms.h"
 #include "engine/operators/brushes/BrushesStroker.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Figure.h"

@@ -1,8 +1,8 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 
 #include "engine/graphics/documents/GraphicsSVGSchema.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContext.h"
 #include "engine/shapes/AquarellShading.h"
 #include "engine/shapes/ConstantShading.h"
 #include "engine/shapes/MarkerShading.h"

@@ -2,7 +2,7 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/MipMapTextureProvider.h"
+#include "engine/renderer/textures/MipMapTextureProvider.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "engine/brushengine/Parameters.h"
 #include "engine/brushengine/Stroker.h"
 #include "engine/geom/Affinity.h"
-#include "engine/renderer/GPUDrawingProgram.h"
-#include "engine/renderer/GPUTarget.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUDrawingProgram.h"
+#include "engine/renderer/targets/GPUTarget.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 
 #include <memory>
 #include <mutex>
@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "engine/brushengine/Image.h"
-#include "engine/renderer/MemoryTextureProvider.h"
+#include "engine/renderer/textures/MemoryTextureProvider.h"
 
 namespace gpu {
 class Texture;

@@ -5,7 +5,7 @@
 #include "engine/graphics/FigureGraphic.h"
 #include "engine/graphics/Group.h"
 #include "engine/operators/brushes/BrushesPrograms.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Curve.h"
 #include "engine/shapes/Figure.h"

@@ -6,8 +6,8 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/MipMapTextureProvider.h"
-#include "engine/renderer/TexturedContextState.h"
+#include "engine/renderer/textures/MipMapTextureProvider.h"
+#include "engine/renderer/textured/TexturedContextState.h"
 #include "engine/shapes/Curve.h"
 #include "engine/shapes/PaintLayer.h"
 

@@ -4,7 +4,7 @@
 #include "engine/brushengine/Parameters.h"
 #include "engine/operators/brushes/BrushesPrograms.h"
 #include "engine/operators/stroke/MediumInitializer.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/textured/TexturedContext.h"
 #include "engine/shapes/BrushesShading.h"
 
 #include <memory>

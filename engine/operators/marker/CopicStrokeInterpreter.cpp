@@ -5,7 +5,7 @@
 #include "engine/operators/marker/CopicStroker.h"
 #include "engine/operators/marker/CopicStrokeInterpreterImpl.h"
 #include "engine/operators/stroke/InputSequence.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PaintLayer.h"

@@ -10,7 +10,7 @@
 #include "engine/operators/swept/SweptFringe.h"
 #include "engine/operators/swept/SweptStampTextureProvider.h"
 #include "engine/operators/swept/SweptStroke.h"
-#include "engine/renderer/EmptyTextureProvider.h"
+#include "engine/renderer/textures/EmptyTextureProvider.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PaintLayer.h"

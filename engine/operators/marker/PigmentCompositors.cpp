@@ -3,8 +3,8 @@
 #include "engine/gpu/RenderContext.h"
 #include "engine/operators/marker/CopicStroker.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/TexturedContextState.h"
-#include "engine/renderer/TexturedSurface.h"
+#include "engine/renderer/textured/TexturedContextState.h"
+#include "engine/renderer/textured/TexturedSurface.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <algorithm>

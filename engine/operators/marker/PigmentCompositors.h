@@ -2,10 +2,10 @@
 
 #include "engine/operators/marker/LineCompositingProgram.h"
 #include "engine/operators/stroke/MediumInitializer.h"
-#include "engine/renderer/GPUTarget.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContextCompositor.h"
-#include "engine/renderer/TexturedContextGroup.h"
+#include "engine/renderer/targets/GPUTarget.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContextCompositor.h"
+#include "engine/renderer/textured/TexturedContextGroup.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "engine/operators/stroke/MediumDynamics.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/operators/pen/PenStroker.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/PaintLayer.h"

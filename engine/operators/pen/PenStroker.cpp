@@ -11,7 +11,7 @@
 #include "engine/operators/swept/SweptStroke.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/PaintLayer.h"
-#include "engine/renderer/TexturedSurface.h"
+#include "engine/renderer/textured/TexturedSurface.h"
 #include "platform/gl/GL.h"
 
 #include <algorithm>

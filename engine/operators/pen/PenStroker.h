@@ -6,10 +6,10 @@
 #include "engine/operators/swept/ProgramResource.h"
 #include "engine/operators/swept/SweptStampSettings.h"
 #include "engine/operators/swept/TipShape.h"
-#include "engine/renderer/GPUDrawingProgram.h"
-#include "engine/renderer/GPUTarget.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/targets/GPUDrawingProgram.h"
+#include "engine/renderer/targets/GPUTarget.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContext.h"
 
 #include <memory>
 #include <string>

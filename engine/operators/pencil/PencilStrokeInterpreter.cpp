@@ -2,7 +2,7 @@
 
 #include "engine/operators/pencil/PencilStrokeInterpreterImpl.h"
 #include "engine/operators/pencil/PencilStroker.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/shapes/PaintLayer.h"
 #include "engine/shapes/PencilShading.h"
 

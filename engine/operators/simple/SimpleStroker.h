@@ -4,10 +4,10 @@
 #include "engine/geom/Vector.h"
 #include "engine/operators/stroke/MediumInitializer.h"
 #include "engine/operators/swept/ProgramResource.h"
-#include "engine/renderer/GPUDrawingProgram.h"
-#include "engine/renderer/GPUTarget.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/targets/GPUDrawingProgram.h"
+#include "engine/renderer/targets/GPUTarget.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContext.h"
 
 namespace shapes {
 class ConstantShading;

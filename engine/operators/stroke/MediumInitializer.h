@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContextGroup.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContextGroup.h"
 
 #include <typeinfo>
 

@@ -2,8 +2,8 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/gpu/Program.h"
-#include "engine/renderer/GPUDrawingProgram.h"
-#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/targets/GPUDrawingProgram.h"
+#include "engine/renderer/targets/GPUTarget.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/GPUTarget.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTarget.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@
 
 #include "engine/base/jobs/Job.h"
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
 
 #include <atomic>
 #include <functional>

@@ -2,13 +2,13 @@
 #include "SharedFactory.h"
 
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
-#include "engine/renderer/CARenderGroup.h"
+#include "engine/renderer/groups/AppleGLRenderGroupSequenceLayer.h"
+#include "engine/renderer/groups/CARenderGroup.h"
 #include "platform/ca/Compositor.h"
 #include "engine/renderer/Content.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
-#include "engine/renderer/TexturedContextGroup.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
+#include "engine/renderer/textured/TexturedContextGroup.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "engine/operators/pencil/PencilStroker.h"
 #include "engine/operators/marker/PigmentCompositors.h"
 #include "engine/operators/simple/SimpleStroker.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContext.h"
 
 namespace strokes_test {
 

@@ -3,8 +3,8 @@
 
 #include "engine/renderer/Content.h"
 #include "engine/renderer/ContentDescriptor.h"
-#include "engine/renderer/ImageRenderTarget.h"
-#include "engine/renderer/TexturedContextGroup.h"
+#include "engine/renderer/targets/ImageRenderTarget.h"
+#include "engine/renderer/textured/TexturedContextGroup.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <algorithm>

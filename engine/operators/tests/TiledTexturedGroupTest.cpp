@@ -4,9 +4,9 @@
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/base/stores/KeyValueStore.h"
 #include "engine/renderer/Content.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
-#include "engine/renderer/TexturedGPURenderGroupTile.h"
-#include "engine/renderer/TiledGPURenderGroup.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
+#include "engine/renderer/groups/TexturedGPURenderGroupTile.h"
+#include "engine/renderer/groups/TiledGPURenderGroup.h"
 #include "engine/shapes/BlendMode.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "engine/aql/IAquarell2.h"
 #include "engine/gpu/GLAnyTexture.h"
-#include "engine/renderer/GPUTarget.h"
+#include "engine/renderer/targets/GPUTarget.h"
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "platform/foundation/Clock.h"
 #include "platform/gl/GL.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/operators/watercolor/AquarellParameters.h"
-#include "engine/renderer/TexturedSurface.h"
+#include "engine/renderer/textured/TexturedSurface.h"
 
 #include <chrono>
 

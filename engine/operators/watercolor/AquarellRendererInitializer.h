@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/operators/stroke/MediumInitializer.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TexturedContextGroup.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/textured/TexturedContextGroup.h"
 
 namespace voruzaaql {
 

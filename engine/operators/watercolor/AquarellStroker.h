@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/TexturedContextStroker.h"
+#include "engine/renderer/textured/TexturedContextStroker.h"
 #include "engine/shapes/CurveFlattener.h"
 
 namespace aql {

@@ -2,7 +2,7 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "platform/foundation/Bundle.h"
 
 #include <gtest/gtest.h>

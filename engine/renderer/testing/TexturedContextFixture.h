@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/renderer/TexturedContext.h"
-#include "engine/renderer/TexturedSurface.h"
+#include "engine/renderer/textured/TexturedContext.h"
+#include "engine/renderer/textured/TexturedSurface.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/renderer/CARenderGroup.h"
+#include "engine/renderer/groups/CARenderGroup.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/RunLoop.h"

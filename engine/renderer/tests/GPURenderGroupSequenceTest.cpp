@@ -1,9 +1,9 @@
-#include "engine/renderer/AppleGLRenderGroupSequenceLayer.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/AppleGLRenderGroupSequenceLayer.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/RenderContext.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
 #include "platform/gl/GL.h"
 

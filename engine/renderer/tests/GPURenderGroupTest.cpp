@@ -1,9 +1,9 @@
 #include "TileTestSupport.h"
 
-#include "engine/renderer/DirectGPURenderGroup.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TiledGPURenderGroup.h"
+#include "engine/renderer/groups/DirectGPURenderGroup.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/groups/TiledGPURenderGroup.h"
 
 #include <gtest/gtest.h>
 

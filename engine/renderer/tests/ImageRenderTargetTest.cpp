@@ -1,7 +1,7 @@
-#include "engine/renderer/ImageRenderTarget.h"
+#include "engine/renderer/targets/ImageRenderTarget.h"
 
 #include "engine/renderer/ContentDescriptor.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"

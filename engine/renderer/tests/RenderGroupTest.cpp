@@ -1,4 +1,4 @@
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 
 #include "engine/base/jobs/Job.h"
 #include "engine/base/jobs/JobQueue.h"

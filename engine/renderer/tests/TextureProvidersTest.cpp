@@ -1,6 +1,6 @@
-#include "engine/renderer/EmptyTextureProvider.h"
-#include "engine/renderer/MemoryTextureProvider.h"
-#include "engine/renderer/MipMapTextureProvider.h"
+#include "engine/renderer/textures/EmptyTextureProvider.h"
+#include "engine/renderer/textures/MemoryTextureProvider.h"
+#include "engine/renderer/textures/MipMapTextureProvider.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
 #include "platform/gl/GL.h"
 

@@ -1,6 +1,6 @@
 #include "engine/renderer/testing/RendererTestSupport.h"
 
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/textured/TexturedContext.h"
 #include "engine/renderer/testing/TexturedContextFixture.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"

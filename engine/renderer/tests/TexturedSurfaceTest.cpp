@@ -3,7 +3,7 @@
 #include "engine/base/streams/DataProvider.h"
 #include "engine/base/images/ImageDataProvider.h"
 #include "engine/base/stores/KeyValueStore.h"
-#include "engine/renderer/TexturedSurface.h"
+#include "engine/renderer/textured/TexturedSurface.h"
 #include "platform/gl/GL.h"
 
 #include <cstdio>

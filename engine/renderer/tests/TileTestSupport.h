@@ -2,7 +2,7 @@
 
 #include "engine/base/jobs/Job.h"
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/GPURenderGroupTile.h"
+#include "engine/renderer/groups/GPURenderGroupTile.h"
 
 #include <memory>
 #include <vector>

@@ -3,12 +3,12 @@
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "engine/renderer/AppleCGGPURenderGroupTile.h"
+#include "engine/renderer/groups/AppleCGGPURenderGroupTile.h"
 #include "engine/renderer/AutoCGImageFactory.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
-#include "engine/renderer/TexturedGPURenderGroupTile.h"
-#include "engine/renderer/GPUTargetFactory.h"
-#include "engine/renderer/TiledGPURenderGroup.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
+#include "engine/renderer/groups/TexturedGPURenderGroupTile.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
+#include "engine/renderer/groups/TiledGPURenderGroup.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
 
 #include <cairo.h>

@@ -1,13 +1,13 @@
 #include "TileTestSupport.h"
 
-#include "engine/renderer/AppleCGGPURenderGroupTile.h"
-#include "engine/renderer/GPURenderGroupUniverse.h"
-#include "engine/renderer/TexturedGPURenderGroupTile.h"
-#include "engine/renderer/TiledGPURenderGroup.h"
-#include "engine/renderer/TiledSurface.h"
+#include "engine/renderer/groups/AppleCGGPURenderGroupTile.h"
+#include "engine/renderer/groups/GPURenderGroupUniverse.h"
+#include "engine/renderer/groups/TexturedGPURenderGroupTile.h"
+#include "engine/renderer/groups/TiledGPURenderGroup.h"
+#include "engine/renderer/textured/TiledSurface.h"
 
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/view/host/IOSBasicGraphicView.h"
 
-#include "engine/renderer/CARenderGroup.h"
+#include "engine/renderer/groups/CARenderGroup.h"
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/view/host/RectGeometry.h"
 

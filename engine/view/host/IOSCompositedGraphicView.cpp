@@ -1,7 +1,7 @@
 #include "engine/view/host/IOSCompositedGraphicView.h"
 
-#include "engine/renderer/CARenderGroup.h"
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/CARenderGroup.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "engine/view/host/RectGeometry.h"
 
 std::shared_ptr<IOSCompositedGraphicView> IOSCompositedGraphicView::create(const ui::Rect& frame)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/geom/Vector.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/CompositedViewStrategy.h"
 #include "engine/view/host/IOSPellocGraphicView.h"
 

@@ -1,6 +1,6 @@
 #include "engine/view/host/IOSLayeredGraphicView.h"
 
-#include "engine/renderer/GPURenderGroupSequence.h"
+#include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Log.h"

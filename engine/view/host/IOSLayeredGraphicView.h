@@ -3,7 +3,7 @@
 #include "engine/artwork/Artwork.h"
 #include "engine/geom/Box.h"
 #include "engine/geom/Vector.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/LayeredViewStrategy.h"
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Geometry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "engine/operators/simple/SimpleStroker.h"
-#include "engine/renderer/TexturedContext.h"
+#include "engine/renderer/textured/TexturedContext.h"
 #include "engine/renderer/testing/TexturedContextFixture.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/ConstantShading.h"

@@ -2,7 +2,7 @@
 
 #include "engine/artwork/Animation.h"
 #include "engine/base/jobs/JobQueue.h"
-#include "engine/renderer/RenderGroup.h"
+#include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -4,7 +4,7 @@
 #include "engine/graphics/Collective.h"
 #include "engine/graphics/Group.h"
 #include "engine/renderer/ContentDescriptor.h"
-#include "engine/renderer/GPUTargetFactory.h"
+#include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/foundation/Bundle.h"
 
