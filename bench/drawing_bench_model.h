@@ -2,8 +2,8 @@
 // storage folder, a quiet error presenter and the given stylus manager; and its tear-down.
 #pragma once
 
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"

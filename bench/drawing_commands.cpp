@@ -3,11 +3,11 @@
 // and 1000 figures; and undo and redo of one stroke on a 1000-figure page. Read each against the full-surface
 // blit (renderer_blit.cpp) and the bare pen stroke (strokes_pen.cpp), built into the same program, as a ratio of
 // one run. Neither the time per sample nor the pixels redrawn per frame should grow with the figure count.
-#include "app/drawing/HistoryCommands.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/HistoryCommands.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

@@ -4,11 +4,11 @@
 // stroke commands directly. Both run in one benchmark, so their ratio compares like with like; the
 // overhead per event is also given as a share of one 120 Hz frame (8.33 ms), where it should sit far below 1.
 #include "app/drawing/GestureController.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

@@ -3,9 +3,9 @@
 //   reducing the same picture;
 // - inserting a 4000 x 3000-point picture at scale 2 (reduced, redrawn upright, encoded, stored as a page
 //   component and placed) against libpng encoding the reduced picture.
-#include "app/drawing/ExtractColorsTask.h"
-#include "app/drawing/ImageCommands.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/commands/ExtractColorsTask.h"
+#include "app/drawing/commands/ImageCommands.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "engine/artwork/Artwork.h"

@@ -1,8 +1,8 @@
 // The drawing screen while the user pans: one frame of the page container over 20 placed images (each
 // image view placed again, the border and the rendition moved with the page) against a bare layout pass of
 // the same view tree, the least any frame of that tree costs. A 60 Hz frame has 16.7 ms.
-#include "app/drawing/ImageOperations.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/commands/ImageOperations.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"

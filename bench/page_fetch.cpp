@@ -4,7 +4,7 @@
 //   over on the main thread) beside libxml2's SAX pass over the same file with callbacks that do nothing;
 // - the first request of the 128 rendition (512, 256 and 128 drawn from the full image, the 128 written as
 //   PNG) beside one cairo downscale of the 1024 image straight to 128.
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 #include "app/page/PageRendition.h"
 #include "app/pagecommands/FetchPageTask.h"

@@ -8,9 +8,9 @@
 // listener. Each pair is read as a ratio of one run.
 #include "app/autosave/AutoSaveManager.h"
 #include "app/autosave/PageAutoSaveMonitor.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "app/page/PageRenditionManager.h"

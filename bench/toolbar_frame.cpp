@@ -4,11 +4,11 @@
 // on a frame during a stroke, to stay at most 1.15. The same frames composited into a damage-tracking backing, as
 // the desktop host composites its window (only what changed since the last frame is drawn again), in runs of frames
 // with the bar and without it, the first frame after each showing or hiding left out, give the second figure.
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/model/ViewConstants.h"
 #include "app/page/PageContents.h"
 #include "app/tools/PellocToolsView.h"

@@ -4,9 +4,9 @@
 // frame as a ratio to one full-surface blit on the GPU target. Each scroll starts from the settled page, its
 // tiles drawn, as a person finds it: the drawing's first rendering and the replay back at 0 are not frames of
 // the scroll.
-#include "app/drawing/PellocDrawingView.h"
-#include "app/drawing/StrokeCommands.h"
-#include "app/drawing/StrokeData.h"
+#include "app/drawing/views/PellocDrawingView.h"
+#include "app/drawing/commands/StrokeCommands.h"
+#include "app/drawing/state/StrokeData.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

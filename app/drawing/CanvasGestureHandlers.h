@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/drawing/GestureHandlerDelegate.h"
-#include "app/drawing/StrokeData.h"
+#include "app/drawing/state/StrokeData.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/containers/AlertView.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/GestureController.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/Model.h"
 

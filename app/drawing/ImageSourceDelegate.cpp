@@ -3,8 +3,8 @@
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/drawing/DrawingScreenHost.h"
-#include "app/drawing/ImageCommands.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/commands/ImageCommands.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
 
 #include <cmath>

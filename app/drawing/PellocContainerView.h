@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
-#include "app/drawing/PellocImageView.h"
+#include "app/drawing/views/PellocImageView.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
 #include "platform/foundation/Data.h"

@@ -1,8 +1,8 @@
 #include "app/drawing/PellocUtils.h"
 
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

@@ -3,7 +3,7 @@
 #include "app/core/base/AppRatingCommands.h"
 #include "app/core/base/MemoryCommands.h"
 #include "app/core/base/RootViewHost.h"
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/AppData.h"

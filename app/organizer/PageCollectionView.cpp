@@ -1,7 +1,7 @@
 #include "app/organizer/PageCollectionView.h"
 
 #include "app/core/base/RootViewHost.h"
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
 #include "app/organizer/PageCollectionViewCell.h"

@@ -2,7 +2,7 @@
 
 #include "app/analytics/AnalyticService.h"
 #include "app/core/base/RootViewHost.h"
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/Model.h"

@@ -1,6 +1,6 @@
 #include "app/organizer/ProjectCollectionViewCell.h"
 
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/model/Model.h"
 #include "app/organizer/PageCollectionView.h"
 #include "app/organizer/PageCollectionViewLayout.h"

@@ -1,8 +1,8 @@
 #include "app/pagecommands/PageCommands.h"
 
 #include "app/autosave/AutoSaveManager.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"

@@ -1,6 +1,6 @@
 #include "app/pagecommands/PageRecoveryTask.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 #include "app/pagecommands/FetchPageTask.h"
 #include "app/pagecommands/SavePageTask.h"

@@ -2,8 +2,8 @@
 
 #include "app/analytics/AnalyticService.h"
 #include "app/autosave/AutoSaveManager.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageRenditionDataProvider.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/views/PageRenditionDataProvider.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/Model.h"

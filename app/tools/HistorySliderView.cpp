@@ -1,6 +1,6 @@
 #include "app/tools/HistorySliderView.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
 #include "app/tools/base/PellocConstants.h"

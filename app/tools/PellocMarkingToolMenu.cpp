@@ -1,6 +1,6 @@
 #include "app/tools/PellocMarkingToolMenu.h"
 
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/PellocUtils.h"
 #include "app/model/AppData.h"

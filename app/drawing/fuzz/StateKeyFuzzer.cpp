@@ -1,5 +1,5 @@
 // Saved-state keys come from a page's component names, which a shared or synced page supplies.
-#include "app/drawing/StateKeys.h"
+#include "app/drawing/state/StateKeys.h"
 
 #include <cstddef>
 #include <cstdint>

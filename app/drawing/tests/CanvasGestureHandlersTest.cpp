@@ -1,4 +1,4 @@
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/drawing/tests/GestureFixtures.h"
 #include "engine/graphics/FigureGraphic.h"
 #include "platform/ca/DisplayLink.h"

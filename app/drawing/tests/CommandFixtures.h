@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PellocCanvasView.h"
-#include "app/drawing/ActiveStrokingState.h"
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/views/PellocCanvasView.h"
+#include "app/drawing/state/ActiveStrokingState.h"
+#include "app/drawing/commands/StrokeCommands.h"
 #include "app/drawing/tests/PageFixtures.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"

@@ -4,7 +4,7 @@
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/GestureController.h"
 #include "app/drawing/MultiFingerPressGestureRecognizer.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/drawing/tests/ScreenFixtures.h"
 #include "device/STYUIStylusStrokeGestureRecognizer.h"
 #include "device/STYUIStylusTapGestureRecognizer.h"

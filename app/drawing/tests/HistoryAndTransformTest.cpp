@@ -1,7 +1,7 @@
-#include "app/drawing/AnimateTransformToIdentityTask.h"
-#include "app/drawing/HistoryCommands.h"
-#include "app/drawing/TransformDrawingCommands.h"
-#include "app/drawing/ViewAnimations.h"
+#include "app/drawing/commands/AnimateTransformToIdentityTask.h"
+#include "app/drawing/commands/HistoryCommands.h"
+#include "app/drawing/commands/TransformDrawingCommands.h"
+#include "app/drawing/views/ViewAnimations.h"
 
 #include "app/drawing/tests/CommandFixtures.h"
 #include "engine/graphics/FigureGraphic.h"

@@ -1,7 +1,7 @@
-#include "app/drawing/ImageCommands.h"
+#include "app/drawing/commands/ImageCommands.h"
 
-#include "app/drawing/ImageOperations.h"
-#include "app/drawing/ImageTransformState.h"
+#include "app/drawing/commands/ImageOperations.h"
+#include "app/drawing/state/ImageTransformState.h"
 #include "app/drawing/tests/ImageFixtures.h"
 #include "kit/TWKCommandError.h"
 #include "engine/shapes/AppleImageProvider.h"

@@ -1,9 +1,9 @@
-#include "app/drawing/ImageControllerView.h"
+#include "app/drawing/views/ImageControllerView.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include "analytics/RVQMobile.h"
 #include "analytics/testing/RVQMobileRecorder.h"
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/ImageSourceDelegate.h"
 #include "app/drawing/tests/ScreenFixtures.h"

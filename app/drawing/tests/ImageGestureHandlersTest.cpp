@@ -1,5 +1,5 @@
 #include "app/drawing/ImageGestureHandlers.h"
-#include "app/drawing/PellocImageView.h"
+#include "app/drawing/views/PellocImageView.h"
 #include "app/drawing/tests/GestureFixtures.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/drawing/ImageOperations.h"
+#include "app/drawing/commands/ImageOperations.h"
 
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/page/PageRenditionManager.h"
 
-#include "app/drawing/ImageTransformState.h"
+#include "app/drawing/state/ImageTransformState.h"
 #include "app/drawing/tests/ImageFixtures.h"
 #include "app/drawing/tests/PageFixtures.h"
 #include "app/model/AppDataConstants.h"

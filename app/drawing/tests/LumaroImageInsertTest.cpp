@@ -1,5 +1,5 @@
-#include "app/drawing/ImageCommands.h"
-#include "app/drawing/ImageOperations.h"
+#include "app/drawing/commands/ImageCommands.h"
+#include "app/drawing/commands/ImageOperations.h"
 #include "app/drawing/tests/ImageFixtures.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "model/assets/photo/VoruzaPhotoAsset.h"

@@ -1,5 +1,5 @@
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/views/PellocCanvasView.h"
 
 #include "app/drawing/tests/PageFixtures.h"
 #include "app/model/AppDataConstants.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 
 #include "app/drawing/tests/PageFixtures.h"
 #include "engine/artwork/Partition.h"

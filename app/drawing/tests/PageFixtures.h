@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/Layer.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/PellocImageView.h"
+#include "app/drawing/views/PellocImageView.h"
 
 #include "app/drawing/tests/ScreenFixtures.h"
 #include "app/organizer/base/PellocRenditionView.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/drawing/ImageCommands.h"
-#include "app/drawing/ImageOperations.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/commands/ImageCommands.h"
+#include "app/drawing/commands/ImageOperations.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/drawing/PellocContainerView.h"
-#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/views/PageArtworkView.h"
 #include "app/drawing/tests/CommandFixtures.h"
 #include "app/drawing/tests/ImageFixtures.h"
 #include "app/model/AppData.h"

@@ -1,7 +1,7 @@
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/StrokeCommands.h"
 
-#include "app/drawing/ActiveStrokingState.h"
-#include "app/drawing/HistoryCommands.h"
+#include "app/drawing/state/ActiveStrokingState.h"
+#include "app/drawing/commands/HistoryCommands.h"
 #include "app/drawing/tests/CommandFixtures.h"
 #include "app/model/ColorData.h"
 #include "engine/artwork/Serialization.h"

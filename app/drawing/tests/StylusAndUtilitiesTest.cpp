@@ -1,6 +1,6 @@
-#include "app/drawing/PellocDrawingView.h"
+#include "app/drawing/views/PellocDrawingView.h"
 #include "app/drawing/PellocUtils.h"
-#include "app/drawing/StravenCommands.h"
+#include "app/drawing/commands/StravenCommands.h"
 #include "app/drawing/StylusDelegate.h"
 
 #include "app/drawing/tests/CommandFixtures.h"

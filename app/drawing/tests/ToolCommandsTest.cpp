@@ -1,6 +1,6 @@
 #include "app/tools/base/ToolCommands.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

@@ -1,9 +1,9 @@
 #include "app/organizer/tour/TourPellocPageView.h"
 
-#include "app/drawing/PellocDrawingView.h"
+#include "app/drawing/views/PellocDrawingView.h"
 #include "app/drawing/PellocUtils.h"
-#include "app/drawing/StrokeCommands.h"
-#include "app/drawing/StrokeData.h"
+#include "app/drawing/commands/StrokeCommands.h"
+#include "app/drawing/state/StrokeData.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/model/MarkingTool.h"

@@ -2,8 +2,8 @@
 
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/autosave/testing/RecordingAutoSaveManager.h"
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 #include "app/page/ProjectBrushesManager.h"
 #include "app/page/testing/PageStoreTest.h"

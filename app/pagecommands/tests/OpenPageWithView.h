@@ -2,9 +2,9 @@
 
 #include "app/pagecommands/tests/PageTestSupport.h"
 
-#include "app/drawing/PageArtworkView.h"
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PageArtworkView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "engine/artwork/Animation.h"
 #include "engine/view/LayeredViewStrategy.h"
 #include "device/STYStylusManager.h"

@@ -1,6 +1,6 @@
 #include "app/pagecommands/tests/PageTestSupport.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/pagecommands/PageCommands.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKErrorPresenter.h"

@@ -3,7 +3,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
 #include "app/page/testing/ProjectBrushesManagerDouble.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "engine/artwork/Animation.h"
 #include "engine/graphics/ImageGraphic.h"
 #include "kit/TWKModelTaskQueue.h"

@@ -1,6 +1,6 @@
 #include "app/pagecommands/tests/OpenPageWithView.h"
 
-#include "app/drawing/PageRenditionDataProvider.h"
+#include "app/drawing/views/PageRenditionDataProvider.h"
 #include "engine/artwork/Renditions.h"
 #include "engine/graphics/visits/Traversal.h"
 #include "platform/foundation/FileManager.h"

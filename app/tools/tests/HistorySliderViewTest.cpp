@@ -1,6 +1,6 @@
 #include "app/tools/HistorySliderView.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"

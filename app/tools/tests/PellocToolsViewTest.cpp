@@ -14,8 +14,8 @@
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 #include "publish/testing/PublishDoubles.h"
 
-#include "app/drawing/ImageCommands.h"
-#include "app/drawing/ImageControllerView.h"
+#include "app/drawing/commands/ImageCommands.h"
+#include "app/drawing/views/ImageControllerView.h"
 #include "app/tools/GestureEnableButton.h"
 #include "app/tools/PellocMarkingToolEditView.h"
 #include "app/tools/tests/ToolBarFixtures.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"

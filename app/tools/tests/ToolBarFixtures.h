@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/base/testing/RecordingRootViewHost.h"
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "app/drawing/tests/ScreenFixtures.h"
 #include "app/model/AppData.h"

@@ -2,7 +2,7 @@
 #include "app/organizer/tour/TourPellocPageView.h"
 #include "app/organizer/tour/TourPellocPageViewController.h"
 
-#include "app/drawing/PellocDrawingView.h"
+#include "app/drawing/views/PellocDrawingView.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/AppState.h"

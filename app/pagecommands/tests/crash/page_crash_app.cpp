@@ -5,7 +5,7 @@
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/autosave/AutoSaveManager.h"
 #include "app/autosave/PageAutoSaveMonitor.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/AppData.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"

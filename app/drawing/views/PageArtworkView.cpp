@@ -1,7 +1,7 @@
-#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/views/PageArtworkView.h"
 
-#include "app/drawing/PageRenditionDataProvider.h"
-#include "app/drawing/StateKeys.h"
+#include "app/drawing/views/PageRenditionDataProvider.h"
+#include "app/drawing/state/StateKeys.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/ViewConstants.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/StravenCommands.h"
+#include "app/drawing/commands/StravenCommands.h"
 
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/StateKeys.h"
+#include "app/drawing/state/StateKeys.h"
 
 #include <charconv>
 #include <cstdio>

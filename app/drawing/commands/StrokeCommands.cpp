@@ -1,7 +1,7 @@
-#include "app/drawing/StrokeCommands.h"
+#include "app/drawing/commands/StrokeCommands.h"
 
-#include "app/drawing/ActiveStrokingState.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/ActiveStrokingState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/AppSettings.h"

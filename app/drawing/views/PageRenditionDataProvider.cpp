@@ -1,6 +1,6 @@
-#include "app/drawing/PageRenditionDataProvider.h"
+#include "app/drawing/views/PageRenditionDataProvider.h"
 
-#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/views/PageArtworkView.h"
 
 std::shared_ptr<PageRenditionDataProvider>
 PageRenditionDataProvider::initWithView(std::shared_ptr<PageArtworkView> view, const view::LayeredViewSource& strategy)

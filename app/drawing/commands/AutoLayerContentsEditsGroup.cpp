@@ -1,6 +1,6 @@
-#include "app/drawing/AutoLayerContentsEditsGroup.h"
+#include "app/drawing/commands/AutoLayerContentsEditsGroup.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "engine/base/Fault.h"
 #include "platform/foundation/Log.h"
 

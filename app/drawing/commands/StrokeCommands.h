@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drawing/StrokeData.h"
+#include "app/drawing/state/StrokeData.h"
 #include "app/model/AnyCommand.h"
 #include "platform/graphics/Geometry.h"
 

@@ -1,6 +1,6 @@
-#include "app/drawing/AnimateTransformToIdentityTask.h"
+#include "app/drawing/commands/AnimateTransformToIdentityTask.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/page/PageContents.h"
 
 std::shared_ptr<AnimateTransformToIdentityTask>

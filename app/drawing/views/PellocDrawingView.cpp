@@ -1,4 +1,4 @@
-#include "app/drawing/PellocDrawingView.h"
+#include "app/drawing/views/PellocDrawingView.h"
 
 #include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"

@@ -1,9 +1,9 @@
-#include "app/drawing/ImageControllerView.h"
+#include "app/drawing/views/ImageControllerView.h"
 
-#include "app/drawing/AppModeCommands.h"
-#include "app/drawing/ImageCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
+#include "app/drawing/commands/ImageCommands.h"
 #include "app/drawing/ImageSourceDelegate.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/drawing/PellocContainerView.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"

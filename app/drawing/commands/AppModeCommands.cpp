@@ -1,7 +1,7 @@
-#include "app/drawing/AppModeCommands.h"
+#include "app/drawing/commands/AppModeCommands.h"
 
-#include "app/drawing/ImageOperations.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/commands/ImageOperations.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "app/page/PageRenditionManager.h"
 #include "engine/artwork/Layer.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/ActiveStrokingState.h"
+#include "app/drawing/state/ActiveStrokingState.h"
 
 #include "app/model/MarkingTool.h"
 #include "engine/artwork/Layer.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/ExtractColorsTask.h"
+#include "app/drawing/commands/ExtractColorsTask.h"
 
 #include "app/drawing/tintara/ImageHarmony.h"
 #include "app/model/AppDataConstants.h"

@@ -1,4 +1,4 @@
-#include "app/drawing/ImageTransformState.h"
+#include "app/drawing/state/ImageTransformState.h"
 
 ImageTransformState& ImageTransformState::instance()
 {

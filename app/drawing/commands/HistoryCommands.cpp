@@ -1,6 +1,6 @@
-#include "app/drawing/HistoryCommands.h"
+#include "app/drawing/commands/HistoryCommands.h"
 
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "engine/base/Fault.h"
 

@@ -1,6 +1,6 @@
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/views/PellocCanvasView.h"
 
-#include "app/drawing/PageArtworkView.h"
+#include "app/drawing/views/PageArtworkView.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "device/STYStylusManager.h"

@@ -1,7 +1,7 @@
-#include "app/drawing/PellocImageView.h"
+#include "app/drawing/views/PellocImageView.h"
 
-#include "app/drawing/PageEditState.h"
-#include "app/drawing/PellocCanvasView.h"
+#include "app/drawing/state/PageEditState.h"
+#include "app/drawing/views/PellocCanvasView.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "engine/artwork/Artwork.h"

@@ -1,7 +1,7 @@
-#include "app/drawing/ImageOperations.h"
+#include "app/drawing/commands/ImageOperations.h"
 
-#include "app/drawing/ImageTransformState.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/state/ImageTransformState.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"

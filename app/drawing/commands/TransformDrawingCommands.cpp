@@ -1,7 +1,7 @@
-#include "app/drawing/TransformDrawingCommands.h"
+#include "app/drawing/commands/TransformDrawingCommands.h"
 
-#include "app/drawing/AnimateTransformToIdentityTask.h"
-#include "app/drawing/PageEditState.h"
+#include "app/drawing/commands/AnimateTransformToIdentityTask.h"
+#include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "kit/TWKModelTaskQueue.h"
 
