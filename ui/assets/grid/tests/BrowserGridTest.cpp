@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -164,6 +165,19 @@ TEST_F(BrowserGridTest, TheHeaderFollowsTheOfferedSourcesAndCarriesTheRowOffset)
     EXPECT_EQ(container->calls.size(), 1u) << "the chosen source again asks nothing";
 }
 
+// The grid is white and follows the area it is put in, as a container turning with the device resizes it.
+TEST_F(BrowserGridTest, TheGridIsWhiteAndFollowsItsArea)
+{
+    show();
+    ASSERT_TRUE(grid->collectionView()->backgroundColor());
+    EXPECT_EQ(*grid->collectionView()->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+    auto area = ui::View::create({0, 0, 768, 1024});
+    area->addSubview(grid->view());
+    grid->view()->setFrame(area->bounds());
+    area->setFrame({0, 0, 1024, 768});
+    EXPECT_EQ(grid->view()->frame(), (ui::Rect{0, 0, 1024, 768}));
+}
+
 TEST_F(BrowserGridTest, FootersStartOnlyFromHiddenNeverShowErrorsOfflineAndComeBackLoading)
 {
     show();
@@ -202,6 +216,7 @@ TEST_F(BrowserGridTest, FootersStartOnlyFromHiddenNeverShowErrorsOfflineAndComeB
         EXPECT_EQ(footer->frame().height(), Grid::kFooterHeight) << step.what;
     }
     EXPECT_EQ(grid->collectionFooterView()->label()->text(), "More items could not be loaded.");
+    EXPECT_EQ(grid->collectionFooterView()->spinner()->superview(), grid->collectionFooterView().get());
 
     // A footer that showed the error, reused: a spinner again, and no text.
     setOnline(true);
@@ -275,6 +290,18 @@ TEST_F(BrowserGridTest, SourceSelectionTable)
     EXPECT_FALSE(files->backgroundImageView()->image().isNull());
     EXPECT_TRUE(photos->backgroundImageView()->image().isNull());
     EXPECT_EQ(files->accessibilityIdentifier(), std::optional<std::string>("Files"));
+    const cg::EdgeInsets caps = files->backgroundImageView()->image().capInsets();
+    EXPECT_EQ(caps.top, 17);
+    EXPECT_EQ(caps.left, 17);
+    EXPECT_EQ(caps.bottom, 17);
+    EXPECT_EQ(caps.right, 17);
+    // A finger on the other source halves its title and icon until it lifts.
+    photos->setHighlighted(true);
+    EXPECT_EQ(photos->sourceTypeLabel()->alpha(), 0.5);
+    EXPECT_EQ(photos->sourceTypeImage()->alpha(), 0.5);
+    photos->setHighlighted(false);
+    EXPECT_EQ(photos->sourceTypeLabel()->alpha(), 1);
+    EXPECT_EQ(photos->sourceTypeImage()->alpha(), 1);
 
     // Centring: the row starts at half of what the screen's width leaves of the cells' widths (768 wide)...
     auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(header->collectionView()->collectionViewLayout().get());
@@ -314,6 +341,9 @@ TEST_F(BrowserGridTest, ThePopupChecksTheStoredSourceAndPostsOnlyAnotherPick)
     EXPECT_FALSE(first->separator()->isHidden());
     EXPECT_TRUE(second->separator()->isHidden()) << "the last row's separator is hidden";
     EXPECT_EQ(first->separator()->frame().height(), 1 / ui::Screen::mainScreen()->scale());
+    // The icon: 24 points, 14 in, centred in the row's 43-point content; the plain one, not the highlighted.
+    EXPECT_EQ(first->leftImageView()->frame(), (ui::Rect{14, 9, 24, 24}));
+    EXPECT_TRUE(sameImage(first->image(), voruza::browser::sourceIcon("button-source-selection-files-image", false)));
     picture("browser_source_popup");
 
     std::vector<std::string> posted;
@@ -348,6 +378,19 @@ TEST_F(BrowserGridTest, ThePhoneButtonShowsTheStoredSourceAndAsksTheContainerFor
     EXPECT_TRUE(sameImage(header->filesButtonIcon()->image(),
                           voruza::browser::sourceIcon("button-source-selection-files-image", true)));
     picture("browser_source_button_phone");
+    // The button: 10 points in from each side, its icon and white title centred together in it.
+    const ui::Rect background = header->filesButtonBackground()->frame();
+    EXPECT_EQ(background.minX(), 10);
+    EXPECT_EQ(background.width(), 300);
+    const ui::Rect icon = header->filesButtonIcon()->frame();
+    const ui::Rect title = header->filesButtonLabel()->frame();
+    EXPECT_GT(icon.width(), 0);
+    EXPECT_GT(title.width(), 0);
+    EXPECT_EQ(title.minX(), icon.maxX() + 5);
+    EXPECT_EQ(title.height(), background.height());
+    EXPECT_LE(std::abs(icon.minX() - (background.width() - title.maxX())), 1) << "as much room left as right";
+    EXPECT_LE(std::abs(icon.minY() + icon.height() / 2 - background.height() / 2), 0.5);
+    EXPECT_EQ(header->filesButtonLabel()->textColor(), (ui::Color{1, 1, 1, 1}));
 
     // A pick elsewhere shows on the button.
     ns::NotificationCenter::defaultCenter().postNotificationName(

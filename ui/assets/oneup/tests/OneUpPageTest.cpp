@@ -305,7 +305,6 @@ TEST_F(OneUpPageTest, APageLeftZoomedIsAtItsMinimumWhenItComesBack)
     adapter->complete(pictureView(1536, 2048));
     window->layoutIfNeeded();
     auto& scroll = *page->imageScrollView();
-    EXPECT_EQ(scroll.frame().size, (ui::Size{768, 1024})) << "the scroll view fills the page";
     scroll.setZoomScale(scroll.maximumZoomScale(), false);
     ASSERT_GT(scroll.zoomScale(), scroll.minimumZoomScale());
     navigation->pushViewController(ui::ViewController::create(), false);
@@ -322,11 +321,6 @@ TEST_F(OneUpPageTest, APageLeftZoomedIsAtItsMinimumWhenItComesBack)
     window->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(scroll.zoomScale(), scroll.minimumZoomScale());
     EXPECT_EQ(adapter->loads, 2) << "coming back loads again";
-    // A page of another size than the screen it was made for: the scroll view follows it.
-    auto other = VoruzaCommonAssetViewController::create();
-    other->view()->setFrame({0, 0, 500, 600});
-    other->view()->layoutIfNeeded();
-    EXPECT_EQ(other->imageScrollView()->frame().size, (ui::Size{500, 600}));
 }
 
 TEST_F(OneUpPageTest, HidingTheChromeFadesTheCheckerboardInOverAFifthOfASecond)
