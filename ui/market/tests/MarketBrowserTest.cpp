@@ -1,5 +1,6 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "platform/ca/Compositor.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/testing/ImageTestSupport.h"
@@ -236,6 +237,8 @@ TEST_F(MarketBrowserTest, ASignOutWhileOpenClosesAtOnceAndSignsInAgain)
     EXPECT_FALSE(second->initialCategory());
     EXPECT_EQ(second->filter(), std::vector<std::string>{"brushes"});
     EXPECT_FALSE(second->filterIsInclusive());
+    EXPECT_EQ(second->cloud(), first->cloud()) << "the market of the same cloud";
+    EXPECT_TRUE(second->cloud());
     containerOf(second)->closeButtonTapped();
     app.advance(1);
     ASSERT_EQ(picks.size(), 1u);
@@ -293,7 +296,17 @@ TEST_F(MarketBrowserTest, APrivateCloudShowsTheOverlayWhoseCloseEndsTheBrowserWi
     EXPECT_FALSE(container->dataSource()) << "nothing is listed on a private cloud";
     EXPECT_FALSE(overlay->mainDescriptionLabel->text().empty());
     window->layoutIfNeeded();
-    ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_unsupported_overlay");
+    const auto shot = ca::Compositor::renderImage(*window->layer(), 1);
+    ui::testing::writeTestPng(shot, "market_unsupported_overlay");
+    // The close button's title is drawn in the market's blue: its solid strokes are that blue exactly.
+    const auto title = overlay->closeButton->titleLabel();
+    ASSERT_TRUE(title);
+    const auto close = title->convertRectToView(title->bounds(), nullptr);
+    int blue = 0;
+    for (int y = int(close.minY()); y < int(close.maxY()); ++y)
+        for (int x = int(close.minX()); x < int(close.maxX()); ++x)
+            blue += ui::testing::pixel(shot, x, y) == std::array<int, 4>{32, 152, 245, 255};
+    EXPECT_GT(blue, 0);
     overlay->closeButtonTouchUpInside();
     app.advance(1);
     EXPECT_EQ(picks, (std::vector<std::shared_ptr<VoruzaMarketAsset>>{nullptr})) << "none, once";

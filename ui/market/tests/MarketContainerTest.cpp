@@ -625,6 +625,25 @@ TEST_F(MarketContainerTest, RowsIndentSubCategoriesAndACategoryWithoutThemIsOneR
     EXPECT_FALSE(filterCell(0, kAll)->isCellSelected());
 }
 
+// The side table's section headers end on a grey hairline one device pixel high, over the panel.
+TEST_F(MarketContainerTest, EachSideTableHeaderEndsOnAGreyHairlineOneDevicePixelHigh)
+{
+    const double scale = ui::Screen::mainScreen()->scale();
+    ui::Screen::mainScreen()->setScale(2);
+    open(Idiom::Pad);
+    auto header = container->tableViewViewForHeaderInSection(*container->tableView(), 0);
+    ASSERT_TRUE(header);
+    const int rows = int(header->bounds().height() * 2);
+    const auto shot = ui::testing::render(*header, 2);
+    ui::Screen::mainScreen()->setScale(scale);
+    ui::testing::writeTestPng(shot, "market_container_side_header");
+    const std::array<int, 4> panel{246, 249, 250, 255}, hairline{235, 239, 240, 255};
+    EXPECT_EQ(ui::testing::pixel(shot, 10, rows - 3), panel);
+    EXPECT_EQ(ui::testing::pixel(shot, 10, rows - 2), hairline);
+    EXPECT_EQ(ui::testing::pixel(shot, 0, rows - 2), hairline) << "from the table's edge";
+    EXPECT_EQ(ui::testing::pixel(shot, 10, rows - 1), panel);
+}
+
 // The phone.
 
 class MarketPhoneTest : public MarketContainerTest {
@@ -661,6 +680,15 @@ TEST_F(MarketPhoneTest, TheBarHoldsTwoButtonsTwentySixApartOrThreeTwentyApartCen
     EXPECT_EQ(inset.left, inset.right) << "narrow buttons sit centred";
     EXPECT_EQ(inset.left, std::ceil((320 - two[1].maxX()) / 2));
 
+    // The bar ends on its own grey hairline, across the middle of its last pixel row.
+    const auto bar =
+        container->buttonBarScrollView()->convertRectToView(container->buttonBarScrollView()->bounds(), nullptr);
+    const double scale = ui::Screen::mainScreen()->scale();
+    const auto shot = ui::testing::render(*window, scale);
+    const int last = int(std::round(bar.maxY() * scale)) - 1;
+    EXPECT_EQ(ui::testing::pixel(shot, int(160 * scale), last), (std::array<int, 4>{239, 242, 243, 255}));
+    EXPECT_NE(ui::testing::pixel(shot, int(160 * scale), last - 1), (std::array<int, 4>{239, 242, 243, 255}));
+
     chooseCategory(1, kIcons, 1);
     auto three = buttons();
     ASSERT_EQ(three.size(), 3u);
@@ -674,6 +702,10 @@ TEST_F(MarketPhoneTest, TheBarHoldsTwoButtonsTwentySixApartOrThreeTwentyApartCen
     chooseCategory(1, kLettering, 1);
     EXPECT_GT(container->buttonBarScrollView()->contentSize().width, 320);
     EXPECT_EQ(container->buttonBarScrollView()->contentInset().left, threeInset.left);
+
+    // A category without sub-categories takes the sub-category button away again.
+    chooseCategory(1, kBrushes, 0);
+    EXPECT_EQ(buttons().size(), 2u);
 }
 
 TEST_F(MarketPhoneTest, ACategoryChoiceSwitchesToRecentAlsoDuringASearchAndAllKeepsTheCategory)
@@ -711,6 +743,7 @@ TEST_F(MarketPhoneTest, ACategoryChoiceSwitchesToRecentAlsoDuringASearchAndAllKe
 TEST_F(MarketPhoneTest, AFilterButtonOpensItsListAboveTheDimmingAndAChoiceClosesIt)
 {
     open(Idiom::Phone);
+    const auto undimmed = ui::testing::pixel(ui::testing::render(*window, 1), 5, 560);
     container->showListViewPopup(*container->sortButtonTapRecognizer());
     app.advance(0.5);
     auto list = container->marketAssetListViewController();
@@ -720,6 +753,11 @@ TEST_F(MarketPhoneTest, AFilterButtonOpensItsListAboveTheDimmingAndAChoiceCloses
     EXPECT_EQ(list->view()->frame().width(), 320 - 70);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
     render("market_phone_list_popup");
+    // Outside the list the screen is dimmed by a quarter of black.
+    ASSERT_TRUE(container->translucentBackgroundView());
+    const auto dimmed = ui::testing::pixel(ui::testing::render(*window, 1), 5, 560);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(dimmed[std::size_t(i)], 0.75 * undimmed[std::size_t(i)], 1) << i;
     auto shown = container->listPopoverView();
     container->showListViewPopup(*container->categoryButtonTapRecognizer());
     EXPECT_EQ(container->marketAssetListViewController(), list) << "a second tap while it shows is ignored";

@@ -221,6 +221,19 @@ TEST_F(MarketGridTest, TheSpinOpensOnlyAfterTwoSecondsAndASuccessfulSave)
     ASSERT_TRUE(cell && cell->asset());
     auto asset = cell->asset();
 
+    // Pressed, the card turns pale blue and is darkened by 8 % of black over all it shows.
+    cell->layoutIfNeeded();
+    const auto plainShot = ui::testing::render(*cell, 1);
+    ASSERT_GT(plainShot.height(), 30);
+    const auto plain = ui::testing::pixel(plainShot, plainShot.width() / 2, 30);
+    ASSERT_EQ(plain, (std::array<int, 4>{255, 255, 255, 255})) << "the card's white";
+    cell->setHighlighted(true);
+    const auto pressedShot = ui::testing::render(*cell, 1);
+    ui::testing::writeTestPng(pressedShot, "market_grid_cell_pressed");
+    // The pressed card's pale blue (227, 238, 249) under 8 % of black.
+    EXPECT_EQ(ui::testing::pixel(pressedShot, pressedShot.width() / 2, 30), (std::array<int, 4>{209, 219, 229, 255}));
+    cell->setHighlighted(false);
+
     // Saved early: the spin still runs its two seconds.
     cell->animateDownloadAssetButton();
     cell->downloadDidFinish(true);
@@ -357,6 +370,13 @@ TEST_F(MarketGridTest, ACellWhosePictureIsNoPictureShowsItsFailedMarkAndTheRestT
         }
         return true;
     })) << "asked again, the pictures come whole";
+
+    // A failed cell made ready for reuse fills its box again, as the next asset's picture wants.
+    auto lone = Cell::create();
+    lone->showThumbnailFailed();
+    ASSERT_EQ(lone->thumbnailImageView->contentMode(), ui::ViewContentMode::Center);
+    lone->prepareForReuse();
+    EXPECT_EQ(lone->thumbnailImageView->contentMode(), ui::ViewContentMode::ScaleAspectFill);
 }
 
 // A scroll of the grid decodes its pictures on workers only: fetched, then from the market's disk cache with the

@@ -324,6 +324,17 @@ TEST_F(MarketRecordTest, BytesThatAreNoPictureReachTheErrorBlockAndAreNotStored)
             EXPECT_TRUE(whole.data || whole.image);
             EXPECT_TRUE(image.stored());
         }
+        // Asked once more, each comes from the market cache and says so.
+        const std::size_t sent = server.requests().size();
+        for (const auto& image : images) {
+            SCOPED_TRACE(std::string(image.name) + ", kept");
+            Heard kept;
+            image.ask(kept);
+            ASSERT_TRUE(kept.settle());
+            EXPECT_EQ(kept.completions, 1);
+            EXPECT_TRUE(kept.fromCache);
+        }
+        EXPECT_EQ(server.requests().size(), sent);
     }
 }
 

@@ -312,6 +312,15 @@ TEST_F(MarketTest, OutsideTextStaysOneValueOrOneSegment)
         ASSERT_TRUE(second.settle());
         EXPECT_TRUE(second.error);
     }
+    // A link an answer gave that is no URL fails at once, saying which.
+    Outcome unlinked;
+    EXPECT_FALSE(
+        session->copyAssetContentForLink("http://a b", 0, nullptr, unlinked.onDictionary(), unlinked.onError()));
+    ASSERT_TRUE(unlinked.settle());
+    ASSERT_TRUE(unlinked.error);
+    EXPECT_EQ(unlinked.error->domain(), VoruzaNetworkErrorDomain);
+    EXPECT_EQ(unlinked.error->code(), 0);
+    EXPECT_EQ(detailsOf(unlinked.error), "The market link \"http://a b?\" is not a URL.");
     EXPECT_EQ(server.requests().size(), before) << "nothing was sent";
 }
 

@@ -274,6 +274,9 @@ TEST_F(MarketSavePhoneTest, TheChooserClosesHalfASecondAfterAChoiceAndTheFirstUs
     EXPECT_TRUE(chooser->isVisible());
     app.advance(0.2);
     EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(chooser->superview()) << "it fades out";
+    app.advance(0.2);
+    EXPECT_FALSE(chooser->superview());
     ASSERT_TRUE(settled(cell, 2));
 
     // The first request ever: the dialog in a popover view, closed as its library is taken.
@@ -368,6 +371,10 @@ TEST_F(MarketPickerTest, WithoutLibrariesMyLibraryIsMadeOnlyOnContinueAndCancelM
     EXPECT_TRUE(libraries.manager().createdNames().empty()) << "opening the dialog makes nothing";
     window->layoutIfNeeded();
     ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_first_use_no_libraries");
+    // On a tablet the title sits 4 points above the 24-point margin, the subtitle right under it.
+    const double width = dialog->view()->bounds().width();
+    EXPECT_EQ(dialog->dialogHeader->frame(), (ui::Rect{24, 20, width - 48, 36}));
+    EXPECT_EQ(dialog->dialogSubheader->frame().minY(), 60);
 
     dialog->handleCancel(dialog->dialogCancelButton.get());
     app.advance(1);
@@ -398,6 +405,8 @@ TEST_F(MarketPickerTest, TheChooserIsTwoToFiveRowsHighAndASecondSyncNoticeDoesNo
             scope.manager().addLibrary("library-" + std::to_string(i));
         auto chooser = VoruzaMarketDesignLibraryPopoverViewController::create();
         chooser->view()->setFrame({0, 0, 250, 400});
+        chooser->view()->layoutIfNeeded();
+        EXPECT_EQ(chooser->popoverLabel->frame(), (ui::Rect{15, 14, 220, 16})) << "its title inset 15 points";
         auto picker = chooser->designLibTableViewController();
         const double h = std::trunc(picker->tableView()->rowHeight());
         EXPECT_EQ(chooser->preferredContentSize().width, 250);
@@ -426,6 +435,8 @@ TEST_F(MarketPickerTest, LibrariesMadeAtTheSameTimeAreListedInOneOrderWhicheverS
             scope.manager().addLibrary(id);
         auto chooser = VoruzaMarketDesignLibraryPopoverViewController::create();
         chooser->view()->setFrame({0, 0, 250, 400});
+        chooser->view()->layoutIfNeeded();
+        EXPECT_EQ(chooser->popoverLabel->frame(), (ui::Rect{15, 14, 220, 16})) << "its title inset 15 points";
         auto picker = chooser->designLibTableViewController();
         facade()->setLibrariesLoaded(false);
         picker->viewWillAppear(false);
