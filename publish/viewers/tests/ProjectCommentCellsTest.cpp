@@ -105,8 +105,8 @@ TEST_F(ProjectCommentCellsTest, TheTextColumnFollowsTheIdiomAndTheMarginAndRowsK
         EXPECT_TRUE(
             ns::testing::regexMatches(cell->timestampLabel()->text(), R"([A-Z][a-z]{2} \d{1,2} at \d{1,2}:\d\d[AP]M)"))
             << cell->timestampLabel()->text();
-        // The whole text and date fit the measured row.
-        EXPECT_LE(cell->timestampLabel()->frame().maxY() + 12, cell->frame().size.height + 0.5);
+        // The whole text and date fit the measured row, which ends 12 below the date.
+        EXPECT_NEAR(cell->timestampLabel()->frame().maxY() + 12, cell->frame().size.height, 0.5);
         EXPECT_GT(cell->frame().size.height, 62);
 
         auto table = ui::TableView::create({0, 0, c.width, 600});

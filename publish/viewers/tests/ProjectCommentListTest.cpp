@@ -160,7 +160,13 @@ TEST_F(ProjectCommentListTest, AThreadWithoutCommentsShowsThreePlaceholdersThatC
         EXPECT_FALSE(screen->tableViewCanEditRowAtIndexPath(*table, path));
         EXPECT_EQ(screen->tableViewEditingStyleForRowAtIndexPath(*table, path), ui::TableViewCellEditingStyle::None);
         EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(*table, path), 63);
-        EXPECT_TRUE(std::dynamic_pointer_cast<GXProjectMockCommentsTableItemCell>(table->cellForRowAtIndexPath(path)));
+        auto cell = std::dynamic_pointer_cast<GXProjectMockCommentsTableItemCell>(table->cellForRowAtIndexPath(path));
+        ASSERT_TRUE(cell);
+        // The placeholder's avatar stands in the comments' column, the pad's margin in.
+        auto item = std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(screen->items()[std::size_t(row)]);
+        ASSERT_TRUE(item);
+        EXPECT_GT(item->commentHMargin, 0);
+        EXPECT_EQ(cell->mockCommentAvatarView->frame().minX(), item->commentHMargin);
     }
     EXPECT_EQ(customization->footer->count, 0);
     ui::testing::writeTestPng(ui::testing::render(*window), "viewer_comment_placeholders");

@@ -5,7 +5,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/graphics/Text.h"
+#include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/system/MailComposeViewController.h"
@@ -296,7 +298,15 @@ TEST_F(ProjectInfoTest, APhoneHasACloseButtonOnTheContentBackgroundAPadNeither)
     phone->view()->setFrame({0, 0, 320, 480});
 
     EXPECT_EQ(phone->title(), "Info");
-    EXPECT_NE(phone->navigationItem()->leftBarButtonItem(), nullptr);
+    ASSERT_NE(phone->navigationItem()->leftBarButtonItem(), nullptr);
+    // The kit's close picture sits in a 33 x 32 button.
+    auto close = phone->navigationItem()->leftBarButtonItem()->customView();
+    ASSERT_TRUE(close);
+    auto button = std::dynamic_pointer_cast<ui::Button>(close);
+    if (!button && !close->subviews().empty())
+        button = std::dynamic_pointer_cast<ui::Button>(close->subviews().front());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame().size, (ui::Size{33, 32}));
     EXPECT_EQ(phone->view()->backgroundColor(), FolivoColor::folivoContentBackgroundColor());
     ASSERT_NE(phone->infoView(), nullptr);
 

@@ -9,6 +9,7 @@
 #include "publish/base/testing/PortfolioProjects.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/GXMatureContentGate.h"
+#include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"
 #include "publish/viewers/zoom/GXTiledImageView.h"
 #include "publish/viewers/tests/ViewerTest.h"
@@ -290,6 +291,9 @@ TEST_F(ProjectModulesTest, TheBackgroundTheBadgeTheFooterAndTheLeastHeightFollow
     ASSERT_TRUE(empty->appreciateButton());
     EXPECT_EQ(empty->appreciateButton()->frame(), (ui::Rect{338, 22, 91, 91}));
     EXPECT_EQ(empty->tempProjectBackgroundView()->frame().height(), 725);
+    // A background picture grows to its height on load: one taller than the project would run on over the
+    // comments below it.
+    EXPECT_TRUE(empty->tempProjectBackgroundView()->clipsToBounds());
 
     // Without the badge the footer starts right under the last module, without its bottom margin.
     auto plain = std::make_shared<Customization>();
@@ -432,6 +436,10 @@ TEST_F(ProjectModulesTest, TheBadgeIsCentredAndATapAppreciatesOnceSignedInOrAfte
     EXPECT_TRUE(badge->isSelected());
     EXPECT_EQ(badge->titleLabel()->numberOfLines(), 0);
     EXPECT_FALSE(badge->isUserInteractionEnabled());
+    EXPECT_EQ(ui::testing::maxDifference(badge->currentBackgroundImage(),
+                                         project_viewer::kitImage("general_badge_thank_you_lg")),
+              0)
+        << "the thank-you badge, not the appreciate one";
     ui::testing::writeTestPng(ui::testing::render(*badge, 2), "project_badge_thank_you");
     server.releasePath("/v2/projects/7/appreciate");
     ASSERT_TRUE(until([&] { return host->calls.size() == 2; }));

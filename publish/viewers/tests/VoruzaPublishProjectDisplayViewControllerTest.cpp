@@ -195,6 +195,30 @@ TEST_F(ViewerTest, DelaysHoldTheFetchAndTheLayoutUntilTheirEnd)
     EXPECT_EQ(html(7).size(), 2u);
 }
 
+TEST_F(ViewerTest, AHostsVerticalMarginTurnsThePullToRefreshWhite)
+{
+    struct Margin : VoruzaPublishProjectViewCustomizationDelegate {
+        double value = 0;
+        bool implementsComponentVerticalMargin() const override { return true; }
+        double componentVerticalMargin() override { return value; }
+    };
+    struct Case {
+        double margin;
+        std::optional<ui::Color> tint; // none: the control's own
+    };
+    const ui::Color white{1, 1, 1, 1};
+    long id = 30;
+    for (const Case& c : {Case{0, std::nullopt}, Case{1, white}, Case{24, white}}) {
+        SCOPED_TRACE(c.margin);
+        auto margin = std::make_shared<Margin>();
+        margin->value = c.margin;
+        auto screen = pushed(ns::Value(id++), [&](Screen& s) { s.setCustomizationDelegate(margin); });
+        ASSERT_TRUE(shown(*screen));
+        ASSERT_TRUE(screen->pullToRefreshControl());
+        EXPECT_EQ(screen->pullToRefreshControl()->refreshTintColor(), c.tint);
+    }
+}
+
 TEST_F(ViewerTest, TheStateHooksSizesAndInsetsFollowTheScreen)
 {
     // The thread's first page fails, so the list is empty whenever its answer comes in: an empty thread is

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,21 @@ TEST_F(WIPViewsTest, TheHeaderPlacesItsTitleByTheOrientationAndCutsALongOne)
     EXPECT_EQ(untitled->viewsLabel()->frame().minY(), 22);
     untitled->updateViews(1200, 4, 0);
     EXPECT_EQ(untitled->viewsLabel()->text(), "1200");
+    // New counts are laid out as in a header made with them (counts under a thousand: the two group apart).
+    untitled->updateViews(900, 4, 0);
+    untitled->layoutIfNeeded();
+    auto counted = work("");
+    counted->title.reset();
+    counted->views = ns::Value(900);
+    counted->revisionCount = ns::Value(4);
+    counted->comments = ns::Value(0);
+    auto fresh = VoruzaPublishWIPDisplayHeaderView::create({0, 0, 320, 100});
+    fresh->setWIP(counted);
+    fresh->layoutIfNeeded();
+    ASSERT_EQ(fresh->viewsLabel()->text(), "900");
+    EXPECT_EQ(untitled->viewsLabel()->frame(), fresh->viewsLabel()->frame());
+    EXPECT_EQ(untitled->revisionsIcon()->frame(), fresh->revisionsIcon()->frame());
+    EXPECT_EQ(untitled->commentsLabel()->frame(), fresh->commentsLabel()->frame());
 }
 
 // The title carries a hyphenating paragraph style with the label's alignment and cut: the one cut line still ends in
@@ -285,9 +302,13 @@ TEST_F(WIPViewsTest, TheInfoPanelLinksTheTagsAfterTheirLabelAndReports)
               (ui::Color{56 / 255.0, 56 / 255.0, 56 / 255.0, 1}));
     EXPECT_TRUE(plainText.attributesAtIndex(links[0].second).link.has_value());
     EXPECT_TRUE(plain->textViewShouldInteractWithURL(*plain->wipInfoText(), "https://web.example/", {}));
-    // A new width: the divider is made anew at it.
+    // A new width: the divider is made anew at it, the text is laid out again and the scroll view follows.
+    plain->layoutIfNeeded();
+    const double narrow = plain->wipInfoText()->frame().width();
     plain->setFrame({0, 0, 600, 380});
     plain->layoutIfNeeded();
+    EXPECT_EQ(plain->scrollView()->frame(), (ui::Rect{0, 0, 600, 380}));
+    EXPECT_EQ(plain->wipInfoText()->frame().width(), narrow + 280);
     ASSERT_EQ(plain->dividers().size(), 1u);
     EXPECT_EQ(plain->dividers().front()->frame().width(), 560);
 }
@@ -317,6 +338,7 @@ TEST_F(WIPViewsTest, TheStripsContainerPassesTouchesInItsMarginsToTheStrip)
     std::shared_ptr<ui::View> firstPage;
     for (int i = 0; i < 3; ++i) {
         auto page = ui::View::create({i * 292.0 + 3.5, 0, 285, 306});
+        page->setBackgroundColor(ui::Color{1, 0, 0, 1});
         firstPage = firstPage ? firstPage : page;
         strip->addSubview(page);
     }
@@ -328,6 +350,11 @@ TEST_F(WIPViewsTest, TheStripsContainerPassesTouchesInItsMarginsToTheStrip)
     EXPECT_EQ(container->hitTest({15, 100}, nullptr), strip) << "the gap before the first page";
     EXPECT_EQ(container->hitTest({100, 100}, nullptr), firstPage);
     EXPECT_EQ(container->hitTest({100, 400}, nullptr), nullptr);
+    // The pages are drawn in the container, with no scroll bar under them.
+    const cg::Image drawn = ui::testing::render(*window).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const std::uint8_t* red = drawn.row(100) + 4 * 100;
+    EXPECT_EQ((std::array<int, 3>{red[0], red[1], red[2]}), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_FALSE(strip->showsHorizontalScrollIndicator());
     ui::testing::TouchDriver touches(window);
     touches.drag({307, 150}, {150, 150}, 8, 0.3);
     touches.advance(2);
