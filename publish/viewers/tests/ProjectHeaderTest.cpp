@@ -11,6 +11,8 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TextView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
+#include "platform/ui/kernel/Screen.h"
+#include "publish/base/VoruzaPublishContent.h"
 #include "publish/base/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioOwners.h"
 #include "platform/ui/containers/NavigationController.h"
@@ -104,16 +106,21 @@ TEST_F(ProjectHeaderTest, PadAndPhoneLayoutsPlaceTitleCountersFieldsOwnerAndFoll
         std::function<void()> device;
         long project;
         double titleX;
-        bool close;
+        ui::Rect close; // empty: none
         bool titled;
     };
     const Case cases[] = {
-        {"pad landscape, one owner", [&] { pad(true); }, owners::kOneOwnerProject, 25, false, true},
-        {"pad portrait, one owner", [&] { pad(false); }, owners::kOneOwnerProject, 44, true, true},
-        {"pad landscape, three owners", [&] { pad(true); }, owners::kThreeOwnersProject, 25, false, true},
-        {"pad portrait, three owners", [&] { pad(false); }, owners::kThreeOwnersProject, 44, true, true},
-        {"phone portrait, one owner", [&] { phone(); }, owners::kOneOwnerProject, 44, true, false},
-        {"phone landscape, three owners", [&] { phone(568, 320); }, owners::kThreeOwnersProject, 44, true, false},
+        {"pad landscape, one owner", [&] { pad(true); }, owners::kOneOwnerProject, 25, {}, true},
+        {"pad portrait, one owner", [&] { pad(false); }, owners::kOneOwnerProject, 44, {0, 18, 44, 44}, true},
+        {"pad landscape, three owners", [&] { pad(true); }, owners::kThreeOwnersProject, 25, {}, true},
+        {"pad portrait, three owners", [&] { pad(false); }, owners::kThreeOwnersProject, 44, {0, 18, 44, 44}, true},
+        {"phone portrait, one owner", [&] { phone(); }, owners::kOneOwnerProject, 44, {0, 9, 44, 44}, false},
+        {"phone landscape, three owners",
+         [&] { phone(568, 320); },
+         owners::kThreeOwnersProject,
+         44,
+         {0, 9, 44, 44},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +130,24 @@ TEST_F(ProjectHeaderTest, PadAndPhoneLayoutsPlaceTitleCountersFieldsOwnerAndFoll
         const double w = header->bounds().width();
         EXPECT_EQ(w, window->bounds().width());
         EXPECT_EQ(header->titleLabel()->frame().minX(), c.titleX);
-        EXPECT_EQ(header->closeButton()->frame() == ui::Rect{}, !c.close);
+        EXPECT_EQ(header->closeButton()->frame(), c.close);
         EXPECT_EQ(header->titleLabel()->text(), "Project " + std::to_string(c.project));
+        EXPECT_EQ(header->titleLabel()->font(), *cg::Font::fontWithName("HelveticaNeue-Light", 20));
         EXPECT_EQ(header->viewsLabel()->text(), "12,345");
         EXPECT_EQ(header->appreciationsLabel()->text(), "678");
         EXPECT_EQ(header->commentsLabel()->text(), "9");
         EXPECT_EQ(header->viewsIcon()->frame().minX(), c.titleX);
+        // The counters' row: each label its text's width, 5 after its icon, the next icon 15 after it; the icons
+        // set a little below the labels' top, the heart 2, the others 3.
+        const ui::Rect views = header->viewsLabel()->frame(), likes = header->appreciationsLabel()->frame();
+        EXPECT_GT(views.width(), 0);
+        EXPECT_GT(likes.width(), 0);
+        EXPECT_EQ(header->appreciationsIcon()->frame().minX(), views.maxX() + 15);
+        EXPECT_EQ(header->viewsIcon()->frame().minY(), views.minY() + 3);
+        EXPECT_EQ(header->appreciationsIcon()->frame().minY(), views.minY() + 2);
+        EXPECT_EQ(header->commentsIcon()->frame().minY(), views.minY() + 3);
+        const double hairline = 1 / ui::Screen::mainScreen()->scale();
+        EXPECT_EQ(header->bottomDiv()->frame(), (ui::Rect{0, header->bounds().height() - hairline, w, hairline}));
         const bool several = c.project == owners::kThreeOwnersProject;
         EXPECT_EQ(header->isMultipleOwners(), several);
         EXPECT_EQ(header->ownerButton()->titleForState(ui::ControlStateNormal).value_or("") == "Multiple Owners",
@@ -157,6 +176,27 @@ TEST_F(ProjectHeaderTest, PadAndPhoneLayoutsPlaceTitleCountersFieldsOwnerAndFoll
                                   std::string("header_") + (isPad() ? "pad_" : "phone_") +
                                       (isPortrait(*header) ? "portrait_" : "landscape_") + (several ? "three" : "one"));
     }
+}
+
+TEST_F(ProjectHeaderTest, TwoOwnersCountAsFollowedOnlyWhenBothAre)
+{
+    pad(true);
+    auto header = headerOf(owners::kOneOwnerProject);
+    ASSERT_TRUE(header);
+    auto project = std::make_shared<VoruzaPublishProject>(*header->project());
+    project->owners.clear();
+    for (long id : {1, 2}) {
+        auto owner = VoruzaPublishUser::create();
+        owner->uniqueID = ns::Value(std::int64_t(id));
+        owner->displayName = "Owner " + std::to_string(id);
+        owner->following = id == 1; // only the first is followed
+        project->owners.push_back(owner);
+    }
+    header->setProject(project);
+    header->layoutIfNeeded();
+    EXPECT_TRUE(header->isMultipleOwners());
+    EXPECT_FALSE(header->followButton()->isFollowing());
+    EXPECT_EQ(header->followButton()->currentTitle().value_or(""), "Follow All");
 }
 
 TEST_F(ProjectHeaderTest, TheFieldsLinkTheirCreativeFieldAndTheCountersRefreshAsPlainNumbers)
@@ -644,6 +684,7 @@ TEST_F(ProjectHeaderActionsTest, OwnerRowsCutLongNamesBeforeTheButtonAndAReusedR
     ASSERT_TRUE(cell);
     cell->layoutIfNeeded();
     EXPECT_EQ(cell->ownerLabel()->frame().maxX(), cell->followButton()->frame().minX() - 8);
+    EXPECT_EQ(cell->ownerLabel()->font().size, 13);
     const double side = cell->contentView()->bounds().height() - 20; // 29 in a 49-point row less its separator
     EXPECT_EQ(cell->avatarView()->frame(), (ui::Rect{8, 10, side, side}));
     EXPECT_EQ(cell->followButton()->frame().height(), side);

@@ -15,6 +15,7 @@
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/viewers/header/GXCornerRibbon.h"
 #include "publish/viewers/header/GXFollowButton.h"
+#include "publish/viewers/header/GXHeaderSupport.h"
 #include "publish/viewers/header/GXRibbonView.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -127,6 +129,38 @@ TEST_F(FollowButtonRibbonsTest, LooksFollowTheStatePressAndDimming)
     EXPECT_EQ(button->backgroundColor(), blue);
 }
 
+TEST_F(FollowButtonRibbonsTest, TheIconsFollowTheContentTypeTheFollowingAndTheDimming)
+{
+    auto window = ui::Window::create({0, 0, 320, 200});
+    window->makeKeyAndVisible();
+    struct Case {
+        std::optional<long> contentType; // none: the button's own
+        const char *follow, *following, *dimmed;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, "button_follow_icon", "button_following_icon", "button_following_icon_disabled"},
+          Case{1, "button_follow_icon_plus", "button_following_icon_check", "button_following_icon_check_disabled"}}) {
+        SCOPED_TRACE(c.follow);
+        auto button = GXFollowButton::createWithType(GXFollowButton::Titled);
+        if (c.contentType)
+            button->setContentType(*c.contentType);
+        window->addSubview(button);
+        const auto shows = [&](const char* name) {
+            return ui::testing::maxDifference(
+                       button->currentImage().imageWithRenderingMode(cg::ImageRenderingMode::Automatic),
+                       header_support::kitImage(name)) == 0;
+        };
+        button->setFollowing(false);
+        EXPECT_TRUE(shows(c.follow));
+        button->setFollowing(true);
+        EXPECT_TRUE(shows(c.following));
+        window->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Dimmed);
+        EXPECT_TRUE(shows(c.dimmed));
+        window->setTintAdjustmentMode(ui::ViewTintAdjustmentMode::Normal);
+        button->removeFromSuperview();
+    }
+}
+
 TEST_F(FollowButtonRibbonsTest, AContentTypeSetAfterTheLookWaitsForTheNextFollowingOrType)
 {
     auto button = GXFollowButton::createWithType(GXFollowButton::Compact);
@@ -193,7 +227,7 @@ TEST_F(FollowButtonRibbonsTest, TheCornerBannerSitsOnTheDiagonalOfItsSquare)
     auto ribbon = GXCornerRibbon::createWithCorner(GXCornerRibbon::TopRight, "NEW");
     const ui::Size banner = ribbon->bannerView()->image().size();
     ASSERT_EQ(banner, (ui::Size{100, 20})); // the kit's banner
-    EXPECT_EQ(ribbon->bounds().size, (ui::Size{70, 70}));
+    EXPECT_EQ(ribbon->bounds(), (ui::Rect{0, 0, 70, 70}));
     // The centre (42.5, 28) with its origin rounded x up: 43, 28.
     EXPECT_EQ(ribbon->bannerView()->center(), (ui::Point{43, 28}));
     EXPECT_EQ(ribbon->titleLabel()->bounds().size, (ui::Size{60, 20}));
@@ -201,6 +235,11 @@ TEST_F(FollowButtonRibbonsTest, TheCornerBannerSitsOnTheDiagonalOfItsSquare)
     EXPECT_EQ(ribbon->titleLabel()->font().size, 13);
     auto left = GXCornerRibbon::createWithCorner(GXCornerRibbon::TopLeft, "NEW");
     EXPECT_EQ(left->bannerView()->center(), (ui::Point{30, 30})); // c = (70 - 10) / 2
+    EXPECT_EQ(left->bounds(), (ui::Rect{0, 0, 70, 70}));
+    // Each banner lies on its corner's diagonal: a quarter turn's half, one way or the other.
+    EXPECT_NEAR(ribbon->bannerView()->transform().b, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(left->bannerView()->transform().b, -std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(left->bannerView()->transform().a, std::sqrt(0.5), 1e-9);
     EXPECT_EQ(left->titleLabel()->font().size, 11);
     ribbon->setTitle("LATER");
     EXPECT_EQ(ribbon->titleLabel()->text(), "NEW");
