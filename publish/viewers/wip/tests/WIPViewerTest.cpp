@@ -5,13 +5,17 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/system/ActivityViewController.h"
 #include "platform/ui/testing/SoftwareKeyboard.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "publish/viewers/GXWIPInfoView.h"
 #include "publish/viewers/VoruzaPublishWIPDisplayFooterView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/kit/GXTextField.h"
+#include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/GXWIPScrollView.h"
+#include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
+#include "publish/viewers/zoom/GXZoomableImageView.h"
 #include "publish/viewers/tests/ViewerTest.h"
 #include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
 #include "platform/net/testing/RecordedRequests.h"
@@ -597,6 +601,109 @@ TEST_F(WIPViewerTest, TheThreadRunsOldestFirstMarksTheOwnersCommentsAndShowsPlac
     for (const auto& row : screen->currentItems())
         EXPECT_TRUE(std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(row));
     EXPECT_EQ(footer->commentsHeaderLabel()->text(), "Comments (0)");
+}
+
+TEST_F(WIPViewerTest, TheDetailsAndTheFormTakeTheirLooks)
+{
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    EXPECT_EQ(screen->descriptionHeaderLabel()->textColor(), (ui::Color{158 / 255.0, 162 / 255.0, 171 / 255.0, 1}));
+    ASSERT_TRUE(screen->commentPostButton());
+    EXPECT_EQ(screen->commentPostButton()->titleColorForState(ui::ControlStateNormal), project_viewer::accentColor());
+    ASSERT_TRUE(screen->wipHeaderViewContent());
+    EXPECT_EQ(screen->wipHeaderViewContent()->frame().minX(), 0);
+    // The grey behind the details starts 6 above the strip's band.
+    EXPECT_EQ(screen->tableHeaderBgView()->frame().minY(), screen->revisionsScrollViewBgView()->frame().minY() - 6);
+
+    // The field's corners are rounded off: its corner pixel is not its grey.
+    auto& field = *screen->commentTextField();
+    field.layoutIfNeeded();
+    const cg::Image drawn = ui::testing::render(field, 2).converted(cg::PixelFormat::RGBA8Premultiplied);
+    const int w = drawn.width(), h = drawn.height();
+    ASSERT_GT(w, 20);
+    const std::uint8_t* middle = drawn.row(h / 2) + 4 * (w / 2);
+    EXPECT_EQ(middle[3], 255) << "the field is filled";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+        EXPECT_LT(drawn.row(y)[4 * x + 3], 128) << x << "," << y;
+}
+
+TEST_F(WIPViewerTest, TheRevisionsZoomOnlyWhenTheHostTakesTheZoom)
+{
+    auto plain = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*plain));
+    ASSERT_FALSE(plain->revisionImages().empty());
+    for (const auto& image : plain->revisionImages())
+        EXPECT_FALSE(image->isZoomable());
+
+    auto zoom = std::make_shared<GXZoomableImageViewDelegate>();
+    auto zooming = pushedWip(ns::Value(7), {}, [&](Wip& s) { s.setZoomDelegate(zoom); });
+    ASSERT_TRUE(setUp(*zooming));
+    ASSERT_FALSE(zooming->revisionImages().empty());
+    for (const auto& image : zooming->revisionImages())
+        EXPECT_TRUE(image->isZoomable());
+}
+
+TEST_F(WIPViewerTest, SignedOutTheFieldAsksToSignInAndDoesNotEdit)
+{
+    auth->signOut();
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    auto field = screen->commentTextField();
+    ASSERT_TRUE(field);
+    // The field asks before it takes the keyboard: signed out, no.
+    EXPECT_FALSE(screen->textFieldShouldBeginEditing(*field));
+    scope.advance(1);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Log In to Folivo to Leave Feedback on Work");
+}
+
+TEST_F(WIPViewerTest, AFingerOnTheStripKeepsOtherTouchesOffTheScreen)
+{
+    auth->signOut();
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    screen->view()->layoutIfNeeded();
+    auto field = screen->commentTextField();
+    ASSERT_TRUE(field && field->window());
+    const ui::Rect f = field->convertRectToView(field->bounds(), nullptr);
+    const ui::Point fieldCentre{f.minX() + f.width() / 2, f.minY() + f.height() / 2};
+    auto& pager = *screen->revisionsScrollView()->scrollView();
+    const ui::Rect p = pager.convertRectToView(pager.bounds(), nullptr);
+    // Left of the first revision, in the strip's margin: the strip itself, not a picture, takes the finger.
+    const ui::Point onStrip{p.minX() - 5, p.minY() + p.height() / 2};
+    ASSERT_EQ(window->hitTest(onStrip, nullptr).get(), &pager);
+    ui::testing::TouchDriver touches(window);
+    const auto alerted = [&] {
+        scope.advance(1);
+        return std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController()) != nullptr;
+    };
+    // While a finger rests on the strip a tap on the field reaches nothing; alone it asks to sign in.
+    const int finger = touches.down(onStrip);
+    touches.tap(fieldCentre);
+    EXPECT_FALSE(alerted());
+    touches.up(finger);
+    scope.advance(1);
+    touches.tap(fieldCentre);
+    EXPECT_TRUE(alerted());
+}
+
+TEST_F(WIPViewerTest, DeletingTheOnlyCommentLeavesThreePlaceholders)
+{
+    signInAs(3);
+    server.script(
+        "GET", "/v2/wips/7/72/comments",
+        {200, R"({"comments":[{"id":5,"comment":"mine","created_on":1700000100,"user":{"id":3,"username":"c"}}]})"});
+    server.script("DELETE", "/v2/wips/7/72/comments/5", {200, R"({"valid":1})"});
+    auto screen = pushedWip(ns::Value(7));
+    ASSERT_TRUE(setUp(*screen));
+    ASSERT_TRUE(until([&] { return commentRows(*screen).size() == 1; }));
+    screen->tableViewCommitEditingStyle(*screen->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
+    ASSERT_EQ(screen->currentItems().size(), 3u);
+    for (const auto& row : screen->currentItems())
+        EXPECT_TRUE(std::dynamic_pointer_cast<GXProjectMockCommentsTableItem>(row));
+    ASSERT_TRUE(until([&] { return !server.requestsTo("/v2/wips/7/72/comments/5").empty(); }));
 }
 
 TEST_F(WIPViewerTest, AWorkWithoutRevisionsCountsNoneAndOneRevisionTakesTheSingleSize)
