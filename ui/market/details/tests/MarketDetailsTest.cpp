@@ -3,6 +3,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -148,6 +149,20 @@ TEST_F(MarketDetailsTest, TheRowsGiveTheDateAndTheTagsInOrderAndTheTagsRowGrowsW
             .boundingRectWithSize({200, 1e6}, cg::StringDrawingUsesLineFragmentOrigin);
     EXPECT_DOUBLE_EQ(tagsRow, measured.size.height + 20);
     EXPECT_DOUBLE_EQ(info->preferredContentSize().height, 88 + tagsRow);
+
+    // A row's labels draw in the light face at 15 points the rows are measured by, across the row's whole width.
+    auto cell = VoruzaMarketAssetInfoTableViewCell::create();
+    cell->setFrame({0, 0, 300, tagsRow});
+    cell->setTitle("Tags");
+    cell->setInfo(infoAt(*info, 2));
+    cell->layoutIfNeeded();
+    for (const auto& label : {cell->titleLabel, cell->infoLabel}) {
+        EXPECT_EQ(label->font().size, 15);
+        EXPECT_EQ(label->font(), *VoruzaMarketAssetInfoTableViewCell::infoLabelAttributes().font);
+    }
+    EXPECT_EQ(cell->contentView()->frame().size.width, 300);
+    EXPECT_EQ(cell->infoLabel->frame(),
+              (ui::Rect{15, 4 + cell->titleLabel->frame().height(), 200, std::ceil(measured.size.height)}));
 }
 
 TEST_F(MarketDetailsTest, TheInfoButtonShowsAPopoverThatATouchOutsideReleasesAndTheNextPressMakesANewOne)

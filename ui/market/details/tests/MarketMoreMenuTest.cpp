@@ -1,5 +1,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/ca/Compositor.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/TableView.h"
@@ -89,6 +91,14 @@ TEST_F(MarketMoreMenuTest, ItsOneInfoItemAsksFor250By43AndTellsTheDelegateWhileI
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->title(), "Asset Info");
     ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_more_menu");
+    // The icon and the title stand centred in the row's height, the title 48 points in.
+    cell->layoutIfNeeded();
+    const double middle = cell->contentView()->bounds().height() / 2;
+    EXPECT_NEAR((cell->titleLabel()->frame().minY() + cell->titleLabel()->frame().height() / 2), middle, 1)
+        << "whole points, rounded down";
+    EXPECT_NEAR((cell->leftImageView()->frame().minY() + cell->leftImageView()->frame().height() / 2), middle, 1)
+        << "whole points, rounded down";
+    EXPECT_EQ(cell->titleLabel()->frame().minX(), 48);
 
     menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), moreMenuRow(0));
     EXPECT_EQ(told->infos, 1);

@@ -215,6 +215,11 @@ TEST_F(MarketOneUpFirstUserTest, NoLibrariesOrNoListLeadToTheFirstUseDialogAndOn
             ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_oneup_phone_chooser");
             oneUp->designLibPopoverView()->dismiss(false);
         } else {
+            // The dialog stands in the middle of the window.
+            auto dialog = oneUp->designLibFirstUsePopoverView();
+            const ui::Rect content = dialog->contentView()->convertRectToView(dialog->contentView()->bounds(), nullptr);
+            EXPECT_NEAR(content.minY() + content.height() / 2, window->bounds().height() / 2, 1);
+            EXPECT_NEAR(content.minX() + content.width() / 2, window->bounds().width() / 2, 1);
             oneUp->firstUseDialogCancelled();
         }
         app.advance(1);
@@ -378,6 +383,17 @@ TEST_F(MarketOneUpTest, ATapOnThePreviewHidesTheBarsAndTellsTheViewerAndASecondS
     app.advance(1);
     window->layoutIfNeeded();
     ui::testing::writeTestPng(ca::Compositor::renderImage(*window->layer(), 1), "market_oneup_chrome");
+    // The preview spans the width between the bars; the bottom bar spans it too; "Download" is the market's blue.
+    const double width = oneUp->view()->bounds().width();
+    EXPECT_EQ(oneUp->assetContainerView->frame().minX(), 0);
+    EXPECT_EQ(oneUp->assetContainerView->frame().width(), width);
+    EXPECT_EQ(oneUp->assetContainerView->frame().maxY(), oneUp->bottomView->frame().minY());
+    EXPECT_EQ(oneUp->bottomView->frame().minX(), 0);
+    EXPECT_EQ(oneUp->bottomView->frame().width(), width);
+    const auto blue = oneUp->downloadButton->titleColorForState(ui::ControlStateNormal);
+    EXPECT_EQ(std::lround(blue.red * 255), 32);
+    EXPECT_EQ(std::lround(blue.green * 255), 152);
+    EXPECT_EQ(std::lround(blue.blue * 255), 245);
     ui::testing::TouchDriver touches(window);
     std::vector<bool> told;
     auto notice = ns::NotificationCenter::defaultCenter().addObserver(

@@ -1,5 +1,8 @@
 #include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/AttributedString.h"
 #include "platform/ui/containers/NavigationController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
@@ -134,6 +137,42 @@ TEST_F(MarketProfileTest, TheCreatorsNameOpensTheProfileWithTheNewestAssetsInCol
     profile->folivoLinkButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(application->openedURLs().size(), opened + 1);
     EXPECT_EQ(application->openedURLs().back(), "https://folivo.invalid/creator-2");
+
+    // The link's button is as wide as its title in the title's own font, two points to each side.
+    const auto link = profile->folivoLinkButton;
+    ASSERT_TRUE(link->titleLabel());
+    cg::TextAttributes own;
+    own.font = link->titleLabel()->font();
+    EXPECT_DOUBLE_EQ(link->frame().width(),
+                     cg::AttributedString(link->titleForState(ui::ControlStateNormal).value_or(""), own).size().width +
+                         4);
+    // The top ends on a hairline one device pixel high, at either scale, in the separator grey; the creator's name
+    // is in the dark ink.
+    const double was = ui::Screen::mainScreen()->scale();
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        ui::Screen::mainScreen()->setScale(scale);
+        if (profile->horizontalSeparator)
+            profile->horizontalSeparator->removeFromSuperview();
+        profile->horizontalSeparator = nullptr;
+        profile->viewDidAppear(false);
+        ASSERT_TRUE(profile->horizontalSeparator);
+        EXPECT_EQ(profile->horizontalSeparator->frame().height(), 1 / scale);
+        EXPECT_EQ(profile->horizontalSeparator->frame().maxY(), profile->topView->bounds().height());
+    }
+    ui::Screen::mainScreen()->setScale(was);
+    const auto ink = profile->displayName->textColor();
+    EXPECT_EQ(std::lround(ink.red * 255), 63);
+    EXPECT_EQ(std::lround(ink.green * 255), 76);
+    EXPECT_EQ(std::lround(ink.blue * 255), 86);
+
+    // Its close tells the browser to go.
+    int dismissals = 0;
+    ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaMarketAssetDidDismissNotification, nullptr,
+                                                        [&](const ns::Notification&) { ++dismissals; });
+    profile->dismissFileBrowser();
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(dismissals, 1);
 }
 
 TEST_F(MarketProfileTest, ACellsFirstDownloadOnATabletPresentsTheFirstUseDialog)
