@@ -14,6 +14,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
+#include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/content/OGQContentNotifications.h"
 #include "sharedui/content/testing/RecordingProjectPages.h"
@@ -238,6 +239,17 @@ TEST_F(PageCollectionHeaderTest, ALongTitleStopsShortOfTheCountAndTheCountOfTheS
     project->title = "Études préliminaires pour la façade du théâtre de l’Odéon à Paris";
     header->setProjectData(project);
     EXPECT_EQ(header->projectNameLabel().frame().width(), 260);
+    EXPECT_EQ(header->projectNameLabel().font().size, 28);
+    // In a narrower header the name's field is cut short of its 260 points by the buttons, the line under it too.
+    auto narrow = OGQContentPageCollectionHeader::initWithFrame({0, 100, 520, 80});
+    narrow->setProjectData(project);
+    window->addSubview(narrow);
+    window->layoutIfNeeded();
+    const ui::Rect field = narrow->projectNameTextField().frame();
+    EXPECT_EQ(field.minX(), 30);
+    EXPECT_LT(field.width(), 260);
+    EXPECT_EQ(narrow->underline().frame().minX(), field.minX() - 8);
+    EXPECT_EQ(narrow->underline().frame().width(), field.width() + 12);
     window->layoutIfNeeded();
     ui::testing::writeTestPng(ui::testing::render(*header), "page_header_long_title");
 }
@@ -313,6 +325,45 @@ TEST_F(PageCollectionHeaderTest, TheGlyphsReadBackAt1xAnd2x)
             EXPECT_GT(inked, image.width()) << file << " is not blank";
         }
     }
+}
+
+TEST_F(PageCollectionHeaderTest, TheShareSpinnerTurnsWhileSharingAndGoesWithTheNextUpdate)
+{
+    header->showProgressIndicator();
+    std::shared_ptr<OGQActivityIndicatorView> spinner;
+    for (const auto& sub : header->subviews())
+        if (auto found = std::dynamic_pointer_cast<OGQActivityIndicatorView>(sub))
+            spinner = found;
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+    post(kOGQProjectEditingBeganNotification); // a new mode lays the controls out again
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_TRUE(spinner->isHidden() || spinner->alpha() == 0);
+}
+
+TEST_F(PageCollectionHeaderTest, AMessageAPackCannotFillFallsBackToItsOwnText)
+{
+    // A downloaded pack's text asking for more than the message gives.
+    ns::Bundle::setLocalizedStringOverride(
+        [](const std::string& key, const std::string&) -> std::optional<std::string> {
+            if (key.find("RemoveProjectMessage/MessageIncludesPage") != std::string::npos)
+                return std::string("%@ %@ %@ %@ %@");
+            return std::nullopt;
+        });
+    project->pages = 1;
+    header->setProjectData(project);
+    tap(header->removeButton());
+    auto sheets = ui::ActionSheet::visibleActionSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    const ui::Rect b = sheets[0]->buttonFrameAtIndex(sheets[0]->destructiveButtonIndex());
+    touch.tap({b.minX() + b.width() / 2, b.minY() + b.height() / 2});
+    app.advance(0.5);
+    ns::Bundle::setLocalizedStringOverride(nullptr);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(),
+              "Are you sure you want to permanently delete the project \"Carnet d’été\", which includes 1 drawing?");
 }
 
 TEST_F(PageCollectionHeaderTest, WithoutAnOwnerTheRequestsAreDropped)

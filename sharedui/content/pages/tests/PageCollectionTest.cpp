@@ -208,6 +208,12 @@ TEST_F(PageCollectionTest, EditingMakesPagesSelectableAndASelectedPageFollowsThe
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->selectionOverlayView().isHidden());
     EXPECT_TRUE(cellAt(1)->selectionOverlayView().isHidden());
+    // The check mark's picture and its backing fill their box.
+    ASSERT_FALSE(cell->selectionOverlayView().subviews().empty());
+    const auto& mark = cell->selectionOverlayView().subviews().front();
+    ASSERT_EQ(mark->subviews().size(), 2u);
+    for (const auto& picture : mark->subviews())
+        EXPECT_EQ(picture->frame(), mark->bounds());
     const ui::Color later{0.1, 0.45, 0.8, 1};
     cell->setAccentColor(later);
     EXPECT_EQ(cell->selectionOverlayView().backgroundColor(), later);
@@ -218,6 +224,39 @@ TEST_F(PageCollectionTest, EditingMakesPagesSelectableAndASelectedPageFollowsThe
     ns::NotificationCenter::defaultCenter().postNotificationName(kOGQProjectEditingEndedNotification, nullptr);
     EXPECT_FALSE(view->allowsMultipleSelection());
     EXPECT_FALSE(view->allowsSelection());
+}
+
+TEST_F(PageCollectionTest, AnotherProjectStartsAtTheTop)
+{
+    show(60);
+    view->setContentOffset({0, 500}, false);
+    show(12);
+    EXPECT_EQ(view->contentOffset(), (ui::Point{0, 0}));
+}
+
+TEST(PinnedHeaderTest, AHeaderInTheRectangleIsReplacedByItsCopyAndOnlyAMissingOneIsAdded)
+{
+    const auto first = ns::IndexPath::indexPathForItem(0, 0);
+    auto header = ui::CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
+        ui::CollectionElementKindSectionHeader, first);
+    header->setFrame({0, 40, 666, 80});
+    auto cell = ui::CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath(first);
+    int asked = 0;
+    const auto pin = [](ui::CollectionViewLayoutAttributes& a) { a.setFrame({0, 300, 666, 80}); };
+    const auto made = [&] {
+        ++asked;
+        return header->copy();
+    };
+    std::vector<ui::CollectionViewLayoutAttributesPtr> all{cell, header};
+    OGQPinHeaderAttributes(all, pin, made);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(all[1]->frame().minY(), 300);
+    EXPECT_EQ(header->frame().minY(), 40) << "the layout keeps its own";
+    std::vector<ui::CollectionViewLayoutAttributesPtr> cells{cell};
+    OGQPinHeaderAttributes(cells, pin, made);
+    EXPECT_EQ(cells.size(), 2u);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(PageCollectionTest, ThePhoneAsksForNoHeaderAndSizesNoItems)

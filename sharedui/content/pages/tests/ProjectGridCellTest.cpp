@@ -100,6 +100,7 @@ TEST_F(ProjectGridCellTest, TheCountIsGroupedAndALongPadTitleStopsShortOfIt)
         EXPECT_EQ(cell->pageCountLabel().text(), c.text);
         EXPECT_EQ(cell->pageCountLabel().frame().maxX(), 211) << "fitted to the right edge";
         EXPECT_EQ(cell->titleLabel().frame().maxX(), cell->pageCountLabel().frame().minX() - 20) << c.text;
+        EXPECT_EQ(cell->titleLabel().frame().minX(), 10);
     }
     cell->setProjectData(projectOf("Croquis", 2, 0));
     EXPECT_LT(cell->titleLabel().frame().maxX(), cell->pageCountLabel().frame().minX() - 20) << "a short title";
@@ -112,6 +113,9 @@ TEST_F(ProjectGridCellTest, ThePhoneIconsTellWhatIsPublished)
     ASSERT_TRUE(cell->projectCommentButton() && cell->wipCommentButton());
     EXPECT_EQ(cell->projectCommentButton()->frame(), (ui::Rect{262, 16, 28, 28}));
     EXPECT_EQ(cell->wipCommentButton()->frame(), (ui::Rect{262, 16, 28, 28}));
+    // The project's icon is a framed square with rounded corners.
+    EXPECT_EQ(cell->projectCommentButton()->layer()->cornerRadius(), 4);
+    EXPECT_EQ(cell->projectCommentButton()->layer()->borderWidth(), 1);
     struct Case {
         const char* what;
         std::optional<std::string> project;
