@@ -5,14 +5,16 @@ across the tour leaves the bar in place and brings the drawing page, where a dra
 "Clear", and a click on Clear empties the drawing; flicks bring the cloud and feedback pages, the dots
 following; each page shows its own illustration (the first, twelve different drawings) under the top bar that
 holds "Continue without signing in" clear of them; the continue button reaches the organizer. Launched again in a fresh home with no browser on
-PATH, "Sign in with Voruza ID" stops spinning and shows an alert with the sign-in link to copy; its OK brings
-the tour back with the button as it was. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+PATH and a scripted identity service that answers, "Sign in with Voruza ID" stops spinning and shows an alert
+with the sign-in link to copy; its OK brings the tour back with the button as it was. Screenshots go to
+$PELLOC_TEST_PNG_DIR."""
 import os
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_account as account  # noqa: E402
 import desktop_drawing as drawing  # noqa: E402
 import desktop_window  # noqa: E402
 
@@ -168,11 +170,14 @@ def alert_shown(rows):
 
 
 def sign_in_without_a_browser(executable, display, png_dir, home):
-    """No `xdg-open` anywhere on PATH: the sign-in page cannot reach a browser."""
+    """No `xdg-open` anywhere on PATH: the sign-in page cannot reach a browser. Its identity service is the
+    scripted one, which answers: a service out of reach would say the network is needed before any browser."""
     nothing = os.path.join(home, "no-programs")
     os.makedirs(nothing, exist_ok=True)
+    service = account.Service()
     screen = drawing.Screen(display, png_dir)
-    session = drawing.Session(executable, display, home, "tour_no_browser", {"PATH": nothing})
+    session = drawing.Session(executable, display, home, "tour_no_browser",
+                              {"PATH": nothing, "PELLOC_CONFIGURATION": account.write_configuration(home, service)})
     try:
         drawing.wait_for(lambda: drawing.tour_shown(screen.shot()), 120, "the tour did not show" + session.ending())
         before = screen.stable(time.monotonic() + 60, drawing.tour_shown)
@@ -197,6 +202,7 @@ def sign_in_without_a_browser(executable, display, png_dir, home):
         session.terminate()
     finally:
         session.close()
+        service.stop()
 
 
 def main():
