@@ -52,8 +52,7 @@ struct Decode {
     std::uint64_t id = 0;
     // What it decodes: an ask of the same key and box joins it only for the same bytes or file (a cut copy read
     // from a disk and the fresh answer that replaces it share their key).
-    std::shared_ptr<const Data> bytes;
-    std::string path;
+    sized_images::Origin origin;
     std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
     // Set once every ask went: a decode not yet begun is skipped.
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
@@ -356,20 +355,15 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
                                                              DecodedImageCompletion completion)
 {
     static const std::shared_ptr<ImageLoad> finished(new ImageLoad());
-    if (cg::Image kept = sized.find(key, box)) {
+    sized_images::Origin origin{std::move(bytes), path};
+    // Kept from these very bytes or this file only: other bytes under the key may be no picture at all.
+    if (cg::Image kept = sized.find(key, box, origin)) {
         if (completion)
             completion(kept, nullptr);
         return finished;
     }
     std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
                             (box.fit == ImageBoxFit::Cover ? "c" : "i");
-    const auto sameSource = [&](const Decode& running) {
-        if (running.path != path || bool(running.bytes) != bool(bytes))
-            return false;
-        return !bytes || running.bytes == bytes ||
-               (running.bytes->length() == bytes->length() &&
-                std::equal(bytes->bytes(), bytes->bytes() + bytes->length(), running.bytes->bytes()));
-    };
     auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
     auto waiter = std::make_shared<ImageLoad::Waiter>();
     waiter->state = weak_from_this();
@@ -380,7 +374,7 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
                                                                   ImageOrigin) { completion(image, error); };
     load->waiter_ = waiter;
     auto running = decodes.find(decodeKey);
-    if (running != decodes.end() && sameSource(running->second)) {
+    if (running != decodes.end() && running->second.origin.sameAs(origin)) {
         running->second.waiters.push_back(waiter);
         return load;
     }
@@ -391,8 +385,7 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
     waiter->key = decodeKey;
     Decode& started = decodes[decodeKey];
     started.id = id;
-    started.bytes = std::move(bytes);
-    started.path = path;
+    started.origin = std::move(origin);
     started.waiters.push_back(waiter);
     decodeWorkers->run([weak = weak_from_this(), decodeKey, key, id = started.id, abandoned = started.abandoned,
                         work = std::move(work)] {
@@ -414,9 +407,10 @@ void ImageDownloadCache::State::finishDecode(const std::string& decodeKey, std::
     if (it == decodes.end() || it->second.id != id)
         return;
     const auto waiters = std::move(it->second.waiters);
+    sized_images::Origin origin = std::move(it->second.origin);
     decodes.erase(it);
     if (decoded.image)
-        sized.keep(key, decoded.source, decoded.image);
+        sized.keep(key, decoded.source, decoded.image, std::move(origin));
     for (const auto& waiter : waiters) {
         if (waiter->finished)
             continue;
@@ -564,8 +558,9 @@ cg::Image ImageDownloadCache::decodeAndKeepImageData(const std::string& key, con
                                                      const Data& bytes)
 {
     sized_images::Decoded decoded = sized_images::decodeIntoBox(bytes.bytes(), bytes.length(), box);
+    // Kept with a copy of its bytes, so the list's ask with the same bytes finds it and other bytes are decoded.
     if (decoded.image)
-        state_->sized.keep(key, decoded.source, decoded.image);
+        state_->sized.keep(key, decoded.source, decoded.image, {std::make_shared<const Data>(bytes), {}});
     return decoded.image;
 }
 

@@ -117,11 +117,40 @@ Decoded decodeIntoBox(const std::uint8_t* bytes, std::size_t size, const ImagePi
             nullptr, source};
 }
 
+bool Origin::sameAs(const Origin& other) const
+{
+    if (path != other.path || bool(bytes) != bool(other.bytes))
+        return false;
+    return !bytes || bytes == other.bytes ||
+           (bytes->length() == other.bytes->length() &&
+            std::equal(bytes->bytes(), bytes->bytes() + bytes->length(), other.bytes->bytes()));
+}
+
+namespace {
+
+std::size_t originBytes(const Origin& origin)
+{
+    return origin.bytes ? origin.bytes->length() : 0;
+}
+
+} // namespace
+
 cg::Image Store::find(const std::string& key, const ImagePixelBox& box)
 {
     std::lock_guard lock(mutex_);
+    return findLocked(key, box, nullptr);
+}
+
+cg::Image Store::find(const std::string& key, const ImagePixelBox& box, const Origin& origin)
+{
+    std::lock_guard lock(mutex_);
+    return findLocked(key, box, &origin);
+}
+
+cg::Image Store::findLocked(const std::string& key, const ImagePixelBox& box, const Origin* origin)
+{
     auto group = groups_.find(key);
-    if (group == groups_.end())
+    if (group == groups_.end() || (origin && !group->second.origin.sameAs(*origin)))
         return {};
     const PixelSize size = fitted(group->second.source, box);
     auto entry = group->second.sizes.find({size.width, size.height});
@@ -131,12 +160,19 @@ cg::Image Store::find(const std::string& key, const ImagePixelBox& box)
     return entry->second->image;
 }
 
-void Store::keep(const std::string& key, PixelSize source, const cg::Image& image)
+void Store::keep(const std::string& key, PixelSize source, const cg::Image& image, Origin origin)
 {
     if (image.isNull())
         return;
     std::lock_guard lock(mutex_);
-    Group& group = groups_[key];
+    if (auto older = groups_.find(key); older != groups_.end() && !older->second.origin.sameAs(origin))
+        removeLocked(older); // another picture's sizes
+    auto [found, made] = groups_.try_emplace(key);
+    Group& group = found->second;
+    if (made) {
+        group.origin = std::move(origin);
+        bytes_ += originBytes(group.origin);
+    }
     group.source = source;
     const std::pair<int, int> size{image.width(), image.height()};
     if (auto kept = group.sizes.find(size); kept != group.sizes.end()) {
@@ -156,26 +192,32 @@ void Store::dropOldest()
 {
     const Entry& oldest = order_.back();
     auto group = groups_.find(oldest.key);
+    bytes_ -= oldest.image.byteCount();
     if (group != groups_.end()) {
         group->second.sizes.erase({oldest.size.width, oldest.size.height});
-        if (group->second.sizes.empty())
+        if (group->second.sizes.empty()) {
+            bytes_ -= originBytes(group->second.origin);
             groups_.erase(group);
+        }
     }
-    bytes_ -= oldest.image.byteCount();
     order_.pop_back();
+}
+
+void Store::removeLocked(std::unordered_map<std::string, Group>::iterator group)
+{
+    for (const auto& [size, entry] : group->second.sizes) {
+        bytes_ -= entry->image.byteCount();
+        order_.erase(entry);
+    }
+    bytes_ -= originBytes(group->second.origin);
+    groups_.erase(group);
 }
 
 void Store::remove(const std::string& key)
 {
     std::lock_guard lock(mutex_);
-    auto group = groups_.find(key);
-    if (group == groups_.end())
-        return;
-    for (const auto& [size, entry] : group->second.sizes) {
-        bytes_ -= entry->image.byteCount();
-        order_.erase(entry);
-    }
-    groups_.erase(group);
+    if (auto group = groups_.find(key); group != groups_.end())
+        removeLocked(group);
 }
 
 void Store::clear()

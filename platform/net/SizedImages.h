@@ -2,6 +2,7 @@
 
 // Internal to platform/net: the image download cache's pictures decoded for a view, at the pixels the view shows.
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/ImageDownloadCache.h"
@@ -35,6 +36,14 @@ struct Decoded {
     PixelSize source;
 };
 
+// What a picture was decoded from: the bytes given, or the file read.
+struct Origin {
+    std::shared_ptr<const Data> bytes;
+    std::string path;
+    // The same bytes (by content) or the same file.
+    [[nodiscard]] bool sameAs(const Origin& other) const;
+};
+
 // Decodes on the calling thread (a worker's) and scales the picture into the box.
 Decoded decodeIntoBox(const std::uint8_t* bytes, std::size_t size, const ImagePixelBox& box);
 
@@ -53,13 +62,19 @@ private:
     int running_ = 0;
 };
 
-// Decoded pictures by key and pixel size, the least recently used going first once their pixels pass the bound.
-// A key remembers its picture's own size, so a box is found whatever decode of that key filled it.
+// Decoded pictures by key and pixel size, the least recently used going first once their pixels (and the bytes
+// they came from) pass the bound. A key remembers its picture's own size, so a box is found whatever decode of that
+// key filled it, and what it was decoded from: a caller keeps bytes once they decoded, so a kept picture answers
+// only for the same bytes, never for others that come under its key (an error page in place of a new version).
 class Store {
 public:
     explicit Store(std::size_t capacityBytes) : capacity_(capacityBytes) {}
+    // The key's picture for the box, whatever it came from.
     [[nodiscard]] cg::Image find(const std::string& key, const ImagePixelBox& box);
-    void keep(const std::string& key, PixelSize source, const cg::Image& image);
+    // The same, only when it was decoded from `origin`.
+    [[nodiscard]] cg::Image find(const std::string& key, const ImagePixelBox& box, const Origin& origin);
+    // A picture of another origin than the key's replaces all of the key's sizes.
+    void keep(const std::string& key, PixelSize source, const cg::Image& image, Origin origin = {});
     void remove(const std::string& key);
     void clear();
 
@@ -72,9 +87,12 @@ private:
     using Order = std::list<Entry>;
     struct Group {
         PixelSize source;
+        Origin origin;
         std::map<std::pair<int, int>, Order::iterator> sizes;
     };
+    cg::Image findLocked(const std::string& key, const ImagePixelBox& box, const Origin* origin);
     void dropOldest();
+    void removeLocked(std::unordered_map<std::string, Group>::iterator group);
 
     std::mutex mutex_; // guards everything below: views look pictures up on main, tests from anywhere
     std::size_t capacity_;

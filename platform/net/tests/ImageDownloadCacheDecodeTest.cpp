@@ -228,6 +228,42 @@ TEST_F(ImageDownloadCacheDecodeTest, ADecodeOnAWorkerKeepsThePictureForTheListsA
     }
 }
 
+// A caller keeps bytes once they decoded: a picture kept under their key says nothing of other bytes, which are
+// decoded all the same. Bytes that are no picture fail and the kept one stays; a new picture replaces it.
+TEST_F(ImageDownloadCacheDecodeTest, OtherBytesUnderAKeptPictureAreDecodedAndOnlyAPictureReplacesIt)
+{
+    for (const ns::ImagePixelBox& box : {ns::ImagePixelBox{}, ns::ImagePixelBox{32, 32}}) {
+        SCOPED_TRACE(box.width);
+        const std::string key = "kept " + std::to_string(box.width);
+        DecodeOutcome kept;
+        auto load = cache->decodeImageData(key, box, dataHolding(halvesPng(halvesPicture(64, 48))), decodedInto(kept));
+        ASSERT_TRUE(runMainUntil([&] { return kept.called; }));
+        ASSERT_TRUE(kept.image);
+        for (const auto& answer : noPictureAnswers()) {
+            SCOPED_TRACE(answer.name);
+            DecodeOutcome spoilt;
+            auto again = cache->decodeImageData(key, box, dataHolding(answer.bytes), decodedInto(spoilt));
+            ASSERT_TRUE(runMainUntil([&] { return spoilt.called; }));
+            EXPECT_FALSE(spoilt.image) << "the kept picture is not these bytes'";
+            ASSERT_TRUE(spoilt.error);
+            EXPECT_EQ(spoilt.error->code(), ns::kURLErrorCannotDecodeContentData);
+            EXPECT_EQ(cache->sizedImageForKey(key, box).data(), kept.image.data()) << "the kept picture stays";
+        }
+        const auto newerBytes = halvesPng(halvesPicture(20, 10));
+        DecodeOutcome newer;
+        auto replaced = cache->decodeImageData(key, box, dataHolding(newerBytes), decodedInto(newer));
+        ASSERT_TRUE(runMainUntil([&] { return newer.called; }));
+        ASSERT_TRUE(newer.image);
+        EXPECT_EQ(newer.image.width(), 20);
+        EXPECT_EQ(cache->sizedImageForKey(key, box).data(), newer.image.data());
+        EXPECT_EQ(cache->sizedImageForKey(key, {}).data(), newer.image.data()) << "the older picture's sizes went";
+        DecodeOutcome sameAgain;
+        auto found = cache->decodeImageData(key, box, dataHolding(newerBytes), decodedInto(sameAgain));
+        EXPECT_TRUE(sameAgain.called) << "the newer bytes find their picture before the call returns";
+        EXPECT_EQ(sameAgain.image.data(), newer.image.data());
+    }
+}
+
 TEST_F(ImageDownloadCacheDecodeTest, AsksOfOneKeyAndBoxShareADecodeAndACancelledAskHearsNothing)
 {
     const auto bytes = dataHolding(halvesPng(halvesPicture(64, 64)));
@@ -304,6 +340,15 @@ TEST(SizedImageStore, TheLeastRecentlyUsedPicturesGoPastTheBoundAndTheNewestStay
     EXPECT_TRUE(store.find("huge", {})) << "a picture larger than the bound is the one on screen";
     EXPECT_FALSE(store.find("a", {}));
     EXPECT_FALSE(store.find("d", {}));
+
+    // The bytes a picture was decoded from are kept with it, to tell them from others, and count.
+    ns::sized_images::Store withBytes(3 * 10 * 10 * 4);
+    withBytes.keep("a", {10, 10}, picture(10));
+    withBytes.keep("b", {10, 10}, picture(10),
+                   {std::make_shared<const ns::Data>(std::vector<std::uint8_t>(10 * 10 * 4)), ""});
+    withBytes.keep("c", {10, 10}, picture(10));
+    EXPECT_FALSE(withBytes.find("a", {})) << "b's bytes took a's room";
+    EXPECT_TRUE(withBytes.find("b", {}));
 }
 
 TEST(ImageDownloadCacheFetch, AnAnswerThatIsNoPictureIsANullImageWithoutAnError)

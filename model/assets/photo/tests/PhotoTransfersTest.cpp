@@ -154,6 +154,18 @@ TEST_F(PhotoTransfers, ARenditionThatIsNoPictureFailsAndIsNotKept)
         ASSERT_TRUE(ns::testing::runMainUntil([&] { return whole.ends() > 0; }));
         EXPECT_EQ(whole.completions, 1);
         EXPECT_FALSE(whole.fromCache) << "asked of the service again";
+        // Its picture is in memory now; spoilt again, the answer is still no picture and kept nowhere.
+        ASSERT_TRUE(VoruzaCommonCache::sharedCache()->removeItemWithGUID(id, asset->renditionCacheKey(*thumbnail),
+                                                                         VoruzaPhotoSessionCacheID));
+        server.setAnswer(path, PhotoAnswer::of(200, c.body));
+        Heard again;
+        asset->downloadRendition(thumbnail, 0, nullptr, again.onData(), again.onCancellation(), again.onError());
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return again.ends() > 0; }));
+        EXPECT_EQ(again.completions, 0);
+        EXPECT_EQ(again.errors, 1);
+        EXPECT_FALSE(VoruzaCommonCache::sharedCache()->containsItemWithGUID(id, asset->renditionCacheKey(*thumbnail),
+                                                                            VoruzaPhotoSessionCacheID));
+        server.clearAnswers();
     }
 
     // What an earlier version kept, or a disk cut short: the entry goes and the service answers.
