@@ -50,8 +50,10 @@ void VoruzaStorageRequestOperation::notifyRequesterOfResponse(const ResponsePtr&
 void VoruzaStorageRequestOperation::cancel()
 {
     ns::Operation::cancel();
-    ns::URLSessionTaskPtr task = sessionTask();
-    if (task && task->state() != ns::URLSessionTaskState::Completed) {
+    // A task's end tells the requester, also that of a task the session has completed whose end is still on its
+    // way: told of a cancel now, the requester would clear up while the answer still lands (a download moved to
+    // its path after the requester removed it).
+    if (ns::URLSessionTaskPtr task = sessionTask()) {
         task->cancel();
         return;
     }

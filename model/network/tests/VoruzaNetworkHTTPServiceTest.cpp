@@ -1,6 +1,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
+#include "model/network/VoruzaStorageRequestOperation.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/Progress.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLError.h"
+#include "platform/net/URLSession.h"
 
 #include "platform/net/testing/Gzip.h"
 #include "platform/net/testing/TestServer.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -621,6 +624,54 @@ TEST_F(HTTPServiceTest, ClearingTheQueueReachesEachRequestsOwnCancel)
         EXPECT_EQ(told->at(0)->error()->code(), VoruzaNetworkErrorCancelled);
     }
     EXPECT_EQ(running.at(0)->error()->underlyingError()->code(), ns::kURLErrorCancelled) << "the transfer ended";
+}
+
+// A cancel that comes once the session has the whole download, before its delegate has heard of it, is too late:
+// the requester hears of the answer, with the file at its path, once; told of a cancel at once, it would clear up
+// before the file was moved there.
+TEST_F(HTTPServiceTest, ACancelAfterTheDownloadCompletedIsToldTheAnswerOnceItLands)
+{
+    server.server.Get("/down", [&](const httplib::Request& req, httplib::Response& res) {
+        recorder.record(req);
+        res.set_content("the picture", "application/octet-stream");
+    });
+    startService();
+    // The session's delegate queue waits, so the download's end stays on its way.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false; // guarded by mutex
+    service->session()->delegateQueue()->async([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open; });
+    });
+    const std::string target = dir + "/target";
+    Completions told;
+    auto handle = service->getResponseForDownloadRequest(request("/down"), target, 0, {}, told.add());
+    ASSERT_TRUE(handle);
+    auto operation = std::dynamic_pointer_cast<VoruzaStorageRequestOperation>(handle->operation());
+    ASSERT_TRUE(operation);
+    // A liveness bound: the transfer itself ends on the session's own thread.
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    const auto completed = [&] {
+        auto task = operation->sessionTask();
+        return task && task->state() == ns::URLSessionTaskState::Completed;
+    };
+    while (!completed() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_TRUE(completed());
+    handle->progress()->cancel();
+    EXPECT_EQ(told.count(), 0u) << "told before the download's end";
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    told.waitFor(1);
+    ASSERT_EQ(told.count(), 1u);
+    EXPECT_EQ(told.at(0)->error(), nullptr);
+    EXPECT_EQ(told.at(0)->statusCode(), 200);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the picture");
 }
 
 TEST_F(HTTPServiceTest, FilesGoUpAndComeDown)
