@@ -395,8 +395,22 @@ TEST_F(LibraryTwoDevicesTest, AFirstPullUnderPolicyTwoTellsOfEachElementOnceItsF
         blue = withColourIn(atB, "Blue");
         ASSERT_TRUE(settled(*delegateB, *managerB, {atB}));
     }
-    heard = pollAtA();
-    // The photo's change is told once its new picture is here; what waits for nothing goes out at once.
+    // The photo's change is told once its new picture is here; what waits for nothing goes out at once. The
+    // picture is held at the server meanwhile: its answer could otherwise come before the pass tells the rest.
+    delegateA->clear();
+    server.holdRenditions();
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(server.waitForHeld(1, std::chrono::seconds(90))) << "the photo's new picture is asked for";
+    heard = delegateA->waitUntil([&](const std::vector<std::string>& lines) {
+        return std::count(lines.begin(), lines.end(), "removed " + red) &&
+               std::count(lines.begin(), lines.end(), "added " + blue);
+    });
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "changed " + photo), 0)
+        << "told before its picture came: " << ::testing::PrintToString(heard);
+    server.releaseHeld();
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    heard = delegateA->drained();
+    heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
     const auto at = [&](const std::string& line) {
         return std::find(heard.begin(), heard.end(), line) - heard.begin();
     };
