@@ -133,6 +133,10 @@ TEST_F(ProjectInfoTest, PublishJudgesTitleDescriptionFieldsAndTagsInOrderAndAler
         EXPECT_FALSE(alert());
         ASSERT_TRUE(untilOnTheClock([&] { return host->calls.size() >= 2; }));
         EXPECT_EQ(host->calls[0], "projectPublishWillClose");
+        // The publish runs to its end here: left going, its end resets the shared specs, and with them the next
+        // test's project folder, while that test moves the clock on.
+        ASSERT_TRUE(untilOnTheClock([&] { return host->calls.back() == "projectPublishDidComplete"; }))
+            << ::testing::PrintToString(host->calls);
     }
 }
 
