@@ -2,6 +2,7 @@
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"
+#include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Bundle.h"
@@ -113,6 +114,10 @@ protected:
         char pattern[] = "/tmp/pelloc-market-XXXXXX";
         dir = ::mkdtemp(pattern);
         ns::testing::FileRoots::use(dir);
+        // An earlier test's network service may have left the shared monitor running: stopped first, installing
+        // this test's provider is no change it tells later, as an online notice on which an open browser loads its
+        // categories and its grid again.
+        VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
         ns::setReachabilityProvider(reachability);
         auto config = ns::Dictionary::create(
             {{VoruzaMarketSession::kProductionURLSetting, ns::Value(server.url("/"))},
