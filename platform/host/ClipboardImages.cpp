@@ -294,6 +294,9 @@ void ClipboardImages::offer(const std::vector<ui::PasteboardItem>& items)
             ns::RunLoop::performOnMainThread(ns::Selector(this, "clipboardRequests", [this] { serve(); }), false,
                                              ns::RunLoopMode::Common);
         });
+    // The owner's round trip above may have read another program's request into Xlib's queue, where the watcher,
+    // which waits on the connection itself, never sees it: that program would wait for its answer until it gave up.
+    serve();
 }
 
 void ClipboardImages::serve()

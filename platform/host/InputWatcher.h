@@ -9,7 +9,9 @@ namespace desktop {
 
 // Waits on a thread of its own for the window system's connection to have something to read, and says so
 // once; it waits again only after rearm(), when the main thread has pumped what came. So the main thread
-// sleeps while nothing comes and hears of input at once, not on the next tick of a timer.
+// sleeps while nothing comes and hears of input at once, not on the next tick of a timer. It sees only what is
+// still unread on the connection: events the main thread's own round trips read into Xlib's queue, the owner
+// pumps after those calls.
 class InputWatcher {
 public:
     // `readable` runs on the watcher's thread.
