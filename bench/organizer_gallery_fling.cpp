@@ -4,10 +4,10 @@
 // 60 Hz frame (cells that come in fetch their covers from the image cache), lays the window out and composites
 // it at scale 2; the median frame as a ratio to one full-surface blit on the GPU target.
 #include "app/model/Model.h"
-#include "app/organizer/GalleryCollectionData.h"
-#include "app/organizer/GalleryProjectCollectionView.h"
-#include "app/organizer/GalleryProjectCollectionViewCell.h"
-#include "app/organizer/ProjectCollectionViewGalleryCell.h"
+#include "app/organizer/gallery/GalleryCollectionData.h"
+#include "app/organizer/gallery/GalleryProjectCollectionView.h"
+#include "app/organizer/gallery/GalleryProjectCollectionViewCell.h"
+#include "app/organizer/projects/ProjectCollectionViewGalleryCell.h"
 #include "kit/account/TWKAccountModel.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"

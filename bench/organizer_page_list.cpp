@@ -3,8 +3,8 @@
 // fades of the cells that come in), lays the window out and composites it at scale 2; the median frame as a
 // ratio to one full-window blit on the GPU target.
 #include "app/model/ViewConstants.h"
-#include "app/organizer/PageCollectionView.h"
-#include "app/organizer/PageCollectionViewLayout.h"
+#include "app/organizer/pages/PageCollectionView.h"
+#include "app/organizer/pages/PageCollectionViewLayout.h"
 
 #include "organizer_bench_support.h"
 

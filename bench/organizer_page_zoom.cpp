@@ -4,7 +4,7 @@
 // to one full-window blit.
 #include "app/model/AppMode.h"
 #include "app/organizer/OrganizerView.h"
-#include "app/organizer/PageCollectionView.h"
+#include "app/organizer/pages/PageCollectionView.h"
 
 #include "organizer_bench_support.h"
 

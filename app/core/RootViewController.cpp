@@ -14,7 +14,7 @@
 #include "app/pagecommands/PageCommands.h"
 #include "app/organizer/OrganizerView.h"
 #include "app/organizer/SettingsDelegate.h"
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "app/tools/HUDView.h"
 #include "app/tools/HistorySliderView.h"
 #include "app/tools/PellocToolsView.h"

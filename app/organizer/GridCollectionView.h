@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
-#include "app/organizer/ProjectStoreFollower.h"
+#include "app/organizer/projects/ProjectStoreFollower.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 

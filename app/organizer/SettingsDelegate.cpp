@@ -5,7 +5,7 @@
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/TutorialUtils.h"
+#include "app/organizer/coaching/TutorialUtils.h"
 #include "app/organizer/base/CoachingCommands.h"
 #include "app/organizer/base/OrganizerConstants.h"
 #include "app/sync/SyncCommands.h"

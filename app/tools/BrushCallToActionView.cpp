@@ -4,7 +4,7 @@
 #include "app/analytics/AnalyticService.h"
 #include "app/core/base/RootViewHost.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "kit/Localization.h"
 #include "platform/foundation/Log.h"

@@ -3,7 +3,7 @@
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "kit/Localization.h"
 #include "platform/foundation/Data.h"

@@ -1,7 +1,7 @@
 #include "app/tools/PellocToolsView.h"
 
-#include "app/organizer/FolivoCommands.h"
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/FolivoCommands.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "publish/people/VoruzaPublishNotification.h"
 
 #include "app/core/base/RootViewHost.h"
@@ -27,7 +27,7 @@
 #include "app/page/PageContents.h"
 #include "app/model/ColorData.h"
 #include "app/model/ColorDataCommands.h"
-#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
 #include "app/organizer/base/CoachingCommands.h"
 #include "app/model/AppDataConstants.h"
 #include "app/tools/BrushMenuController.h"

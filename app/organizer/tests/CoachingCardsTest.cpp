@@ -1,6 +1,6 @@
-#include "app/organizer/CoachingBrushesView.h"
-#include "app/organizer/CoachingProjectView.h"
-#include "app/organizer/CoachingWIPView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingProjectView.h"
+#include "app/organizer/coaching/CoachingWIPView.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"
 #include "app/analytics/AnalyticConstants.h"

@@ -1,9 +1,9 @@
-#include "app/organizer/FolivoCommands.h"
+#include "app/organizer/sharing/FolivoCommands.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include "app/core/base/SuspendManager.h"
 #include "app/model/AppDataConstants.h"
-#include "app/organizer/PublishProject.h"
+#include "app/organizer/sharing/PublishProject.h"
 #include "app/page/PageContents.h"
 #include "app/page/ProjectPage.h"
 #include "app/page/PageRenditionManager.h"

@@ -1,9 +1,9 @@
-#include "app/organizer/GalleryCollectionData.h"
+#include "app/organizer/gallery/GalleryCollectionData.h"
 
 #include "app/model/Model.h"
-#include "app/organizer/GalleryAsset.h"
-#include "app/organizer/GalleryCommands.h"
-#include "app/organizer/GalleryProjectAsset.h"
+#include "app/organizer/gallery/GalleryAsset.h"
+#include "app/organizer/gallery/GalleryCommands.h"
+#include "app/organizer/gallery/GalleryProjectAsset.h"
 #include "kit/account/TWKFolivoUser.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"

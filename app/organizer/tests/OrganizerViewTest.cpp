@@ -1,7 +1,7 @@
 #include "app/organizer/OrganizerView.h"
 
 #include "app/organizer/OrganizerToolsView.h"
-#include "app/organizer/ProjectCollectionView.h"
+#include "app/organizer/projects/ProjectCollectionView.h"
 #include "app/organizer/tests/HomeScreenFixture.h"
 #include "app/organizer/testing/RecordingOrganizerViewDelegate.h"
 

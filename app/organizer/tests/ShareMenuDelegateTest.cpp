@@ -1,4 +1,4 @@
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/assets/psd/VoruzaImageSession.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
@@ -29,7 +29,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/AppState.h"
-#include "app/organizer/CoachingWIPView.h"
+#include "app/organizer/coaching/CoachingWIPView.h"
 #include "app/page/PageContents.h"
 #include "app/page/ProjectPage.h"
 #include "app/page/testing/PageStoreTest.h"
@@ -51,7 +51,7 @@
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/RecordingDocumentMenu.h"
-#include "app/organizer/OpenInActivity.h"
+#include "app/organizer/sharing/OpenInActivity.h"
 #include "app/model/ViewConstants.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/tools/BrushMenuController.h"
 
-#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
 #include "app/tools/BrushCallToActionView.h"
 #include "app/tools/BrushMenuCell.h"
 #include "app/tools/base/ToolCommands.h"

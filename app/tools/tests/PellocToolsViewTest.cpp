@@ -1,6 +1,6 @@
 #include "app/tools/PellocToolsView.h"
 
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"

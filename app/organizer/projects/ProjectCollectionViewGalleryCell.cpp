@@ -1,8 +1,8 @@
-#include "app/organizer/ProjectCollectionViewGalleryCell.h"
+#include "app/organizer/projects/ProjectCollectionViewGalleryCell.h"
 
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/GalleryProjectCollectionView.h"
+#include "app/organizer/gallery/GalleryProjectCollectionView.h"
 #include "app/organizer/base/OrganizerConstants.h"
 #include "kit/Localization.h"
 #include "kit/account/TWKAccountModel.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/PageCollectionViewHeader.h"
+#include "app/organizer/pages/PageCollectionViewHeader.h"
 
 #include "app/analytics/AnalyticService.h"
 #include "app/core/base/RootViewHost.h"
@@ -7,9 +7,9 @@
 #include "app/model/AppState.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/CoachingProjectView.h"
-#include "app/organizer/FolivoCommands.h"
-#include "app/organizer/PublishProject.h"
+#include "app/organizer/coaching/CoachingProjectView.h"
+#include "app/organizer/sharing/FolivoCommands.h"
+#include "app/organizer/sharing/PublishProject.h"
 #include "app/organizer/base/CoachingCommands.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/page/ProjectCommands.h"

@@ -1,7 +1,7 @@
-#include "app/organizer/GalleryCommands.h"
+#include "app/organizer/gallery/GalleryCommands.h"
 
 #include "app/model/Model.h"
-#include "app/organizer/GalleryCollectionData.h"
+#include "app/organizer/gallery/GalleryCollectionData.h"
 #include "sharedui/content/OGQCommunityCommands.h"
 
 void GalleryCommands::submitNewCollectionProjectsQuery(std::optional<std::int64_t> collectionID, Done done)

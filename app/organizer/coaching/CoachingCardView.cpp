@@ -1,4 +1,4 @@
-#include "app/organizer/CoachingCardView.h"
+#include "app/organizer/coaching/CoachingCardView.h"
 
 #include "app/core/base/RootViewHost.h"
 #include "app/model/ViewConstants.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/CoachingWIPView.h"
+#include "app/organizer/coaching/CoachingWIPView.h"
 
 #include "kit/Localization.h"
 #include "platform/foundation/Selector.h"

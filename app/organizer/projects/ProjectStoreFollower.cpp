@@ -1,4 +1,4 @@
-#include "app/organizer/ProjectStoreFollower.h"
+#include "app/organizer/projects/ProjectStoreFollower.h"
 
 #include "app/model/Model.h"
 #include "kit/assets/TWKAssetContext.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/CoachingBrushesView.h"
+#include "app/organizer/coaching/CoachingBrushesView.h"
 
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"

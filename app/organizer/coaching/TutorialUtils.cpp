@@ -1,4 +1,4 @@
-#include "app/organizer/TutorialUtils.h"
+#include "app/organizer/coaching/TutorialUtils.h"
 
 #include "app/model/ViewConstants.h"
 #include "kit/Localization.h"

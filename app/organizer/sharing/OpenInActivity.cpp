@@ -1,6 +1,6 @@
-#include "app/organizer/OpenInActivity.h"
+#include "app/organizer/sharing/OpenInActivity.h"
 
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "app/organizer/base/SendToCommands.h"
 #include "kit/Localization.h"
 #include "platform/foundation/FileManager.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/GalleryCollectionData.h"
+#include "app/organizer/gallery/GalleryCollectionData.h"
 
 std::shared_ptr<GalleryCollectionData> GalleryCollectionData::initUsingCollectionID(std::optional<std::int64_t> id)
 {

@@ -1,4 +1,4 @@
-#include "app/organizer/PageCollectionViewCell.h"
+#include "app/organizer/pages/PageCollectionViewCell.h"
 
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/ShareMenuDelegate.h"
+#include "app/organizer/sharing/ShareMenuDelegate.h"
 
 #include "app/analytics/AnalyticConstants.h"
 #include "app/analytics/AnalyticService.h"
@@ -9,9 +9,9 @@
 #include "app/model/AppState.h"
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
-#include "app/organizer/CoachingWIPView.h"
-#include "app/organizer/FolivoCommands.h"
-#include "app/organizer/OpenInActivity.h"
+#include "app/organizer/coaching/CoachingWIPView.h"
+#include "app/organizer/sharing/FolivoCommands.h"
+#include "app/organizer/sharing/OpenInActivity.h"
 #include "app/organizer/base/CoachingCommands.h"
 #include "app/organizer/base/SendToCommands.h"
 #include "app/page/PageContents.h"

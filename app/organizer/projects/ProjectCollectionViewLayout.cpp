@@ -1,6 +1,6 @@
-#include "app/organizer/ProjectCollectionViewLayout.h"
+#include "app/organizer/projects/ProjectCollectionViewLayout.h"
 
-#include "app/organizer/ProjectCollectionView.h"
+#include "app/organizer/projects/ProjectCollectionView.h"
 #include "sharedui/content/browsers/OGQContentStripRules.h"
 
 std::shared_ptr<ProjectCollectionViewLayout> ProjectCollectionViewLayout::create()

@@ -1,8 +1,8 @@
-#include "app/organizer/GalleryProjectDelegate.h"
+#include "app/organizer/gallery/GalleryProjectDelegate.h"
 
 #include "app/analytics/AnalyticService.h"
 #include "app/core/base/RootViewHost.h"
-#include "app/organizer/GalleryProjectAsset.h"
+#include "app/organizer/gallery/GalleryProjectAsset.h"
 #include "imagepanel/MYROpenUrlCommands.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "app/organizer/ProjectCollectionView.h"
+#include "app/organizer/projects/ProjectCollectionView.h"
 
 #include "app/core/base/RootViewHost.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
-#include "app/organizer/ProjectCollectionViewCell.h"
-#include "app/organizer/ProjectCollectionViewGalleryCell.h"
+#include "app/organizer/projects/ProjectCollectionViewCell.h"
+#include "app/organizer/projects/ProjectCollectionViewGalleryCell.h"
 #include "app/organizer/base/OrganizerConstants.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/page/ProjectCommands.h"

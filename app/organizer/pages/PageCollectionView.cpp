@@ -1,10 +1,10 @@
-#include "app/organizer/PageCollectionView.h"
+#include "app/organizer/pages/PageCollectionView.h"
 
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/commands/AppModeCommands.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
-#include "app/organizer/PageCollectionViewCell.h"
+#include "app/organizer/pages/PageCollectionViewCell.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "app/pagecommands/PageCommands.h"
 #include "kit/Localization.h"

@@ -1,4 +1,4 @@
-#include "app/organizer/PageCollectionViewLayout.h"
+#include "app/organizer/pages/PageCollectionViewLayout.h"
 
 #include "app/model/AppDataConstants.h"
 #include "app/organizer/base/OrganizerConstants.h"

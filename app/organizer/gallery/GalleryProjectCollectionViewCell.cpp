@@ -1,4 +1,4 @@
-#include "app/organizer/GalleryProjectCollectionViewCell.h"
+#include "app/organizer/gallery/GalleryProjectCollectionViewCell.h"
 
 #include "kit/Localization.h"
 #include "platform/ui/kernel/View.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Connection.h"
-#include "app/organizer/PageCollectionViewHeader.h"
+#include "app/organizer/pages/PageCollectionViewHeader.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"

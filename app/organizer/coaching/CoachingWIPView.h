@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/organizer/CoachingCardView.h"
+#include "app/organizer/coaching/CoachingCardView.h"
 
 namespace ui {
 class ImageView;

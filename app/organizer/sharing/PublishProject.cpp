@@ -1,9 +1,9 @@
-#include "app/organizer/PublishProject.h"
+#include "app/organizer/sharing/PublishProject.h"
 
 #include "app/core/base/SuspendManager.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
-#include "app/organizer/FolivoCommands.h"
+#include "app/organizer/sharing/FolivoCommands.h"
 #include "app/page/PageRendition.h"
 #include "app/page/PageRenditionManager.h"
 #include "kit/Localization.h"

@@ -1,10 +1,10 @@
-#include "app/organizer/FolivoCommands.h"
+#include "app/organizer/sharing/FolivoCommands.h"
 
 #include "app/model/AppDataConstants.h"
 #include "app/model/Model.h"
 #include "app/page/PageContents.h"
 #include "app/page/ProjectOperations.h"
-#include "app/organizer/PublishProject.h"
+#include "app/organizer/sharing/PublishProject.h"
 #include "app/page/ProjectPage.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKAssetKitInstallation.h"

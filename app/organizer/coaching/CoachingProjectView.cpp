@@ -1,4 +1,4 @@
-#include "app/organizer/CoachingProjectView.h"
+#include "app/organizer/coaching/CoachingProjectView.h"
 
 #include "app/model/ViewConstants.h"
 #include "kit/Localization.h"

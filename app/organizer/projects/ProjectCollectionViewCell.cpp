@@ -1,9 +1,9 @@
-#include "app/organizer/ProjectCollectionViewCell.h"
+#include "app/organizer/projects/ProjectCollectionViewCell.h"
 
 #include "app/drawing/commands/AppModeCommands.h"
 #include "app/model/Model.h"
-#include "app/organizer/PageCollectionView.h"
-#include "app/organizer/PageCollectionViewLayout.h"
+#include "app/organizer/pages/PageCollectionView.h"
+#include "app/organizer/pages/PageCollectionViewLayout.h"
 #include "app/organizer/base/OrganizerConstants.h"
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKProjectAsset.h"
