@@ -3,7 +3,7 @@
 // compositor frame of the same tree unchanged. Compare the medians.
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorAppModel.h"
-#include "color/ui/VoruzaColorExploreViewController.h"
+#include "color/ui/themes/VoruzaColorExploreViewController.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"

@@ -2,7 +2,7 @@
 // compositor frame of the 320 × 400 screen at scale 2), beside a compositor frame of the same tree unchanged.
 // Compare the medians.
 #include "color/model/VoruzaColor.h"
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "color/ui/VoruzaColorHistoryView.h"
+#include "color/ui/themes/VoruzaColorHistoryView.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
-#include "color/ui/VoruzaVerticalSliderCapableScrollView.h"
+#include "color/ui/sliders/VoruzaVerticalSliderCapableScrollView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/LayoutConstraint.h"

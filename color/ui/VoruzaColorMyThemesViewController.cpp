@@ -7,7 +7,7 @@
 #include "color/ui/VoruzaColorDeferred.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorStoryboard.h"
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "color/ui/VoruzaColorViewController.h"
 #include "model/network/VoruzaNetworkReachability.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "color/model/VoruzaColorThemeModel.h"
-#include "color/ui/VoruzaColorDesignLibraryViewController.h"
-#include "color/ui/VoruzaColorSwatchTableCell.h"
-#include "color/ui/VoruzaColorThemeTableCell.h"
+#include "color/ui/themes/VoruzaColorDesignLibraryViewController.h"
+#include "color/ui/themes/VoruzaColorSwatchTableCell.h"
+#include "color/ui/themes/VoruzaColorThemeTableCell.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/LayoutConstraint.h"

@@ -1,13 +1,13 @@
 #include "color/ui/VoruzaColorStoryboard.h"
 
 #include "color/model/VoruzaColorAppModel.h"
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
-#include "color/ui/VoruzaColorDesignLibraryViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/themes/VoruzaColorDesignLibraryViewController.h"
 #include "color/ui/VoruzaColorDesignerMainViewController.h"
-#include "color/ui/VoruzaColorExploreViewController.h"
-#include "color/ui/VoruzaColorHarmonyViewController.h"
+#include "color/ui/themes/VoruzaColorExploreViewController.h"
+#include "color/ui/wheel/VoruzaColorHarmonyViewController.h"
 #include "color/ui/VoruzaColorMyThemesViewController.h"
-#include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
 #include "platform/foundation/Bundle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "color/model/VoruzaColorThemeModel.h"
-#include "color/ui/VoruzaColorExploreViewController.h"
+#include "color/ui/themes/VoruzaColorExploreViewController.h"
 #include "color/ui/VoruzaColorMyThemesViewController.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
 #include "color/ui/VoruzaColorUXConfiguration.h"

@@ -10,7 +10,7 @@
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "color/ui/VoruzaColorWheelPicture.h"
+#include "color/ui/wheel/VoruzaColorWheelPicture.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "color/model/VoruzaColorThemeModel.h"
-#include "color/ui/VoruzaColorBrightnessSlider.h"
-#include "color/ui/VoruzaColorHarmonyViewController.h"
-#include "color/ui/VoruzaColorMarkerView.h"
+#include "color/ui/sliders/VoruzaColorBrightnessSlider.h"
+#include "color/ui/wheel/VoruzaColorHarmonyViewController.h"
+#include "color/ui/wheel/VoruzaColorMarkerView.h"
 #include "color/ui/VoruzaColorPickerColorDesigning.h"
-#include "color/ui/VoruzaColorThemeView.h"
+#include "color/ui/themes/VoruzaColorThemeView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -1,7 +1,7 @@
-#include "color/ui/VoruzaColorChannelSlider.h"
+#include "color/ui/sliders/VoruzaColorChannelSlider.h"
 
 #include "color/model/VoruzaColor.h"
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "platform/foundation/TimeZone.h"
 

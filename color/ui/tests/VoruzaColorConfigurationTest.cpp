@@ -1,8 +1,8 @@
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorConstants.h"
-#include "color/ui/VoruzaColorHarmonyViewController.h"
+#include "color/ui/wheel/VoruzaColorHarmonyViewController.h"
 #include "color/ui/VoruzaColorHeaderButton.h"
-#include "color/ui/VoruzaColorHistoryView.h"
+#include "color/ui/themes/VoruzaColorHistoryView.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 

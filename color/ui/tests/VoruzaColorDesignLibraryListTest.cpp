@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorDesignLibraryViewController.h"
+#include "color/ui/themes/VoruzaColorDesignLibraryViewController.h"
 
 #include "PanelTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "PanelTestSupport.h"
 
 #include "color/model/VoruzaColor.h"
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
-#include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
 

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorExploreViewController.h"
+#include "color/ui/themes/VoruzaColorExploreViewController.h"
 
 #include "PanelTestSupport.h"
 

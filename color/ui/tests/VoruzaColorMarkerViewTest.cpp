@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorMarkerView.h"
+#include "color/ui/wheel/VoruzaColorMarkerView.h"
 
 #include "ColorUiTestSupport.h"
 

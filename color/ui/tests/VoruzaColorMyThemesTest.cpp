@@ -3,7 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "color/model/VoruzaColor.h"
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/ui/controls/MenuController.h"
 

@@ -1,7 +1,7 @@
-#include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 
 #include "color/model/VoruzaColor.h"
-#include "color/ui/VoruzaColorBrightnessSlider.h"
+#include "color/ui/sliders/VoruzaColorBrightnessSlider.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 
 #include "ColorUiTestSupport.h"

@@ -1,5 +1,5 @@
-#include "color/ui/VoruzaColorSwatchTableCell.h"
-#include "color/ui/VoruzaColorThemeTableCell.h"
+#include "color/ui/themes/VoruzaColorSwatchTableCell.h"
+#include "color/ui/themes/VoruzaColorThemeTableCell.h"
 
 #include "ColorUiTestSupport.h"
 

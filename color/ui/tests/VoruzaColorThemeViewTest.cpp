@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorThemeView.h"
+#include "color/ui/themes/VoruzaColorThemeView.h"
 
 #include "ColorUiTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorDesignerMainViewController.h"
-#include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
 #include "color/service/VoruzaColorClientInfo.h"
 #include "color/service/VoruzaColorSyncManager.h"

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorWheelPicture.h"
+#include "color/ui/wheel/VoruzaColorWheelPicture.h"
 
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorWheelUtil.h"

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorMarkerTailView.h"
+#include "color/ui/wheel/VoruzaColorMarkerTailView.h"
 
 #include <cairo.h>
 

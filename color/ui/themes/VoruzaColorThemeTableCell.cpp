@@ -1,6 +1,6 @@
-#include "color/ui/VoruzaColorThemeTableCell.h"
+#include "color/ui/themes/VoruzaColorThemeTableCell.h"
 
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "color/model/VoruzaColorThemeModel.h"
-#include "color/ui/VoruzaColorExploreThemeTableCell.h"
+#include "color/ui/themes/VoruzaColorExploreThemeTableCell.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/kernel/ViewController.h"

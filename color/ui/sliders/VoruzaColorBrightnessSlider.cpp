@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorBrightnessSlider.h"
+#include "color/ui/sliders/VoruzaColorBrightnessSlider.h"
 
 namespace {
 constexpr double kReach = 16;

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorSliderScene.h"
+#include "color/ui/sliders/VoruzaColorSliderScene.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorConstants.h"

@@ -1,8 +1,8 @@
-#include "color/ui/VoruzaColorExploreThemeTableCell.h"
+#include "color/ui/themes/VoruzaColorExploreThemeTableCell.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorDeferred.h"
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Text.h"

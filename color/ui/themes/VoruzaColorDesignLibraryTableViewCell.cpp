@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorDesignLibraryTableViewCell.h"
+#include "color/ui/themes/VoruzaColorDesignLibraryTableViewCell.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/service/VoruzaColorDesignLibrary.h"

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorCMYKSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 
 #include "color/model/VoruzaColor.h"
 

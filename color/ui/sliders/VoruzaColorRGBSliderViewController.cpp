@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorRGBSliderViewController.h"
+#include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 
 #include "color/model/VoruzaColor.h"
 

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorTableHeaderView.h"
+#include "color/ui/themes/VoruzaColorTableHeaderView.h"
 
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorViewConstants.h"

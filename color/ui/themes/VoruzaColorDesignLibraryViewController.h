@@ -1,7 +1,7 @@
 #pragma once
 
-#include "color/ui/VoruzaColorDesignLibraryTableViewCell.h"
-#include "color/ui/VoruzaColorTableHeaderView.h"
+#include "color/ui/themes/VoruzaColorDesignLibraryTableViewCell.h"
+#include "color/ui/themes/VoruzaColorTableHeaderView.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

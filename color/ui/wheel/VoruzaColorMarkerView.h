@@ -1,7 +1,7 @@
 #pragma once
 
-#include "color/ui/VoruzaColorMarkerTailView.h"
-#include "color/ui/VoruzaColorSingleMarkerView.h"
+#include "color/ui/wheel/VoruzaColorMarkerTailView.h"
+#include "color/ui/wheel/VoruzaColorSingleMarkerView.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <vector>

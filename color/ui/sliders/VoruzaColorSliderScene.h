@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color/ui/VoruzaColorChannelSlider.h"
+#include "color/ui/sliders/VoruzaColorChannelSlider.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/LayoutConstraint.h"

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorSingleMarkerView.h"
+#include "color/ui/wheel/VoruzaColorSingleMarkerView.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "platform/ui/controls/ImageNamed.h"

@@ -1,8 +1,8 @@
-#include "color/ui/VoruzaColorSwatchTableCell.h"
+#include "color/ui/themes/VoruzaColorSwatchTableCell.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"

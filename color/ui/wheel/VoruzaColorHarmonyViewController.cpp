@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorHarmonyViewController.h"
+#include "color/ui/wheel/VoruzaColorHarmonyViewController.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorConstants.h"

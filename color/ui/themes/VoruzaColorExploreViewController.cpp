@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorExploreViewController.h"
+#include "color/ui/themes/VoruzaColorExploreViewController.h"
 
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorAppModel.h"
@@ -7,7 +7,7 @@
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorDeferred.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"

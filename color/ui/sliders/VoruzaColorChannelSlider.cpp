@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorChannelSlider.h"
+#include "color/ui/sliders/VoruzaColorChannelSlider.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "platform/ui/controls/ImageNamed.h"

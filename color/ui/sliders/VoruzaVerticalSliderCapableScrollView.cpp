@@ -1,6 +1,6 @@
-#include "color/ui/VoruzaVerticalSliderCapableScrollView.h"
+#include "color/ui/sliders/VoruzaVerticalSliderCapableScrollView.h"
 
-#include "color/ui/VoruzaColorChannelSlider.h"
+#include "color/ui/sliders/VoruzaColorChannelSlider.h"
 
 std::shared_ptr<VoruzaVerticalSliderCapableScrollView>
 VoruzaVerticalSliderCapableScrollView::create(const ui::Rect& frame)

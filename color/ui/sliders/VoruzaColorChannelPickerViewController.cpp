@@ -1,8 +1,8 @@
-#include "color/ui/VoruzaColorChannelPickerViewController.h"
+#include "color/ui/sliders/VoruzaColorChannelPickerViewController.h"
 
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorConstants.h"
-#include "color/ui/VoruzaColorSliderScene.h"
+#include "color/ui/sliders/VoruzaColorSliderScene.h"
 #include "platform/foundation/Dispatch.h"
 
 void VoruzaColorChannelPickerViewController::loadView()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color/ui/VoruzaColorChannelPickerViewController.h"
+#include "color/ui/sliders/VoruzaColorChannelPickerViewController.h"
 #include "platform/foundation/NumberFormatter.h"
 
 // The CMYK picker: cyan, magenta, yellow and black sliders with their percentages; each track spans its

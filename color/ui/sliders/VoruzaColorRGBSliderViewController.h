@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color/ui/VoruzaColorChannelPickerViewController.h"
+#include "color/ui/sliders/VoruzaColorChannelPickerViewController.h"
 
 // The RGB picker: red, green and blue sliders with their values from 0 to 255; each track spans its channel
 // with the other two as they stand.

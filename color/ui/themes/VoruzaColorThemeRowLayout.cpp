@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorThemeRowLayout.h"
+#include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/ui/VoruzaColorConstants.h"

@@ -1,4 +1,4 @@
-#include "color/ui/VoruzaColorHistoryView.h"
+#include "color/ui/themes/VoruzaColorHistoryView.h"
 
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorAppModel.h"
