@@ -8,7 +8,7 @@
 #include "app/tools/BrushMenuController.h"
 #include "brushdata/BrushesManager.h"
 #include "device/STYStylusManager.h"
-#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "imagepanel/libraries/MYRLibraryPanelViewController.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"

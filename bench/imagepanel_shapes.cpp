@@ -4,7 +4,7 @@
 // the medians.
 #include "device/ruler/VoruzaDeviceStravenPack.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "imagepanel/MYRShapesDefaultTableView.h"
+#include "imagepanel/libraries/MYRShapesDefaultTableView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/MainLoopWait.h"

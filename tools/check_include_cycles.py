@@ -54,10 +54,10 @@ HELD = (
     "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController "
     "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController "
     "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell",
-    "imagepanel/MYRBrowserImageAction imagepanel/MYRCameraCaptureAction imagepanel/MYRCameraRollAction "
-    "imagepanel/MYRFileBrowserAction imagepanel/MYRImageAction imagepanel/MYRImageSourceMenuStrategy "
-    "imagepanel/MYRImageSourceMenuViewController imagepanel/MYRMarketBrowserAction "
-    "imagepanel/MYRPasteFromLocalClipboardAction",
+    "imagepanel/sources/MYRBrowserImageAction imagepanel/sources/MYRCameraCaptureAction imagepanel/sources/MYRCameraRollAction "
+    "imagepanel/sources/MYRFileBrowserAction imagepanel/sources/MYRImageAction imagepanel/sources/MYRImageSourceMenuStrategy "
+    "imagepanel/sources/MYRImageSourceMenuViewController imagepanel/sources/MYRMarketBrowserAction "
+    "imagepanel/sources/MYRPasteFromLocalClipboardAction",
     "brushdata/Asset brushdata/Brush brushdata/ResolverCache brushdata/RibbonBrush brushdata/SVG "
     "brushdata/SampledBrush brushdata/Texture brushdata/VectorBrush",
     "publish/VoruzaPublish publish/VoruzaPublishAccountStore publish/VoruzaPublishComponent "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>

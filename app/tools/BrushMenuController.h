@@ -3,7 +3,7 @@
 #include "app/tools/BrushMenuCell.h"
 #include "app/tools/PellocMarkingToolMenu.h"
 #include "brushdata/BrushesManager.h"
-#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "imagepanel/libraries/MYRLibraryPanelViewController.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

@@ -32,7 +32,7 @@
 #include "app/model/AppDataConstants.h"
 #include "app/tools/BrushMenuController.h"
 #include "app/tools/ColorPanelViewController.h"
-#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "imagepanel/libraries/MYRLibraryPanelViewController.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "app/tools/GestureEnableButton.h"
 #include "app/tools/MarkingToolsNodeViewController.h"

@@ -1,8 +1,8 @@
 // Bytes on the clipboard as a picture of each image type, pasted by the paste action: whatever they hold, the
 // pick ends once and what is added decoded as a picture.
-#include "imagepanel/MYRImageSourceDelegate.h"
-#include "imagepanel/MYRImageSourceMenuViewController.h"
-#include "imagepanel/MYRPasteFromLocalClipboardAction.h"
+#include "imagepanel/sources/MYRImageSourceDelegate.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRPasteFromLocalClipboardAction.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/system/Pasteboard.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imagepanel/MYRImageSourceDelegate.h"
-#include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceDelegate.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagepanel/MYRLayersPanelDelegate.h"
+#include "imagepanel/layers/MYRLayersPanelDelegate.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
 #include "platform/ui/kernel/View.h"
 

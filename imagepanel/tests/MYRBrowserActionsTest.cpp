@@ -1,5 +1,5 @@
-#include "imagepanel/MYRFileBrowserAction.h"
-#include "imagepanel/MYRMarketBrowserAction.h"
+#include "imagepanel/sources/MYRFileBrowserAction.h"
+#include "imagepanel/sources/MYRMarketBrowserAction.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
 #include "kit/TWKCommandResponder.h"
 #include "kit/account/TWKAccountModel.h"

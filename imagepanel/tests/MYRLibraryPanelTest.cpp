@@ -1,5 +1,5 @@
-#include "imagepanel/MYRLibraryListView.h"
-#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "imagepanel/libraries/MYRLibraryListView.h"
+#include "imagepanel/libraries/MYRLibraryPanelViewController.h"
 #include "imagepanel/MYRResources.h"
 #include "kit/utils/TWKUIUtilities.h"
 

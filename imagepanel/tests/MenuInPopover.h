@@ -2,7 +2,7 @@
 
 // The image-source menu as the tool bar shows it: in the common popover above an anchor of a window's root
 // controller, with a recording receiver and host; the actions under test are made for it.
-#include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
 #include "platform/ui/system/ImagePickerController.h"
 #include "platform/ui/kernel/Window.h"

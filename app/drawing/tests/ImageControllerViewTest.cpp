@@ -9,7 +9,7 @@
 #include "app/drawing/tests/ScreenFixtures.h"
 #include "app/organizer/base/PellocRenditionView.h"
 #include "app/tools/base/BasePopoverMenuBackgroundView.h"
-#include "imagepanel/MYRImageSourceMenuStrategy.h"
+#include "imagepanel/sources/MYRImageSourceMenuStrategy.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/utils/TWKUIUtilities.h"

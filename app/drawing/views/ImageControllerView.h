@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagepanel/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
 #include "platform/foundation/Connection.h"
 #include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"

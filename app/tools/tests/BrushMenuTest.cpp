@@ -6,7 +6,7 @@
 #include "app/tools/base/ToolCommands.h"
 #include "app/tools/tests/ToolBarFixtures.h"
 #include "brushdata/testing/BrushesManagerDouble.h"
-#include "imagepanel/MYRLibraryPanelViewController.h"
+#include "imagepanel/libraries/MYRLibraryPanelViewController.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 #include "platform/foundation/AppConfiguration.h"
