@@ -83,6 +83,7 @@ class LibraryDelegatesTest : public ManagerFixture {};
 
 TEST_F(LibraryDelegatesTest, RegistrationKeepsTheFirstOptionsAndTheLastToLeaveShutsDown)
 {
+    EXPECT_EQ(VoruzaLibraryManager().autoSyncInterval(), 60) << "a minute until a delegate says otherwise";
     ASSERT_TRUE(start());
     auto first = std::make_shared<RecordingDelegate>();
     auto second = std::make_shared<RecordingDelegate>();

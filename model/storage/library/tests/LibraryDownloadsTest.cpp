@@ -99,17 +99,22 @@ TEST_F(LibraryDownloadsTest, WhatComesDownFollowsThePolicyAndTheContentTypesAndN
         std::int64_t policy;
         std::optional<std::vector<std::string>> types;
         bool png, jpeg;
+        bool autoSync = true; // what the registering delegate says of syncing downloaded files
     };
     const Row rows[] = {
         {"below policy 2 nothing comes on its own", 1, std::nullopt, false, false},
         {"policy 2 fetches every type", 2, std::nullopt, true, true},
         {"content types leave the others", 2, std::vector<std::string>{"image/png"}, true, false},
+        {"policy 2 fetches even for a delegate that keeps downloads out of its sync", 2, std::nullopt, true, true,
+         false},
+        {"below policy 2 nothing comes for such a delegate either", 1, std::nullopt, false, false, false},
     };
     std::shared_ptr<RecordingDelegate> previous;
     for (const auto& row : rows) {
         forget(png);
         forget(jpeg);
         auto asks = std::make_shared<RecordingDelegate>();
+        asks->autoSync = row.autoSync;
         VoruzaLibraryDelegateStartupOptions options;
         options.setAutoDownloadPolicy(row.policy);
         options.setAutoDownloadContentTypes(row.types);
@@ -163,12 +168,14 @@ TEST_F(LibraryDownloadsTest, AFailedRenditionSizeIsReportedOnceAndTheElementIsTo
         delegate->clear();
         ASSERT_TRUE(manager->downloadRenditionsForElement(element->elementId(), library, false)) << row.what;
         // Told, and the pass its last size chained into has ended.
-        delegate->waitUntil([&](const std::vector<std::string>& lines) {
+        const auto told = delegate->waitUntil([&](const std::vector<std::string>& lines) {
             return !lines.empty() && lines.back() == "finished" && !manager->getSyncStatus().isSyncing() &&
                    !manager->hasActivePulls() && std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
                        return l.rfind("changed", 0) == 0;
                    });
         });
+        ASSERT_FALSE(told.empty()) << row.what;
+        EXPECT_EQ(told.back(), "finished") << row.what << ": the last size starts a pass of its own, which ends";
         auto heard = delegate->drained();
         heard.erase(std::remove(heard.begin(), heard.end(), "finished"), heard.end());
         EXPECT_EQ(heard, (std::vector<std::string>{"error " + std::to_string(VoruzaLibraryErrorServerRendition),

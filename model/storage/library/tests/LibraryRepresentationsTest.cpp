@@ -1,8 +1,12 @@
 #include "ManagerTestSupport.h"
 
+#include "model/network/VoruzaAnalyticsSDKReporter.h"
+#include "model/network/VoruzaAnalyticsSession.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
+
+#include <functional>
 
 using namespace librarytest;
 
@@ -145,6 +149,32 @@ TEST_F(LibraryRepresentationsTest, ANodeHasNoFile)
     queue->waitUntilAllOperationsAreFinished();
     ASSERT_TRUE(path);
     EXPECT_EQ(readFile(*path), "pixels");
+}
+
+// A refused change is reported to analytics by its error, whose text carries the code the service counts.
+TEST_F(LibraryRepresentationsTest, ARefusedChangeReportsItsOwnCodeToAnalytics)
+{
+    auto relay = std::make_shared<RecordingRelay>();
+    auto queue = serialQueue();
+    VoruzaAnalyticsSession::sharedSession()->registerDelegate(relay, queue);
+    ASSERT_TRUE(library->addRepresentation(node("primary"), element, nullptr));
+    auto preview = library->addRepresentation(file("rendition"), element, nullptr);
+    ASSERT_TRUE(library->removeRepresentation(preview, nullptr));
+    relay->take(queue);
+    const std::pair<const char*, std::function<bool()>> refusals[] = {
+        {"16", [&] { return library->addRepresentation(nullptr, element, nullptr) != nullptr; }},
+        {"17", [&] { return library->removeRepresentation(preview, nullptr) != nullptr; }},
+    };
+    for (const auto& [number, refused] : refusals) {
+        EXPECT_FALSE(refused()) << number;
+        const auto events = relay->take(queue);
+        ASSERT_EQ(events.size(), 1u) << number;
+        EXPECT_EQ(events[0].name, "General Error") << number;
+        EXPECT_EQ(text(events[0].data, VoruzaAnalyticsKeyRVQ_EventAction),
+                  std::string("The operation couldn\u2019t be completed. (VoruzaLibraryErrorDomain error ") + number +
+                      ".)");
+    }
+    VoruzaAnalyticsSession::sharedSession()->unregisterDelegate(relay);
 }
 
 } // namespace

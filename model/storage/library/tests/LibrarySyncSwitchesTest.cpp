@@ -125,6 +125,19 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     manager->deregisterDelegate(slower.get());
 }
 
+// A delegate that registered while the manager was stopped is heard by the monitor a start on a session sets up.
+TEST_F(LibrarySyncSwitchesTest, AStartOnASessionRunsTheMonitorForTheDelegatesAlreadyThere)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    manager->registerDelegate(delegate, {});
+    EXPECT_FALSE(manager->isMonitorStarted()) << "nothing runs before the start";
+    ASSERT_TRUE(startSyncing());
+    EXPECT_TRUE(manager->isMonitorStarted());
+    ASSERT_TRUE(delegate->waitForFinished(1)) << "the first poll comes at start";
+    EXPECT_EQ(polls(), 1u);
+    manager->deregisterDelegate(delegate.get());
+}
+
 TEST_F(LibrarySyncSwitchesTest, TheNetworkLeavingTheMaskStopsSyncAndComingBackWithinThePeriodWaitsForThePoll)
 {
     network(kWiFi);
