@@ -120,11 +120,14 @@ TEST_F(ProjectListTest, CardsRestOneStepApartAndTheGalleryAtTheEnd)
     makeList(3);
     for (long i = 0; i < 3; ++i) {
         EXPECT_EQ(list->contentOffsetForItemIndex(i), (ui::Point{i * 738.0, 0})) << i;
-        EXPECT_EQ(list->layoutAttributesForItemAtIndexPath(ns::IndexPath::indexPathForItem(i, 0))->frame().minX(),
-                  179 + i * 738.0);
+        const ui::Rect card = list->layoutAttributesForItemAtIndexPath(ns::IndexPath::indexPathForItem(i, 0))->frame();
+        EXPECT_EQ(card.minX(), 179 + i * 738.0);
+        EXPECT_EQ(card.minY(), 0) << i;
+        EXPECT_EQ(card.height(), 768) << i;
     }
     EXPECT_EQ(list->contentOffsetForItemIndex(3), (ui::Point{3 * 738.0 + 3, 0}));
     EXPECT_EQ(list->contentSize().width, 3 * 738.0 + 3 + 1024);
+    EXPECT_EQ(list->contentSize().height, 768) << "one row as high as the list, nothing under it to scroll to";
     EXPECT_EQ(list->indexOfItemAtContentOffset({-5, 0}), 0u);
     EXPECT_EQ(list->indexOfItemAtContentOffset({737.9, 0}), 0u);
     EXPECT_EQ(list->indexOfItemAtContentOffset({738, 0}), 1u);
