@@ -19,7 +19,9 @@ class Host : public VoruzaDeviceStravenDelegate {
 public:
     int moves = 0, taps = 0;
     long snappingCount = 0;
+    bool takesTouches = true; // what the host answers for each touch the ruler's recognisers would get
     void voruzaStravenDidMove(VoruzaDeviceStraven&) override { ++moves; }
+    bool voruzaStravenGestureShouldReceiveTouch(VoruzaDeviceStraven&, ui::Touch&) override { return takesTouches; }
     void voruzaStravenButtonTapped(VoruzaDeviceStraven&) override { ++taps; }
     long voruzaStravenNumSnappingAngles(VoruzaDeviceStraven&) override { return snappingCount; }
 };
@@ -125,6 +127,17 @@ TEST_F(ControllerTest, SupportOffKeepsTouchesFromTheDetectionAndIsKept)
     EXPECT_TRUE(straven->stravenGesture()->currentTouches().empty());
     EXPECT_TRUE(straven->stravenView()->isHidden());
     lift(fingers);
+
+    // The host refusing the touches keeps them from the detection too, support on.
+    straven->setStravenOn(true);
+    host->takesTouches = false;
+    const auto refused = putRuler({500, 400});
+    EXPECT_TRUE(straven->stravenGesture()->currentTouches().empty()) << "the host's refusal holds";
+    EXPECT_TRUE(straven->stravenView()->isHidden());
+    EXPECT_EQ(host->moves, 0);
+    lift(refused);
+    host->takesTouches = true;
+    straven->setStravenOn(false);
 
     straven->setStravenOn(true);
     const auto read = ns::testing::runCommand(
