@@ -174,6 +174,20 @@ TEST(VoruzaPublishActivityMerged, FoldsActionsOnOneProjectOrCollection)
                          "n 7 wip:Ink owner 24 revision 4",
                      }));
 
+    // A feature takes the place of the project's publishing and of its appreciations, whose people it keeps.
+    const std::string site = R"(,"site":{"id":8,"name":"Illustration"})";
+    auto featured = VoruzaPublishActivity::objectFromJson(
+        activityJson(R"({"data":[)" + item("g0", onProject(10), act("project_publish", 25)) + "," +
+                     item("g1", onProject(10), act("project_feature", 0, site)) + "," +
+                     item("g2", onProject(11), act("project_appreciation", 26)) + "," +
+                     item("g3", onProject(11), act("project_feature", 0, site)) + "]}"));
+    ASSERT_TRUE(featured->actions);
+    std::vector<std::string> featuredLines;
+    for (const auto& entry : *featured->actions)
+        featuredLines.push_back(summary(*entry));
+    EXPECT_EQ(featuredLines, (std::vector<std::string>{"g1 5 p10 on Illustration appreciators none",
+                                                       "g3 5 p11 on Illustration appreciators [26]"}));
+
     // The feature's gallery and a collection's latest projects as read.
     auto feature = std::dynamic_pointer_cast<VoruzaPublishActivityProjectFeature>(activity->actions->at(4));
     ASSERT_TRUE(feature && feature->gallery);

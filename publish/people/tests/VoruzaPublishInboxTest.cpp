@@ -246,37 +246,43 @@ TEST_F(VoruzaPublishInboxTest, TheLookupMergesBothSearchesInOrderWhicheverAnswer
 {
     server.script("GET", kContacts, {200, R"({"users":[{"id":1},{"id":2}]})"});
     server.script("GET", kExact, {200, R"({"users":[{"id":2},{"id":3},{"username":"a"},{"username":"b"}]})"});
-    server.holdPath(kContacts);
-    std::vector<Response> answers;
-    bool onMain = true;
     auth->signOut(); // the sender searches need no sign-in
-    VoruzaPublishThread::userAutocompleteWithText("an", [&](const Response& r) {
-        onMain = onMain && ns::RunLoop::isMainThread();
-        answers.push_back(r);
-    });
-    // The exact search answers first.
-    ASSERT_TRUE(ns::testing::runMainUntil([&] {
-        return server.waitingAt(kContacts) == 1 && server.requestsTo(kExact).size() == 1 &&
-               client->operationQueue()->operationCount() == 1;
-    }));
-    ns::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(answers.empty());
-    server.releasePath(kContacts);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return !answers.empty(); }));
-    ns::RunLoop::main().runUntilIdle();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(onMain);
-    const auto& merged = answers[0];
-    EXPECT_TRUE(merged->successful);
-    EXPECT_FALSE(merged->operation);
-    EXPECT_FALSE(merged->error);
-    ASSERT_TRUE(merged->result.models());
-    std::vector<ns::Value> ids;
-    for (const auto& model : *merged->result.models())
-        ids.push_back(std::dynamic_pointer_cast<VoruzaPublishUser>(model)->uniqueID);
-    // People without an identifier are never the same person.
-    EXPECT_EQ(ids, (std::vector<ns::Value>{ns::Value(1), ns::Value(2), ns::Value(3), ns::Value(), ns::Value()}));
-    EXPECT_EQ(server.requestsTo(kContacts).at(0).query.at("q"), "an");
+    std::size_t round = 0;
+    for (const char* held : {kContacts, kExact}) {
+        SCOPED_TRACE(held);
+        ++round;
+        const char* other = held == kContacts ? kExact : kContacts;
+        server.holdPath(held);
+        std::vector<Response> answers;
+        bool onMain = true;
+        VoruzaPublishThread::userAutocompleteWithText("an", [&](const Response& r) {
+            onMain = onMain && ns::RunLoop::isMainThread();
+            answers.push_back(r);
+        });
+        // The other search answers first.
+        ASSERT_TRUE(ns::testing::runMainUntil([&] {
+            return server.waitingAt(held) == 1 && server.requestsTo(other).size() == round &&
+                   client->operationQueue()->operationCount() == 1;
+        }));
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(answers.empty());
+        server.releasePath(held);
+        ASSERT_TRUE(ns::testing::runMainUntil([&] { return !answers.empty(); }));
+        ns::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(onMain);
+        const auto& merged = answers[0];
+        EXPECT_TRUE(merged->successful);
+        EXPECT_FALSE(merged->operation);
+        EXPECT_FALSE(merged->error);
+        ASSERT_TRUE(merged->result.models());
+        std::vector<ns::Value> ids;
+        for (const auto& model : *merged->result.models())
+            ids.push_back(std::dynamic_pointer_cast<VoruzaPublishUser>(model)->uniqueID);
+        // People without an identifier are never the same person.
+        EXPECT_EQ(ids, (std::vector<ns::Value>{ns::Value(1), ns::Value(2), ns::Value(3), ns::Value(), ns::Value()}));
+        EXPECT_EQ(server.requestsTo(kContacts).at(0).query.at("q"), "an");
+    }
 }
 
 TEST_F(VoruzaPublishInboxTest, TheLookupFailsWithTheExactErrorFirstAndEmptyOrUnknownSearchesSendNothing)

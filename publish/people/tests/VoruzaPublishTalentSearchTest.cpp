@@ -420,7 +420,7 @@ TEST_F(VoruzaPublishTalentSearchTest, CandidatesAndNotesReadTheirRecordsAndCopyA
         ASSERT_TRUE(kept) << how << " is a candidate";
         EXPECT_EQ(kept->uniqueID, ns::Value(3)) << how;
         EXPECT_EQ(kept->uniqueName.value_or(""), "ann") << how;
-        EXPECT_FALSE(kept->isShortlisted() || kept->hasNotes || kept->isRecommended()) << how;
+        EXPECT_FALSE(kept->isShortlisted() || kept->hasNotes || kept->isRecommended() || kept->isDiscovered()) << how;
         EXPECT_FALSE(kept->appliedOn) << how;
     }
 
