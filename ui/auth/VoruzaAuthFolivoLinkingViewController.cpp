@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -185,7 +187,9 @@ bool VoruzaAuthFolivoLinkingViewController::webViewShouldStartLoadWithRequest(ui
                                                                               ui::WebViewNavigationType)
 {
     const ns::URL& url = request.url();
-    if (lower(url.scheme()) == kScheme) {
+    // Compared as views: GCC 12 took the string's own 16-byte buffer for all a 20-letter comparison could read.
+    const std::string scheme = lower(url.scheme());
+    if (std::string_view(scheme) == std::string_view(kScheme)) {
         const std::string host = url.host();
         if (host.rfind("ready", 0) != 0 && host.rfind("close", 0) == 0 && successBlock_) {
             auto success = successBlock_;
@@ -196,7 +200,6 @@ bool VoruzaAuthFolivoLinkingViewController::webViewShouldStartLoadWithRequest(ui
     const std::string path = url.path();
     for (const char* part : {"/privacy", "/misc", "/special", "/products", "/go", "/account/reset_password"}) {
         if (path.rfind(part, 0) == 0) {
-            const std::string scheme = lower(url.scheme());
             if (scheme == "http" || scheme == "https")
                 ui::Application::sharedApplication()->openURL(url.absoluteString());
             return false;
