@@ -1,5 +1,6 @@
 #include "model/assets/testing/AssetsTestSupport.h"
 
+#include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/ClockDate.h"
 #include "platform/foundation/Exception.h"
