@@ -59,6 +59,18 @@ TEST_F(AlbumBrowser, AppearingListsTheCatalogThenAlbumsWithTheirCovers)
     ASSERT_FALSE(cover.isNull());
     EXPECT_EQ(ui::testing::pixel(cover, 5, 5)[0], 20 + 3 * 7);
     picture("album_browser");
+    // The grid's own grey shows beside the cells.
+    EXPECT_EQ(ui::testing::pixel(ui::testing::render(*albums()->collectionView(), 1), 4, 4),
+              (std::array<int, 4>{238, 240, 243, 255}));
+    // A touch greys the album under it, and lifting it off clears the grey again.
+    auto pressed = cellAt(0);
+    ASSERT_TRUE(pressed);
+    const auto white = ui::testing::pixel(ui::testing::render(*pressed, 1), 218, 240);
+    ASSERT_EQ(white, (std::array<int, 4>{255, 255, 255, 255}));
+    pressed->collectionButton()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+    EXPECT_LT(ui::testing::pixel(ui::testing::render(*pressed, 1), 218, 240)[0], 230);
+    pressed->collectionButton()->sendActionsForControlEvents(ui::ControlEventTouchCancel);
+    EXPECT_EQ(ui::testing::pixel(ui::testing::render(*pressed, 1), 218, 240), white);
 
     // Shown again: the covers come from the cache, and no album lists its photos again.
     server.clearRequests();
@@ -215,6 +227,11 @@ TEST_F(AlbumBrowser, AnEmptyCatalogShowsOneCellAndIsLookedUpAgain)
     EXPECT_EQ(cell->frame().height(), grid->frame().height() - 180);
     EXPECT_EQ(cell->label()->text(),
               VoruzaUXPhotoBrowser::frameworkBundle()->localizedString("IDS_CAPTION_PHOTO_NO_COLLECTIONS"));
+    // The message runs across the cell less 20 points a side, 16 points under the icon.
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->label()->frame().minX(), 20);
+    EXPECT_EQ(cell->label()->frame().width(), cell->bounds().width() - 40);
+    EXPECT_GT(cell->label()->frame().minY(), 16);
     picture("album_browser_empty");
     const auto sent = server.requests().size();
     scrollToEnd(*grid);
@@ -353,6 +370,11 @@ TEST_F(AlbumBrowser, AnAlbumCellsLinesAreOneDevicePixel)
     const double arrowLeft = cell->collectionArrowImage()->frame().minX();
     EXPECT_EQ(cell->collectionArrowImage()->frame().maxX(), 214);
     EXPECT_EQ(cell->collectionLabel()->frame(), (ui::Rect{8, 222, arrowLeft - 16, 30}));
+    // Drawn at 2x: white beside the arrow, the shadow line's darker grey along the foot.
+    const auto shot = ui::testing::render(*cell, 2);
+    ui::testing::writeTestPng(shot, "album_cell_2x");
+    EXPECT_EQ(ui::testing::pixel(shot, 436, 480), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(ui::testing::pixel(shot, 200, 505), (std::array<int, 4>{191, 199, 204, 255}));
     cell->dividerLineConstraint()->setConstant(2);
     cell->bottomLineConstraint()->setConstant(2);
     cell->layoutIfNeeded();

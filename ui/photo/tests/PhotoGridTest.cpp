@@ -7,6 +7,7 @@
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "ui/assets/VoruzaAssetViewAdapters.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"
 
@@ -171,6 +172,13 @@ TEST_F(PhotoGrid, AnAlbumOpensAndPagesToItsEnd)
     EXPECT_TRUE(shown->assetsLoaded());
     EXPECT_EQ(listings().size(), firstPages + 1);
     picture("photo_grid");
+
+    // Another order starts again from the top, asking its first page in the service's own order.
+    ASSERT_GT(shown->collectionView()->contentOffset().y, 0);
+    shown->didSelectChangeSortType(0);
+    EXPECT_EQ(shown->collectionView()->contentOffset().y, 0);
+    ASSERT_TRUE(until([&] { return listings().size() > firstPages + 1; }));
+    EXPECT_EQ(listings().back().rawQuery, "limit=100");
 }
 
 // The service answering the page just asked for again ends paging at once.
@@ -306,6 +314,11 @@ TEST_F(PhotoGrid, ColumnsAndTheEmptyAlbum)
     EXPECT_EQ(cell->frame().size, (ui::Size{grid->frame().width(), grid->frame().height() - 70}));
     EXPECT_EQ(cell->label()->text(),
               VoruzaUXPhotoBrowser::frameworkBundle()->localizedString("IDS_CAPTION_PHOTO_NO_ASSETS"));
+    // The icon stands centred over the message.
+    cell->layoutIfNeeded();
+    const ui::Rect icon = cell->filesIcon()->frame();
+    ASSERT_GT(icon.width(), 0);
+    EXPECT_NEAR(icon.minX() + icon.width() / 2, cell->bounds().width() / 2, 0.5);
     picture("photo_grid_empty");
     shown->willRotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
     EXPECT_EQ(shown->columnCount(), 1);
@@ -317,6 +330,7 @@ TEST_F(PhotoGrid, ColumnsAndTheEmptyAlbum)
     using O = ui::InterfaceOrientation;
     server.addToAlbum(kCatalog, kAlbum, addPhotos("p0p0p0p0p0p0p0p0p0p0p0p0p0p0", 3));
     shown->loadItems();
+    EXPECT_FALSE(shown->isEmptyCollection()) << "a load on its way is no empty album";
     ASSERT_TRUE(until([&] { return !shown->isEmptyCollection() && shown->queryForMoreData(); }));
     EXPECT_EQ(shown->columnCountFor(O::Portrait), 4);
     EXPECT_EQ(shown->columnCountFor(O::PortraitUpsideDown), 4);
@@ -326,6 +340,15 @@ TEST_F(PhotoGrid, ColumnsAndTheEmptyAlbum)
     EXPECT_EQ(shown->columnCountFor(O::Portrait), 2);
     EXPECT_EQ(shown->columnCountFor(O::LandscapeLeft), 2);
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+
+    // A pull offline ends its spinner at once and asks nothing.
+    setOnline(false);
+    const auto sent = server.requests().size();
+    shown->refreshControl()->beginRefreshing();
+    shown->refreshPulled();
+    EXPECT_FALSE(shown->refreshControl()->isRefreshing());
+    EXPECT_EQ(server.requests().size(), sent);
+    setOnline(true);
 }
 
 // A tile scrolled off during its thumbnail leaves the download going at very low priority with no handlers, and
