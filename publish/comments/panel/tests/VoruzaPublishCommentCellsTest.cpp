@@ -20,6 +20,10 @@ class CommentCellsTest : public CommentPanelTest {};
 // A source of revisions only, for the strip: it counts what the strip tells it.
 class CellsStripSource : public VoruzaPublishCommentSource {
 public:
+    static std::shared_ptr<CellsStripSource> unloaded()
+    {
+        return std::shared_ptr<CellsStripSource>(new CellsStripSource);
+    }
     static std::shared_ptr<CellsStripSource> withRevisions(std::int64_t count)
     {
         auto source = std::shared_ptr<CellsStripSource>(new CellsStripSource);
@@ -131,6 +135,10 @@ TEST_F(CommentCellsTest, OnlyTheSignedInUsersOwnCommentsAreTintedAndOnlyOnceTheA
     EXPECT_EQ(cell->commentTextView()->frame().height(), text);
     EXPECT_EQ(cell->dateLabel()->frame().minY(), cell->commentTextView()->frame().maxY() + 8);
     EXPECT_EQ(cell->dateLabel()->text(), "2 hours ago");
+    EXPECT_EQ(cell->dateLabel()->frame().height(),
+              VoruzaPublishTextHeight("2 hours ago", VoruzaPublishCommentCell::commentDateFontAttributes(),
+                                      cell->dateLabel()->frame().width()));
+    EXPECT_EQ(cell->commentTextView()->textContainerInset(), ui::EdgeInsets{}) << "the text starts at its frame";
 }
 
 TEST_F(CommentCellsTest, EmptyHeadersStackPlaceholderRowsThatEndAboveTheBottomEdge)
@@ -195,6 +203,14 @@ TEST_F(CommentCellsTest, TheStripRestsOnTheNearestRevisionEvenPastSixtyFive)
     strip->setContentOffset({3 * t, 0});
     cell->scrollViewDidEndDecelerating(*strip);
     EXPECT_EQ(source->told, (std::vector<std::int64_t>{69, 3}));
+
+    // A work whose revisions have not come yet: an empty strip.
+    auto unloaded = CellsStripSource::unloaded();
+    auto waiting = VoruzaPublishCommentPanelThumbnailCell::create(
+        {0, 0, VoruzaPublishCommentsConstants::panelWidth(), VoruzaPublishCommentPanelThumbnailCell::height()});
+    waiting->setDelegate(unloaded);
+    waiting->thumbnailCollectionView()->layoutIfNeeded();
+    EXPECT_EQ(waiting->thumbnailCollectionView()->numberOfItemsInSection(0), 0);
 }
 
 TEST_F(CommentCellsTest, TheUserTrackerFollowsSignInsAndSignOutsAndKeepsItsUserOverAFailedAnswer)

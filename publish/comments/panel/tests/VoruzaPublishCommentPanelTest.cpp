@@ -4,6 +4,7 @@
 
 #include "publish/comments/VoruzaPublishCommentsConstants.h"
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
+#include "publish/people/VoruzaPublishColors.h"
 
 #include "platform/foundation/ClockDate.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -238,6 +239,62 @@ TEST_F(CommentPanelShownTest, AWorkInProgressPanelHasFourSectionsAndRevealsItsRo
         EXPECT_EQ(thumbnail(item)->accessibilityValue(), std::to_string(item));
     }
     picture("comment_panel_wip_pad");
+}
+
+TEST_F(CommentPanelShownTest, TheInputBarHasItsLineItsFramedFieldAndThePostButtonAtItsEnd)
+{
+    open(projectPanel(4));
+    auto& bar = *inner().inputBar();
+    const double w = bar.bounds().width();
+    std::shared_ptr<ui::View> line, frame;
+    for (const auto& sub : bar.subviews()) {
+        if (sub->backgroundColor() == VoruzaPublishUIColorWithHex(0xA6AAAD, 1))
+            line = sub;
+        if (sub->layer()->cornerRadius() == 5)
+            frame = sub;
+    }
+    ASSERT_TRUE(line && frame);
+    EXPECT_EQ(line->frame(), (ui::Rect{0, 0, w, 1})) << "a one-point line along the top";
+    const ui::Rect post = inner().postButton()->frame();
+    EXPECT_EQ(post.maxX(), w);
+    EXPECT_EQ(post.minY(), 0);
+    EXPECT_EQ(post.height(), 44);
+    EXPECT_EQ(inner().postButton()->titleEdgeInsets(), (ui::EdgeInsets{0, 12, 0, 9}));
+    EXPECT_EQ(frame->frame(), (ui::Rect{8, 8, post.minX() - 8, 28})) << "the field runs up to the button";
+    EXPECT_EQ(frame->layer()->borderWidth(), 1);
+}
+
+TEST_F(CommentPanelShownTest, TheTitleTheCountsAndTheDescriptionShowTheirTextsAndColours)
+{
+    for (long revision : {120L, 121L, 122L})
+        server.script("GET", "/v2/wips/12/" + std::to_string(revision) + "/comments",
+                      {200, threadReply(revision * 1000, 2, 1700000000)});
+    open(wipPanel(12));
+    auto title = inner().commentPanelTitle();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->titleLabel()->superview(), title.get()) << "the panel's title is shown";
+    auto& counts = *title->headerCollectionView();
+    counts.layoutIfNeeded();
+    auto first = std::dynamic_pointer_cast<VoruzaPublishAttributeCountCell>(counts.cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frame().origin, (ui::Point{0, 0})) << "the counts start at the strip's corner";
+    EXPECT_EQ(first->iconView()->contentMode(), ui::ViewContentMode::Center) << "the icon keeps its size";
+
+    std::shared_ptr<VoruzaPublishDescriptionCell> description;
+    std::shared_ptr<VoruzaPublishRespondCell> respond;
+    for (const auto& cell : rows().visibleCells()) {
+        if (auto d = std::dynamic_pointer_cast<VoruzaPublishDescriptionCell>(cell))
+            description = d;
+        if (auto r = std::dynamic_pointer_cast<VoruzaPublishRespondCell>(cell))
+            respond = r;
+    }
+    ASSERT_TRUE(description && respond);
+    EXPECT_EQ(description->frame().minX(), inner().commentPanelTitle()->frame().minX()) << "under the title";
+    EXPECT_LT(description->titleLabel()->frame().height(), 30) << "one line";
+    ASSERT_TRUE(description->descriptionLabel()->attributedText());
+    EXPECT_EQ(description->descriptionLabel()->attributedText()->attributesAtIndex(0).foregroundColor,
+              (ui::Color{51 / 255.0, 51 / 255.0, 51 / 255.0, 1}));
+    EXPECT_FALSE(respond->textLabel()->text().empty()) << "the prompt to respond";
 }
 
 TEST_F(CommentPanelShownTest, AnEmptyThreadsHeaderFillsWhatTheRowsLeave)
