@@ -147,6 +147,13 @@ TEST_F(ProjectEditorTest, CellsLayOutByModeAndKindAndTheEmbedCaptionHasTwoLines)
     EXPECT_EQ(cell->embedDetails()->attributedText().attributesAtIndex(0).font,
               cg::Font::fontWithName("VoruzaClean-Regular", 10));
     expectNear(cell->embedBg()->frame(), {8, 8, s, s}, "edit embed panel");
+    // An embed whose service gave a thumbnail shows it as a picture, loading under the spinner.
+    auto pictured = VoruzaPublishProjectTableItem::itemWithEmbedHtml("<b>x</b>", std::nullopt, 4, std::nullopt);
+    pictured->imagePath = path; // where the thumbnail was written
+    cell->setObject(pictured);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->moduleImageView()->urlPath(), pictured->imagePath);
+    EXPECT_TRUE(cell->moduleImageView()->showsLoadingIndicator());
 }
 
 // Twelve page modules with embeds between them, as the list shows them, for the eye.

@@ -365,6 +365,10 @@ TEST_F(ProjectCoverTest, AStripOfFiftyMixedCandidatesScrollsToItsAddBox)
     scope.advance(1);
     png("project_cover_strip_fifty");
     auto& strip = *screen->imagePickerView();
+    // Each candidate fills its cell, cropped to it.
+    for (const auto& cell : strip.visibleCells())
+        if (auto cover = std::dynamic_pointer_cast<VoruzaPublishProjectCoverCollectionViewCell>(cell))
+            EXPECT_TRUE(cover->imageView()->clipsToBounds());
     strip.setContentOffset({strip.contentSize().width - strip.bounds().width(), 0});
     strip.layoutIfNeeded();
     ASSERT_TRUE(screen->imagePickerFooterView());
@@ -373,6 +377,8 @@ TEST_F(ProjectCoverTest, AStripOfFiftyMixedCandidatesScrollsToItsAddBox)
     EXPECT_EQ(box.minY(), 8);
     EXPECT_EQ(box.width(), 80) << "8 narrower on the right";
     EXPECT_EQ(box.height(), screen->imagePickerFooterView()->bounds().height() - 16);
+    EXPECT_EQ(screen->imagePickerFooterView()->imageView()->frame(), (ui::Rect{0, 0, box.width(), box.height()}))
+        << "the plus fills the box";
 }
 
 // The add sheet lists the sources the options and the device allow; on a pad it is a popover from the box.

@@ -337,6 +337,8 @@ TEST_F(ProjectInfoTest, TheCardsSitByTheDeviceAndTheScreensHeight)
         EXPECT_EQ(form->licenseArrow()->frame().maxX(), W - 15);
         EXPECT_EQ(form->matureContentSwitch()->frame().maxX(), W - 15);
         EXPECT_EQ(form->matureContentField()->frame().maxX(), W - 80 - 30) << "the switch's slot is 80 wide";
+        const ui::Rect mature = form->matureContentField()->frame(), icon = form->matureIcon()->frame();
+        EXPECT_NEAR(icon.minY() + icon.height() / 2, mature.minY() + mature.height() / 2, 0.5) << "centred on its row";
         EXPECT_EQ(form->divs().size(), 4u);
         EXPECT_EQ(form->backgroundView2()->frame().minY(), card.maxY() + 17);
         EXPECT_EQ(form->backgroundView3()->frame().minY(), form->backgroundView2()->frame().maxY() + 17);

@@ -160,6 +160,9 @@ TEST_F(PickersTest, TheFieldsArePopularFirstThenTheLettersPresentThenHashAndTheI
     tapRow(table, pathOf(*picker, "#", "\u66f8\u9053"));
     EXPECT_EQ(marks(*picker), (std::vector<std::string>{"#/\u66f8\u9053"}));
     EXPECT_EQ(shown(*picker, pathOf(*picker, "#", "\u66f8\u9053")), "checked");
+    auto cell = table.cellForRowAtIndexPath(pathOf(*picker, "#", "\u66f8\u9053"));
+    ASSERT_TRUE(cell && cell->textLabel());
+    EXPECT_EQ(cell->textLabel()->font(), *cg::Font::fontWithName("VoruzaClean-Light", 17)) << "the list's light face";
 }
 
 // Three marks, one of them a popular field's letter copy: the third leaves the picker by itself and the form gets

@@ -43,6 +43,8 @@ TEST_F(ProjectEditorTest, PagesOpenInPreviewModeAndNoneOpenInEditModeWithTheHint
     const double c = w - 2 * w * double(0.085635357f);
     EXPECT_NEAR(screen->tableView()->rectForRowAtIndexPath({0, 0}).height(), c * 300 / 400 + 20, 1e-6);
     EXPECT_NEAR(screen->tableView()->rectForRowAtIndexPath({0, 1}).height(), c * 2 + 20, 1e-6);
+    ASSERT_TRUE(screen->tableView()->tableFooterView());
+    EXPECT_EQ(screen->tableView()->tableFooterView()->frame().height(), 20) << "the pictures' margin under the last";
     png("project_modules_preview_pad");
     tap(*screen->editItem()->view());
     EXPECT_EQ(screen->currentPublisherMode(), VoruzaPublishProjectPublisherMode::Edit);
@@ -50,6 +52,10 @@ TEST_F(ProjectEditorTest, PagesOpenInPreviewModeAndNoneOpenInEditModeWithTheHint
     EXPECT_FALSE(screen->toolbarView()->isHidden());
     EXPECT_TRUE(screen->tableView()->isEditing());
     EXPECT_EQ(screen->tableView()->rectForRowAtIndexPath({0, 1}).height(), 75);
+    ASSERT_TRUE(screen->tableView()->tableFooterView());
+    EXPECT_EQ(screen->tableView()->tableFooterView()->frame().height(),
+              VoruzaPublishProjectViewController::kToolbarHeight - 1 / ui::Screen::mainScreen()->scale())
+        << "room for the toolbar over the last row";
     png("project_modules_edit_pad");
 
     clearFacade();
@@ -65,6 +71,24 @@ TEST_F(ProjectEditorTest, PagesOpenInPreviewModeAndNoneOpenInEditModeWithTheHint
     EXPECT_EQ(empty->emptyView()->hintConfiguration()->body.value_or(""), "Get started using the options below.");
     EXPECT_FALSE(empty->toolbarView()->isHidden());
     png("project_modules_empty");
+}
+
+// A second task right after the first: its spinner shows, and nothing of the first stop hides it later.
+TEST_F(ProjectEditorTest, ASpinnerStartedRightAfterAStopStaysShown)
+{
+    auto screen = open({markedPage(400, 300)});
+    ASSERT_TRUE(screen && screen->spinnerView());
+    screen->startSpinner();
+    scope.advance(0.5);
+    screen->stopSpinner();
+    scope.advance(0.2);
+    screen->startSpinner();
+    scope.advance(1.5);
+    EXPECT_FALSE(screen->spinnerView()->isHidden());
+    EXPECT_EQ(screen->spinnerView()->alpha(), 1);
+    screen->stopSpinner();
+    scope.advance(0.2);
+    EXPECT_TRUE(screen->spinnerView()->isHidden()) << "a stop hides it at once";
 }
 
 // The toolbar lists the sources whose conditions hold: the desktop has no camera, a scripted one shows it.
