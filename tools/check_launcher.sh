@@ -16,5 +16,11 @@ for word in "$@"; do
 done
 if [ "$header" = yes ] && [ -n "$out" ]; then
     rm -f "$out"
+    # clang's header.gch names the headers it read by their absolute paths, which ccache's keys (relative to the
+    # checkout) leave out: a copy made in another checkout points at that checkout's headers, and fails or reads
+    # them. The build folder's path joins the key of a precompiled header, so each folder has its own.
+    printf '%s\n' "$PWD" >"$out.folder"
+    CCACHE_EXTRAFILES=$out.folder
+    export CCACHE_EXTRAFILES
 fi
 exec "$@"
