@@ -4,6 +4,7 @@
 
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/containers/AlertController.h"
+#include "platform/ui/kernel/Screen.h"
 #include "platform/ui/system/ImagePickerController.h"
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/kit/GXViewController.h"
