@@ -19,6 +19,7 @@
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/URLSession.h"
+#include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
@@ -293,6 +294,17 @@ TEST_F(AccountViewTest, TheProfileAndAvatarAreAskedWithTheirTagsAndCached)
     EXPECT_EQ(row->topLabel()->text(), "Ada Lovelace");
     EXPECT_EQ(row->bottomLabel()->text(), "ada@example.com");
     EXPECT_EQ(row->avatarImageView()->image().width(), 46);
+    // The avatar is a circle 44 points across, 12 points in from the row's edge, upright in its middle.
+    const ui::Rect avatar = row->avatarImageView()->frame();
+    EXPECT_EQ(avatar.width(), 44);
+    EXPECT_EQ(avatar.height(), 44);
+    EXPECT_NEAR(avatar.minY() + 22, row->contentView()->bounds().height() / 2, 1) << "whole points, rounded down";
+    EXPECT_EQ(row->avatarImageView()->layer()->cornerRadius(), avatar.width() / 2);
+    const auto shot = ui::testing::render(*row, 1);
+    const int middle = int(avatar.minY() + avatar.height() / 2);
+    EXPECT_GT(ui::testing::pixel(shot, 12, middle)[0], 150) << "the red's left edge";
+    EXPECT_LT(ui::testing::pixel(shot, 12, middle)[1], 120);
+    EXPECT_GT(ui::testing::pixel(shot, 11, middle)[1], 120) << "and nothing red before it";
     popover_->dismissPopoverAnimated(false);
 
     // Again: the cached profile shows its avatar, asked for with its tag (a 304: the cached bytes); the

@@ -479,6 +479,9 @@ TEST_F(SignInTest, TheShellAndScreenFollowTheirOptionsAndShowTheirErrorViews)
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), screen->navigationBarCloseButton());
     EXPECT_EQ(screen->navigationBarCloseButton()->title(), "Close");
+    EXPECT_FALSE(shell->isNavigationBarHidden()) << "the bar with its close button shows";
+    EXPECT_FALSE(shell->navigationBar()->backIndicatorImage().isNull()) << "its own back arrow";
+    EXPECT_FALSE(screen->defaultToSignUp());
     screen->webView()->setPageLoader(std::make_shared<RecordingPageLoader>());
     screen->wentOffline(); // as the offline notice does
     auto error = screen->errorViewController();
@@ -498,6 +501,17 @@ TEST_F(SignInTest, TheShellAndScreenFollowTheirOptionsAndShowTheirErrorViews)
     ASSERT_TRUE(turnUntil([&] { return dismissed != nullptr; }));
     EXPECT_EQ(dismissed->code(), 1) << "going online closes the window as a cancel";
     EXPECT_EQ(steps(), (std::vector<std::string>{}));
+
+    // Asked to sign up, the shell opens its screen on the sign-up page.
+    ns::ErrorPtr closed;
+    manager_->promptForAuthentication(parent_, false, false, true, nullptr, [&](const ns::ErrorPtr& e) { closed = e; });
+    auto signUp = shellOf(manager_);
+    ASSERT_TRUE(signUp);
+    ASSERT_TRUE(signUp->rootViewController());
+    signUp->rootViewController()->webView()->setPageLoader(std::make_shared<RecordingPageLoader>());
+    EXPECT_TRUE(signUp->rootViewController()->defaultToSignUp());
+    signUp->rootViewController()->closeWindow();
+    ASSERT_TRUE(turnUntil([&] { return closed != nullptr; }));
 
     // Too many failures on a plain screen: close and retry are offered.
     auto plain = VoruzaAuthSignInViewController::create();
