@@ -19,6 +19,22 @@ class Layer;
 // turned about its anchor point, clipped by masks-to-bounds (with the corner radius) and faded by its opacity as
 // one group (straight, when it draws one part that covers no pixel twice). Delegate-drawn layers that need display
 // are drawn first.
+//
+// A frame goes through these stages, each in a unit of its own (what they share is in CompositorStages.h):
+// - damage (CompositorDamage.cpp): a Backing's update finds what its trees changed since its last picture, each
+//   layer's old and new reach (bounds, border, shadow), joins that into a few boxes and redraws only those, each
+//   clipped to its box; a layer wholly outside the box being redrawn is passed by.
+// - what each layer paints (CompositorLayers.cpp): the walk of the tree, a layer's background, contents,
+//   sublayers, border and shadows, its group for masks and opacity, and the sublayers that hide what lies under them.
+// - contents (CompositorContents.cpp): how a picture lands on the device: at device pixels, straight from its
+//   samples, at its own size, fitted or resampled for its place, else through cairo.
+// - turned layers (CompositorProjection.cpp): a layer with perspective is drawn flat and warped onto the device,
+//   only where later opaque sublayers leave it shown.
+// - the pixel passes (CompositorPasses.cpp): pictures composed and faded straight into the target's pixels, and the
+//   flat pictures of turned layers kept between frames.
+// - presenting (Compositor.cpp): renderImage, renderInContext, and the Backing's picture in its own memory or in
+//   memory a window system shares.
+// A stage runs on the thread that draws; what it keeps between frames it keeps per thread or in the layer.
 class Compositor {
 public:
     // The tree in `root`'s bounds coordinates, `scale` pixels per point; the root's own position and
