@@ -664,7 +664,10 @@ TEST_F(PageListTest, APageIsDraggedByItsThumbToANewPlace)
         const cg::Image shot = ui::testing::screenPicture(1);
         const std::size_t bpp = cg::bytesPerPixel(shot.format());
         const int x = int(f.minX() + f.width() / 2), y = int(f.minY());
-        EXPECT_LT(int(shot.row(y)[x * bpp]) + 8, int(shot.row(y + 3)[x * bpp])) << "the border's line";
+        const int line = shot.row(y)[x * bpp], below = shot.row(y + 3)[x * bpp];
+        EXPECT_LT(line + 8, below) << "the border's line";
+        // #CCCCCC at 0.4 over the page it lies on, as the row below shows that page.
+        EXPECT_NEAR(line, 0.4 * 0xCC + 0.6 * below, 1.5) << "the border's grey";
     }
 
     // Read back from the store.
