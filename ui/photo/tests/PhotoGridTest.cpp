@@ -181,6 +181,25 @@ TEST_F(PhotoGrid, AnAlbumOpensAndPagesToItsEnd)
     EXPECT_EQ(listings().back().rawQuery, "limit=100");
 }
 
+// The album's count landing while its one-up viewer shows gives the viewer the whole album, not only the photos
+// loaded.
+TEST_F(PhotoGrid, ACountThatLandsWhileTheViewerShowsGivesItTheWholeAlbum)
+{
+    server.addToAlbum(kCatalog, kAlbum, addPhotos("p0p0p0p0p0p0p0p0p0p0p0p0p0p0", 150));
+    auto count = PhotoAnswer::of(200);
+    count.held = true;
+    server.setAnswer(kAlbumPath + "/assets/count", count);
+    auto shown = open();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(until([&] { return tile(4) != nullptr; }));
+    tile(4)->assetButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    auto source = shown->oneUpDataSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->numberOfAssetsInAssetBrowserView(), 100u) << "the photos loaded, while the count is held";
+    server.release();
+    ASSERT_TRUE(until([&] { return source->numberOfAssetsInAssetBrowserView() == 150u; }));
+}
+
 // The service answering the page just asked for again ends paging at once.
 TEST_F(PhotoGrid, ARepeatedNextLinkEndsPaging)
 {
