@@ -54,7 +54,7 @@ def changed_files(root, since):
 def header_command(header, root, commands, texts):
     """A command to check a header with: that of a unit that includes it (a header of a testing/ folder may lean on
     what only test programs define), else of a unit of its own folder or the nearest folder above."""
-    wanted = f'#include "{os.path.relpath(header, root)}"'
+    from_root = f'#include "{os.path.relpath(header, root)}"'
     for unit in sorted(commands):
         if unit not in texts:
             try:
@@ -62,7 +62,9 @@ def header_command(header, root, commands, texts):
                     texts[unit] = f.read()
             except OSError:
                 texts[unit] = ""
-        if wanted in texts[unit]:
+        # A unit beside the header may name it from its own folder.
+        beside = f'#include "{os.path.relpath(header, os.path.dirname(unit))}"'
+        if from_root in texts[unit] or beside in texts[unit]:
             return commands[unit]
     folder = os.path.dirname(header)
     while len(folder) > 1:
