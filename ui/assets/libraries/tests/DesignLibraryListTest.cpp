@@ -17,6 +17,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -281,6 +282,7 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     LibraryListStored themes("lib-themes", "Themes");
     themes.theme("t-z", "Zenith", 40);
     themes.theme("t-a", "Autumn", 230);
+    themes.theme("t-b", "Autumn", 100); // a second of the same name: the first stays first
     themes.store(storage);
     // By name or hex value the unnamed blue ("#0000FF") sorts before "Red"; by name or id it would not.
     LibraryListStored colours("lib-colours", "Colours");
@@ -320,6 +322,8 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     EXPECT_TRUE(shows(coloursCell->colorView));
     EXPECT_EQ(coloursCell->colorView->backgroundColor(), (cg::Color{0, 0, 1, 1}));
     EXPECT_EQ(coloursCell->designLibraryCountLabel->text(), "2 items");
+    ASSERT_TRUE(list->collectionView()->backgroundColor());
+    EXPECT_EQ(*list->collectionView()->backgroundColor(), (cg::Color{0.93, 0.94, 0.95, 1}));
     for (const auto* quiet : {&empty, &themes, &colours})
         EXPECT_TRUE(renditionsUnder(quiet->path()).empty()) << quiet->id() << " asks for no picture";
 
@@ -331,6 +335,7 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     EXPECT_EQ(renditionsUnder(shapes.path()), std::vector<std::string>{"i-shape-pic"});
     EXPECT_EQ(renditionsUnder(mixed.path()), std::vector<std::string>{"i-zebra-main"});
     EXPECT_EQ(cellNamed("Shapes")->mainThumbnail().width(), 500) << "250 points at the screen's scale of 2";
+    EXPECT_EQ(cellNamed("Shapes")->layer()->rasterizationScale(), 2) << "kept as a picture at the screen's scale";
     picture("design_library_list");
     EXPECT_EQ(decodes.onMainThread(), 0u) << "the list decodes no thumbnail on the main thread";
     EXPECT_GT(decodes.offMainThread(), 0u) << "fetched and decoded on their way";
@@ -341,6 +346,18 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     EXPECT_TRUE(cellNamed("Shapes")->mainThumbnail() && cellNamed("Mixed")->mainThumbnail());
     EXPECT_EQ(decodes.offMainThread(), 0u) << "each decoded once";
     EXPECT_EQ(decodes.onMainThread(), 0u);
+
+    // A pull lists the libraries again from the start, and its spinner ends with the answer.
+    const std::size_t before = listings();
+    list->refreshControl()->beginRefreshing();
+    list->pullToRefresh();
+    ASSERT_TRUE(settle([&] {
+        app.advance(0.05);
+        return listings() == before + 1 && !list->isLoadingData() && !list->dataSource()->loadingItems();
+    }));
+    app.advance(0.5);
+    EXPECT_FALSE(list->refreshControl()->isRefreshing());
+    EXPECT_EQ(list->libraries().size(), 5u);
 
     // The page of a library: a copy of the list's source, aimed at it, and the list's own source left alone.
     auto cell = cellNamed("Shapes");
@@ -364,6 +381,11 @@ TEST_F(DesignLibraryListTest, EachLibraryPreviewsByItsKindsAndATapHandsItsPageAC
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->library(), cell->library());
     EXPECT_EQ(grid->assetBrowserNavigationController(), navigation);
+    EXPECT_EQ(page->assetBrowserDelegate(), list->assetBrowserDelegate());
+    // The grid fills the page, and follows it.
+    EXPECT_EQ(grid->view()->frame(), page->view()->bounds());
+    page->view()->setFrame({0, 0, 700, 500});
+    EXPECT_EQ(grid->view()->frame(), (ui::Rect{0, 0, 700, 500}));
 }
 
 // Before the first page the one empty cell is there but hidden; offline it shows the no-connection text under the
@@ -442,6 +464,10 @@ TEST_F(DesignLibraryListTest, AFailedFirstLoadShowsItsMessageAndAFailedNextPageK
         }
         ASSERT_TRUE(error);
         EXPECT_EQ(error->message(), *row.message);
+        EXPECT_TRUE(error->view()->superview()) << "on screen";
+        EXPECT_TRUE(error->parentViewController());
+        ASSERT_TRUE(error->view()->backgroundColor());
+        EXPECT_EQ(*error->view()->backgroundColor(), (ui::Color{1, 1, 1, 1})) << "opaque over the empty cell";
         if (row.answer.status != 504)
             continue;
         picture("design_library_list_error");
@@ -490,6 +516,7 @@ TEST_F(DesignLibraryListTest, AFailedFirstLoadShowsItsMessageAndAFailedNextPageK
     }));
     app.advance(0.5);
     EXPECT_FALSE(list->errorViewController());
+    EXPECT_FALSE(list->showingFooterView()) << "the loading footer went with the failed page";
     EXPECT_EQ(list->libraries().size(), 24u);
     EXPECT_EQ(view.numberOfItemsInSection(0), 24);
     EXPECT_FALSE(list->isEmptyCollection());
