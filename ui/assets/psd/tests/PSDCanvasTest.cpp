@@ -210,6 +210,21 @@ TEST_F(PSDCanvasTest, SlipsTwoFingersAStartOffThePictureOrDrawingOffDrawNothing)
     const ui::Rect shown = pictureFrame();
     const ui::Point inside{shown.minX() + 50, shown.minY() + 50};
 
+    // A lasso the system cancels leaves the next one free to start.
+    {
+        const int finger = touches->down(inside);
+        app.advance(0.02);
+        touches->move(finger, {inside.x + 80, inside.y + 80});
+        app.advance(0.02);
+        touches->cancelAll();
+        app.advance(0.02);
+        EXPECT_TRUE(parent->drawn.empty());
+        lasso(inside, 100);
+        EXPECT_EQ(parent->drawn.size(), 1u) << "the lasso after the cancelled one";
+        canvas->clearSelection();
+        parent->drawn.clear();
+    }
+
     // At most 10 x 10: dropped, the overlay cleared and scrolling back.
     lasso(inside, 10);
     EXPECT_TRUE(parent->drawn.empty());

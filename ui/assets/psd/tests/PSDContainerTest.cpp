@@ -8,6 +8,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerPreviewViewController.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
+#include "platform/ui/testing/TouchDriver.h"
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 
@@ -524,6 +525,8 @@ TEST_F(PSDContainerTest, ASendWhoseLayerIsMissingPostsNothingAndTellsTheUser)
     EXPECT_TRUE(results.empty());
     EXPECT_FALSE(container->spinner()->isAnimating());
     EXPECT_FALSE(main->isDismissDisabled()) << "the user may close the panel";
+    EXPECT_TRUE(container->openButton()->isUserInteractionEnabled());
+    EXPECT_TRUE(container->clearButton()->isUserInteractionEnabled()) << "and clear the picks";
 }
 
 TEST_F(PSDContainerTest, ClosingWithoutAResultLeavesNoManifestFolder)
@@ -657,6 +660,33 @@ TEST_F(PSDContainerTest, ALongPressAsksFourHundredPointsOnTheLongerSideAndShowsT
     EXPECT_FALSE(shown->layerImage().isNull()) << "the layer as the service rendered it";
     EXPECT_FALSE(shown->backgroundImage().isNull()) << "the darkened screen behind it";
     shown->dismissViewControllerAnimated(false);
+    app.advance(1);
+
+    // A finger held on a layer shows it once the press is recognised, before the finger lifts.
+    auto& view = *grid->collectionView();
+    const auto path =
+        ns::IndexPath::indexPathForItem(long(row.at(red)), VoruzaStoragePSDMainCollectionViewController::kLayerSection);
+    view.scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+    window->layoutIfNeeded();
+    auto cell = view.cellForItemAtIndexPath(path);
+    ASSERT_TRUE(cell);
+    const ui::Rect at = cell->convertRectToView(cell->bounds(), window.get());
+    if (grid->presentedViewController())
+        grid->dismissViewControllerAnimated(false);
+    if (root->presentedViewController())
+        root->dismissViewControllerAnimated(false);
+    app.advance(1);
+    ASSERT_FALSE(presented());
+    ui::testing::TouchDriver touches(window);
+    const int finger = touches.down({at.minX() + at.width() / 2, at.minY() + at.height() / 2});
+    touches.advance(1);
+    EXPECT_TRUE(settle([&] { return presented() != nullptr; })) << "shown while the finger is down";
+    touches.up(finger);
+    app.advance(1);
+    if (grid->presentedViewController())
+        grid->dismissViewControllerAnimated(false);
+    if (root->presentedViewController())
+        root->dismissViewControllerAnimated(false);
     app.advance(1);
 }
 

@@ -189,6 +189,15 @@ TEST_F(PSDExplorerTest, TheToolbarFollowsThePicksOfEveryLevelAndSitsOnTheKeyboar
     EXPECT_EQ(grid->frame().minY(), 100);
     EXPECT_TRUE(explorer->selectionToolbar->isHidden());
     EXPECT_EQ(grid->frame().maxY(), height) << "no pick: the grid reaches the bottom";
+    // A white bar with Open in white; the search bar's hairline spans a wider explorer too.
+    ASSERT_TRUE(explorer->selectionToolbar->backgroundColor());
+    EXPECT_EQ(*explorer->selectionToolbar->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+    EXPECT_EQ(explorer->selectionOpenButton->titleColorForState(ui::ControlStateNormal), (ui::Color{1, 1, 1, 1}));
+    const ui::Rect before = explorer->view()->frame();
+    explorer->view()->setFrame({before.minX(), before.minY(), before.width() + 100, before.height()});
+    ASSERT_EQ(explorer->searchToolbar->bounds().width(), before.width() + 100);
+    EXPECT_EQ(explorer->searchSeparator->frame().width(), before.width() + 100);
+    explorer->view()->setFrame(before);
 
     const auto& members = explorer->layers();
     const struct {

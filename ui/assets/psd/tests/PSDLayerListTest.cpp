@@ -176,6 +176,12 @@ TEST_F(PSDLayerListTest, ALassoPicksTheLayersItsOutlineMeetsOnceEach)
     list->canvas()->setContentOffset({0, 0});
     lasso({{10, 10}, {150, 10}, {150, 80}, {10, 80}});
     EXPECT_EQ(names(list->lassoedLayers()), (std::vector<std::string>{"L0", "L1"}));
+    // Viewing every layer from here: the area's edit button gives way to the draw button.
+    ASSERT_FALSE(list->assetCell()->editSelectionButton->isHidden());
+    list->viewAndSearchButtonTouchUpInside();
+    app.advance(0.5);
+    EXPECT_TRUE(list->assetCell()->editSelectionButton->isHidden());
+    EXPECT_FALSE(list->assetCell()->drawSelectionButton->isHidden());
     list->editSelectionButtonTouchUpInside();
     app.advance(0.5);
     list->canvas()->setZoomScale(1);

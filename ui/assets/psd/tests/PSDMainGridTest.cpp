@@ -112,6 +112,11 @@ TEST_F(PSDMainGridTest, ScrollingToTheLayersStopsTheirLastRowAtTheFootOrShowsThe
         EXPECT_EQ(grid->displayLayers().size(), std::size_t(c.layers));
         EXPECT_DOUBLE_EQ(grid->collectionView()->contentOffset().y, c.offset) << c.layers << " layers";
         EXPECT_TRUE(grid->collectionView()->isScrollEnabled());
+        // The filter row is 90 high.
+        auto filter = grid->collectionView()->cellForItemAtIndexPath(
+            ns::IndexPath::indexPathForItem(0, VoruzaStoragePSDMainCollectionViewController::kFilterSection));
+        ASSERT_TRUE(filter);
+        EXPECT_EQ(filter->frame().height(), 90);
         grid->editSelectionButtonTouchUpInside();
         app.advance(1);
         EXPECT_DOUBLE_EQ(grid->collectionView()->contentOffset().y, 0);
@@ -227,6 +232,8 @@ TEST_F(PSDMainGridTest, TheCompsDropDownClosesOnRotationAndShowsAgainOverTheSame
     auto dimming = grid->layerCompsSemiTransparentBackgroundView();
     ASSERT_TRUE(dimming);
     EXPECT_DOUBLE_EQ(dimming->alpha(), 0.7);
+    ASSERT_TRUE(dimming->backgroundColor());
+    EXPECT_EQ(*dimming->backgroundColor(), (ui::Color{26 / 255.0, 28 / 255.0, 28 / 255.0, 1}));
     EXPECT_EQ(grid->layerCompsViewController()->view()->frame().size, (ui::Size{275, 225})) << "50 x 4 + 25";
     if (const char* out = std::getenv("PELLOC_TEST_PNG_DIR"))
         cg::writeImageFile(ca::Compositor::renderImage(*window->layer(), 2),
@@ -239,8 +246,8 @@ TEST_F(PSDMainGridTest, TheCompsDropDownClosesOnRotationAndShowsAgainOverTheSame
     EXPECT_FALSE(grid->layerCompPopover());
     app.advance(0.1);
     EXPECT_FALSE(grid->layerCompPopover()) << "not before 0.15 s";
-    app.advance(0.1);
-    ASSERT_TRUE(grid->layerCompPopover());
+    app.advance(0.05);
+    ASSERT_TRUE(grid->layerCompPopover()) << "at 0.15 s";
     EXPECT_TRUE(grid->layerCompPopover()->isVisible());
     EXPECT_EQ(grid->layerCompsSemiTransparentBackgroundView(), dimming) << "over the same dimming view";
     EXPECT_TRUE(dimming->superview());

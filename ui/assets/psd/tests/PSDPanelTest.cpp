@@ -8,6 +8,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Keyboard.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
@@ -158,6 +160,25 @@ TEST_F(PSDPanelTest, TheOpenButtonCountsThePicksAndTheToolbarFollowsThem)
                   height - top - container->selectionToolbar()->frame().height());
     }
     render("toolbar");
+    // The bar is the panel's own, on screen, under a one-point hairline, over the panel's white.
+    EXPECT_EQ(container->selectionToolbar()->window(), window.get());
+    ASSERT_FALSE(container->selectionToolbar()->subviews().empty());
+    EXPECT_EQ(container->selectionToolbar()->subviews().front()->frame().height(), 1);
+    ASSERT_TRUE(container->view()->backgroundColor());
+    EXPECT_EQ(*container->view()->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+
+    // The instructions come over the panel, their text a pale grey.
+    ns::NotificationCenter::defaultCenter().postNotificationName(
+        VoruzaStoragePSDExtractionWillDisplayMainControllerNotification);
+    app.advance(1);
+    EXPECT_FALSE(container->instructionsView()->isHidden());
+    EXPECT_EQ(container->instructionsView()->window(), window.get());
+    EXPECT_EQ(container->instructionsView()->alpha(), 1);
+    const cg::Color pale = container->instructionsLabel()->textColor();
+    EXPECT_NEAR(pale.red * 255, 213, 0.01);
+    EXPECT_NEAR(pale.green * 255, 217, 0.01);
+    EXPECT_NEAR(pale.blue * 255, 221, 0.01);
+    EXPECT_EQ(pale.alpha, 1);
 
     // The same layer twice is one pick; the last removal hides the toolbar and gives its height back.
     VoruzaStoragePSDLayerImageSelectionState::resetSelectedLayerImages();
