@@ -262,6 +262,18 @@ TEST(AppPackageCells, ThePackageCellCountsItsPagesByTypeAndFillsOnlyItsFourSlots
         {VoruzaAssetDataSourceFiles, 3, ""},          {"", 1, ""},
     };
     auto cell = VoruzaAppPackageCollectionViewCell::create();
+    // Its frame's picture with two-point caps, the folder arrow, the count in grey.
+    ASSERT_FALSE(cell->backgroundImageView->image().isNull());
+    const cg::EdgeInsets caps = cell->backgroundImageView->image().capInsets();
+    EXPECT_EQ(caps.top, 2);
+    EXPECT_EQ(caps.left, 2);
+    EXPECT_EQ(caps.bottom, 2);
+    EXPECT_EQ(caps.right, 2);
+    EXPECT_FALSE(cell->collectionArrowImageView->image().isNull());
+    const cg::Color grey = cell->itemCountLabel->textColor();
+    EXPECT_NEAR(grey.red * 255, 130, 0.01);
+    EXPECT_NEAR(grey.green * 255, 138, 0.01);
+    EXPECT_NEAR(grey.blue * 255, 145, 0.01);
     for (const auto& row : rows) {
         cell->setDataSourceType(row.type);
         cell->setPageCount(row.count);
@@ -289,6 +301,18 @@ TEST(AppPackageCells, ThePackageCellCountsItsPagesByTypeAndFillsOnlyItsFourSlots
     auto single = VoruzaAppPackageCollectionViewCell::createSingleThumbnail();
     single->displayThumbnail(picture, 1, 1, false);
     EXPECT_FALSE(single->imageForIndex(1));
+    // The empty cell's text is in the cell; a page cell fits its picture and lets it go when reused; a page off
+    // its paper stands on white.
+    auto empty = VoruzaAppPackageCollectionViewEmptyCell::create();
+    EXPECT_TRUE(empty->label->isDescendantOfView(empty.get()));
+    auto page = VoruzaAppPackagePageCollectionViewCell::create();
+    EXPECT_EQ(page->thumbnailImageView->contentMode(), ui::ViewContentMode::ScaleAspectFit);
+    page->setPageThumbnail(picture);
+    page->prepareForReuse();
+    EXPECT_FALSE(page->pageThumbnail());
+    auto plain = VoruzaAssetAppPackageViewAdapter::pageView(picture, false);
+    ASSERT_TRUE(plain->backgroundColor());
+    EXPECT_EQ(*plain->backgroundColor(), (ui::Color{1, 1, 1, 1}));
     ns::Bundle::setMainBundlePath("");
 }
 
@@ -305,6 +329,12 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
         // This application's first page holds the package without a manifest, which drops out.
         EXPECT_EQ(grid->dataSource()->count(), k == 2 ? 9u : 10u) << "the first page";
         EXPECT_EQ(grid->waterfall()->columnCount(), 4) << "a tablet in landscape";
+        const double top = grid->hideSourceSelectionHeader() ? 30 : 0;
+        EXPECT_EQ(grid->waterfall()->sectionInset(), (ui::EdgeInsets{top, 44, 15, 44}));
+        grid->resetLayoutForOrientation(ui::InterfaceOrientation::Portrait, false);
+        EXPECT_EQ(grid->waterfall()->columnCount(), 3);
+        EXPECT_EQ(grid->waterfall()->sectionInset(), (ui::EdgeInsets{top, 34, 15, 33}));
+        grid->resetLayoutForOrientation(ui::InterfaceOrientation::LandscapeLeft, false);
         EXPECT_FALSE(grid->isEmptyCollection());
         window->layoutIfNeeded();
         app.advance(1);
@@ -315,7 +345,16 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
         const auto bottom = [&view] {
             view.setContentOffset({0, std::max(0.0, view.contentSize().height - view.bounds().height())});
         };
+        // Half a point left to scroll, none of it scrolled: nothing asked.
+        const ui::Rect frame = view.frame();
+        view.setFrame({frame.minX(), frame.minY(), frame.width(), view.contentSize().height - 0.5});
+        view.setContentOffset({0, 0});
+        grid->scrollViewDidScroll(view);
+        app.advance(0.5);
+        EXPECT_EQ(listings(roots[k]), before);
+        view.setFrame(frame);
         bottom();
+        EXPECT_TRUE(grid->showingFooterView()) << "the loading footer while the next page comes";
         bottom();
         EXPECT_TRUE(settle([&] {
             app.advance(0.05);
@@ -329,6 +368,24 @@ TEST_F(AppPackageBrowserTest, ThePackageGridShowsTheSourcesPackagesWithTheirFirs
         app.advance(0.5);
         EXPECT_EQ(listings(roots[k]), before + 1);
         EXPECT_FALSE(grid->showingFooterView()) << "no footer when none remains";
+        if (k != 0)
+            continue;
+        // A pull lists from the start, and the pages after it come as the person scrolls again.
+        grid->pullToRefresh();
+        EXPECT_TRUE(grid->isLoadingData());
+        EXPECT_TRUE(settle([&] {
+            app.advance(0.05);
+            return !grid->isLoadingData() && !grid->dataSource()->loadingItems();
+        }));
+        EXPECT_EQ(listings(roots[k]), before + 2);
+        EXPECT_EQ(grid->dataSource()->count(), 10u);
+        window->layoutIfNeeded();
+        bottom();
+        EXPECT_TRUE(settle([&] {
+            app.advance(0.05);
+            return grid->dataSource()->count() == 15 && !grid->dataSource()->loadingItems();
+        }));
+        EXPECT_EQ(listings(roots[k]), before + 3);
     }
     // This application's packages: the empty package dropped out, the five-page one shows four thumbnails.
     EXPECT_EQ(grid->dataSource()->count(), std::size_t(kPerProduct));
@@ -492,6 +549,9 @@ TEST_F(AppPackageBrowserTest, ThePagesGridLaysOutByDeviceAndAReusedPageCellTakes
         EXPECT_EQ(size.width, c.item.width);
         EXPECT_EQ(size.height, c.item.height);
         EXPECT_EQ(pages->waterfall()->minimumColumnSpacing(), c.idiom == ns::Device::Idiom::Pad ? 10 : 12);
+        EXPECT_EQ(pages->waterfall()->minimumInteritemSpacing(), c.idiom == ns::Device::Idiom::Pad ? 10 : 14);
+        ASSERT_TRUE(pages->collectionView()->backgroundColor());
+        EXPECT_EQ(*pages->collectionView()->backgroundColor(), (ui::Color{1, 1, 1, 1}));
     }
     // The phone's pages in the window.
     ui::Application::sharedApplication()->screenDidChangeSize({375, 667}, ns::Device::Orientation::Portrait);
@@ -612,6 +672,7 @@ TEST_F(AppPackageBrowserTest, A404IsQuietOfflineShowsTheNoConnectionViewWhoseRet
     auto error = grid->errorViewController();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "You are offline. Connect to the internet to sign in.");
+    EXPECT_EQ(error->parentViewController(), grid.get());
     window->layoutIfNeeded();
     auto empty = std::dynamic_pointer_cast<VoruzaAppPackageCollectionViewEmptyCell>(
         grid->collectionView()->cellForItemAtIndexPath(ns::IndexPath::indexPathForItem(0, 0)));
