@@ -2,6 +2,7 @@
 
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/ui/containers/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ca/Animation.h"
 #include "platform/ui/kernel/View.h"
@@ -147,6 +148,10 @@ TEST_F(CatalogueTest, TheContainerShowsLoadingThenTheListOrTheFailedState)
     ASSERT_TRUE(picture);
     EXPECT_EQ(failed->emptyStateImage->image().size(), picture->size());
     EXPECT_TRUE(errors.empty()) << "the host is not told";
+    EXPECT_TRUE(failed->emptyStateImage->window()) << "the picture is on screen";
+    ASSERT_TRUE(failed->view()->backgroundColor());
+    EXPECT_EQ(*failed->view()->backgroundColor(), (ui::Color{1, 1, 1, 1}));
+    EXPECT_EQ(failed->spinner->color(), (cg::Color{0.75, 0.75, 0.75, 1}));
     snapshot("app_catalogue_failed");
 }
 
@@ -170,6 +175,7 @@ TEST_F(CatalogueTest, TheOfflineBannerFadesInOverTheListAndOutAgain)
     EXPECT_FALSE(banner.isHidden());
     EXPECT_DOUBLE_EQ(banner.alpha(), 1);
     EXPECT_EQ(fadeDuration(banner), 0.3) << "it fades in";
+    EXPECT_FALSE(shownContainer->containerView->layer()->animationKeys().empty()) << "the list slides down with it";
     app.advance(0.35);
     EXPECT_EQ(fadeDuration(banner), 0) << "the fade has ended";
     shownContainer->view()->layoutIfNeeded();
@@ -198,7 +204,15 @@ TEST_F(CatalogueTest, TheBarHasCloseAndTheAccountButtonUnlessAccountsCannotSwitc
         ASSERT_EQ(item->leftBarButtonItems().size(), 1u);
         EXPECT_EQ(item->leftBarButtonItems()[0]->title(), std::optional<std::string>("Close"));
         EXPECT_EQ(item->rightBarButtonItems().size(), switchability == 0 ? 1u : 0u) << switchability;
-        EXPECT_TRUE(item->titleView());
+        EXPECT_EQ(item->leftBarButtonItems()[0]->tintColor(), (cg::Color{72 / 255.0, 75 / 255.0, 78 / 255.0, 1}));
+        if (switchability == 0) {
+            ASSERT_TRUE(shownContainer->userInfoButton);
+            EXPECT_EQ(shownContainer->userInfoButton->contentHorizontalAlignment(),
+                      ui::ControlContentHorizontalAlignment::Right)
+                << "the account icon at the bar's edge";
+        }
+        ASSERT_TRUE(item->titleView());
+        EXPECT_EQ(item->titleView()->frame().size, (ui::Size{125, 40}));
         root->dismissViewControllerAnimated(false);
         app.advance(1);
     }

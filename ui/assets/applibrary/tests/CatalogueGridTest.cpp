@@ -74,6 +74,43 @@ public:
     std::shared_ptr<RecordingTracker> tracker = std::make_shared<RecordingTracker>();
 };
 
+// The grid's 50-point header tells what the catalogue is over a pale hairline inset 24 points a side.
+TEST_F(CatalogueGridTest, TheHeaderTellsWhatTheCatalogueIsOverAHairline)
+{
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    auto& view = *list->collectionView();
+    auto placed = view.collectionViewLayout()->layoutAttributesForSupplementaryViewOfKind(
+        ui::CollectionElementKindSectionHeader, {0, 0});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->frame().height(), 50);
+    auto header = std::dynamic_pointer_cast<VoruzaAppLibraryCollectionViewReusableHeaderView>(
+        list->collectionViewViewForSupplementaryElementOfKind(view, ui::CollectionElementKindSectionHeader, {0, 0}));
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(header->libraryDescription().empty());
+    header->setFrame({0, 0, 768, 50});
+    header->layoutIfNeeded();
+    const double line = header->separator->frame().height();
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(header->textLabel->frame(), (ui::Rect{24, 0, 720, 50 - line}));
+    ASSERT_TRUE(header->separator->backgroundColor());
+    EXPECT_EQ(*header->separator->backgroundColor(), (ui::Color{223 / 255.0, 226 / 255.0, 229 / 255.0, 1}));
+}
+
+// A phone's row: the icon, the texts in the title's ink up to 20 points before the 84-point button, 12 from the edge.
+TEST_F(CatalogueGridTest, APhoneRowLeavesItsButtonTwelvePointsFromTheEdge)
+{
+    auto row = VoruzaAppLibraryTableViewCell::create();
+    row->setFrame({0, 0, 375, VoruzaAppLibraryTableViewCell::kHeight});
+    row->layoutIfNeeded();
+    const double width = row->contentView()->bounds().width();
+    const double textLeft = 15 + VoruzaAppLibraryItem::kPhoneIconSide + 12;
+    EXPECT_EQ(row->downloadOpenButton->frame(),
+              (ui::Rect{width - 84 - 12, std::round((VoruzaAppLibraryTableViewCell::kHeight - 26) / 2), 84, 26}));
+    EXPECT_EQ(row->titleLabel->frame(), (ui::Rect{textLeft, 16, width - textLeft - 84 - 20, 20}));
+    EXPECT_EQ(row->titleLabel->textColor(), (cg::Color{72 / 255.0, 75 / 255.0, 78 / 255.0, 1}));
+}
+
 TEST_F(CatalogueGridTest, RowsEndWithoutTheirGridLineInEitherOrientation)
 {
     ui::testing::turnDevice(ns::Device::Orientation::Portrait);
