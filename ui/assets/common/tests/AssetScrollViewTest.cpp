@@ -112,6 +112,7 @@ TEST_F(AssetScrollViewTest, ASecondPreviewReplacesTheFirstAndStartsAgainFromZoom
     EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), 1);
     EXPECT_EQ(scroll->imageAssetSize(), (ui::Size{400, 300}));
     EXPECT_EQ(scroll->contentSize(), (ui::Size{400, 300}));
+    EXPECT_EQ(scroll->contentInset(), (ui::EdgeInsets{0, 0, 0, 0})) << "no room to scroll past the picture";
     EXPECT_EQ(second->contentMode(), ui::ViewContentMode::ScaleAspectFit);
     layout();
     EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), 3);

@@ -2,6 +2,7 @@
 
 #include "platform/ca/Animation.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
@@ -130,6 +131,28 @@ TEST(ScreenShotTest, AViewLargerThanTheScreenIsCutToIt)
     EXPECT_EQ(ui::testing::pixel(shot, 315, 475), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(ui::testing::pixel(shot, 319, 100), (std::array<int, 4>{255, 0, 0, 255}))
         << "nothing of the green beyond";
+    // No screen width: no picture.
+    ui::Screen::mainScreen()->setBounds({0, 0, 0, 480});
+    EXPECT_TRUE(VoruzaCommonScreenShot::captureScreenShot(*view).isNull());
+    ui::Screen::mainScreen()->setBounds({0, 0, 1024, 768});
+}
+
+// A flat picture darkened stays flat away from its edges, where the blur reaches beyond it: every pixel there takes
+// the same opaque grey, darker than the white.
+TEST(DarkEffectTest, AFlatPictureDarkensEvenly)
+{
+    auto context = cg::BitmapContext::create(160, 90);
+    context->setFillColor(cg::Color{1, 1, 1, 1});
+    context->fillRect({0, 0, 160, 90});
+    const cg::Image dark = VoruzaStorageImageEffects::applyDarkEffect(context->makeImage());
+    ASSERT_EQ(dark.width(), 160);
+    ASSERT_EQ(dark.height(), 90);
+    const auto first = ui::testing::pixel(dark, 40, 40);
+    EXPECT_LT(first[0], 128);
+    EXPECT_EQ(first[3], 255);
+    for (int y = 40; y < 50; ++y)
+        for (int x = 40; x < 120; ++x)
+            ASSERT_EQ(ui::testing::pixel(dark, x, y), first) << x << ", " << y;
 }
 
 } // namespace

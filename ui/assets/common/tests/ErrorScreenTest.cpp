@@ -76,9 +76,12 @@ TEST_F(ErrorScreenTest, ButtonsStandBesideTheCentreOrAloneOnIt)
         EXPECT_EQ(cell->message(), "The files could not be listed.");
         EXPECT_EQ(cell->closeButton()->isHidden(), !c.close);
         EXPECT_EQ(cell->retryButton()->isHidden(), !c.retry);
+        EXPECT_EQ(cell->messageLabel()->textColor(), (cg::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}));
         const double centre = cell->bounds().width() / 2;
         const ui::Rect close = cell->closeButton()->convertRectToView(cell->closeButton()->bounds(), cell.get());
         const ui::Rect retry = cell->retryButton()->convertRectToView(cell->retryButton()->bounds(), cell.get());
+        EXPECT_DOUBLE_EQ(close.width(), 120);
+        EXPECT_DOUBLE_EQ(retry.width(), 120);
         if (c.close && c.retry) {
             EXPECT_EQ(close.maxX(), centre - 8) << "close on the left";
             EXPECT_EQ(retry.minX(), centre + 16) << "retry on the right";

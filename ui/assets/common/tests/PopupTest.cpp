@@ -113,7 +113,12 @@ TEST_F(PopupTest, ABackgroundTapDismissesOnceUnlessModal)
     Popups::presentPopupViewControllerModalDismissBlock(*root_, first, VoruzaPopupModal::Dismissable,
                                                         [&] { ++dismissed; });
     app_.advance(0.3);
+    auto dimming = Popups::popupBackgroundView(*root_);
+    ASSERT_TRUE(dimming);
     touches.tap({20, 20});
+    app_.advance(0.01);
+    EXPECT_TRUE(animation(*dimming, "opacity")) << "the dimming fades out with the last popup";
+    EXPECT_EQ(dimming->alpha(), 0);
     app_.advance(0.3);
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(hostSubview(75001));
