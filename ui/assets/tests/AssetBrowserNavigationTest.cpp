@@ -276,6 +276,7 @@ TEST_F(AssetBrowserNavigationTest, DismissalClosesWhatIsOnTopAndNoticesCountOnly
     navigation = present();
     navigation->setDismissBlock(nullptr);
     navigation->dismissViewControllerAnimated(true);
+    EXPECT_FALSE(root->presentedViewController()) << "at once";
     app.advance(1);
     EXPECT_FALSE(root->presentedViewController());
 }

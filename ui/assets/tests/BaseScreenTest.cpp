@@ -152,6 +152,8 @@ TEST_F(BaseScreenTest, TheOfflineBarShowsAtOnceAndLeavesOverItsAnimation)
     EXPECT_FALSE(banner->isHidden()) << "offline at appearing: shown without waiting";
     EXPECT_EQ(shown->offlineBannerTop(), navigationBarHeight()) << "under the bar; the desktop has no status bar";
     EXPECT_EQ(shown->offlineBannerLabel()->text(), "You are offline. Connect to the internet to sign in.");
+    ASSERT_TRUE(banner->backgroundColor());
+    EXPECT_EQ(*banner->backgroundColor(), (ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 0.95}));
     render("base_screen_offline");
 
     // The shared reachability's notices, as its notifier sends them.

@@ -1,6 +1,7 @@
 #include "ui/assets/VoruzaDesignLibraryCells.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
+#include "ui/assets/VoruzaUXStoryboards.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Bundle.h"
@@ -77,6 +78,21 @@ TEST_F(DesignLibraryCellsTest, CountsReadSingularOrPluralWithTheLocalesGrouping)
         EXPECT_EQ(cell->pageCount(), row.count);
     }
     formatter.setLocale("en_US");
+    // The count in 11 points, under the title.
+    EXPECT_EQ(cell->designLibraryCountLabel->font().size, 11);
+    cell->setFrame({0, 0, 240, 240});
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->designLibraryCountLabel->frame().minY(), 19);
+}
+
+// A family of storyboards knows only the scenes registered with it.
+TEST_F(DesignLibraryCellsTest, AStoryboardFamilyHasOnlyTheScenesRegisteredWithIt)
+{
+    VoruzaUXStoryboards family("MutationFamilyPad", "MutationFamilyPhone", [] { return ns::Bundle::mainBundle(); });
+    EXPECT_FALSE(family.hasScene("Scene"));
+    family.registerScene("Scene", [](ui::Storyboard&) { return ui::ViewController::create(); });
+    EXPECT_TRUE(family.hasScene("Scene"));
+    EXPECT_FALSE(family.hasScene("Other"));
 }
 
 TEST_F(DesignLibraryCellsTest, ThePictureAreaShowsOneThingAndSmallThumbnailsAreNotBlownUp)

@@ -92,6 +92,12 @@ public:
         item->setImageHeight(height);
         images_[id] = item;
     }
+    void addTheme(const std::string& id)
+    {
+        auto item = std::make_shared<VoruzaAssetLibraryItemColorTheme>();
+        item->setItemID(id);
+        colorThemes_[id] = item;
+    }
     void addBrush(const std::string& id, double width, double height)
     {
         auto item = std::make_shared<VoruzaAssetLibraryItemBrush>();
@@ -447,6 +453,16 @@ TEST_F(DesignLibraryGridTest, WaterfallNumbersAtAColumnOf150Table)
     pad->willRotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
     EXPECT_EQ(pad->collectionViewLayoutColumnCountForSection(view, *pad->layout(), 0), 10);
     EXPECT_EQ(pad->subclassedInterfaceOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+
+    // Themes: three a row on a tablet in portrait, four in landscape.
+    assets->addTheme("theme");
+    auto themes = show(assets, nullptr, {768, 1024});
+    auto& themed = *themes->collectionView();
+    const long section = sectionOf(*themes, Grid::ColorThemes);
+    themes->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0);
+    EXPECT_EQ(themes->collectionViewLayoutColumnCountForSection(themed, *themes->layout(), section), 3);
+    themes->willRotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft, 0);
+    EXPECT_EQ(themes->collectionViewLayoutColumnCountForSection(themed, *themes->layout(), section), 4);
 }
 
 TEST_F(DesignLibraryGridTest, ALateThumbnailGoesOnlyToACellStillShowingItsItem)

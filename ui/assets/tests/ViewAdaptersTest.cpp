@@ -199,6 +199,14 @@ TEST_F(ViewAdaptersTest, ColoursAndThemesAreSwatchesAtOnceAndOtherElementsShowTh
         ASSERT_TRUE(ns::testing::runMainUntil([&] { return load.completions == 1; })) << "decoded off the main thread";
         EXPECT_TRUE(load.view && load.zoomable);
     }
+    // An element the library gave no file says so at once, as what the cache holds: no picture to wait for.
+    Load fileless;
+    fileless.run(*adapterOf(std::make_shared<VoruzaAssetLibraryItemImage>()));
+    EXPECT_EQ(fileless.completionsBeforeReturn, 1);
+    EXPECT_FALSE(fileless.view);
+    EXPECT_TRUE(fileless.fromCache);
+    EXPECT_FALSE(fileless.zoomable);
+
     // Kinds without a picture show nothing and call nothing.
     Load none;
     none.run(*adapterOf(std::make_shared<VoruzaAssetLibraryItem>()));
@@ -394,6 +402,11 @@ TEST_F(ViewAdaptersTest, ArraySourcesMakeANewAdapterOfTheirKindForEachIndexAndHa
     ASSERT_TRUE(second);
     EXPECT_EQ(second->asset(), b);
     EXPECT_EQ(elements.indexOfAssetFile(b), 1u);
+
+    // A photo source told of no photos yet has none to wait for.
+    auto unknown = std::make_shared<VoruzaPhotoAssetBrowserViewDataSource>();
+    EXPECT_FALSE(unknown->assetAdapterForItemAtIndex(0));
+    EXPECT_FALSE(unknown->hasWaitingPages());
 
     auto photo = std::make_shared<Photo>(std::vector<std::string>{"2048"}, pngData(2, 2));
     VoruzaPhotoAssetBrowserViewDataSource photos;
