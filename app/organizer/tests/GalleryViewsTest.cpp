@@ -133,14 +133,20 @@ TEST_F(GalleryViewsTest, PagesComeAsTheGridNearsItsEndOneAtATime)
     for (int id = 1; id <= 33; ++id)
         server.setUser("owner" + std::to_string(id), "Artist " + std::to_string(id));
     server.holdPath("/v2/projects");
+    // The second page waits at the server until the first has been counted: answered at once, it could land
+    // while the first was still being looked at.
+    server.holdPath("/v2/projects?page=2");
     makeCard();
     ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects") == 1; }));
     EXPECT_TRUE(grid()->activityIndicatorView()->isAnimating()) << "the first page of an empty gallery";
     server.releasePath("/v2/projects");
-    answered();
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return grid()->numberOfItemsInSection(0) == 3; }));
     EXPECT_FALSE(grid()->activityIndicatorView()->isAnimating());
     app.advance(0.5);
     EXPECT_EQ(grid()->numberOfItemsInSection(0), 3);
+    ASSERT_TRUE(ns::testing::runMainUntil([&] { return server.waitingAt("/v2/projects?page=2") == 1; }))
+        << "one short row pulls the second page without scrolling";
+    server.releasePath("/v2/projects?page=2");
     answered();
     EXPECT_EQ(pages(), 2) << "one short row pulls the second page without scrolling";
     EXPECT_EQ(lastPage(), 2);
