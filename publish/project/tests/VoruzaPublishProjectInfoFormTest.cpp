@@ -4,7 +4,10 @@
 
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
+#include "platform/ui/containers/ActionSheet.h"
 #include "platform/ui/containers/NavigationBar.h"
+#include "platform/ui/testing/AccountStoreDouble.h"
+#include "publish/VoruzaPublishAccountStore.h"
 #include "publish/kit/GXGalleryTableItemCell.h"
 #include "publish/testing/PublishDoubles.h"
 
@@ -286,6 +289,30 @@ TEST_F(ProjectInfoTest, PublishStoresDismissesAndSendsTheFormsFieldsThroughThePr
 
 // The cards on a pad (525 wide, centred) and on two phones, with the bundled font; the chevrons and the switch
 // end 15 from the card's right, the switch 80 wide. Pictures empty and filled with long, non-Latin texts.
+// On a pad the chooser among two accounts points at the toggle that asked.
+TEST_F(ProjectInfoTest, TwoTwitterAccountsBringTheChooserAtItsButton)
+{
+    ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    auto accounts = std::make_shared<ui::testing::AccountStoreDouble>();
+    auto& store = VoruzaPublishAccountStore::sharedAccountStore();
+    store.setDeviceAccountStore(accounts);
+    accounts->addAccount(ui::kAccountTypeIdentifierTwitter, "ana");
+    accounts->addAccount(ui::kAccountTypeIdentifierTwitter, "bo");
+    auto form = openForm(request());
+    ASSERT_TRUE(form && form->twitterButton());
+    form->view()->layoutIfNeeded();
+    form->twitterButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(until([&] { return accounts->pending() == 0 && !ui::ActionSheet::visibleActionSheets().empty(); }));
+    scope.advance(1);
+    auto sheet = ui::ActionSheet::visibleActionSheets().back();
+    EXPECT_EQ(sheet->title(), "Choose a Twitter account to use:");
+    const auto& button = *form->twitterButton();
+    EXPECT_EQ(sheet->shownFromRect(), button.superview()->convertRectToView(button.frame(), form->view().get()));
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    scope.advance(1);
+    store.setDeviceAccountStore(std::make_shared<ui::AccountStore>());
+}
+
 TEST_F(ProjectInfoTest, TheCardsSitByTheDeviceAndTheScreensHeight)
 {
     auto& kit = VoruzaPublish::sharedInstance();
