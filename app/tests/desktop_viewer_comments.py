@@ -208,6 +208,11 @@ def part(screen, gallery, asked, ending):
     check(centre is not None, f"project {EMPTY}'s cover is not on the gallery card")
     screen.xdotool("mousemove", str(centre[0]), str(centre[1]), "click", "1")
     drawing.wait_for(lambda: viewer.viewer_up(screen.shot()), 30, "cover 5 raised no viewer")
+    # The wheel turns the column once it is longer than the viewer: once the thread has been asked for and the
+    # viewer rests, its empty thread's rows are under the module.
+    drawing.wait_for(lambda: asked(f"/v2/projects/{EMPTY}/comments") >= 1, 30,
+                     "cover 5's viewer asked for no comments" + ending())
+    screen.stable(time.monotonic() + 30, viewer.viewer_up, step="cover 5's viewer")
     for _ in range(6):
         if placeholder_squares(screen.shot()) >= 3:
             break
