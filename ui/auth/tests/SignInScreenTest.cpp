@@ -513,6 +513,17 @@ TEST_F(SignInTest, TheShellAndScreenFollowTheirOptionsAndShowTheirErrorViews)
     signUp->rootViewController()->closeWindow();
     ASSERT_TRUE(turnUntil([&] { return closed != nullptr; }));
 
+    // A screen with no dismiss block asks its host to let what it shows go, sliding away.
+    auto hosted = VoruzaAuthSignInViewController::create();
+    hosted->setHostingViewController(parent_);
+    parent_->presentViewController(ui::ViewController::create(), false);
+    scope_.advance(1);
+    ASSERT_TRUE(parent_->presentedViewController());
+    hosted->closeWindow();
+    EXPECT_TRUE(parent_->presentedViewController()) << "on its way out";
+    scope_.advance(1);
+    EXPECT_FALSE(parent_->presentedViewController());
+
     // Too many failures on a plain screen: close and retry are offered.
     auto plain = VoruzaAuthSignInViewController::create();
     plain->view();
