@@ -504,6 +504,8 @@ TEST_F(CommonPopoverTest, ContentSwapsRedrawAtOnceAndPinningSlidesAPhoneSheetUp)
     make({768, 300});
     popover->setPopoverContentOrigin({0, 100}, false);
     popover->presentPopoverFromRect({}, nullptr, kSheet, false);
+    EXPECT_TRUE(popover->contentViewController()->view()->isDescendantOfView(popover->popoverView().get()))
+        << "the sheet holds its content";
     popover->pinPopoverToPhoneScreenBottomAnimated(true);
     EXPECT_EQ(popover->popoverView()->frame(), (ui::Rect{0, 100, 768, 300}));
     EXPECT_EQ(popover->popoverContentOrigin(), (ui::Point{0, 100}));

@@ -365,6 +365,11 @@ TEST_F(DesignLibraryGridTest, SectionsDimmingAndTheEmptyStateTable)
             std::dynamic_pointer_cast<VoruzaDesignLibraryEmptyCollectionCell>(view.cellForItemAtIndexPath({0, 0}));
         ASSERT_TRUE(cell);
         EXPECT_NE(cell->messageLabel->text().find("Nothing here yet"), std::string::npos);
+        EXPECT_EQ(cell->messageLabel->textAlignment(), cg::TextAlignment::Center);
+        // The empty state takes the colours' spacing, the kind at position 0.
+        bare->willRotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait, 0);
+        EXPECT_EQ(bare->collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(view, *bare->layout(), 0),
+                  idiom == ns::Device::Idiom::Pad ? 10 : 15);
         if (idiom == ns::Device::Idiom::Pad)
             render("design_library_empty_cell");
     }
@@ -620,9 +625,29 @@ TEST_F(DesignLibraryGridTest, ALocalRenditionIsDecodedOnceOffTheMainThread)
     EXPECT_NE(asset->renditionImageKey(1, {250, 250}, 0), asset->renditionImageKey(1, {100, 100}, 0));
 }
 
+// A colour whose value cannot be read shows white.
+TEST_F(DesignLibraryGridTest, AColourWithoutAReadableValueShowsWhite)
+{
+    auto made = library("Blank");
+    EXPECT_TRUE(
+        Utils::addColor(ns::Value(ns::Dictionary::create({{"mode", ns::Value("none")}})), "Blank", made, nullptr));
+    auto assets = VoruzaDesignLibraryAssetLibrary::create(made);
+    ASSERT_EQ(assets->colors().size(), 1u);
+    const auto& colour = assets->colors().begin()->second;
+    ASSERT_TRUE(colour && colour->color());
+    EXPECT_EQ(*colour->color(), (cg::Color{1, 1, 1, 1}));
+}
+
 TEST_F(DesignLibraryGridTest, APullReloadsThroughTheManagersSyncOrEndsAtOnceOffline)
 {
     ns::Device::setUserInterfaceIdiom(ns::Device::Idiom::Pad);
+    // No library shown: the pull ends at once.
+    {
+        auto none = show(nullptr, nullptr, {1024, 768});
+        none->refreshControl()->beginRefreshing();
+        none->refresh();
+        EXPECT_FALSE(none->refreshControl()->isRefreshing());
+    }
     auto made = library("Pulled");
     auto assets = VoruzaDesignLibraryAssetLibrary::create(made);
     auto grid = show(assets, nullptr, {1024, 768});
