@@ -282,18 +282,22 @@ TEST_F(DataSourceModelsTest, TheQuotaGivesItsThreeValuesAndABodyThatIsNoObjectIs
         kittest::VoruzaCloudManagerDouble::DefaultCloudNotice::None,
         kittest::VoruzaCloudManagerDouble::RefreshAnswer::WhenAnswered));
     VoruzaSessionManager::sharedManager()->resetAllEndpoints();
+    // The cloudless manager stays until the quota is answered: without it the process's own manager would be made,
+    // with whatever default cloud an earlier test of the program left it, and its session asked.
     const bool none = !model->session();
-    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
-    ASSERT_TRUE(none);
     ns::ErrorPtr error;
     int calls = 0;
-    model->getQuota([&](const ns::Value&, const ns::Value&, const ns::Value&) { ++calls; },
-                    [&](const ns::ErrorPtr& e) {
-                        error = e;
-                        ++calls;
-                    });
+    if (none)
+        model->getQuota([&](const ns::Value&, const ns::Value&, const ns::Value&) { ++calls; },
+                        [&](const ns::ErrorPtr& e) {
+                            error = e;
+                            ++calls;
+                        });
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(ns::testing::runMainUntil([&] { return calls > 0; }));
+    const bool answered = none && ns::testing::runMainUntil([&] { return calls > 0; });
+    ns::testing::SharedInstance<VoruzaCloudManager>::drop();
+    ASSERT_TRUE(none);
+    ASSERT_TRUE(answered);
     EXPECT_EQ(calls, 1);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), "com.voruza.eco.auth");
