@@ -189,7 +189,10 @@ TEST_F(LibrarySyncSwitchesTest, AMonitorSetUpOnANetworkOutsideTheMaskWaitsForOne
     network(kWiFi);
     EXPECT_TRUE(manager->isMonitorStarted());
     ASSERT_TRUE(delegate->waitForFinished(1));
-    EXPECT_EQ(polls(), 1u);
+    // The started monitor polls at once and the network's return asks a sync of it: the two are one poll while
+    // the first is on its way, two when it ended before the sync's own came (a loaded machine).
+    EXPECT_GE(polls(), 1u);
+    EXPECT_LE(polls(), 2u);
     manager->deregisterDelegate(delegate.get());
 }
 
