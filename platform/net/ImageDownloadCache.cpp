@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,25 @@ struct Fetch {
     URLSessionTaskPtr task;
 };
 
+// What a decode's worker made, once it has: its end then goes to the main thread.
+class DecodeResult {
+public:
+    void set(const sized_images::Decoded& decoded)
+    {
+        std::lock_guard lock(mutex_);
+        decoded_ = decoded;
+    }
+    [[nodiscard]] std::optional<sized_images::Decoded> get() const
+    {
+        std::lock_guard lock(mutex_);
+        return decoded_;
+    }
+
+private:
+    mutable std::mutex mutex_; // guards decoded_: the worker writes it, the main thread reads it
+    std::optional<sized_images::Decoded> decoded_;
+};
+
 // One decode into a box under way, and every ask waiting for it.
 struct Decode {
     std::uint64_t id = 0;
@@ -56,6 +76,7 @@ struct Decode {
     std::vector<std::shared_ptr<ImageLoad::Waiter>> waiters;
     // Set once every ask went: a decode not yet begun is skipped.
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<DecodeResult> result = std::make_shared<DecodeResult>();
 };
 
 // What the session's delegate queue gathers for one task.
@@ -364,6 +385,8 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
     }
     std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
                             (box.fit == ImageBoxFit::Cover ? "c" : "i");
+    auto running = decodes.find(decodeKey);
+    const bool joins = running != decodes.end() && running->second.origin.sameAs(origin);
     auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
     auto waiter = std::make_shared<ImageLoad::Waiter>();
     waiter->state = weak_from_this();
@@ -373,8 +396,21 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
         waiter->completion = [completion = std::move(completion)](const cg::Image& image, const ErrorPtr& error,
                                                                   ImageOrigin) { completion(image, error); };
     load->waiter_ = waiter;
-    auto running = decodes.find(decodeKey);
-    if (running != decodes.end() && running->second.origin.sameAs(origin)) {
+    // A decode whose worker is done answers this ask by a post of its own: the decode's end may still be on its
+    // way to the main thread, or never come there (a run loop emptied meanwhile), and a later ask must not wait on
+    // it.
+    if (std::optional<sized_images::Decoded> done = joins ? running->second.result->get() : std::nullopt) {
+        dispatch::async(dispatch::mainQueue(), [waiter, done = std::move(*done)] {
+            if (waiter->finished)
+                return;
+            waiter->finished = true;
+            auto told = std::move(waiter->completion);
+            if (told)
+                told(done.image, done.error, ImageOrigin::Disk);
+        });
+        return load;
+    }
+    if (joins) {
         running->second.waiters.push_back(waiter);
         return load;
     }
@@ -388,10 +424,11 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
     started.origin = std::move(origin);
     started.waiters.push_back(waiter);
     decodeWorkers->run([weak = weak_from_this(), decodeKey, key, id = started.id, abandoned = started.abandoned,
-                        work = std::move(work)] {
+                        result = started.result, work = std::move(work)] {
         if (abandoned->load())
             return;
         sized_images::Decoded decoded = work();
+        result->set(decoded);
         dispatch::async(dispatch::mainQueue(), [weak, decodeKey, key, id, decoded = std::move(decoded)] {
             if (auto state = weak.lock())
                 state->finishDecode(decodeKey, id, key, decoded);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
+#include "platform/foundation/testing/MainLoopReset.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -262,6 +264,28 @@ TEST_F(ImageDownloadCacheDecodeTest, OtherBytesUnderAKeptPictureAreDecodedAndOnl
         EXPECT_TRUE(sameAgain.called) << "the newer bytes find their picture before the call returns";
         EXPECT_EQ(sameAgain.image.data(), newer.image.data());
     }
+}
+
+// A test's end empties the main run loop, and with it a decode's end on its way there: the next ask of the same
+// picture is answered all the same, where it waited for that end for ever.
+TEST_F(ImageDownloadCacheDecodeTest, AnAskAfterADecodesEndWasLostIsAnswered)
+{
+    const auto bytes = dataHolding(halvesPng(halvesPicture(64, 64)));
+    ASSERT_FALSE(ns::RunLoop::main().hasPendingSources());
+    DecodeOutcome first;
+    auto lost = cache->decodeImageData("lost", {32, 32}, bytes, decodedInto(first));
+    // A liveness bound: the worker decodes and posts the end to the main loop.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ns::RunLoop::main().hasPendingSources() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_TRUE(ns::RunLoop::main().hasPendingSources());
+    ns::testing::MainLoopReset::reset();
+    DecodeOutcome second;
+    auto asked = cache->decodeImageData("lost", {32, 32}, bytes, decodedInto(second));
+    ASSERT_TRUE(runMainUntil([&] { return second.called; }));
+    ASSERT_TRUE(second.image);
+    EXPECT_EQ(second.image.width(), 32);
+    EXPECT_FALSE(first.called) << "the lost end is not told";
 }
 
 TEST_F(ImageDownloadCacheDecodeTest, AsksOfOneKeyAndBoxShareADecodeAndACancelledAskHearsNothing)
