@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace clipui_testing;
 using Bar = VoruzaDeviceClipboardNavigationBar;
 
@@ -33,7 +35,8 @@ TEST_F(ClipboardUiTest, NavigationBarMaskRoundsOnlyTheTopCorners)
 {
     const cg::Image mask = Bar::createRoundedMask({0, 0, 512, 44}, 12, 12, 0, 0);
     ASSERT_TRUE(mask);
-    const std::string path = ::testing::TempDir() + "clipboard_bar_mask.png";
+    // A name of this process's own: another run of the program, side by side, writes the same picture.
+    const std::string path = ::testing::TempDir() + "clipboard_bar_mask_" + std::to_string(::getpid()) + ".png";
     cg::writeImageFile(mask, path, cg::ImageType::PNG);
     const auto png = cg::testing::PngPixels::read(path);
     ASSERT_EQ(png.width, 512);
