@@ -5,7 +5,7 @@
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
-#include "model/storage/dcx/VoruzaDCXSyncController.h"
+#include "model/storage/dcx/sync/VoruzaDCXSyncController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 

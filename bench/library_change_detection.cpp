@@ -5,7 +5,7 @@
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 #include "platform/foundation/FileManager.h"

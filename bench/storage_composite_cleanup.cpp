@@ -3,7 +3,7 @@
 // entry. "ratio" is the clean-up's time over the floor's, in the same run; nothing is removed (every
 // unnamed file is younger than the manifests), so each iteration does the same work.
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/foundation/FileManager.h"
 
 #include <benchmark/benchmark.h>

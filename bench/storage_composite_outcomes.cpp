@@ -3,7 +3,7 @@
 // "ratio" is our time over the peer's.
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include <cstdlib>
 #include <benchmark/benchmark.h>

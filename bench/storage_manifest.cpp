@@ -1,6 +1,6 @@
 // The manifest reader and writer against nlohmann-json parsing and dumping the same bytes, in one run:
 // "ratio" is our time over the peer's for the same document.
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include <cstdlib>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // time over the peer's: updating every component walks the tree once per update, so its ratio to one
 // parse grows with the manifest; a subtree insert should stay a small multiple of copying the subtree.
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include <benchmark/benchmark.h>
 

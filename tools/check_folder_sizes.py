@@ -21,7 +21,6 @@ LEFT_OUT = {"tests", "testing", "fuzz"}
 CROWDED = (
     "bench",
     "model/assets/psd",
-    "model/storage/dcx",
     "model/xmp/xmp_sdk/xmpcore",
     "model/xmp/xmp_sdk/xmpfiles/source/filehandlers",
     "model/xmp/xmp_sdk/xmpfiles/source/formatsupport",

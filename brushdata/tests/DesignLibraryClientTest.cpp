@@ -6,7 +6,7 @@
 #include "ManagerTestSupport.h"
 
 #include "engine/brushengine/Parameters.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"

@@ -7,7 +7,7 @@
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"

@@ -7,7 +7,7 @@
 #include "model/assets/VoruzaAssetPackage.h"
 #include "model/assets/VoruzaSelection.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"

@@ -1,6 +1,6 @@
 #include "kit/assets/TWKAssetComponent.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 
 std::shared_ptr<TWKAssetComponent>

@@ -10,7 +10,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"

@@ -1,12 +1,12 @@
 #include "kit/assets/TWKBranchMerge.h"
 
 #include "kit/Paths.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 
 #include <map>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "kit/assets/TWKCompositeTransfer.h"
 
 #include "model/storage/VoruzaStorageSession.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "kit/assets/TWKDocumentAsset.h"
 
 #include "kit/assets/TWKProjectAsset.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/graphics/Image.h"
 
 std::shared_ptr<TWKDocumentAsset>

@@ -2,8 +2,8 @@
 
 #include "model/assets/VoruzaAssetManifestReading.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/URL.h"

@@ -2,7 +2,7 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetManifestReading.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "platform/foundation/Format.h"

@@ -1,6 +1,6 @@
 #include "model/assets/VoruzaAssetManifestReading.h"
 
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include <iterator>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "kit/assets/TWKBranchMerge.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/Regex.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 
 #include <functional>

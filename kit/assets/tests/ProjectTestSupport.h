@@ -4,9 +4,9 @@
 
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKDocumentAsset.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/graphics/Image.h"
 
 #include <fstream>

@@ -3,7 +3,7 @@
 #include "model/assets/VoruzaAssetLibrary.h"
 #include "model/assets/VoruzaAssetPackage.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "model/assets/psd/VoruzaPSDLayerComp.h"
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 
 VoruzaPSDCompositeBranch::VoruzaPSDCompositeBranch(std::shared_ptr<VoruzaDCXCompositeBranch> branch)
     : branch_(std::move(branch))

@@ -4,9 +4,9 @@
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/Exception.h"
 #include "platform/graphics/ImageIO.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/assets/psd/VoruzaPSDConstants.h"
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 
 VoruzaPSDLayerComp::VoruzaPSDLayerComp(std::shared_ptr<VoruzaDCXManifestNode> node) : node_(std::move(node)) {}
 

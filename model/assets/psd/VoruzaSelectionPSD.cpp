@@ -5,7 +5,7 @@
 #include "model/assets/psd/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/Log.h"
 
 namespace {

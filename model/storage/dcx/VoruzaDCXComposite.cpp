@@ -7,7 +7,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 #include "platform/foundation/Exception.h"

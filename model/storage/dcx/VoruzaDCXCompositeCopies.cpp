@@ -1,8 +1,8 @@
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 

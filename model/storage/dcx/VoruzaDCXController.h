@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/storage/dcx/VoruzaDCXDeferredCancelLock.h"
+#include "model/storage/dcx/transfer/VoruzaDCXDeferredCancelLock.h"
 #include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
 #include "platform/foundation/Value.h"
 

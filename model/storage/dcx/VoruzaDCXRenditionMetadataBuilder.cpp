@@ -1,6 +1,6 @@
 #include "model/storage/dcx/VoruzaDCXRenditionMetadataBuilder.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 

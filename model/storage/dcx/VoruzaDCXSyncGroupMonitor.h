@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/storage/dcx/VoruzaDCXSyncGroupMonitorBase.h"
+#include "model/storage/dcx/sync/VoruzaDCXSyncGroupMonitorBase.h"
 #include "platform/foundation/Error.h"
 
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "model/storage/library/VoruzaLibraryCategory.h"
 
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/UUID.h"
 
 VoruzaLibraryCategory::VoruzaLibraryCategory(std::shared_ptr<VoruzaDCXManifestNode> node) : node_(std::move(node)) {}

@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryChange.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"

@@ -4,7 +4,7 @@
 #include "model/storage/VoruzaStorageDCXServiceMapping.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"

@@ -1,6 +1,6 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/UUID.h"
 

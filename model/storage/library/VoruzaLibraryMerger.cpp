@@ -1,10 +1,10 @@
 #include "model/storage/library/VoruzaLibraryMerger.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryAnalytics.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"

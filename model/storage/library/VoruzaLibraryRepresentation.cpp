@@ -1,7 +1,7 @@
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UUID.h"

@@ -8,7 +8,7 @@
 #include "model/assets/psd/VoruzaPSDUtils.h"
 #include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Operation.h"

@@ -6,7 +6,7 @@
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
 #include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"

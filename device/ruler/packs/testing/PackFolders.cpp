@@ -1,9 +1,9 @@
 #include "device/ruler/packs/testing/PackFolders.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <filesystem>

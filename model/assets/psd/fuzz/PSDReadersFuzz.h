@@ -13,7 +13,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/foundation/Data.h"
 
 #include <cstdint>

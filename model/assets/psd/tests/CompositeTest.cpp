@@ -6,7 +6,7 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/FileManager.h"
 
 #include "PSDTestSupport.h"

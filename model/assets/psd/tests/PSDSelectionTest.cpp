@@ -18,7 +18,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JSON.h"

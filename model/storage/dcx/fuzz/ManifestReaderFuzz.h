@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/fuzz/ComponentPathsFuzz.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/JSON.h"

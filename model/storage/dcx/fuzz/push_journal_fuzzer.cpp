@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "platform/foundation/JSON.h"
 

@@ -2,8 +2,8 @@
 
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXSyncGroupMonitorBase.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/sync/VoruzaDCXSyncGroupMonitorBase.h"
 
 #include <string>
 #include <vector>

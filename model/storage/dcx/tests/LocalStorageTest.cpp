@@ -1,6 +1,6 @@
 #include "CompositeTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
 #include "platform/foundation/testing/Regex.h"

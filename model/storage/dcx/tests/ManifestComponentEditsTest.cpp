@@ -1,6 +1,6 @@
 #include "ManifestEditTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 
 namespace manifest_component_edits_test {
 

@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include "ManifestTestSupport.h"
 #include "platform/foundation/DateFormatter.h"

@@ -1,6 +1,6 @@
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 
 #include "ManifestTestSupport.h"

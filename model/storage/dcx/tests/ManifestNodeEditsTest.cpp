@@ -1,6 +1,6 @@
 #include "ManifestEditTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "platform/foundation/testing/Regex.h"
 
 namespace manifest_node_edits_test {

@@ -1,7 +1,7 @@
 #include "ManifestTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXManifest.h"
-#include "model/storage/dcx/VoruzaDCXManifestFormatConverter.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestFormatConverter.h"
 
 #include <gtest/gtest.h>
 

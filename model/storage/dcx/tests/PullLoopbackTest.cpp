@@ -4,8 +4,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 
 #include "platform/foundation/Exception.h"

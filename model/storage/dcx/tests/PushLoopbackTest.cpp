@@ -1,7 +1,7 @@
 #include "StorageLoopback.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "model/storage/base/VoruzaDCXError.h"
 #include "platform/foundation/testing/FileSyncTrace.h"

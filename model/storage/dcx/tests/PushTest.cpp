@@ -2,7 +2,7 @@
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 #include "model/storage/dcx/testing/ScriptedTransferSession.h"

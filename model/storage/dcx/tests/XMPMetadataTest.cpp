@@ -3,9 +3,9 @@
 
 #include "CompositeTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/dcx/VoruzaDCXMetadataIterator.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"

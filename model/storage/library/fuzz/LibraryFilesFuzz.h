@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"

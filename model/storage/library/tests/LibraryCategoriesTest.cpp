@@ -1,6 +1,6 @@
 #include "LibraryTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 
 using namespace librarytest;

@@ -3,10 +3,10 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 
 #include "model/storage/library/VoruzaLibraryElement.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 

@@ -1,7 +1,7 @@
 #include "LibraryTestSupport.h"
 
-#include "model/storage/dcx/VoruzaDCXComponent.h"
-#include "model/storage/dcx/VoruzaDCXManifestNode.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryCategory.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "platform/foundation/testing/Regex.h"

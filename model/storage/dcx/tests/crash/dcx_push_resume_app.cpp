@@ -8,7 +8,7 @@
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"

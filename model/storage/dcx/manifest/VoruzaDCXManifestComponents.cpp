@@ -1,10 +1,10 @@
 // Adding, replacing, updating, moving and removing the components of a manifest.
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"

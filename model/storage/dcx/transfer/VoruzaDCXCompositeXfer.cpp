@@ -1,9 +1,9 @@
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Progress.h"

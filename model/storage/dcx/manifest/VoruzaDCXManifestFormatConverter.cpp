@@ -1,10 +1,10 @@
-#include "model/storage/dcx/VoruzaDCXManifestFormatConverter.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifestFormatConverter.h"
 
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 
 #include <functional>
 

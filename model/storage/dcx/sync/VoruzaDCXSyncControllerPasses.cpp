@@ -1,10 +1,10 @@
-#include "model/storage/dcx/VoruzaDCXSyncController.h"
+#include "model/storage/dcx/sync/VoruzaDCXSyncController.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/VoruzaDCXSyncSessionProtocol.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
-#include "model/storage/dcx/VoruzaDCXControllerSupport.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Progress.h"
 

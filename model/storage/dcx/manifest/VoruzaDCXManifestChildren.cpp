@@ -1,11 +1,11 @@
 // Adding, inserting, updating, moving and removing the child nodes of a manifest, and subtrees taken
 // from other manifests.
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"

@@ -1,4 +1,4 @@
-#include "model/storage/dcx/ComponentManagerWrapper.h"
+#include "model/storage/dcx/transfer/ComponentManagerWrapper.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/storage/dcx/VoruzaDCXComponentManagerProtocol.h"
+#include "model/storage/dcx/transfer/VoruzaDCXComponentManagerProtocol.h"
 
 #include <functional>
 #include <memory>

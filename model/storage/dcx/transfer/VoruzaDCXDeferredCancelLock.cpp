@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXDeferredCancelLock.h"
+#include "model/storage/dcx/transfer/VoruzaDCXDeferredCancelLock.h"
 
 #include "platform/foundation/Progress.h"
 

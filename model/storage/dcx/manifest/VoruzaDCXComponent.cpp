@@ -1,10 +1,10 @@
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/foundation/FileManager.h"
 
 using voruzadcx::numberForKey;

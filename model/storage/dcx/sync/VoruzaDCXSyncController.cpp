@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXSyncController.h"
+#include "model/storage/dcx/sync/VoruzaDCXSyncController.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
@@ -7,7 +7,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
-#include "model/storage/dcx/VoruzaDCXControllerSupport.h"
+#include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"

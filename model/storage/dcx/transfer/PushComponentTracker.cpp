@@ -1,13 +1,13 @@
-#include "model/storage/dcx/PushComponentTracker.h"
+#include "model/storage/dcx/transfer/PushComponentTracker.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageDCXServiceMapping.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "model/storage/dcx/VoruzaDCXComponent.h"
+#include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "platform/foundation/Progress.h"
 

@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXCompositeXfer.h"
+#include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/network/base/VoruzaNetworkError.h"
@@ -10,7 +10,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Operation.h"

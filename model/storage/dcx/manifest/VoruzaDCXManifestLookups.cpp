@@ -1,8 +1,8 @@
 // The manifest's tree walks, lookup tables and integrity check.
-#include "model/storage/dcx/VoruzaDCXManifest.h"
+#include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "model/storage/dcx/VoruzaDCXDictionaryAccess.h"
+#include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"

@@ -1,4 +1,4 @@
-#include "model/storage/dcx/VoruzaDCXControllerSupport.h"
+#include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Dispatch.h"
