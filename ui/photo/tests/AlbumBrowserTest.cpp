@@ -1,5 +1,6 @@
 #include "PhotoBrowserTestSupport.h"
 
+#include "model/network/base/VoruzaNetworkError.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -286,6 +287,17 @@ TEST_F(AlbumBrowser, OfflineShowsTheErrorViewWhoseRetryLoads)
     ASSERT_TRUE(until([&] { return albums()->collections().size() == 3; }));
     EXPECT_FALSE(albums()->errorViewController());
     EXPECT_EQ(server.requests().front().target(), "/v1.0/catalogs?subtype=lumaro%3BX-lumaro");
+
+    // Online, a connection the network lost says the cloud cannot be reached; the same code of another domain says
+    // nothing.
+    albums()->showFullscreenErrorView(
+        ns::Error::create(VoruzaNetworkErrorDomain, VoruzaNetworkErrorNetworkErrorWhileOnline));
+    ASSERT_TRUE(albums()->errorViewController());
+    EXPECT_EQ(albums()->errorViewController()->message(),
+              VoruzaUXCommon::frameworkBundle()->localizedString("IDS_CAPTION_CANNOT_REACH_PUBLIC_CLOUD"));
+    albums()->showFullscreenErrorView(
+        ns::Error::create("VoruzaPhotoErrorDomain", VoruzaNetworkErrorNetworkErrorWhileOnline));
+    EXPECT_FALSE(albums()->errorViewController());
 }
 
 // A catalog error while online: the alert shows once the screen has appeared; its OK clears it.
