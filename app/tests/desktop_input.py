@@ -4,7 +4,7 @@ screens' button is hit at 700x500 and 1400x1000, and a stroke lands under the po
 zig-zags and a circle keep every sample, ink held still rests within the input filter's lag of the pointer,
 Ctrl+Z and Ctrl+Shift+Z undo and redo, the wheel pans by its distance, Ctrl+wheel zooms about the pointer,
 an idle page sleeps (nothing left on the main loop to wake it), and the saved thumbnail shows the page. What an idle
-page costs is measured by bench/desktop_timings.py. Screenshots go to $PELLOC_TEST_PNG_DIR."""
+page costs is measured by bench/app/desktop/desktop_timings.py. Screenshots go to $PELLOC_TEST_PNG_DIR."""
 import ctypes
 import glob
 import json

@@ -2,7 +2,7 @@
 """Watercolour in the real window under Xvfb: with watercolour switched on in the preferences, two clicks on the
 marker's slot take the watercolour brush; a stroke shows, a second stroke drawn across the first while it is still
 wet shows too, and SIGTERM during the drying ends the program with 0. How soon each shows and how soon SIGTERM ends
-the program is measured by bench/desktop_timings.py. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to
+the program is measured by bench/app/desktop/desktop_timings.py. Screenshots are kept in $PELLOC_TEST_PNG_DIR for a person to
 look at."""
 import math
 import os

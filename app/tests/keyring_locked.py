@@ -4,7 +4,7 @@ Service has its login collection locked (and nothing to prompt with), on one who
 answers, and with no Secret Service at all, the window appears and the first screen shows without waiting for
 the keychain (with the silent service, before the keychain gives up), the log has one line about the keychain,
 and SIGTERM ends the program with status 0; SIGTERM while a call to the silent service is waiting ends it too.
-How soon the window shows and the program ends is measured by bench/desktop_timings.py."""
+How soon the window shows and the program ends is measured by bench/app/desktop/desktop_timings.py."""
 import os
 import signal
 import subprocess
