@@ -453,6 +453,10 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superview_ = this;
+    if (keep->needsLayout_ || keep->subtreeNeedsLayout_) {
+        subtreeNeedsLayout_ = true;
+        noteLayoutBelow();
+    }
     // Sibling layers follow the subview order, after any layers of the view's own.
     std::size_t layerIndex = layer_->sublayers().size();
     if (index + 1 < subviews_.size()) {
@@ -661,7 +665,14 @@ std::shared_ptr<View> View::hitTest(Point point, Event* event)
 void View::setNeedsLayout()
 {
     needsLayout_ = true;
+    noteLayoutBelow();
     scheduleLayoutPass();
+}
+
+void View::noteLayoutBelow()
+{
+    for (View* above = superview_; above; above = above->superview_)
+        above->subtreeNeedsLayout_ = true;
 }
 
 void View::scheduleLayoutPass()
@@ -702,6 +713,8 @@ void View::layoutIfNeeded()
 
 void View::layoutPass()
 {
+    if (!needsLayout_ && !subtreeNeedsLayout_)
+        return; // nothing here asked: the subtree is as it was laid out
     if (needsLayout_) {
         needsLayout_ = false;
         if (controller_) {
@@ -724,6 +737,8 @@ void View::layoutPass()
             controller_->viewDidLayoutSubviews();
         }
     }
+    // A view asking while its siblings are laid out sets this again, for the next pass.
+    subtreeNeedsLayout_ = false;
     auto subs = subviews_;
     for (auto& sub : subs) {
         sub->layoutPass();

@@ -342,6 +342,7 @@ private:
     // The view's own layout, then its subviews'. The system each step reads is that of the tree the view is in
     // at that step: a layout may move the view's tree into another, which ends the tree's own system.
     void layoutPass();
+    void noteLayoutBelow();
     void scheduleLayoutPass();
     void applySolvedFrame(const Rect& frame);
     void dropConstraintsNaming(const View& leaving);
@@ -360,6 +361,9 @@ private:
     bool exclusiveTouch_ = false;
     long interactionBlockingAnimations_ = 0;
     bool needsLayout_ = true;
+    // Some view below asks for layout: a pass walks only the subtrees that do, so a step that moved nothing walks
+    // nothing. Set up through every superview whenever a view below asks, or joins asking.
+    bool subtreeNeedsLayout_ = true;
     bool opaque_ = true;
     unsigned long autoresizingMask_ = ViewAutoresizingNone;
     ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;

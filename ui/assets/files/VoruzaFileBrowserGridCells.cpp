@@ -206,6 +206,9 @@ std::shared_ptr<VoruzaFileBrowserGridViewAssetViewCell> VoruzaFileBrowserGridVie
 
 void VoruzaFileBrowserGridViewAssetViewCell::setTitle(const std::string& title)
 {
+    // A tile taken again for a file of the same name lays out no text.
+    if (title == title_)
+        return;
     title_ = title;
     titleLabel->setText(title);
     setAccessibilityLabel(title);
@@ -214,6 +217,9 @@ void VoruzaFileBrowserGridViewAssetViewCell::setTitle(const std::string& title)
 
 void VoruzaFileBrowserGridViewAssetViewCell::setSelectionStyle(VoruzaFileBrowserCellSelectionStyle style)
 {
+    // The title's colour already says it (a new tile's is the selectable one).
+    if (style == selectionStyle_)
+        return;
     selectionStyle_ = style;
     titleLabel->setTextColor(style == VoruzaFileBrowserCellSelectionStyle::Selectable ? kSelectableTitle
                                                                                       : kExcludedTitle);
@@ -228,6 +234,8 @@ std::string VoruzaFileBrowserGridViewAssetViewCell::durationText(unsigned long s
 
 void VoruzaFileBrowserGridViewAssetViewCell::setDuration(unsigned long seconds)
 {
+    if (seconds == duration_)
+        return;
     duration_ = seconds;
     durationLabel->setHidden(seconds == 0);
     if (seconds == 0)
@@ -238,6 +246,8 @@ void VoruzaFileBrowserGridViewAssetViewCell::setDuration(unsigned long seconds)
 
 void VoruzaFileBrowserGridViewAssetViewCell::setVideoAsset(bool video)
 {
+    if (video == videoAsset_)
+        return;
     videoAsset_ = video;
     videoAdornment->setHidden(!video);
 }
@@ -253,6 +263,14 @@ std::optional<cg::Image> VoruzaFileBrowserGridViewAssetViewCell::image() const
 void VoruzaFileBrowserGridViewAssetViewCell::setImage(const std::optional<cg::Image>& image)
 {
     imageView->setImage(image.value_or(cg::Image()));
+}
+
+void VoruzaFileBrowserGridViewAssetViewCell::showBackground(bool highlighted)
+{
+    if (backgroundHighlighted_ == highlighted)
+        return;
+    backgroundHighlighted_ = highlighted;
+    backgroundImageView->setImage(tileBackground(highlighted));
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::setSelected(bool selected)
@@ -273,19 +291,19 @@ void VoruzaFileBrowserGridViewAssetViewCell::setHighlighted(bool highlighted)
 {
     ui::CollectionViewCell::setHighlighted(highlighted);
     if (selectionStyle_ == VoruzaFileBrowserCellSelectionStyle::Selectable)
-        backgroundImageView->setImage(tileBackground(highlighted));
+        showBackground(highlighted);
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::showHighlightOverlayView()
 {
     highlightOverlayView->setHidden(false);
-    backgroundImageView->setImage(tileBackground(true));
+    showBackground(true);
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::hideHighlightOverlayView()
 {
     highlightOverlayView->setHidden(true);
-    backgroundImageView->setImage(tileBackground(false));
+    showBackground(false);
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::setEditing(bool editing, bool animated)
@@ -331,7 +349,9 @@ ui::Rect VoruzaFileBrowserGridViewAssetViewCell::multiSelectCheckmarkFrame() con
 void VoruzaFileBrowserGridViewAssetViewCell::displayThumbnail(const std::optional<cg::Image>& image, double alpha,
                                                               bool animated)
 {
-    imageView->setAlpha(0);
+    // Shown at once, the picture takes its alpha in one change; a fade starts from none.
+    if (animated)
+        imageView->setAlpha(0);
     if (image) {
         const ui::Size box = imageView->bounds().size;
         if (image->width() < box.width && image->height() < box.height)
@@ -343,7 +363,8 @@ void VoruzaFileBrowserGridViewAssetViewCell::displayThumbnail(const std::optiona
             VoruzaUXAssetBrowserImpl::imageNamed("collection-cell-no-preview-image").value_or(cg::Image()));
     }
     if (!animated) {
-        imageView->setAlpha(alpha);
+        if (imageView->alpha() != alpha)
+            imageView->setAlpha(alpha);
         return;
     }
     auto view = imageView;
@@ -352,8 +373,13 @@ void VoruzaFileBrowserGridViewAssetViewCell::displayThumbnail(const std::optiona
 
 void VoruzaFileBrowserGridViewAssetViewCell::layoutSubviews()
 {
-    ui::CollectionViewCell::layoutSubviews();
     const ui::Rect area = bounds();
+    // Every part's place follows the tile's bounds alone: a tile asked again with the bounds it was laid out for
+    // keeps them where they are.
+    if (laidOutFor_ && *laidOutFor_ == area)
+        return;
+    laidOutFor_ = area;
+    ui::CollectionViewCell::layoutSubviews();
     contentView()->setFrame(area);
     backgroundImageView->setFrame(area);
     highlightOverlayView->setFrame(area);
@@ -369,18 +395,23 @@ void VoruzaFileBrowserGridViewAssetViewCell::layoutSubviews()
 void VoruzaFileBrowserGridViewAssetViewCell::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();
-    imageView->setContentMode(ui::ViewContentMode::ScaleAspectFit);
+    // Back to a new tile's state, changing only what differs from it: the grid sets the title, the selection and
+    // the picture of the file the tile goes to next.
+    if (imageView->contentMode() != ui::ViewContentMode::ScaleAspectFit)
+        imageView->setContentMode(ui::ViewContentMode::ScaleAspectFit);
     setDuration(0);
-    setTitle("");
     guid_.clear();
-    highlightOverlayView->setHidden(true);
-    imageView->setAlpha(1);
-    imageView->setImage(cg::Image());
+    if (!highlightOverlayView->isHidden())
+        highlightOverlayView->setHidden(true);
+    if (imageView->alpha() != 1)
+        imageView->setAlpha(1);
+    if (imageView->image())
+        imageView->setImage(cg::Image());
     setSelected(false);
     setSelectionStyle(VoruzaFileBrowserCellSelectionStyle::Selectable);
     setVideoAsset(false);
     setEditing(false, false);
-    backgroundImageView->setImage(tileBackground(false));
+    showBackground(false);
 }
 
 // Empty tile.

@@ -97,7 +97,11 @@ protected:
 
 private:
     void finishEditing(bool editing);
+    // The tile's stretchable background, plain or highlighted, set only when that changes.
+    void showBackground(bool highlighted);
     std::string guid_, title_;
+    bool backgroundHighlighted_ = false;
+    std::optional<ui::Rect> laidOutFor_;
     VoruzaFileBrowserCellSelectionStyle selectionStyle_ = VoruzaFileBrowserCellSelectionStyle::Selectable;
     bool editing_ = false;
     bool videoAsset_ = false;

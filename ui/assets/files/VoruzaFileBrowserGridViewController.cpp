@@ -61,7 +61,7 @@ long pixelDimension(const VoruzaAssetFile& file, const char* key)
     const auto& metadata = file.optionalMetadata();
     if (!metadata)
         return 0;
-    const ns::Value value = metadata->objectForKey(key);
+    const ns::Value& value = metadata->objectForKey(key); // asked for every tile shown: read in place, not copied
     return value.isNumber() ? long(value.integerValue()) : 0;
 }
 

@@ -211,6 +211,68 @@ TEST(ViewTest, LayoutRunsTopDownWhenAskedAndOnTheNextTurnInAWindow)
     EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
 }
 
+// A pass walks only the subtrees that asked: a deep view asking after a pass, a subtree that joins asking, and a
+// view asked for by a sibling's layout are each laid out, and nothing else is.
+TEST(ViewTest, APassReachesEveryViewThatAskedAndOnlyThose)
+{
+    ui::testing::ApplicationScope scope;
+    std::vector<std::string> log;
+    auto window = Window::create({0, 0, 50, 50});
+    auto a = LayoutRecorder::create(&log, "a");
+    auto b = LayoutRecorder::create(&log, "b");
+    auto deep = LayoutRecorder::create(&log, "deep");
+    auto side = LayoutRecorder::create(&log, "side");
+    window->addSubview(a);
+    a->addSubview(b);
+    b->addSubview(deep);
+    window->addSubview(side);
+    window->layoutIfNeeded();
+    log.clear();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(log.empty()) << "nothing asked";
+
+    deep->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(log, (std::vector<std::string>{"deep"}));
+
+    // Made and asked apart, then joined.
+    log.clear();
+    auto joined = LayoutRecorder::create(&log, "joined");
+    auto below = LayoutRecorder::create(&log, "below");
+    joined->addSubview(below);
+    joined->layoutIfNeeded();
+    below->setNeedsLayout();
+    log.clear();
+    side->addSubview(joined);
+    window->layoutIfNeeded();
+    EXPECT_EQ(log, (std::vector<std::string>{"joined", "below"})) << "a view joining a window is laid out";
+
+    // Asked for by a view laid out earlier in the same pass: laid out by the next at the latest.
+    struct Asker : LayoutRecorder {
+        std::shared_ptr<View> other;
+        static std::shared_ptr<Asker> create(std::vector<std::string>* log, std::shared_ptr<View> other)
+        {
+            auto v = make<Asker>();
+            v->log = log;
+            v->name = "asker";
+            v->other = std::move(other);
+            return v;
+        }
+        void layoutSubviews() override
+        {
+            LayoutRecorder::layoutSubviews();
+            if (other)
+                other->setNeedsLayout();
+        }
+    };
+    log.clear();
+    auto asker = Asker::create(&log, deep);
+    window->insertSubview(asker, 0);
+    window->layoutIfNeeded();
+    window->layoutIfNeeded();
+    EXPECT_EQ(log, (std::vector<std::string>{"asker", "deep"}));
+}
+
 TEST(ViewTest, BlockAnimationsAreFinalAtOnceAndCompleteOnTheClock)
 {
     ui::testing::ApplicationScope scope;
