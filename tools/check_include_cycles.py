@@ -54,10 +54,6 @@ HELD = (
     "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController "
     "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController "
     "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell",
-    "imagepanel/sources/MYRBrowserImageAction imagepanel/sources/MYRCameraCaptureAction imagepanel/sources/MYRCameraRollAction "
-    "imagepanel/sources/MYRFileBrowserAction imagepanel/sources/MYRImageAction imagepanel/sources/MYRImageSourceMenuStrategy "
-    "imagepanel/sources/MYRImageSourceMenuViewController imagepanel/sources/MYRMarketBrowserAction "
-    "imagepanel/sources/MYRPasteFromLocalClipboardAction",
     "brushdata/Asset brushdata/Brush brushdata/ResolverCache brushdata/RibbonBrush brushdata/SVG "
     "brushdata/SampledBrush brushdata/Texture brushdata/VectorBrush",
     "publish/VoruzaPublish publish/VoruzaPublishAccountStore publish/VoruzaPublishComponent "

@@ -1,7 +1,7 @@
 #include "imagepanel/sources/MYRFileBrowserAction.h"
 
 #include "imagepanel/sources/MYRImageSourceDelegate.h"
-#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewControllerDelegate.h"
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/assets/VoruzaAssetLibrary.h"

@@ -1,6 +1,7 @@
 #include "imagepanel/sources/MYRImageAction.h"
 
-#include "imagepanel/sources/MYRImageSourceMenuViewController.h"
+#include "imagepanel/sources/MYRImageSourceDelegate.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewControllerDelegate.h"
 
 void MYRImageAction::doneStrategy()
 {

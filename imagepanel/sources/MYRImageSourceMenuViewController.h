@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagepanel/sources/MYRImageSourceDelegate.h"
+#include "imagepanel/sources/MYRImageSourceMenuViewControllerDelegate.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -19,16 +20,6 @@ class Button;
 class ImageView;
 class Label;
 } // namespace ui
-
-// The image-source menu's host: told when picking is done and asked whether files may be picked several at a
-// time. Going back is optional: a host without it leaves the chevron doing nothing.
-class MYRImageSourceMenuViewControllerDelegate {
-public:
-    virtual ~MYRImageSourceMenuViewControllerDelegate() = default;
-    virtual void viewControllerDoneImagePicking() = 0;
-    virtual bool imageSourceMultipleSelectionEnabled() = 0;
-    virtual void viewControllerGoBack(MYRImageSourceMenuViewController&) {}
-};
 
 // One row of the image-source menu: the source's tinted icon in a 24-point box and its text, over a divider.
 class MYRImageSourceMenuCell : public ui::CollectionViewCell {
