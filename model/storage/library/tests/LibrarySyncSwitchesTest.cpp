@@ -81,10 +81,10 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
 
     // The server notes the clock's time of each arrival. A resumed or restarted monitor may poll at once; its
     // next poll comes a whole merged period later, and none while sync is off.
-    const auto listingAt = [&](ns::Clock::TimePoint time) {
+    const auto listingAt = [&](ns::Clock::TimePoint time, std::ptrdiff_t count = 1) {
         slower->waitUntil([&](const std::vector<std::string>&) {
             const auto all = server.requestsTo("/assets/voruza-libraries/");
-            return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r.time == time; });
+            return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.time == time; }) >= count;
         });
         return server.requestsTo("/assets/voruza-libraries/");
     };
@@ -98,8 +98,9 @@ TEST_F(LibrarySyncSwitchesTest, TheMonitorPollsAtOnceThenEveryMergedPeriodAndNev
     manager->stopMonitor();
     manager->startMonitor(); // resumes with the merged period
     const auto resumed = ns::Clock::currentNow();
-    // The clock moves once that first poll has come: a late one would be stamped with the moved time.
-    listingAt(resumed);
+    // The clock moves once that first poll has come: a late one would be stamped with the moved time, and the
+    // period's poll would find it still on its way and be skipped. The start's poll, ended, bears the same time.
+    listingAt(resumed, 2);
     clock.advance(std::chrono::seconds(119)); // a shorter period would poll here
     clock.advance(std::chrono::seconds(1));
     auto listings = listingAt(resumed + std::chrono::seconds(120));
