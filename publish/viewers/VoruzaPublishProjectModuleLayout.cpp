@@ -228,10 +228,11 @@ bool VoruzaPublishProjectDisplayViewController::buildImageModule(const ns::Value
     auto place = VoruzaPublishImageModulePlaceFor(module, metrics, moduleTop_, idiom());
     if (!place)
         return false;
+    const bool zooms = zoomDelegate_.lock() != nullptr;
     auto& found = projectImagesDict_[place->url];
     if (!found) {
-        // Made at its place: a view made empty and then framed lays its parts out twice.
-        found = GXZoomableImageView::create(place->frame);
+        // Made at its place, and zooming or not: a view made empty and then framed lays its parts out twice.
+        found = GXZoomableImageView::create(place->frame, zooms ? GXImageZoom::OnTap : GXImageZoom::None);
         projectImagesArray_.push_back(found);
     }
     auto image = found;
@@ -239,12 +240,14 @@ bool VoruzaPublishProjectDisplayViewController::buildImageModule(const ns::Value
     image->setDelegate(std::static_pointer_cast<GXImageViewDelegate>(self));
     image->setZoomDataSource(std::static_pointer_cast<GXZoomableImageViewDataSource>(self));
     image->setZoomDelegate(zoomDelegate_);
-    image->setZoomable(zoomDelegate_.lock() != nullptr);
+    image->setZoomable(zooms);
     image->setAnimateInOnLoad(true);
     image->setShowsLoadingIndicator(true);
     image->setLoadingColor(ui::Color{0, 0, 0, 0.1});
     image->setLoadingIndicatorStyle(ui::ActivityIndicatorViewStyle::Gray);
-    image->setFrame(place->frame);
+    // One made just now is already there; one the project shows again (the same picture twice) moves.
+    if (!(image->frame() == place->frame))
+        image->setFrame(place->frame);
     image->setUrlPath(place->url);
     tempProjectView_->addSubview(image);
     if (auto custom = customizationDelegate())

@@ -261,6 +261,9 @@ ui::ActivityIndicatorViewStyle GXImageView::loadingIndicatorStyle() const
 
 void GXImageView::setLoadingIndicatorStyle(ui::ActivityIndicatorViewStyle style)
 {
+    // The spinner already drawn and placed for its style is left as it is.
+    if (spinner_->activityIndicatorViewStyle() == style)
+        return;
     spinner_->setActivityIndicatorViewStyle(style);
 }
 

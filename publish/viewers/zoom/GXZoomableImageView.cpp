@@ -5,12 +5,12 @@
 #include "publish/viewers/zoom/GXImagesViewController.h"
 #include "publish/viewers/zoom/GXZoomableImageTransitionManager.h"
 
-std::shared_ptr<GXZoomableImageView> GXZoomableImageView::create(const ui::Rect& frame)
+std::shared_ptr<GXZoomableImageView> GXZoomableImageView::create(const ui::Rect& frame, GXImageZoom zoom)
 {
     auto view = make<GXZoomableImageView>();
     view->View::setFrame(frame);
     view->setUpImageView();
-    view->setZoomable(true);
+    view->setZoomable(zoom == GXImageZoom::OnTap);
     return view;
 }
 

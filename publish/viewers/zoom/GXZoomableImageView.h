@@ -42,11 +42,16 @@ public:
     virtual std::optional<long> indexForCurrentImageInZoomableImageView(GXZoomableImageView&) { return std::nullopt; }
 };
 
+// Whether a tap on the image opens it full screen.
+enum class GXImageZoom { OnTap, None };
+
 // A remote image that opens full screen when tapped once it has loaded: a pager of zoomable pages that grows
 // out of the image's place and shrinks back into the frame the zoom delegate names.
 class GXZoomableImageView : public GXImageView {
 public:
-    static std::shared_ptr<GXZoomableImageView> create(const ui::Rect& frame = {});
+    // Made with the tap that opens it, unless told it will not zoom (no tap is made only to be taken away).
+    static std::shared_ptr<GXZoomableImageView> create(const ui::Rect& frame = {},
+                                                       GXImageZoom zoom = GXImageZoom::OnTap);
     // Makes the gallery cells' covers zoomable image views; the application calls it once at start-up.
     static void registerCoverView();
     ~GXZoomableImageView() override;

@@ -303,4 +303,17 @@ TEST_F(GXZoomableImageViewTest, RegisteredGalleryCoversAreZoomableImageViews)
     EXPECT_EQ(GXGalleryTableItemCell::coverViewClassName(), "GXZoomableImageView");
 }
 
+// Made not to zoom, an image carries no tap until it is made zoomable; made plainly, it zooms on a tap.
+TEST_F(GXZoomableImageViewTest, OneMadeNotToZoomHasNoTapUntilMadeZoomable)
+{
+    auto still = GXZoomableImageView::create({0, 0, 40, 40}, GXImageZoom::None);
+    EXPECT_FALSE(still->isZoomable());
+    EXPECT_FALSE(still->tapGestureRecognizer());
+    EXPECT_TRUE(still->gestureRecognizers().empty());
+    still->setZoomable(true);
+    ASSERT_TRUE(still->tapGestureRecognizer());
+    EXPECT_EQ(still->gestureRecognizers().size(), 1u);
+    EXPECT_TRUE(GXZoomableImageView::create({0, 0, 40, 40})->tapGestureRecognizer());
+}
+
 } // namespace
