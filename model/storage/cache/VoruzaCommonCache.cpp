@@ -318,22 +318,23 @@ void VoruzaCommonCache::scrub(std::int64_t age)
 
 void VoruzaCommonCache::startScrubbingTimer()
 {
-    ns::dispatch::sync(backgroundSerialQueue_, [this] {
-        std::lock_guard lock(timerMutex_);
-        if (scrubbingTimer_) {
-            scrubbingTimer_->cancel();
+    // Set up where it is asked, under the timer's own lock, without waiting for the background queue: the first
+    // sharedCache() starts the cache holding the shared slot, and a rendition worker that made it would wait there
+    // for a worker of the pool that the others, waiting on the slot, had all taken.
+    std::lock_guard lock(timerMutex_);
+    if (scrubbingTimer_) {
+        scrubbingTimer_->cancel();
+    }
+    const auto period = std::chrono::seconds(scrubPeriod_);
+    scrubbingTimer_ = ns::dispatch::TimerSource::create(backgroundSerialQueue_);
+    std::weak_ptr<VoruzaCommonCache> weak = weak_from_this();
+    scrubbingTimer_->setEventHandler([weak] {
+        if (auto self = weak.lock()) {
+            self->periodicScrubbing();
         }
-        const auto period = std::chrono::seconds(scrubPeriod_);
-        scrubbingTimer_ = ns::dispatch::TimerSource::create(backgroundSerialQueue_);
-        std::weak_ptr<VoruzaCommonCache> weak = weak_from_this();
-        scrubbingTimer_->setEventHandler([weak] {
-            if (auto self = weak.lock()) {
-                self->periodicScrubbing();
-            }
-        });
-        scrubbingTimer_->setTimer(ns::Clock::current()->now() + period, period);
-        scrubbingTimer_->resume();
     });
+    scrubbingTimer_->setTimer(ns::Clock::current()->now() + period, period);
+    scrubbingTimer_->resume();
 }
 
 void VoruzaCommonCache::stopScrubbingTimer()

@@ -1,10 +1,15 @@
 #include "CacheFixture.h"
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/DispatchPool.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/testing/SharedInstance.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <latch>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -245,6 +250,30 @@ TEST_F(RegistryTest, ScrubbingTimerRunsEveryHalfHourOnTheClock)
     ASSERT_TRUE(timer->waitForFiringsThrough(clock_.clock().now()));
     idle();
     EXPECT_FALSE(fs::exists(old));
+}
+
+// As many workers as the pool's default priority holds, each asking for the shared cache at the same moment while
+// none is made (rendition answers finishing as a grid's cells come): the one that makes it starts it holding the
+// shared slot, the others waiting there, so its start may wait for no other worker of the pool.
+TEST_F(RegistryTest, EveryWorkerOfThePoolAskingForTheSharedCacheAtOnceGetsIt)
+{
+    ns::testing::SharedInstance<VoruzaCommonCache>::drop();
+    struct Asked {
+        std::latch ready{ns::dispatch::kMaximumThreadsPerPriority};
+        std::atomic<int> got{0};
+        std::promise<void> all;
+    };
+    auto asked = std::make_shared<Asked>();
+    auto done = asked->all.get_future();
+    for (int i = 0; i < ns::dispatch::kMaximumThreadsPerPriority; ++i)
+        ns::dispatch::async(ns::dispatch::globalQueue(), [asked] {
+            asked->ready.arrive_and_wait();
+            if (VoruzaCommonCache::sharedCache() && ++asked->got == ns::dispatch::kMaximumThreadsPerPriority)
+                asked->all.set_value();
+        });
+    // A liveness bound: every worker gets the cache in a moment, or never once the pool is spent.
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << asked->got << " got it";
+    EXPECT_TRUE(registry()->scrubbingTimer()) << "the cache made there started its scrubbing";
 }
 
 // A call that waits for the disk holds no other call up: its cache is found under the registry's lock and the call
