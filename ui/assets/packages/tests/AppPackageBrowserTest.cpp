@@ -17,6 +17,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"
@@ -94,6 +95,10 @@ protected:
                                                                          8, &cacheError))
                 << (cacheError ? cacheError->description() : "");
         }
+        // The renditions are kept for the process, their bytes in that cache and their pictures decoded by their
+        // keys: an earlier run's would answer this one's cells without a request or a decode.
+        EXPECT_TRUE(VoruzaCommonCache::sharedCache()->clearCache(VoruzaStorageSessionCacheID));
+        ns::ImageDownloadCache::clearMemory();
         storage.setListingPageSize(10);
         ns::UserDefaults::standardUserDefaults()->setInteger(10, VoruzaAssetLoadingPageSizeKey);
         storage.route("GET", "/", [](const RecordedRequest&) { return StorageAnswer{}; });
