@@ -106,30 +106,52 @@ void GXCameraController::viewDidLoad()
     if (auto navigation = navigationController())
         navigation->view()->setClipsToBounds(true);
 
+    buildCloseButton(self);
+    buildPreviewViews(*root, pad, W, H);
+    buildToolbar(*root, pad, W, H);
+    buildToolbarButtons(self, pad);
+    buildBlackoutMasks(*root, pad, W, H);
+    if (showsAspectRatio_ && pad)
+        buildPadAspectButtons(self, *root);
+    else if (showsAspectRatio_)
+        buildPhoneAspectControl(self);
+    layoutAspectRatioViewsAnimated(false);
+}
+
+void GXCameraController::buildCloseButton(const std::shared_ptr<GXCameraController>& self)
+{
     auto close = GXBarButton::create({0, 0, 33, 32});
     close->setImage(kitImage("icon_close"), ui::ControlStateNormal);
     close->addAction(ui::ControlEventTouchUpInside, self, &GXCameraController::closeCamera);
     close->setAccessibilityLabel(cameraText("IDS_FOLIVOSDK_CAMERA_CLOSE_BUTTON_ACCESSIBILITY_LABEL"));
     closeButton_ = close;
     navigationItem()->setLeftBarButtonItem(GXBarButtonItem::createWithCustomView(close));
+}
 
+// The live preview with its spinner and the white flash laid over it, all the size of the area above the toolbar.
+void GXCameraController::buildPreviewViews(ui::View& root, bool pad, double W, double H)
+{
     const ui::Rect previewFrame{0, 0, W, pad ? H : H - kGXCameraToolbarHeight};
     cameraView_ = ui::CameraPreviewView::create(previewFrame);
     cameraView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    root->addSubview(cameraView_);
+    root.addSubview(cameraView_);
 
     spinner_ = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::WhiteLarge);
     spinner_->setFrame(previewFrame);
     spinner_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight |
                                   ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
-    root->addSubview(spinner_);
+    root.addSubview(spinner_);
 
     obscureView_ = ui::View::create(previewFrame);
     obscureView_->setBackgroundColor(ui::Color{1, 1, 1, 1});
     obscureView_->setAlpha(0);
     obscureView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    root->addSubview(obscureView_);
+    root.addSubview(obscureView_);
+}
 
+// A column at the right on a pad, a bar under the preview elsewhere.
+void GXCameraController::buildToolbar(ui::View& root, bool pad, double W, double H)
+{
     if (pad) {
         toolbarView_ = ui::View::create({W - kPadToolbarWidth, 0, kPadToolbarWidth, H});
         toolbarView_->setBackgroundColor(ui::Color{0, 0, 0, 0.33});
@@ -143,7 +165,12 @@ void GXCameraController::viewDidLoad()
         toolbarView_->setOpaque(true);
         toolbarView_->setAutoresizingMask(ui::ViewAutoresizingNone);
     }
-    root->addSubview(toolbarView_);
+    root.addSubview(toolbarView_);
+}
+
+// The shutter in the toolbar's middle, the flash setting, the album and, on a pad, the cancel button.
+void GXCameraController::buildToolbarButtons(const std::shared_ptr<GXCameraController>& self, bool pad)
+{
     const double TW = toolbarView_->bounds().width();
     const double TH = toolbarView_->bounds().height();
 
@@ -203,90 +230,98 @@ void GXCameraController::viewDidLoad()
                                  &GXViewController::goClose);
         toolbarView_->addSubview(cancelButton_);
     }
+}
 
+// Four bands, empty until the aspect ratio's layout sizes them, under the toolbar.
+void GXCameraController::buildBlackoutMasks(ui::View& root, bool pad, double W, double H)
+{
     auto mask = [&](const ui::Rect& frame) {
         auto band = ui::View::create(frame);
         band->setBackgroundColor(ui::Color{0, 0, 0, 1});
         band->setAlpha(kMaskAlpha);
-        root->insertSubviewBelow(band, toolbarView_.get());
+        root.insertSubviewBelow(band, toolbarView_.get());
         return band;
     };
     topBlackout_ = mask({0, 0, W, 0});
     bottomBlackout_ = mask({0, pad ? H : toolbarView_->frame().minY(), W, 0});
     leftBlackout_ = mask({0, 0, 0, H});
     rightBlackout_ = mask({W, 0, 0, H});
+}
 
-    if (showsAspectRatio_ && pad) {
-        aspectIndicator_ = ui::View::create({20, 0, 8, 8});
-        aspectIndicator_->layer()->setCornerRadius(4);
-        aspectIndicator_->setClipsToBounds(true);
-        aspectIndicator_->setBackgroundColor(kTint);
-        toolbarView_->addSubview(aspectIndicator_);
-        placeAspectIndicator();
-        auto aspectButton = [&](const char* key, void (GXCameraController::*action)()) {
-            auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-            const std::string title = cameraText(key);
-            button->setFrame({aspectIndicator_->frame().maxX(), 0, 65, 44});
-            button->setTitle(title, ui::ControlStateNormal);
-            button->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
-            button->setTitleColor(kTint, ui::ControlStateHighlighted);
-            button->setTitleColor(kTint, ui::ControlStateSelected);
-            button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
-            button->setContentEdgeInsets({0, 8, 0, 0});
-            button->titleLabel()->setFont(cg::Font::systemFont(12));
-            button->setAccessibilityLabel(title);
-            button->addAction(ui::ControlEventTouchUpInside, self, action);
-            toolbarView_->addSubview(button);
-            return button;
-        };
-        standardButton_ = aspectButton("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_STANDARD_BUTTON_TITLE",
-                                       &GXCameraController::selectStandardAspect);
-        squareButton_ = aspectButton("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_SQUARE_BUTTON_TITLE",
-                                     &GXCameraController::selectSquareAspect);
-        standardButton_->setFrame(
-            with(standardButton_->frame(), standardButton_->frame().minX(), aspectIndicator_->frame().minY() - 18));
-        squareButton_->setFrame(with(squareButton_->frame(), squareButton_->frame().minX(),
-                                     standardButton_->frame().maxY() + kAspectButtonGap));
-        std::weak_ptr<GXCameraController> weak = self;
-        swipeUp_ = ui::SwipeGestureRecognizer::create();
-        swipeUp_->setDirection(ui::SwipeGestureRecognizerDirectionUp);
-        swipeUp_->addTarget(this, "selectSquareAspect", [weak](ui::GestureRecognizer& recognizer) {
-            if (auto camera = weak.lock(); camera && recognizer.state() == ui::GestureRecognizerStateRecognized)
-                camera->selectSquareAspect();
-        });
-        root->addGestureRecognizer(swipeUp_);
-        swipeDown_ = ui::SwipeGestureRecognizer::create();
-        swipeDown_->setDirection(ui::SwipeGestureRecognizerDirectionDown);
-        swipeDown_->addTarget(this, "selectStandardAspect", [weak](ui::GestureRecognizer& recognizer) {
-            if (auto camera = weak.lock(); camera && recognizer.state() == ui::GestureRecognizerStateRecognized)
-                camera->selectStandardAspect();
-        });
-        root->addGestureRecognizer(swipeDown_);
-    } else if (showsAspectRatio_) {
-        const std::string standard = cameraText("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_STANDARD_TAB_TITLE");
-        const std::string square = cameraText("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_SQUARE_TAB_TITLE");
-        cropRatioControl_ = ui::SegmentedControl::create({standard, square}, {0, 0, 160, 27});
-        cropRatioControl_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
-                                               ui::ViewAutoresizingFlexibleRightMargin);
-        cg::TextAttributes normal;
-        normal.font = cg::Font::systemFont(11);
-        cropRatioControl_->setTitleTextAttributes(normal, ui::ControlStateNormal);
-        cg::TextAttributes selected;
-        selected.foregroundColor = ui::Color{0, 0, 0, 1};
-        cropRatioControl_->setTitleTextAttributes(selected, ui::ControlStateSelected);
-        // The control starts on Standard whatever the ratio holds, as the platform's control does.
-        cropRatioControl_->setSelectedSegmentIndex(0);
-        cropRatioControl_->addAction(ui::ControlEventValueChanged, self,
-                                     &GXCameraController::didChangeCameraSegmentIndex);
-        navigationItem()->setTitleView(cropRatioControl_);
-        cropRatioControl_->layoutIfNeeded();
-        const auto& segments = cropRatioControl_->subviews();
-        if (segments.size() > 1) {
-            segments[0]->setAccessibilityLabel(standard);
-            segments[1]->setAccessibilityLabel(square);
-        }
+// On a pad: an indicator and a button for each ratio in the toolbar, and a swipe up or down to pick one.
+void GXCameraController::buildPadAspectButtons(const std::shared_ptr<GXCameraController>& self, ui::View& root)
+{
+    aspectIndicator_ = ui::View::create({20, 0, 8, 8});
+    aspectIndicator_->layer()->setCornerRadius(4);
+    aspectIndicator_->setClipsToBounds(true);
+    aspectIndicator_->setBackgroundColor(kTint);
+    toolbarView_->addSubview(aspectIndicator_);
+    placeAspectIndicator();
+    auto aspectButton = [&](const char* key, void (GXCameraController::*action)()) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        const std::string title = cameraText(key);
+        button->setFrame({aspectIndicator_->frame().maxX(), 0, 65, 44});
+        button->setTitle(title, ui::ControlStateNormal);
+        button->setTitleColor(ui::Color{1, 1, 1, 1}, ui::ControlStateNormal);
+        button->setTitleColor(kTint, ui::ControlStateHighlighted);
+        button->setTitleColor(kTint, ui::ControlStateSelected);
+        button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
+        button->setContentEdgeInsets({0, 8, 0, 0});
+        button->titleLabel()->setFont(cg::Font::systemFont(12));
+        button->setAccessibilityLabel(title);
+        button->addAction(ui::ControlEventTouchUpInside, self, action);
+        toolbarView_->addSubview(button);
+        return button;
+    };
+    standardButton_ = aspectButton("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_STANDARD_BUTTON_TITLE",
+                                   &GXCameraController::selectStandardAspect);
+    squareButton_ =
+        aspectButton("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_SQUARE_BUTTON_TITLE", &GXCameraController::selectSquareAspect);
+    standardButton_->setFrame(
+        with(standardButton_->frame(), standardButton_->frame().minX(), aspectIndicator_->frame().minY() - 18));
+    squareButton_->setFrame(with(squareButton_->frame(), squareButton_->frame().minX(),
+                                 standardButton_->frame().maxY() + kAspectButtonGap));
+    std::weak_ptr<GXCameraController> weak = self;
+    swipeUp_ = ui::SwipeGestureRecognizer::create();
+    swipeUp_->setDirection(ui::SwipeGestureRecognizerDirectionUp);
+    swipeUp_->addTarget(this, "selectSquareAspect", [weak](ui::GestureRecognizer& recognizer) {
+        if (auto camera = weak.lock(); camera && recognizer.state() == ui::GestureRecognizerStateRecognized)
+            camera->selectSquareAspect();
+    });
+    root.addGestureRecognizer(swipeUp_);
+    swipeDown_ = ui::SwipeGestureRecognizer::create();
+    swipeDown_->setDirection(ui::SwipeGestureRecognizerDirectionDown);
+    swipeDown_->addTarget(this, "selectStandardAspect", [weak](ui::GestureRecognizer& recognizer) {
+        if (auto camera = weak.lock(); camera && recognizer.state() == ui::GestureRecognizerStateRecognized)
+            camera->selectStandardAspect();
+    });
+    root.addGestureRecognizer(swipeDown_);
+}
+
+// Elsewhere: a segmented control for the ratio as the navigation bar's title.
+void GXCameraController::buildPhoneAspectControl(const std::shared_ptr<GXCameraController>& self)
+{
+    const std::string standard = cameraText("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_STANDARD_TAB_TITLE");
+    const std::string square = cameraText("IDS_FOLIVOSDK_CAMERA_ASPECT_RATIO_SQUARE_TAB_TITLE");
+    cropRatioControl_ = ui::SegmentedControl::create({standard, square}, {0, 0, 160, 27});
+    cropRatioControl_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin |
+                                           ui::ViewAutoresizingFlexibleRightMargin);
+    cg::TextAttributes normal;
+    normal.font = cg::Font::systemFont(11);
+    cropRatioControl_->setTitleTextAttributes(normal, ui::ControlStateNormal);
+    cg::TextAttributes selected;
+    selected.foregroundColor = ui::Color{0, 0, 0, 1};
+    cropRatioControl_->setTitleTextAttributes(selected, ui::ControlStateSelected);
+    // The control starts on Standard whatever the ratio holds, as the platform's control does.
+    cropRatioControl_->setSelectedSegmentIndex(0);
+    cropRatioControl_->addAction(ui::ControlEventValueChanged, self, &GXCameraController::didChangeCameraSegmentIndex);
+    navigationItem()->setTitleView(cropRatioControl_);
+    cropRatioControl_->layoutIfNeeded();
+    const auto& segments = cropRatioControl_->subviews();
+    if (segments.size() > 1) {
+        segments[0]->setAccessibilityLabel(standard);
+        segments[1]->setAccessibilityLabel(square);
     }
-    layoutAspectRatioViewsAnimated(false);
 }
 
 void GXCameraController::placeAspectIndicator()

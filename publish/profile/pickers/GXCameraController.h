@@ -108,6 +108,14 @@ protected:
 
 private:
     void buildPipeline();
+    // The steps of viewDidLoad, in the order it takes them.
+    void buildCloseButton(const std::shared_ptr<GXCameraController>& self);
+    void buildPreviewViews(ui::View& root, bool pad, double W, double H);
+    void buildToolbar(ui::View& root, bool pad, double W, double H);
+    void buildToolbarButtons(const std::shared_ptr<GXCameraController>& self, bool pad);
+    void buildBlackoutMasks(ui::View& root, bool pad, double W, double H);
+    void buildPadAspectButtons(const std::shared_ptr<GXCameraController>& self, ui::View& root);
+    void buildPhoneAspectControl(const std::shared_ptr<GXCameraController>& self);
     void placeAspectIndicator();
     [[nodiscard]] static cg::Image decodedPhoto(const ns::Data& jpeg);
     void deliverPhoto(const cg::Image& photo);
