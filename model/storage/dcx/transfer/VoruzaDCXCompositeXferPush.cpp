@@ -133,6 +133,158 @@ std::int64_t remoteLength(const VoruzaDCXManifest& manifest)
     return static_cast<std::int64_t>(manifest.remoteData().length());
 }
 
+// What each phase of one push works on.
+struct PushUnderWay {
+    const std::shared_ptr<VoruzaDCXComposite>& composite;
+    const ManifestPtr& manifest;
+    const VoruzaDCXCompositeXfer::SessionPtr& session;
+    const std::shared_ptr<VoruzaDCXPushJournal>& journal;
+    const std::shared_ptr<VoruzaNetworkCompositeRequest>& request;
+    bool overwriteExisting;
+    bool boundAtStart;
+    long priority;
+};
+
+// An earlier attempt of the same push may have uploaded the manifest: condition on what it produced.
+void conditionOnAnEarlierAttempt(VoruzaDCXManifest& manifest, VoruzaDCXPushJournal& journal)
+{
+    if (auto etag = manifest.etag()) {
+        if (etag == journal.currentBranchEtag())
+            journal.updateManifestWithJournalEtag(manifest);
+        else
+            journal.recordCurrentBranchEtag(etag);
+    } else {
+        journal.updateManifestWithJournalEtag(manifest);
+    }
+}
+
+// A push of a composite pending delete: the deleted manifest goes up and the composite goes from the service,
+// then the manifest is written unbound.
+[[nodiscard]] bool pushDeletion(const PushUnderWay& push, ns::ErrorPtr* error)
+{
+    const auto& composite = push.composite;
+    const auto& manifest = push.manifest;
+    if (composite->collaborationType() == 2) {
+        *error = VoruzaStorageErrorUtils::ErrorWithCode(
+            kDCXDeleteOfShared, VoruzaDCXErrorDomain,
+            "It is not permitted to delete a composite that has been shared with the current user.");
+        return false;
+    }
+    manifest->setCompositeState(VoruzaDCXAssetStateCommittedDelete);
+    auto deleted = manifest;
+    if (composite->isBound()) {
+        auto returned = std::dynamic_pointer_cast<VoruzaDCXManifest>(
+            push.session->updateManifest(manifest, composite, push.overwriteExisting, push.priority, error));
+        if (!returned || !push.session->deleteComposite(composite, push.priority, error)) {
+            push.request->allComponentsHaveBeenAdded();
+            return false;
+        }
+        deleted = returned;
+    }
+    push.journal->recordCompositeHasBeenDeleted(true);
+    deleted->setCompositeHref(std::nullopt);
+    bool firstWritten = false;
+    bool written = writePushedManifest(*deleted, *composite, error, &firstWritten);
+    if (firstWritten)
+        composite->setHref(std::nullopt);
+    push.request->allComponentsHaveBeenAdded();
+    return written;
+}
+
+// A first push makes the composite on the service, once: one the journal knows made, or one the service already
+// holds without a manifest (or that this push overwrites), counts as made.
+[[nodiscard]] bool createRemoteComposite(const PushUnderWay& push, ns::ErrorPtr* error)
+{
+    if (push.session->createComposite(push.composite, push.overwriteExisting, push.priority, error)) {
+        push.journal->recordCompositeHasBeenCreated(true);
+    } else if (compositeXferPushIsDCX(*error, kDCXCompositeExists) &&
+               (push.overwriteExisting || manifestIsMissing(push.session, push.composite, push.priority))) {
+        push.journal->recordCompositeHasBeenCreated(true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// With the components pushed, the manifest goes up (`length` the remote length accounted before), waiting for
+// the upload's end; what the service returned, or none with the upload's error.
+ManifestPtr uploadManifestAfterComponents(const PushUnderWay& push, const std::shared_ptr<ns::Progress>& progress,
+                                          std::int64_t length,
+                                          const VoruzaDCXCompositeXfer::UpdateManifestBlock& updateManifestBlock,
+                                          ns::ErrorPtr* pushError)
+{
+    const auto& manifest = push.manifest;
+    manifest->setCompositeState(VoruzaDCXAssetStateUnmodified);
+    std::int64_t newLength = remoteLength(*manifest);
+    progress->setTotalUnitCount(progress->totalUnitCount() + newLength - length);
+
+    ManifestPtr returned;
+    ns::ErrorPtr uploadError;
+    auto uploadManifest = [&](bool overwrite) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        progress->becomeCurrentWithPendingUnitCount(newLength + VoruzaDCXCompositeXfer::kProgressCompletionFudge);
+        auto request =
+            updateManifestBlock(manifest, overwrite, [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
+                std::lock_guard lock(m);
+                returned = result;
+                uploadError = error;
+                done = true;
+                cv.notify_all();
+            });
+        progress->resignCurrent();
+        if (request) {
+            std::lock_guard lock(VoruzaDCXCompositeXfer::accessLock());
+            push.request->addComponentRequest(request);
+        }
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
+    };
+    uploadManifest(push.overwriteExisting);
+    // A first push stopped after the service stored its manifest, before the journal heard: the same first
+    // upload now finds a manifest there. Only the very bytes this push sends are its own, and they are
+    // replaced under their etag, so that another client's upload in between still fails as a conflict;
+    // a manifest of other bytes is another client's and stays as it is.
+    if (!returned && compositeXferPushIsDCX(uploadError, kDCXCompositeExists) && !push.overwriteExisting &&
+        !push.boundAtStart && push.journal->compositeHasBeenCreated() && !push.journal->hasManifestData()) {
+        // The refused upload left the manifest as it was: its bytes are the ones sent.
+        if (auto etag = etagOfSameManifest(push.session, push.composite, manifest->remoteData(), push.priority)) {
+            manifest->setEtag(etag);
+            uploadManifest(false);
+        }
+    }
+    *pushError = uploadError;
+    return returned;
+}
+
+// The error of a push whose components failed: theirs combined, or, where the service answered oddly for a bound
+// composite that has no manifest there any more, that it was deleted on the service.
+ns::ErrorPtr componentsFailure(const PushUnderWay& push, const std::vector<ns::ErrorPtr>& componentErrors)
+{
+    auto combined = VoruzaDCXCompositeXfer::combinedError(componentErrors);
+    if (combined && push.boundAtStart && combined->domain() == VoruzaAssetErrorDomain &&
+        combined->code() == kAssetUnexpectedResponse && manifestIsMissing(push.session, push.composite, push.priority))
+        combined = VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferPushDCXDeletedOnServer, VoruzaDCXErrorDomain,
+                                                          std::nullopt);
+    return combined;
+}
+
+// A failed first push leaves no empty composite and no empty journal behind.
+void leaveNothingOfAFailedPush(const PushUnderWay& push)
+{
+    if (!push.boundAtStart && push.journal->isEmpty()) {
+        push.journal->setCompositeHref(std::nullopt);
+        push.session->deleteComposite(push.composite, push.priority, nullptr);
+    }
+    if (push.journal->isEmpty())
+        // an empty journal left behind is read as empty next time
+        (void)push.journal->deleteFileWithError(nullptr);
+    else
+        // the log left behind is read back the same way next time
+        (void)push.journal->foldRecordLogWithError(nullptr);
+}
+
 } // namespace
 
 bool VoruzaDCXCompositeXfer::internalPushComposite(
@@ -175,55 +327,19 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
         return true;
     }
 
-    // An earlier attempt of the same push may have uploaded the manifest: condition on what it produced.
-    if (auto etag = manifest->etag()) {
-        if (etag == journal->currentBranchEtag())
-            journal->updateManifestWithJournalEtag(*manifest);
-        else
-            journal->recordCurrentBranchEtag(etag);
-    } else {
-        journal->updateManifestWithJournalEtag(*manifest);
-    }
+    conditionOnAnEarlierAttempt(*manifest, *journal);
 
-    long priority = compositeRequest->priority();
+    const PushUnderWay push{composite,        manifest,          usingSession, journal,
+                            compositeRequest, overwriteExisting, boundAtStart, compositeRequest->priority()};
     if (state == VoruzaDCXAssetStatePendingDelete) {
-        if (composite->collaborationType() == 2)
-            return fail(VoruzaStorageErrorUtils::ErrorWithCode(
-                kDCXDeleteOfShared, VoruzaDCXErrorDomain,
-                "It is not permitted to delete a composite that has been shared with the current user."));
-        manifest->setCompositeState(VoruzaDCXAssetStateCommittedDelete);
-        auto deleted = manifest;
-        if (composite->isBound()) {
-            ns::ErrorPtr error;
-            auto returned = std::dynamic_pointer_cast<VoruzaDCXManifest>(
-                usingSession->updateManifest(manifest, composite, overwriteExisting, priority, &error));
-            if (!returned || !usingSession->deleteComposite(composite, priority, &error)) {
-                finish();
-                return fail(error);
-            }
-            deleted = returned;
-        }
-        journal->recordCompositeHasBeenDeleted(true);
-        deleted->setCompositeHref(std::nullopt);
         ns::ErrorPtr error;
-        bool firstWritten = false;
-        bool written = writePushedManifest(*deleted, *composite, &error, &firstWritten);
-        if (firstWritten)
-            composite->setHref(std::nullopt);
-        finish();
-        return written ? true : fail(error);
+        return pushDeletion(push, &error) ? true : fail(error);
     }
 
     if (!composite->isBound() && !journal->compositeHasBeenCreated()) {
         ns::ErrorPtr error;
-        if (usingSession->createComposite(composite, overwriteExisting, priority, &error)) {
-            journal->recordCompositeHasBeenCreated(true);
-        } else if (compositeXferPushIsDCX(error, kDCXCompositeExists) &&
-                   (overwriteExisting || manifestIsMissing(usingSession, composite, priority))) {
-            journal->recordCompositeHasBeenCreated(true);
-        } else {
+        if (!createRemoteComposite(push, &error))
             return fail(error);
-        }
     }
 
     auto progress = compositeRequest->progress();
@@ -234,48 +350,7 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
     ns::ErrorPtr pushError;
     std::vector<ns::ErrorPtr> componentErrors;
     if (pushComponentsInManifest(manifest, composite, usingSession, journal, compositeRequest, &componentErrors)) {
-        manifest->setCompositeState(VoruzaDCXAssetStateUnmodified);
-        std::int64_t newLength = remoteLength(*manifest);
-        progress->setTotalUnitCount(progress->totalUnitCount() + newLength - length);
-
-        ManifestPtr returned;
-        ns::ErrorPtr uploadError;
-        auto uploadManifest = [&](bool overwrite) {
-            std::mutex m;
-            std::condition_variable cv;
-            bool done = false;
-            progress->becomeCurrentWithPendingUnitCount(newLength + kProgressCompletionFudge);
-            auto request =
-                updateManifestBlock(manifest, overwrite, [&](const ManifestPtr& result, const ns::ErrorPtr& error) {
-                    std::lock_guard lock(m);
-                    returned = result;
-                    uploadError = error;
-                    done = true;
-                    cv.notify_all();
-                });
-            progress->resignCurrent();
-            if (request) {
-                std::lock_guard lock(accessLock());
-                compositeRequest->addComponentRequest(request);
-            }
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return done; });
-        };
-        uploadManifest(overwriteExisting);
-        // A first push stopped after the service stored its manifest, before the journal heard: the same first
-        // upload now finds a manifest there. Only the very bytes this push sends are its own, and they are
-        // replaced under their etag, so that another client's upload in between still fails as a conflict;
-        // a manifest of other bytes is another client's and stays as it is.
-        if (!returned && compositeXferPushIsDCX(uploadError, kDCXCompositeExists) && !overwriteExisting &&
-            !boundAtStart && journal->compositeHasBeenCreated() && !journal->hasManifestData()) {
-            // The refused upload left the manifest as it was: its bytes are the ones sent.
-            if (auto etag = etagOfSameManifest(usingSession, composite, manifest->remoteData(), priority)) {
-                manifest->setEtag(etag);
-                uploadManifest(false);
-            }
-        }
-        pushError = uploadError;
-        if (returned) {
+        if (auto returned = uploadManifestAfterComponents(push, progress, length, updateManifestBlock, &pushError)) {
             finish();
             if (writePushedManifest(*returned, *composite, &pushError, nullptr, journal.get())) {
                 composite->updatePushedBranchWithManifest(returned);
@@ -283,25 +358,10 @@ bool VoruzaDCXCompositeXfer::internalPushComposite(
             }
         }
     } else {
-        auto combined = combinedError(componentErrors);
-        if (combined && boundAtStart && combined->domain() == VoruzaAssetErrorDomain &&
-            combined->code() == kAssetUnexpectedResponse && manifestIsMissing(usingSession, composite, priority))
-            combined = VoruzaStorageErrorUtils::ErrorWithCode(kCompositeXferPushDCXDeletedOnServer,
-                                                              VoruzaDCXErrorDomain, std::nullopt);
-        pushError = combined;
+        pushError = componentsFailure(push, componentErrors);
     }
 
-    // A failed first push leaves no empty composite and no empty journal behind.
-    if (!boundAtStart && journal->isEmpty()) {
-        journal->setCompositeHref(std::nullopt);
-        usingSession->deleteComposite(composite, priority, nullptr);
-    }
-    if (journal->isEmpty())
-        // an empty journal left behind is read as empty next time
-        (void)journal->deleteFileWithError(nullptr);
-    else
-        // the log left behind is read back the same way next time
-        (void)journal->foldRecordLogWithError(nullptr);
+    leaveNothingOfAFailedPush(push);
     return fail(pushError);
 }
 
