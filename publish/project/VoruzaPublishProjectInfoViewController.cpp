@@ -189,6 +189,21 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     std::weak_ptr<VoruzaPublishProjectInfoViewController> weak = me;
     view()->setBackgroundColor(FolivoColor::sdkBackgroundColor());
 
+    buildNavigationItems(*specs, me, weak);
+    buildCards();
+    buildProjectCard(*specs, me);
+    buildDetailsCard(*specs, me);
+    buildSharingCard(*specs, me);
+    updatePublishButtonEnabled();
+    observeKeyboardAndFields(weak);
+}
+
+// A close button where the form is the first screen of its navigation, and the publish item, disabled until the
+// form is complete.
+void VoruzaPublishProjectInfoViewController::buildNavigationItems(
+    const VoruzaPublishProjectSpecs& specs, const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me,
+    const std::weak_ptr<VoruzaPublishProjectInfoViewController>& weak)
+{
     auto* navigation = navigationController();
     if (navigation && !navigation->viewControllers().empty() && navigation->viewControllers().front().get() == this) {
         auto close = GXButton::create();
@@ -200,8 +215,8 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
         navigationItem()->setLeftBarButtonItem(GXBarButtonItem::createWithCustomView(close));
     }
     const std::string publishTitle =
-        !specs->projectId().isNull() ? infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_EDIT_UPDATE_BUTTON_TITLE", "Update")
-                                     : infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_PUBLISH_BUTTON_TITLE", "Publish");
+        !specs.projectId().isNull() ? infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_EDIT_UPDATE_BUTTON_TITLE", "Update")
+                                    : infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_PUBLISH_BUTTON_TITLE", "Publish");
     publishItem_ = GXBarButtonItem::createWithTitle(publishTitle, ui::BarButtonItemStyle::Plain,
                                                     ns::Selector(this, "goPublish", [weak] {
                                                         if (auto form = weak.lock())
@@ -211,7 +226,11 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     publishItem_->setEnabled(false);
     publishItem_->setAlpha(kInfoFormDisabledAlpha);
     navigationItem()->setRightBarButtonItem(publishItem_);
+}
 
+// The scroll view and its three cards.
+void VoruzaPublishProjectInfoViewController::buildCards()
+{
     scrollView_ = ui::ScrollView::create();
     view()->addSubview(scrollView_);
     backgroundView1_ = ui::View::create();
@@ -225,9 +244,13 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
         }
         scrollView_->addSubview(card);
     }
+}
 
-    // First card: thumbnail, title, description.
-    coverImage_ = specs->coverImageCropped();
+// First card: thumbnail, title, description.
+void VoruzaPublishProjectInfoViewController::buildProjectCard(
+    const VoruzaPublishProjectSpecs& specs, const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me)
+{
+    coverImage_ = specs.coverImageCropped();
     coverImageView_ = GXGalleryTableItemCell::makeCoverView();
     if (auto zoomable = std::dynamic_pointer_cast<GXZoomableImageView>(coverImageView_)) {
         zoomable->setZoomable(true);
@@ -240,8 +263,8 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     backgroundView1_->addSubview(coverImageView_);
 
     titleField_ = infoFormField(*backgroundView1_);
-    if (specs->title())
-        titleField_->setText(*specs->title());
+    if (specs.title())
+        titleField_->setText(*specs.title());
     titleField_->setPlaceholder(
         infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_NAME_FIELD_PLACEHOLDER", "Name Your Project"));
     titleField_->setAccessibilityLabel(titleField_->placeholder());
@@ -258,11 +281,15 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     descriptionView_->setAccessibilityLabel(descriptionView_->placeholder());
     descriptionView_->setPlaceholderTextColor(ui::Color{200 / 255.0, 200 / 255.0, 205 / 255.0, 1});
     descriptionView_->setDelegate(me);
-    if (specs->projectDescription())
-        descriptionView_->setText(*specs->projectDescription());
+    if (specs.projectDescription())
+        descriptionView_->setText(*specs.projectDescription());
     backgroundView1_->addSubview(descriptionView_);
+}
 
-    // Second card: creative fields, tags, licence, adult content.
+// Second card: creative fields, tags, licence, adult content.
+void VoruzaPublishProjectInfoViewController::buildDetailsCard(
+    const VoruzaPublishProjectSpecs& specs, const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me)
+{
     fieldsIcon_ = infoFormIcon(*backgroundView2_, "icon_category");
     arrowImage_ = infoFormImage("icon_cell_arrow");
     creativeField_ = infoFormField(*backgroundView2_);
@@ -270,8 +297,8 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
         infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_CREATIVE_FIELDS_FIELD_PLACEHOLDER", "select a creative field"));
     creativeField_->setAccessibilityLabel(creativeField_->placeholder());
     creativeField_->setDelegate(me);
-    if (specs->creativeFields() && !specs->creativeFields()->empty())
-        creativeField_->setText(ns::capitalizedString(infoFormJoined(*specs->creativeFields(), ", ")));
+    if (specs.creativeFields() && !specs.creativeFields()->empty())
+        creativeField_->setText(ns::capitalizedString(infoFormJoined(*specs.creativeFields(), ", ")));
     creativeFieldsArrow_ = ui::ImageView::create(arrowImage_);
     backgroundView2_->addSubview(creativeFieldsArrow_);
     divs_.push_back(infoFormHairline(*backgroundView2_));
@@ -283,16 +310,16 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     tagsField_->setAccessibilityLabel(tagsField_->placeholder());
     tagsField_->setAutocapitalizationType(ui::TextAutocapitalizationType::None);
     tagsField_->setDelegate(me);
-    if (specs->tags())
-        tagsField_->setText(infoFormJoined(*specs->tags(), ", "));
+    if (specs.tags())
+        tagsField_->setText(infoFormJoined(*specs.tags(), ", "));
     divs_.push_back(infoFormHairline(*backgroundView2_));
 
     licenseIcon_ = infoFormIcon(*backgroundView2_, "icon_copyright");
     licenseField_ = infoFormField(*backgroundView2_);
     licenseField_->setAutocapitalizationType(ui::TextAutocapitalizationType::None);
     licenseField_->setDelegate(me);
-    if (specs->license())
-        licenseField_->setText(VoruzaPublishUserFriendlyLicense(*specs->license()));
+    if (specs.license())
+        licenseField_->setText(VoruzaPublishUserFriendlyLicense(*specs.license()));
     licenseArrow_ = ui::ImageView::create(arrowImage_);
     backgroundView2_->addSubview(licenseArrow_);
     divs_.push_back(infoFormHairline(*backgroundView2_));
@@ -307,11 +334,15 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     matureContentField_->setAccessibilityLabel(matureContentField_->text());
     matureContentSwitch_ = ui::Switch::create();
     // From the specs, so an edited mature project stays mature and a form built again keeps the choice.
-    matureContentSwitch_->setOn(!specs->matureContent().isNull() && specs->matureContent().boolValue());
+    matureContentSwitch_->setOn(!specs.matureContent().isNull() && specs.matureContent().boolValue());
     matureContentSwitch_->setOnTintColor(FolivoColor::sdkTintColor());
     backgroundView2_->addSubview(matureContentSwitch_);
+}
 
-    // Third card: sharing.
+// Third card: sharing.
+void VoruzaPublishProjectInfoViewController::buildSharingCard(
+    const VoruzaPublishProjectSpecs& specs, const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me)
+{
     shareLabel_ = ui::Label::create();
     shareLabel_->setText(infoFormText("IDS_FOLIVOSDK_PUBLISH_PROJECT_SHARE_ON_LABEL", "ALSO SHARE ON:"));
     shareLabel_->setFont(infoFormFont(13));
@@ -320,20 +351,23 @@ void VoruzaPublishProjectInfoViewController::viewDidLoad()
     backgroundView3_->addSubview(shareLabel_);
     sharing_->attach(me, me);
     twitterButton_ = VoruzaPublishSharingToggles::makeButton(*backgroundView3_, "Twitter", "icon_share_twitter_off",
-                                                             "icon_share_twitter_on", specs->isSharingOnTwitter());
+                                                             "icon_share_twitter_on", specs.isSharingOnTwitter());
     twitterButton_->addAction(ui::ControlEventTouchUpInside, me,
                               &VoruzaPublishProjectInfoViewController::toggleTwitterSharing);
     if (!VoruzaPublish::sharedInstance().facebookAppId().empty()) {
         facebookButton_ =
             VoruzaPublishSharingToggles::makeButton(*backgroundView3_, "Facebook", "icon_share_facebook_off",
-                                                    "icon_share_facebook_on", specs->isSharingOnFacebook());
+                                                    "icon_share_facebook_on", specs.isSharingOnFacebook());
         facebookButton_->addAction(ui::ControlEventTouchUpInside, me,
                                    &VoruzaPublishProjectInfoViewController::toggleFacebookSharing);
     }
     sharing_->setButtons(twitterButton_, facebookButton_);
+}
 
-    updatePublishButtonEnabled();
-
+// The keyboard moves the form; each edit of a field may enable the publish item.
+void VoruzaPublishProjectInfoViewController::observeKeyboardAndFields(
+    const std::weak_ptr<VoruzaPublishProjectInfoViewController>& weak)
+{
     auto& center = ns::NotificationCenter::defaultCenter();
     const auto keyboard = [weak](const ns::Notification& notification) {
         if (auto form = weak.lock())

@@ -31,6 +31,7 @@ class Switch;
 class GXBarButtonItem;
 class GXTextView;
 class VoruzaPublishProjectDelegate;
+class VoruzaPublishProjectSpecs;
 class VoruzaPublishSharingToggles;
 
 // The longest texts, in UTF-16 units, and the characters no title or description may hold.
@@ -135,6 +136,18 @@ protected:
 
 private:
     std::shared_ptr<VoruzaPublishProjectInfoViewController> self();
+    // The steps of viewDidLoad, in the order it takes them.
+    void buildNavigationItems(const VoruzaPublishProjectSpecs& specs,
+                              const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me,
+                              const std::weak_ptr<VoruzaPublishProjectInfoViewController>& weak);
+    void buildCards();
+    void buildProjectCard(const VoruzaPublishProjectSpecs& specs,
+                          const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me);
+    void buildDetailsCard(const VoruzaPublishProjectSpecs& specs,
+                          const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me);
+    void buildSharingCard(const VoruzaPublishProjectSpecs& specs,
+                          const std::shared_ptr<VoruzaPublishProjectInfoViewController>& me);
+    void observeKeyboardAndFields(const std::weak_ptr<VoruzaPublishProjectInfoViewController>& weak);
     void presentValidationAlert(const ns::ErrorPtr& error);
 
     std::weak_ptr<VoruzaPublishProjectDelegate> delegate_;
