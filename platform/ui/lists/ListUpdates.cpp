@@ -43,12 +43,9 @@ std::optional<std::vector<long>> fill(long count, const std::set<long>& taken, s
     return places;
 }
 
-} // namespace
-
-ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& before, const std::vector<long>& after)
+// Where each old section goes, its deletes, reloads, inserts and moves checked against the counts.
+std::map<long, long> mapSections(const ListUpdates& u, long oldSections, long newSections)
 {
-    const long oldSections = long(before.size());
-    const long newSections = long(after.size());
     auto checkSection = [](long s, long n, const char* what) {
         if (s < 0 || s >= n) {
             inconsistent(std::string("attempt to ") + what + " section " + std::to_string(s) + ", but there are only " +
@@ -56,7 +53,6 @@ ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& befo
         }
     };
 
-    // Sections first: where each old section goes.
     std::set<long> goneSections(u.deletedSections.begin(), u.deletedSections.end());
     std::set<long> takenSections(u.insertedSections.begin(), u.insertedSections.end());
     std::map<long, long> sectionMoves;
@@ -94,14 +90,22 @@ ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& befo
     for (std::size_t i = 0; i < staying.size(); ++i) {
         sectionMap[staying[i]] = (*sectionPlaces)[i];
     }
-    std::set<long> deletedSections(u.deletedSections.begin(), u.deletedSections.end());
-    std::set<long> reloadedSections(u.reloadedSections.begin(), u.reloadedSections.end());
-    std::set<long> insertedSections(u.insertedSections.begin(), u.insertedSections.end());
+    return sectionMap;
+}
 
-    // Then items, section by new section.
-    std::set<ns::IndexPath> goneItems(u.deletedItems.begin(), u.deletedItems.end());
-    std::map<long, std::set<long>> taken;
+// The items the updates name, each checked against the counts before or after.
+struct ItemClaims {
+    std::set<ns::IndexPath> goneItems;    // deleted or moved away
+    std::map<long, std::set<long>> taken; // per new section, the places inserts and moves fill
     std::map<ns::IndexPath, ns::IndexPath> itemMoves;
+};
+
+ItemClaims claimItems(const ListUpdates& u, const std::vector<long>& before, const std::vector<long>& after)
+{
+    ItemClaims claims{{u.deletedItems.begin(), u.deletedItems.end()}, {}, {}};
+    auto& goneItems = claims.goneItems;
+    auto& taken = claims.taken;
+    auto& itemMoves = claims.itemMoves;
     auto checkItem = [&](const ns::IndexPath& p, const std::vector<long>& counts, const char* what) {
         if (p.section < 0 || p.section >= long(counts.size()) || p.item < 0 || p.item >= counts[p.section]) {
             inconsistent(std::string("attempt to ") + what + " item " + std::to_string(p.item) + " in section " +
@@ -125,6 +129,59 @@ ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& befo
         goneItems.insert(from);
         taken[to.section].insert(to.item);
     }
+    return claims;
+}
+
+// A new section whose items do not add up: the message says by how much.
+[[noreturn]] void inconsistentItemCount(long s, const ListUpdates& u, const std::vector<long>& before,
+                                        const std::vector<long>& after, const std::map<long, long>& sectionMap,
+                                        const std::map<ns::IndexPath, ns::IndexPath>& itemMoves,
+                                        const std::set<long>& takenHere)
+{
+    long oldSection = -1;
+    for (const auto& [from, to] : sectionMap) {
+        if (to == s) {
+            oldSection = from;
+        }
+    }
+    long in = 0, out = 0;
+    for (const auto& [from, to] : itemMoves) {
+        in += to.section == s;
+        out += from.section == oldSection;
+    }
+    long deleted = 0;
+    for (const auto& p : u.deletedItems) {
+        deleted += p.section == oldSection;
+    }
+    inconsistent("invalid number of items in section " + std::to_string(s) +
+                 ". The number of items contained in an existing section after the update (" +
+                 std::to_string(after[s]) +
+                 ") must be equal to the number of items contained in that section before the update (" +
+                 std::to_string(oldSection >= 0 ? before[oldSection] : 0) +
+                 "), plus or minus the number of items inserted or deleted from that section (" +
+                 std::to_string(takenHere.size() - in) + " inserted, " + std::to_string(deleted) +
+                 " deleted) and plus or minus the number of items moved into or out of that section (" +
+                 std::to_string(in) + " moved in, " + std::to_string(out) + " moved out)");
+}
+
+} // namespace
+
+ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& before, const std::vector<long>& after)
+{
+    const long oldSections = long(before.size());
+    const long newSections = long(after.size());
+
+    // Sections first: where each old section goes.
+    const std::map<long, long> sectionMap = mapSections(u, oldSections, newSections);
+    std::set<long> deletedSections(u.deletedSections.begin(), u.deletedSections.end());
+    std::set<long> reloadedSections(u.reloadedSections.begin(), u.reloadedSections.end());
+    std::set<long> insertedSections(u.insertedSections.begin(), u.insertedSections.end());
+
+    // Then items, section by new section.
+    ItemClaims claims = claimItems(u, before, after);
+    const auto& goneItems = claims.goneItems;
+    auto& taken = claims.taken;
+    const auto& itemMoves = claims.itemMoves;
 
     ListUpdateMap map;
     std::map<long, std::vector<ns::IndexPath>> arriving; // per new section, old places in order
@@ -151,30 +208,7 @@ ListUpdateMap mapListUpdates(const ListUpdates& u, const std::vector<long>& befo
         const auto& movers = arriving[s];
         auto places = fill(after[s], taken[s], movers.size());
         if (!places) {
-            long oldSection = -1;
-            for (const auto& [from, to] : sectionMap) {
-                if (to == s) {
-                    oldSection = from;
-                }
-            }
-            long in = 0, out = 0;
-            for (const auto& [from, to] : itemMoves) {
-                in += to.section == s;
-                out += from.section == oldSection;
-            }
-            long deleted = 0;
-            for (const auto& p : u.deletedItems) {
-                deleted += p.section == oldSection;
-            }
-            inconsistent("invalid number of items in section " + std::to_string(s) +
-                         ". The number of items contained in an existing section after the update (" +
-                         std::to_string(after[s]) +
-                         ") must be equal to the number of items contained in that section before the update (" +
-                         std::to_string(oldSection >= 0 ? before[oldSection] : 0) +
-                         "), plus or minus the number of items inserted or deleted from that section (" +
-                         std::to_string(taken[s].size() - in) + " inserted, " + std::to_string(deleted) +
-                         " deleted) and plus or minus the number of items moved into or out of that section (" +
-                         std::to_string(in) + " moved in, " + std::to_string(out) + " moved out)");
+            inconsistentItemCount(s, u, before, after, sectionMap, itemMoves, taken[s]);
         }
         for (std::size_t k = 0; k < movers.size(); ++k) {
             map.items[movers[k]] = {s, (*places)[k]};
