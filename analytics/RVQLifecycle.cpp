@@ -66,6 +66,15 @@ std::optional<std::int64_t> lastTimestamp(const ns::UserDefaults& defaults)
     return value.integerValue();
 }
 
+// Keeps the session going: it did not end in the background and is not paused.
+void continueSession(ns::UserDefaults& defaults)
+{
+    defaults.setBool(false, kSessionEndedInBackground);
+    defaults.removeObjectForKey(kSessionPause);
+    // The one save of a start: every path ends here, so what it changed reaches the file together.
+    (void)defaults.synchronize();
+}
+
 } // namespace
 
 std::string RVQLifecycleFormatDate(ns::Date date, const std::string& pattern)
@@ -129,6 +138,16 @@ void RVQLifecycle::stopTask()
     (void)defaults->synchronize();
 }
 
+// What the steps of a new session's start work on.
+struct RVQLifecycle::NewSession {
+    ns::UserDefaults& defaults;
+    RVQMobileConfig& config;
+    const ns::Date now;
+    ns::DictionaryPtr lifecycleData;
+    ns::DictionaryPtr metrics;
+    bool sendsSeparately;
+};
+
 void RVQLifecycle::startTask()
 {
     if (started_)
@@ -137,28 +156,15 @@ void RVQLifecycle::startTask()
 
     auto defaults = ns::UserDefaults::standardUserDefaults();
     RVQMobileConfig& config = core_.config();
-    auto continueSession = [&] {
-        defaults->setBool(false, kSessionEndedInBackground);
-        defaults->removeObjectForKey(kSessionPause);
-        // The one save of a start: every path ends here, so what it changed reaches the file together.
-        (void)defaults->synchronize();
-    };
-
     if (config.lifecycleKeepAlive()) {
-        continueSession();
+        continueSession(*defaults);
         return;
     }
 
     const ns::Date now = ns::clockDate();
-    if (auto pause = dateFor(*defaults, kSessionPause)) {
-        double paused = now.timeIntervalSinceDate(*pause);
-        core_.timedActions().updateAdjustedStartTime(std::int64_t(paused));
-        auto sessionStart = dateFor(*defaults, kSessionStart);
-        if (paused < config.lifecycleTimeout() && sessionStart) {
-            defaults->setObject(sessionStart->dateByAddingTimeInterval(paused), kSessionStart);
-            continueSession();
-            return;
-        }
+    if (resumesPausedSession(*defaults, config, now)) {
+        continueSession(*defaults);
+        return;
     }
 
     // A new session.
@@ -167,126 +173,182 @@ void RVQLifecycle::startTask()
         std::lock_guard lock(mutex_);
         contextData_ = lifecycleData;
     }
-    auto addToLifecycleData = [&](const char* key, const std::string& value) {
-        std::lock_guard lock(mutex_);
-        lifecycleData->setObject(value, key);
-    };
-    auto metrics = ns::Dictionary::create();
-    const bool sendsSeparately = config.usingAnalytics() && config.offlineTrackingEnabled();
-
+    NewSession session{*defaults,
+                       config,
+                       now,
+                       lifecycleData,
+                       ns::Dictionary::create(),
+                       config.usingAnalytics() && config.offlineTrackingEnabled()};
     if (auto installed = dateFor(*defaults, kInstallDate)) {
-        auto lastUse = dateFor(*defaults, kLastUseDate);
-        auto differs = [&](const char* pattern) {
-            return !lastUse || RVQLifecycleFormatDate(now, pattern) != RVQLifecycleFormatDate(*lastUse, pattern);
-        };
-        if (differs("yyyy/M/d"))
-            metrics->setObject("DailyEngUserEvent", "a.DailyEngUserEvent");
-        if (differs("yyyy/M"))
-            metrics->setObject("MonthlyEngUserEvent", "a.MonthlyEngUserEvent");
-        metrics->setObject(wholeDaysBetween(now, *installed), "a.DaysSinceFirstUse");
-        if (lastUse)
-            metrics->setObject(wholeDaysBetween(now, *lastUse), "a.DaysSinceLastUse");
-
-        if (!defaults->boolForKey(kSessionEndedInBackground)) {
-            auto last = lastTimestamp(*defaults);
-            defaults->removeObjectForKey(kSessionPause);
-            defaults->removeObjectForKey(kSessionStart);
-            if (last && sendsSeparately) {
-                core_.analytics().trackInternalNoThread(
-                    "Crash", ns::Dictionary::create({{"a.CrashEvent", "CrashEvent"}}), *last + 1);
-                addToLifecycleData("a.CrashEvent", "CrashEvent");
-            } else {
-                metrics->setObject("CrashEvent", "a.CrashEvent");
-            }
-            core_.timedActions().clearAdjustedStartTime();
-        }
-
-        auto upgraded = dateFor(*defaults, kUpgradeDate);
-        auto countLaunchSinceUpgrade = [&] {
-            long launches = defaults->integerForKey(kLaunchesSinceUpgrade) + 1;
-            metrics->setObject(std::to_string(launches), "a.LaunchesSinceUpgrade");
-            defaults->setInteger(launches, kLaunchesSinceUpgrade);
-        };
-        const std::string& version = core_.device().applicationVersion();
-        if (defaults->stringForKey(kLastVersion) == version) {
-            if (upgraded) {
-                metrics->setObject(wholeDaysBetween(now, *upgraded), "a.DaysSinceLastUpgrade");
-                countLaunchSinceUpgrade();
-            }
-        } else {
-            metrics->setObject("UpgradeEvent", "a.UpgradeEvent");
-            defaults->setObject(now, kUpgradeDate);
-            defaults->setInteger(0, kLaunchesSinceUpgrade);
-            if (upgraded)
-                countLaunchSinceUpgrade();
-        }
-
-        auto pause = dateFor(*defaults, kSessionPause);
-        auto sessionStart = dateFor(*defaults, kSessionStart);
-        if (pause && sessionStart && now.timeIntervalSinceDate(*pause) > config.lifecycleTimeout()) {
-            double length = pause->timeIntervalSinceDate(*sessionStart);
-            std::string text = ns::format("%1.0lf", {length});
-            defaults->removeObjectForKey(kSessionStart);
-            if (length > 0 && length < kLongestSession) {
-                auto last = lastTimestamp(*defaults);
-                if (last && sendsSeparately) {
-                    core_.analytics().trackInternalNoThread(
-                        "SessionInfo", ns::Dictionary::create({{"a.PrevSessionLength", text}}), *last + 1);
-                    addToLifecycleData("a.PrevSessionLength", text);
-                } else {
-                    metrics->setObject(text, "a.PrevSessionLength");
-                }
-            } else {
-                metrics->setObject(text, "a.ignoredSessionLength");
-            }
-        }
+        addEngagementMetrics(session, *installed);
+        noteAnUncleanEnd(session);
+        addUpgradeMetrics(session);
+        addPreviousSessionLength(session);
     } else {
-        metrics->setObject(RVQLifecycleFormatDate(now, "M/d/yyyy"), "a.InstallDate");
-        metrics->setObject("InstallEvent", "a.InstallEvent");
-        metrics->setObject("DailyEngUserEvent", "a.DailyEngUserEvent");
-        metrics->setObject("MonthlyEngUserEvent", "a.MonthlyEngUserEvent");
-        if (config.referrerConfigured()) {
-            metrics->setObject("D=utm_campaign", "a.referrer.campaign.name");
-            metrics->setObject("D=utm_content", "a.referrer.campaign.content");
-            metrics->setObject("D=utm_medium", "a.referrer.campaign.medium");
-            metrics->setObject("D=utm_source", "a.referrer.campaign.source");
-            metrics->setObject("D=utm_term", "a.referrer.campaign.term");
-            metrics->setObject("D=trackingcode", "a.referrer.campaign.trackingcode");
-            core_.worker().clearReferrerProcessed();
-            RVQAcquisitionProcessReferrer(core_);
-        }
-        defaults->setObject(now, kInstallDate);
+        addInstallMetrics(session);
     }
-
-    long launches = defaults->integerForKey(kLaunches) + 1;
-    metrics->setObject("LaunchEvent", "a.LaunchEvent");
-    metrics->setObject(std::to_string(launches), "a.Launches");
-    metrics->setObject(core_.device().applicationID(), "a.AppID");
-    metrics->setObject(RVQLifecycleFormatDate(now, "H"), "a.HourOfDay");
-    metrics->setObject(RVQLifecycleFormatDate(now, "c"), "a.DayOfWeek");
-    defaults->setInteger(launches, kLaunches);
-    defaults->setObject(now, kLastUseDate);
-
-    {
-        std::lock_guard lock(mutex_);
-        lifecycleData->addEntriesFromDictionary(*metrics);
-        RVQDeviceInfo& device = core_.device();
-        lifecycleData->setObject(device.resolution(), "a.Resolution");
-        lifecycleData->setObject(device.platform(), "a.DeviceName");
-        lifecycleData->setObject(device.operatingSystem(), "a.OSVersion");
-        lifecycleData->setObject(device.carrier(), "a.CarrierName");
-    }
-
-    if (config.usingAnalytics())
-        core_.analytics().trackInternalNoThread("Lifecycle", metrics,
-                                                std::int64_t(std::floor(now.timeIntervalSince1970())) - 1);
-    if (config.usingCohortia())
-        core_.cohortia().submitSignal(contextData(), nullptr);
+    addLaunchMetrics(session);
+    sendSession(session);
 
     if (!dateFor(*defaults, kSessionStart))
         defaults->setObject(now, kSessionStart);
     defaults->setObject(core_.device().applicationVersion(), kLastVersion);
-    continueSession();
+    continueSession(*defaults);
+}
+
+// A pause shorter than the timeout continues its session, which starts the pause's length later.
+bool RVQLifecycle::resumesPausedSession(ns::UserDefaults& defaults, RVQMobileConfig& config, ns::Date now)
+{
+    if (auto pause = dateFor(defaults, kSessionPause)) {
+        double paused = now.timeIntervalSinceDate(*pause);
+        core_.timedActions().updateAdjustedStartTime(std::int64_t(paused));
+        auto sessionStart = dateFor(defaults, kSessionStart);
+        if (paused < config.lifecycleTimeout() && sessionStart) {
+            defaults.setObject(sessionStart->dateByAddingTimeInterval(paused), kSessionStart);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RVQLifecycle::addToLifecycleData(NewSession& session, const char* key, const std::string& value)
+{
+    std::lock_guard lock(mutex_);
+    session.lifecycleData->setObject(value, key);
+}
+
+// The first use of a day or a month, and the days since the install and the last use.
+void RVQLifecycle::addEngagementMetrics(NewSession& session, ns::Date installed)
+{
+    auto lastUse = dateFor(session.defaults, kLastUseDate);
+    auto differs = [&](const char* pattern) {
+        return !lastUse || RVQLifecycleFormatDate(session.now, pattern) != RVQLifecycleFormatDate(*lastUse, pattern);
+    };
+    if (differs("yyyy/M/d"))
+        session.metrics->setObject("DailyEngUserEvent", "a.DailyEngUserEvent");
+    if (differs("yyyy/M"))
+        session.metrics->setObject("MonthlyEngUserEvent", "a.MonthlyEngUserEvent");
+    session.metrics->setObject(wholeDaysBetween(session.now, installed), "a.DaysSinceFirstUse");
+    if (lastUse)
+        session.metrics->setObject(wholeDaysBetween(session.now, *lastUse), "a.DaysSinceLastUse");
+}
+
+// A last session that did not end in the background crashed: said apart when hits go separately.
+void RVQLifecycle::noteAnUncleanEnd(NewSession& session)
+{
+    if (!session.defaults.boolForKey(kSessionEndedInBackground)) {
+        auto last = lastTimestamp(session.defaults);
+        session.defaults.removeObjectForKey(kSessionPause);
+        session.defaults.removeObjectForKey(kSessionStart);
+        if (last && session.sendsSeparately) {
+            core_.analytics().trackInternalNoThread("Crash", ns::Dictionary::create({{"a.CrashEvent", "CrashEvent"}}),
+                                                    *last + 1);
+            addToLifecycleData(session, "a.CrashEvent", "CrashEvent");
+        } else {
+            session.metrics->setObject("CrashEvent", "a.CrashEvent");
+        }
+        core_.timedActions().clearAdjustedStartTime();
+    }
+}
+
+// An upgrade since the last launch, or the days and launches since the last one.
+void RVQLifecycle::addUpgradeMetrics(NewSession& session)
+{
+    auto upgraded = dateFor(session.defaults, kUpgradeDate);
+    auto countLaunchSinceUpgrade = [&] {
+        long launches = session.defaults.integerForKey(kLaunchesSinceUpgrade) + 1;
+        session.metrics->setObject(std::to_string(launches), "a.LaunchesSinceUpgrade");
+        session.defaults.setInteger(launches, kLaunchesSinceUpgrade);
+    };
+    const std::string& version = core_.device().applicationVersion();
+    if (session.defaults.stringForKey(kLastVersion) == version) {
+        if (upgraded) {
+            session.metrics->setObject(wholeDaysBetween(session.now, *upgraded), "a.DaysSinceLastUpgrade");
+            countLaunchSinceUpgrade();
+        }
+    } else {
+        session.metrics->setObject("UpgradeEvent", "a.UpgradeEvent");
+        session.defaults.setObject(session.now, kUpgradeDate);
+        session.defaults.setInteger(0, kLaunchesSinceUpgrade);
+        if (upgraded)
+            countLaunchSinceUpgrade();
+    }
+}
+
+// The length of the session a timed-out pause ended, said apart when hits go separately.
+void RVQLifecycle::addPreviousSessionLength(NewSession& session)
+{
+    auto pause = dateFor(session.defaults, kSessionPause);
+    auto sessionStart = dateFor(session.defaults, kSessionStart);
+    if (pause && sessionStart && session.now.timeIntervalSinceDate(*pause) > session.config.lifecycleTimeout()) {
+        double length = pause->timeIntervalSinceDate(*sessionStart);
+        std::string text = ns::format("%1.0lf", {length});
+        session.defaults.removeObjectForKey(kSessionStart);
+        if (length > 0 && length < kLongestSession) {
+            auto last = lastTimestamp(session.defaults);
+            if (last && session.sendsSeparately) {
+                core_.analytics().trackInternalNoThread(
+                    "SessionInfo", ns::Dictionary::create({{"a.PrevSessionLength", text}}), *last + 1);
+                addToLifecycleData(session, "a.PrevSessionLength", text);
+            } else {
+                session.metrics->setObject(text, "a.PrevSessionLength");
+            }
+        } else {
+            session.metrics->setObject(text, "a.ignoredSessionLength");
+        }
+    }
+}
+
+// A first launch: the install and, where a referrer is configured, its campaign.
+void RVQLifecycle::addInstallMetrics(NewSession& session)
+{
+    session.metrics->setObject(RVQLifecycleFormatDate(session.now, "M/d/yyyy"), "a.InstallDate");
+    session.metrics->setObject("InstallEvent", "a.InstallEvent");
+    session.metrics->setObject("DailyEngUserEvent", "a.DailyEngUserEvent");
+    session.metrics->setObject("MonthlyEngUserEvent", "a.MonthlyEngUserEvent");
+    if (session.config.referrerConfigured()) {
+        session.metrics->setObject("D=utm_campaign", "a.referrer.campaign.name");
+        session.metrics->setObject("D=utm_content", "a.referrer.campaign.content");
+        session.metrics->setObject("D=utm_medium", "a.referrer.campaign.medium");
+        session.metrics->setObject("D=utm_source", "a.referrer.campaign.source");
+        session.metrics->setObject("D=utm_term", "a.referrer.campaign.term");
+        session.metrics->setObject("D=trackingcode", "a.referrer.campaign.trackingcode");
+        core_.worker().clearReferrerProcessed();
+        RVQAcquisitionProcessReferrer(core_);
+    }
+    session.defaults.setObject(session.now, kInstallDate);
+}
+
+void RVQLifecycle::addLaunchMetrics(NewSession& session)
+{
+    long launches = session.defaults.integerForKey(kLaunches) + 1;
+    session.metrics->setObject("LaunchEvent", "a.LaunchEvent");
+    session.metrics->setObject(std::to_string(launches), "a.Launches");
+    session.metrics->setObject(core_.device().applicationID(), "a.AppID");
+    session.metrics->setObject(RVQLifecycleFormatDate(session.now, "H"), "a.HourOfDay");
+    session.metrics->setObject(RVQLifecycleFormatDate(session.now, "c"), "a.DayOfWeek");
+    session.defaults.setInteger(launches, kLaunches);
+    session.defaults.setObject(session.now, kLastUseDate);
+}
+
+// The session's metrics become the context data, with the device's, and go to analytics and the cohorts.
+void RVQLifecycle::sendSession(NewSession& session)
+{
+    {
+        std::lock_guard lock(mutex_);
+        session.lifecycleData->addEntriesFromDictionary(*session.metrics);
+        RVQDeviceInfo& device = core_.device();
+        session.lifecycleData->setObject(device.resolution(), "a.Resolution");
+        session.lifecycleData->setObject(device.platform(), "a.DeviceName");
+        session.lifecycleData->setObject(device.operatingSystem(), "a.OSVersion");
+        session.lifecycleData->setObject(device.carrier(), "a.CarrierName");
+    }
+
+    if (session.config.usingAnalytics())
+        core_.analytics().trackInternalNoThread("Lifecycle", session.metrics,
+                                                std::int64_t(std::floor(session.now.timeIntervalSince1970())) - 1);
+    if (session.config.usingCohortia())
+        core_.cohortia().submitSignal(contextData(), nullptr);
 }
 
 RVQNotificationHandler& RVQNotificationHandler::shared()

@@ -6,7 +6,11 @@
 #include <mutex>
 #include <string>
 
+class RVQMobileConfig;
 class RVQMobileCore;
+namespace ns {
+class UserDefaults;
+}
 
 // Launches, moves to the background and returns to the foreground, turned into sessions: each new session
 // sends one "Lifecycle" hit with its launch metrics, which are stored in the user defaults across runs and
@@ -31,6 +35,18 @@ public:
     void stopTask();
 
 private:
+    // The steps of startTask, in the order it takes them.
+    struct NewSession;
+    [[nodiscard]] bool resumesPausedSession(ns::UserDefaults& defaults, RVQMobileConfig& config, ns::Date now);
+    void addToLifecycleData(NewSession& session, const char* key, const std::string& value);
+    void addEngagementMetrics(NewSession& session, ns::Date installed);
+    void noteAnUncleanEnd(NewSession& session);
+    void addUpgradeMetrics(NewSession& session);
+    void addPreviousSessionLength(NewSession& session);
+    void addInstallMetrics(NewSession& session);
+    void addLaunchMetrics(NewSession& session);
+    void sendSession(NewSession& session);
+
     RVQMobileCore& core_;
     bool started_ = false;     // processing queue only
     mutable std::mutex mutex_; // guards contextData_
