@@ -250,6 +250,14 @@ struct URLSession::Engine {
 
     void run();
     void begin(const URLSessionTaskPtr& task);
+    // The steps of begin, in the order it takes them.
+    [[nodiscard]] bool answeredFromCache(const URLSessionTaskPtr& task, const URLRequest& request);
+    void addHeaders(URLSessionTask::Transfer& transfer, const URLRequest& request);
+    void setConnectionOptions(CURL* curl, URLSessionTask::Transfer& transfer);
+    void setLimits(CURL* curl, URLSessionTask::Transfer& transfer, const URLSessionTask& task,
+                   const URLRequest& request);
+    void setMethodAndBody(CURL* curl, URLSessionTask::Transfer& transfer, URLSessionTask& task,
+                          const URLRequest& request);
     void finish(URLSessionTask::Transfer& transfer, ErrorPtr error);
     void complete(const URLSessionTaskPtr& task, ErrorPtr error);
     void deliverResponse(URLSessionTask::Transfer& transfer);
@@ -553,24 +561,9 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     }
     auto& body = task->body_;
     bool cacheable = cache && task->kind() == URLSessionTaskKind::Data && !body && request.HTTPMethod() == "GET";
-    if (cacheable && request.cachePolicy() == URLRequestCachePolicy::UseProtocolCachePolicy) {
-        // A fresh stored answer is given as the server's; a reload never looks here.
-        if (auto cached = cache->cachedResponseForRequest(request); cached && cached->isFresh()) {
-            {
-                std::lock_guard lock(task->mutex_);
-                task->response_ = cached->response();
-                task->received_ = std::int64_t(cached->data().length());
-                task->expectedReceive_ = cached->response().expectedContentLength();
-            }
-            post(task, [cached](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
-                d.URLSessionDidReceiveResponse(s, t, cached->response());
-                if (!cached->data().empty())
-                    d.URLSessionDidReceiveData(s, t, cached->data());
-            });
-            complete(task, nullptr);
-            return;
-        }
-    }
+    if (cacheable && request.cachePolicy() == URLRequestCachePolicy::UseProtocolCachePolicy &&
+        answeredFromCache(task, request))
+        return;
     transfer->collect = cacheable;
     if (body && !body->filePath.empty() && !body->file) {
         body->file = std::fopen(body->filePath.c_str(), "rb");
@@ -591,19 +584,61 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         complete(task, URLErrorWithCode(kURLErrorUnknown, transfer->url));
         return;
     }
+    addHeaders(*transfer, request);
+    setConnectionOptions(curl, *transfer);
+    setLimits(curl, *transfer, *task, request);
+    setMethodAndBody(curl, *transfer, *task, request);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, transfer->headerList);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Transfer::onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
+    curl_multi_add_handle(multi, curl);
+    live.emplace(curl, std::move(transfer));
+}
+
+// Whether a cacheable request was answered, and its task completed, from the cache.
+bool URLSession::Engine::answeredFromCache(const URLSessionTaskPtr& task, const URLRequest& request)
+{
+    // A fresh stored answer is given as the server's; a reload never looks here.
+    if (auto cached = cache->cachedResponseForRequest(request); cached && cached->isFresh()) {
+        {
+            std::lock_guard lock(task->mutex_);
+            task->response_ = cached->response();
+            task->received_ = std::int64_t(cached->data().length());
+            task->expectedReceive_ = cached->response().expectedContentLength();
+        }
+        post(task, [cached](URLSessionDelegate& d, URLSession& s, URLSessionTask& t) {
+            d.URLSessionDidReceiveResponse(s, t, cached->response());
+            if (!cached->data().empty())
+                d.URLSessionDidReceiveData(s, t, cached->data());
+        });
+        complete(task, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void URLSession::Engine::addHeaders(Transfer& transfer, const URLRequest& request)
+{
     // The request's own fields go out in the order it set them, then the session's that it did not set.
     const HTTPHeaderFields& own = request.allHTTPHeaderFields();
     for (const auto& [name, value] : request.orderedHTTPHeaderFields())
-        transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+        transfer.headerList = curl_slist_append(transfer.headerList, (name + ": " + value).c_str());
     for (const auto& [name, value] : additionalHeaders)
         if (!own.count(name))
-            transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, transfer->url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
+            transfer.headerList = curl_slist_append(transfer.headerList, (name + ": " + value).c_str());
+}
+
+// Where the transfer goes and how: its URL, the protocols it and its redirects may use, and TLS.
+void URLSession::Engine::setConnectionOptions(CURL* curl, Transfer& transfer)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    transfer->secureOnly = transfer->url.size() >= 6 && strncasecmp(transfer->url.c_str(), "https:", 6) == 0;
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, transfer->secureOnly ? "https" : "http,https");
+    transfer.secureOnly = transfer.url.size() >= 6 && strncasecmp(transfer.url.c_str(), "https:", 6) == 0;
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, transfer.secureOnly ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
     // Custom headers such as Authorization stay with the origin they were meant for.
@@ -614,44 +649,57 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
     if (std::string ca = certificateAuthorityFile(); !ca.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, Transfer::onSSLContext);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.get());
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+}
+
+// The session's bounds on the answer's length, inflation, speed and time, by what the task carries.
+void URLSession::Engine::setLimits(CURL* curl, Transfer& transfer, const URLSessionTask& task,
+                                   const URLRequest& request)
+{
     URLSessionTransferLimits bounds;
     {
         std::lock_guard lock(mutex);
         bounds = limits;
     }
-    const bool toFile = task->kind() == URLSessionTaskKind::Download;
+    const bool toFile = task.kind() == URLSessionTaskKind::Download;
     switch (toFile ? URLAnswerKind::Other : request.answerKind()) {
     case URLAnswerKind::Listing:
-        transfer->maximumLength = bounds.maximumListingLength;
+        transfer.maximumLength = bounds.maximumListingLength;
         break;
     case URLAnswerKind::Picture:
-        transfer->maximumLength = bounds.maximumPictureLength;
+        transfer.maximumLength = bounds.maximumPictureLength;
         break;
     case URLAnswerKind::Other:
-        transfer->maximumLength = toFile ? bounds.maximumFileLength : bounds.maximumInMemoryLength;
+        transfer.maximumLength = toFile ? bounds.maximumFileLength : bounds.maximumInMemoryLength;
         break;
     }
-    transfer->maximumInflationRatio = bounds.maximumInflationRatio;
-    transfer->inflationAllowance = bounds.inflationAllowance;
+    transfer.maximumInflationRatio = bounds.maximumInflationRatio;
+    transfer.inflationAllowance = bounds.inflationAllowance;
     // A declared length over the bound is refused before the body comes.
-    if (transfer->maximumLength > 0)
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer->maximumLength));
+    if (transfer.maximumLength > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.maximumLength));
     if (bounds.lowSpeedLimit > 0 && bounds.lowSpeedTime > 0) {
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, bounds.lowSpeedLimit);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, bounds.lowSpeedTime);
     }
-    const bool carriesFile = task->kind() != URLSessionTaskKind::Data;
+    const bool carriesFile = task.kind() != URLSessionTaskKind::Data;
     if (double deadline = carriesFile ? bounds.fileTransferDeadline : bounds.inMemoryDeadline; deadline > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(deadline * 1000));
     if (request.cookieHandling() == HTTPCookieHandling::Handle) {
         curl_easy_setopt(curl, CURLOPT_SHARE, HTTPCookieStorage::sharedHTTPCookieStorage().shareHandle());
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     }
+}
+
+// The method, and the body a task that sends one reads from.
+void URLSession::Engine::setMethodAndBody(CURL* curl, Transfer& transfer, URLSessionTask& task,
+                                          const URLRequest& request)
+{
+    auto& body = task.body_;
     const std::string& method = request.HTTPMethod();
     if (body) {
-        transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         if (body->data)
             body->length = std::int64_t(body->data->length());
@@ -662,23 +710,16 @@ void URLSession::Engine::begin(const URLSessionTaskPtr& task)
         if (body->length >= 0)
             curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(body->length));
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, Transfer::onRead);
-        curl_easy_setopt(curl, CURLOPT_READDATA, transfer.get());
+        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, Transfer::onSeek);
-        curl_easy_setopt(curl, CURLOPT_SEEKDATA, transfer.get());
-        std::lock_guard lock(task->mutex_);
-        task->expectedSend_ = body->length;
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, &transfer);
+        std::lock_guard lock(task.mutex_);
+        task.expectedSend_ = body->length;
     }
     if (method == "HEAD")
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     else if (method != "GET" || body)
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, transfer->headerList);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Transfer::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Transfer::onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
-    curl_multi_add_handle(multi, curl);
-    live.emplace(curl, std::move(transfer));
 }
 
 void URLSession::Engine::run()
