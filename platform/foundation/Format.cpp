@@ -146,105 +146,171 @@ std::string describe(const FormatArg& a)
     return {};
 }
 
+// %@: the argument's description.
+bool convertObject(std::string& out, const Spec& spec, const FormatArg& arg)
+{
+    std::string text = describe(arg);
+    std::string_view body = text;
+    if (spec.precision >= 0)
+        body = utf8Prefix(body, std::size_t(spec.precision));
+    pad(out, body, spec);
+    return true;
+}
+
+// %s: a string argument, or "(null)" for no object.
+bool convertString(std::string& out, const Spec& spec, const FormatArg& arg, std::string& problem)
+{
+    std::string_view body;
+    if (arg.kind() == FormatArg::Kind::Text)
+        body = arg.text();
+    else if (arg.kind() == FormatArg::Kind::Object && arg.value() && arg.value()->isString())
+        body = *arg.value()->string();
+    else if (arg.kind() == FormatArg::Kind::Object && !arg.value())
+        body = "(null)";
+    else {
+        problem = "%s needs a string argument";
+        return false;
+    }
+    if (spec.precision >= 0)
+        body = utf8Prefix(body, std::size_t(spec.precision));
+    pad(out, body, spec);
+    return true;
+}
+
+// %c and %C: the character an integer names, U+FFFD for a negative one.
+bool convertCharacter(std::string& out, const Spec& spec, const FormatArg& arg, std::string& problem)
+{
+    bool negative = false;
+    std::uint64_t mag = 0;
+    std::int64_t s = 0;
+    if (!integerOf(arg, negative, mag, s)) {
+        problem = "%c needs an integer argument";
+        return false;
+    }
+    std::string body;
+    ns::appendUTF8(body, negative ? 0xFFFD : std::uint32_t(std::min<std::uint64_t>(mag, 0x110000)));
+    pad(out, body, spec);
+    return true;
+}
+
+// %d, %i, %u, %x, %X and %o, narrowed as "h" and "hh" ask and shown as printf does.
+bool convertInteger(std::string& out, char c, const Spec& spec, const FormatArg& arg, std::string& problem)
+{
+    bool negative = false;
+    std::uint64_t mag = 0;
+    std::int64_t s = 0;
+    if (!integerOf(arg, negative, mag, s)) {
+        problem = std::string("%") + c + " needs an integer argument";
+        return false;
+    }
+    bool isSigned = c == 'd' || c == 'i';
+    if (spec.length == 1 || spec.length == 2) {
+        // "h" and "hh" ask for the narrow type, as printf converts to it.
+        std::uint64_t bits = std::uint64_t(s) & (spec.length == 1 ? 0xFFFFu : 0xFFu);
+        if (isSigned) {
+            std::int64_t narrow = spec.length == 1 ? std::int64_t(std::int16_t(bits)) : std::int64_t(std::int8_t(bits));
+            negative = narrow < 0;
+            mag = negative ? std::uint64_t(-narrow) : std::uint64_t(narrow);
+        } else {
+            mag = bits;
+            negative = false;
+        }
+    } else if (!isSigned && negative) {
+        // Unsigned conversions show the bits, as wide as the length modifier says.
+        std::uint64_t bits = std::uint64_t(s);
+        if (spec.length == 0)
+            bits &= 0xFFFFFFFFu;
+        mag = bits;
+        negative = false;
+    }
+    int base = c == 'x' || c == 'X' ? 16 : c == 'o' ? 8 : 10;
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, mag, base);
+    std::string digits(buf, res.ptr);
+    if (c == 'X')
+        for (char& ch : digits)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (spec.precision >= 0) {
+        if (spec.precision == 0 && mag == 0)
+            digits.clear();
+        if (digits.size() < std::size_t(spec.precision))
+            digits.insert(0, std::size_t(spec.precision) - digits.size(), '0');
+    }
+    std::string_view sign = negative ? "-" : isSigned && spec.plus ? "+" : isSigned && spec.space ? " " : "";
+    std::string_view prefix;
+    if (spec.alt && mag != 0)
+        prefix = c == 'x' ? "0x" : c == 'X' ? "0X" : "";
+    if (spec.alt && c == 'o' && (digits.empty() || digits[0] != '0'))
+        digits.insert(0, "0");
+    emitNumber(out, sign, prefix, digits, spec, spec.precision < 0);
+    return true;
+}
+
+// %f, %F, %e, %E, %g, %G, %a and %A, as printf shows them.
+bool convertReal(std::string& out, char c, const Spec& spec, const FormatArg& arg, std::string& problem)
+{
+    double d = 0;
+    if (!realOf(arg, d)) {
+        problem = std::string("%") + c + " needs a number argument";
+        return false;
+    }
+    bool upper = std::isupper(static_cast<unsigned char>(c));
+    char lower = char(std::tolower(static_cast<unsigned char>(c)));
+    bool negative = std::signbit(d);
+    double mag = std::fabs(d);
+    std::string digits;
+    bool finite = std::isfinite(mag);
+    if (!finite) {
+        digits = std::isnan(mag) ? "nan" : "inf";
+    } else {
+        std::vector<char> buf(std::size_t(kMaxWidth) + 400);
+        std::chars_format fmt = lower == 'f'   ? std::chars_format::fixed
+                                : lower == 'e' ? std::chars_format::scientific
+                                : lower == 'g' ? std::chars_format::general
+                                               : std::chars_format::hex;
+        std::to_chars_result res;
+        if (lower == 'a' && spec.precision < 0)
+            res = std::to_chars(buf.data(), buf.data() + buf.size(), mag, fmt);
+        else
+            res = std::to_chars(buf.data(), buf.data() + buf.size(), mag, fmt,
+                                int(spec.precision < 0 ? 6 : spec.precision));
+        if (res.ec != std::errc()) {
+            problem = "number too long to format";
+            return false;
+        }
+        digits.assign(buf.data(), res.ptr);
+        if (spec.alt && lower != 'g' && digits.find('.') == std::string::npos) {
+            auto e = digits.find_first_of("ep");
+            digits.insert(e == std::string::npos ? digits.size() : e, ".");
+        }
+    }
+    if (upper)
+        for (char& ch : digits)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::string_view sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string_view prefix = finite && lower == 'a' ? (upper ? "0X" : "0x") : "";
+    emitNumber(out, sign, prefix, digits, spec, finite);
+    return true;
+}
+
 bool convert(std::string& out, const Spec& spec, const FormatArg& arg, std::string& problem)
 {
     char c = spec.conversion;
     switch (c) {
-    case '@': {
-        std::string text = describe(arg);
-        std::string_view body = text;
-        if (spec.precision >= 0)
-            body = utf8Prefix(body, std::size_t(spec.precision));
-        pad(out, body, spec);
-        return true;
-    }
-    case 's': {
-        std::string_view body;
-        if (arg.kind() == FormatArg::Kind::Text)
-            body = arg.text();
-        else if (arg.kind() == FormatArg::Kind::Object && arg.value() && arg.value()->isString())
-            body = *arg.value()->string();
-        else if (arg.kind() == FormatArg::Kind::Object && !arg.value())
-            body = "(null)";
-        else {
-            problem = "%s needs a string argument";
-            return false;
-        }
-        if (spec.precision >= 0)
-            body = utf8Prefix(body, std::size_t(spec.precision));
-        pad(out, body, spec);
-        return true;
-    }
+    case '@':
+        return convertObject(out, spec, arg);
+    case 's':
+        return convertString(out, spec, arg, problem);
     case 'c':
-    case 'C': {
-        bool negative = false;
-        std::uint64_t mag = 0;
-        std::int64_t s = 0;
-        if (!integerOf(arg, negative, mag, s)) {
-            problem = "%c needs an integer argument";
-            return false;
-        }
-        std::string body;
-        ns::appendUTF8(body, negative ? 0xFFFD : std::uint32_t(std::min<std::uint64_t>(mag, 0x110000)));
-        pad(out, body, spec);
-        return true;
-    }
+    case 'C':
+        return convertCharacter(out, spec, arg, problem);
     case 'd':
     case 'i':
     case 'u':
     case 'x':
     case 'X':
-    case 'o': {
-        bool negative = false;
-        std::uint64_t mag = 0;
-        std::int64_t s = 0;
-        if (!integerOf(arg, negative, mag, s)) {
-            problem = std::string("%") + c + " needs an integer argument";
-            return false;
-        }
-        bool isSigned = c == 'd' || c == 'i';
-        if (spec.length == 1 || spec.length == 2) {
-            // "h" and "hh" ask for the narrow type, as printf converts to it.
-            std::uint64_t bits = std::uint64_t(s) & (spec.length == 1 ? 0xFFFFu : 0xFFu);
-            if (isSigned) {
-                std::int64_t narrow =
-                    spec.length == 1 ? std::int64_t(std::int16_t(bits)) : std::int64_t(std::int8_t(bits));
-                negative = narrow < 0;
-                mag = negative ? std::uint64_t(-narrow) : std::uint64_t(narrow);
-            } else {
-                mag = bits;
-                negative = false;
-            }
-        } else if (!isSigned && negative) {
-            // Unsigned conversions show the bits, as wide as the length modifier says.
-            std::uint64_t bits = std::uint64_t(s);
-            if (spec.length == 0)
-                bits &= 0xFFFFFFFFu;
-            mag = bits;
-            negative = false;
-        }
-        int base = c == 'x' || c == 'X' ? 16 : c == 'o' ? 8 : 10;
-        char buf[32];
-        auto res = std::to_chars(buf, buf + sizeof buf, mag, base);
-        std::string digits(buf, res.ptr);
-        if (c == 'X')
-            for (char& ch : digits)
-                ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        if (spec.precision >= 0) {
-            if (spec.precision == 0 && mag == 0)
-                digits.clear();
-            if (digits.size() < std::size_t(spec.precision))
-                digits.insert(0, std::size_t(spec.precision) - digits.size(), '0');
-        }
-        std::string_view sign = negative ? "-" : isSigned && spec.plus ? "+" : isSigned && spec.space ? " " : "";
-        std::string_view prefix;
-        if (spec.alt && mag != 0)
-            prefix = c == 'x' ? "0x" : c == 'X' ? "0X" : "";
-        if (spec.alt && c == 'o' && (digits.empty() || digits[0] != '0'))
-            digits.insert(0, "0");
-        emitNumber(out, sign, prefix, digits, spec, spec.precision < 0);
-        return true;
-    }
+    case 'o':
+        return convertInteger(out, c, spec, arg, problem);
     case 'f':
     case 'F':
     case 'e':
@@ -252,50 +318,8 @@ bool convert(std::string& out, const Spec& spec, const FormatArg& arg, std::stri
     case 'g':
     case 'G':
     case 'a':
-    case 'A': {
-        double d = 0;
-        if (!realOf(arg, d)) {
-            problem = std::string("%") + c + " needs a number argument";
-            return false;
-        }
-        bool upper = std::isupper(static_cast<unsigned char>(c));
-        char lower = char(std::tolower(static_cast<unsigned char>(c)));
-        bool negative = std::signbit(d);
-        double mag = std::fabs(d);
-        std::string digits;
-        bool finite = std::isfinite(mag);
-        if (!finite) {
-            digits = std::isnan(mag) ? "nan" : "inf";
-        } else {
-            std::vector<char> buf(std::size_t(kMaxWidth) + 400);
-            std::chars_format fmt = lower == 'f'   ? std::chars_format::fixed
-                                    : lower == 'e' ? std::chars_format::scientific
-                                    : lower == 'g' ? std::chars_format::general
-                                                   : std::chars_format::hex;
-            std::to_chars_result res;
-            if (lower == 'a' && spec.precision < 0)
-                res = std::to_chars(buf.data(), buf.data() + buf.size(), mag, fmt);
-            else
-                res = std::to_chars(buf.data(), buf.data() + buf.size(), mag, fmt,
-                                    int(spec.precision < 0 ? 6 : spec.precision));
-            if (res.ec != std::errc()) {
-                problem = "number too long to format";
-                return false;
-            }
-            digits.assign(buf.data(), res.ptr);
-            if (spec.alt && lower != 'g' && digits.find('.') == std::string::npos) {
-                auto e = digits.find_first_of("ep");
-                digits.insert(e == std::string::npos ? digits.size() : e, ".");
-            }
-        }
-        if (upper)
-            for (char& ch : digits)
-                ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        std::string_view sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-        std::string_view prefix = finite && lower == 'a' ? (upper ? "0X" : "0x") : "";
-        emitNumber(out, sign, prefix, digits, spec, finite);
-        return true;
-    }
+    case 'A':
+        return convertReal(out, c, spec, arg, problem);
     default:
         problem = std::string("unsupported conversion %") + c;
         return false;
