@@ -186,6 +186,22 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     view()->setBackgroundColor(FolivoColor::sdkBackgroundColor());
     setupNavigationBar();
 
+    std::weak_ptr<VoruzaPublishWIPViewController> weak = me;
+    buildCards(kit, pad);
+    buildTitleRow(*specs, me, weak);
+    buildDescription(*specs, me);
+    buildTags(*specs, me);
+    buildAdultContent(*specs, me);
+    // Sharing: its taps are the sharing step's.
+    if (!kit.isExtension())
+        buildSharingRow(*specs, me, kit);
+    updatePublishButtonEnabled();
+    observeKeyboardAndFields(weak);
+}
+
+// The scroll view and its cards; an extension has no sharing card.
+void VoruzaPublishWIPViewController::buildCards(VoruzaPublish& kit, bool pad)
+{
     scrollView_ = ui::ScrollView::create();
     view()->addSubview(scrollView_);
     backgroundView1_ = ui::View::create();
@@ -200,12 +216,16 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     scrollView_->addSubview(backgroundView1_);
     if (!kit.isExtension())
         scrollView_->addSubview(backgroundView2_);
+}
 
-    // Title row.
+// Title row: the row that chooses an existing work in progress, its picture, the title field and its arrow.
+void VoruzaPublishWIPViewController::buildTitleRow(const VoruzaPublishWIPSpecs& specs,
+                                                   const std::shared_ptr<VoruzaPublishWIPViewController>& me,
+                                                   const std::weak_ptr<VoruzaPublishWIPViewController>& weak)
+{
     firstRowBackgroundView_ = ui::View::create();
     firstRowBackgroundView_->setBackgroundColor(FolivoColor::sdkContentBackgroundColor());
     auto tap = ui::TapGestureRecognizer::create();
-    std::weak_ptr<VoruzaPublishWIPViewController> weak = me;
     tap->addTarget(this, "goChooseExistingWIP", [weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock())
             screen->goChooseExistingWIP();
@@ -221,14 +241,14 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     wipImageView_->setDelegate(me);
     wipImageView_->setImageContentMode(ui::ViewContentMode::ScaleAspectFit);
     wipImageView_->setContentMode(ui::ViewContentMode::ScaleAspectFit);
-    if (specs->wipImage())
-        wipImageView_->setImage(*specs->wipImage());
+    if (specs.wipImage())
+        wipImageView_->setImage(*specs.wipImage());
     backgroundView1_->addSubview(wipImageView_);
 
     titleField_ = makeField(*backgroundView1_);
-    if (hasText(specs->title())) {
+    if (hasText(specs.title())) {
         titleField_->setPlaceholder(wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_TITLE_FIELD_PLACEHOLDER", "Add Title"));
-        titleField_->setText(*specs->title());
+        titleField_->setText(*specs.title());
     } else {
         titleField_->setPlaceholder(
             wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_TITLE_FIELD_PLACEHOLDER_LOADING", "Loading..."));
@@ -241,8 +261,11 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     backgroundView1_->addSubview(existingWipArrow_);
 
     divs_.push_back(makeHairline(*backgroundView1_));
+}
 
-    // Description.
+void VoruzaPublishWIPViewController::buildDescription(const VoruzaPublishWIPSpecs& specs,
+                                                      const std::shared_ptr<VoruzaPublishWIPViewController>& me)
+{
     descriptionView_ = GXTextView::create();
     descriptionView_->setBackgroundColor(ui::Color{0, 0, 0, 0});
     descriptionView_->setFont(wipFont(17));
@@ -252,13 +275,16 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     descriptionView_->setAccessibilityLabel(descriptionView_->placeholder());
     descriptionView_->setPlaceholderTextColor(wipRgb(200, 200, 205));
     descriptionView_->setDelegate(me);
-    if (specs->wipDescription())
-        descriptionView_->setText(*specs->wipDescription());
+    if (specs.wipDescription())
+        descriptionView_->setText(*specs.wipDescription());
     backgroundView1_->addSubview(descriptionView_);
 
     divs_.push_back(makeHairline(*backgroundView1_));
+}
 
-    // Tags.
+void VoruzaPublishWIPViewController::buildTags(const VoruzaPublishWIPSpecs& specs,
+                                               const std::shared_ptr<VoruzaPublishWIPViewController>& me)
+{
     tagsIcon_ = ui::ImageView::create(kitImage("icon_tag"));
     backgroundView1_->addSubview(tagsIcon_);
     tagsField_ = makeField(*backgroundView1_);
@@ -268,12 +294,15 @@ void VoruzaPublishWIPViewController::viewDidLoad()
     tagsField_->setAccessibilityLabel(tagsField_->placeholder());
     tagsField_->setAutocapitalizationType(ui::TextAutocapitalizationType::None);
     tagsField_->setDelegate(me);
-    if (specs->tags())
-        tagsField_->setText(joined(*specs->tags(), wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_TAGS_SEPARATOR", ", ")));
+    if (specs.tags())
+        tagsField_->setText(joined(*specs.tags(), wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_TAGS_SEPARATOR", ", ")));
 
     divs_.push_back(makeHairline(*backgroundView1_));
+}
 
-    // Adult content.
+void VoruzaPublishWIPViewController::buildAdultContent(const VoruzaPublishWIPSpecs& specs,
+                                                       const std::shared_ptr<VoruzaPublishWIPViewController>& me)
+{
     matureIcon_ = ui::ImageView::create(kitImage("icon_adult"));
     backgroundView1_->addSubview(matureIcon_);
     matureContentField_ = makeField(*backgroundView1_);
@@ -284,35 +313,38 @@ void VoruzaPublishWIPViewController::viewDidLoad()
         wipText("IDS_FOLIVOSDK_PUBLISH_ADULT_CONTENT_CONTAINS_ADULT_CONTENT_BUTTON_TITLE", "Contains adult content"));
     matureContentField_->setAccessibilityLabel(matureContentField_->text());
     matureContentSwitch_ = ui::Switch::create();
-    matureContentSwitch_->setOn(!specs->matureContent().isNull() && specs->matureContent().boolValue());
+    matureContentSwitch_->setOn(!specs.matureContent().isNull() && specs.matureContent().boolValue());
     matureContentSwitch_->setOnTintColor(FolivoColor::sdkTintColor());
     backgroundView1_->addSubview(matureContentSwitch_);
+}
 
-    // Sharing: its taps are the sharing step's.
-    if (!kit.isExtension()) {
-        shareLabel_ = ui::Label::create();
-        shareLabel_->setText(wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_SHARE_ON_LABEL", "ALSO SHARE ON:"));
-        shareLabel_->setFont(wipFont(13));
-        shareLabel_->setTextColor(wipRgb(112, 111, 111));
-        shareLabel_->sizeToFit();
-        backgroundView2_->addSubview(shareLabel_);
-        sharing_->attach(me, me);
-        twitterButton_ = VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Twitter", "icon_share_twitter_off",
-                                                                 "icon_share_twitter_on", specs->isSharingOnTwitter());
-        twitterButton_->addAction(ui::ControlEventTouchUpInside, me,
-                                  &VoruzaPublishWIPViewController::toggleTwitterSharing);
-        if (!kit.facebookAppId().empty()) {
-            facebookButton_ =
-                VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Facebook", "icon_share_facebook_off",
-                                                        "icon_share_facebook_on", specs->isSharingOnFacebook());
-            facebookButton_->addAction(ui::ControlEventTouchUpInside, me,
-                                       &VoruzaPublishWIPViewController::toggleFacebookSharing);
-        }
-        sharing_->setButtons(twitterButton_, facebookButton_);
+void VoruzaPublishWIPViewController::buildSharingRow(const VoruzaPublishWIPSpecs& specs,
+                                                     const std::shared_ptr<VoruzaPublishWIPViewController>& me,
+                                                     VoruzaPublish& kit)
+{
+    shareLabel_ = ui::Label::create();
+    shareLabel_->setText(wipText("IDS_FOLIVOSDK_PUBLISH_WIP_VIEW_SHARE_ON_LABEL", "ALSO SHARE ON:"));
+    shareLabel_->setFont(wipFont(13));
+    shareLabel_->setTextColor(wipRgb(112, 111, 111));
+    shareLabel_->sizeToFit();
+    backgroundView2_->addSubview(shareLabel_);
+    sharing_->attach(me, me);
+    twitterButton_ = VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Twitter", "icon_share_twitter_off",
+                                                             "icon_share_twitter_on", specs.isSharingOnTwitter());
+    twitterButton_->addAction(ui::ControlEventTouchUpInside, me, &VoruzaPublishWIPViewController::toggleTwitterSharing);
+    if (!kit.facebookAppId().empty()) {
+        facebookButton_ =
+            VoruzaPublishSharingToggles::makeButton(*backgroundView2_, "Facebook", "icon_share_facebook_off",
+                                                    "icon_share_facebook_on", specs.isSharingOnFacebook());
+        facebookButton_->addAction(ui::ControlEventTouchUpInside, me,
+                                   &VoruzaPublishWIPViewController::toggleFacebookSharing);
     }
+    sharing_->setButtons(twitterButton_, facebookButton_);
+}
 
-    updatePublishButtonEnabled();
-
+// The keyboard moves the form; each edit of a field may enable the publish item.
+void VoruzaPublishWIPViewController::observeKeyboardAndFields(const std::weak_ptr<VoruzaPublishWIPViewController>& weak)
+{
     auto& center = ns::NotificationCenter::defaultCenter();
     const auto keyboard = [weak](const ns::Notification& notification) {
         if (auto screen = weak.lock())

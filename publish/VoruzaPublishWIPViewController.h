@@ -27,8 +27,10 @@ class ScrollView;
 class Switch;
 } // namespace ui
 class GXTextView;
+class VoruzaPublish;
 class VoruzaPublishSharingToggles;
 class VoruzaPublishWIPDelegate;
+class VoruzaPublishWIPSpecs;
 class VoruzaPublishWorkInProgress;
 
 // The longest title, in UTF-16 units, and the characters no title or description may hold.
@@ -151,6 +153,18 @@ protected:
 
 private:
     std::shared_ptr<VoruzaPublishWIPViewController> self();
+    // The steps of viewDidLoad, in the order it takes them.
+    void buildCards(VoruzaPublish& kit, bool pad);
+    void buildTitleRow(const VoruzaPublishWIPSpecs& specs, const std::shared_ptr<VoruzaPublishWIPViewController>& me,
+                       const std::weak_ptr<VoruzaPublishWIPViewController>& weak);
+    void buildDescription(const VoruzaPublishWIPSpecs& specs,
+                          const std::shared_ptr<VoruzaPublishWIPViewController>& me);
+    void buildTags(const VoruzaPublishWIPSpecs& specs, const std::shared_ptr<VoruzaPublishWIPViewController>& me);
+    void buildAdultContent(const VoruzaPublishWIPSpecs& specs,
+                           const std::shared_ptr<VoruzaPublishWIPViewController>& me);
+    void buildSharingRow(const VoruzaPublishWIPSpecs& specs, const std::shared_ptr<VoruzaPublishWIPViewController>& me,
+                         VoruzaPublish& kit);
+    void observeKeyboardAndFields(const std::weak_ptr<VoruzaPublishWIPViewController>& weak);
     void fillFromWorkInProgress(const VoruzaPublishWorkInProgress& wip);
     void layoutTitleField();
     void focusFirstEmptyField();
