@@ -63,7 +63,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+void blockTerminationRequests()
 {
     // A termination request that comes while start-up threads open waits for the application's entry to take it;
     // threads started from here on inherit the mask.
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
     sigaddset(&requests, SIGTERM);
     sigaddset(&requests, SIGINT);
     pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+}
+
+void startFontsAndKeychainAhead()
+{
     // The text's font map is made ahead on a worker, and with it Fontconfig's set-up, on a thread of Pango's own,
     // which the launch's first change of the fonts (the device kit's) would otherwise wait for. The worker is made
     // before the libraries below load ahead, which hold up the making of a thread.
@@ -81,19 +87,12 @@ int main(int argc, char** argv)
     // The keychain store's first read waits for the Secret Service, whose session bus may have to be started:
     // it is found meanwhile, while the registrations below and the window's start run.
     sec::Keychain::reachAhead();
-    // curl, which the launch's first sessions call, and SDL, where a window is to open, are opened ahead, and the
-    // window's GL driver loads after them: the program does not link them, so their trees of libraries are not loaded
-    // before main. The loader opens one library at a time, and a thread made meanwhile waits for the load, as does a
-    // lookup of a function: they load one after another, on one thread. SDL goes after curl, so that the window's
-    // start, which sets up SDL's D-Bus as soon as SDL is there and looks up its functions, finds the loader free while
-    // the driver's start connects to the display. Headless, curl loads once the first screen's pictures have their
-    // threads.
-    const bool windowed = desktop::DesktopHost::windowSystemNamed();
-    if (windowed) {
-        ns::loadCurlAhead();
-        desktop::loadSdlAhead();
-    }
-    desktop::DesktopHost::prepare();
+}
+
+// The sessions, factories, screens, seams and engines the program is made of, each registered or installed before
+// the application starts.
+void registerTheProgramsParts()
+{
     // The analytics client's load-time step: it sees the launch and every move to the background.
     RVQMobile::runOnLoad();
     // Session classes are registered by explicit calls: a static library's link may drop static initialisers.
@@ -150,6 +149,41 @@ int main(int argc, char** argv)
     // Clips play and cameras show through GStreamer, which starts when the first clip or camera is asked for.
     ui::MoviePlayerController::setEngine(media::GstMovieEngine::create());
     ui::ImagePickerController::setCameraDevice(std::make_shared<media::GstCameraDevice>(media::deviceMonitorSources()));
+}
+
+void installIdentityAndPortfolio()
+{
+    // The keychain store and the identity client stand behind the identity seam before the application starts; the
+    // store reads the keychain as it opens, by now from a Secret Service found during the window's start.
+    VoruzaAuthIdentityManagementClient::install();
+    VoruzaUXAuthIdentityManager::install();
+    // The portfolio network's client, on the gateway of the identity environment, answers the community
+    // gallery's search and its owners' lookups.
+    (void)VoruzaPublishAPIClient::installShared();
+    // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
+    VoruzaAuthStoryboards::install();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    blockTerminationRequests();
+    startFontsAndKeychainAhead();
+    // curl, which the launch's first sessions call, and SDL, where a window is to open, are opened ahead, and the
+    // window's GL driver loads after them: the program does not link them, so their trees of libraries are not loaded
+    // before main. The loader opens one library at a time, and a thread made meanwhile waits for the load, as does a
+    // lookup of a function: they load one after another, on one thread. SDL goes after curl, so that the window's
+    // start, which sets up SDL's D-Bus as soon as SDL is there and looks up its functions, finds the loader free while
+    // the driver's start connects to the display. Headless, curl loads once the first screen's pictures have their
+    // threads.
+    const bool windowed = desktop::DesktopHost::windowSystemNamed();
+    if (windowed) {
+        ns::loadCurlAhead();
+        desktop::loadSdlAhead();
+    }
+    desktop::DesktopHost::prepare();
+    registerTheProgramsParts();
     // The program's application is the shared one before the host starts, which asks the shared application
     // for its screen and would otherwise make a plain one: without the device kit's event hooks and the opener.
     auto application = STYStylusApplication::create();
@@ -170,15 +204,7 @@ int main(int argc, char** argv)
     ZintelAppDelegate::prefetchFirstScreenImages();
     if (!windowed)
         ns::loadCurlAhead();
-    // The keychain store and the identity client stand behind the identity seam before the application starts; the
-    // store reads the keychain as it opens, by now from a Secret Service found during the window's start.
-    VoruzaAuthIdentityManagementClient::install();
-    VoruzaUXAuthIdentityManager::install();
-    // The portfolio network's client, on the gateway of the identity environment, answers the community
-    // gallery's search and its owners' lookups.
-    (void)VoruzaPublishAPIClient::installShared();
-    // The sign-in, linking and account screens, and the desktop's browser for the pages they open.
-    VoruzaAuthStoryboards::install();
+    installIdentityAndPortfolio();
     const auto sayHeadless = [](const std::string& reason) {
         std::fprintf(stderr, "pelloc: no display (%s): running headless; Ctrl-C or SIGTERM stops it\n", reason.c_str());
     };
