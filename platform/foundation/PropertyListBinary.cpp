@@ -113,131 +113,161 @@ private:
                 return true;
             }
             return bad("Property lists hold no null values");
-        case 0x1: {
-            if (low > 4)
-                return bad("Bad integer width");
-            const std::uint64_t width = std::uint64_t(1) << low;
-            if (!has(at, width))
-                return bad("Truncated integer");
-            if (width < 8) {
-                out = Value(static_cast<long long>(readBE(p_ + at, std::size_t(width))));
-            } else if (width == 8) {
-                out = Value(static_cast<long long>(std::int64_t(readBE(p_ + at, 8))));
-            } else {
-                // 128 bits: what fits in 64 bits, signed or unsigned.
-                const std::uint64_t high = readBE(p_ + at, 8), lowWord = readBE(p_ + at + 8, 8);
-                if (high == 0 && lowWord > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-                    out = Value(static_cast<unsigned long long>(lowWord));
-                else if ((high == 0 && lowWord <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) ||
-                         (high == ~std::uint64_t(0) && (lowWord >> 63)))
-                    out = Value(static_cast<long long>(std::int64_t(lowWord)));
-                else
-                    return bad("Integer too large");
-            }
-            return true;
-        }
-        case 0x2: {
-            if (low != 2 && low != 3)
-                return bad("Bad real width");
-            const std::uint64_t width = std::uint64_t(1) << low;
-            if (!has(at, width))
-                return bad("Truncated real");
-            const std::uint64_t bits = readBE(p_ + at, std::size_t(width));
-            if (width == 4) {
-                float f;
-                const std::uint32_t b32 = std::uint32_t(bits);
-                std::memcpy(&f, &b32, 4);
-                out = Value(double(f));
-            } else {
-                double d;
-                std::memcpy(&d, &bits, 8);
-                out = Value(d);
-            }
-            return true;
-        }
-        case 0x3: {
-            if (marker != 0x33 || !has(at, 8))
-                return bad("Bad date");
-            const std::uint64_t bits = readBE(p_ + at, 8);
-            double d;
-            std::memcpy(&d, &bits, 8);
-            if (!std::isfinite(d))
-                return bad("Bad date");
-            out = Value(Date::dateWithTimeIntervalSinceReferenceDate(d));
-            return true;
-        }
-        case 0x4: {
-            std::uint64_t n = 0;
-            if (!count(at, low, n))
-                return false;
-            if (!has(at, n))
-                return bad("Truncated data");
-            out = Value(Data(p_ + at, std::size_t(n)));
-            return true;
-        }
+        case 0x1:
+            return integer(at, low, out);
+        case 0x2:
+            return real(at, low, out);
+        case 0x3:
+            return date(at, marker, out);
+        case 0x4:
+            return data(at, low, out);
         case 0x5:
-        case 0x6: {
-            std::uint64_t n = 0;
-            if (!count(at, low, n))
-                return false;
-            std::string text;
-            if ((marker >> 4) == 0x5) {
-                if (!has(at, n))
-                    return bad("Truncated string");
-                text.assign(reinterpret_cast<const char*>(p_ + at), std::size_t(n));
-                // What the writers cannot write back is refused here, so nothing read blocks a later save.
-                if (!isValidUTF8(text))
-                    return bad("Property list strings must be UTF-8");
-            } else {
-                if (n > tableOffset_ / 2 || !has(at, 2 * n))
-                    return bad("Truncated string");
-                auto utf8 = decodeString(std::string_view(reinterpret_cast<const char*>(p_ + at), 2 * n),
-                                         StringEncoding::UTF16BigEndian);
-                if (!utf8)
-                    return bad("Property list strings must be valid UTF-16");
-                text = std::move(*utf8);
-            }
-            out = Value(std::move(text));
-            return true;
-        }
+        case 0x6:
+            return string(at, marker, low, out);
         case 0xA:
-        case 0xD: {
-            std::uint64_t n = 0;
-            if (!count(at, low, n))
-                return false;
-            const bool dict = (marker >> 4) == 0xD;
-            const std::uint64_t refs = dict ? 2 * n : n;
-            if (n > tableOffset_ || refs > tableOffset_ / refSize_ || !has(at, refs * refSize_))
-                return bad("Truncated container");
-            if (dict) {
-                auto d = Dictionary::create();
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    Value key, item;
-                    if (!object(readBE(p_ + at + i * refSize_, refSize_), key, depth + 1))
-                        return false;
-                    if (!key.isString())
-                        return bad("Dictionary keys must be strings");
-                    if (!object(readBE(p_ + at + (n + i) * refSize_, refSize_), item, depth + 1))
-                        return false;
-                    d->setObject(std::move(item), *key.string());
-                }
-                out = Value(d);
-            } else {
-                auto a = Array::create();
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    Value item;
-                    if (!object(readBE(p_ + at + i * refSize_, refSize_), item, depth + 1))
-                        return false;
-                    a->addObject(std::move(item));
-                }
-                out = Value(a);
-            }
-            return true;
-        }
+        case 0xD:
+            return container(at, marker, low, out, depth);
         default:
             // UIDs belong to keyed archives, sets to no writer of ours.
             return bad("Unsupported object in a property list");
         }
+    }
+
+    // An integer of 1 << low bytes; 128 bits hold what fits in 64.
+    bool integer(std::uint64_t at, unsigned low, Value& out)
+    {
+        if (low > 4)
+            return bad("Bad integer width");
+        const std::uint64_t width = std::uint64_t(1) << low;
+        if (!has(at, width))
+            return bad("Truncated integer");
+        if (width < 8) {
+            out = Value(static_cast<long long>(readBE(p_ + at, std::size_t(width))));
+        } else if (width == 8) {
+            out = Value(static_cast<long long>(std::int64_t(readBE(p_ + at, 8))));
+        } else {
+            // 128 bits: what fits in 64 bits, signed or unsigned.
+            const std::uint64_t high = readBE(p_ + at, 8), lowWord = readBE(p_ + at + 8, 8);
+            if (high == 0 && lowWord > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                out = Value(static_cast<unsigned long long>(lowWord));
+            else if ((high == 0 && lowWord <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) ||
+                     (high == ~std::uint64_t(0) && (lowWord >> 63)))
+                out = Value(static_cast<long long>(std::int64_t(lowWord)));
+            else
+                return bad("Integer too large");
+        }
+        return true;
+    }
+
+    // A real of 4 or 8 bytes.
+    bool real(std::uint64_t at, unsigned low, Value& out)
+    {
+        if (low != 2 && low != 3)
+            return bad("Bad real width");
+        const std::uint64_t width = std::uint64_t(1) << low;
+        if (!has(at, width))
+            return bad("Truncated real");
+        const std::uint64_t bits = readBE(p_ + at, std::size_t(width));
+        if (width == 4) {
+            float f;
+            const std::uint32_t b32 = std::uint32_t(bits);
+            std::memcpy(&f, &b32, 4);
+            out = Value(double(f));
+        } else {
+            double d;
+            std::memcpy(&d, &bits, 8);
+            out = Value(d);
+        }
+        return true;
+    }
+
+    // A date: a finite real of seconds since the reference date.
+    bool date(std::uint64_t at, unsigned marker, Value& out)
+    {
+        if (marker != 0x33 || !has(at, 8))
+            return bad("Bad date");
+        const std::uint64_t bits = readBE(p_ + at, 8);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        if (!std::isfinite(d))
+            return bad("Bad date");
+        out = Value(Date::dateWithTimeIntervalSinceReferenceDate(d));
+        return true;
+    }
+
+    // Bytes, as many as the count says.
+    bool data(std::uint64_t at, unsigned low, Value& out)
+    {
+        std::uint64_t n = 0;
+        if (!count(at, low, n))
+            return false;
+        if (!has(at, n))
+            return bad("Truncated data");
+        out = Value(Data(p_ + at, std::size_t(n)));
+        return true;
+    }
+
+    // An ASCII (taken as UTF-8) or UTF-16 string, refused where it is not valid text.
+    bool string(std::uint64_t at, unsigned marker, unsigned low, Value& out)
+    {
+        std::uint64_t n = 0;
+        if (!count(at, low, n))
+            return false;
+        std::string text;
+        if ((marker >> 4) == 0x5) {
+            if (!has(at, n))
+                return bad("Truncated string");
+            text.assign(reinterpret_cast<const char*>(p_ + at), std::size_t(n));
+            // What the writers cannot write back is refused here, so nothing read blocks a later save.
+            if (!isValidUTF8(text))
+                return bad("Property list strings must be UTF-8");
+        } else {
+            if (n > tableOffset_ / 2 || !has(at, 2 * n))
+                return bad("Truncated string");
+            auto utf8 = decodeString(std::string_view(reinterpret_cast<const char*>(p_ + at), 2 * n),
+                                     StringEncoding::UTF16BigEndian);
+            if (!utf8)
+                return bad("Property list strings must be valid UTF-16");
+            text = std::move(*utf8);
+        }
+        out = Value(std::move(text));
+        return true;
+    }
+
+    // An array or a dictionary, its members read one level deeper.
+    bool container(std::uint64_t at, unsigned marker, unsigned low, Value& out, int depth)
+    {
+        std::uint64_t n = 0;
+        if (!count(at, low, n))
+            return false;
+        const bool dict = (marker >> 4) == 0xD;
+        const std::uint64_t refs = dict ? 2 * n : n;
+        if (n > tableOffset_ || refs > tableOffset_ / refSize_ || !has(at, refs * refSize_))
+            return bad("Truncated container");
+        if (dict) {
+            auto d = Dictionary::create();
+            for (std::uint64_t i = 0; i < n; ++i) {
+                Value key, item;
+                if (!object(readBE(p_ + at + i * refSize_, refSize_), key, depth + 1))
+                    return false;
+                if (!key.isString())
+                    return bad("Dictionary keys must be strings");
+                if (!object(readBE(p_ + at + (n + i) * refSize_, refSize_), item, depth + 1))
+                    return false;
+                d->setObject(std::move(item), *key.string());
+            }
+            out = Value(d);
+        } else {
+            auto a = Array::create();
+            for (std::uint64_t i = 0; i < n; ++i) {
+                Value item;
+                if (!object(readBE(p_ + at + i * refSize_, refSize_), item, depth + 1))
+                    return false;
+                a->addObject(std::move(item));
+            }
+            out = Value(a);
+        }
+        return true;
     }
 
     const unsigned char* p_;
