@@ -533,128 +533,165 @@ ManagedObjectPtr ManagedObjectContext::objectWithPrimaryKey(const EntityDescript
 bool ManagedObjectContext::writeChanges(sqlite3* db, ErrorPtr* error)
 {
     auto model = coordinator_->managedObjectModel();
-    for (auto& entity : model->entities()) {
-        std::string table = quoted(entity->name());
-        std::string columns, placeholders;
-        int n = 0;
-        for (auto& a : entity->attributes()) {
-            columns += (n ? ", " : "") + quoted(a.name);
-            placeholders += (n ? ", ?" : "?") + std::to_string(n + 1);
-            ++n;
-        }
-        std::unique_ptr<SQLiteStatement> insert;
-        for (auto& o : inserted_) {
-            if (&o->entity() != entity.get())
-                continue;
-            if (!insert) {
-                std::string sql = columns.empty()
-                                      ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                      : "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")";
-                insert = std::make_unique<SQLiteStatement>(db, sql);
-                if (!insert->ok()) {
-                    *error = saveError(db, "The changes could not be saved");
-                    return false;
-                }
-            }
-            int index = 1;
-            for (auto& v : o->values_)
-                bind(*insert, index++, v);
-            if (insert->step() != SQLITE_DONE) {
-                *error = saveError(db, "The changes could not be saved");
-                return false;
-            }
-            insert->reset();
-            o->primaryKey_ = sqlite3_last_insert_rowid(db);
-        }
-    }
+    for (auto& entity : model->entities())
+        if (!insertNewRows(db, *entity, error))
+            return false;
     // Relations go in once every new row has its key.
     for (auto& entity : model->entities()) {
-        std::string table = quoted(entity->name());
-        std::string assignments;
-        int n = 0;
-        auto assign = [&](const std::string& column) {
-            assignments += (n ? ", " : "") + quoted(column) + " = ?" + std::to_string(n + 1);
-            ++n;
-        };
-        for (auto& a : entity->attributes())
-            assign(a.name);
-        for (auto& r : entity->relationships())
-            if (!r.toMany)
-                assign(r.name);
-        if (!n)
+        if (!hasColumnsToSet(*entity))
             continue;
-        std::unique_ptr<SQLiteStatement> update;
-        // New rows take their relations here.
-        for (auto& o : inserted_) {
-            if (&o->entity() != entity.get())
-                continue;
-            if (!update) {
-                update = std::make_unique<SQLiteStatement>(db, "UPDATE " + table + " SET " + assignments + " WHERE " +
-                                                                   quoted(detail::kPrimaryKeyColumn) + " = ?" +
-                                                                   std::to_string(n + 1));
-                if (!update->ok()) {
-                    *error = saveError(db, "The changes could not be saved");
-                    return false;
-                }
-            }
-            int index = 1;
-            for (auto& v : o->values_)
-                bind(*update, index++, v);
-            for (std::size_t i = 0; i < entity->relationships().size(); ++i) {
-                if (entity->relationships()[i].toMany)
-                    continue;
-                std::int64_t target = o->targetKey(i);
-                if (target)
-                    update->bindInt(index++, target);
-                else
-                    update->bindNull(index++);
-            }
-            update->bindInt(index, o->primaryKey_);
-            if (update->step() != SQLITE_DONE) {
+        if (!relateNewRows(db, *entity, error) || !updateChangedRows(db, *entity, error))
+            return false;
+    }
+    return deleteRows(db, error);
+}
+
+// An entity of no attributes and no to-one relations has no column but its key: nothing to relate or update.
+bool ManagedObjectContext::hasColumnsToSet(const EntityDescription& entity)
+{
+    if (!entity.attributes().empty())
+        return true;
+    for (auto& r : entity.relationships())
+        if (!r.toMany)
+            return true;
+    return false;
+}
+
+// The entity's new rows, each given the key its row took.
+bool ManagedObjectContext::insertNewRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error)
+{
+    std::string table = quoted(entity.name());
+    std::string columns, placeholders;
+    int n = 0;
+    for (auto& a : entity.attributes()) {
+        columns += (n ? ", " : "") + quoted(a.name);
+        placeholders += (n ? ", ?" : "?") + std::to_string(n + 1);
+        ++n;
+    }
+    std::unique_ptr<SQLiteStatement> insert;
+    for (auto& o : inserted_) {
+        if (&o->entity() != &entity)
+            continue;
+        if (!insert) {
+            std::string sql = columns.empty()
+                                  ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                  : "INSERT INTO " + table + " (" + columns + ") VALUES (" + placeholders + ")";
+            insert = std::make_unique<SQLiteStatement>(db, sql);
+            if (!insert->ok()) {
                 *error = saveError(db, "The changes could not be saved");
                 return false;
             }
-            update->reset();
         }
-        // A changed row writes only the columns set since it was read.
-        for (auto& o : updated_) {
-            if (&o->entity() != entity.get())
-                continue;
-            std::string changed;
-            std::vector<Value> values;
-            const std::size_t attributes = entity->attributes().size();
-            for (std::size_t i = 0; i < o->changed_.size(); ++i) {
-                if (!o->changed_[i])
-                    continue;
-                const bool isAttribute = i < attributes;
-                const std::string& column =
-                    isAttribute ? entity->attributes()[i].name : entity->relationships()[i - attributes].name;
-                changed += (values.empty() ? "" : ", ") + quoted(column) + " = ?" + std::to_string(values.size() + 1);
-                if (isAttribute)
-                    values.push_back(o->values_[i]);
-                else if (std::int64_t target = o->targetKey(i - attributes))
-                    values.push_back(Value(target));
-                else
-                    values.push_back(Value());
-            }
-            if (values.empty())
-                continue;
-            SQLiteStatement row(db, "UPDATE " + table + " SET " + changed + " WHERE " +
-                                        quoted(detail::kPrimaryKeyColumn) + " = ?" + std::to_string(values.size() + 1));
-            if (!row.ok()) {
+        int index = 1;
+        for (auto& v : o->values_)
+            bind(*insert, index++, v);
+        if (insert->step() != SQLITE_DONE) {
+            *error = saveError(db, "The changes could not be saved");
+            return false;
+        }
+        insert->reset();
+        o->primaryKey_ = sqlite3_last_insert_rowid(db);
+    }
+    return true;
+}
+
+// New rows take their relations here, once every new row has its key.
+bool ManagedObjectContext::relateNewRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error)
+{
+    std::string table = quoted(entity.name());
+    std::string assignments;
+    int n = 0;
+    auto assign = [&](const std::string& column) {
+        assignments += (n ? ", " : "") + quoted(column) + " = ?" + std::to_string(n + 1);
+        ++n;
+    };
+    for (auto& a : entity.attributes())
+        assign(a.name);
+    for (auto& r : entity.relationships())
+        if (!r.toMany)
+            assign(r.name);
+    std::unique_ptr<SQLiteStatement> update;
+    // New rows take their relations here.
+    for (auto& o : inserted_) {
+        if (&o->entity() != &entity)
+            continue;
+        if (!update) {
+            update = std::make_unique<SQLiteStatement>(db, "UPDATE " + table + " SET " + assignments + " WHERE " +
+                                                               quoted(detail::kPrimaryKeyColumn) + " = ?" +
+                                                               std::to_string(n + 1));
+            if (!update->ok()) {
                 *error = saveError(db, "The changes could not be saved");
                 return false;
             }
-            int index = 1;
-            for (auto& v : values)
-                bind(row, index++, v);
-            row.bindInt(index, o->primaryKey_);
-            if (row.step() != SQLITE_DONE) {
-                *error = saveError(db, "The changes could not be saved");
-                return false;
-            }
+        }
+        int index = 1;
+        for (auto& v : o->values_)
+            bind(*update, index++, v);
+        for (std::size_t i = 0; i < entity.relationships().size(); ++i) {
+            if (entity.relationships()[i].toMany)
+                continue;
+            std::int64_t target = o->targetKey(i);
+            if (target)
+                update->bindInt(index++, target);
+            else
+                update->bindNull(index++);
+        }
+        update->bindInt(index, o->primaryKey_);
+        if (update->step() != SQLITE_DONE) {
+            *error = saveError(db, "The changes could not be saved");
+            return false;
+        }
+        update->reset();
+    }
+    return true;
+}
+
+// A changed row writes only the columns set since it was read.
+bool ManagedObjectContext::updateChangedRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error)
+{
+    std::string table = quoted(entity.name());
+    for (auto& o : updated_) {
+        if (&o->entity() != &entity)
+            continue;
+        std::string changed;
+        std::vector<Value> values;
+        const std::size_t attributes = entity.attributes().size();
+        for (std::size_t i = 0; i < o->changed_.size(); ++i) {
+            if (!o->changed_[i])
+                continue;
+            const bool isAttribute = i < attributes;
+            const std::string& column =
+                isAttribute ? entity.attributes()[i].name : entity.relationships()[i - attributes].name;
+            changed += (values.empty() ? "" : ", ") + quoted(column) + " = ?" + std::to_string(values.size() + 1);
+            if (isAttribute)
+                values.push_back(o->values_[i]);
+            else if (std::int64_t target = o->targetKey(i - attributes))
+                values.push_back(Value(target));
+            else
+                values.push_back(Value());
+        }
+        if (values.empty())
+            continue;
+        SQLiteStatement row(db, "UPDATE " + table + " SET " + changed + " WHERE " + quoted(detail::kPrimaryKeyColumn) +
+                                    " = ?" + std::to_string(values.size() + 1));
+        if (!row.ok()) {
+            *error = saveError(db, "The changes could not be saved");
+            return false;
+        }
+        int index = 1;
+        for (auto& v : values)
+            bind(row, index++, v);
+        row.bindInt(index, o->primaryKey_);
+        if (row.step() != SQLITE_DONE) {
+            *error = saveError(db, "The changes could not be saved");
+            return false;
         }
     }
+    return true;
+}
+
+bool ManagedObjectContext::deleteRows(sqlite3* db, ErrorPtr* error)
+{
     for (auto& o : deleted_) {
         SQLiteStatement remove(db, "DELETE FROM " + quoted(o->entity().name()) + " WHERE " +
                                        quoted(detail::kPrimaryKeyColumn) + " = ?1");

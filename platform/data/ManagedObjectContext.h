@@ -57,6 +57,12 @@ private:
     bool evaluate(const Predicate& predicate, const ManagedObject& object) const;
     void compile(const Predicate& predicate, const EntityDescription& entity, Compiled& out) const;
     [[nodiscard]] bool writeChanges(sqlite3* db, ErrorPtr* error);
+    // The steps of writeChanges, in the order it takes them.
+    [[nodiscard]] static bool hasColumnsToSet(const EntityDescription& entity);
+    [[nodiscard]] bool insertNewRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error);
+    [[nodiscard]] bool relateNewRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error);
+    [[nodiscard]] bool updateChangedRows(sqlite3* db, const EntityDescription& entity, ErrorPtr* error);
+    [[nodiscard]] bool deleteRows(sqlite3* db, ErrorPtr* error);
 
     PersistentStoreCoordinatorPtr coordinator_;
     std::thread::id thread_;
