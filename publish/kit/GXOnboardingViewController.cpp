@@ -164,62 +164,13 @@ void GXOnboardingViewController::layoutPages()
     const Metrics m = metrics();
     const double G = m.graphicHeight;
 
-    backgroundView_ = ui::View::create({0, 0, W, H});
-    backgroundView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    backgroundView_->setBackgroundColor(kBackground);
-    root->addSubview(backgroundView_);
-    textBackgroundView_ = ui::View::create({0, G, backgroundView_->frame().width(), H - G});
-    textBackgroundView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    textBackgroundView_->setBackgroundColor(kTextBand);
-    root->addSubview(textBackgroundView_);
-
-    textScrollView_ = ui::ScrollView::create({0, 0, W, H});
-    textScrollView_->setScrollEnabled(false);
-    textScrollView_->setShowsHorizontalScrollIndicator(false);
-    textScrollView_->setShowsVerticalScrollIndicator(false);
-    textScrollView_->setScrollsToTop(false);
-    textScrollView_->setClipsToBounds(true);
-    root->addSubview(textScrollView_);
-    imageScrollView_ = ui::ScrollView::create({0, 0, W, H});
-    imageScrollView_->setPagingEnabled(true);
-    imageScrollView_->setShowsHorizontalScrollIndicator(false);
-    imageScrollView_->setShowsVerticalScrollIndicator(false);
-    imageScrollView_->setScrollsToTop(false);
-    imageScrollView_->setDelegate(std::static_pointer_cast<GXOnboardingViewController>(shared_from_this()));
-    imageScrollView_->setClipsToBounds(true);
-    imageScrollView_->setBounces(false);
-    root->addSubview(imageScrollView_);
-
+    buildBackgrounds(*root, W, H, G);
+    buildScrollViews(*root, W, H);
     const std::size_t n = source->numberOfPages();
     for (const auto& scroll : {textScrollView_, imageScrollView_}) {
         scroll->setContentSize({static_cast<double>(n) * W, H});
     }
-
-    double bottomLine = 0;
-    pagingDots_.clear();
-    if (n < 2) {
-        if (!swipeView_) {
-            makeSwipeView(m);
-        }
-        const ui::Rect s = swipeView_->frame();
-        swipeView_->setFrame({W / 2 - s.width() / 2, H - contentInset_.bottom - s.height(), s.width(), s.height()});
-        root->addSubview(swipeView_);
-        bottomLine = swipeView_->frame().minY();
-    } else {
-        const double y = H - contentInset_.bottom - kDotSize - m.dotsAbove;
-        double x = std::floor((W - (kDotSize * n + kDotGap * (n - 1))) / 2);
-        std::vector<std::shared_ptr<ui::View>> dots;
-        for (std::size_t i = 0; i < n; ++i) {
-            auto dot = ui::View::create({x, y, kDotSize, kDotSize});
-            dot->layer()->setCornerRadius(kDotSize / 2);
-            dot->setBackgroundColor(kDot);
-            root->addSubview(dot);
-            dots.push_back(dot);
-            x = dot->frame().maxX() + kDotGap;
-        }
-        pagingDots_ = std::move(dots);
-        bottomLine = y;
-    }
+    const double bottomLine = placeSwipeOrDots(*root, n, W, H, m);
 
     const bool phone = !isPad();
     for (std::size_t i = 0; i < n; ++i) {
@@ -230,50 +181,131 @@ void GXOnboardingViewController::layoutPages()
             graphic->setClipsToBounds(true);
             imageScrollView_->addSubview(graphic);
         }
-        const GXOnboardingTitle title = source->titleForPage(i);
-        auto label = ui::Label::create({X + 20, G + m.titleGap, W - 40, 0});
-        const auto* text = std::get_if<std::string>(&title);
-        label->setText(text ? *text : std::string("Title"));
-        label->setFont(lightFont(m.titleSize));
-        label->setTextAlignment(cg::TextAlignment::Center);
-        label->setTextColor(cg::Color{1, 1, 1, 1});
-        label->setBackgroundColor(cg::Color{0, 0, 0, 0});
-        textScrollView_->addSubview(label);
-        label->sizeToFit();
-        ui::Rect lf = label->frame();
-        label->setFrame({lf.minX(), lf.minY(), W - 40, lf.height()});
-        lf = label->frame();
-        double titleBottom = lf.maxY();
-        if (const auto* view = std::get_if<std::shared_ptr<ui::View>>(&title); view && *view) {
-            label->setHidden(true);
-            const ui::Rect v = (*view)->frame();
-            (*view)->setFrame({lf.minX() + lf.width() / 2 - v.width() / 2, lf.minY() + lf.height() / 2 - v.height() / 2,
-                               v.width(), v.height()});
-            textScrollView_->addSubview(*view);
-            titleBottom = (*view)->frame().maxY();
-        }
+        ui::Rect lf;
+        const double titleBottom = addPageTitle(*source, i, X, W, G, m, lf);
+        addPageBody(*source, i, X, W, m, lf, titleBottom, phone ? std::optional(bottomLine) : std::nullopt);
+    }
+}
 
-        auto body = ui::Label::create({X + std::floor((W - m.bodyWidth) / 2), lf.maxY() + m.bodyGap, m.bodyWidth, 0});
-        body->setFont(cg::Font::systemFont(m.bodySize));
-        body->setTextColor(kBody);
-        body->setBackgroundColor(cg::Color{0, 0, 0, 0});
-        body->setNumberOfLines(0);
-        cg::ParagraphStyle paragraph;
-        paragraph.lineHeightMultiple = static_cast<double>(1.4f);
-        paragraph.alignment = cg::TextAlignment::Center;
-        // The attributed text carries the label's font and colour too: its own attributes win over the label's.
-        cg::TextAttributes attributes;
-        attributes.font = body->font();
-        attributes.foregroundColor = kBody;
-        attributes.paragraphStyle = paragraph;
-        body->setAttributedText(cg::AttributedString(source->bodyForPage(i), attributes));
-        textScrollView_->addSubview(body);
-        body->sizeToFit();
-        const ui::Rect bf = body->frame();
-        body->setFrame({bf.minX(), bf.minY(), m.bodyWidth, bf.height()});
-        if (phone && body->frame().maxY() > bottomLine) {
-            body->setFrame({X, titleBottom, W, bottomLine - titleBottom});
+// The page's backdrop and the band behind its text.
+void GXOnboardingViewController::buildBackgrounds(ui::View& root, double W, double H, double G)
+{
+    backgroundView_ = ui::View::create({0, 0, W, H});
+    backgroundView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    backgroundView_->setBackgroundColor(kBackground);
+    root.addSubview(backgroundView_);
+    textBackgroundView_ = ui::View::create({0, G, backgroundView_->frame().width(), H - G});
+    textBackgroundView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    textBackgroundView_->setBackgroundColor(kTextBand);
+    root.addSubview(textBackgroundView_);
+}
+
+// The text's scroll view, moved with the pictures', and the paging one of the pictures above it.
+void GXOnboardingViewController::buildScrollViews(ui::View& root, double W, double H)
+{
+    textScrollView_ = ui::ScrollView::create({0, 0, W, H});
+    textScrollView_->setScrollEnabled(false);
+    textScrollView_->setShowsHorizontalScrollIndicator(false);
+    textScrollView_->setShowsVerticalScrollIndicator(false);
+    textScrollView_->setScrollsToTop(false);
+    textScrollView_->setClipsToBounds(true);
+    root.addSubview(textScrollView_);
+    imageScrollView_ = ui::ScrollView::create({0, 0, W, H});
+    imageScrollView_->setPagingEnabled(true);
+    imageScrollView_->setShowsHorizontalScrollIndicator(false);
+    imageScrollView_->setShowsVerticalScrollIndicator(false);
+    imageScrollView_->setScrollsToTop(false);
+    imageScrollView_->setDelegate(std::static_pointer_cast<GXOnboardingViewController>(shared_from_this()));
+    imageScrollView_->setClipsToBounds(true);
+    imageScrollView_->setBounces(false);
+    root.addSubview(imageScrollView_);
+}
+
+// The swipe hint for one page, else a dot a page; the line the text stays above.
+double GXOnboardingViewController::placeSwipeOrDots(ui::View& root, std::size_t n, double W, double H, const Metrics& m)
+{
+    double bottomLine = 0;
+    pagingDots_.clear();
+    if (n < 2) {
+        if (!swipeView_) {
+            makeSwipeView(m);
         }
+        const ui::Rect s = swipeView_->frame();
+        swipeView_->setFrame({W / 2 - s.width() / 2, H - contentInset_.bottom - s.height(), s.width(), s.height()});
+        root.addSubview(swipeView_);
+        bottomLine = swipeView_->frame().minY();
+    } else {
+        const double y = H - contentInset_.bottom - kDotSize - m.dotsAbove;
+        double x = std::floor((W - (kDotSize * n + kDotGap * (n - 1))) / 2);
+        std::vector<std::shared_ptr<ui::View>> dots;
+        for (std::size_t i = 0; i < n; ++i) {
+            auto dot = ui::View::create({x, y, kDotSize, kDotSize});
+            dot->layer()->setCornerRadius(kDotSize / 2);
+            dot->setBackgroundColor(kDot);
+            root.addSubview(dot);
+            dots.push_back(dot);
+            x = dot->frame().maxX() + kDotGap;
+        }
+        pagingDots_ = std::move(dots);
+        bottomLine = y;
+    }
+    return bottomLine;
+}
+
+// The page's title, a text or a view of its own in the text's place; where the title ends, `lf` the label's frame.
+double GXOnboardingViewController::addPageTitle(GXOnboardingViewControllerDataSource& source, std::size_t i, double X,
+                                                double W, double G, const Metrics& m, ui::Rect& lf)
+{
+    const GXOnboardingTitle title = source.titleForPage(i);
+    auto label = ui::Label::create({X + 20, G + m.titleGap, W - 40, 0});
+    const auto* text = std::get_if<std::string>(&title);
+    label->setText(text ? *text : std::string("Title"));
+    label->setFont(lightFont(m.titleSize));
+    label->setTextAlignment(cg::TextAlignment::Center);
+    label->setTextColor(cg::Color{1, 1, 1, 1});
+    label->setBackgroundColor(cg::Color{0, 0, 0, 0});
+    textScrollView_->addSubview(label);
+    label->sizeToFit();
+    lf = label->frame();
+    label->setFrame({lf.minX(), lf.minY(), W - 40, lf.height()});
+    lf = label->frame();
+    double titleBottom = lf.maxY();
+    if (const auto* view = std::get_if<std::shared_ptr<ui::View>>(&title); view && *view) {
+        label->setHidden(true);
+        const ui::Rect v = (*view)->frame();
+        (*view)->setFrame({lf.minX() + lf.width() / 2 - v.width() / 2, lf.minY() + lf.height() / 2 - v.height() / 2,
+                           v.width(), v.height()});
+        textScrollView_->addSubview(*view);
+        titleBottom = (*view)->frame().maxY();
+    }
+    return titleBottom;
+}
+
+// The page's body under the title; on a phone, one that would reach `bottomLine` fills the room above it.
+void GXOnboardingViewController::addPageBody(GXOnboardingViewControllerDataSource& source, std::size_t i, double X,
+                                             double W, const Metrics& m, const ui::Rect& lf, double titleBottom,
+                                             std::optional<double> bottomLine)
+{
+    auto body = ui::Label::create({X + std::floor((W - m.bodyWidth) / 2), lf.maxY() + m.bodyGap, m.bodyWidth, 0});
+    body->setFont(cg::Font::systemFont(m.bodySize));
+    body->setTextColor(kBody);
+    body->setBackgroundColor(cg::Color{0, 0, 0, 0});
+    body->setNumberOfLines(0);
+    cg::ParagraphStyle paragraph;
+    paragraph.lineHeightMultiple = static_cast<double>(1.4f);
+    paragraph.alignment = cg::TextAlignment::Center;
+    // The attributed text carries the label's font and colour too: its own attributes win over the label's.
+    cg::TextAttributes attributes;
+    attributes.font = body->font();
+    attributes.foregroundColor = kBody;
+    attributes.paragraphStyle = paragraph;
+    body->setAttributedText(cg::AttributedString(source.bodyForPage(i), attributes));
+    textScrollView_->addSubview(body);
+    body->sizeToFit();
+    const ui::Rect bf = body->frame();
+    body->setFrame({bf.minX(), bf.minY(), m.bodyWidth, bf.height()});
+    if (bottomLine && body->frame().maxY() > *bottomLine) {
+        body->setFrame({X, titleBottom, W, *bottomLine - titleBottom});
     }
 }
 

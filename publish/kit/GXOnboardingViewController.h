@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -89,6 +90,14 @@ private:
     };
     [[nodiscard]] Metrics metrics();
     void makeSwipeView(const Metrics& m);
+    // The steps of layoutPages, in the order it takes them.
+    void buildBackgrounds(ui::View& root, double W, double H, double G);
+    void buildScrollViews(ui::View& root, double W, double H);
+    [[nodiscard]] double placeSwipeOrDots(ui::View& root, std::size_t n, double W, double H, const Metrics& m);
+    [[nodiscard]] double addPageTitle(GXOnboardingViewControllerDataSource& source, std::size_t i, double X, double W,
+                                      double G, const Metrics& m, ui::Rect& lf);
+    void addPageBody(GXOnboardingViewControllerDataSource& source, std::size_t i, double X, double W, const Metrics& m,
+                     const ui::Rect& lf, double titleBottom, std::optional<double> bottomLine);
 
     std::weak_ptr<GXOnboardingViewControllerDataSource> dataSource_;
     std::size_t currentPage_ = 0;
