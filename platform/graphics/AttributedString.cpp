@@ -267,22 +267,10 @@ struct HyphenatedLayout {
     SoftHyphens soft;
 };
 
-void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr, const SoftHyphens& soft)
+// The layout's text: the string with its soft hyphens, or, where it is not UTF-8, a mended copy without its runs;
+// whether the string was UTF-8.
+bool setAttributedLayoutText(Layout& l, const AttributedString& s, const SoftHyphens& soft)
 {
-    if (!l.context) {
-        l.context = pango_font_map_create_context(detail::fontMap());
-        detail::setFontOptions(l.context);
-        if (cr)
-            pango_cairo_update_context(cr, l.context);
-    }
-    if (l.layout)
-        g_object_unref(l.layout);
-    l.layout = pango_layout_new(l.context);
-    const Font defaultFont = Font::systemFont(12);
-    PangoFontDescription* base = detail::describe(s.length() ? s.attributesAtIndex(0).font.value_or(defaultFont)
-                                                             : s.attributesAtIndex(0).font.value_or(defaultFont));
-    pango_layout_set_font_description(l.layout, base);
-    pango_font_description_free(base);
     const bool valid = g_utf8_validate(s.string().data(), gssize(s.string().size()), nullptr);
     if (!valid) {
         // Text that is not UTF-8 shows, without its runs, rather than not at all.
@@ -295,27 +283,31 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
         const std::string text = soft.apply(s.string());
         pango_layout_set_text(l.layout, text.data(), int(text.size()));
     }
-    const ParagraphStyle para = paragraphOf(s);
-    PangoAttrList* list = pango_attr_list_new();
-    // A word broken between letters shows no hyphen of Pango's own (an address broken so reads wrong); only a
-    // word given the dictionary's points, as soft hyphens, draws one where it breaks.
-    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
-    if (valid && !soft.at.empty()) {
-        const char* text = pango_layout_get_text(l.layout);
-        const std::string_view all(text);
-        for (std::size_t b = 0; b < all.size();) {
-            const std::size_t e = std::min(all.find_first_of(" \t\n", b), all.size());
-            if (all.substr(b, e - b).find("\xC2\xAD") != std::string_view::npos) {
-                PangoAttribute* hyphens = pango_attr_insert_hyphens_new(TRUE);
-                hyphens->start_index = guint(b);
-                hyphens->end_index = guint(e);
-                pango_attr_list_insert(list, hyphens);
-            }
-            b = e + 1;
+    return valid;
+}
+
+// Each word of the layout's text that holds a soft hyphen may break at it, drawing a hyphen.
+void insertWordHyphens(PangoAttrList* list, const char* text)
+{
+    const std::string_view all(text);
+    for (std::size_t b = 0; b < all.size();) {
+        const std::size_t e = std::min(all.find_first_of(" \t\n", b), all.size());
+        if (all.substr(b, e - b).find("\xC2\xAD") != std::string_view::npos) {
+            PangoAttribute* hyphens = pango_attr_insert_hyphens_new(TRUE);
+            hyphens->start_index = guint(b);
+            hyphens->end_index = guint(e);
+            pango_attr_list_insert(list, hyphens);
         }
+        b = e + 1;
     }
+}
+
+// Each run's font, colour, kerning, lines and line height, over the run's bytes in the layout's text.
+void insertRunAttributes(PangoAttrList* list, const AttributedString& s, const SoftHyphens& soft,
+                         const ParagraphStyle& para, const Font& defaultFont)
+{
     TextRange range;
-    for (std::size_t i = 0; valid && i < s.length(); i = range.end()) {
+    for (std::size_t i = 0; i < s.length(); i = range.end()) {
         const TextAttributes& a = s.attributesAtIndex(i, &range);
         const guint b0 = guint(soft.toLayout(*ns::utf8OffsetFromUTF16(s.string(), range.location)));
         const guint b1 = guint(soft.toLayout(*ns::utf8OffsetFromUTF16(s.string(), range.end())));
@@ -354,6 +346,68 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
             add(pango_attr_line_height_new(p.lineHeightMultiple));
         }
     }
+}
+
+// Wrapped to the frame's width by the paragraph's line break mode, cut or clipped where it says.
+void setAttributedLayoutWrapping(Layout& l, const AttributedString& s, const Frame& frame, const ParagraphStyle& para)
+{
+    pango_layout_set_width(l.layout, int(frame.width * PANGO_SCALE));
+    const bool clip = para.lineBreakMode == LineBreakMode::ByClipping;
+    pango_layout_set_wrap(l.layout,
+                          para.lineBreakMode == LineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
+    switch (para.lineBreakMode) {
+    case LineBreakMode::ByTruncatingHead:
+        ellipsis = PANGO_ELLIPSIZE_START;
+        break;
+    case LineBreakMode::ByTruncatingMiddle:
+        ellipsis = PANGO_ELLIPSIZE_MIDDLE;
+        break;
+    case LineBreakMode::ByTruncatingTail:
+        ellipsis = PANGO_ELLIPSIZE_END;
+        break;
+    default:
+        break;
+    }
+    if (frame.truncateLast && ellipsis == PANGO_ELLIPSIZE_NONE)
+        ellipsis = PANGO_ELLIPSIZE_END;
+    if (clip) {
+        // One line a paragraph, cut at the edge by the drawing's clip.
+        pango_layout_set_width(l.layout, -1);
+    } else if (ellipsis != PANGO_ELLIPSIZE_NONE) {
+        pango_layout_set_ellipsize(l.layout, ellipsis);
+        // The lines that fit the height, the last one cut; without a height, or room for one line only,
+        // one line (Pango cuts nothing when a positive height holds a single line).
+        pango_layout_set_height(l.layout, singleLine(s, frame) ? -1 : int(frame.height * PANGO_SCALE));
+    }
+}
+
+void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr, const SoftHyphens& soft)
+{
+    if (!l.context) {
+        l.context = pango_font_map_create_context(detail::fontMap());
+        detail::setFontOptions(l.context);
+        if (cr)
+            pango_cairo_update_context(cr, l.context);
+    }
+    if (l.layout)
+        g_object_unref(l.layout);
+    l.layout = pango_layout_new(l.context);
+    const Font defaultFont = Font::systemFont(12);
+    PangoFontDescription* base = detail::describe(s.length() ? s.attributesAtIndex(0).font.value_or(defaultFont)
+                                                             : s.attributesAtIndex(0).font.value_or(defaultFont));
+    pango_layout_set_font_description(l.layout, base);
+    pango_font_description_free(base);
+    const bool valid = setAttributedLayoutText(l, s, soft);
+    const ParagraphStyle para = paragraphOf(s);
+    PangoAttrList* list = pango_attr_list_new();
+    // A word broken between letters shows no hyphen of Pango's own (an address broken so reads wrong); only a
+    // word given the dictionary's points, as soft hyphens, draws one where it breaks.
+    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+    if (valid && !soft.at.empty())
+        insertWordHyphens(list, pango_layout_get_text(l.layout));
+    if (valid)
+        insertRunAttributes(list, s, soft, para, defaultFont);
     pango_layout_set_attributes(l.layout, list);
     pango_attr_list_unref(list);
     pango_layout_set_spacing(l.layout, int(std::lround(para.lineSpacing * PANGO_SCALE)));
@@ -361,37 +415,8 @@ void build(Layout& l, const AttributedString& s, const Frame& frame, cairo_t* cr
                                          : para.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                   : PANGO_ALIGN_LEFT);
     pango_layout_set_justify(l.layout, para.alignment == TextAlignment::Justified);
-    if (frame.width > 0) {
-        pango_layout_set_width(l.layout, int(frame.width * PANGO_SCALE));
-        const bool clip = para.lineBreakMode == LineBreakMode::ByClipping;
-        pango_layout_set_wrap(l.layout, para.lineBreakMode == LineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR
-                                                                                            : PANGO_WRAP_WORD_CHAR);
-        PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
-        switch (para.lineBreakMode) {
-        case LineBreakMode::ByTruncatingHead:
-            ellipsis = PANGO_ELLIPSIZE_START;
-            break;
-        case LineBreakMode::ByTruncatingMiddle:
-            ellipsis = PANGO_ELLIPSIZE_MIDDLE;
-            break;
-        case LineBreakMode::ByTruncatingTail:
-            ellipsis = PANGO_ELLIPSIZE_END;
-            break;
-        default:
-            break;
-        }
-        if (frame.truncateLast && ellipsis == PANGO_ELLIPSIZE_NONE)
-            ellipsis = PANGO_ELLIPSIZE_END;
-        if (clip) {
-            // One line a paragraph, cut at the edge by the drawing's clip.
-            pango_layout_set_width(l.layout, -1);
-        } else if (ellipsis != PANGO_ELLIPSIZE_NONE) {
-            pango_layout_set_ellipsize(l.layout, ellipsis);
-            // The lines that fit the height, the last one cut; without a height, or room for one line only,
-            // one line (Pango cuts nothing when a positive height holds a single line).
-            pango_layout_set_height(l.layout, singleLine(s, frame) ? -1 : int(frame.height * PANGO_SCALE));
-        }
-    }
+    if (frame.width > 0)
+        setAttributedLayoutWrapping(l, s, frame, para);
 }
 
 // Whether the text breaks into lines between words in the frame, where a hyphenation factor has its say.
