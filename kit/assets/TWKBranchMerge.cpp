@@ -214,14 +214,16 @@ ns::ErrorPtr resolveNodeConflict(const std::shared_ptr<VoruzaDCXCompositeBranch>
     return nullptr;
 }
 
-ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
-                           const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result,
-                           const std::shared_ptr<VoruzaDCXCompositeBranch>& base, const std::string& metadataKey)
+namespace {
+
+// The current branch's pages merged into the result, in order; the ids of those it merged go into `handled`.
+ns::ErrorPtr mergeCurrentPages(const std::vector<NodePtr>& currentPages,
+                               const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                               const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result,
+                               const std::shared_ptr<VoruzaDCXCompositeBranch>& base, const std::string& metadataKey,
+                               std::unordered_set<std::string>& handled)
 {
-    auto currentPages = current->getChildrenOf(nullptr);
-    auto pulledPages = result->getChildrenOf(nullptr);
     long index = 0;
-    std::unordered_set<std::string> handled;
     // The merge edits only the result: the current branch's table stays valid throughout.
     const ComponentTable currentTable(current);
 
@@ -271,7 +273,16 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
         if (pulled)
             ++index;
     }
+    return nullptr;
+}
 
+// A pulled page the current branch does not hold goes where the current branch deleted it.
+void dropPulledPagesDeletedHere(const std::vector<NodePtr>& pulledPages,
+                                const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                                const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result,
+                                const std::shared_ptr<VoruzaDCXCompositeBranch>& base, const std::string& metadataKey,
+                                const std::unordered_set<std::string>& handled)
+{
     for (auto& page : pulledPages) {
         if (handled.count(page->nodeId().value_or("")))
             continue;
@@ -281,20 +292,13 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
         if (code == 1)
             result->removeChild(page);
     }
+}
 
-    int code =
-        compareComponents(current->getComponentsOf(nullptr), current, result->getComponentsOf(nullptr), result, base);
-    if (code == 0)
-        code = !base || current->name() != base->name() ||
-                       metadataDiffers(current->valueForKey(metadataKey), base->valueForKey(metadataKey))
-                   ? 1
-                   : 0;
-    const auto name = mergedName(current->name(), result->name(), base ? base->name() : std::nullopt, base != nullptr);
-    if (code == 2 && result->name() != name)
-        result->setName(name);
-    if (code != 1 && code != 3)
-        return nullptr;
-
+// The root's components: theirs that the current branch no longer holds go where the root is taken as changed here,
+// and each of its modified ones, but the metadata, is copied or updated into the result.
+ns::ErrorPtr mergeRootComponents(const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                                 const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result, int code)
+{
     std::map<std::string, ComponentPtr> mine, theirs;
     for (auto& component : current->getComponentsOf(nullptr))
         mine[component->name().value_or("")] = component;
@@ -325,6 +329,36 @@ ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& curr
             break;
         }
     }
+    return error;
+}
+
+} // namespace
+
+ns::ErrorPtr mergeBranches(const std::shared_ptr<VoruzaDCXCompositeBranch>& current,
+                           const std::shared_ptr<VoruzaDCXCompositeMutableBranch>& result,
+                           const std::shared_ptr<VoruzaDCXCompositeBranch>& base, const std::string& metadataKey)
+{
+    auto currentPages = current->getChildrenOf(nullptr);
+    auto pulledPages = result->getChildrenOf(nullptr);
+    std::unordered_set<std::string> handled;
+    if (auto error = mergeCurrentPages(currentPages, current, result, base, metadataKey, handled))
+        return error;
+    dropPulledPagesDeletedHere(pulledPages, current, result, base, metadataKey, handled);
+
+    int code =
+        compareComponents(current->getComponentsOf(nullptr), current, result->getComponentsOf(nullptr), result, base);
+    if (code == 0)
+        code = !base || current->name() != base->name() ||
+                       metadataDiffers(current->valueForKey(metadataKey), base->valueForKey(metadataKey))
+                   ? 1
+                   : 0;
+    const auto name = mergedName(current->name(), result->name(), base ? base->name() : std::nullopt, base != nullptr);
+    if (code == 2 && result->name() != name)
+        result->setName(name);
+    if (code != 1 && code != 3)
+        return nullptr;
+
+    ns::ErrorPtr error = mergeRootComponents(current, result, code);
     result->setName(name);
     auto metadata = current->valueForKey(metadataKey);
     if (metadata.isNull())
