@@ -156,7 +156,8 @@ void BM_SameViewsFramedDirectly(benchmark::State& state)
         for (std::size_t i = 0; i < setting.project->modules->count(); ++i) {
             const auto& module = setting.project->modules->objectAtIndex(i);
             if (auto place = VoruzaPublishImageModulePlaceFor(module, metrics, top, VoruzaPublishLayoutIdiom::Pad)) {
-                auto image = GXZoomableImageView::create(place->frame);
+                // Without the tap that opens it, as the viewer makes its images with no zoom delegate.
+                auto image = GXZoomableImageView::create(place->frame, GXImageZoom::None);
                 image->setUrlPath(place->url);
                 container->addSubview(image);
                 images.push_back(image);
