@@ -238,6 +238,8 @@ TEST_F(RegistryTest, ScrubbingTimerRunsEveryHalfHourOnTheClock)
     configure(1000, 9);
     auto timer = registry()->scrubbingTimer();
     ASSERT_TRUE(timer);
+    // The start's own scrub runs on the background queue; it is over before the old cache is made.
+    idle();
     const std::string old = root() + "/0123456789abcdef0123456789abcdef7";
     fs::create_directories(old);
     ASSERT_TRUE(ns::FileManager::defaultManager()->setModificationDate(
