@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 namespace gpu::test {
 namespace {
@@ -150,7 +153,8 @@ TEST_F(GPUTest, SharedTexturesShowTheCPUTheSamePixelsGLHolds)
 
 TEST_F(GPUTest, FileTexturesKeepOrPremultiplyTheirColour)
 {
-    const std::string path = testing::TempDir() + "/straight.png";
+    // A name of this process's own: another run of the program, side by side, writes the same picture.
+    const std::string path = testing::TempDir() + "/straight-" + std::to_string(::getpid()) + ".png";
     // One pixel of half-transparent red: stored straight in the file as (255, 0, 0, 128).
     cg::Image image = cg::Image::create(1, 1, cg::PixelFormat::RGBA8Premultiplied, {128, 0, 0, 128});
     cg::writeImageFile(image, path, cg::ImageType::PNG);

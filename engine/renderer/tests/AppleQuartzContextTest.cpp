@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include <unistd.h>
 
 namespace renderer::test {
 namespace {
@@ -173,7 +176,8 @@ TEST_F(QuartzTest, MatricesLayersAndSinglePointCurves)
 
 TEST_F(QuartzTest, ImagesDrawAtTheirPlacementWithTheirOpacity)
 {
-    const std::string path = testing::TempDir() + "/quartz-red.png";
+    // A name of this process's own: another run of the program, side by side, writes the same picture.
+    const std::string path = testing::TempDir() + "/quartz-red-" + std::to_string(::getpid()) + ".png";
     cg::writeImageFile(
         cg::Image::create(4, 4, cg::PixelFormat::RGBA8Premultiplied,
                           std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
