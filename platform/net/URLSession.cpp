@@ -249,6 +249,12 @@ struct URLSession::Engine {
     }
 
     void run();
+    // The steps of each turn of run, in the order it takes them, and its end.
+    void startTasks(const std::vector<URLSessionTaskPtr>& starting);
+    void cancelTasks(const std::vector<URLSessionTaskPtr>& cancelling);
+    void finishDoneTransfers();
+    void timeOutIdleTransfers();
+    void dropEverything();
     void begin(const URLSessionTaskPtr& task);
     // The steps of begin, in the order it takes them.
     [[nodiscard]] bool answeredFromCache(const URLSessionTaskPtr& task, const URLRequest& request);
@@ -734,77 +740,12 @@ void URLSession::Engine::run()
             starting.swap(toStart);
             cancelling.swap(toCancel);
         }
-        for (auto& task : starting) {
-            if (task->state() == URLSessionTaskState::Canceling)
-                complete(task, URLErrorWithCode(kURLErrorCancelled, task->originalRequest().url().absoluteString()));
-            else
-                begin(task);
-        }
-        for (auto& task : cancelling) {
-            if (!task) {
-                for (auto& [curl, transfer] : live) {
-                    curl_multi_remove_handle(multi, curl);
-                    complete(transfer->task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
-                }
-                live.clear();
-                continue;
-            }
-            for (auto it = live.begin(); it != live.end(); ++it) {
-                if (it->second->task == task) {
-                    curl_multi_remove_handle(multi, it->first);
-                    auto transfer = std::move(it->second);
-                    live.erase(it);
-                    complete(task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
-                    break;
-                }
-            }
-        }
-
+        startTasks(starting);
+        cancelTasks(cancelling);
         int running = 0;
         curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            CURL* curl = message->easy_handle;
-            CURLcode result = message->data.result;
-            curl_multi_remove_handle(multi, curl);
-            auto it = live.find(curl);
-            if (it == live.end())
-                continue;
-            auto transfer = std::move(it->second);
-            live.erase(it);
-            ErrorPtr error;
-            if (result != CURLE_OK) {
-                long code = URLErrorCodeForCurlCode(result);
-                if (transfer->tooLarge)
-                    code = kURLErrorDataLengthExceedsMaximum;
-                else if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
-                    code = kURLErrorCannotWriteToFile;
-                if (transfer->trustRefused)
-                    code = kURLErrorCancelled;
-                // An https address itself is supported, so only a redirect off https can be refused so.
-                if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer->secureOnly)
-                    code = kURLErrorAppTransportSecurityRequiresSecureConnection;
-                error = URLErrorWithCode(code, transfer->url);
-            }
-            finish(*transfer, error);
-        }
-
-        // Idle time-outs run on the process clock.
-        Clock::TimePoint now = Clock::current()->now();
-        for (auto it = live.begin(); it != live.end();) {
-            double timeout = it->second->task->originalRequest().timeoutInterval();
-            if (timeout > 0 && now - it->second->lastActivity > std::chrono::duration<double>(timeout)) {
-                curl_multi_remove_handle(multi, it->first);
-                auto transfer = std::move(it->second);
-                it = live.erase(it);
-                complete(transfer->task, URLErrorWithCode(kURLErrorTimedOut, transfer->url));
-            } else {
-                ++it;
-            }
-        }
-
+        finishDoneTransfers();
+        timeOutIdleTransfers();
         {
             std::lock_guard lock(mutex);
             if (!toStart.empty() || !toCancel.empty())
@@ -826,7 +767,97 @@ void URLSession::Engine::run()
         }
         curl_multi_poll(multi, nullptr, 0, live.empty() ? kIdlePollMilliseconds : kPollMilliseconds, nullptr);
     }
-    // The session is going away: what still runs is dropped, and its delegate hears nothing more.
+    dropEverything();
+}
+
+// Tasks cancelled before their turn end at once; the rest begin.
+void URLSession::Engine::startTasks(const std::vector<URLSessionTaskPtr>& starting)
+{
+    for (auto& task : starting) {
+        if (task->state() == URLSessionTaskState::Canceling)
+            complete(task, URLErrorWithCode(kURLErrorCancelled, task->originalRequest().url().absoluteString()));
+        else
+            begin(task);
+    }
+}
+
+// Each task asked to cancel ends cancelled; a null task stands for every live one.
+void URLSession::Engine::cancelTasks(const std::vector<URLSessionTaskPtr>& cancelling)
+{
+    for (auto& task : cancelling) {
+        if (!task) {
+            for (auto& [curl, transfer] : live) {
+                curl_multi_remove_handle(multi, curl);
+                complete(transfer->task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
+            }
+            live.clear();
+            continue;
+        }
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            if (it->second->task == task) {
+                curl_multi_remove_handle(multi, it->first);
+                auto transfer = std::move(it->second);
+                live.erase(it);
+                complete(task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
+                break;
+            }
+        }
+    }
+}
+
+// Each transfer curl reports done finishes, its failure told in the session's own codes.
+void URLSession::Engine::finishDoneTransfers()
+{
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* curl = message->easy_handle;
+        CURLcode result = message->data.result;
+        curl_multi_remove_handle(multi, curl);
+        auto it = live.find(curl);
+        if (it == live.end())
+            continue;
+        auto transfer = std::move(it->second);
+        live.erase(it);
+        ErrorPtr error;
+        if (result != CURLE_OK) {
+            long code = URLErrorCodeForCurlCode(result);
+            if (transfer->tooLarge)
+                code = kURLErrorDataLengthExceedsMaximum;
+            else if (transfer->bodyFailed && transfer->task->kind() == URLSessionTaskKind::Download)
+                code = kURLErrorCannotWriteToFile;
+            if (transfer->trustRefused)
+                code = kURLErrorCancelled;
+            // An https address itself is supported, so only a redirect off https can be refused so.
+            if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer->secureOnly)
+                code = kURLErrorAppTransportSecurityRequiresSecureConnection;
+            error = URLErrorWithCode(code, transfer->url);
+        }
+        finish(*transfer, error);
+    }
+}
+
+// Idle time-outs run on the process clock.
+void URLSession::Engine::timeOutIdleTransfers()
+{
+    Clock::TimePoint now = Clock::current()->now();
+    for (auto it = live.begin(); it != live.end();) {
+        double timeout = it->second->task->originalRequest().timeoutInterval();
+        if (timeout > 0 && now - it->second->lastActivity > std::chrono::duration<double>(timeout)) {
+            curl_multi_remove_handle(multi, it->first);
+            auto transfer = std::move(it->second);
+            it = live.erase(it);
+            complete(transfer->task, URLErrorWithCode(kURLErrorTimedOut, transfer->url));
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The session is going away: what still runs is dropped, and its delegate hears nothing more.
+void URLSession::Engine::dropEverything()
+{
     for (auto& [curl, transfer] : live) {
         curl_multi_remove_handle(multi, curl);
         complete(transfer->task, URLErrorWithCode(kURLErrorCancelled, transfer->url));
