@@ -341,6 +341,102 @@ bool readNumber(std::string_view f, std::size_t& i, long& value)
 
 } // namespace
 
+namespace {
+
+[[nodiscard]] bool specError(std::string& why, std::string message)
+{
+    why = std::move(message);
+    return false;
+}
+
+// The flags after the "%" and any position: left, plus, space, alternate form, zero padding, grouping.
+void readFlags(std::string_view f, std::size_t& i, Spec& spec)
+{
+    for (; i < f.size(); ++i) {
+        char fl = f[i];
+        if (fl == '-')
+            spec.left = true;
+        else if (fl == '+')
+            spec.plus = true;
+        else if (fl == ' ')
+            spec.space = true;
+        else if (fl == '#')
+            spec.alt = true;
+        else if (fl == '0')
+            spec.zero = true;
+        else if (fl == '\'')
+            continue; // grouping: not applied, the output stays locale-independent
+        else
+            break;
+    }
+}
+
+// "h", "hh", "l", "ll" (and "q", "z", "t", "j" as "ll"), "L".
+void readLengthModifier(std::string_view f, std::size_t& i, Spec& spec)
+{
+    if (i < f.size() && f[i] == 'h') {
+        ++i;
+        spec.length = 1;
+        if (i < f.size() && f[i] == 'h') {
+            ++i;
+            spec.length = 2;
+        }
+    } else if (i < f.size() && f[i] == 'l') {
+        ++i;
+        spec.length = 3;
+        if (i < f.size() && f[i] == 'l') {
+            ++i;
+            spec.length = 4;
+        }
+    } else if (i < f.size() && (f[i] == 'q' || f[i] == 'z' || f[i] == 't' || f[i] == 'j')) {
+        ++i;
+        spec.length = 4;
+    } else if (i < f.size() && f[i] == 'L') {
+        ++i;
+        spec.length = 5;
+    }
+}
+
+// One conversion's spec from just past its "%" (at `start`) to just past its conversion character; why not, where
+// it cannot be read or is refused.
+[[nodiscard]] bool readSpec(std::string_view f, std::size_t& i, std::size_t start, Spec& spec, std::string& why)
+{
+    // A positional argument: digits then "$".
+    std::size_t save = i;
+    long pos = 0;
+    if (readNumber(f, i, pos) && i < f.size() && f[i] == '$') {
+        if (pos < 1)
+            return specError(why, "bad argument position in " + std::string(f.substr(start, i - start + 1)));
+        spec.position = pos;
+        ++i;
+    } else {
+        i = save;
+    }
+    readFlags(f, i, spec);
+    if (i < f.size() && f[i] == '*')
+        return specError(why, "\"*\" widths are not supported");
+    long number;
+    if (readNumber(f, i, number))
+        spec.width = number;
+    if (i < f.size() && f[i] == '.') {
+        ++i;
+        if (i < f.size() && f[i] == '*')
+            return specError(why, "\"*\" precisions are not supported");
+        spec.precision = readNumber(f, i, number) ? number : 0;
+    }
+    if (spec.width > kMaxWidth || spec.precision > kMaxWidth)
+        return specError(why, "width or precision too large");
+    readLengthModifier(f, i, spec);
+    if (i >= f.size())
+        return specError(why, "format ends inside a conversion");
+    spec.conversion = f[i++];
+    if (spec.conversion == 'n' || spec.conversion == 'p')
+        return specError(why, std::string("%") + spec.conversion + " is not allowed");
+    return true;
+}
+
+} // namespace
+
 std::optional<std::string> formatChecked(std::string_view f, std::span<const FormatArg> args, std::string* problem)
 {
     std::string out, why;
@@ -365,74 +461,8 @@ std::optional<std::string> formatChecked(std::string_view f, std::span<const For
             continue;
         }
         Spec spec;
-        // A positional argument: digits then "$".
-        std::size_t save = i;
-        long pos = 0;
-        if (readNumber(f, i, pos) && i < f.size() && f[i] == '$') {
-            if (pos < 1)
-                return failWith("bad argument position in " + std::string(f.substr(start, i - start + 1)));
-            spec.position = pos;
-            ++i;
-        } else {
-            i = save;
-        }
-        for (; i < f.size(); ++i) {
-            char fl = f[i];
-            if (fl == '-')
-                spec.left = true;
-            else if (fl == '+')
-                spec.plus = true;
-            else if (fl == ' ')
-                spec.space = true;
-            else if (fl == '#')
-                spec.alt = true;
-            else if (fl == '0')
-                spec.zero = true;
-            else if (fl == '\'')
-                continue; // grouping: not applied, the output stays locale-independent
-            else
-                break;
-        }
-        if (i < f.size() && f[i] == '*')
-            return failWith("\"*\" widths are not supported");
-        long number;
-        if (readNumber(f, i, number))
-            spec.width = number;
-        if (i < f.size() && f[i] == '.') {
-            ++i;
-            if (i < f.size() && f[i] == '*')
-                return failWith("\"*\" precisions are not supported");
-            spec.precision = readNumber(f, i, number) ? number : 0;
-        }
-        if (spec.width > kMaxWidth || spec.precision > kMaxWidth)
-            return failWith("width or precision too large");
-        if (i < f.size() && f[i] == 'h') {
-            ++i;
-            spec.length = 1;
-            if (i < f.size() && f[i] == 'h') {
-                ++i;
-                spec.length = 2;
-            }
-        } else if (i < f.size() && f[i] == 'l') {
-            ++i;
-            spec.length = 3;
-            if (i < f.size() && f[i] == 'l') {
-                ++i;
-                spec.length = 4;
-            }
-        } else if (i < f.size() && (f[i] == 'q' || f[i] == 'z' || f[i] == 't' || f[i] == 'j')) {
-            ++i;
-            spec.length = 4;
-        } else if (i < f.size() && f[i] == 'L') {
-            ++i;
-            spec.length = 5;
-        }
-        if (i >= f.size())
-            return failWith("format ends inside a conversion");
-        spec.conversion = f[i++];
-        if (spec.conversion == 'n' || spec.conversion == 'p')
-            return failWith(std::string("%") + spec.conversion + " is not allowed");
-
+        if (!readSpec(f, i, start, spec, why))
+            return failWith(why);
         std::size_t index;
         if (spec.position) {
             if (mode == 1)
