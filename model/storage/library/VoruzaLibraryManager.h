@@ -426,6 +426,16 @@ private:
     // Folds back the pull asked for `libraryId`; a pulled version naming another composite is refused.
     void pullCompleted(const std::string& libraryId, const std::shared_ptr<VoruzaDCXComposite>& composite,
                        std::shared_ptr<VoruzaDCXCompositeBranch> branch, const ns::ErrorPtr& error);
+    // The steps of pullCompleted, in the order it takes them.
+    void refusePullNamingAnother(const std::string& id, const std::string& pulledId, VoruzaDCXComposite& composite,
+                                 bool held);
+    [[nodiscard]] bool takeInPulledBranch(const std::string& id, const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                          const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                          const LibraryPtr& library, bool hasCurrent, bool wanted);
+    [[nodiscard]] bool takeInPullError(const std::shared_ptr<VoruzaDCXComposite>& composite, const ns::ErrorPtr& error,
+                                       const LibraryPtr& library);
+    void pullMissingComponents(const std::shared_ptr<VoruzaDCXComposite>& composite, VoruzaLibraryComposite& library);
+    void notePullDone(const std::string& id);
     // Records what a merge or comparison found for a composite, under the list lock.
     void recordElementChanges(const std::string& compositeId, const ElementsById& added, const ElementsById& modified,
                               const ElementsById& deleted);

@@ -274,106 +274,144 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
     auto library = libraryWithId(id);
     const auto pulledId = branch && branch->manifest() ? branch->manifest()->compositeId() : id;
     if (branch && (pulledId != id || composite->compositeId() != id)) {
-        // Its folders are named by the id asked for; a manifest naming another composite is not ours to take.
-        ns::logWarning("the pull of library " + id + " answered composite " + pulledId + "; it is not taken in");
-        ns::ErrorPtr dropError;
-        const bool dropped =
-            library ? composite->discardPulledBranchWithError(&dropError) : composite->removeLocalStorage(&dropError);
-        if (!dropped)
-            ns::logWarning("could not drop the refused pull of " + id + ": " + managerPullDescribe(dropError));
+        refusePullNamingAnother(id, pulledId, *composite, library != nullptr);
         branch = nullptr;
     }
     const bool hasCurrent = library && composite->current();
     const bool wanted = shouldDownloadLibrary(id);
+    bool markForPush = false;
+    bool retry = false;
+    if (branch) {
+        markForPush = takeInPulledBranch(id, composite, branch, library, hasCurrent, wanted);
+        updateLibraryAndSendNotificationForComposite(composite);
+        if (wanted)
+            downloadUpdatedComponents(composite, !hasCurrent);
+    } else if (error) {
+        retry = takeInPullError(composite, error, library);
+    } else if (wanted && library) {
+        pullMissingComponents(composite, *library);
+    }
+    notePullDone(id);
+    if (markForPush)
+        queueLibraryForPush(id);
+    if (retry)
+        queueLibraryForPull(id);
+    checkSyncComplete(true);
+}
+
+// Its folders are named by the id asked for; a manifest naming another composite is not ours to take: the pull
+// goes, as a pulled branch where the library is held here, else with the composite made for it.
+void VoruzaLibraryManager::refusePullNamingAnother(const std::string& id, const std::string& pulledId,
+                                                   VoruzaDCXComposite& composite, bool held)
+{
+    ns::logWarning("the pull of library " + id + " answered composite " + pulledId + "; it is not taken in");
+    ns::ErrorPtr dropError;
+    const bool dropped =
+        held ? composite.discardPulledBranchWithError(&dropError) : composite.removeLocalStorage(&dropError);
+    if (!dropped)
+        ns::logWarning("could not drop the refused pull of " + id + ": " + managerPullDescribe(dropError));
+}
+
+// A pulled branch taken in under the library's lock: merged with local changes or compared with the current one,
+// its components to pull found, and the pull resolved; whether a merge result now waits to be pushed.
+bool VoruzaLibraryManager::takeInPulledBranch(const std::string& id,
+                                              const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                              const std::shared_ptr<VoruzaDCXCompositeBranch>& branch,
+                                              const LibraryPtr& library, bool hasCurrent, bool wanted)
+{
     auto dropPending = [this, &id] {
         std::lock_guard list(listLock_);
         componentsToPull_.erase(id);
     };
     bool markForPush = false;
-    bool retry = false;
-    if (branch) {
-        {
-            std::optional<StLibraryLocker> locker;
-            if (library)
-                locker.emplace(*library);
-            const auto state = hasCurrent ? composite->current()->compositeState() : std::nullopt;
-            const bool deleting = state == std::string(VoruzaDCXAssetStatePendingDelete) ||
-                                  state == std::string(VoruzaDCXAssetStateCommittedDelete);
-            std::shared_ptr<VoruzaDCXCompositeMutableBranch> merged;
-            if (hasCurrent && state == std::string(VoruzaDCXAssetStateModified)) {
-                ns::ErrorPtr mergeError;
-                merged = mergePulledBranchWithCurrent(composite, branch, &mergeError);
-                if (!merged)
-                    sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library,
-                                                           mergeError);
-            } else if (hasCurrent && !deleting) {
-                determineChangesInPulledBranch(composite, branch);
-            }
-            ns::ErrorPtr cleanError;
-            // Files no branch needs wait for the next clean-up if they cannot go now.
-            if (!composite->removeUnusedLocalFilesWithError(&cleanError) && cleanError)
-                ns::logInfo("unused files of library " + id + " stay for now: " + managerPullDescribe(cleanError));
-            if (wanted && (!hasCurrent || !deleting))
-                (void)determineComponentsToPullForComposite(composite, merged ? merged : branch);
-            auto tellMonitor = [this, &composite] {
-                std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (monitorStarted_)
-                        watcher = monitor_;
-                }
-                if (watcher && canSync())
-                    if (auto resource = watcher->resourceForComposite(*composite))
-                        watcher->updateLocalAsset(resource, false);
-            };
-            ns::ErrorPtr resolveError;
-            if (!hasCurrent || state == std::string(VoruzaDCXAssetStateUnmodified)) {
-                if (composite->resolvePullWithBranch(nullptr, &resolveError)) {
-                    tellMonitor();
-                } else {
-                    ns::logWarning("could not take in the pull of library " + id + ": " +
-                                   managerPullDescribe(resolveError));
-                    ns::ErrorPtr discardError;
-                    if (!composite->discardPulledBranchWithError(&discardError))
-                        ns::logWarning("could not discard the pull of library " + id + ": " +
-                                       managerPullDescribe(discardError));
-                    dropPending();
-                }
-            } else if (merged) {
-                if (composite->resolvePullWithBranch(merged, &resolveError)) {
-                    ns::ErrorPtr commitError;
-                    // An unsaved merge result is merged again from the pulled branch at the next pass.
-                    if (!composite->commitChangesWithError(&commitError))
-                        ns::logWarning("could not save the merge of library " + id + ": " +
-                                       managerPullDescribe(commitError));
-                    tellMonitor();
-                    markForPush = true;
-                } else {
-                    ns::logWarning("could not take in the merge of library " + id + ": " +
-                                   managerPullDescribe(resolveError));
-                    dropPending();
-                }
-            }
-            // Otherwise (a failed merge, a library being deleted) the pulled branch stays where it is.
-        }
-        updateLibraryAndSendNotificationForComposite(composite);
-        if (wanted)
-            downloadUpdatedComponents(composite, !hasCurrent);
-    } else if (error) {
-        ns::ErrorPtr report;
-        retry = handlePullErrorForComposite(composite, error, &report);
-        if (report)
-            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, report);
-    } else if (wanted && library) {
-        // Nothing newer: only what is missing here comes down.
-        bool found;
-        {
-            StLibraryLocker locker(*library);
-            found = determineComponentsToPullForComposite(composite, nullptr);
-        }
-        if (found)
-            downloadUpdatedComponents(composite, false);
+    std::optional<StLibraryLocker> locker;
+    if (library)
+        locker.emplace(*library);
+    const auto state = hasCurrent ? composite->current()->compositeState() : std::nullopt;
+    const bool deleting = state == std::string(VoruzaDCXAssetStatePendingDelete) ||
+                          state == std::string(VoruzaDCXAssetStateCommittedDelete);
+    std::shared_ptr<VoruzaDCXCompositeMutableBranch> merged;
+    if (hasCurrent && state == std::string(VoruzaDCXAssetStateModified)) {
+        ns::ErrorPtr mergeError;
+        merged = mergePulledBranchWithCurrent(composite, branch, &mergeError);
+        if (!merged)
+            sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, mergeError);
+    } else if (hasCurrent && !deleting) {
+        determineChangesInPulledBranch(composite, branch);
     }
+    ns::ErrorPtr cleanError;
+    // Files no branch needs wait for the next clean-up if they cannot go now.
+    if (!composite->removeUnusedLocalFilesWithError(&cleanError) && cleanError)
+        ns::logInfo("unused files of library " + id + " stay for now: " + managerPullDescribe(cleanError));
+    if (wanted && (!hasCurrent || !deleting))
+        (void)determineComponentsToPullForComposite(composite, merged ? merged : branch);
+    auto tellMonitor = [this, &composite] {
+        std::shared_ptr<VoruzaDCXSyncGroupMonitor> watcher;
+        {
+            std::lock_guard lock(mutex_);
+            if (monitorStarted_)
+                watcher = monitor_;
+        }
+        if (watcher && canSync())
+            if (auto resource = watcher->resourceForComposite(*composite))
+                watcher->updateLocalAsset(resource, false);
+    };
+    ns::ErrorPtr resolveError;
+    if (!hasCurrent || state == std::string(VoruzaDCXAssetStateUnmodified)) {
+        if (composite->resolvePullWithBranch(nullptr, &resolveError)) {
+            tellMonitor();
+        } else {
+            ns::logWarning("could not take in the pull of library " + id + ": " + managerPullDescribe(resolveError));
+            ns::ErrorPtr discardError;
+            if (!composite->discardPulledBranchWithError(&discardError))
+                ns::logWarning("could not discard the pull of library " + id + ": " +
+                               managerPullDescribe(discardError));
+            dropPending();
+        }
+    } else if (merged) {
+        if (composite->resolvePullWithBranch(merged, &resolveError)) {
+            ns::ErrorPtr commitError;
+            // An unsaved merge result is merged again from the pulled branch at the next pass.
+            if (!composite->commitChangesWithError(&commitError))
+                ns::logWarning("could not save the merge of library " + id + ": " + managerPullDescribe(commitError));
+            tellMonitor();
+            markForPush = true;
+        } else {
+            ns::logWarning("could not take in the merge of library " + id + ": " + managerPullDescribe(resolveError));
+            dropPending();
+        }
+    }
+    // Otherwise (a failed merge, a library being deleted) the pulled branch stays where it is.
+    return markForPush;
+}
+
+// A failed pull reported to the delegate where it says so; whether the pull is asked again.
+bool VoruzaLibraryManager::takeInPullError(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                           const ns::ErrorPtr& error, const LibraryPtr& library)
+{
+    ns::ErrorPtr report;
+    const bool retry = handlePullErrorForComposite(composite, error, &report);
+    if (report)
+        sendDelegateMessageWithLibraryAndError(VoruzaLibraryDelegateMessage::OnSyncError, library, report);
+    return retry;
+}
+
+// Nothing newer: only what is missing here comes down.
+void VoruzaLibraryManager::pullMissingComponents(const std::shared_ptr<VoruzaDCXComposite>& composite,
+                                                 VoruzaLibraryComposite& library)
+{
+    bool found;
+    {
+        StLibraryLocker locker(library);
+        found = determineComponentsToPullForComposite(composite, nullptr);
+    }
+    if (found)
+        downloadUpdatedComponents(composite, false);
+}
+
+// The pull leaves the lists of pulls under way and of requests.
+void VoruzaLibraryManager::notePullDone(const std::string& id)
+{
     {
         std::lock_guard list(listLock_);
         managerPullErase(inProgressPullLibs_, id);
@@ -385,11 +423,6 @@ void VoruzaLibraryManager::pullCompleted(const std::string& id, const std::share
         std::lock_guard lock(mutex_);
         activePullRequests_.erase(id);
     }
-    if (markForPush)
-        queueLibraryForPush(id);
-    if (retry)
-        queueLibraryForPull(id);
-    checkSyncComplete(true);
 }
 
 void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
