@@ -258,6 +258,12 @@ private:
                            SignInSuccess onSuccess, ErrorBlock onError);
     void signInWithCredential(std::int64_t interaction, int credential, const std::string& token,
                               SignInSuccess onSuccess, InfoNeeded onInfoNeeded, ErrorBlock onError);
+    // The steps of signInWithCredential's answers.
+    void keepGrantedTokens(int credential, const std::string& token, bool interactive);
+    [[nodiscard]] bool forgetRefusedToken(int credential);
+    static void answerRefusal(const ns::Dictionary& object, const ResponsePtr& response, const InfoNeeded& onInfoNeeded,
+                              const ErrorBlock& onError);
+    void forgetFailedCredential(int credential);
     std::optional<ns::URL> page(bool signUp);
 
     mutable std::mutex mutex_;

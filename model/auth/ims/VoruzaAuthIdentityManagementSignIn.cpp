@@ -340,21 +340,7 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
                                                  "Access token with user/pass: %@\n"};
             SIGN_IN_TRACE(traces[credential], masked(access));
             self->parseResponse(object);
-            if (credential == kOwnDeviceToken || credential == kIdentityManagementSignInSharedDeviceToken)
-                SIGN_IN_TRACE("Adding device token to own and shared keychain: %@\n", masked(token));
-            if (credential == kOwnDeviceToken) {
-                self->updateDeviceToken(token);
-                if (interactive) {
-                    self->updateSharedDeviceToken(token);
-                    self->setSharedDeviceTokenExpiration(token);
-                }
-                self->setDeviceTokenExpiration(token);
-            } else if (credential == kIdentityManagementSignInSharedDeviceToken) {
-                self->updateDeviceToken(token);
-                self->updateSharedDeviceToken(token);
-                self->setDeviceTokenExpiration(token);
-                self->setSharedDeviceTokenExpiration(token);
-            }
+            self->keepGrantedTokens(credential, token, interactive);
             const auto userId = textFor(*object, "userId");
             self->profileFromServiceOnSuccess(
                 [onSuccess, userId, access] {
@@ -364,35 +350,11 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
                 onError);
             return;
         }
-        switch (credential) {
-        case kRefreshToken:
-            self->updateRefreshToken(std::nullopt);
+        if (self->forgetRefusedToken(credential)) {
             restart();
             return;
-        case kOwnDeviceToken:
-            self->updateDeviceToken(std::nullopt);
-            restart();
-            return;
-        case kIdentityManagementSignInSharedDeviceToken:
-            self->updateSharedDeviceToken(std::nullopt);
-            restart();
-            return;
-        default:
-            break;
         }
-        if (const auto refusal = textFor(*object, "error")) {
-            const std::int64_t kind = imsError(*refusal);
-            if (kind != 0 || !onError) {
-                if (onInfoNeeded)
-                    onInfoNeeded(kind);
-            } else {
-                onError(describedAuthError(response->statusCode(), *refusal));
-            }
-        } else if (onError) {
-            onError(missingTokenError());
-        } else if (onInfoNeeded) {
-            onInfoNeeded(0);
-        }
+        answerRefusal(*object, response, onInfoNeeded, onError);
     };
     auto failed = [weak, credential, onInfoNeeded, onError](const ns::ErrorPtr& error) {
         auto self = weak.lock();
@@ -400,15 +362,8 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
             const bool disconnected = isNetworkDisconnectedError(error);
             if (credential == kIdentityManagementSignInSharedDeviceToken && disconnected && onInfoNeeded)
                 onInfoNeeded(1);
-            if (!disconnected && credential != kPassword) {
-                self->updateAccessToken(std::nullopt);
-                if (credential == kRefreshToken)
-                    self->updateRefreshToken(std::nullopt);
-                else if (credential == kOwnDeviceToken)
-                    self->updateDeviceToken(std::nullopt);
-                else
-                    self->updateSharedDeviceToken(std::nullopt);
-            }
+            if (!disconnected && credential != kPassword)
+                self->forgetFailedCredential(credential);
         }
         if (onError)
             onError(error);
@@ -431,6 +386,76 @@ void VoruzaAuthIdentityManagementClient::signInWithCredential(std::int64_t inter
         getAccessToken(granted, failed);
         break;
     }
+}
+
+// A granted device token is kept as the own one, and where the grant was interactive or the token shared, as the
+// shared one too, each with its expiration.
+void VoruzaAuthIdentityManagementClient::keepGrantedTokens(int credential, const std::string& token, bool interactive)
+{
+    if (credential == kOwnDeviceToken || credential == kIdentityManagementSignInSharedDeviceToken)
+        SIGN_IN_TRACE("Adding device token to own and shared keychain: %@\n", masked(token));
+    if (credential == kOwnDeviceToken) {
+        updateDeviceToken(token);
+        if (interactive) {
+            updateSharedDeviceToken(token);
+            setSharedDeviceTokenExpiration(token);
+        }
+        setDeviceTokenExpiration(token);
+    } else if (credential == kIdentityManagementSignInSharedDeviceToken) {
+        updateDeviceToken(token);
+        updateSharedDeviceToken(token);
+        setDeviceTokenExpiration(token);
+        setSharedDeviceTokenExpiration(token);
+    }
+}
+
+// A token refused without an access token is forgotten, and the sign-in starts again without it; whether it was one.
+bool VoruzaAuthIdentityManagementClient::forgetRefusedToken(int credential)
+{
+    switch (credential) {
+    case kRefreshToken:
+        updateRefreshToken(std::nullopt);
+        return true;
+    case kOwnDeviceToken:
+        updateDeviceToken(std::nullopt);
+        return true;
+    case kIdentityManagementSignInSharedDeviceToken:
+        updateSharedDeviceToken(std::nullopt);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The service's refusal of a user and password: the information it asks for, else the error it gave.
+void VoruzaAuthIdentityManagementClient::answerRefusal(const ns::Dictionary& object, const ResponsePtr& response,
+                                                       const InfoNeeded& onInfoNeeded, const ErrorBlock& onError)
+{
+    if (const auto refusal = textFor(object, "error")) {
+        const std::int64_t kind = imsError(*refusal);
+        if (kind != 0 || !onError) {
+            if (onInfoNeeded)
+                onInfoNeeded(kind);
+        } else {
+            onError(describedAuthError(response->statusCode(), *refusal));
+        }
+    } else if (onError) {
+        onError(missingTokenError());
+    } else if (onInfoNeeded) {
+        onInfoNeeded(0);
+    }
+}
+
+// A sign-in that failed other than for the network forgets the access token and the credential it tried.
+void VoruzaAuthIdentityManagementClient::forgetFailedCredential(int credential)
+{
+    updateAccessToken(std::nullopt);
+    if (credential == kRefreshToken)
+        updateRefreshToken(std::nullopt);
+    else if (credential == kOwnDeviceToken)
+        updateDeviceToken(std::nullopt);
+    else
+        updateSharedDeviceToken(std::nullopt);
 }
 
 // MARK: the screens' grants
