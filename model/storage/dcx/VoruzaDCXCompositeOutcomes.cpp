@@ -26,6 +26,41 @@ void setError(ns::ErrorPtr* out, ns::ErrorPtr error)
         *out = std::move(error);
 }
 
+// A component the journal says was uploaded: modified where its file, its source or its UCID differ from the pushed
+// base's, else unmodified, or still pending delete.
+void markUploadedComponent(VoruzaDCXManifest& work, const VoruzaDCXCompositeBranch& copy, VoruzaDCXManifest& pushedBase,
+                           const VoruzaDCXComposite::BranchPtr& pushedBranch, const std::string& id,
+                           const VoruzaDCXComponent& component, VoruzaDCXMutableComponent& uploaded)
+{
+    auto ucid = work.UCIDOfComponent(component);
+    if (component.state() == std::string(VoruzaDCXAssetStateModified)) {
+        auto baseComponent = pushedBase.allComponents().count(id) ? pushedBase.allComponents().at(id) : nullptr;
+        bool changed = true;
+        auto localPath = copy.pathForComponent(component, nullptr);
+        auto basePath =
+            baseComponent && pushedBranch ? pushedBranch->pathForComponent(*baseComponent, nullptr) : std::nullopt;
+        if (localPath && basePath)
+            changed = *localPath != *basePath;
+        auto sourceHref = work.sourceHrefOfComponent(component);
+        if (sourceHref && baseComponent && pushedBase.sourceHrefOfComponent(*baseComponent) == sourceHref) {
+            work.setSourceHref(std::nullopt, uploaded);
+            changed = false;
+        }
+        if (ucid)
+            changed = changed && (!baseComponent || ucid != pushedBase.UCIDOfComponent(*baseComponent));
+        if (changed) {
+            uploaded.setState(std::string(VoruzaDCXAssetStateModified));
+            uploaded.setLength(component.length());
+        } else {
+            uploaded.setState(std::string(VoruzaDCXAssetStateUnmodified));
+        }
+    } else {
+        uploaded.setState(std::string(component.state() == std::string(VoruzaDCXAssetStatePendingDelete)
+                                          ? VoruzaDCXAssetStatePendingDelete
+                                          : VoruzaDCXAssetStateUnmodified));
+    }
+}
+
 } // namespace
 
 bool VoruzaDCXComposite::commitChangesWithError(ns::ErrorPtr* withError)
@@ -183,37 +218,8 @@ bool VoruzaDCXComposite::mergePushedStateIntoBranch(const BranchPtr& branch, con
                 continue;
             auto component = found->second;
             auto uploaded = journal->getUploadedComponent(*component);
-            auto ucid = work->UCIDOfComponent(*component);
             if (uploaded) {
-                if (component->state() == std::string(VoruzaDCXAssetStateModified)) {
-                    auto baseComponent =
-                        pushedBase->allComponents().count(id) ? pushedBase->allComponents().at(id) : nullptr;
-                    bool changed = true;
-                    auto localPath = copy->pathForComponent(*component, nullptr);
-                    auto basePath = baseComponent && pushedBranch
-                                        ? pushedBranch->pathForComponent(*baseComponent, nullptr)
-                                        : std::nullopt;
-                    if (localPath && basePath)
-                        changed = *localPath != *basePath;
-                    auto sourceHref = work->sourceHrefOfComponent(*component);
-                    if (sourceHref && baseComponent &&
-                        pushedBase->sourceHrefOfComponent(*baseComponent) == sourceHref) {
-                        work->setSourceHref(std::nullopt, *uploaded);
-                        changed = false;
-                    }
-                    if (ucid)
-                        changed = changed && (!baseComponent || ucid != pushedBase->UCIDOfComponent(*baseComponent));
-                    if (changed) {
-                        uploaded->setState(std::string(VoruzaDCXAssetStateModified));
-                        uploaded->setLength(component->length());
-                    } else {
-                        uploaded->setState(std::string(VoruzaDCXAssetStateUnmodified));
-                    }
-                } else {
-                    uploaded->setState(std::string(component->state() == std::string(VoruzaDCXAssetStatePendingDelete)
-                                                       ? VoruzaDCXAssetStatePendingDelete
-                                                       : VoruzaDCXAssetStateUnmodified));
-                }
+                markUploadedComponent(*work, *copy, *pushedBase, pushedBranch, id, *component, *uploaded);
                 ns::ErrorPtr e;
                 if (!work->updateComponent(uploaded, &e) && !passError)
                     passError = e;
