@@ -41,6 +41,74 @@ struct GifHandle {
 
 } // namespace
 
+namespace {
+
+// An extension's blocks, read past; a graphics control block sets the next frame's disposal, transparent index and
+// delay.
+void gifReadExtension(GifFileType* gif, int& disposal, int& transparent, double& delay)
+{
+    int code = 0;
+    GifByteType* ext = nullptr;
+    if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR)
+        gifFail(gif->Error);
+    if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        GraphicsControlBlock gcb;
+        DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+        disposal = gcb.DisposalMode;
+        transparent = gcb.TransparentColor;
+        delay = gcb.DelayTime / 100.0;
+    }
+    while (ext) {
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR)
+            gifFail(gif->Error);
+    }
+}
+
+// The frame's rows drawn onto the canvas, a transparent index leaving what is there; false where the data ends first.
+[[nodiscard]] bool gifDrawFrame(GifFileType* gif, const GifImageDesc& desc, const ColorMapObject* map, int transparent,
+                                std::vector<GifPixelType>& line, std::vector<std::uint8_t>& canvas, int width,
+                                int height)
+{
+    // Interlaced frames store rows in four passes.
+    static const int offsets[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        int first = desc.Interlace ? offsets[pass] : 0, step = desc.Interlace ? steps[pass] : 1;
+        for (int r = first; r < desc.Height; r += step) {
+            if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
+                return false;
+            int y = desc.Top + r;
+            if (y < 0 || y >= height)
+                continue;
+            for (int c = 0; c < desc.Width; ++c) {
+                int x = desc.Left + c;
+                int index = line[std::size_t(c)];
+                if (x < 0 || x >= width || index == transparent || !map || index >= map->ColorCount)
+                    continue;
+                std::uint8_t* p = &canvas[(std::size_t(y) * width + x) * 4];
+                const GifColorType& color = map->Colors[index];
+                p[0] = color.Red, p[1] = color.Green, p[2] = color.Blue, p[3] = 255;
+            }
+        }
+    }
+    return true;
+}
+
+// What the frame leaves for the next: its area cleared, the canvas from before it, or the canvas as it stands.
+void gifDisposeFrame(int disposal, const GifImageDesc& desc, std::vector<std::uint8_t> before,
+                     std::vector<std::uint8_t>& canvas, int width, int height)
+{
+    if (disposal == DISPOSE_BACKGROUND) {
+        for (int r = std::max(0, desc.Top); r < std::min(height, desc.Top + desc.Height); ++r)
+            for (int c = std::max(0, desc.Left); c < std::min(width, desc.Left + desc.Width); ++c)
+                std::memset(&canvas[(std::size_t(r) * width + c) * 4], 0, 4);
+    } else if (disposal == DISPOSE_PREVIOUS) {
+        canvas = std::move(before);
+    }
+}
+
+} // namespace
+
 // Frames are composed onto the logical screen with each frame's disposal, as browsers and the platform show them.
 std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, bool firstOnly)
 {
@@ -71,21 +139,7 @@ std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, b
         if (record == TERMINATE_RECORD_TYPE)
             break;
         if (record == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR)
-                gifFail(gif->Error);
-            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-                GraphicsControlBlock gcb;
-                DGifExtensionToGCB(ext[0], ext + 1, &gcb);
-                disposal = gcb.DisposalMode;
-                transparent = gcb.TransparentColor;
-                delay = gcb.DelayTime / 100.0;
-            }
-            while (ext) {
-                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR)
-                    gifFail(gif->Error);
-            }
+            gifReadExtension(gif, disposal, transparent, delay);
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE)
@@ -103,31 +157,7 @@ std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, b
         if (disposal == DISPOSE_PREVIOUS)
             before = canvas;
         line.resize(std::size_t(desc.Width));
-        // Interlaced frames store rows in four passes.
-        static const int offsets[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-        int passes = desc.Interlace ? 4 : 1;
-        bool truncated = false;
-        for (int pass = 0; pass < passes && !truncated; ++pass) {
-            int first = desc.Interlace ? offsets[pass] : 0, step = desc.Interlace ? steps[pass] : 1;
-            for (int r = first; r < desc.Height; r += step) {
-                if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
-                    truncated = true;
-                    break;
-                }
-                int y = desc.Top + r;
-                if (y < 0 || y >= height)
-                    continue;
-                for (int c = 0; c < desc.Width; ++c) {
-                    int x = desc.Left + c;
-                    int index = line[std::size_t(c)];
-                    if (x < 0 || x >= width || index == transparent || !map || index >= map->ColorCount)
-                        continue;
-                    std::uint8_t* p = &canvas[(std::size_t(y) * width + x) * 4];
-                    const GifColorType& color = map->Colors[index];
-                    p[0] = color.Red, p[1] = color.Green, p[2] = color.Blue, p[3] = 255;
-                }
-            }
-        }
+        const bool truncated = !gifDrawFrame(gif, desc, map, transparent, line, canvas, width, height);
         if (truncated && frames.empty())
             gifFail(gif->Error);
         if (truncated)
@@ -136,13 +166,7 @@ std::vector<ImageFrame> decodeGIF(const std::uint8_t* bytes, std::size_t size, b
         // Every frame is a full canvas; stop before the frames together pass the size of one largest image.
         if (firstOnly || frames.size() * std::uint64_t(width) * height >= kMaxImagePixels)
             break;
-        if (disposal == DISPOSE_BACKGROUND) {
-            for (int r = std::max(0, desc.Top); r < std::min(height, desc.Top + desc.Height); ++r)
-                for (int c = std::max(0, desc.Left); c < std::min(width, desc.Left + desc.Width); ++c)
-                    std::memset(&canvas[(std::size_t(r) * width + c) * 4], 0, 4);
-        } else if (disposal == DISPOSE_PREVIOUS) {
-            canvas = std::move(before);
-        }
+        gifDisposeFrame(disposal, desc, std::move(before), canvas, width, height);
         disposal = 0, transparent = -1, delay = 0;
     }
     if (frames.empty())
