@@ -191,8 +191,10 @@ void transfer(const UploadPtr& up)
     });
 }
 
-void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
-                     const std::shared_ptr<VoruzaDCXPushJournal>& journal, std::vector<ns::ErrorPtr>& localErrors)
+// Where the component's bytes come from: its local file, or a source href on the composite's own service (one of
+// an already uploaded file included); false, with the error listed, where there is neither.
+[[nodiscard]] bool findComponentSource(const UploadPtr& up, VoruzaDCXManifest& manifest,
+                                       std::vector<ns::ErrorPtr>& localErrors)
 {
     const auto& component = *up->component;
     auto storage = up->composite->localStorage();
@@ -207,7 +209,7 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
             dcxError(kDCXComponentUnavailable, "Component " + id + "," + component.name().value_or("(null)") +
                                                    " of composite " + up->composite->compositeId().value_or("(null)") +
                                                    " has neither a local storage file nor a source href."));
-        return;
+        return false;
     }
     // A file already uploaded for another component is copied on the service instead.
     if (!up->sourceHref && up->path)
@@ -222,12 +224,75 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
                     "Component " + id + " was added to composite " + up->composite->compositeId().value_or("(null)") +
                         " with only a sourceHref that refers to a resource that outside the service to which the "
                         "composite is bound."));
-                return;
+                return false;
             }
             up->sourceHref.reset();
         }
     }
+    return true;
+}
 
+// A component the journal has uploaded before, of the same length or managed by its UCID: its file, the one the
+// component manager gives for a UCID, is compared with the upload's MD5 and uploaded again only where it differs.
+void checkRecordedUpload(const UploadPtr& up, const std::shared_ptr<VoruzaDCXMutableComponent>& recorded)
+{
+    const auto id = up->component->componentId().value_or("(null)");
+    up->tracker->addPendingComponent();
+    auto compare = [up, recorded](const OptString& path) {
+        VoruzaStorageUtils::MD5HashOfFile(
+            *path, [up, recorded, path](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr) {
+                if (md5 && md5 == recorded->md5()) {
+                    if (up->ucid && up->wrapper)
+                        up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, nullptr);
+                    // Already on the service: record it again and let it into the manifest.
+                    if (up->isNew)
+                        up->tracker->componentWasAdded(recorded, path, up->composite, nullptr);
+                    else
+                        up->tracker->componentWasUpdated(recorded, path, up->composite, nullptr);
+                    return;
+                }
+                up->path = path;
+                uploadFile(up);
+            });
+    };
+    if (!up->ucid) {
+        compare(up->path);
+        return;
+    }
+    if (!up->wrapper) {
+        up->reportFailed(
+            dcxError(kCompositeXferUploadDCXNoComponentManager, "no component manager that is able to handle the "
+                                                                "unmanaged component " +
+                                                                    id));
+        return;
+    }
+    auto knownPath = up->path;
+    up->wrapper->requestFileToUploadComponent(
+        up->component, up->composite, up->ucid,
+        [up, knownPath, compare](const OptString& path, const ns::ErrorPtr& error) {
+            if (error) {
+                up->reportFailed(error);
+                return;
+            }
+            if (!fileExists(path)) {
+                auto invalid = dcxError(kDCXComponentUnavailable, "Invalid file path returned for delegate for UCID:" +
+                                                                      up->ucid.value_or("(null)") +
+                                                                      ", path:" + knownPath.value_or("(null)"));
+                up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, invalid);
+                up->reportFailed(invalid);
+                return;
+            }
+            compare(path);
+        },
+        [up] { up->reportFailed(cancelledError()); });
+}
+
+void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
+                     const std::shared_ptr<VoruzaDCXPushJournal>& journal, std::vector<ns::ErrorPtr>& localErrors)
+{
+    if (!findComponentSource(up, manifest, localErrors))
+        return;
+    const auto& component = *up->component;
     auto recorded = journal->getUploadedComponent(component);
     if (!recorded) {
         journal->clearComponent(component);
@@ -239,55 +304,7 @@ void uploadComponent(const UploadPtr& up, VoruzaDCXManifest& manifest,
     const auto& recordedLength = recorded->length();
     bool sameLength = length && recordedLength.isNumber() && *length == recordedLength.integerValue();
     if (up->ucid || sameLength) {
-        up->tracker->addPendingComponent();
-        auto compare = [up, recorded](const OptString& path) {
-            VoruzaStorageUtils::MD5HashOfFile(
-                *path, [up, recorded, path](std::optional<std::string> md5, std::int64_t, ns::ErrorPtr) {
-                    if (md5 && md5 == recorded->md5()) {
-                        if (up->ucid && up->wrapper)
-                            up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, nullptr);
-                        // Already on the service: record it again and let it into the manifest.
-                        if (up->isNew)
-                            up->tracker->componentWasAdded(recorded, path, up->composite, nullptr);
-                        else
-                            up->tracker->componentWasUpdated(recorded, path, up->composite, nullptr);
-                        return;
-                    }
-                    up->path = path;
-                    uploadFile(up);
-                });
-        };
-        if (!up->ucid) {
-            compare(up->path);
-            return;
-        }
-        if (!up->wrapper) {
-            up->reportFailed(
-                dcxError(kCompositeXferUploadDCXNoComponentManager, "no component manager that is able to handle the "
-                                                                    "unmanaged component " +
-                                                                        id));
-            return;
-        }
-        auto knownPath = up->path;
-        up->wrapper->requestFileToUploadComponent(
-            up->component, up->composite, up->ucid,
-            [up, knownPath, compare](const OptString& path, const ns::ErrorPtr& error) {
-                if (error) {
-                    up->reportFailed(error);
-                    return;
-                }
-                if (!fileExists(path)) {
-                    auto invalid =
-                        dcxError(kDCXComponentUnavailable,
-                                 "Invalid file path returned for delegate for UCID:" + up->ucid.value_or("(null)") +
-                                     ", path:" + knownPath.value_or("(null)"));
-                    up->wrapper->didUploadComponent(up->component, up->composite, up->ucid, path, invalid);
-                    up->reportFailed(invalid);
-                    return;
-                }
-                compare(path);
-            },
-            [up] { up->reportFailed(cancelledError()); });
+        checkRecordedUpload(up, recorded);
         return;
     }
     if (!length && !up->ucid && up->sourceHref)
