@@ -189,83 +189,83 @@ void deleteAddedModules(ns::Value projectId, std::vector<ns::Value> modules, std
 
 } // namespace
 
-void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
-                                                          const std::shared_ptr<ui::ViewController>& presenter,
-                                                          const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
+namespace {
+
+// What the caller's specs hold goes into the shared ones; what they leave unset stays.
+void copyGivenSpecs(const VoruzaPublishProjectSpecs& specs, VoruzaPublishProjectSpecs& shared)
 {
-    // A cancel heard while no flow ran must not fail this one.
-    cancellingProject_ = false;
-    auto shared = VoruzaPublishProjectSpecs::sharedSpecs();
-    if (specs) {
-        if (specs->title())
-            shared->setTitle(specs->title());
-        if (specs->projectDescription())
-            shared->setProjectDescription(specs->projectDescription());
-        if (specs->creativeFields())
-            shared->setCreativeFields(specs->creativeFields());
-        if (specs->tags())
-            shared->setTags(specs->tags());
-        if (specs->license())
-            shared->setLicense(specs->license());
-        if (!specs->matureContent().isNull())
-            shared->setMatureContent(specs->matureContent());
-        if (!specs->projectId().isNull())
-            shared->setProjectId(specs->projectId());
-        if (specs->coverImage())
-            shared->setCoverImage(specs->coverImage());
-        if (specs->resourceOptions() != 0)
-            shared->setResourceOptions(specs->resourceOptions());
-        if (specs->editingOptions() != 0)
-            shared->setEditingOptions(specs->editingOptions());
-    }
-    shared->setTempDirectory(GXFileUtilities::createTemporaryDirectory());
-    const auto metadata = specs ? specs->metadata() : nullptr;
-    if (metadata) {
-        setFormat(*metadata);
-        shared->setMetadata(metadata);
-    }
+    if (specs.title())
+        shared.setTitle(specs.title());
+    if (specs.projectDescription())
+        shared.setProjectDescription(specs.projectDescription());
+    if (specs.creativeFields())
+        shared.setCreativeFields(specs.creativeFields());
+    if (specs.tags())
+        shared.setTags(specs.tags());
+    if (specs.license())
+        shared.setLicense(specs.license());
+    if (!specs.matureContent().isNull())
+        shared.setMatureContent(specs.matureContent());
+    if (!specs.projectId().isNull())
+        shared.setProjectId(specs.projectId());
+    if (specs.coverImage())
+        shared.setCoverImage(specs.coverImage());
+    if (specs.resourceOptions() != 0)
+        shared.setResourceOptions(specs.resourceOptions());
+    if (specs.editingOptions() != 0)
+        shared.setEditingOptions(specs.editingOptions());
+}
+
+// The given pictures, written as files in the project's folder, are its modules; without any there are none.
+void takeInProjectImages(const VoruzaPublishProjectSpecs* specs, VoruzaPublishProjectSpecs& shared,
+                         const std::shared_ptr<VoruzaDCXMutableMetadata>& metadata)
+{
     std::vector<std::string> paths;
-    if (specs && specs->images() && shared->tempDirectory())
+    if (specs && specs->images() && shared.tempDirectory())
         for (const cg::Image& image : *specs->images())
-            if (auto path = writeJPEG(image, *shared->tempDirectory()))
+            if (auto path = writeJPEG(image, *shared.tempDirectory()))
                 paths.push_back(*path);
     if (!paths.empty()) {
-        shared->setProjectImagePaths(paths);
+        shared.setProjectImagePaths(paths);
         VoruzaPublishProjectSpecs::Modules modules;
         for (const std::string& path : paths) {
             auto item = VoruzaPublishProjectTableItem::itemWithImagePath(path);
             item->addMetadata = metadata != nullptr;
             modules.push_back(std::move(item));
         }
-        shared->setProjectModules(std::move(modules));
+        shared.setProjectModules(std::move(modules));
     } else {
-        shared->setProjectImagePaths(std::nullopt);
-        shared->setProjectModules(std::nullopt);
+        shared.setProjectImagePaths(std::nullopt);
+        shared.setProjectModules(std::nullopt);
     }
-    if (shared->coverImage()) {
-        if (shared->tempDirectory())
-            if (auto path = writeJPEG(*shared->coverImage(), *shared->tempDirectory())) {
-                ns::ErrorPtr error;
-                // A cover without the host's record is still a cover.
-                if (metadata && !VoruzaDCXFileMetadata::addMetadata(metadata, *path, &error))
-                    ns::logWarning("the host's metadata could not be written into the cover");
-                shared->setStartingCoverImagePath(*path);
-            }
-        shared->setCoverImageChosenIndex(0);
-        shared->setCoverImageSpecsExist(true);
-        // Without a cover screen the cover step is passed over as if it were not asked for.
-        if (!(shared->editingOptions() & VoruzaPublishProjectEditingOptionCover) ||
-            !VoruzaPublishScreens::isRegistered(VoruzaPublishProjectCoverViewControllerClass))
-            shared->setCoverImageCropped(
-                GXImageUtilities::resizeAndCropFromCenterImage(*shared->coverImage(), {kCoverWidth, kCoverHeight}));
-    }
-    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishUXStart,
-                                                   VoruzaAnalyticsShareTargetFolivoProject);
+}
 
-    // The first step asked for whose screen is there.
-    const std::int64_t options = shared->editingOptions();
+// The given cover, written as a file with the host's record, is the starting one; cropped here where no cover step
+// will crop it.
+void prepareGivenCover(VoruzaPublishProjectSpecs& shared, const std::shared_ptr<VoruzaDCXMutableMetadata>& metadata)
+{
+    if (shared.tempDirectory())
+        if (auto path = writeJPEG(*shared.coverImage(), *shared.tempDirectory())) {
+            ns::ErrorPtr error;
+            // A cover without the host's record is still a cover.
+            if (metadata && !VoruzaDCXFileMetadata::addMetadata(metadata, *path, &error))
+                ns::logWarning("the host's metadata could not be written into the cover");
+            shared.setStartingCoverImagePath(*path);
+        }
+    shared.setCoverImageChosenIndex(0);
+    shared.setCoverImageSpecsExist(true);
+    // Without a cover screen the cover step is passed over as if it were not asked for.
+    if (!(shared.editingOptions() & VoruzaPublishProjectEditingOptionCover) ||
+        !VoruzaPublishScreens::isRegistered(VoruzaPublishProjectCoverViewControllerClass))
+        shared.setCoverImageCropped(
+            GXImageUtilities::resizeAndCropFromCenterImage(*shared.coverImage(), {kCoverWidth, kCoverHeight}));
+}
+
+// The editor's first screen: that of the first step the options ask for whose screen is registered.
+std::shared_ptr<ui::ViewController>
+firstProjectEditorScreen(std::int64_t options, const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
+{
     const VoruzaPublishScreenArguments arguments{ns::Value(), ns::Value(), delegate};
-    std::shared_ptr<ui::ViewController> screen;
     const std::pair<VoruzaPublishProjectEditingOption, const char*> steps[] = {
         {VoruzaPublishProjectEditingOptionModules, VoruzaPublishProjectViewControllerClass},
         {VoruzaPublishProjectEditingOptionCover, VoruzaPublishProjectCoverViewControllerClass},
@@ -274,11 +274,38 @@ void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<
     for (const auto& [bit, name] : steps) {
         if (!(options & bit))
             continue;
-        screen = VoruzaPublishScreens::makeAs<ui::ViewController>(name, arguments);
-        if (screen)
-            break;
+        if (auto screen = VoruzaPublishScreens::makeAs<ui::ViewController>(name, arguments))
+            return screen;
         ns::logWarning(std::string("the project editor has no screen ") + name + "; its step is left out");
     }
+    return nullptr;
+}
+
+} // namespace
+
+void VoruzaPublish::continueShowingProjectEditorWithSpecs(const std::shared_ptr<VoruzaPublishProjectSpecs>& specs,
+                                                          const std::shared_ptr<ui::ViewController>& presenter,
+                                                          const std::shared_ptr<VoruzaPublishProjectDelegate>& delegate)
+{
+    // A cancel heard while no flow ran must not fail this one.
+    cancellingProject_ = false;
+    auto shared = VoruzaPublishProjectSpecs::sharedSpecs();
+    if (specs)
+        copyGivenSpecs(*specs, *shared);
+    shared->setTempDirectory(GXFileUtilities::createTemporaryDirectory());
+    const auto metadata = specs ? specs->metadata() : nullptr;
+    if (metadata) {
+        setFormat(*metadata);
+        shared->setMetadata(metadata);
+    }
+    takeInProjectImages(specs.get(), *shared, metadata);
+    if (shared->coverImage())
+        prepareGivenCover(*shared, metadata);
+    VoruzaAnalyticsSDKReporter::trackSharingAction(VoruzaAnalyticsShareTypePublishUXStart,
+                                                   VoruzaAnalyticsShareTargetFolivoProject);
+
+    // The first step asked for whose screen is there.
+    std::shared_ptr<ui::ViewController> screen = firstProjectEditorScreen(shared->editingOptions(), delegate);
     if (!screen) {
         publishProjectWithPresentingViewController(presenter, delegate);
         return;
