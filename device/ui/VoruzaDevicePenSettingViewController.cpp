@@ -148,6 +148,21 @@ void VoruzaDevicePenSettingView::setUp()
 
     std::weak_ptr<VoruzaDevicePenSettingView> weak =
         std::static_pointer_cast<VoruzaDevicePenSettingView>(shared_from_this());
+    buildPenRow(weak);
+    buildWritingStyleAndStravenRows(weak);
+    addRulesAndBands();
+    setupButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
+    setupButton_->setTitleColor(kRule, ui::ControlStateDisabled);
+    addSubview(setupButton_);
+
+    observeSettingsStravenAndBattery(weak);
+    updateAccentColor();
+    updateStravenToggleSwitch();
+}
+
+// The connected pen's row: its picture, name, battery and the disconnect button, scrolled aside as one.
+void VoruzaDevicePenSettingView::buildPenRow(const std::weak_ptr<VoruzaDevicePenSettingView>& weak)
+{
     penRow_ = ui::ScrollView::create();
     penRow_->setShowsHorizontalScrollIndicator(false);
     penRow_->setShowsVerticalScrollIndicator(false);
@@ -177,7 +192,11 @@ void VoruzaDevicePenSettingView::setUp()
                                               }),
                                  ui::ControlEventTouchUpInside);
     penRow_->addSubview(disconnectButton_);
+}
 
+// The writing style's row, and the ruler's with its switch.
+void VoruzaDevicePenSettingView::buildWritingStyleAndStravenRows(const std::weak_ptr<VoruzaDevicePenSettingView>& weak)
+{
     writingStyleIcon_ = ui::ImageView::create();
     addSubview(writingStyleIcon_);
     writingStyleLabel_ = rowLabel("IDS_NIBBET_SETTING_WRITING_STYLE");
@@ -199,7 +218,11 @@ void VoruzaDevicePenSettingView::setUp()
                                            }),
                               ui::ControlEventValueChanged);
     addSubview(stravenSwitch_);
+}
 
+// The rules between the rows and the grey bands between the groups, placed by the layout.
+void VoruzaDevicePenSettingView::addRulesAndBands()
+{
     for (int i = 0; i < 7; ++i) {
         auto rule = ca::Layer::create();
         rule->setBackgroundColor(kRule);
@@ -212,11 +235,11 @@ void VoruzaDevicePenSettingView::setUp()
         layer()->addSublayer(band);
         bands_.push_back(band);
     }
+}
 
-    setupButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
-    setupButton_->setTitleColor(kRule, ui::ControlStateDisabled);
-    addSubview(setupButton_);
-
+// The settings button's switches, the ruler's state and the pen's battery, each followed as it changes.
+void VoruzaDevicePenSettingView::observeSettingsStravenAndBattery(const std::weak_ptr<VoruzaDevicePenSettingView>& weak)
+{
     // The rows follow the settings button's two switches at once.
     if (auto button = settingButton()) {
         observedButton_ = button;
@@ -241,8 +264,6 @@ void VoruzaDevicePenSettingView::setUp()
                                                             if (auto s = weak.lock())
                                                                 s->penBatteryDidChange();
                                                         });
-    updateAccentColor();
-    updateStravenToggleSwitch();
 }
 
 void VoruzaDevicePenSettingView::setCurrentState(std::int64_t state)

@@ -90,6 +90,11 @@ protected:
 
 private:
     void setUp();
+    // The steps of setUp, in the order it takes them.
+    void buildPenRow(const std::weak_ptr<VoruzaDevicePenSettingView>& weak);
+    void buildWritingStyleAndStravenRows(const std::weak_ptr<VoruzaDevicePenSettingView>& weak);
+    void addRulesAndBands();
+    void observeSettingsStravenAndBattery(const std::weak_ptr<VoruzaDevicePenSettingView>& weak);
     std::shared_ptr<ui::Label> rowLabel(const char* key);
     void handleScrollViewStopping(ui::ScrollView& scrollView);
 
