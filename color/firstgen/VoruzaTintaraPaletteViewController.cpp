@@ -207,6 +207,35 @@ void VoruzaTintaraPaletteViewController::loadView()
     const double w = b.size.width;
     auto weak = weakSelf();
 
+    buildTable(b, weak);
+    root->addSubview(tableView_);
+    buildBanner(w);
+    buildSignInFooter(w, weak);
+    auto noThemes = ui::View::create(b);
+    noThemes->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+    root->addSubview(noThemes);
+    noThemes_ = noThemes;
+
+    auto spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter({w / 2, 120});
+    spinner->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
+    root->addSubview(spinner);
+    spinner_ = spinner;
+
+    rightButton_ = ui::BarButtonItem::createWithImage(
+        VoruzaTintaraCommon::getImageFromTintaraResource("VoruzaTintaraButtonAddLight"), ui::BarButtonItemStyle::Plain,
+        ns::Selector(this, "barButtonItemRightButton", [weak] {
+            if (auto self = weak.lock())
+                self->performSegueWithIdentifier(tintara::kSearchSegue, self->rightButton_);
+        }));
+    navigationItem()->setRightBarButtonItem(rightButton_);
+    setView(root);
+}
+
+// The reorderable table of themes, each row with the screen's tap and pan recognisers.
+void VoruzaTintaraPaletteViewController::buildTable(const ui::Rect& b,
+                                                    const std::weak_ptr<VoruzaTintaraPaletteViewController>& weak)
+{
     tableView_ = ui::ReorderableTableView::create(b);
     tableView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -237,9 +266,11 @@ void VoruzaTintaraPaletteViewController::loadView()
             return cell;
         },
         kCellIdentifier);
-    root->addSubview(tableView_);
+}
 
-    // The banner in the 32 points above the first row that the table's inset hides.
+// The banner in the 32 points above the first row that the table's inset hides.
+void VoruzaTintaraPaletteViewController::buildBanner(double w)
+{
     auto banner = ui::View::create({0, 0, w, kBannerHeight});
     banner->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     auto bannerText = ui::TextField::create({12, 0, w - 24, kBannerHeight});
@@ -249,8 +280,12 @@ void VoruzaTintaraPaletteViewController::loadView()
     banner_ = banner;
     bannerView_ = banner;
     bannerText_ = bannerText;
+}
 
-    // The sign-in footer, kept while detached from the table.
+// The sign-in footer, kept while detached from the table.
+void VoruzaTintaraPaletteViewController::buildSignInFooter(
+    double w, const std::weak_ptr<VoruzaTintaraPaletteViewController>& weak)
+{
     auto footer = ui::View::create({0, 0, w, kFooterHeight});
     auto line = ui::View::create({0, 0, w, 1});
     line->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
@@ -283,26 +318,6 @@ void VoruzaTintaraPaletteViewController::loadView()
     footerLabel_ = label;
     signInButton_ = signIn;
     tableView_->setTableFooterView(footer);
-
-    auto noThemes = ui::View::create(b);
-    noThemes->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    root->addSubview(noThemes);
-    noThemes_ = noThemes;
-
-    auto spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorViewStyle::Gray);
-    spinner->setCenter({w / 2, 120});
-    spinner->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
-    root->addSubview(spinner);
-    spinner_ = spinner;
-
-    rightButton_ = ui::BarButtonItem::createWithImage(
-        VoruzaTintaraCommon::getImageFromTintaraResource("VoruzaTintaraButtonAddLight"), ui::BarButtonItemStyle::Plain,
-        ns::Selector(this, "barButtonItemRightButton", [weak] {
-            if (auto self = weak.lock())
-                self->performSegueWithIdentifier(tintara::kSearchSegue, self->rightButton_);
-        }));
-    navigationItem()->setRightBarButtonItem(rightButton_);
-    setView(root);
 }
 
 std::optional<double> VoruzaTintaraPaletteViewController::tableViewHeightForHeaderInSection(ui::TableView&, long)

@@ -194,6 +194,10 @@ private:
     void reloadTable();
     void signedOut();
     std::weak_ptr<VoruzaTintaraPaletteViewController> weakSelf();
+    // The steps of loadView, in the order it takes them.
+    void buildTable(const ui::Rect& b, const std::weak_ptr<VoruzaTintaraPaletteViewController>& weak);
+    void buildBanner(double w);
+    void buildSignInFooter(double w, const std::weak_ptr<VoruzaTintaraPaletteViewController>& weak);
 
     bool isPenTheSource_ = false;
     bool isPenTheCirraneAccountOwner_ = false;
