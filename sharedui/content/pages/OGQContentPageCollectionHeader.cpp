@@ -100,6 +100,26 @@ void OGQContentPageCollectionHeader::build(const ui::Rect& frame)
     const double w = frame.width();
     const double h = bounds().height();
 
+    buildNameViews(self, h);
+    buildActionButtons(self, w);
+
+    // Taps on the strip itself stop here rather than reaching the pages below.
+    auto tap = ui::TapGestureRecognizer::create();
+    tap->addTarget(this, "handleTapGesture:", [](ui::GestureRecognizer&) {});
+    addGestureRecognizer(tap);
+
+    enterEditModeImage_ = templateImage("contentBrowser_editProject.png");
+    exitEditModeImage_ = templateImage("contentBrowser_exitEditMode.png");
+    updateViewVisibilityAndInteractionWithAnimation(false);
+
+    observeProjectNotifications(self);
+}
+
+// The project's name and page count, the button that starts its editing and the field, underline and clear
+// button that editing shows.
+void OGQContentPageCollectionHeader::buildNameViews(const std::shared_ptr<OGQContentPageCollectionHeader>& self,
+                                                    double h)
+{
     projectNameLabel_ = ui::Label::create({30, 0, kTitleWidth, h});
     projectNameLabel_->setFont(OGQViewConstants::uiLightFontWithSize(28));
     projectNameLabel_->setTextColor(accentColor_.value_or(ui::Color{0, 0, 0, 1}));
@@ -138,7 +158,12 @@ void OGQContentPageCollectionHeader::build(const ui::Rect& frame)
     clearTextButton_->setHidden(true);
     clearTextButton_->setAccessibilityLabel("clearTextButton");
     addSubview(clearTextButton_);
+}
 
+// The strip's buttons from the right: edit, remove, add page, share or duplicate in one place, and comments.
+void OGQContentPageCollectionHeader::buildActionButtons(const std::shared_ptr<OGQContentPageCollectionHeader>& self,
+                                                        double w)
+{
     const auto at = [&](double x) { return ui::Rect{x, kButtonY, buttonSize().width, buttonSize().height}; };
     editProjectButton_ = createButtonWithImageName("contentBrowser_editProject.png", at(w - 51), "EditProjectButton",
                                                    &OGQContentPageCollectionHeader::editProjectButtonUp);
@@ -163,16 +188,12 @@ void OGQContentPageCollectionHeader::build(const ui::Rect& frame)
     commentButton_->addAction(ui::ControlEventTouchUpInside, self,
                               &OGQContentPageCollectionHeader::commentProjectButtonUp);
     addSubview(commentButton_);
+}
 
-    // Taps on the strip itself stop here rather than reaching the pages below.
-    auto tap = ui::TapGestureRecognizer::create();
-    tap->addTarget(this, "handleTapGesture:", [](ui::GestureRecognizer&) {});
-    addGestureRecognizer(tap);
-
-    enterEditModeImage_ = templateImage("contentBrowser_editProject.png");
-    exitEditModeImage_ = templateImage("contentBrowser_exitEditMode.png");
-    updateViewVisibilityAndInteractionWithAnimation(false);
-
+// The strip hides while the projects scroll and follows their editing.
+void OGQContentPageCollectionHeader::observeProjectNotifications(
+    const std::shared_ptr<OGQContentPageCollectionHeader>& self)
+{
     std::weak_ptr<OGQContentPageCollectionHeader> weak = self;
     auto& centre = ns::NotificationCenter::defaultCenter();
     const auto on = [&](const char* name, void (*handle)(OGQContentPageCollectionHeader&)) {

@@ -113,6 +113,10 @@ protected:
 
 private:
     void build(const ui::Rect& frame);
+    // The steps of build, in the order it takes them.
+    void buildNameViews(const std::shared_ptr<OGQContentPageCollectionHeader>& self, double h);
+    void buildActionButtons(const std::shared_ptr<OGQContentPageCollectionHeader>& self, double w);
+    void observeProjectNotifications(const std::shared_ptr<OGQContentPageCollectionHeader>& self);
     std::shared_ptr<ui::Button> createButtonWithImageName(const std::string& name, const ui::Rect& frame,
                                                           const std::string& accessibilityLabel,
                                                           void (OGQContentPageCollectionHeader::*action)());
