@@ -436,6 +436,10 @@ private:
                                        const LibraryPtr& library);
     void pullMissingComponents(const std::shared_ptr<VoruzaDCXComposite>& composite, VoruzaLibraryComposite& library);
     void notePullDone(const std::string& id);
+    // The steps of updateLibraryAndSendNotificationForComposite: a held library's pull, or a first one.
+    void updateHeldLibrary(const std::string& id, const LibraryPtr& library,
+                           const std::shared_ptr<VoruzaDCXComposite>& composite);
+    void takeInFirstPull(const std::string& id, const std::shared_ptr<VoruzaDCXComposite>& composite);
     // Records what a merge or comparison found for a composite, under the list lock.
     void recordElementChanges(const std::string& compositeId, const ElementsById& added, const ElementsById& modified,
                               const ElementsById& deleted);

@@ -431,56 +431,68 @@ void VoruzaLibraryManager::updateLibraryAndSendNotificationForComposite(
     if (!isStarted())
         return;
     const std::string id = composite->compositeId().value_or("");
-    using Message = VoruzaLibraryDelegateMessage;
-    auto library = libraryWithId(id);
-    if (library) {
-        library->refreshWithComposite(composite);
-        ElementsById addedNow, modifiedNow, deletedNow;
-        {
-            std::lock_guard list(listLock_);
-            if (!rootLibrariesURL_)
-                return;
-            // An element still waiting for its components keeps its record until they are here.
-            const auto pending = componentsToPull_.find(id);
-            auto waits = [&](const std::string& elementId) {
-                if (pending == componentsToPull_.end())
-                    return false;
-                auto entry = pending->second.find(elementId);
-                return entry != pending->second.end() && !entry->second.empty();
-            };
-            auto take = [&waits](ElementsById& recorded, ElementsById& now) {
-                for (auto it = recorded.begin(); it != recorded.end();) {
-                    if (waits(it->first)) {
-                        ++it;
-                        continue;
-                    }
-                    now.insert(*it);
-                    it = recorded.erase(it);
-                }
-            };
-            take(elementsAdded_[id], addedNow);
-            take(elementsModified_[id], modifiedNow);
-            deletedNow.swap(elementsDeleted_[id]);
-        }
-        for (const auto& [elementId, type] : modifiedNow)
-            if (!library->removeRenditionCacheForElement(elementId))
-                ns::logInfo("no rendition cache to drop for element " + elementId);
-        sendDelegateMessageWithLibrary(Message::LibraryWasUpdated, library);
-        for (const auto& [elementId, type] : modifiedNow)
-            if (!downloadRenditionsForElement(elementId, library, false) && isTypeInElementTypesFilter(type))
-                sendDelegateMessageWithElement(Message::ElementWasUpdated, library, elementId, type);
-        // The merger has already filtered the removals.
-        for (const auto& [elementId, type] : deletedNow)
-            sendDelegateMessageWithElement(Message::ElementWasRemoved, library, elementId, type);
-        for (const auto& [elementId, type] : addedNow)
-            if (!downloadRenditionsForElement(elementId, library, true) && isTypeInElementTypesFilter(type))
-                sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
+    if (auto library = libraryWithId(id)) {
+        updateHeldLibrary(id, library, composite);
         return;
     }
+    takeInFirstPull(id, composite);
+}
 
+// A library held here takes in its pull: the elements whose components are here are told as added, changed or
+// removed, their renditions fetched again.
+void VoruzaLibraryManager::updateHeldLibrary(const std::string& id, const LibraryPtr& library,
+                                             const std::shared_ptr<VoruzaDCXComposite>& composite)
+{
+    using Message = VoruzaLibraryDelegateMessage;
+    library->refreshWithComposite(composite);
+    ElementsById addedNow, modifiedNow, deletedNow;
+    {
+        std::lock_guard list(listLock_);
+        if (!rootLibrariesURL_)
+            return;
+        // An element still waiting for its components keeps its record until they are here.
+        const auto pending = componentsToPull_.find(id);
+        auto waits = [&](const std::string& elementId) {
+            if (pending == componentsToPull_.end())
+                return false;
+            auto entry = pending->second.find(elementId);
+            return entry != pending->second.end() && !entry->second.empty();
+        };
+        auto take = [&waits](ElementsById& recorded, ElementsById& now) {
+            for (auto it = recorded.begin(); it != recorded.end();) {
+                if (waits(it->first)) {
+                    ++it;
+                    continue;
+                }
+                now.insert(*it);
+                it = recorded.erase(it);
+            }
+        };
+        take(elementsAdded_[id], addedNow);
+        take(elementsModified_[id], modifiedNow);
+        deletedNow.swap(elementsDeleted_[id]);
+    }
+    for (const auto& [elementId, type] : modifiedNow)
+        if (!library->removeRenditionCacheForElement(elementId))
+            ns::logInfo("no rendition cache to drop for element " + elementId);
+    sendDelegateMessageWithLibrary(Message::LibraryWasUpdated, library);
+    for (const auto& [elementId, type] : modifiedNow)
+        if (!downloadRenditionsForElement(elementId, library, false) && isTypeInElementTypesFilter(type))
+            sendDelegateMessageWithElement(Message::ElementWasUpdated, library, elementId, type);
+    // The merger has already filtered the removals.
+    for (const auto& [elementId, type] : deletedNow)
+        sendDelegateMessageWithElement(Message::ElementWasRemoved, library, elementId, type);
+    for (const auto& [elementId, type] : addedNow)
+        if (!downloadRenditionsForElement(elementId, library, true) && isTypeInElementTypesFilter(type))
+            sendDelegateMessageWithElement(Message::ElementWasAdded, library, elementId, type);
+}
+
+void VoruzaLibraryManager::takeInFirstPull(const std::string& id, const std::shared_ptr<VoruzaDCXComposite>& composite)
+{
+    using Message = VoruzaLibraryDelegateMessage;
     // The first pull of a library: taken in only when it opens and speaks this version.
     ns::ErrorPtr openError;
-    library = VoruzaLibraryComposite::initWithComposite(composite, &openError);
+    LibraryPtr library = VoruzaLibraryComposite::initWithComposite(composite, &openError);
     if (library && library->libraryId() != id) {
         // Its renditions would go to a folder named by the manifest's own id.
         ns::logWarning("pulled library " + id + " calls itself " + library->libraryId() + " and is not taken in");
