@@ -136,95 +136,120 @@ bool DesktopGestures::handle(const SDL_Event& event, const EventClock& clock)
             altDown_ = event.type == SDL_KEYDOWN;
     }
     switch (event.type) {
-    case SDL_KEYDOWN: {
-        const Uint16 mod = event.key.keysym.mod;
-        if (!(mod & KMOD_CTRL))
-            return false;
-        const SDL_Keycode sym = event.key.keysym.sym;
-        if (sym == SDLK_z) {
-            swipe(mod & KMOD_SHIFT ? 1 : -1, time);
-            return true;
-        }
-        if (sym == SDLK_y) {
-            swipe(1, time);
-            return true;
-        }
-        return false;
-    }
-    case SDL_MOUSEWHEEL: {
-        const SDL_MouseWheelEvent& w = event.wheel;
-        if (w.which == SDL_TOUCH_MOUSEID)
-            return true;
-        pointer_ = interfacePoint({double(w.mouseX), double(w.mouseY)});
-        double dx = w.preciseX, dy = w.preciseY;
-        if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            dx = -dx;
-            dy = -dy;
-        }
-        const Uint16 mod = heldModifiers();
-        if ((mod & KMOD_CTRL) && (mod & KMOD_SHIFT)) {
-            wheel(dx, dy, WheelMode::Turn, time);
-            return true;
-        }
-        if (mod & KMOD_SHIFT && dx == 0)
-            std::swap(dx, dy);
-        wheel(dx, dy, (mod & KMOD_CTRL) ? WheelMode::Zoom : WheelMode::Pan, time);
-        return true;
-    }
-    case SDL_MOUSEBUTTONDOWN: {
-        const SDL_MouseButtonEvent& b = event.button;
-        if (b.which == SDL_TOUCH_MOUSEID)
-            return false;
-        pointer_ = interfacePoint({double(b.x), double(b.y)});
-        if (b.button == SDL_BUTTON_MIDDLE) {
-            middleDown_ = true;
-            middlePress_ = pointer_;
-            return false;
-        }
-        if (b.button == SDL_BUTTON_RIGHT && (heldModifiers() & KMOD_SHIFT)) {
-            startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
-            return true;
-        }
-        if (b.button == SDL_BUTTON_LEFT && (altDown_ || (heldModifiers() & KMOD_ALT))) {
-            startTwoFingers(pointer_, time);
-            return true;
-        }
-        return false;
-    }
-    case SDL_MOUSEMOTION: {
-        const SDL_MouseMotionEvent& m = event.motion;
-        if (m.which == SDL_TOUCH_MOUSEID)
-            return false;
-        pointer_ = interfacePoint({double(m.x), double(m.y)});
-        if (middleDown_ && kind_ != Kind::MiddlePan && ui::distance(pointer_, middlePress_) >= kDragStart)
-            startHeld(Kind::MiddlePan, middlePress_, 2, kPanHold, time);
-        if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub || kind_ == Kind::TwoFingers)
-            follow(pointer_, time);
-        return kind_ == Kind::TwoFingers;
-    }
-    case SDL_MOUSEBUTTONUP: {
-        const SDL_MouseButtonEvent& b = event.button;
-        if (b.which == SDL_TOUCH_MOUSEID)
-            return false;
-        if (b.button == SDL_BUTTON_MIDDLE) {
-            middleDown_ = false;
-            if (kind_ == Kind::MiddlePan)
-                lift(ui::TouchPhase::Ended, time);
-            return false;
-        }
-        if (b.button == SDL_BUTTON_RIGHT && kind_ == Kind::Scrub) {
-            lift(ui::TouchPhase::Ended, time);
-            return true;
-        }
-        if (b.button == SDL_BUTTON_LEFT && kind_ == Kind::TwoFingers) {
-            lift(ui::TouchPhase::Ended, time);
-            return true;
-        }
-        return false;
-    }
+    case SDL_KEYDOWN:
+        return handleKeyDown(event, time);
+    case SDL_MOUSEWHEEL:
+        return handleWheel(event, time);
+    case SDL_MOUSEBUTTONDOWN:
+        return handleButtonDown(event, time);
+    case SDL_MOUSEMOTION:
+        return handleMotion(event, time);
+    case SDL_MOUSEBUTTONUP:
+        return handleButtonUp(event, time);
     default:
         return false;
     }
+}
+
+// Ctrl+Z swipes back, Ctrl+Shift+Z or Ctrl+Y forward.
+bool DesktopGestures::handleKeyDown(const SDL_Event& event, double time)
+{
+    const Uint16 mod = event.key.keysym.mod;
+    if (!(mod & KMOD_CTRL))
+        return false;
+    const SDL_Keycode sym = event.key.keysym.sym;
+    if (sym == SDLK_z) {
+        swipe(mod & KMOD_SHIFT ? 1 : -1, time);
+        return true;
+    }
+    if (sym == SDLK_y) {
+        swipe(1, time);
+        return true;
+    }
+    return false;
+}
+
+// The wheel pans, zooms with Ctrl and turns with Ctrl+Shift; Shift turns a vertical wheel sideways.
+bool DesktopGestures::handleWheel(const SDL_Event& event, double time)
+{
+    const SDL_MouseWheelEvent& w = event.wheel;
+    if (w.which == SDL_TOUCH_MOUSEID)
+        return true;
+    pointer_ = interfacePoint({double(w.mouseX), double(w.mouseY)});
+    double dx = w.preciseX, dy = w.preciseY;
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        dx = -dx;
+        dy = -dy;
+    }
+    const Uint16 mod = heldModifiers();
+    if ((mod & KMOD_CTRL) && (mod & KMOD_SHIFT)) {
+        wheel(dx, dy, WheelMode::Turn, time);
+        return true;
+    }
+    if (mod & KMOD_SHIFT && dx == 0)
+        std::swap(dx, dy);
+    wheel(dx, dy, (mod & KMOD_CTRL) ? WheelMode::Zoom : WheelMode::Pan, time);
+    return true;
+}
+
+// The middle button may start a pan, Shift with the right one a scrub, Alt with the left one two fingers.
+bool DesktopGestures::handleButtonDown(const SDL_Event& event, double time)
+{
+    const SDL_MouseButtonEvent& b = event.button;
+    if (b.which == SDL_TOUCH_MOUSEID)
+        return false;
+    pointer_ = interfacePoint({double(b.x), double(b.y)});
+    if (b.button == SDL_BUTTON_MIDDLE) {
+        middleDown_ = true;
+        middlePress_ = pointer_;
+        return false;
+    }
+    if (b.button == SDL_BUTTON_RIGHT && (heldModifiers() & KMOD_SHIFT)) {
+        startHeld(Kind::Scrub, pointer_, 3, kScrubHold, time);
+        return true;
+    }
+    if (b.button == SDL_BUTTON_LEFT && (altDown_ || (heldModifiers() & KMOD_ALT))) {
+        startTwoFingers(pointer_, time);
+        return true;
+    }
+    return false;
+}
+
+// The held gesture follows the pointer; a middle press moved far enough starts its pan.
+bool DesktopGestures::handleMotion(const SDL_Event& event, double time)
+{
+    const SDL_MouseMotionEvent& m = event.motion;
+    if (m.which == SDL_TOUCH_MOUSEID)
+        return false;
+    pointer_ = interfacePoint({double(m.x), double(m.y)});
+    if (middleDown_ && kind_ != Kind::MiddlePan && ui::distance(pointer_, middlePress_) >= kDragStart)
+        startHeld(Kind::MiddlePan, middlePress_, 2, kPanHold, time);
+    if (kind_ == Kind::MiddlePan || kind_ == Kind::Scrub || kind_ == Kind::TwoFingers)
+        follow(pointer_, time);
+    return kind_ == Kind::TwoFingers;
+}
+
+// The button that holds a gesture lifts it.
+bool DesktopGestures::handleButtonUp(const SDL_Event& event, double time)
+{
+    const SDL_MouseButtonEvent& b = event.button;
+    if (b.which == SDL_TOUCH_MOUSEID)
+        return false;
+    if (b.button == SDL_BUTTON_MIDDLE) {
+        middleDown_ = false;
+        if (kind_ == Kind::MiddlePan)
+            lift(ui::TouchPhase::Ended, time);
+        return false;
+    }
+    if (b.button == SDL_BUTTON_RIGHT && kind_ == Kind::Scrub) {
+        lift(ui::TouchPhase::Ended, time);
+        return true;
+    }
+    if (b.button == SDL_BUTTON_LEFT && kind_ == Kind::TwoFingers) {
+        lift(ui::TouchPhase::Ended, time);
+        return true;
+    }
+    return false;
 }
 
 void DesktopGestures::swipe(double direction, double time)

@@ -62,6 +62,12 @@ private:
     // What the wheel does, by the modifiers held.
     enum class WheelMode { Pan, Zoom, Turn };
 
+    // The steps of handle, one for each kind of event it takes.
+    [[nodiscard]] bool handleKeyDown(const SDL_Event& event, double time);
+    [[nodiscard]] bool handleWheel(const SDL_Event& event, double time);
+    [[nodiscard]] bool handleButtonDown(const SDL_Event& event, double time);
+    [[nodiscard]] bool handleMotion(const SDL_Event& event, double time);
+    [[nodiscard]] bool handleButtonUp(const SDL_Event& event, double time);
     void swipe(double direction, double time);
     void wheel(double dx, double dy, WheelMode mode, double time);
     // Two fingers about the pointer, for a pinch or a rotation; a new pair when the pointer moved.
