@@ -225,31 +225,13 @@ bool operator<(const XMP_DateTime& left, const XMP_DateTime& right)
     return false;
 }
 
-bool VoruzaDCXXMPMetadata::mergeMetadataFrom(const std::shared_ptr<VoruzaDCXMetadata>& source,
-                                             const std::shared_ptr<VoruzaDCXMetadata>& withBase)
-{
-    if (!source)
-        ns::raise(ns::kInvalidArgumentException, "Argument 'from' must not be nil.");
-    const auto* theirsMetadata = dynamic_cast<const VoruzaDCXXMPMetadata*>(source.get());
-    const auto* baseMetadata = dynamic_cast<const VoruzaDCXXMPMetadata*>(withBase.get());
-    if (!theirsMetadata) {
-        ns::logWarning("Metadata without an XMP tree cannot be merged");
-        return false;
-    }
-    // Shared references first: mine may share its tree with either, and the edit below copies it.
-    const std::shared_ptr<SXMPMeta> theirsTree =
-        theirsMetadata->xmpTree() ? theirsMetadata->xmpTree() : std::make_shared<SXMPMeta>();
-    const std::shared_ptr<SXMPMeta> baseTree = baseMetadata ? baseMetadata->xmpTree() : nullptr;
-    const SXMPMeta& theirs = *theirsTree;
-    const SXMPMeta* base = withBase ? (baseTree ? baseTree.get() : nullptr) : nullptr;
-    const bool hasBase = withBase != nullptr;
-    static const SXMPMeta emptyBase;
-    if (hasBase && !base)
-        base = &emptyBase;
-    SXMPMeta& mine = _makeDirty();
-    bool changed = false;
+namespace {
 
-    // Mine's nodes, walked over a snapshot so edits cannot disturb the walk.
+// Each of mine's nodes against theirs and the base: bags merged as sets, theirs taken where mine is the base's, mine
+// deleted where theirs deleted the base's; whether mine changed.
+bool mergeIntoMineNodes(SXMPMeta& mine, const SXMPMeta& theirs, const SXMPMeta* base, bool hasBase)
+{
+    bool changed = false;
     const SXMPMeta snapshot = mine.Clone(0);
     forEachNode(snapshot, [&](const std::string& schema, const std::string& path, const NodeState& ours) {
         const NodeState other = lookUp(&theirs, schema, path);
@@ -277,22 +259,30 @@ bool VoruzaDCXXMPMetadata::mergeMetadataFrom(const std::shared_ptr<VoruzaDCXMeta
         }
         return true;
     });
+    return changed;
+}
 
-    // Theirs' additions, only against a base: without one an absent node may as well be mine's deletion.
-    if (hasBase) {
-        forEachNode(theirs, [&](const std::string& schema, const std::string& path, const NodeState& other) {
-            const NodeState ours = lookUp(&mine, schema, path);
-            // A bag on both sides was merged as a set already; its items' indexes mean nothing here.
-            if (ours.found && isBag(ours.options) && isBag(other.options) && bagValues(&mine, schema, path) &&
-                bagValues(&theirs, schema, path))
-                return true;
-            if (!ours.found && !lookUp(base, schema, path).found)
-                changed = setNode(mine, schema, path, other) || changed;
-            return false;
-        });
-    }
+// Theirs' nodes that neither mine nor the base holds are added; whether mine changed.
+bool addTheirAdditions(SXMPMeta& mine, const SXMPMeta& theirs, const SXMPMeta* base)
+{
+    bool changed = false;
+    forEachNode(theirs, [&](const std::string& schema, const std::string& path, const NodeState& other) {
+        const NodeState ours = lookUp(&mine, schema, path);
+        // A bag on both sides was merged as a set already; its items' indexes mean nothing here.
+        if (ours.found && isBag(ours.options) && isBag(other.options) && bagValues(&mine, schema, path) &&
+            bagValues(&theirs, schema, path))
+            return true;
+        if (!ours.found && !lookUp(base, schema, path).found)
+            changed = setNode(mine, schema, path, other) || changed;
+        return false;
+    });
+    return changed;
+}
 
-    // The histories, interleaved by date.
+// Their history events go into mine in date order, one seen on both sides kept once; whether mine changed.
+bool interleaveHistories(SXMPMeta& mine, const SXMPMeta& theirs)
+{
+    bool changed = false;
     XMP_Index i = 0, j = 0;
     XMP_DateTime mineDate, theirDate;
     getNextHistoryDate(mine, i, mineDate);
@@ -326,6 +316,44 @@ bool VoruzaDCXXMPMetadata::mergeMetadataFrom(const std::shared_ptr<VoruzaDCXMeta
         }
         changed = true;
     }
+    return changed;
+}
+
+} // namespace
+
+bool VoruzaDCXXMPMetadata::mergeMetadataFrom(const std::shared_ptr<VoruzaDCXMetadata>& source,
+                                             const std::shared_ptr<VoruzaDCXMetadata>& withBase)
+{
+    if (!source)
+        ns::raise(ns::kInvalidArgumentException, "Argument 'from' must not be nil.");
+    const auto* theirsMetadata = dynamic_cast<const VoruzaDCXXMPMetadata*>(source.get());
+    const auto* baseMetadata = dynamic_cast<const VoruzaDCXXMPMetadata*>(withBase.get());
+    if (!theirsMetadata) {
+        ns::logWarning("Metadata without an XMP tree cannot be merged");
+        return false;
+    }
+    // Shared references first: mine may share its tree with either, and the edit below copies it.
+    const std::shared_ptr<SXMPMeta> theirsTree =
+        theirsMetadata->xmpTree() ? theirsMetadata->xmpTree() : std::make_shared<SXMPMeta>();
+    const std::shared_ptr<SXMPMeta> baseTree = baseMetadata ? baseMetadata->xmpTree() : nullptr;
+    const SXMPMeta& theirs = *theirsTree;
+    const SXMPMeta* base = withBase ? (baseTree ? baseTree.get() : nullptr) : nullptr;
+    const bool hasBase = withBase != nullptr;
+    static const SXMPMeta emptyBase;
+    if (hasBase && !base)
+        base = &emptyBase;
+    SXMPMeta& mine = _makeDirty();
+    bool changed = false;
+
+    // Mine's nodes, walked over a snapshot so edits cannot disturb the walk.
+    changed = mergeIntoMineNodes(mine, theirs, base, hasBase) || changed;
+
+    // Theirs' additions, only against a base: without one an absent node may as well be mine's deletion.
+    if (hasBase)
+        changed = addTheirAdditions(mine, theirs, base) || changed;
+
+    // The histories, interleaved by date.
+    changed = interleaveHistories(mine, theirs) || changed;
     if (changed)
         _appendHistoryEvent("merged", currentDate());
     return changed;
