@@ -255,48 +255,15 @@ bool PNG::ReadImage()
             if (!inflateChunk(data, n))
                 return false;
         } else if (type == chunkType("PLTE")) {
-            if (n % 3 != 0 || n > 768)
+            if (!readPalette(data, n))
                 return false;
-            if (!palette_)
-                palette_.reset(new std::uint32_t[256]);
-            for (std::uint32_t i = 0; i < 256; ++i) {
-                const std::uint8_t* rgb = data + 3 * i;
-                palette_[i] = i < n / 3 ? 0xFF000000u | std::uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2] : 0;
-            }
             sawPalette = true;
         } else if (type == chunkType("gAMA")) {
-            if (n != 4)
+            if (!readGamma(data, n))
                 return false;
-            const double gamma = be32(data) / 100000.0;
-            double exponent = 1.0 / (gamma * 2.2);
-            if (std::fabs(exponent - 1.0) < 0.05)
-                exponent = 1.0;
-            if (!gamma_)
-                gamma_.reset(new std::uint8_t[256]);
-            for (int i = 0; i < 256; ++i)
-                gamma_[i] = static_cast<std::uint8_t>(255.0 * std::pow(i / 255.0, exponent));
         } else if (type == chunkType("tRNS")) {
-            if (colorType_ == 0) {
-                if (n != 2)
-                    return false;
-                const std::uint32_t v = be16(data);
-                const std::uint32_t grey = depth_ == 16 ? v >> 8 : scaleSample(v & ((1u << depth_) - 1), depth_);
-                colorKey_ = opaqueGrey(grey);
-            } else if (colorType_ == 2) {
-                if (n != 6)
-                    return false;
-                const int o = depth_ == 16 ? 0 : 1;
-                colorKey_ = 0xFF000000u | std::uint32_t(data[o]) << 16 | std::uint32_t(data[2 + o]) << 8 | data[4 + o];
-            } else if (colorType_ == 3) {
-                if (n > 256)
-                    return false;
-                if (!palette_) {
-                    palette_.reset(new std::uint32_t[256]);
-                    std::fill_n(palette_.get(), 256, 0xFF000000u);
-                }
-                for (std::uint32_t i = 0; i < n; ++i)
-                    palette_[i] = (palette_[i] & 0x00FFFFFFu) | std::uint32_t(data[i]) << 24;
-            }
+            if (!readTransparency(data, n))
+                return false;
         }
     }
     if (!sawData || (colorType_ == 3 && !sawPalette))
@@ -307,11 +274,75 @@ bool PNG::ReadImage()
         if (!pixels_)
             return false;
     }
+    decodePasses(z.data.get());
+    return true;
+}
+
+// PLTE: up to 256 opaque colours, the rest of the table clear.
+bool PNG::readPalette(const std::uint8_t* data, std::uint32_t n)
+{
+    if (n % 3 != 0 || n > 768)
+        return false;
+    if (!palette_)
+        palette_.reset(new std::uint32_t[256]);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        const std::uint8_t* rgb = data + 3 * i;
+        palette_[i] = i < n / 3 ? 0xFF000000u | std::uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2] : 0;
+    }
+    return true;
+}
+
+// gAMA: a table taking the file's gamma to the display's 2.2; where they are within 5 %, one that changes nothing.
+bool PNG::readGamma(const std::uint8_t* data, std::uint32_t n)
+{
+    if (n != 4)
+        return false;
+    const double gamma = be32(data) / 100000.0;
+    double exponent = 1.0 / (gamma * 2.2);
+    if (std::fabs(exponent - 1.0) < 0.05)
+        exponent = 1.0;
+    if (!gamma_)
+        gamma_.reset(new std::uint8_t[256]);
+    for (int i = 0; i < 256; ++i)
+        gamma_[i] = static_cast<std::uint8_t>(255.0 * std::pow(i / 255.0, exponent));
+    return true;
+}
+
+// tRNS: the transparent grey or colour of a picture without alpha, or the palette's alphas.
+bool PNG::readTransparency(const std::uint8_t* data, std::uint32_t n)
+{
+    if (colorType_ == 0) {
+        if (n != 2)
+            return false;
+        const std::uint32_t v = be16(data);
+        const std::uint32_t grey = depth_ == 16 ? v >> 8 : scaleSample(v & ((1u << depth_) - 1), depth_);
+        colorKey_ = opaqueGrey(grey);
+    } else if (colorType_ == 2) {
+        if (n != 6)
+            return false;
+        const int o = depth_ == 16 ? 0 : 1;
+        colorKey_ = 0xFF000000u | std::uint32_t(data[o]) << 16 | std::uint32_t(data[2 + o]) << 8 | data[4 + o];
+    } else if (colorType_ == 3) {
+        if (n > 256)
+            return false;
+        if (!palette_) {
+            palette_.reset(new std::uint32_t[256]);
+            std::fill_n(palette_.get(), 256, 0xFF000000u);
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            palette_[i] = (palette_[i] & 0x00FFFFFFu) | std::uint32_t(data[i]) << 24;
+    }
+    return true;
+}
+
+// The inflated rows decoded, in one pass or in the seven of an interlaced picture.
+void PNG::decodePasses(std::uint8_t* inflated)
+{
     if (pass_ == 0) {
         GetSubImageSizes();
-        decodePass(z.data.get());
+        decodePass(inflated);
     } else {
-        std::uint8_t* data = z.data.get();
+        std::uint8_t* data = inflated;
         for (pass_ = 1; pass_ <= 7; ++pass_) {
             const std::uint64_t bytes = GetSubImageSizes();
             if (bytes == 0)
@@ -320,7 +351,6 @@ bool PNG::ReadImage()
             data += bytes;
         }
     }
-    return true;
 }
 
 void PNG::decodePass(std::uint8_t* data)

@@ -34,6 +34,11 @@ public:
 
 private:
     bool inflateChunk(const std::uint8_t* data, std::uint32_t length);
+    // The steps of ReadImage: the chunks it reads besides the data, and the decoding of the inflated rows.
+    [[nodiscard]] bool readPalette(const std::uint8_t* data, std::uint32_t n);
+    [[nodiscard]] bool readGamma(const std::uint8_t* data, std::uint32_t n);
+    [[nodiscard]] bool readTransparency(const std::uint8_t* data, std::uint32_t n);
+    void decodePasses(std::uint8_t* inflated);
     void decodePass(std::uint8_t* data);
     void convertRow(const std::uint8_t* row, std::uint64_t y);
 
