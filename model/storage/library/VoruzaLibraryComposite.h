@@ -262,6 +262,15 @@ protected:
     VoruzaLibraryComposite() = default;
 
 private:
+    // The steps of internalGetRenditionPath: a rendition held as a representation, or the service's answer.
+    bool fileRenditionOfRepresentation(const RepresentationPtr& representation, const std::string& elementId,
+                                       const std::string& key, const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                       PathHandler onCompletion, ErrorHandler onError,
+                                       std::shared_ptr<VoruzaNetworkHTTPRequest>* request);
+    void tookServerRendition(const std::optional<ns::Data>& data, const ns::ErrorPtr& error,
+                             const std::string& elementId, const std::string& key, const std::string& destination,
+                             const std::shared_ptr<ns::OperationQueue>& handlerQueue, const PathHandler& onCompletion,
+                             const ErrorHandler& onError);
     std::shared_ptr<VoruzaDCXCompositeMutableBranch> currentBranch() const;
     NodePtr elementsNode() const;
     NodePtr elementNodeOf(const ElementPtr& element) const;

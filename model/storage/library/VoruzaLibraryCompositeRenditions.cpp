@@ -142,22 +142,8 @@ bool VoruzaLibraryComposite::internalGetRenditionPath(const std::string& element
         const bool matches = isFullSize ? representation->isFullSize() : (withSize != 0 && side == double(withSize));
         if (rendition && matches) {
             // Its own file, once here, is the picture.
-            return internalFilePathForRepresentation(
-                representation, nullptr,
-                [self, elementId, key, handlerQueue, onCompletion](const std::string& path) {
-                    {
-                        std::lock_guard guard(self->renditionsMutex_);
-                        self->renditions_[elementId][key] = path;
-                        (void)self->writeLibraryPlistLocked(); // the map in memory is right either way
-                    }
-                    if (onCompletion)
-                        callCompletionHandler(onCompletion, handlerQueue, path);
-                },
-                [onError, handlerQueue](const ns::ErrorPtr& error) {
-                    if (onError)
-                        callErrorHandler(onError, handlerQueue, error);
-                },
-                request);
+            return fileRenditionOfRepresentation(representation, elementId, key, handlerQueue, onCompletion, onError,
+                                                 request);
         }
         bool may = !candidate || (primary && !candidatePrimary) ||
                    (!primary && !candidatePrimary && rendition && (candidateSide == 0 || candidateSide < side));
@@ -190,58 +176,95 @@ bool VoruzaLibraryComposite::internalGetRenditionPath(const std::string& element
         resource, isFullSize ? 0 : withSize, VoruzaLibraryRenditionContentType, 0, 4, nullptr,
         [self, elementId, key, destination, handlerQueue, onCompletion, onError](const std::optional<ns::Data>& data,
                                                                                  const ns::ErrorPtr& error) {
-            if (error) {
-                if (onError)
-                    callErrorHandler(
-                        onError, handlerQueue,
-                        VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorServerRendition, error, destination));
-                return;
-            }
-            auto files = ns::FileManager::defaultManager();
-            auto written = [&destination] {
-                std::error_code ignored; // an unreadable size is no file
-                return std::filesystem::is_regular_file(destination, ignored) &&
-                       std::filesystem::file_size(destination, ignored) > 0;
-            };
-            ns::ErrorPtr writeError;
-            if (!written() && data && data->length() > 0 && !files->writeData(*data, destination, true, &writeError))
-                ns::logWarning("could not write the rendition " + destination + ": " +
-                               (writeError ? writeError->description() : std::string()));
-            // An error page or a cut answer sent with success is no picture: whoever wrote it, it goes, so nothing
-            // is cached that did not decode. Decoded here, on the session's queue, off the main thread.
-            const auto picture = [&destination] {
-                try {
-                    return !cg::decodeImageFile(destination).isNull();
-                } catch (const cg::ImageError& e) {
-                    ns::logWarning("the rendition " + destination + " is no picture: " + e.what());
-                    return false;
-                }
-            };
-            if (written() && !picture())
-                (void)files->removeItemAtPath(destination); // gone or not, it is not cached below
-            // An answer that left no picture is a failed rendition: it caches nothing, and the next request
-            // asks again. Not 35 (nothing to render from), which only a request refused before any fetch gives.
-            if (!written()) {
-                if (files->fileExistsAtPath(destination))
-                    (void)files->removeItemAtPath(destination); // an empty file is no picture; gone or not
-
-                if (onError)
-                    callErrorHandler(
-                        onError, handlerQueue,
-                        VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorServerRendition, nullptr, destination));
-                return;
-            }
-            {
-                std::lock_guard guard(self->renditionsMutex_);
-                self->renditions_[elementId][key] = elementId + "/" + key + "." + VoruzaLibraryRenditionFileExtension;
-                (void)self->writeLibraryPlistLocked(); // the map in memory is right either way
-            }
-            if (onCompletion)
-                callCompletionHandler(onCompletion, handlerQueue, destination);
+            self->tookServerRendition(data, error, elementId, key, destination, handlerQueue, onCompletion, onError);
         });
     if (request)
         *request = started;
     return true;
+}
+
+// A rendition the library holds as a representation of the element's: its own file, once here, is the picture,
+// and the cache records it.
+bool VoruzaLibraryComposite::fileRenditionOfRepresentation(const RepresentationPtr& representation,
+                                                           const std::string& elementId, const std::string& key,
+                                                           const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                                           PathHandler onCompletion, ErrorHandler onError,
+                                                           std::shared_ptr<VoruzaNetworkHTTPRequest>* request)
+{
+    auto self = shared_from_this();
+    return internalFilePathForRepresentation(
+        representation, nullptr,
+        [self, elementId, key, handlerQueue, onCompletion](const std::string& path) {
+            {
+                std::lock_guard guard(self->renditionsMutex_);
+                self->renditions_[elementId][key] = path;
+                (void)self->writeLibraryPlistLocked(); // the map in memory is right either way
+            }
+            if (onCompletion)
+                callCompletionHandler(onCompletion, handlerQueue, path);
+        },
+        [onError, handlerQueue](const ns::ErrorPtr& error) {
+            if (onError)
+                callErrorHandler(onError, handlerQueue, error);
+        },
+        request);
+}
+
+// The service's answer to a rendition asked for: written to `destination` unless a picture is there already, kept
+// and recorded in the cache only where it decodes.
+void VoruzaLibraryComposite::tookServerRendition(const std::optional<ns::Data>& data, const ns::ErrorPtr& error,
+                                                 const std::string& elementId, const std::string& key,
+                                                 const std::string& destination,
+                                                 const std::shared_ptr<ns::OperationQueue>& handlerQueue,
+                                                 const PathHandler& onCompletion, const ErrorHandler& onError)
+{
+    if (error) {
+        if (onError)
+            callErrorHandler(onError, handlerQueue,
+                             VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorServerRendition, error, destination));
+        return;
+    }
+    auto files = ns::FileManager::defaultManager();
+    auto written = [&destination] {
+        std::error_code ignored; // an unreadable size is no file
+        return std::filesystem::is_regular_file(destination, ignored) &&
+               std::filesystem::file_size(destination, ignored) > 0;
+    };
+    ns::ErrorPtr writeError;
+    if (!written() && data && data->length() > 0 && !files->writeData(*data, destination, true, &writeError))
+        ns::logWarning("could not write the rendition " + destination + ": " +
+                       (writeError ? writeError->description() : std::string()));
+    // An error page or a cut answer sent with success is no picture: whoever wrote it, it goes, so nothing
+    // is cached that did not decode. Decoded here, on the session's queue, off the main thread.
+    const auto picture = [&destination] {
+        try {
+            return !cg::decodeImageFile(destination).isNull();
+        } catch (const cg::ImageError& e) {
+            ns::logWarning("the rendition " + destination + " is no picture: " + e.what());
+            return false;
+        }
+    };
+    if (written() && !picture())
+        (void)files->removeItemAtPath(destination); // gone or not, it is not cached below
+    // An answer that left no picture is a failed rendition: it caches nothing, and the next request
+    // asks again. Not 35 (nothing to render from), which only a request refused before any fetch gives.
+    if (!written()) {
+        if (files->fileExistsAtPath(destination))
+            (void)files->removeItemAtPath(destination); // an empty file is no picture; gone or not
+
+        if (onError)
+            callErrorHandler(
+                onError, handlerQueue,
+                VoruzaLibraryUtils::ErrorWithCode(VoruzaLibraryErrorServerRendition, nullptr, destination));
+        return;
+    }
+    {
+        std::lock_guard guard(renditionsMutex_);
+        renditions_[elementId][key] = elementId + "/" + key + "." + VoruzaLibraryRenditionFileExtension;
+        (void)writeLibraryPlistLocked(); // the map in memory is right either way
+    }
+    if (onCompletion)
+        callCompletionHandler(onCompletion, handlerQueue, destination);
 }
 
 bool VoruzaLibraryComposite::setRenditionCache(const std::string& elementId, const std::string& withFilePath,
