@@ -858,32 +858,11 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
     runUpdates(recorded, std::move(completion));
 }
 
-void CollectionView::runUpdates(const ListUpdates& updates, std::function<void(bool)> completion)
-{
-    if (!countsRead_) {
-        readCounts();
-    }
-    const std::vector<long> before = counts_;
-    readCounts();
-    ListUpdateMap map;
-    try {
-        map = mapListUpdates(updates, before, counts_);
-    } catch (...) {
-        // Nothing changes: the views keep showing the counts they had.
-        counts_ = before;
-        throw;
-    }
+namespace {
 
-    // What the layout says before the change, for the items that leave.
-    if (layout_) {
-        prepareLayoutIfNeeded();
-        layout_->previous_.clear();
-        for (const auto& [key, entry] : shown_) {
-            if (key.category == CollectionElementCategory::Cell) {
-                layout_->previous_[key.path] = layout_->layoutAttributesForItemAtIndexPath(key.path);
-            }
-        }
-    }
+// What the layout hears of the updates: each section and item deleted, inserted, reloaded (at its new place) or moved.
+std::vector<CollectionViewUpdateItem> updateItemsOf(const ListUpdates& updates, const ListUpdateMap& map)
+{
     std::vector<CollectionViewUpdateItem> items;
     for (long s : updates.deletedSections) {
         items.emplace_back(CollectionUpdateAction::Delete, ns::IndexPath{s, CollectionViewUpdateItem::kWholeSection},
@@ -913,15 +892,52 @@ void CollectionView::runUpdates(const ListUpdates& updates, std::function<void(b
     for (const auto& [from, to] : updates.movedItems) {
         items.emplace_back(CollectionUpdateAction::Move, from, to);
     }
+    return items;
+}
 
-    // The selection and the shown views follow their items.
+// The selection follows its items; a selected item that went is no longer selected.
+std::set<ns::IndexPath> selectionAfterUpdates(const std::set<ns::IndexPath>& selectedBefore, const ListUpdateMap& map)
+{
     std::set<ns::IndexPath> selected;
-    for (const auto& p : selected_) {
+    for (const auto& p : selectedBefore) {
         if (auto place = map.newPlace(p)) {
             selected.insert(*place);
         }
     }
-    selected_ = std::move(selected);
+    return selected;
+}
+
+} // namespace
+
+void CollectionView::runUpdates(const ListUpdates& updates, std::function<void(bool)> completion)
+{
+    if (!countsRead_) {
+        readCounts();
+    }
+    const std::vector<long> before = counts_;
+    readCounts();
+    ListUpdateMap map;
+    try {
+        map = mapListUpdates(updates, before, counts_);
+    } catch (...) {
+        // Nothing changes: the views keep showing the counts they had.
+        counts_ = before;
+        throw;
+    }
+
+    // What the layout says before the change, for the items that leave.
+    if (layout_) {
+        prepareLayoutIfNeeded();
+        layout_->previous_.clear();
+        for (const auto& [key, entry] : shown_) {
+            if (key.category == CollectionElementCategory::Cell) {
+                layout_->previous_[key.path] = layout_->layoutAttributesForItemAtIndexPath(key.path);
+            }
+        }
+    }
+    std::vector<CollectionViewUpdateItem> items = updateItemsOf(updates, map);
+    // The selection and the shown views follow their items.
+    selected_ = selectionAfterUpdates(selected_, map);
     highlighted_.reset();
     std::set<ns::IndexPath> reloaded(map.reloaded.begin(), map.reloaded.end());
     std::map<Key, Shown> moved;

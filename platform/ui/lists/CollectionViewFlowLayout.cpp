@@ -18,6 +18,55 @@ std::shared_ptr<CollectionViewFlowLayout> CollectionViewFlowLayout::create()
     return std::shared_ptr<CollectionViewFlowLayout>(new CollectionViewFlowLayout());
 }
 
+namespace {
+
+// A section's items in lines across the room: as many a line as fit with the least spacing (always at least one),
+// spread to fill it, a lone item centred; the items' places into `section`, and where along the last line ends.
+double layOutLines(const std::vector<Size>& sizes, long s, double room, double before, double along,
+                   double interSpacing, double lineSpacing, bool vertical,
+                   std::vector<CollectionViewLayoutAttributesPtr>& section)
+{
+    auto acrossOf = [&](Size size) { return vertical ? size.width : size.height; };
+    auto alongOf = [&](Size size) { return vertical ? size.height : size.width; };
+    auto rect = [&](double a, double b, double acrossSize, double alongSize) {
+        return vertical ? Rect(a, b, acrossSize, alongSize) : Rect(b, a, alongSize, acrossSize);
+    };
+    const long count = long(sizes.size());
+    long first = 0;
+    while (first < count) {
+        // As many as fit with the least spacing; always at least one.
+        long last = first;
+        double used = acrossOf(sizes[first]);
+        while (last + 1 < count && used + interSpacing + acrossOf(sizes[last + 1]) <= room + 1e-9) {
+            ++last;
+            used += interSpacing + acrossOf(sizes[last]);
+        }
+        const long n = last - first + 1;
+        double itemsAcross = 0, lineAlong = 0;
+        for (long i = first; i <= last; ++i) {
+            itemsAcross += acrossOf(sizes[i]);
+            lineAlong = std::max(lineAlong, alongOf(sizes[i]));
+        }
+        const double gap = n > 1 ? (room - itemsAcross) / double(n - 1) : 0;
+        double a = n > 1 ? before : before + (room - itemsAcross) / 2;
+        for (long i = first; i <= last; ++i) {
+            auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath({s, i});
+            attributes->setFrame(
+                rect(a, along + (lineAlong - alongOf(sizes[i])) / 2, acrossOf(sizes[i]), alongOf(sizes[i])));
+            section[std::size_t(i)] = attributes;
+            a += acrossOf(sizes[i]) + gap;
+        }
+        along += lineAlong;
+        first = last + 1;
+        if (first < count) {
+            along += lineSpacing;
+        }
+    }
+    return along;
+}
+
+} // namespace
+
 void CollectionViewFlowLayout::prepareLayout()
 {
     items_.clear();
@@ -35,7 +84,6 @@ void CollectionViewFlowLayout::prepareLayout()
     // Across: the extent lines fill; along: the direction the content grows in.
     const double across =
         vertical ? bounds.width - viewInset.left - viewInset.right : bounds.height - viewInset.top - viewInset.bottom;
-    auto acrossOf = [&](Size s) { return vertical ? s.width : s.height; };
     auto alongOf = [&](Size s) { return vertical ? s.height : s.width; };
     auto rect = [&](double a, double b, double acrossSize, double alongSize) {
         return vertical ? Rect(a, b, acrossSize, alongSize) : Rect(b, a, alongSize, acrossSize);
@@ -87,36 +135,7 @@ void CollectionViewFlowLayout::prepareLayout()
         }
         std::vector<CollectionViewLayoutAttributesPtr> section(static_cast<std::size_t>(count));
         const double room = across - before - after;
-        long first = 0;
-        while (first < count) {
-            // As many as fit with the least spacing; always at least one.
-            long last = first;
-            double used = acrossOf(sizes[first]);
-            while (last + 1 < count && used + interSpacing + acrossOf(sizes[last + 1]) <= room + 1e-9) {
-                ++last;
-                used += interSpacing + acrossOf(sizes[last]);
-            }
-            const long n = last - first + 1;
-            double itemsAcross = 0, lineAlong = 0;
-            for (long i = first; i <= last; ++i) {
-                itemsAcross += acrossOf(sizes[i]);
-                lineAlong = std::max(lineAlong, alongOf(sizes[i]));
-            }
-            const double gap = n > 1 ? (room - itemsAcross) / double(n - 1) : 0;
-            double a = n > 1 ? before : before + (room - itemsAcross) / 2;
-            for (long i = first; i <= last; ++i) {
-                auto attributes = CollectionViewLayoutAttributes::layoutAttributesForCellWithIndexPath({s, i});
-                attributes->setFrame(
-                    rect(a, along + (lineAlong - alongOf(sizes[i])) / 2, acrossOf(sizes[i]), alongOf(sizes[i])));
-                section[std::size_t(i)] = attributes;
-                a += acrossOf(sizes[i]) + gap;
-            }
-            along += lineAlong;
-            first = last + 1;
-            if (first < count) {
-                along += lineSpacing;
-            }
-        }
+        along = layOutLines(sizes, s, room, before, along, interSpacing, lineSpacing, vertical, section);
         along += end;
         if (alongOf(footer) > 0) {
             auto a = CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
