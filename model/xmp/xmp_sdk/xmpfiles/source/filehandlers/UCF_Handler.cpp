@@ -170,8 +170,24 @@ void UCF_MetaHandler::CacheFileData()
     if (fileLength < kMinPackageLength)
         XMP_Throw("file too short, can't be correct UCF", kXMPErr_Unimplemented);
 
-    // One read of the tail, searched from the shortest comment up: the first length that matches its field and
-    // has the signature before it wins.
+    FindEndOfCentralDirectory(file);
+    ReadEndOfCentralDirectory(file);
+    // Zip64: the end record's fields are full and the locator sits right before it.
+    if ((cdOffset == 0xFFFFFFFF || numCF == 0xFFFF || cdLength == 0xFFFFFFFF) && endOfCDOffset >= 20)
+        ReadZip64EndOfDirectory(file);
+    if (!FindXMPEntry(file)) {
+        xmpEntryOffset = 0;
+        return; // a new entry goes where the directory starts now
+    }
+    const XMP_Int64 localExtraLength = ReadXMPEntryHeaders(file);
+    ReadXMPPacket(file, localExtraLength);
+    containsXMP = true;
+}
+
+// One read of the tail, searched from the shortest comment up: the first length that matches its field and has
+// the signature before it wins.
+void UCF_MetaHandler::FindEndOfCentralDirectory(XMP_IO* file)
+{
     const XMP_Int64 span = std::min(fileLength, kMaxEndRecordSpan);
     std::string tail(size_t(span), '\0');
     file->Seek(fileLength - span, kXMP_SeekFromStart);
@@ -192,7 +208,11 @@ void UCF_MetaHandler::CacheFileData()
         BadFormat("zip broken near end or invalid comment");
     endOfCDLength = found + 22;
     endOfCDOffset = fileLength - endOfCDLength;
+}
 
+// The end record: a first and only volume, its directory's count, length and offset.
+void UCF_MetaHandler::ReadEndOfCentralDirectory(XMP_IO* file)
+{
     file->Seek(endOfCDOffset, kXMP_SeekFromStart);
     if (ReadUns32_LE(file) != EndOfCD::SIG)
         BadFormat("directory header id not found. or broken comment");
@@ -207,48 +227,52 @@ void UCF_MetaHandler::CacheFileData()
         BadFormat("per volume and total number of dirs differ");
     cdLength = ZipRecords::GetUns32LE(fixed + 8);
     cdOffset = ZipRecords::GetUns32LE(fixed + 12);
+}
 
-    // Zip64: the end record's fields are full and the locator sits right before it.
-    if ((cdOffset == 0xFFFFFFFF || numCF == 0xFFFF || cdLength == 0xFFFFFFFF) && endOfCDOffset >= 20) {
-        file->Seek(endOfCDOffset - 20, kXMP_SeekFromStart);
-        if (ReadUns32_LE(file) == Zip64Locator::ID) {
-            if (!(0 == ReadUns32_LE(file)))
-                BadFormat("kXMPErr_BadFileFormat \"zip64 CD disk must be 0\": 0 == XIO::ReadUns32_LE(file)");
-            const XMP_Uns64 z = ReadUns64_LE(file);
-            if (!(z < 0xffffffffffffLL))
-                BadFormat("kXMPErr_BadFileFormat \"file in terrabyte range?\": z < 0xffffffffffffLL");
-            const XMP_Uns32 totalNumOfDisks = ReadUns32_LE(file);
-            if (!(totalNumOfDisks == 0 || totalNumOfDisks == 1))
-                BadFormat("kXMPErr_BadFileFormat \"zip64 total num of disks must be 0\": totalNumOfDisks == 0 || "
-                          "totalNumOfDisks == 1");
-            z64Offset = XMP_Int64(z);
-            file->Seek(z64Offset, kXMP_SeekFromStart);
-            if (!(Zip64EndOfDirectory::ID == ReadUns32_LE(file)))
-                BadFormat("kXMPErr_BadFileFormat \"invalid zip64 end of CD sig\": Zip64EndOfDirectory::ID == "
-                          "XIO::ReadUns32_LE(file)");
-            unsigned char rest[52];
-            file->Read(rest, sizeof(rest), true);
-            const XMP_Uns64 thisDisk = ZipRecords::GetUns64LE(rest + 20), total = ZipRecords::GetUns64LE(rest + 28);
-            const XMP_Uns64 length = ZipRecords::GetUns64LE(rest + 36), offset = ZipRecords::GetUns64LE(rest + 44);
-            // The 16-bit counts only say "see Zip64" when full.
-            if (numCF != 0xFFFF && !(thisDisk == XMP_Uns64(numCF)))
-                BadFormat("kXMPErr_BadFileFormat \"num of content files differs to zip64 (1)\": tmp64 == numCF");
-            if (numCF != 0xFFFF && !(total == XMP_Uns64(numCF)))
-                BadFormat("kXMPErr_BadFileFormat \"num of content files differs to zip64 (2)\": tmp64 == numCF");
-            if (thisDisk != total)
-                BadFormat("per volume and total number of dirs differ");
-            if (cdLength != 0xFFFFFFFF && !(length == XMP_Uns64(cdLength)))
-                BadFormat("kXMPErr_BadFileFormat \"CD length differs in zip64\": tmp64 == cdl");
-            if (total > XMP_Uns64(fileLength) / CDFileHeader::FIXED_SIZE || length > XMP_Uns64(fileLength) ||
-                offset > XMP_Uns64(fileLength))
-                BadFormat("zip64 end of CD beyond the file");
-            numCF = XMP_Int64(total);
-            cdLength = XMP_Int64(length);
-            cdOffset = XMP_Int64(offset);
-        }
+// The Zip64 end record, where its locator is there, gives the directory's full count, length and offset.
+void UCF_MetaHandler::ReadZip64EndOfDirectory(XMP_IO* file)
+{
+    file->Seek(endOfCDOffset - 20, kXMP_SeekFromStart);
+    if (ReadUns32_LE(file) == Zip64Locator::ID) {
+        if (!(0 == ReadUns32_LE(file)))
+            BadFormat("kXMPErr_BadFileFormat \"zip64 CD disk must be 0\": 0 == XIO::ReadUns32_LE(file)");
+        const XMP_Uns64 z = ReadUns64_LE(file);
+        if (!(z < 0xffffffffffffLL))
+            BadFormat("kXMPErr_BadFileFormat \"file in terrabyte range?\": z < 0xffffffffffffLL");
+        const XMP_Uns32 totalNumOfDisks = ReadUns32_LE(file);
+        if (!(totalNumOfDisks == 0 || totalNumOfDisks == 1))
+            BadFormat("kXMPErr_BadFileFormat \"zip64 total num of disks must be 0\": totalNumOfDisks == 0 || "
+                      "totalNumOfDisks == 1");
+        z64Offset = XMP_Int64(z);
+        file->Seek(z64Offset, kXMP_SeekFromStart);
+        if (!(Zip64EndOfDirectory::ID == ReadUns32_LE(file)))
+            BadFormat("kXMPErr_BadFileFormat \"invalid zip64 end of CD sig\": Zip64EndOfDirectory::ID == "
+                      "XIO::ReadUns32_LE(file)");
+        unsigned char rest[52];
+        file->Read(rest, sizeof(rest), true);
+        const XMP_Uns64 thisDisk = ZipRecords::GetUns64LE(rest + 20), total = ZipRecords::GetUns64LE(rest + 28);
+        const XMP_Uns64 length = ZipRecords::GetUns64LE(rest + 36), offset = ZipRecords::GetUns64LE(rest + 44);
+        // The 16-bit counts only say "see Zip64" when full.
+        if (numCF != 0xFFFF && !(thisDisk == XMP_Uns64(numCF)))
+            BadFormat("kXMPErr_BadFileFormat \"num of content files differs to zip64 (1)\": tmp64 == numCF");
+        if (numCF != 0xFFFF && !(total == XMP_Uns64(numCF)))
+            BadFormat("kXMPErr_BadFileFormat \"num of content files differs to zip64 (2)\": tmp64 == numCF");
+        if (thisDisk != total)
+            BadFormat("per volume and total number of dirs differ");
+        if (cdLength != 0xFFFFFFFF && !(length == XMP_Uns64(cdLength)))
+            BadFormat("kXMPErr_BadFileFormat \"CD length differs in zip64\": tmp64 == cdl");
+        if (total > XMP_Uns64(fileLength) / CDFileHeader::FIXED_SIZE || length > XMP_Uns64(fileLength) ||
+            offset > XMP_Uns64(fileLength))
+            BadFormat("zip64 end of CD beyond the file");
+        numCF = XMP_Int64(total);
+        cdLength = XMP_Int64(length);
+        cdOffset = XMP_Int64(offset);
     }
+}
 
-    // Walk the directory for the XMP entry.
+// The directory's entry of the XMP file; false where there is none.
+bool UCF_MetaHandler::FindXMPEntry(XMP_IO* file)
+{
     cdEntryOffset = cdEntryLength = xmpEntryOffset = xmpEntryLength = 0;
     // A seek past the end would grow a memory stream to wherever the record points.
     if (cdOffset < 0 || cdLength < 0 || cdOffset > fileLength || cdLength > fileLength - cdOffset)
@@ -266,11 +290,13 @@ void UCF_MetaHandler::CacheFileData()
             break;
         }
     }
-    if (cdEntryOffset == 0) {
-        xmpEntryOffset = 0;
-        return; // a new entry goes where the directory starts now
-    }
+    return cdEntryOffset != 0;
+}
 
+// The XMP entry's directory and local headers, and its data descriptor, checked against each other; the length of
+// the local header's extra field.
+XMP_Int64 UCF_MetaHandler::ReadXMPEntryHeaders(XMP_IO* file)
+{
     file->Seek(cdEntryOffset, kXMP_SeekFromStart);
     xmpCDHeader.read(file);
     if (!(kXMPFilenameLength == ZipRecords::GetUns16LE(&xmpCDHeader.fields[CDFileHeader::o_fileNameLength])))
@@ -340,7 +366,12 @@ void UCF_MetaHandler::CacheFileData()
     // A size field must not size a buffer beyond what a packet can be.
     if (xmpCDHeader.sizeUncompressed > kMaxPacketLength || xmpCDHeader.sizeCompressed > XMP_Uns64(fileLength))
         BadFormat("XMP entry too large");
+    return localExtraLength;
+}
 
+// The packet read, or inflated, to exactly its declared length.
+void UCF_MetaHandler::ReadXMPPacket(XMP_IO* file, XMP_Int64 localExtraLength)
+{
     const XMP_Uns32 packetLength = XMP_Uns32(xmpCDHeader.sizeUncompressed);
     xmpPacket.assign(packetLength, ' ');
     packetInfo.offset = -1;
@@ -398,7 +429,6 @@ void UCF_MetaHandler::CacheFileData()
         if (produced != packetLength)
             BadFormat("contradicting uncompressed lengths");
     }
-    containsXMP = true;
 }
 
 void UCF_MetaHandler::Plan(Placement placement)

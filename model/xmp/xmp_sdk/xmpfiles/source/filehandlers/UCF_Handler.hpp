@@ -40,6 +40,13 @@ private:
     enum class Target { SameStream, TempStream };
     enum class Placement { InPlace, Tail };
 
+    // The steps of CacheFileData, in the order it takes them.
+    void FindEndOfCentralDirectory(XMP_IO* file);
+    void ReadEndOfCentralDirectory(XMP_IO* file);
+    void ReadZip64EndOfDirectory(XMP_IO* file);
+    [[nodiscard]] bool FindXMPEntry(XMP_IO* file);
+    [[nodiscard]] XMP_Int64 ReadXMPEntryHeaders(XMP_IO* file);
+    void ReadXMPPacket(XMP_IO* file, XMP_Int64 localExtraLength);
     void Plan(Placement placement);
     void writeOut(XMP_IO* sourceFile, XMP_IO* targetFile, Target target, Placement placement);
 
