@@ -164,29 +164,11 @@ void CanonXF_MetaHandler::ProcessXMP()
     XDCAM_Support::KeepForUpdate(clipXML, forUpdate);
 }
 
-bool CanonXF_MetaHandler::ReadClipInfoFile()
-{
-    std::string path;
-    MakeClipFilePath(&path, ".CIF");
-    std::string bytes;
-    try {
-        std::unique_ptr<XMPFiles_IO> file = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), true);
-        if (!file || file->Length() < static_cast<XMP_Int64>(kClipInfoSize))
-            return false;
-        bytes.resize(kClipInfoSize);
-        file->Read(bytes.data(), static_cast<XMP_Uns32>(kClipInfoSize), true);
-    } catch (const XMP_Error&) {
-        // A clip information file that can't be read is not imported.
-        return false;
-    }
-    const auto* cif = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (cif[0] != 'C' || cif[1] != 'I' || cif[2] != 1)
-        return false;
-    SXMPMeta& xmp = xmpObj;
-    containsXMP = true;
-    xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", clipName.c_str(), kXMP_DeleteExisting);
-    xmp.SetProperty(kXMP_NS_DM, "shotName", clipName.c_str(), kXMP_DeleteExisting);
+namespace {
 
+// The video compressor and the frame's size and pixel aspect.
+void ImportCIFVideoFormat(SXMPMeta& xmp, const unsigned char* cif)
+{
     if ((cif[4] >> 4) == 1)
         xmp.SetProperty(kXMP_NS_DM, "videoCompressor", "MPEG2", kXMP_DeleteExisting);
     const unsigned sizeCode = cif[5] >> 4;
@@ -199,7 +181,11 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
         xmp.SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "h", size[2], 0);
         xmp.SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "unit", "pixel", 0);
     }
+}
 
+// The frame rate, with the start timecode and the duration it times.
+void ImportCIFFrameRateAndTimecode(SXMPMeta& xmp, const unsigned char* cif)
+{
     const bool dropFrame = cif[1004] & 0x02;
     static const struct {
         const char* rate;
@@ -240,7 +226,11 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
         xmp.SetStructField(kXMP_NS_DM, "duration", kXMP_NS_DM, "scale",
                            (std::string(rate.sampleSize) + "/" + rate.scale).c_str(), 0);
     }
+}
 
+// The audio compressor, sample rate and channels.
+void ImportCIFAudio(SXMPMeta& xmp, const unsigned char* cif)
+{
     if ((cif[6] >> 4) == 1)
         xmp.SetProperty(kXMP_NS_DM, "audioCompressor", "LPCM", kXMP_DeleteExisting);
     if ((cif[6] & 0x0F) == 1)
@@ -249,7 +239,11 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
         xmp.SetProperty(kXMP_NS_DM, "audioChannelType", "4 Channel", kXMP_DeleteExisting);
     else if ((cif[7] >> 4) == 1)
         xmp.SetProperty(kXMP_NS_DM, "audioChannelType", "Stereo", kXMP_DeleteExisting);
+}
 
+// The camera's make, model, serial number and firmware, and the clip's creation date with its zone.
+void ImportCIFCameraAndDate(SXMPMeta& xmp, const unsigned char* cif)
+{
     SetFixedSpaceField(xmp, cif + 856, kXMP_NS_TIFF, "Make");
     SetFixedSpaceField(xmp, cif + 888, kXMP_NS_TIFF, "Model");
     SetFixedSpaceField(xmp, cif + 920, kXMP_NS_EXIF_Aux, "SerialNumber");
@@ -270,7 +264,11 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
         }
         xmp.SetProperty(kXMP_NS_XMP, "CreateDate", date.c_str(), kXMP_DeleteExisting);
     }
+}
 
+// The data rate, the white balance and the good or bad mark.
+void ImportCIFShooting(SXMPMeta& xmp, const unsigned char* cif)
+{
     static const char* const kDataRates[] = {"25/8", "35/8", "50/8"};
     if (const unsigned rate = cif[980] & 0x7F; rate >= 1 && rate <= 3)
         xmp.SetProperty(kXMP_NS_DM, "fileDataRate", kDataRates[rate - 1], kXMP_DeleteExisting);
@@ -293,7 +291,11 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
     const unsigned mark = cif[1004] >> 6;
     if (mark == 1 || mark == 2)
         xmp.SetProperty_Bool(kXMP_NS_DM, "good", mark == 1, kXMP_DeleteExisting);
+}
 
+// The clip's identifier and its previous and next media and clips.
+void ImportCIFIdentifiers(SXMPMeta& xmp, const unsigned char* cif)
+{
     xmp.SetProperty(kXMP_NS_DC, "identifier", CameraCard_Support::UpperHex(cif + 1012, 16).c_str(),
                     kXMP_DeleteExisting);
 
@@ -313,6 +315,39 @@ bool CanonXF_MetaHandler::ReadClipInfoFile()
         if (cif[1100] != 0xFF)
             append("nextClipID:" + TextOfBytes(cif + 1100, 6));
     }
+}
+
+} // namespace
+
+bool CanonXF_MetaHandler::ReadClipInfoFile()
+{
+    std::string path;
+    MakeClipFilePath(&path, ".CIF");
+    std::string bytes;
+    try {
+        std::unique_ptr<XMPFiles_IO> file = XMPFiles_IO::New_XMPFiles_IO(path.c_str(), true);
+        if (!file || file->Length() < static_cast<XMP_Int64>(kClipInfoSize))
+            return false;
+        bytes.resize(kClipInfoSize);
+        file->Read(bytes.data(), static_cast<XMP_Uns32>(kClipInfoSize), true);
+    } catch (const XMP_Error&) {
+        // A clip information file that can't be read is not imported.
+        return false;
+    }
+    const auto* cif = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (cif[0] != 'C' || cif[1] != 'I' || cif[2] != 1)
+        return false;
+    SXMPMeta& xmp = xmpObj;
+    containsXMP = true;
+    xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", clipName.c_str(), kXMP_DeleteExisting);
+    xmp.SetProperty(kXMP_NS_DM, "shotName", clipName.c_str(), kXMP_DeleteExisting);
+
+    ImportCIFVideoFormat(xmp, cif);
+    ImportCIFFrameRateAndTimecode(xmp, cif);
+    ImportCIFAudio(xmp, cif);
+    ImportCIFCameraAndDate(xmp, cif);
+    ImportCIFShooting(xmp, cif);
+    ImportCIFIdentifiers(xmp, cif);
     return true;
 }
 
