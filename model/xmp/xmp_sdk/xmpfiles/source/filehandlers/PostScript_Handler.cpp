@@ -236,6 +236,16 @@ void PostScript_MetaHandler::ParsePSFile()
         return;
     IOBuffer buffer;
     MoveToOffset(file, 0, buffer);
+    SkipDOSEPSHeader(file, buffer);
+    if (!ReadHeaderComments(file, buffer))
+        return;
+    // The body: structural comments and document-information dictionaries.
+    ReadBodyComments(file, buffer);
+}
+
+// A DOS EPS file's header says where its PostScript starts and ends: the reading goes there.
+void PostScript_MetaHandler::SkipDOSEPSHeader(XMP_IO* file, IOBuffer& buffer)
+{
     if (CheckFileSpace(file, buffer, kDOSEPSHeaderLength)) {
         const auto* head = reinterpret_cast<const unsigned char*>(buffer.ptr);
         if (LE32(head) == kDOSEPSSignature) {
@@ -247,7 +257,12 @@ void PostScript_MetaHandler::ParsePSFile()
                 MoveToOffset(file, psOffset, buffer);
         }
     }
+}
 
+// The header comments up to %%EndComments or the first line that is none: the DSC values and the XMP hint; false
+// where the file ends or a value does not read first.
+bool PostScript_MetaHandler::ReadHeaderComments(XMP_IO* file, IOBuffer& buffer)
+{
     static constexpr struct {
         const char* keyword;
         NativeMetadataIndex index;
@@ -259,7 +274,7 @@ void PostScript_MetaHandler::ParsePSFile()
         if (parent->AbortRequested())
             XMP_Throw("PostScript_MetaHandler::FindPostScriptHint - User abort", kXMPErr_UserAbort);
         if (!CheckFileSpace(file, buffer, 6))
-            return;
+            return false;
         if (CheckFileSpace(file, buffer, 13) && Starts(buffer, "%%EndComments")) {
             setRegion(kPS_EndComments, buffer.cursorOffset(), 13);
             break;
@@ -276,7 +291,7 @@ void PostScript_MetaHandler::ParsePSFile()
                 continue;
             buffer.ptr += n;
             if (!ExtractDSCCommentValue(buffer, value.index))
-                return;
+                return false;
             taken = true;
             break;
         }
@@ -286,10 +301,15 @@ void PostScript_MetaHandler::ParsePSFile()
             (void)ExtractContainsXMPHint(buffer, lineOffset); // a hint that does not read is no hint
         }
         if (!SkipUntilNewline(file, buffer))
-            return;
+            return false;
     }
+    return true;
+}
 
-    // The body: structural comments and document-information dictionaries.
+// The body's structural comments mark their regions, embedded documents are passed over and document-information
+// dictionaries read, to the end of the file.
+void PostScript_MetaHandler::ReadBodyComments(XMP_IO* file, IOBuffer& buffer)
+{
     static constexpr struct {
         const char* keyword;
         Region region;

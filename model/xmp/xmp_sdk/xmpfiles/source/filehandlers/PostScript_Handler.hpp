@@ -80,6 +80,10 @@ private:
     XMP_Int64 regionEnd(Region which) const;
 
     void ParsePSFile();
+    // The steps of ParsePSFile, in the order it takes them.
+    void SkipDOSEPSHeader(XMP_IO* file, PostScript_Support::IOBuffer& buffer);
+    [[nodiscard]] bool ReadHeaderComments(XMP_IO* file, PostScript_Support::IOBuffer& buffer);
+    void ReadBodyComments(XMP_IO* file, PostScript_Support::IOBuffer& buffer);
     bool FindFirstPacket();
     bool FindLastPacket();
     bool FindPackets(bool toTheEnd);
