@@ -448,33 +448,7 @@ void UCF_MetaHandler::Plan(Placement placement)
                       !hadDataDescriptor &&
                       ZipRecords::GetUns32LE(&xmpFileHeader.fields[FileHeader::o_sizeUncompressed]) == xmpPacket.size();
 
-    if (compressPacket) {
-        z_stream strm{};
-        if (deflateInit2(&strm, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            XMP_Throw("zlib error ", kXMPErr_ExternalFailure);
-        finalPacket.clear();
-        strm.next_in = reinterpret_cast<Bytef*>(xmpPacket.data());
-        strm.avail_in = uInt(xmpPacket.size());
-        std::vector<unsigned char> out(kZlibPiece);
-        int ret = Z_OK;
-        do {
-            strm.next_out = out.data();
-            strm.avail_out = uInt(out.size());
-            ret = deflate(&strm, Z_FINISH);
-            if (ret == Z_STREAM_ERROR) {
-                deflateEnd(&strm);
-                XMP_Enforce(ret != Z_STREAM_ERROR);
-            }
-            finalPacket.append(reinterpret_cast<const char*>(out.data()), out.size() - strm.avail_out);
-        } while (ret == Z_OK);
-        const bool inputLeft = strm.avail_in != 0;
-        deflateEnd(&strm);
-        if (ret != Z_STREAM_END)
-            XMP_Throw("zlib stream incomplete ", kXMPErr_ExternalFailure);
-        XMP_Enforce(!inputLeft);
-    } else {
-        finalPacket = xmpPacket;
-    }
+    PreparePacket();
     const XMP_Uns16 method = compressPacket ? 8 : 0;
     const XMP_Uns32 crc = XMP_Uns32(crc32(0, reinterpret_cast<const Bytef*>(xmpPacket.data()), uInt(xmpPacket.size())));
     XMP_Uns16 date = 0, time = 0;
@@ -532,7 +506,45 @@ void UCF_MetaHandler::Plan(Placement placement)
     if (inPlacePossible)
         return;
 
-    // The directory: every other record in order, moved down past the old entry, ours last.
+    PlanDirectory(file, hadEntry);
+}
+
+// The packet as it will be stored: deflated where the entry is compressed, else as it is.
+void UCF_MetaHandler::PreparePacket()
+{
+    if (compressPacket) {
+        z_stream strm{};
+        if (deflateInit2(&strm, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            XMP_Throw("zlib error ", kXMPErr_ExternalFailure);
+        finalPacket.clear();
+        strm.next_in = reinterpret_cast<Bytef*>(xmpPacket.data());
+        strm.avail_in = uInt(xmpPacket.size());
+        std::vector<unsigned char> out(kZlibPiece);
+        int ret = Z_OK;
+        do {
+            strm.next_out = out.data();
+            strm.avail_out = uInt(out.size());
+            ret = deflate(&strm, Z_FINISH);
+            if (ret == Z_STREAM_ERROR) {
+                deflateEnd(&strm);
+                XMP_Enforce(ret != Z_STREAM_ERROR);
+            }
+            finalPacket.append(reinterpret_cast<const char*>(out.data()), out.size() - strm.avail_out);
+        } while (ret == Z_OK);
+        const bool inputLeft = strm.avail_in != 0;
+        deflateEnd(&strm);
+        if (ret != Z_STREAM_END)
+            XMP_Throw("zlib stream incomplete ", kXMPErr_ExternalFailure);
+        XMP_Enforce(!inputLeft);
+    } else {
+        finalPacket = xmpPacket;
+    }
+}
+
+// The directory: every other record in order, moved down past the old entry, ours last; and the end record and
+// any Zip64 record that follow it.
+void UCF_MetaHandler::PlanDirectory(XMP_IO* file, bool hadEntry)
+{
     cdEntries.clear();
     const XMP_Int64 moved = afterContentOffset - newAfterContentOffset;
     XMP_Int64 othersLength = 0;

@@ -48,6 +48,9 @@ private:
     [[nodiscard]] XMP_Int64 ReadXMPEntryHeaders(XMP_IO* file);
     void ReadXMPPacket(XMP_IO* file, XMP_Int64 localExtraLength);
     void Plan(Placement placement);
+    // The steps of Plan: the packet as stored, and the directory after the entry.
+    void PreparePacket();
+    void PlanDirectory(XMP_IO* file, bool hadEntry);
     void writeOut(XMP_IO* sourceFile, XMP_IO* targetFile, Target target, Placement placement);
 
     XMP_Int64 fileLength = 0;
