@@ -401,6 +401,59 @@ void JPEG_MetaHandler::UpdateFile(bool /*doSafeUpdate*/)
     needsUpdate = false;
 }
 
+namespace {
+
+// The Exif block in APP1 segments, condensed first where it is over one segment's worth.
+void WriteExifSegments(XMP_IO* tempRef, TIFF_Manager& exif)
+{
+    void* exifPtr = nullptr;
+    XMP_Uns32 exifLength = exif.UpdateMemoryStream(&exifPtr);
+    if (exifLength > kJPEG_MaxExifPart)
+        exifLength = exif.UpdateMemoryStream(&exifPtr, TIFF_Condense::Condense);
+    const auto* exifBytes = static_cast<const XMP_Uns8*>(exifPtr);
+    for (XMP_Uns32 done = 0; done < exifLength;) {
+        const XMP_Uns32 part = std::min<XMP_Uns32>(exifLength - done, XMP_Uns32(kJPEG_MaxExifPart));
+        WriteSegment(tempRef, kAPP1, kJPEG_ExifSignature, kJPEG_ExifSignatureLength, exifBytes + done, part);
+        done += part;
+    }
+}
+
+// The standard XMP in one APP1 segment, and the extended XMP in as many as it takes, each under its digest,
+// full length and offset.
+void WriteXMPSegments(XMP_IO* tempRef, SXMPMeta& xmpObj)
+{
+    std::string standardXMP, extendedText, digest;
+    SXMPUtils::PackageForJPEG(xmpObj, &standardXMP, &extendedText, &digest);
+    WriteSegment(tempRef, kAPP1, kJPEG_StandardXMPSignature, kJPEG_StandardXMPSignatureLength, standardXMP.data(),
+                 standardXMP.size());
+    for (size_t done = 0; done < extendedText.size();) {
+        const size_t part = std::min(extendedText.size() - done, kJPEG_MaxExtendedPart);
+        XMP_Uns8 prefix[kJPEG_ExtendedGUIDLength + 8];
+        std::memset(prefix, '0', kJPEG_ExtendedGUIDLength);
+        std::memcpy(prefix, digest.data(), std::min(digest.size(), kJPEG_ExtendedGUIDLength));
+        PutUns32BE(XMP_Uns32(extendedText.size()), prefix + kJPEG_ExtendedGUIDLength);
+        PutUns32BE(XMP_Uns32(done), prefix + kJPEG_ExtendedGUIDLength + 4);
+        WriteSegment(tempRef, kAPP1, kJPEG_ExtendedXMPSignature, kJPEG_ExtendedXMPSignatureLength,
+                     extendedText.data() + done, part, prefix, sizeof prefix);
+        done += part;
+    }
+}
+
+// The Photoshop image resources in APP13 segments.
+void WritePSIRSegments(XMP_IO* tempRef, PSIR_Manager& psir)
+{
+    void* psirPtr = nullptr;
+    const XMP_Uns32 psirLength = psir.UpdateMemoryResources(&psirPtr);
+    const auto* psirBytes = static_cast<const XMP_Uns8*>(psirPtr);
+    for (XMP_Uns32 done = 0; done < psirLength;) {
+        const XMP_Uns32 part = std::min<XMP_Uns32>(psirLength - done, XMP_Uns32(kJPEG_MaxPSIRPart));
+        WriteSegment(tempRef, kAPP13, kJPEG_PSIRSignature, kJPEG_PSIRSignatureLength, psirBytes + done, part);
+        done += part;
+    }
+}
+
+} // namespace
+
 void JPEG_MetaHandler::WriteTempFile(XMP_IO* tempRef)
 {
     XMP_IO* source = parent->ioRef.get();
@@ -454,45 +507,11 @@ void JPEG_MetaHandler::WriteTempFile(XMP_IO* tempRef)
         CopyBytes(source, tempRef, length - 2u, buffer);
     }
 
-    if (exifMgr) {
-        void* exifPtr = nullptr;
-        XMP_Uns32 exifLength = exifMgr->UpdateMemoryStream(&exifPtr);
-        if (exifLength > kJPEG_MaxExifPart)
-            exifLength = exifMgr->UpdateMemoryStream(&exifPtr, TIFF_Condense::Condense);
-        const auto* exifBytes = static_cast<const XMP_Uns8*>(exifPtr);
-        for (XMP_Uns32 done = 0; done < exifLength;) {
-            const XMP_Uns32 part = std::min<XMP_Uns32>(exifLength - done, XMP_Uns32(kJPEG_MaxExifPart));
-            WriteSegment(tempRef, kAPP1, kJPEG_ExifSignature, kJPEG_ExifSignatureLength, exifBytes + done, part);
-            done += part;
-        }
-    }
-
-    std::string standardXMP, extendedText, digest;
-    SXMPUtils::PackageForJPEG(xmpObj, &standardXMP, &extendedText, &digest);
-    WriteSegment(tempRef, kAPP1, kJPEG_StandardXMPSignature, kJPEG_StandardXMPSignatureLength, standardXMP.data(),
-                 standardXMP.size());
-    for (size_t done = 0; done < extendedText.size();) {
-        const size_t part = std::min(extendedText.size() - done, kJPEG_MaxExtendedPart);
-        XMP_Uns8 prefix[kJPEG_ExtendedGUIDLength + 8];
-        std::memset(prefix, '0', kJPEG_ExtendedGUIDLength);
-        std::memcpy(prefix, digest.data(), std::min(digest.size(), kJPEG_ExtendedGUIDLength));
-        PutUns32BE(XMP_Uns32(extendedText.size()), prefix + kJPEG_ExtendedGUIDLength);
-        PutUns32BE(XMP_Uns32(done), prefix + kJPEG_ExtendedGUIDLength + 4);
-        WriteSegment(tempRef, kAPP1, kJPEG_ExtendedXMPSignature, kJPEG_ExtendedXMPSignatureLength,
-                     extendedText.data() + done, part, prefix, sizeof prefix);
-        done += part;
-    }
-
-    if (psirMgr) {
-        void* psirPtr = nullptr;
-        const XMP_Uns32 psirLength = psirMgr->UpdateMemoryResources(&psirPtr);
-        const auto* psirBytes = static_cast<const XMP_Uns8*>(psirPtr);
-        for (XMP_Uns32 done = 0; done < psirLength;) {
-            const XMP_Uns32 part = std::min<XMP_Uns32>(psirLength - done, XMP_Uns32(kJPEG_MaxPSIRPart));
-            WriteSegment(tempRef, kAPP13, kJPEG_PSIRSignature, kJPEG_PSIRSignatureLength, psirBytes + done, part);
-            done += part;
-        }
-    }
+    if (exifMgr)
+        WriteExifSegments(tempRef, *exifMgr);
+    WriteXMPSegments(tempRef, xmpObj);
+    if (psirMgr)
+        WritePSIRSegments(tempRef, *psirMgr);
 
     if (markerPending)
         source->Seek(-2, kXMP_SeekFromCurrent);
