@@ -66,6 +66,49 @@ bool TwoDigits(const std::string& text, size_t at, XMP_Int32* value)
     return true;
 }
 
+// The value a frame takes from the XMP: the text, genre, compilation flag or date it maps to, in the form the tag's
+// version writes; empty for none.
+std::string ExportedFrameValue(SXMPMeta& xmpObj, const ReconProp& row, XMP_Uns8 majorVersion,
+                               const XMP_DateTime& created, bool haveCreated, const std::string& createdText)
+{
+    std::string value, lang;
+    char text[16];
+    if (row.id == Id("TIT2") || row.id == Id("TCOP")) {
+        (void)xmpObj.GetLocalizedText(row.ns, row.prop, "", "x-default", &lang, &value, nullptr);
+    } else if (row.id == Id("TCON")) {
+        std::string genre;
+        if (xmpObj.GetProperty(row.ns, row.prop, &genre, nullptr))
+            GenreUtils::ConvertGenreToID3(genre, &value);
+    } else if (row.id == Id("TCMP")) {
+        std::string flag;
+        if (xmpObj.GetProperty(row.ns, row.prop, &flag, nullptr) && flag.size() == 4 &&
+            std::equal(flag.begin(), flag.end(), "true", [](char a, char b) { return std::tolower(XMP_Uns8(a)) == b; }))
+            value = "1";
+    } else if (row.id == Id("TYER") || row.id == Id("TDAT") || row.id == Id("TIME")) {
+        if (majorVersion <= 3 && haveCreated) {
+            if (row.id == Id("TYER")) {
+                if (created.year > 9999 || created.year <= 0)
+                    XMP_Throw("kXMPErr_BadParam \"Year is out of range\": dateTime.year <= 9999 && "
+                              "dateTime.year > 0",
+                              kXMPErr_BadParam);
+                value = std::to_string(created.year);
+            } else if (row.id == Id("TDAT") && created.hasDate && created.month != 0) {
+                std::snprintf(text, sizeof text, "%02d%02d", created.day % 100, created.month % 100);
+                value = text;
+            } else if (row.id == Id("TIME") && created.hasTime) {
+                std::snprintf(text, sizeof text, "%02d%02d", created.hour % 100, created.minute % 100);
+                value = text;
+            }
+        }
+    } else if (row.id == Id("TDRC")) {
+        if (majorVersion == 4)
+            value = createdText;
+    } else {
+        (void)xmpObj.GetProperty(row.ns, row.prop, &value, nullptr);
+    }
+    return value;
+}
+
 } // namespace
 
 bool MP3_CheckFormat(XMP_FileFormat, XMP_StringPtr, XMP_IO* fileRef, XMPFiles* parent)
@@ -284,43 +327,7 @@ void MP3_MetaHandler::UpdateFile(bool doSafeUpdate)
         const XMP_Uns32 id = VersionId(row, majorVersion);
         if (id == 0)
             continue;
-        std::string value, lang;
-        char text[16];
-        if (row.id == Id("TIT2") || row.id == Id("TCOP")) {
-            (void)xmpObj.GetLocalizedText(row.ns, row.prop, "", "x-default", &lang, &value, nullptr);
-        } else if (row.id == Id("TCON")) {
-            std::string genre;
-            if (xmpObj.GetProperty(row.ns, row.prop, &genre, nullptr))
-                GenreUtils::ConvertGenreToID3(genre, &value);
-        } else if (row.id == Id("TCMP")) {
-            std::string flag;
-            if (xmpObj.GetProperty(row.ns, row.prop, &flag, nullptr) && flag.size() == 4 &&
-                std::equal(flag.begin(), flag.end(), "true",
-                           [](char a, char b) { return std::tolower(XMP_Uns8(a)) == b; }))
-                value = "1";
-        } else if (row.id == Id("TYER") || row.id == Id("TDAT") || row.id == Id("TIME")) {
-            if (majorVersion <= 3 && haveCreated) {
-                if (row.id == Id("TYER")) {
-                    if (created.year > 9999 || created.year <= 0)
-                        XMP_Throw("kXMPErr_BadParam \"Year is out of range\": dateTime.year <= 9999 && "
-                                  "dateTime.year > 0",
-                                  kXMPErr_BadParam);
-                    value = std::to_string(created.year);
-                } else if (row.id == Id("TDAT") && created.hasDate && created.month != 0) {
-                    std::snprintf(text, sizeof text, "%02d%02d", created.day % 100, created.month % 100);
-                    value = text;
-                } else if (row.id == Id("TIME") && created.hasTime) {
-                    std::snprintf(text, sizeof text, "%02d%02d", created.hour % 100, created.minute % 100);
-                    value = text;
-                }
-            }
-        } else if (row.id == Id("TDRC")) {
-            if (majorVersion == 4)
-                value = createdText;
-        } else {
-            (void)xmpObj.GetProperty(row.ns, row.prop, &value, nullptr);
-        }
-
+        const std::string value = ExportedFrameValue(xmpObj, row, majorVersion, created, haveCreated, createdText);
         const bool comment = row.id == Id("COMM") || row.id == Id("USLT");
         const bool encodingByte = row.id != Id("WCOP");
         ID3v2Frame*& frame = framesMap[id];
@@ -345,6 +352,27 @@ void MP3_MetaHandler::UpdateFile(bool doSafeUpdate)
     xmpFrame->active = true;
     xmpFrame->setFrameValue(xmpPacket, false, ID3v2Frame::Text::Latin1, true, false);
 
+    WriteTag(stream);
+
+    char tail[3] = {};
+    const XMP_Int64 length = stream->Length();
+    if (length >= newTagSize + 128) {
+        stream->Seek(length - 128, kXMP_SeekFromStart);
+        stream->Read(tail, 3, true);
+    }
+    if (std::memcmp(tail, "TAG", 3) != 0) {
+        static const char empty[128] = {};
+        stream->Seek(0, kXMP_SeekFromEnd);
+        stream->Write(empty, 128);
+    }
+    ID3v1Tag::write(stream, xmpObj);
+    needsUpdate = false;
+}
+
+// The tag at the file's head: the audio moved where the frames no longer fit or leave too much room, then the
+// header, the active frames and the padding.
+void MP3_MetaHandler::WriteTag(XMP_IO* stream)
+{
     const XMP_Int64 frameHeader = majorVersion == 2 ? 6 : 10;
     newFramesSize = 0;
     for (const auto& frame : frames)
@@ -376,20 +404,6 @@ void MP3_MetaHandler::UpdateFile(bool doSafeUpdate)
         stream->Write(zeros, block);
         left -= block;
     }
-
-    char tail[3] = {};
-    const XMP_Int64 length = stream->Length();
-    if (length >= newTagSize + 128) {
-        stream->Seek(length - 128, kXMP_SeekFromStart);
-        stream->Read(tail, 3, true);
-    }
-    if (std::memcmp(tail, "TAG", 3) != 0) {
-        static const char empty[128] = {};
-        stream->Seek(0, kXMP_SeekFromEnd);
-        stream->Write(empty, 128);
-    }
-    ID3v1Tag::write(stream, xmpObj);
-    needsUpdate = false;
 }
 
 void MP3_MetaHandler::WriteTempFile(XMP_IO*)

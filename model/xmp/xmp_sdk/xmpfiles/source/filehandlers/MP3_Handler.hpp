@@ -41,5 +41,7 @@ public:
     bool mustShift = false;
 
 private:
+    // A step of UpdateFile: the tag written at the file's head.
+    void WriteTag(XMP_IO* stream);
     XMP_Uns32 XMPFrameId() const;
 };
