@@ -522,12 +522,11 @@ void AppendPadding(XMP_VarString* out, size_t padding, const XMP_VarString& newl
 
 } // namespace
 
-void XMPMeta::SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options, XMP_StringLen padding,
-                                XMP_StringPtr newline, XMP_StringPtr indentStr, XMP_Index baseIndent)
-{
-    XMP_Enforce(rdfString != 0);
-    rdfString->clear();
+namespace {
 
+// The size of a code unit the options ask for: 1 for UTF-8, 2 for UTF-16, 4 for UTF-32.
+size_t SerializedUnitSize(XMP_OptionBits options)
+{
     size_t unitSize = 1;
     if (options & _XMP_UTF16_Bit) {
         if (options & _XMP_UTF32_Bit)
@@ -538,17 +537,13 @@ void XMPMeta::SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options
     } else if (options & _XMP_LittleEndian_Bit) {
         XMP_Throw("Can't use _XMP_LittleEndian_Bit by itself", kXMPErr_BadOptions);
     }
-    const bool littleEndian = (options & _XMP_LittleEndian_Bit) != 0;
+    return unitSize;
+}
 
-    XMP_VarString newlineStr;
-    XMP_VarString indentText;
-    if (options & kXMP_OmitAllFormatting) {
-        newlineStr = " ";
-    } else {
-        newlineStr = (newline && *newline) ? newline : "\n";
-        indentText = (indentStr && *indentStr) ? indentStr : ((options & kXMP_UseCompactFormat) ? " " : "   ");
-    }
-
+// The padding the packet takes: exactly what is asked, none without a writable wrapper, else what is asked or 2 KB a
+// unit, with room for a thumbnail where asked.
+size_t SerializedPadding(const XMPMeta& meta, XMP_OptionBits options, XMP_StringLen padding, size_t unitSize)
+{
     size_t pad = padding;
     if (options & kXMP_ExactPacketLength) {
         if (options & (kXMP_OmitPacketWrapper | kXMP_IncludeThumbnailPad))
@@ -573,10 +568,50 @@ void XMPMeta::SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options
         if (pad >= (size_t{1} << 28))
             XMP_Throw("Outrageously large padding size", kXMPErr_BadOptions);
         if (options & kXMP_IncludeThumbnailPad) {
-            if (!DoesPropertyExist(kXMP_NS_XMP, "Thumbnails"))
+            if (!meta.DoesPropertyExist(kXMP_NS_XMP, "Thumbnails"))
                 pad += 10000 * unitSize;
         }
     }
+    return pad;
+}
+
+// The body's MD5, as the x:xmpmeta element's rdfhash attribute.
+void AppendRDFHash(XMP_VarString& out, const XMP_VarString& body)
+{
+    MD5_CTX context;
+    unsigned char digest[16];
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const unsigned char*>(body.data()), static_cast<unsigned int>(body.size()));
+    MD5Final(digest, &context);
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%.2X", digest[i]);
+    out += " rdfhash=\"";
+    out.append(hex, 32);
+    out += "\" merged=\"0\"";
+}
+
+} // namespace
+
+void XMPMeta::SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options, XMP_StringLen padding,
+                                XMP_StringPtr newline, XMP_StringPtr indentStr, XMP_Index baseIndent)
+{
+    XMP_Enforce(rdfString != 0);
+    rdfString->clear();
+
+    const size_t unitSize = SerializedUnitSize(options);
+    const bool littleEndian = (options & _XMP_LittleEndian_Bit) != 0;
+
+    XMP_VarString newlineStr;
+    XMP_VarString indentText;
+    if (options & kXMP_OmitAllFormatting) {
+        newlineStr = " ";
+    } else {
+        newlineStr = (newline && *newline) ? newline : "\n";
+        indentText = (indentStr && *indentStr) ? indentStr : ((options & kXMP_UseCompactFormat) ? " " : "   ");
+    }
+
+    size_t pad = SerializedPadding(*this, options, padding, unitSize);
 
     XMP_VarString body;
     SerializeAsRDF(*this, body, options, newlineStr, indentText, baseIndent);
@@ -593,20 +628,8 @@ void XMPMeta::SerializeToBuffer(XMP_VarString* rdfString, XMP_OptionBits options
         out += kRDFxmpmetaStart;
         out += kToolkitText;
         out += '"';
-        if (options & kXMP_IncludeRDFHash) {
-            MD5_CTX context;
-            unsigned char digest[16];
-            MD5Init(&context);
-            MD5Update(&context, reinterpret_cast<const unsigned char*>(body.data()),
-                      static_cast<unsigned int>(body.size()));
-            MD5Final(digest, &context);
-            char hex[33];
-            for (int i = 0; i < 16; ++i)
-                std::snprintf(hex + 2 * i, 3, "%.2X", digest[i]);
-            out += " rdfhash=\"";
-            out.append(hex, 32);
-            out += "\" merged=\"0\"";
-        }
+        if (options & kXMP_IncludeRDFHash)
+            AppendRDFHash(out, body);
         out += '>';
         out += newlineStr;
     }
