@@ -517,6 +517,83 @@ int MonthOf(const std::string& word)
 
 } // namespace
 
+namespace {
+
+// "+hh:mm" or "-hhmm": the zone's offset, or none where it is out of range.
+void ReadZoneOffset(const std::string& t, Date& date)
+{
+    const char* p = t.c_str() + 1;
+    const XMP_Int16 hours = GetNumber(p, 2);
+    if (*p == ':')
+        ++p;
+    const XMP_Int16 minutes = GetNumber(p, 2);
+    if (hours <= 12 && minutes <= 59) {
+        date.containsOffset = true;
+        date.offsetSign = t[0];
+        date.offsetHour = hours;
+        date.offsetMin = minutes;
+    } else {
+        date.offsetSign = '+';
+        date.offsetHour = 0;
+        date.offsetMin = 0;
+    }
+}
+
+// Three numbers with two delimiters: a date by slashes, dashes or dots (month and day swapped where only that makes
+// sense), or a time by colons.
+void ReadThreePartToken(const DateTimeTokens& token, Date& date)
+{
+    const std::string& t = token.token;
+    const char* p = t.c_str();
+    const XMP_Int16 a = GetNumber(p, 32767);
+    ++p;
+    const XMP_Int16 b = GetNumber(p, 32767);
+    ++p;
+    const XMP_Int16 c = GetNumber(p, 32767);
+    const auto swapIfNeeded = [&]() {
+        if (date.month > 12 && date.day <= 12)
+            std::swap(date.month, date.day);
+    };
+    const auto slashOrDash = [&]() {
+        if (a < 32) {
+            date.month = a;
+            date.day = b;
+            date.year = FullYear(c);
+        } else {
+            date.year = FullYear(a);
+            date.month = b;
+            date.day = c;
+        }
+        swapIfNeeded();
+    };
+    switch (token.delimiter) {
+    case '/':
+        if (date.day == 0 && date.month == 0 && date.year == 0)
+            slashOrDash();
+        break;
+    case '-':
+        slashOrDash();
+        break;
+    case '.':
+        date.year = FullYear(a);
+        date.month = b;
+        date.day = c;
+        swapIfNeeded();
+        break;
+    case ':':
+        date.hours = a;
+        date.minutes = b;
+        date.seconds = c;
+        if (a > 23 || b > 59 || c > 59)
+            date.hours = date.minutes = date.seconds = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 std::string ConvertToDate(const char* text)
 {
     if (!text)
@@ -537,21 +614,7 @@ std::string ConvertToDate(const char* text)
         if (t.empty())
             continue;
         if (t[0] == '+' || t[0] == '-') {
-            const char* p = t.c_str() + 1;
-            const XMP_Int16 hours = GetNumber(p, 2);
-            if (*p == ':')
-                ++p;
-            const XMP_Int16 minutes = GetNumber(p, 2);
-            if (hours <= 12 && minutes <= 59) {
-                date.containsOffset = true;
-                date.offsetSign = t[0];
-                date.offsetHour = hours;
-                date.offsetMin = minutes;
-            } else {
-                date.offsetSign = '+';
-                date.offsetHour = 0;
-                date.offsetMin = 0;
-            }
+            ReadZoneOffset(t, date);
         } else if (token.noOfDelimiter == 0 && IsLetter(t[0])) {
             std::string word = t;
             for (char& ch : word)
@@ -594,52 +657,7 @@ std::string ConvertToDate(const char* text)
                     date.hours = date.minutes = 0;
             }
         } else if (token.noOfDelimiter == 2) {
-            const char* p = t.c_str();
-            const XMP_Int16 a = GetNumber(p, 32767);
-            ++p;
-            const XMP_Int16 b = GetNumber(p, 32767);
-            ++p;
-            const XMP_Int16 c = GetNumber(p, 32767);
-            const auto swapIfNeeded = [&]() {
-                if (date.month > 12 && date.day <= 12)
-                    std::swap(date.month, date.day);
-            };
-            const auto slashOrDash = [&]() {
-                if (a < 32) {
-                    date.month = a;
-                    date.day = b;
-                    date.year = FullYear(c);
-                } else {
-                    date.year = FullYear(a);
-                    date.month = b;
-                    date.day = c;
-                }
-                swapIfNeeded();
-            };
-            switch (token.delimiter) {
-            case '/':
-                if (date.day == 0 && date.month == 0 && date.year == 0)
-                    slashOrDash();
-                break;
-            case '-':
-                slashOrDash();
-                break;
-            case '.':
-                date.year = FullYear(a);
-                date.month = b;
-                date.day = c;
-                swapIfNeeded();
-                break;
-            case ':':
-                date.hours = a;
-                date.minutes = b;
-                date.seconds = c;
-                if (a > 23 || b > 59 || c > 59)
-                    date.hours = date.minutes = date.seconds = 0;
-                break;
-            default:
-                break;
-            }
+            ReadThreePartToken(token, date);
         }
     }
     if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
