@@ -333,12 +333,13 @@ function(pelloc_library)
         endif()
         # Discovery at test time keeps the build from running test binaries.
         # The sanitizers run everything several times slower (ThreadSanitizer most); the kill and launch tests
-        # need the time.
-        set(timeout 300)
+        # need the time. A liveness bound only: on two cores beside the suite's compile checks the atomic writers'
+        # kill tests ran past 300 s.
+        set(timeout 900)
         if(PELLOC_TSAN)
-            set(timeout 900)
+            set(timeout 1800)
         elseif(PELLOC_ASAN)
-            set(timeout 600)
+            set(timeout 1200)
         endif()
         gtest_discover_tests(${name}_tests
             DISCOVERY_MODE PRE_TEST
