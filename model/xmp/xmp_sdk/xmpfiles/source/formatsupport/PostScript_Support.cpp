@@ -195,6 +195,52 @@ bool RevCheckFileSpace(XMP_IO* stream, IOBuffer& buffer, size_t n)
     return size_t(buffer.ptr - buffer.data.data()) >= n;
 }
 
+namespace {
+
+// "(atend)": the bounding box comment after the trailer, an embedded document's own trailer passed over; the buffer
+// left at the box's numbers, false where there is none.
+bool FindBoundingBoxAtEnd(XMP_IO* stream, IOBuffer& buffer)
+{
+    static constexpr char kBox[] = "%%BoundingBox:";
+    constexpr size_t kLength = sizeof(kBox) - 1;
+    if (!CheckFileSpace(stream, buffer, 7) || !Matches(buffer, "(atend)"))
+        return false;
+    buffer.ptr += 7;
+    if (!BlanksToLineEnd(stream, buffer))
+        return false;
+    // The box lies after the trailer comment; an embedded document's own trailer does not count.
+    for (bool trailer = false; !trailer;) {
+        if (!CheckFileSpace(stream, buffer, 16))
+            return false;
+        if (Matches(buffer, "%%Trailer")) {
+            trailer = true;
+        } else if (Matches(buffer, "%%BeginDocument:")) {
+            for (;;) {
+                if (!SkipUntilNewline(stream, buffer) || !CheckFileSpace(stream, buffer, 16))
+                    return false;
+                if (Matches(buffer, "%%EndDocument"))
+                    break;
+            }
+        }
+        if (!SkipUntilNewline(stream, buffer))
+            return false;
+    }
+    for (;;) {
+        if (!CheckFileSpace(stream, buffer, kLength))
+            return false;
+        if (Matches(buffer, kBox))
+            break;
+        if (!SkipUntilNewline(stream, buffer))
+            return false;
+    }
+    buffer.ptr += kLength;
+    if (!SkipTabsAndSpaces(stream, buffer) || IsNewline(*buffer.ptr))
+        return false;
+    return true;
+}
+
+} // namespace
+
 bool IsValidPSFile(XMP_IO* stream, XMP_FileFormat& format)
 {
     IOBuffer buffer;
@@ -256,41 +302,8 @@ bool IsValidPSFile(XMP_IO* stream, XMP_FileFormat& format)
     if (!CheckFileSpace(stream, buffer, 1) || !IsBlank(*buffer.ptr) || !SkipTabsAndSpaces(stream, buffer) ||
         IsNewline(*buffer.ptr))
         return false;
-    if (*buffer.ptr == '(') {
-        if (!CheckFileSpace(stream, buffer, 7) || !Matches(buffer, "(atend)"))
-            return false;
-        buffer.ptr += 7;
-        if (!BlanksToLineEnd(stream, buffer))
-            return false;
-        // The box lies after the trailer comment; an embedded document's own trailer does not count.
-        for (bool trailer = false; !trailer;) {
-            if (!CheckFileSpace(stream, buffer, 16))
-                return false;
-            if (Matches(buffer, "%%Trailer")) {
-                trailer = true;
-            } else if (Matches(buffer, "%%BeginDocument:")) {
-                for (;;) {
-                    if (!SkipUntilNewline(stream, buffer) || !CheckFileSpace(stream, buffer, 16))
-                        return false;
-                    if (Matches(buffer, "%%EndDocument"))
-                        break;
-                }
-            }
-            if (!SkipUntilNewline(stream, buffer))
-                return false;
-        }
-        for (;;) {
-            if (!CheckFileSpace(stream, buffer, kBoundingBoxLength))
-                return false;
-            if (Matches(buffer, kBoundingBox))
-                break;
-            if (!SkipUntilNewline(stream, buffer))
-                return false;
-        }
-        buffer.ptr += kBoundingBoxLength;
-        if (!SkipTabsAndSpaces(stream, buffer) || IsNewline(*buffer.ptr))
-            return false;
-    }
+    if (*buffer.ptr == '(' && !FindBoundingBoxAtEnd(stream, buffer))
+        return false;
     if (!ReadBoundingBox(stream, buffer))
         return false;
     format = kXMP_EPSFile;
