@@ -319,54 +319,47 @@ double XMPUtils::ConvertToFloat(XMP_StringPtr strValue)
     return value;
 }
 
-void XMPUtils::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
+namespace {
+
+// The date: a year, then a month and a day where the string goes on; false where it ends there.
+bool GatherDate(XMP_StringPtr s, size_t len, size_t& pos, XMP_DateTime& t)
 {
-    if (!strValue || *strValue == 0)
-        XMP_Throw("Empty convert-from string", kXMPErr_BadValue);
-    XMP_DateTime& t = *binValue;
-    t = XMP_DateTime();
-
-    const XMP_StringPtr s = strValue;
-    const size_t len = std::strlen(s);
-    size_t pos = 0;
-
-    const bool timeOnly = s[0] == 'T' || (len >= 2 && s[1] == ':') || (len >= 3 && s[2] == ':');
-    if (timeOnly) {
-        if (s[0] == 'T')
-            pos = 1;
-    } else {
-        t.hasDate = true;
-        bool negative = false;
-        if (s[0] == '-') {
-            negative = true;
-            pos = 1;
-        }
-        t.year = GatherInt(s, &pos, "Invalid year in date string");
-        if (negative)
-            t.year = -t.year;
-        if (pos < len && s[pos] != '-')
-            XMP_Throw("Invalid date string, after year", kXMPErr_BadParam);
-        if (pos == len)
-            return;
-        ++pos;
-        t.month = GatherInt(s, &pos, "Invalid month in date string");
-        if (pos < len && s[pos] != '-')
-            XMP_Throw("Invalid date string, after month", kXMPErr_BadParam);
-        if (pos == len)
-            return;
-        ++pos;
-        t.day = GatherInt(s, &pos, "Invalid day in date string");
-        if (pos < len && s[pos] != 'T')
-            XMP_Throw("Invalid date string, after day", kXMPErr_BadParam);
-        if (pos == len)
-            return;
-        ++pos;
-        if (t.year != 0 || t.month != 0 || t.day != 0) {
-            t.month = t.month < 1 ? 1 : t.month > 12 ? 12 : t.month;
-            t.day = t.day < 1 ? 1 : t.day > 31 ? 31 : t.day;
-        }
+    t.hasDate = true;
+    bool negative = false;
+    if (s[0] == '-') {
+        negative = true;
+        pos = 1;
     }
+    t.year = GatherInt(s, &pos, "Invalid year in date string");
+    if (negative)
+        t.year = -t.year;
+    if (pos < len && s[pos] != '-')
+        XMP_Throw("Invalid date string, after year", kXMPErr_BadParam);
+    if (pos == len)
+        return false;
+    ++pos;
+    t.month = GatherInt(s, &pos, "Invalid month in date string");
+    if (pos < len && s[pos] != '-')
+        XMP_Throw("Invalid date string, after month", kXMPErr_BadParam);
+    if (pos == len)
+        return false;
+    ++pos;
+    t.day = GatherInt(s, &pos, "Invalid day in date string");
+    if (pos < len && s[pos] != 'T')
+        XMP_Throw("Invalid date string, after day", kXMPErr_BadParam);
+    if (pos == len)
+        return false;
+    ++pos;
+    if (t.year != 0 || t.month != 0 || t.day != 0) {
+        t.month = t.month < 1 ? 1 : t.month > 12 ? 12 : t.month;
+        t.day = t.day < 1 ? 1 : t.day > 31 ? 31 : t.day;
+    }
+    return true;
+}
 
+// The time: hours and minutes, then whole and fractional seconds where given, each held to its range.
+void GatherTime(XMP_StringPtr s, size_t len, size_t& pos, XMP_DateTime& t)
+{
     t.hasTime = true;
     t.hour = GatherInt(s, &pos, "Invalid hour in date string");
     if (pos >= len || s[pos] != ':')
@@ -403,9 +396,11 @@ void XMPUtils::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
             t.nanosecond = static_cast<XMP_Int32>(fraction);
         }
     }
+}
 
-    if (pos == len)
-        return;
+// The zone: Z, or a signed hours and minutes offset, ending the string.
+void GatherZone(XMP_StringPtr s, size_t len, size_t& pos, XMP_DateTime& t)
+{
     t.hasZone = true;
     if (s[pos] == 'Z') {
         ++pos;
@@ -429,6 +424,32 @@ void XMPUtils::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
         XMP_Throw("Time zone minute is out of range", kXMPErr_BadParam);
     if (pos != len)
         XMP_Throw("Invalid date string, extra chars at end", kXMPErr_BadParam);
+}
+
+} // namespace
+
+void XMPUtils::ConvertToDate(XMP_StringPtr strValue, XMP_DateTime* binValue)
+{
+    if (!strValue || *strValue == 0)
+        XMP_Throw("Empty convert-from string", kXMPErr_BadValue);
+    XMP_DateTime& t = *binValue;
+    t = XMP_DateTime();
+
+    const XMP_StringPtr s = strValue;
+    const size_t len = std::strlen(s);
+    size_t pos = 0;
+
+    const bool timeOnly = s[0] == 'T' || (len >= 2 && s[1] == ':') || (len >= 3 && s[2] == ':');
+    if (timeOnly) {
+        if (s[0] == 'T')
+            pos = 1;
+    } else if (!GatherDate(s, len, pos, t)) {
+        return;
+    }
+    GatherTime(s, len, pos, t);
+    if (pos == len)
+        return;
+    GatherZone(s, len, pos, t);
 }
 
 // ---- Date-time arithmetic.
