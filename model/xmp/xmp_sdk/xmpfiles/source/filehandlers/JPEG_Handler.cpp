@@ -151,6 +151,70 @@ JPEG_MetaHandler::JPEG_MetaHandler(XMPFiles* parent) : XMPFileHandler(parent)
 
 JPEG_MetaHandler::~JPEG_MetaHandler() = default;
 
+namespace {
+
+using ExtendedTexts = std::map<JPEG_MetaHandler::GUID_32, JPEG_MetaHandler::ExtXMPContent>;
+
+// An extended XMP segment's portion joins its text: at its start, after the portion it continues, or by itself until
+// one joins it. `readEnd` is where the segment's reading ended.
+void AddExtendedXMPPortion(ExtendedTexts& extended, const std::string& content, XMP_Int64 fileLength, XMP_Int64 readEnd)
+{
+    using GUID_32 = JPEG_MetaHandler::GUID_32;
+    using ExtXMPContent = JPEG_MetaHandler::ExtXMPContent;
+    const GUID_32 guid = content.substr(kJPEG_ExtendedXMPSignatureLength, kJPEG_ExtendedGUIDLength);
+    const XMP_Uns32 fullLength = GetUns32BE(content.data() + kJPEG_ExtendedFullLengthOffset);
+    const XMP_Uns32 offset = GetUns32BE(content.data() + kJPEG_ExtendedPortionOffsetOffset);
+    auto [entry, added] = extended.try_emplace(guid);
+    if (added)
+        entry->second.length = fullLength;
+    ExtXMPContent& ext = entry->second;
+    // A text longer than the file can never be complete; it is not even reserved for.
+    if (XMP_Int64(ext.length) > fileLength)
+        return;
+    if (ext.portions.empty())
+        ext.portions[0].reserve(std::min<XMP_Int64>(ext.length, fileLength - readEnd));
+    const char* text = content.data() + kJPEG_ExtendedPrefixLength;
+    const size_t textLength = content.size() - kJPEG_ExtendedPrefixLength;
+    if (offset == 0) {
+        ext.portions[0].append(text, textLength);
+        return;
+    }
+    auto below = ext.portions.lower_bound(offset);
+    if (below != ext.portions.begin()) {
+        --below;
+        if (XMP_Uns64(below->first) + below->second.size() == offset) {
+            below->second.append(text, textLength);
+            return;
+        }
+    }
+    ext.portions[offset].append(text, textLength);
+}
+
+// The texts whose portions join from the start into their whole declared length.
+void KeepWholeExtendedTexts(ExtendedTexts& extended, std::map<JPEG_MetaHandler::GUID_32, std::string>& extendedXMP)
+{
+    for (auto& [guid, ext] : extended) {
+        if (ext.portions.empty())
+            continue;
+        auto at = ext.portions.begin();
+        std::string& text = at->second;
+        if (at->first != 0)
+            continue;
+        bool whole = true;
+        for (++at; at != ext.portions.end(); ++at) {
+            if (at->first != text.size()) {
+                whole = false;
+                break;
+            }
+            text += at->second;
+        }
+        if (whole && text.size() == ext.length)
+            extendedXMP[guid] = std::move(text);
+    }
+}
+
+} // namespace
+
 void JPEG_MetaHandler::CacheFileData()
 {
     XMP_IO* io = parent->ioRef.get();
@@ -214,33 +278,7 @@ void JPEG_MetaHandler::CacheFileData()
                 content.resize(io->Read(content.data(), contentLength, false));
                 if (content.size() < kJPEG_ExtendedPrefixLength)
                     continue;
-                const GUID_32 guid = content.substr(kJPEG_ExtendedXMPSignatureLength, kJPEG_ExtendedGUIDLength);
-                const XMP_Uns32 fullLength = GetUns32BE(content.data() + kJPEG_ExtendedFullLengthOffset);
-                const XMP_Uns32 offset = GetUns32BE(content.data() + kJPEG_ExtendedPortionOffsetOffset);
-                auto [entry, added] = extended.try_emplace(guid);
-                if (added)
-                    entry->second.length = fullLength;
-                ExtXMPContent& ext = entry->second;
-                // A text longer than the file can never be complete; it is not even reserved for.
-                if (XMP_Int64(ext.length) > fileLength)
-                    continue;
-                if (ext.portions.empty())
-                    ext.portions[0].reserve(std::min<XMP_Int64>(ext.length, fileLength - io->Offset()));
-                const char* text = content.data() + kJPEG_ExtendedPrefixLength;
-                const size_t textLength = content.size() - kJPEG_ExtendedPrefixLength;
-                if (offset == 0) {
-                    ext.portions[0].append(text, textLength);
-                    continue;
-                }
-                auto below = ext.portions.lower_bound(offset);
-                if (below != ext.portions.begin()) {
-                    --below;
-                    if (XMP_Uns64(below->first) + below->second.size() == offset) {
-                        below->second.append(text, textLength);
-                        continue;
-                    }
-                }
-                ext.portions[offset].append(text, textLength);
+                AddExtendedXMPPortion(extended, content, fileLength, io->Offset());
                 continue;
             }
         }
@@ -248,24 +286,7 @@ void JPEG_MetaHandler::CacheFileData()
             return; // the segment runs past the end: a walk cut short
     }
 
-    for (auto& [guid, ext] : extended) {
-        if (ext.portions.empty())
-            continue;
-        auto at = ext.portions.begin();
-        std::string& text = at->second;
-        if (at->first != 0)
-            continue;
-        bool whole = true;
-        for (++at; at != ext.portions.end(); ++at) {
-            if (at->first != text.size()) {
-                whole = false;
-                break;
-            }
-            text += at->second;
-        }
-        if (whole && text.size() == ext.length)
-            extendedXMP[guid] = std::move(text);
-    }
+    KeepWholeExtendedTexts(extended, extendedXMP);
 }
 
 void JPEG_MetaHandler::TrimFullExifAPP1()
