@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 namespace MPEG4Reconcile {
@@ -467,6 +468,115 @@ bool ImportITunesItems(const iTunes_Manager& iTunes, SXMPMeta* xmp)
     return imported;
 }
 
+namespace {
+
+// The release date, where it is a date; otherwise said and the item dropped.
+void ExportReleaseDate(const SXMPMeta& xmp, iTunes_Manager* iTunes, const std::function<void(XMP_StringPtr)>& report)
+{
+    if (xmp.DoesPropertyExist(kXMP_NS_DM, "releaseDate")) {
+        XMP_DateTime date;
+        bool isDate = false;
+        try {
+            isDate = xmp.GetProperty_Date(kXMP_NS_DM, "releaseDate", &date, nullptr);
+        } catch (const XMP_Error&) {
+            isDate = false; // reported below
+        }
+        if (isDate) {
+            iTunes->SetReleaseDate(date);
+        } else {
+            report("For reconciliation with iTunes specific metadata, "
+                   "releaseDate needs to have a date value");
+            iTunes->DeleteItem(iTunes_Manager::kDay);
+        }
+    } else {
+        iTunes->DeleteItem(iTunes_Manager::kDay);
+    }
+}
+
+// The track number, an integer of 16 bits; otherwise said and the item dropped.
+void ExportTrackNumber(const SXMPMeta& xmp, iTunes_Manager* iTunes, const std::function<void(XMP_StringPtr)>& report)
+{
+    std::string text;
+    if (xmp.GetProperty(kXMP_NS_DM, "trackNumber", &text, nullptr)) {
+        const std::optional<XMP_Int64> track = ParsedInteger(text);
+        if (!track) {
+            report("For reconciliation with iTunes specific metadata, "
+                   "trackNumber needs to be an integer");
+            iTunes->DeleteItem(iTunes_Manager::kTrack);
+        } else if (*track < 0 || *track > 65535) {
+            report("For reconciliation with iTunes specific metadata, "
+                   "trackNumber needs to be between 0 and 65535");
+            iTunes->DeleteItem(iTunes_Manager::kTrack);
+        } else {
+            iTunes->SetTrackNumber(XMP_Uns16(*track));
+        }
+    } else {
+        iTunes->DeleteItem(iTunes_Manager::kTrack);
+    }
+}
+
+// The disc number, alone or over the total, each of 16 bits; otherwise said and the item dropped.
+void ExportDiscNumber(const SXMPMeta& xmp, iTunes_Manager* iTunes, const std::function<void(XMP_StringPtr)>& report)
+{
+    std::string text;
+    if (xmp.GetProperty(kXMP_NS_DM, "discNumber", &text, nullptr)) {
+        const size_t slash = text.find('/');
+        const std::optional<XMP_Int64> disc = ParsedInteger(text.substr(0, slash));
+        const std::optional<XMP_Int64> total =
+            slash == std::string::npos ? std::optional<XMP_Int64>(0) : ParsedInteger(text.substr(slash + 1));
+        if (!disc || !total) {
+            report("For reconciliation with iTunes specific metadata, "
+                   "discNumber needs to be an integer or integer/integer");
+            iTunes->DeleteItem(iTunes_Manager::kDisk);
+        } else {
+            const bool discInRange = *disc >= 0 && *disc <= 65535;
+            const bool totalInRange = *total >= 0 && *total <= 65535;
+            if (!discInRange)
+                report("For reconciliation with iTunes specific metadata, "
+                       "discNumber needs to be between 0 and 65535");
+            if (!totalInRange)
+                report("For reconciliation with iTunes specific metadata, "
+                       "total discNumbers needs to be between 0 and 65535");
+            if (discInRange && totalInRange)
+                iTunes->SetDiskNumber(XMP_Uns16(*disc), XMP_Uns16(*total));
+            else
+                iTunes->DeleteItem(iTunes_Manager::kDisk);
+        }
+    } else {
+        iTunes->DeleteItem(iTunes_Manager::kDisk);
+    }
+}
+
+// The tempo rounded to an integer of 16 bits; otherwise said and the item dropped.
+void ExportTempo(const SXMPMeta& xmp, iTunes_Manager* iTunes, const std::function<void(XMP_StringPtr)>& report)
+{
+    if (xmp.DoesPropertyExist(kXMP_NS_DM, "tempo")) {
+        double tempo = 0;
+        bool isNumber = false;
+        try {
+            isNumber = xmp.GetProperty_Float(kXMP_NS_DM, "tempo", &tempo, nullptr) && std::isfinite(tempo);
+        } catch (const XMP_Error&) {
+            isNumber = false; // reported below
+        }
+        const double rounded = std::round(tempo); // half away from zero
+        if (!isNumber) {
+            report("For reconciliation with iTunes specific metadata, "
+                   "tempo needs to be an integer or floating point");
+            iTunes->DeleteItem(iTunes_Manager::kTempo);
+        } else if (rounded < 0 || rounded > 65535) {
+            report("For reconciliation with iTunes specific metadata, "
+                   "tempo needs to be between 0 and 65535");
+            iTunes->DeleteItem(iTunes_Manager::kTempo);
+        } else {
+            iTunes->SetTempo(XMP_Uns16(rounded));
+        }
+    } else {
+        iTunes->DeleteItem(iTunes_Manager::kTempo);
+    }
+}
+
+} // namespace
+
 void ExportITunesItems(const SXMPMeta& xmp, iTunes_Manager* iTunes, const Notify& notify)
 {
     // The error keeps the message's pointer: only whole literals go in.
@@ -495,94 +605,13 @@ void ExportITunesItems(const SXMPMeta& xmp, iTunes_Manager* iTunes, const Notify
     else
         iTunes->RemoveGenre();
 
-    if (xmp.DoesPropertyExist(kXMP_NS_DM, "releaseDate")) {
-        XMP_DateTime date;
-        bool isDate = false;
-        try {
-            isDate = xmp.GetProperty_Date(kXMP_NS_DM, "releaseDate", &date, nullptr);
-        } catch (const XMP_Error&) {
-            isDate = false; // reported below
-        }
-        if (isDate) {
-            iTunes->SetReleaseDate(date);
-        } else {
-            report("For reconciliation with iTunes specific metadata, "
-                   "releaseDate needs to have a date value");
-            iTunes->DeleteItem(iTunes_Manager::kDay);
-        }
-    } else {
-        iTunes->DeleteItem(iTunes_Manager::kDay);
-    }
+    ExportReleaseDate(xmp, iTunes, report);
     plain("composer", iTunes_Manager::kComposer);
     plain("logComment", iTunes_Manager::kComments);
 
-    if (xmp.GetProperty(kXMP_NS_DM, "trackNumber", &text, nullptr)) {
-        const std::optional<XMP_Int64> track = ParsedInteger(text);
-        if (!track) {
-            report("For reconciliation with iTunes specific metadata, "
-                   "trackNumber needs to be an integer");
-            iTunes->DeleteItem(iTunes_Manager::kTrack);
-        } else if (*track < 0 || *track > 65535) {
-            report("For reconciliation with iTunes specific metadata, "
-                   "trackNumber needs to be between 0 and 65535");
-            iTunes->DeleteItem(iTunes_Manager::kTrack);
-        } else {
-            iTunes->SetTrackNumber(XMP_Uns16(*track));
-        }
-    } else {
-        iTunes->DeleteItem(iTunes_Manager::kTrack);
-    }
-
-    if (xmp.GetProperty(kXMP_NS_DM, "discNumber", &text, nullptr)) {
-        const size_t slash = text.find('/');
-        const std::optional<XMP_Int64> disc = ParsedInteger(text.substr(0, slash));
-        const std::optional<XMP_Int64> total =
-            slash == std::string::npos ? std::optional<XMP_Int64>(0) : ParsedInteger(text.substr(slash + 1));
-        if (!disc || !total) {
-            report("For reconciliation with iTunes specific metadata, "
-                   "discNumber needs to be an integer or integer/integer");
-            iTunes->DeleteItem(iTunes_Manager::kDisk);
-        } else {
-            const bool discInRange = *disc >= 0 && *disc <= 65535;
-            const bool totalInRange = *total >= 0 && *total <= 65535;
-            if (!discInRange)
-                report("For reconciliation with iTunes specific metadata, "
-                       "discNumber needs to be between 0 and 65535");
-            if (!totalInRange)
-                report("For reconciliation with iTunes specific metadata, "
-                       "total discNumbers needs to be between 0 and 65535");
-            if (discInRange && totalInRange)
-                iTunes->SetDiskNumber(XMP_Uns16(*disc), XMP_Uns16(*total));
-            else
-                iTunes->DeleteItem(iTunes_Manager::kDisk);
-        }
-    } else {
-        iTunes->DeleteItem(iTunes_Manager::kDisk);
-    }
-
-    if (xmp.DoesPropertyExist(kXMP_NS_DM, "tempo")) {
-        double tempo = 0;
-        bool isNumber = false;
-        try {
-            isNumber = xmp.GetProperty_Float(kXMP_NS_DM, "tempo", &tempo, nullptr) && std::isfinite(tempo);
-        } catch (const XMP_Error&) {
-            isNumber = false; // reported below
-        }
-        const double rounded = std::round(tempo); // half away from zero
-        if (!isNumber) {
-            report("For reconciliation with iTunes specific metadata, "
-                   "tempo needs to be an integer or floating point");
-            iTunes->DeleteItem(iTunes_Manager::kTempo);
-        } else if (rounded < 0 || rounded > 65535) {
-            report("For reconciliation with iTunes specific metadata, "
-                   "tempo needs to be between 0 and 65535");
-            iTunes->DeleteItem(iTunes_Manager::kTempo);
-        } else {
-            iTunes->SetTempo(XMP_Uns16(rounded));
-        }
-    } else {
-        iTunes->DeleteItem(iTunes_Manager::kTempo);
-    }
+    ExportTrackNumber(xmp, iTunes, report);
+    ExportDiscNumber(xmp, iTunes, report);
+    ExportTempo(xmp, iTunes, report);
     localized("rights", iTunes_Manager::kCopyright);
 }
 
