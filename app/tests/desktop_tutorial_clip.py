@@ -27,6 +27,7 @@ WIDTH, HEIGHT = 480, 360
 # Mean difference per channel of a screenshot's clip from the decoded frame it matches best: the compositor
 # draws the frame as it is, and the screenshot holds what the encoder's colour conversion gave.
 TOLERANCE = 4.0
+CLIP_RATE = 30  # frames a second, as tools/make_tutorial_clips.py films them
 
 
 def clip_path(executable):
@@ -121,12 +122,13 @@ def watch_the_clip(screen, session, frames):
     deadline = time.monotonic() + 60
     # Until the clip has played to its end and come back to its start.
     while time.monotonic() < deadline:
+        taken = time.monotonic()
         rows = screen.shot()
         index, score = best_match(clip_of(rows), frames)
-        seen.append((index, score))
+        seen.append((index, score, taken))
         if len(shots) < 6 and score <= TOLERANCE and (not shots or index - shots[-1][0] >= 20):
             shots.append((index, rows))
-        if max((i for i, s in seen if s <= TOLERANCE), default=0) >= end and index < 20 and score <= TOLERANCE:
+        if max((i for i, s, _ in seen if s <= TOLERANCE), default=0) >= end and index < 20 and score <= TOLERANCE:
             break
         time.sleep(0.05)
     return seen, shots
@@ -141,16 +143,23 @@ def play_the_brush_tutorial(screen, session, frames):
     seen, shots = watch_the_clip(screen, session, frames)
     for n, (index, rows) in enumerate(shots):
         screen.keep(rows, f"{NAME}_playing_{n}_frame_{index}")
-    matched = [(i, s) for i, s in seen if s <= TOLERANCE]
+    matched = [(i, s) for i, s, _ in seen if s <= TOLERANCE]
     print(f"{len(seen)} looks, {len(matched)} matched a frame of {len(frames)}; frames seen "
           f"{[i for i, _ in matched][:40]}; worst match {max(s for _, s in matched) if matched else None}")
     check(len(shots) >= 3, f"the clip did not play: frames seen {seen[:20]}")
     check(len({clip_of(rows) for _, rows in shots}) == len(shots), "successive screenshots of the clip are the same")
     indices = [i for i, _ in matched]
-    # In the clip's order: up to the last frames, then from the start again.
-    top = indices.index(max(indices))
-    check(all(a <= b for a, b in zip(indices[:top], indices[1:top + 1])), f"frames out of order: {indices}")
+    # In the clip's order: between two looks too close in time for the clip to have gone round, it moved on by
+    # about the time between them at the clip's rate (room left for a slow screenshot). Looks further apart, as on
+    # a loaded machine, may fall in another round of the loop and say nothing of the order. The last frames show one
+    # picture, so any of them counts as the first.
+    end = end_of(frames)
+    timed = [(min(i, end), t) for i, s, t in seen if s <= TOLERANCE]
+    steps = [((b - a) % len(frames), tb - ta) for (a, ta), (b, tb) in zip(timed, timed[1:]) if tb - ta < 2.0]
+    check(steps, f"no two looks of the clip came within two seconds: {indices}")
+    check(all(step <= (gap * CLIP_RATE + 15) * 1.5 for step, gap in steps), f"frames out of order: {indices}")
     check(max(indices) >= end_of(frames), f"the clip did not reach its end (frame {end_of(frames)}): {indices}")
+    top = indices.index(max(indices))
     check(any(i < 20 for i in indices[top:]), f"the clip did not start again after its end: {indices}")
     with open(session.log, errors="replace") as f:
         check(any("movie: the clip ended" in line and "tutorial_brush.mp4" in line for line in f),
