@@ -722,11 +722,13 @@ def settled_page(screen, name, deadline):
         dismiss_tooltips(screen, screen.shot, name)
 
 
-def drag(screen, points):
+def drag(screen, points, hold=0.02):
+    """A press, moves through the points and a lift `hold` seconds after the last (held long enough, a scroll
+    view's content is put down where the drag left it rather than thrown on)."""
     chain = ["mousemove", str(points[0][0]), str(points[0][1]), "mousedown", "1"]
     for x, y in points[1:]:
         chain += ["sleep", "0.02", "mousemove", str(x), str(y)]
-    chain += ["sleep", "0.02", "mouseup", "1", "mousemove", "1000", "20"]
+    chain += ["sleep", str(hold), "mouseup", "1", "mousemove", "1000", "20"]
     screen.xdotool(*chain)
 
 

@@ -126,6 +126,27 @@ def alike(a, b):
     return all(abs(p - q) <= 24 for row_a, row_b in zip(a, b) if row_a != row_b for p, q in zip(row_a, row_b))
 
 
+def stroke_at(rows, y):
+    """Where the page's stroke crosses row y of the window (the centre of its darkness), or None where the row
+    shows none of it or it runs off the window's edge."""
+    dark = [(x, 255 - min(Screen.pixel(rows, x, y))) for x in range(236, 796)]
+    dark = [(x, w) for x, w in dark if w > 15]
+    if not dark or dark[0][0] < 240 or dark[-1][0] > 791:
+        return None
+    return sum(x * w for x, w in dark) / sum(w for _, w in dark)
+
+
+def moved_by(before, dx, dy):
+    """For Screen.stable after a drag held still before it lifts: the page's stroke lies where the whole drag
+    (dx, dy) put it, within the pixel the framing comes to rest on. A loaded machine can hold the screen still part
+    way through the drag for longer than stable's look, so a change alone is not the drag's end."""
+    def moved(rows):
+        pairs = [(stroke_at(rows, y), stroke_at(before, y - dy)) for y in range(150, 566, 8) if 150 <= y - dy < 566]
+        pairs = [(a, b) for a, b in pairs if a is not None and b is not None]
+        return len(pairs) >= 10 and all(abs(a - b - dx) <= 1.5 for a, b in pairs)
+    return moved
+
+
 def write_pictures(home):
     """The user's pictures folder with the twelve pictures, made by PIL (the system's python has it)."""
     folder = os.path.join(home, "Pictures")
@@ -327,9 +348,12 @@ def scenario(executable, server_executable, storage_executable, display, png_dir
                                    lambda r: picker_shown(r) and not alike(window_picture(r), window_picture(framed)),
                                    step="Ctrl with the wheel zoomed the cover")
             screen.shot("publish_project_cover_zoomed")
-            drawing.drag(screen, [(512 - 12 * step, 357 - 8 * step) for step in range(11)])
+            # Held still before it lifts, the drag puts the page down where it left it: thrown, the page glides on
+            # for seconds and holds still on a pixel for longer than a look before its last step, so a framing
+            # taken then is not the one the click below must keep.
+            drawing.drag(screen, [(512 - 12 * step, 357 - 8 * step) for step in range(11)], hold=0.3)
             dragged = screen.stable(time.monotonic() + 30,
-                                    lambda r: picker_shown(r) and not alike(window_picture(r), window_picture(zoomed)),
+                                    lambda r: picker_shown(r) and moved_by(zoomed, -120, -80)(r),
                                     step="the drag framed the cover")
             screen.shot("publish_project_cover_dragged")
             share.click(screen, 20, 719)
