@@ -10,10 +10,15 @@ checked as a unit that includes only it, with the command of a unit that include
 day before HEAD's changed (by commit time, so the same tree checks the same files on any day), which is what a
 landing brings; --all checks every unit and header of the build, the periodic sweep before a stop that moves
 includes about.
+
+A file whose only change is that it moved, or that its includes name moved files by their new paths, is left out:
+it reads the same text as before, so it compiles alone exactly when it did (a moved folder would otherwise make
+every includer in the tree a changed file). A file that changed otherwise is checked whole.
 """
 import argparse
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -42,13 +47,82 @@ def changed_files(root, since):
     else:
         # From where the branch left since, not since's own later commits.
         since = git("merge-base", since, "HEAD").stdout.strip() or since
-    found = git("diff", "--name-only", "--diff-filter=ACMR", since, "--")
+    found = git("diff", "--name-status", "-z", "-M", "-l0", "--diff-filter=ACMR", since, "--")
     if found.returncode != 0:
         return None, f"git diff from {since} failed: {found.stderr.strip()}"
-    names = set(found.stdout.split())
+    changes = parse_name_status(found.stdout)
+    moved = {old: new for new, old in changes.items() if old is not None}
+    sources = (".cpp", ".cc", ".c", ".h", ".hpp")
+    names, moves_only = set(), 0
+    wanted = [(new, old or new) for new, old in changes.items() if new.endswith(sources)]
+    for (new, _), before in zip(wanted, texts_at(root, since, [was for _, was in wanted])):
+        if before is not None and reads_the_same(before, root, new, moved):
+            moves_only += 1
+            continue
+        names.add(new)
     names |= set(git("ls-files", "--others", "--exclude-standard").stdout.split())
-    paths = sorted(os.path.join(root, n) for n in names if n.endswith((".cpp", ".cc", ".c", ".h", ".hpp")))
-    return [p for p in paths if os.path.exists(p)], f"changes since {since[:12]}"
+    paths = sorted(os.path.join(root, n) for n in names if n.endswith(sources))
+    said = f"changes since {since[:12]}"
+    if moves_only:
+        said += f" ({moves_only} moved or re-included only, left out)"
+    return [p for p in paths if os.path.exists(p)], said
+
+
+def parse_name_status(out):
+    """git diff --name-status -z as {path now: path before when it moved, else None}."""
+    words, changes, i = out.split("\0"), {}, 0
+    while i < len(words) and words[i]:
+        status = words[i]
+        if status.startswith(("R", "C")):
+            before, now = words[i + 1], words[i + 2]
+            changes[now] = before if status.startswith("R") else None
+            i += 3
+        else:
+            changes[words[i + 1]] = None
+            i += 2
+    return changes
+
+
+def texts_at(root, rev, paths):
+    """Each path's text at rev, or None where rev has no such file (one git process for them all)."""
+    if not paths:
+        return []
+    asked = "".join(f"{rev}:{p}\n" for p in paths).encode()
+    out = subprocess.run(["git", "-C", root, "cat-file", "--batch"], input=asked, capture_output=True).stdout
+    texts, at = [], 0
+    for _ in paths:
+        end = out.index(b"\n", at)
+        header = out[at:end].split()
+        at = end + 1
+        if len(header) < 3 or header[1] == b"missing":
+            texts.append(None)
+            continue
+        size = int(header[2])
+        texts.append(out[at:at + size].decode(errors="replace"))
+        at += size + 1
+    return texts
+
+
+INCLUDE = re.compile(r'^(\s*#\s*include\s*")([^"]+)(".*)$')
+
+
+def reads_the_same(before, root, now, moved):
+    """Whether the file now at `now` is its text before with each include of a moved file renamed, and nothing else."""
+    try:
+        with open(os.path.join(root, now), errors="replace") as f:
+            after = f.read()
+    except OSError:
+        return False
+    if before == after:
+        return True
+
+    def renamed(line):
+        m = INCLUDE.match(line)
+        if not m or m.group(2) not in moved:
+            return line
+        return m.group(1) + moved[m.group(2)] + m.group(3)
+
+    return [renamed(line) for line in before.split("\n")] == after.split("\n")
 
 
 def header_command(header, root, commands, texts):
