@@ -77,6 +77,9 @@ protected:
         ns::ErrorPtr error;
         ASSERT_TRUE(registry()->configureCache(name, mem, disk, policies, &error))
             << (error ? error->localizedFailureReason() : "");
+        // A registry's start queues a scrubbing pass, which freezes every registered cache while it runs (adds
+        // ignored, disk reads missing): the tests begin once it is over.
+        registry()->waitUntilIdle();
     }
     void idle()
     {
