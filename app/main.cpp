@@ -33,7 +33,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/system/ImagePickerController.h"
 #include "platform/ui/system/MoviePlayerController.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/profile/VoruzaPublishProfileEditController.h"
 #include "publish/project/VoruzaPublishProjectCoverViewController.h"
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"

@@ -5,7 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/Keychain.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/kit/base/GXLocalization.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/kernel/Screen.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXNavigationBar.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/kit/images/GXImageUtilities.h"

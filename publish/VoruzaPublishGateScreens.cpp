@@ -15,7 +15,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishTitleView.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXKitConstants.h"
 #include "publish/kit/base/GXLocalization.h"

@@ -5,7 +5,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "publish/VoruzaPublishGateScreens.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "publish/VoruzaPublishScreens.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 #include "publish/kit/base/GXLocalization.h"
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/URL.h"
 #include "publish/VoruzaPublishSpecs.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <algorithm>
 #include <cctype>

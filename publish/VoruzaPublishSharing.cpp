@@ -9,8 +9,8 @@
 #include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishSuccessViewController.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 #include "publish/kit/base/GXLocalization.h"
 

@@ -4,8 +4,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
-#include "publish/base/VoruzaPublishFunctions.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,8 +11,8 @@
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/VoruzaPublishWIPPreviewController.h"
 #include "publish/VoruzaPublishWIPViewController.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 #include "publish/kit/base/GXLocalization.h"
 

@@ -11,7 +11,7 @@
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishTitleView.h"
 #include "publish/VoruzaPublishWIPViewController.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/kit/lists/GXButton.h"

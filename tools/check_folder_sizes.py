@@ -24,7 +24,6 @@ CROWDED = (
     "model/xmp/xmp_sdk/xmpfiles/source/filehandlers",
     "model/xmp/xmp_sdk/xmpfiles/source/formatsupport",
     "platform/foundation",
-    "publish/base",
     "sharedui",
     "sharedui/content",
     "ui/market",

@@ -42,10 +42,12 @@ HELD = (
     "model/storage/dcx/VoruzaDCXLocalStoragePaths model/storage/dcx/VoruzaDCXMetadata "
     "model/storage/dcx/VoruzaDCXPushJournal model/storage/dcx/VoruzaDCXSyncGroupMonitor "
     "model/storage/dcx/VoruzaDCXUtils model/storage/dcx/VoruzaDCXXMPMetadata",
-    "publish/base/GXLocationUtilities publish/base/VoruzaPublishAPIClient publish/base/VoruzaPublishCalls "
-    "publish/base/VoruzaPublishCollection publish/base/VoruzaPublishContent publish/base/VoruzaPublishLocation "
-    "publish/base/VoruzaPublishProfile publish/base/VoruzaPublishStats publish/base/VoruzaPublishTag "
-    "publish/base/VoruzaPublishTeam publish/base/VoruzaPublishUser publish/base/VoruzaPublishWorkExperience",
+    "publish/base/content/GXLocationUtilities publish/base/content/VoruzaPublishAPIClient "
+    "publish/base/content/VoruzaPublishCalls publish/base/content/VoruzaPublishCollection "
+    "publish/base/content/VoruzaPublishContent publish/base/content/VoruzaPublishLocation "
+    "publish/base/content/VoruzaPublishProfile publish/base/content/VoruzaPublishStats "
+    "publish/base/content/VoruzaPublishTag publish/base/content/VoruzaPublishTeam "
+    "publish/base/content/VoruzaPublishUser publish/base/content/VoruzaPublishWorkExperience",
     "color/firstgen/VoruzaTintara color/firstgen/VoruzaTintaraCommon color/firstgen/VoruzaTintaraNavigationController "
     "color/firstgen/VoruzaTintaraNetworkErrorViewController "
     "color/firstgen/VoruzaTintaraPaletteInformationNoColorsViewController "

@@ -4,7 +4,7 @@
 #include "kit/account/TWKFolivoUser.h"
 #include "kit/utils/TWKImageCache.h"
 #include "model/network/VoruzaCloud.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageSession.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/kernel/Application.h"

@@ -1,6 +1,6 @@
 #include "kit/account/TWKFolivoUser.h"
 
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 namespace {
 

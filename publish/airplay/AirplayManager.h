@@ -4,7 +4,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/SharedSlot.h"
 #include "publish/airplay/AirplayAnimation.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <any>
 #include <cstddef>

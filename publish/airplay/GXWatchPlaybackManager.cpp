@@ -11,7 +11,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "publish/airplay/AirplayManager.h"
-#include "publish/base/VoruzaPublishAppGroup.h"
+#include "publish/base/parts/VoruzaPublishAppGroup.h"
 #include "publish/kit/images/GXImageView.h"
 #include "publish/kit/images/UIImageResize.h"
 

@@ -1,7 +1,7 @@
 #include "publish/comments/VoruzaPublishCommentImageAsset.h"
 
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 std::shared_ptr<VoruzaPublishCommentImageAsset>
 VoruzaPublishCommentImageAsset::createWithVoruzaPublishComment(const std::shared_ptr<VoruzaPublishComment>& comment)

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/people/VoruzaPublishColors.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 namespace {
 

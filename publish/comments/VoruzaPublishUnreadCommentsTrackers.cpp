@@ -2,8 +2,8 @@
 
 #include "publish/comments/VoruzaPublishDataCache.h"
 
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/people/VoruzaPublishNotification.h"
 
 #include <map>

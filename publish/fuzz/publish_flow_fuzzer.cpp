@@ -8,7 +8,7 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishSpecs.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/project/VoruzaPublishEmbedServices.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "publish/kit/GXGalleryTableItem.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <sstream>
 

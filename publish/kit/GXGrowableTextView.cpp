@@ -1,7 +1,7 @@
 #include "publish/kit/GXGrowableTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 
 #include <algorithm>
 #include <limits>

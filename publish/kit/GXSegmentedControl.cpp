@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Touch.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 
 #include <cmath>

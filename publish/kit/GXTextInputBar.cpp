@@ -4,7 +4,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXGrowableTextView.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"

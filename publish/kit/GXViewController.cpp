@@ -4,7 +4,7 @@
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXNavigationBar.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"

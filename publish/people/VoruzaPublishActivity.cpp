@@ -5,14 +5,14 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchive.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
-#include "publish/base/VoruzaPublishCollection.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishCuratedGallery.h"
-#include "publish/base/VoruzaPublishTeam.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishCollection.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishCuratedGallery.h"
+#include "publish/base/content/VoruzaPublishTeam.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include <algorithm>
 #include <utility>

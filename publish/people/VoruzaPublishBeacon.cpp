@@ -2,8 +2,8 @@
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
 
 #include <utility>
 

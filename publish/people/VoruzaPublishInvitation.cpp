@@ -3,12 +3,12 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchive.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
-#include "publish/base/VoruzaPublishCollection.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishTeam.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishCollection.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishTeam.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/base/GXLocalization.h"
 
 #include <utility>

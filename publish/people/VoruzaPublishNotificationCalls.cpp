@@ -1,10 +1,10 @@
 #include "publish/people/VoruzaPublishNotification.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/people/VoruzaPublishPeopleCalls.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "publish/base/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
 
 namespace voruza_people_calls {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 
 #include <functional>
 #include <string>

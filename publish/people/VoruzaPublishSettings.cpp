@@ -5,9 +5,9 @@
 #include "platform/foundation/GroupUserDefaults.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/UserDefaults.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishAppGroup.h"
-#include "publish/base/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/parts/VoruzaPublishAppGroup.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/people/VoruzaPublishPeopleCalls.h"
 
 #include <mutex>

@@ -2,10 +2,10 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishWorkExperience.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishWorkExperience.h"
 #include "publish/people/VoruzaPublishPeopleCalls.h"
 #include "publish/people/VoruzaPublishTalentSearch.h"
 

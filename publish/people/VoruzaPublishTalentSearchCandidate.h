@@ -4,7 +4,7 @@
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include <memory>
 #include <optional>

@@ -4,9 +4,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLError.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishCalls.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishCalls.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/people/UserAutocompleteOperation.h"
 #include "publish/people/VoruzaPublishPeopleCalls.h"
 

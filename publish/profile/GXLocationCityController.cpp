@@ -7,7 +7,7 @@
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableView.h"
-#include "publish/base/VoruzaPublishLocation.h"
+#include "publish/base/content/VoruzaPublishLocation.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXKitConstants.h"
 #include "publish/kit/base/GXLocalization.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/GXLocationUtilities.h"
+#include "publish/base/content/GXLocationUtilities.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/profile/GXLocationCityController.h"

@@ -1,7 +1,7 @@
 #include "publish/profile/GXLocationStateController.h"
 
 #include "platform/ui/lists/TableView.h"
-#include "publish/base/VoruzaPublishLocation.h"
+#include "publish/base/content/VoruzaPublishLocation.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/profile/GXLocationEntry.h"

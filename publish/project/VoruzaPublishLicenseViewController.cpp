@@ -6,7 +6,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/TableView.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXTableViewCell.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/system/ImagePickerController.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishSpecs.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXAlertUtilities.h"

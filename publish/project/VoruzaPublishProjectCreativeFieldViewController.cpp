@@ -8,7 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishSearchFields.h"
+#include "publish/base/parts/VoruzaPublishSearchFields.h"
 #include "publish/kit/GXTableViewCell.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXKitConstants.h"

@@ -22,7 +22,7 @@
 #include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishSharingToggles.h"
 #include "publish/VoruzaPublishSpecs.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXGalleryTableItemCell.h"
 #include "publish/kit/GXTextView.h"
 #include "publish/kit/base/FolivoColor.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/lists/TextView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishProjectTableItem.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/kit/images/GXImageView.h"

@@ -33,7 +33,7 @@
 #include "publish/VoruzaPublishProjectTableItem.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/VoruzaPublishTitleView.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXAlertUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"

@@ -22,7 +22,7 @@
 #include "publish/VoruzaPublishComponent.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/VoruzaPublishWIPViewController.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/kit/GXViewController.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/testing/PublishDoubles.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "publish/VoruzaPublishReplies.h"
 #include "publish/VoruzaPublishScreens.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include <algorithm>

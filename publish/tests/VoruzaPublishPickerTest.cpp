@@ -12,7 +12,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/VoruzaPublishExistingWIPsViewController.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/GXContentHintView.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 #include "publish/kit/base/FolivoColor.h"

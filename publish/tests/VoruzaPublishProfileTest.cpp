@@ -3,7 +3,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "publish/VoruzaPublishScreens.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include <string>

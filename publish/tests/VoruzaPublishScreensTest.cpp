@@ -7,8 +7,8 @@
 #include "platform/graphics/HSB.h"
 #include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishScreens.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include <map>

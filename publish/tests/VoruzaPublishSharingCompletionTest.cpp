@@ -4,7 +4,7 @@
 
 #include "platform/ui/containers/NavigationController.h"
 #include "publish/VoruzaPublishSuccessViewController.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 using sharing_testing::SharingTest;
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/system/SocialRequest.h"
 #include "publish/VoruzaPublishReplies.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 using sharing_testing::SharingTest;
 

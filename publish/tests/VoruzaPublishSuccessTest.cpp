@@ -10,7 +10,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/VoruzaPublishSuccessViewController.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"
 #include "publish/kit/lists/GXButton.h"
 

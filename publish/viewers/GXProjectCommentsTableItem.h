@@ -2,7 +2,7 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/lists/TextView.h"
-#include "publish/base/VoruzaPublishComment.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
 #include "publish/kit/GXLongPressLinkTextView.h"
 #include "publish/kit/GXTableItem.h"
 #include "publish/kit/GXTableViewCell.h"

@@ -1,8 +1,8 @@
 // The project viewer's appreciation badge and its adult-content gate.
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Label.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/people/VoruzaPublishSettings.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/lists/TableView.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXAlertUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"

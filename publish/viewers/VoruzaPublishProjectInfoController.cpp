@@ -1,8 +1,8 @@
 #include "publish/viewers/VoruzaPublishProjectInfoController.h"
 
 #include "platform/ui/containers/NavigationItem.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/GXProjectInfoView.h"

@@ -3,7 +3,7 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/URL.h"
-#include "publish/base/VoruzaPublishProjectTextModuleStyle.h"
+#include "publish/base/parts/VoruzaPublishProjectTextModuleStyle.h"
 #include "publish/kit/base/GXColorUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"
 

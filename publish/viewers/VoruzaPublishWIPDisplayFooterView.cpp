@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/viewers/GXProjectCommentsTableItem.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"

@@ -1,6 +1,6 @@
 #include "sharedui/content/OGQCommunityCollectionData.h"
 
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/content/OGQCommunityProjectAsset.h"
 

@@ -1,7 +1,7 @@
 #include "sharedui/content/OGQCommunityPaging.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "sharedui/content/OGQCommunityCollectionData.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sharedui/content/OGQCommunityProjectAsset.h"
 
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/content/OGQCommunityConstants.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"

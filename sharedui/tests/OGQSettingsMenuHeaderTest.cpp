@@ -15,7 +15,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "publish/VoruzaPublishScreens.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/testing/PublishDoubles.h"
 #include "sharedui/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"

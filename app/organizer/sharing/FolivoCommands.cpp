@@ -17,7 +17,7 @@
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Scanner.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 std::string FolivoConstants::voruzaPublishFacebookAppID()
 {

@@ -17,7 +17,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Application.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <algorithm>
 #include <chrono>

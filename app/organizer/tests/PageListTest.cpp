@@ -36,7 +36,7 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/OperationQueue.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 #include "publish/testing/PublishDoubles.h"

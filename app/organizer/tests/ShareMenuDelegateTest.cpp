@@ -19,7 +19,7 @@
 #include "publish/testing/PublishDoubles.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "model/network/VoruzaViverorezevUession.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include "analytics/testing/RVQMobileRecorder.h"

@@ -9,7 +9,7 @@
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/controls/Label.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 #include "publish/testing/PublishDoubles.h"

@@ -29,8 +29,8 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "ui/market/VoruzaMarketAsset.h"
 #include "ui/market/VoruzaMarketSession.h"
 

@@ -14,7 +14,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/ui/controls/ImageView.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include "bench/app/screens/organizer_bench_support.h"

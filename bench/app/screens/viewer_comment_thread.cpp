@@ -15,7 +15,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/testing/PublishDoubles.h"
 #include "publish/viewers/GXProjectCommentsTableItem.h"

@@ -1,8 +1,8 @@
 // A 100-project search reply from its bytes into compact projects, beside nlohmann-json parsing the same bytes and
 // reading the same keys into plain values; "ratio" is the models' time over the peer's, in paired rounds.
 #include "platform/foundation/JSON.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <benchmark/benchmark.h>

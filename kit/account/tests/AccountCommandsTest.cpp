@@ -2,7 +2,7 @@
 
 #include "kit/account/TWKAccountCommands.h"
 #include "kit/account/TWKFolivoUser.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 using namespace accounttest;
 

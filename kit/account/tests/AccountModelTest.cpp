@@ -3,7 +3,7 @@
 #include "kit/Paths.h"
 #include "kit/account/TWKFolivoUser.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"

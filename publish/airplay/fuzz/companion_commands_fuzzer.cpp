@@ -11,7 +11,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "publish/airplay/AirplayManager.h"
 #include "publish/airplay/GXWatchPlaybackManager.h"
-#include "publish/base/VoruzaPublishAppGroup.h"
+#include "publish/base/parts/VoruzaPublishAppGroup.h"
 
 #include <chrono>
 #include <cstddef>

@@ -17,7 +17,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ExternalScreens.h"
-#include "publish/base/VoruzaPublishAppGroup.h"
+#include "publish/base/parts/VoruzaPublishAppGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"

@@ -1,4 +1,4 @@
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSON.h"

@@ -1,4 +1,4 @@
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"

@@ -1,7 +1,7 @@
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishCuratedGallery.h"
-#include "publish/base/VoruzaPublishServices.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishCuratedGallery.h"
+#include "publish/base/requests/VoruzaPublishServices.h"
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,5 +1,5 @@
 // The portfolio client's token renewal with the real identity manager, against the scripted identity service.
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 
 #include "model/auth/ims/VoruzaAuthIdentityManagementClient.h"
 #include "model/auth/ims/VoruzaUXAuthIdentityManager.h"

@@ -1,4 +1,4 @@
-#include "publish/base/VoruzaPublishProjectTextModuleStyle.h"
+#include "publish/base/parts/VoruzaPublishProjectTextModuleStyle.h"
 
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/testing/RemoveTree.h"

@@ -15,9 +15,9 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TextView.h"
-#include "publish/base/VoruzaPublishComment.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/people/VoruzaPublishColors.h"
 

@@ -18,7 +18,7 @@
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/VoruzaPublishComment.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
 #include "publish/kit/base/GXStringUtilities.h"
 #include "publish/people/VoruzaPublishColors.h"
 

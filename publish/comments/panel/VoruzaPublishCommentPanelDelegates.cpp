@@ -6,9 +6,9 @@
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Log.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/people/VoruzaPublishNotification.h"
 
 namespace {

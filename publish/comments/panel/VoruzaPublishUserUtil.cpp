@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 VoruzaPublishUserUtil& VoruzaPublishUserUtil::instance()
 {

@@ -15,7 +15,7 @@
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <atomic>
 #include <thread>

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/testing/MainLoopWait.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "publish/kit/images/GXAvatarView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "publish/base/VoruzaPublishProfile.h"
+#include "publish/base/content/VoruzaPublishProfile.h"
 
 const char* const GXAvatarViewDidLoadNotification = "GXAvatarViewDidLoadNotification";
 

@@ -3,11 +3,11 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/StringEncoding.h"
 #include "platform/graphics/Text.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishCuratedGallery.h"
-#include "publish/base/VoruzaPublishProfile.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishCuratedGallery.h"
+#include "publish/base/content/VoruzaPublishProfile.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/base/GXLocalization.h"
 
 namespace {

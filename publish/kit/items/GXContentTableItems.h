@@ -2,11 +2,11 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
-#include "publish/base/VoruzaPublishCollection.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishCuratedGallery.h"
-#include "publish/base/VoruzaPublishProfile.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishCollection.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishCuratedGallery.h"
+#include "publish/base/content/VoruzaPublishProfile.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/GXTableItem.h"
 
 #include <concepts>

@@ -4,7 +4,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/system/Accounts.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/GXTableItem.h"
 #include "publish/people/VoruzaPublishNotification.h"
 #include "publish/people/VoruzaPublishThread.h"

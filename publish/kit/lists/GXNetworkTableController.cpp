@@ -9,8 +9,8 @@
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/lists/RefreshControl.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/base/GXLocalization.h"
 #include "publish/kit/lists/GXInfiniteScrollFooterView.h"
 

@@ -1,6 +1,6 @@
 #include "publish/kit/lists/GXSelectableItems.h"
 
-#include "publish/base/VoruzaPublishTag.h"
+#include "publish/base/content/VoruzaPublishTag.h"
 
 std::shared_ptr<GXCheckSelectableItem> GXCheckSelectableItem::itemWithText(std::string text, bool isDefaultOn)
 {

@@ -12,7 +12,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/GXGalleryTableItem.h"
 #include "publish/kit/GXGalleryTableItemCell.h"

@@ -9,8 +9,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "platform/net/testing/RecordedRequests.h"
 

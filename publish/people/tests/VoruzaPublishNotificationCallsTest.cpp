@@ -3,7 +3,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>

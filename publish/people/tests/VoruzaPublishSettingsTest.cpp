@@ -5,7 +5,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
-#include "publish/base/VoruzaPublishAppGroup.h"
+#include "publish/base/parts/VoruzaPublishAppGroup.h"
 #include "publish/base/testing/PortfolioCallsTest.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/system/AssetsLibrary.h"
 #include "platform/ui/system/ImagePickerController.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXNavigationBar.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXAlertUtilities.h"

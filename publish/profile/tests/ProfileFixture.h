@@ -13,7 +13,7 @@
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/VoruzaPublishSpecs.h"
-#include "publish/base/GXLocationUtilities.h"
+#include "publish/base/content/GXLocationUtilities.h"
 #include "publish/profile/VoruzaPublishProfileEditController.h"
 
 #include <cstdlib>

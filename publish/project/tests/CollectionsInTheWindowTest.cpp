@@ -18,8 +18,8 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/project/VoruzaPublishProjectCollectionsController.h"
 

@@ -4,7 +4,7 @@
 #include "ProjectInfoFixture.h"
 
 #include "platform/foundation/TimeZone.h"
-#include "publish/base/VoruzaPublishFunctions.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXContentHintView.h"
 #include "publish/kit/base/FolivoColor.h"
 

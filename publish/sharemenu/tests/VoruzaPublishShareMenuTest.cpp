@@ -26,7 +26,7 @@
 #include "platform/ui/testing/PhotoDoubles.h"
 #include "publish/VoruzaPublishComponent.h"
 #include "publish/VoruzaPublishWIPViewController.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/people/VoruzaPublishColors.h"
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"

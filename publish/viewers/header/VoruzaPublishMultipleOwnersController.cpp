@@ -4,7 +4,7 @@
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/header/GXFollowButton.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/testing/SoftwareKeyboard.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ca/Animation.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/GXTextField.h"
 #include "publish/kit/lists/GXButton.h"
 #include "publish/viewers/GXProjectCommentsTableItem.h"

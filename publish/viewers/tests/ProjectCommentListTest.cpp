@@ -4,7 +4,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/viewers/GXProjectCommentsTableItem.h"
 #include "publish/viewers/tests/ViewerTest.h"
 

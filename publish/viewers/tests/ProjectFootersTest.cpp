@@ -12,7 +12,7 @@
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/kernel/Window.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/images/GXImageView.h"
 #include "publish/kit/lists/GXButton.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/MailAccountScope.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewController.h"
 #include "publish/viewers/VoruzaPublishProjectInfoController.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/MailAccountScope.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/viewers/GXProjectInfoView.h"
 #include "publish/viewers/GXWIPInfoView.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"

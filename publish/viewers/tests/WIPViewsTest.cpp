@@ -20,7 +20,7 @@
 #include "platform/ui/testing/MailAccountScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "publish/VoruzaPublish.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/kit/base/FolivoColor.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/lists/ScrollView.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishFunctions.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/parts/VoruzaPublishFunctions.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
 #include "publish/viewers/VoruzaPublishWIPDisplayHeaderView.h"
 #include "publish/viewers/header/VoruzaPublishProjectDisplayHeaderView.h"

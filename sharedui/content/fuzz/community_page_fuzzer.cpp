@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/content/OGQCommunityCollectionData.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/DeviceRotation.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/content/OGQCommunityCommands.h"

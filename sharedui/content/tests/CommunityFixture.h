@@ -14,7 +14,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/base/OGQNetwork.h"
 #include "sharedui/content/OGQCommunityModel.h"

@@ -12,8 +12,8 @@
 #include "platform/net/testing/URLConnections.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Screen.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 
 #include <atomic>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "platform/host/testing/HostOnXvfb.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "platform/ui/kernel/Window.h"
 
 #include <chrono>

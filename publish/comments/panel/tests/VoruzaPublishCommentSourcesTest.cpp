@@ -3,7 +3,7 @@
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 
 #include "platform/foundation/JSON.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/images/GXAvatarView.h"
 #include "publish/kit/images/GXResizableImageView.h"

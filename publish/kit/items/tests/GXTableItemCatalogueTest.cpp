@@ -13,9 +13,9 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Switch.h"
-#include "publish/base/VoruzaPublishComment.h"
-#include "publish/base/VoruzaPublishContent.h"
-#include "publish/base/VoruzaPublishTeam.h"
+#include "publish/base/parts/VoruzaPublishComment.h"
+#include "publish/base/content/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishTeam.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/ui/lists/TableSectionIndex.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "publish/base/VoruzaPublishTag.h"
+#include "publish/base/content/VoruzaPublishTag.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/lists/GXIndexedNetworkTableController.h"
 #include "publish/kit/lists/GXSelectableCells.h"

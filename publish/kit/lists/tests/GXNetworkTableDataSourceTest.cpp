@@ -1,7 +1,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishAPIClient.h"
+#include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
 #include "publish/kit/lists/GXNetworkTableDataSource.h"
 

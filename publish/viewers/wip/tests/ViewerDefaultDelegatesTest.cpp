@@ -8,7 +8,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/system/MailComposeViewController.h"
 #include "platform/ui/testing/MailAccountScope.h"
-#include "publish/base/VoruzaPublishUser.h"
+#include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/GXNavigationController.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/VoruzaPublishProjectDisplayViewDefaultDelegate.h"

@@ -13,7 +13,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "publish/base/VoruzaPublishContent.h"
+#include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/GXGalleryTableItem.h"
 #include "publish/kit/GXGalleryTableItemCell.h"

@@ -1,8 +1,0 @@
-#include "publish/base/VoruzaPublishAppGroup.h"
-
-#include "platform/foundation/AppConfiguration.h"
-
-std::string VoruzaPublishFolivoAppGroupID()
-{
-    return ns::AppConfiguration::stringForKey("FolivoAppGroupID");
-}
