@@ -48,7 +48,7 @@
 #include "ui/assets/oneup/VoruzaCommonAssetOneUpViewController.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 #include "ui/auth/VoruzaAuthStoryboards.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 #include "ui/market/details/VoruzaMarketAssetDetailsViewController.h"
 #include "ui/photo/VoruzaPhotoCollectionsViewController.h"
 

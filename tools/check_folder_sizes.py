@@ -26,7 +26,6 @@ CROWDED = (
     "platform/foundation",
     "sharedui",
     "sharedui/content",
-    "ui/market",
 )
 
 

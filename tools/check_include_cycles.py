@@ -24,15 +24,15 @@ LEFT_OUT = {"tests", "testing", "fuzz"}
 
 # The product tree's cycles over three units, each its units sorted (see --held). Cut one, then shorten its line.
 HELD = (
-    "ui/market/VoruzaMarketAsset ui/market/VoruzaMarketAssetCollectionViewController "
-    "ui/market/VoruzaMarketAssetContainerText ui/market/VoruzaMarketAssetContainerViewController "
-    "ui/market/VoruzaMarketAssetListViewController ui/market/VoruzaMarketAssetMainViewController "
-    "ui/market/VoruzaMarketAssetSave ui/market/VoruzaMarketCategory ui/market/VoruzaMarketCreator "
-    "ui/market/VoruzaMarketDataSource ui/market/VoruzaMarketDesignLibraryDialogs "
-    "ui/market/VoruzaMarketDesignLibraryViewController ui/market/VoruzaMarketDownloadContainerViewController "
-    "ui/market/VoruzaMarketRecordSupport ui/market/VoruzaMarketSession "
-    "ui/market/VoruzaMarketUnsupportedOverlayViewController ui/market/VoruzaUXMarketAssetBrowser "
-    "ui/market/VoruzaUXMarketAssetBrowserImpl",
+    "ui/market/browser/VoruzaMarketAsset ui/market/browser/VoruzaMarketAssetCollectionViewController "
+    "ui/market/browser/VoruzaMarketAssetContainerText ui/market/browser/VoruzaMarketAssetContainerViewController "
+    "ui/market/browser/VoruzaMarketAssetListViewController ui/market/browser/VoruzaMarketAssetMainViewController "
+    "ui/market/browser/VoruzaMarketAssetSave ui/market/browser/VoruzaMarketCategory "
+    "ui/market/browser/VoruzaMarketCreator ui/market/browser/VoruzaMarketDataSource "
+    "ui/market/browser/VoruzaMarketDesignLibraryDialogs ui/market/browser/VoruzaMarketDesignLibraryViewController "
+    "ui/market/browser/VoruzaMarketDownloadContainerViewController ui/market/browser/VoruzaMarketRecordSupport "
+    "ui/market/browser/VoruzaMarketSession ui/market/browser/VoruzaMarketUnsupportedOverlayViewController "
+    "ui/market/browser/VoruzaUXMarketAssetBrowser ui/market/browser/VoruzaUXMarketAssetBrowserImpl",
     "analytics/RVQAcquisition analytics/RVQAnalytics analytics/RVQAnalyticsWorker analytics/RVQCohortia "
     "analytics/RVQLifecycle analytics/RVQMedia analytics/RVQMediaItem analytics/RVQMobile analytics/RVQMobileCore "
     "analytics/RVQMobileDefaultClient analytics/RVQPivora analytics/RVQPlaces analytics/RVQTimedActions",

@@ -4,7 +4,7 @@
 #include "kit/account/TWKAccountModel.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "ui/market/VoruzaUXMarketAssetBrowser.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowser.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kit/utils/TWKImagePixelData.h"
 #include "model/assets/VoruzaAssetFile.h"
 #include "platform/graphics/ImageIO.h"
-#include "ui/market/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
 #include "model/assets/photo/VoruzaPhotoAsset.h"
 #include "platform/foundation/Log.h"
 

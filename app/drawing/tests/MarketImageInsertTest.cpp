@@ -11,8 +11,8 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/net/Reachability.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 #include "ui/market/testing/MarketServer.h"
 
 using namespace image_testing;

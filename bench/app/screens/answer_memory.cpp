@@ -31,8 +31,8 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishUser.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 
 #include <algorithm>
 #include <atomic>

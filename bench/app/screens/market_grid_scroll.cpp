@@ -19,9 +19,9 @@
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
-#include "ui/market/VoruzaMarketDataSource.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/browser/VoruzaMarketDataSource.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 #include "ui/market/testing/MarketServer.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // values. Compare the medians in one run: the records (and their dates, read by ICU) are the difference. The
 // JSON texts alone, through the one JSON reader, are measured beside them.
 #include "platform/foundation/JSON.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

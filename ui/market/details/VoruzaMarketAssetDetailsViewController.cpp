@@ -16,8 +16,8 @@
 #include "platform/ui/lists/TableView.h"
 #include "ui/assets/common/VoruzaCommonToolBarViewController.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 #include "ui/market/details/VoruzaMarketAssetOneUpViewController.h"
 
 #include <any>

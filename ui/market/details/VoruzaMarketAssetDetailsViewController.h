@@ -6,8 +6,8 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
-#include "ui/market/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetMainViewController.h"
 #include "ui/market/details/VoruzaMarketAssetMoreMenu.h"
 
 #include <memory>

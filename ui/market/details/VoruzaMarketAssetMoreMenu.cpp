@@ -4,7 +4,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
-#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 
 #include <cmath>
 

@@ -24,12 +24,12 @@
 #include "ui/assets/applibrary/VoruzaUXAppLibraryImpl.h"
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
-#include "ui/market/VoruzaMarketAssetMainViewController.h"
-#include "ui/market/VoruzaMarketAssetSave.h"
-#include "ui/market/VoruzaMarketCreator.h"
-#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetSave.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 
 #include <algorithm>
 #include <numbers>

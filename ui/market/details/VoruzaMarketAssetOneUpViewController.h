@@ -6,7 +6,7 @@
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/oneup/VoruzaCommonAssetViewController.h"
-#include "ui/market/VoruzaMarketDesignLibraryDialogs.h"
+#include "ui/market/browser/VoruzaMarketDesignLibraryDialogs.h"
 
 #include <memory>
 #include <string>

@@ -14,11 +14,11 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
-#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
-#include "ui/market/VoruzaMarketAssetMainViewController.h"
-#include "ui/market/VoruzaMarketCreator.h"
-#include "ui/market/VoruzaMarketDataSource.h"
-#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/browser/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaMarketDataSource.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 
 namespace {
 

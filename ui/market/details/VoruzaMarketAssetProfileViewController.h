@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/market/VoruzaMarketDownloadContainerViewController.h"
+#include "ui/market/browser/VoruzaMarketDownloadContainerViewController.h"
 
 #include <memory>
 #include <optional>

@@ -6,10 +6,10 @@
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketCategory.h"
-#include "ui/market/VoruzaMarketCreator.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketCategory.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 
 #include <algorithm>
 #include <cstdint>

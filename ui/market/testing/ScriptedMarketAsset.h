@@ -2,7 +2,7 @@
 
 #include "model/assets/VoruzaAssetAsyncRequest.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
-#include "ui/market/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
 
 #include <optional>
 

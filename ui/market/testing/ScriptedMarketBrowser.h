@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/market/VoruzaUXMarketAssetBrowser.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowser.h"
 
 #include <memory>
 #include <vector>

@@ -9,8 +9,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/kernel/Application.h"
-#include "ui/market/VoruzaMarketCategory.h"
-#include "ui/market/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaMarketCategory.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
 #include "platform/net/testing/RecordedRequests.h"
 
 #include <filesystem>

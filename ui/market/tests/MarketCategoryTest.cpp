@@ -3,8 +3,8 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/foundation/JSON.h"
-#include "ui/market/VoruzaMarketCategory.h"
-#include "ui/market/VoruzaUXMarketAssetBrowserImpl.h"
+#include "ui/market/browser/VoruzaMarketCategory.h"
+#include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 #include "platform/net/testing/RecordedRequests.h"
 
 #include <filesystem>

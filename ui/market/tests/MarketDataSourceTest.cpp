@@ -11,8 +11,8 @@
 #include "platform/net/URLSession.h"
 #include "platform/net/testing/TestServer.h"
 #include "ui/assets/VoruzaUXNotifications.h"
-#include "ui/market/VoruzaMarketDataSource.h"
-#include "ui/market/VoruzaMarketModel.h"
+#include "ui/market/browser/VoruzaMarketDataSource.h"
+#include "ui/market/service/VoruzaMarketModel.h"
 #include "platform/net/testing/RecordedRequests.h"
 
 using namespace markettest;

@@ -1,5 +1,5 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "ui/market/VoruzaMarketCategory.h"
+#include "ui/market/browser/VoruzaMarketCategory.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/foundation/Device.h"
@@ -13,11 +13,11 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "ui/market/VoruzaMarketAssetCollectionViewController.h"
-#include "ui/market/VoruzaMarketAssetMainViewController.h"
-#include "ui/market/VoruzaMarketDataSource.h"
+#include "ui/market/browser/VoruzaMarketAssetCollectionViewController.h"
+#include "ui/market/browser/VoruzaMarketAssetMainViewController.h"
+#include "ui/market/browser/VoruzaMarketDataSource.h"
 
-#include "ui/market/VoruzaMarketCategory.h"
+#include "ui/market/browser/VoruzaMarketCategory.h"
 
 #include "MarketTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/kernel/Screen.h"
-#include "ui/market/VoruzaMarketCreator.h"
+#include "ui/market/browser/VoruzaMarketCreator.h"
 
 using namespace markettest;
 using voruza::testing::MarketAnswer;

@@ -18,8 +18,8 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"
 #include "platform/foundation/JSON.h"
-#include "ui/market/VoruzaMarketAsset.h"
-#include "ui/market/VoruzaMarketSession.h"
+#include "ui/market/browser/VoruzaMarketAsset.h"
+#include "ui/market/browser/VoruzaMarketSession.h"
 #include "ui/market/testing/MarketServer.h"
 
 #include <gtest/gtest.h>
