@@ -7,10 +7,10 @@
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/net/SynchronousRequest.h"
 
 #include <array>

@@ -7,10 +7,10 @@
 #include "analytics/RVQLog.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/TimeZone.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/dates/TimeZone.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <cmath>
 #include <random>

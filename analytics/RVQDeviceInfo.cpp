@@ -1,10 +1,10 @@
 #include "analytics/RVQDeviceInfo.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/ClockDate.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <sys/utsname.h>

@@ -10,12 +10,12 @@
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQTimedActions.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TimeZone.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/dates/TimeZone.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <cmath>

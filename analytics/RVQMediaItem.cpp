@@ -2,8 +2,8 @@
 
 #include "analytics/RVQMedia.h"
 #include "analytics/RVQMobileCore.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/dates/ClockDate.h"
 
 #include <algorithm>
 #include <chrono>

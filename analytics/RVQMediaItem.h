@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analytics/RVQMediaState.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "analytics/RVQMobileConfig.h"
 
 #include "analytics/RVQLog.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <charconv>
 #include <cmath>

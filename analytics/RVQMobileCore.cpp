@@ -11,10 +11,10 @@
 #include "analytics/RVQPivora.h"
 #include "analytics/RVQPlaces.h"
 #include "analytics/RVQTimedActions.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/UUID.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/UUID.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/net/SynchronousRequest.h"
 
 #include <cmath>

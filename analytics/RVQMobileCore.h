@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analytics/RVQMobile.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <mutex>

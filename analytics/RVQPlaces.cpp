@@ -8,7 +8,7 @@
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQPivora.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <cmath>

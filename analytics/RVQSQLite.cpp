@@ -1,7 +1,7 @@
 #include "analytics/RVQSQLite.h"
 
 #include "analytics/RVQLog.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 sqlite3* RVQOpenDatabase(const std::string& path)
 {

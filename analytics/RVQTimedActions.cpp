@@ -8,8 +8,8 @@
 #include "analytics/RVQMobileCore.h"
 #include "analytics/RVQSQLite.h"
 #include "platform/data/SQLiteStatement.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 
 #include <sqlite3.h>
 

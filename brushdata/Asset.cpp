@@ -2,7 +2,7 @@
 
 #include "brushdata/ResolverCache.h"
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 
 namespace brushdata {
 

@@ -4,8 +4,8 @@
 #include "brushdata/Templates.h"
 #include "brushdata/TypedValue.h"
 
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <cctype>
 #include <ctime>

@@ -2,7 +2,7 @@
 
 #include "brushdata/TypedValue.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 namespace brushdata {
 

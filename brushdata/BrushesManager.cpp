@@ -13,7 +13,7 @@
 
 #include "engine/brushengine/Parameters.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <algorithm>
 #include <fstream>

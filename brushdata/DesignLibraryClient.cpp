@@ -4,7 +4,7 @@
 
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 namespace brushdata {
 

@@ -10,9 +10,9 @@
 #include "brushdata/TypedValue.h"
 #include "brushdata/VectorBrush.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/files/TemporaryFiles.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>

@@ -8,7 +8,7 @@
 #include "brushdata/TypedValue.h"
 #include "brushdata/VectorBrush.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <algorithm>
 #include <vector>

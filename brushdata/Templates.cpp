@@ -1,6 +1,6 @@
 #include "brushdata/Templates.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "brushdata/TypedValue.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 namespace brushdata::typed {
 

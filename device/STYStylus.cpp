@@ -1,7 +1,7 @@
 #include "device/STYStylus.h"
 
 #include "device/STYStylusDelegate.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <chrono>

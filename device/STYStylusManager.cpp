@@ -6,8 +6,8 @@
 #include "device/STYVoruzaDeviceStylusManager.h"
 #include "device/pen/VoruzaDevicePenTouch.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/View.h"
 

@@ -3,8 +3,8 @@
 #include "device/STYStylusBrandManager.h"
 #include "device/STYStylusDelegate.h"
 #include "platform/bluetooth/CentralManager.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <memory>
 #include <string>

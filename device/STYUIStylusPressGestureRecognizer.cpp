@@ -2,7 +2,7 @@
 
 #include "device/STYStylus.h"
 #include "device/STYStylusManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/View.h"
 

@@ -6,7 +6,7 @@
 #include "device/pen/VoruzaDevicePenTouch.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/View.h"
 
 #include <chrono>

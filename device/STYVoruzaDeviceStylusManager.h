@@ -2,8 +2,8 @@
 
 #include "device/STYStylusBrandManager.h"
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 

@@ -1,8 +1,8 @@
 #include "imagepanel/MYRProgressBar.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 #include <cmath>

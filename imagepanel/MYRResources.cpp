@@ -3,7 +3,7 @@
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "kit/Localization.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "imagepanel/MYRSnapSliderView.h"
 
 #include "imagepanel/MYRResources.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
 

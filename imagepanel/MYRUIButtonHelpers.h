@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>

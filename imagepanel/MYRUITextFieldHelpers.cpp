@@ -1,7 +1,7 @@
 #include "imagepanel/MYRUITextFieldHelpers.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/controls/TextField.h"
 
 bool MYRUITextFieldHelpers::textField(ui::TextField& field, cg::TextRange range, const std::string& replacement,

@@ -1,6 +1,6 @@
 #include "kit/Paths.h"
 
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "kit/Localization.h"
 #include "kit/TWKCommandError.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/ui/containers/AlertView.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKModelTaskStep.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "kit/TWKModelTaskQueue.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <algorithm>
 #include <cstdio>

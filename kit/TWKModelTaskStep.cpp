@@ -1,8 +1,8 @@
 #include "kit/TWKModelTaskStep.h"
 
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 std::shared_ptr<TWKSimpleModelTaskStep>
 TWKSimpleModelTaskStep::simpleModelTaskStep(const std::shared_ptr<TWKModelTask>& task, ns::Selector selector)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "publish/VoruzaPublishSpecs.h"
 

@@ -1,8 +1,8 @@
 #include "publish/VoruzaPublishAccountStore.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/security/Keychain.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/system/Accounts.h"
 
 #include <functional>

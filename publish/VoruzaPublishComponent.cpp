@@ -1,7 +1,7 @@
 #include "publish/VoruzaPublishComponent.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

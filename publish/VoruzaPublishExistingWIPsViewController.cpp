@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"

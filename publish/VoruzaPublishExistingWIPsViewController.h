@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/CharacterSet.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/CharacterSet.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/controls/TextField.h"
 #include "publish/kit/GXTableItem.h"
 #include "publish/kit/GXTableViewCell.h"

@@ -2,8 +2,8 @@
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"

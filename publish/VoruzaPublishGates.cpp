@@ -3,7 +3,7 @@
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "publish/VoruzaPublishGateScreens.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/kit/VoruzaPublishNavigationController.h"

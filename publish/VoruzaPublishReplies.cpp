@@ -1,8 +1,8 @@
 #include "publish/VoruzaPublishReplies.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URL.h"
 #include "publish/VoruzaPublishSpecs.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 

@@ -1,8 +1,8 @@
 #include "publish/VoruzaPublishScreens.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
 

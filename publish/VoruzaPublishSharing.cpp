@@ -3,7 +3,7 @@
 #include "publish/VoruzaPublish.h"
 
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/system/SocialRequest.h"
 #include "publish/VoruzaPublishAccountStore.h"

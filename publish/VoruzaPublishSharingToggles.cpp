@@ -1,6 +1,6 @@
 #include "publish/VoruzaPublishSharingToggles.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageNamed.h"

@@ -1,7 +1,7 @@
 #include "publish/VoruzaPublishSpecs.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "publish/VoruzaPublishAccountStore.h"
 #include "publish/VoruzaPublishPhotoEditor.h"
 #include "publish/base/parts/VoruzaPublishFunctions.h"

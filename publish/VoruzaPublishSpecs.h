@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/system/Accounts.h"

@@ -1,6 +1,6 @@
 #include "publish/VoruzaPublishSuccessViewController.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ImageView.h"

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/VoruzaPublishWIPPreviewController.h"

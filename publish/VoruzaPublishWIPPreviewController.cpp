@@ -1,7 +1,7 @@
 #include "publish/VoruzaPublishWIPPreviewController.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"

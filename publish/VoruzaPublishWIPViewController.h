@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/CharacterSet.h"
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/CharacterSet.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/system/Accounts.h"
 #include "publish/VoruzaPublishExistingWIPsViewController.h"

@@ -1,7 +1,7 @@
 #include "sharedui/OGQAccountMenuCollection.h"
 
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "sharedui/OGQHUDView.h"
 #include "sharedui/OGQSettingsData.h"
 #include "sharedui/OGQSettingsDelegate.h"

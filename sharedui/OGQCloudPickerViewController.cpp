@@ -1,6 +1,6 @@
 #include "sharedui/OGQCloudPickerViewController.h"
 
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/containers/NavigationBar.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQHUDView.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/BezierPath.h"

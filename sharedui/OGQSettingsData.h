@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
 

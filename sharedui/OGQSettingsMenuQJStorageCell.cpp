@@ -1,9 +1,9 @@
 #include "sharedui/OGQSettingsMenuQJStorageCell.h"
 
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/ByteCountFormatter.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/ByteCountFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/OGQCircularProgressView.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuSubmitReviewCell.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQResources.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsMenuSwitchCell.h"
 
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/Switch.h"
 #include "sharedui/base/OGQViewConstants.h"
 

@@ -1,7 +1,7 @@
 #include "sharedui/OGQTourCloudPageViewController.h"
 
 #include "platform/ca/DisplayLink.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "sharedui/OGQTourCloudPageView.h"

@@ -1,9 +1,9 @@
 #include "sharedui/OGQTourFeedbackPageView.h"
 
 #include "platform/ca/DisplayLink.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/lists/DynamicAnimator.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"

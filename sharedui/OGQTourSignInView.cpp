@@ -1,6 +1,6 @@
 #include "sharedui/OGQTourSignInView.h"
 
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQTourVideoPageViewController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTourPageView.h"

@@ -1,9 +1,9 @@
 #include "sharedui/OGQVideoClipPlayer.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

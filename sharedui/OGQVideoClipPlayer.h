@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/View.h"
 

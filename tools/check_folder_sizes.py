@@ -23,7 +23,6 @@ CROWDED = (
     "model/xmp/xmp_sdk/xmpcore",
     "model/xmp/xmp_sdk/xmpfiles/source/filehandlers",
     "model/xmp/xmp_sdk/xmpfiles/source/formatsupport",
-    "platform/foundation",
     "sharedui",
     "sharedui/content",
 )

@@ -90,7 +90,8 @@ HELD = (
     "model/storage/base/VoruzaErrorTranslation model/storage/base/VoruzaStorageErrorUtils",
     "model/storage/library/VoruzaLibraryAnalytics model/storage/library/VoruzaLibraryComposite "
     "model/storage/library/VoruzaLibraryManager model/storage/library/VoruzaLibraryMerger",
-    "platform/foundation/Data platform/foundation/Error platform/foundation/FileManager platform/foundation/Value",
+    "platform/foundation/files/FileManager platform/foundation/objects/Error platform/foundation/objects/Value "
+    "platform/foundation/text/Data",
     "publish/viewers/zoom/GXImagesViewController publish/viewers/zoom/GXZoomableImageTransitionManager "
     "publish/viewers/zoom/GXZoomableImageView publish/viewers/zoom/GXZoomedImageViewController",
     "ui/assets/files/VoruzaAssetBrowserContainerViewController "

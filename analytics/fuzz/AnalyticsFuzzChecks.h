@@ -4,8 +4,8 @@
 #include "analytics/RVQCohortia.h"
 #include "analytics/RVQMobileConfig.h"
 #include "analytics/RVQMobileCore.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/foundation/testing/ConfigurationFile.h"

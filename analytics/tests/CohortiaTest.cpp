@@ -6,8 +6,8 @@
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "analytics/testing/AnalyticsTestServer.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 

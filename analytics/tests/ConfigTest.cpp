@@ -6,7 +6,7 @@
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>

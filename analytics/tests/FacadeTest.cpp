@@ -3,7 +3,7 @@
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 
 #include <gtest/gtest.h>
 

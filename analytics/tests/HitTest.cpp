@@ -2,7 +2,7 @@
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/Regex.h"
 
 #include <gtest/gtest.h>

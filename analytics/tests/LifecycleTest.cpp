@@ -6,9 +6,9 @@
 #include "analytics/tests/AnalyticsTestSupport.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -2,8 +2,8 @@
 
 #include "analytics/RVQMobile.h"
 #include "app/analytics/AnalyticsSessionDelegate.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/kernel/Application.h"
 
 struct AnalyticService::State {

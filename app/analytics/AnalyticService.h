@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "app/autosave/PageAutoSaveMonitor.h"
 #include "app/model/Model.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <filesystem>
 

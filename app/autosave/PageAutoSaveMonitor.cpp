@@ -6,11 +6,11 @@
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/jobs/Progress.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/AnyCommand.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/dates/Date.h"
 
 #include <optional>
 #include <string>

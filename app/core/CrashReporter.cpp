@@ -1,11 +1,11 @@
 #include "app/core/CrashReporter.h"
 
 #include "analytics/RVQMobile.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/CrashReporterKit.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/core/DefaultBrushList.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 std::vector<DefaultBrushEntry> parseDefaultBrushList(std::string_view text, ns::ErrorPtr* error)
 {

@@ -13,7 +13,7 @@
 #include "engine/operators/pencil/PencilStroker.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <numbers>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYROpenUrlCommands.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 
 void OpenUrlCommands::openUrlWithApp(const std::string& appUrl, const std::string& webPage)
 {

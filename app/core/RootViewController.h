@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "app/core/base/RootViewHost.h"
 #include "app/drawing/DrawingScreenHost.h"
 #include "platform/ui/system/MailComposeViewController.h"

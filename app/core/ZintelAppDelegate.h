@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/NavigationController.h"

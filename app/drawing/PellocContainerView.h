@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "app/drawing/views/PellocImageView.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "device/STYStylusManagerDelegate.h"
 #include "device/STYStylusStateVendorHUD.h"
 

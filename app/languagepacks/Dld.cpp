@@ -1,11 +1,11 @@
 #include "app/languagepacks/Dld.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/Log.h"
 
 #include <cctype>

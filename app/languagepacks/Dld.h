@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/languagepacks/DldDownloader.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "app/languagepacks/DldDownloader.h"
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/kernel/Application.h"
 

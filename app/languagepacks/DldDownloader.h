@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/net/URLConnection.h"
 
 #include <cstddef>

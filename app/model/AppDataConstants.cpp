@@ -2,7 +2,7 @@
 
 #include "app/model/AppConfiguration.h"
 #include "kit/Localization.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 std::vector<std::string> AppDataConstants::brushContentTypes()
 {

@@ -2,7 +2,7 @@
 
 #include "app/model/AppSettingsStorage.h"
 #include "app/model/ToolSettings.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 AppSettings::AppSettings()
     : storage_(std::make_shared<AppSettingsStorage>()), pencil_(std::make_shared<PencilSettings>(storage_)),

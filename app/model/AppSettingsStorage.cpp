@@ -1,7 +1,7 @@
 #include "app/model/AppSettingsStorage.h"
 
-#include "platform/foundation/Scanner.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/text/Scanner.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 #include "app/model/Model.h"
 #include "app/model/ToolSettings.h"
 #include "device/STYStylusManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 namespace {
 

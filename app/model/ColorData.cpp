@@ -3,7 +3,7 @@
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "kit/Localization.h"
 #include "kit/TWKOrderedCache.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <cctype>
 

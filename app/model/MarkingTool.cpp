@@ -2,9 +2,9 @@
 
 #include "brushdata/BrushesManager.h"
 #include "engine/brushengine/Parameters.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/text/Scanner.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/model/AppData.h"
 #include "app/model/AppDataConstants.h"
 #include "app/model/AppSettings.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 #include <mutex>
 

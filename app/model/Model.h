@@ -2,8 +2,8 @@
 
 #include "app/model/AppMode.h"
 #include "kit/TWKAssetContext.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstddef>
 #include <cstdint>

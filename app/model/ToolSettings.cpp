@@ -2,9 +2,9 @@
 
 #include "app/model/AppSettingsStorage.h"
 #include "engine/operators/marker/ColorMixing.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Scanner.h"
 
 #include <algorithm>
 #include <stdexcept>

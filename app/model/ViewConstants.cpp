@@ -3,7 +3,7 @@
 #include "app/model/AppDataConstants.h"
 #include "engine/shapes/AppleImageProvider.h"
 #include "engine/shapes/Image.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ImageNamed.h"
 

@@ -7,8 +7,8 @@
 #include "kit/Localization.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/ui/controls/Label.h"
 
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "app/organizer/base/OrganizerViewDelegate.h"
 #include "imagepanel/MYRPopupMenu.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageNamed.h"
 

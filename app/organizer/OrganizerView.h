@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "app/organizer/base/OrganizerViewDelegate.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"

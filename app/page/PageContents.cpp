@@ -6,7 +6,7 @@
 #include "engine/artwork/Artwork.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 namespace {
 // The portfolio's work-in-progress id of a page.

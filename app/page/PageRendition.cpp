@@ -4,7 +4,7 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"

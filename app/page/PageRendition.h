@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <cstdint>
 #include <map>

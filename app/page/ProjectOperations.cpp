@@ -8,7 +8,7 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 namespace {
 

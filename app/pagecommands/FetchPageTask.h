@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKModelTask.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKModelTask.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

@@ -10,9 +10,9 @@
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountCommands.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <string>
 

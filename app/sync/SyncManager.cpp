@@ -18,10 +18,10 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 
 #include <chrono>
 

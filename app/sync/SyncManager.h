@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "kit/TWKAssetContext.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 

@@ -17,9 +17,9 @@
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKLibraryFacade.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Label.h"
 

@@ -4,7 +4,7 @@
 #include "app/tools/PellocMarkingToolMenu.h"
 #include "brushdata/BrushesManager.h"
 #include "imagepanel/libraries/MYRLibraryPanelViewController.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/RefreshControl.h"

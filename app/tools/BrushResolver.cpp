@@ -1,7 +1,7 @@
 #include "app/tools/BrushResolver.h"
 
 #include "brushdata/BrushesManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 
 void BrushResolver::parametersForBrush(BrushEngine::Parameters& parameters, const shapes::BrushesShading& shading)
 {

@@ -7,8 +7,8 @@
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "kit/Localization.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <chrono>

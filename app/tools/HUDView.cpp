@@ -6,7 +6,7 @@
 #include "app/tools/base/PellocConstants.h"
 #include "kit/Localization.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

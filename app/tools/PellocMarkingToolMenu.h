@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"

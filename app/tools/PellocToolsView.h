@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/AppMode.h"
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/comments/VoruzaPublishCommentPanelButton.h"
 

@@ -5,9 +5,9 @@
 #include "kit/assets/TWKAssetComponent.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <filesystem>
 #include <set>

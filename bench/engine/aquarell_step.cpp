@@ -4,7 +4,7 @@
 // real-time budget, 31.25 ms per 1/32 s step.
 #include "engine/aql/IAquarell2.h"
 #include "engine/aql/Shader.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 

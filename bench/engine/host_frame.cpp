@@ -7,7 +7,7 @@
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/targets/GPUTargetFactory.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/DesktopHost.h"

@@ -23,7 +23,7 @@
 #include "engine/view/TiledLayerStates.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // A full-surface blit through the engine's GPU target, the way a tile or layer is composited.
 #include "engine/renderer/targets/GPUTargetFactory.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include "bench/platform/full_surface_blit.h"
 

@@ -7,7 +7,7 @@
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/renderer/groups/GPURenderGroupSequence.h"
 #include "engine/renderer/targets/GPUTargetFactory.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/PenShading.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PencilShading.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include "bench/platform/full_surface_blit.h"
 

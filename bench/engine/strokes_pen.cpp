@@ -19,7 +19,7 @@
 #include "engine/renderer/textured/TexturedSurface.h"
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include "bench/platform/full_surface_blit.h"
 

@@ -3,7 +3,7 @@
 #include "engine/artwork/Animation.h"
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <benchmark/benchmark.h>
 

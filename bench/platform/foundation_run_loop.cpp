@@ -1,5 +1,5 @@
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // by one point and laid out again, and one constant changed and laid out again, each against setting the same
 // frames directly (the ceiling: what any layout has to do at least). Goal: under 2 ms a pass. Each run reports the
 // median pass of both sides and their ratio.
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/LayoutConstraint.h"

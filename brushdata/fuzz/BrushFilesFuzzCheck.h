@@ -8,7 +8,7 @@
 #include "brushdata/Texture.h"
 #include "brushdata/VectorBrush.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstddef>
 #include <cstdint>

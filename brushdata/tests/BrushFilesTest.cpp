@@ -1,7 +1,7 @@
 #include "brushdata/BrushFiles.h"
 #include "brushdata/TypedValue.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ManagerTestSupport.h"
 
 #include "engine/brushengine/Parameters.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "engine/brushengine/Image.h"
 #include "engine/brushengine/Parameters.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/RemoveTree.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"

@@ -7,7 +7,7 @@
 
 #include "StoreTestSupport.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "brushdata/ResolverCache.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/containers/Storyboard.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLRequest.h"
 

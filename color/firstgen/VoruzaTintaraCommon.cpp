@@ -1,9 +1,9 @@
 #include "color/firstgen/VoruzaTintaraCommon.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Screen.h"

@@ -3,7 +3,7 @@
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraCommon.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

@@ -3,10 +3,10 @@
 #include "color/firstgen/VoruzaTintaraCommon.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteContainerViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteTableViewCell.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 

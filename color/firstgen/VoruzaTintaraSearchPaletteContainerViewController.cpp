@@ -4,7 +4,7 @@
 #include "color/firstgen/VoruzaTintaraSearchPaletteBaseTableViewController.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteMyThemesMainViewController.h"
 #include "color/firstgen/VoruzaTintaraViewConstants.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"

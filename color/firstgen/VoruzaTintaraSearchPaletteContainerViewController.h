@@ -3,7 +3,7 @@
 #include "color/firstgen/VoruzaTintara.h"
 #include "color/firstgen/VoruzaTintaraClient.h"
 #include "color/firstgen/VoruzaTintaraThemes.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/containers/TabBarController.h"
 

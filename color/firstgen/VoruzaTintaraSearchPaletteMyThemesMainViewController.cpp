@@ -4,7 +4,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ca/Layer.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Button.h"

@@ -1,6 +1,6 @@
 #include "color/firstgen/VoruzaTintaraThemes.h"
 
-#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/dates/DateFormatter.h"
 
 #include <algorithm>
 #include <charconv>

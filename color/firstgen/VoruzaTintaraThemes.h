@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/BitmapContext.h"
 
 #include <atomic>

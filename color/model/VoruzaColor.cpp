@@ -2,7 +2,7 @@
 
 #include "color/model/HSVSextant.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "color/model/VoruzaColorAppModel.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <filesystem>
 

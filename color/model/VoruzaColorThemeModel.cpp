@@ -2,9 +2,9 @@
 
 #include "color/model/VoruzaColorAppModel.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColor.h"
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/graphics/BitmapContext.h"
 
 #include <cstdint>

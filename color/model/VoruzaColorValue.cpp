@@ -4,8 +4,8 @@
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorXMLDocumentParser.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Scanner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColorXMLElement.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/graphics/BitmapContext.h"
 
 #include <array>

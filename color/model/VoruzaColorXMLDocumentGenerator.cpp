@@ -1,6 +1,6 @@
 #include "color/model/VoruzaColorXMLDocumentGenerator.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstring>
 

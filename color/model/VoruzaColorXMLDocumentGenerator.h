@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColorXMLElement.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 
 #include <string>
 

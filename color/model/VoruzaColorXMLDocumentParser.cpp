@@ -1,6 +1,6 @@
 #include "color/model/VoruzaColorXMLDocumentParser.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 
 VoruzaColorXMLElement::Ptr VoruzaColorXMLDocumentParser::parseInput(ns::XMLParser& parser)
 {

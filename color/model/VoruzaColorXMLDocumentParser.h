@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColorXMLElement.h"
 
-#include "platform/foundation/XMLParser.h"
+#include "platform/foundation/archives/XMLParser.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "color/model/VoruzaColorXMLElement.h"
 
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 VoruzaColorXMLElement::Ptr VoruzaColorXMLElement::xmlElementWithName(std::string name, std::string contents)
 {

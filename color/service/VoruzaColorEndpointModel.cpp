@@ -3,9 +3,9 @@
 #include "color/model/VoruzaThemeServiceErrors.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/net/URLError.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "model/auth/base/VoruzaAuthIdentityManagementService.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/net/ServiceQuery.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "color/service/VoruzaColorClientInfo.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLRequest.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/service/VoruzaColorLocalStore.h"
 #include "color/service/VoruzaColorThemeParser.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <array>
 

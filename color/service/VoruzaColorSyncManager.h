@@ -4,7 +4,7 @@
 #include "color/model/VoruzaColorThemeModel.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/data/PersistentStoreCoordinator.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "color/service/VoruzaColorThemeParser.h"
 
 #include "color/model/VoruzaColor.h"
-#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/dates/DateFormatter.h"
 
 #include <array>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "color/model/VoruzaColorThemeModel.h"
 #include "platform/data/ManagedObject.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <functional>
 #include <optional>

@@ -6,10 +6,10 @@
 #include "color/model/VoruzaColorAppModel.h"
 #include "color/service/VoruzaColorLocalStore.h"
 #include "color/service/VoruzaColorSyncManager.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <limits>
 #include <set>

@@ -10,7 +10,7 @@
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Screen.h"
 

@@ -9,7 +9,7 @@
 #include "color/ui/VoruzaColorMyThemesViewController.h"
 #include "color/ui/sliders/VoruzaColorRGBSliderViewController.h"
 #include "color/ui/VoruzaColorWheelViewController.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <map>
 #include <vector>

@@ -15,9 +15,9 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Nib.h"
 

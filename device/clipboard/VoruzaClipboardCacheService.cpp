@@ -3,7 +3,7 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/security/Digest.h"
 #include "platform/foundation/Log.h"
 

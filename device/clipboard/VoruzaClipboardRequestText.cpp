@@ -1,8 +1,8 @@
 #include "device/clipboard/VoruzaClipboardRequestText.h"
 
 #include "model/network/base/VoruzaNetworkUtils.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <algorithm>
 

@@ -14,12 +14,12 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/network/base/VoruzaNetworkUtils.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <random>
 

@@ -4,8 +4,8 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenTouch.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/Window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/STYStylusManager.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/setup/VoruzaDevicePenSetupViewController.h"
 #include "device/ui/VoruzaDeviceContextualMenuController.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <functional>
 #include <memory>

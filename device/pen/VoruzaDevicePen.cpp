@@ -8,10 +8,10 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <algorithm>
 #include <chrono>

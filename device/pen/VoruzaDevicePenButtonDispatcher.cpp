@@ -2,8 +2,8 @@
 
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Touch.h"
 

@@ -3,7 +3,7 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <deque>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "device/ruler/VoruzaDeviceStravenGestureRecognizer.h"
 #include "device/ruler/VoruzaDeviceStravenShapeView.h"
 #include "platform/ca/Transform3D.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 

@@ -1,8 +1,8 @@
 #include "device/ruler/VoruzaDeviceStravenGestureRecognizer.h"
 
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/dates/ClockDate.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/View.h"
 

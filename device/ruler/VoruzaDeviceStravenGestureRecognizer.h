@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Date.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/ca/Transform3D.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
 

@@ -3,7 +3,7 @@
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "device/ruler/VoruzaDeviceStravenPack.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/kernel/ViewController.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/Transform3D.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/ui/kernel/View.h"
 
 #include <memory>

@@ -4,10 +4,10 @@
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/StringEncoding.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/StringEncoding.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 

@@ -5,7 +5,7 @@
 #include "device/ruler/VoruzaDeviceTouchStraven.h"
 #include "device/ruler/VoruzaDeviceStravenView.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/dates/ClockDate.h"
 #include "platform/ui/kernel/View.h"
 
 #include <algorithm>

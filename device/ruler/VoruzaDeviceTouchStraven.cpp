@@ -7,7 +7,7 @@
 #include "device/ruler/VoruzaDeviceStravenShapeView.h"
 #include "device/ruler/VoruzaDeviceStravenView.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"

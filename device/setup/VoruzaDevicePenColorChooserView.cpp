@@ -5,10 +5,10 @@
 #include "device/pen/VoruzaDevicePenTouch.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <array>

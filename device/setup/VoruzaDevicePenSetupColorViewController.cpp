@@ -5,7 +5,7 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"

@@ -4,7 +4,7 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 std::shared_ptr<VoruzaDevicePenManager> VoruzaDevicePenSetupSupport::penManager()
 {

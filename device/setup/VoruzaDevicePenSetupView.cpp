@@ -7,7 +7,7 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/setup/VoruzaDevicePenSetupButton.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationItem.h"

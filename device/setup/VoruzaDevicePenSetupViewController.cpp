@@ -8,7 +8,7 @@
 #include "device/setup/VoruzaDevicePenSetupNameViewController.h"
 #include "device/setup/VoruzaDevicePenSetupPages.h"
 #include "device/setup/VoruzaDevicePenSetupSupport.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/AlertView.h"
 

@@ -6,7 +6,7 @@
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

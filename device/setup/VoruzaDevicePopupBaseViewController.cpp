@@ -2,7 +2,7 @@
 
 #include "device/kit/core/CirraneKitAutolayoutUtility.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <chrono>

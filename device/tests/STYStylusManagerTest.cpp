@@ -1,7 +1,7 @@
 #include "StylusFixture.h"
 
 #include "device/STYFingerStylus.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/kernel/View.h"
 

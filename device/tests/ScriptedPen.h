@@ -5,7 +5,7 @@
 #include "device/pen/VoruzaDevicePenManager.h"
 #include "device/pen/VoruzaDevicePenManagerDelegate.h"
 #include "device/pen/testing/ScriptedPenPlugin.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Touch.h"
 
 #include <memory>

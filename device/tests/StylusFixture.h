@@ -9,7 +9,7 @@
 #include "platform/bluetooth/testing/BluetoothScope.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include <gtest/gtest.h>

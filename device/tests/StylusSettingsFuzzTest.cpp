@@ -1,6 +1,6 @@
 #include "device/fuzz/StylusSettingsFuzzCheck.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <gtest/gtest.h>
 

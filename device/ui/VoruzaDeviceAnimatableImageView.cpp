@@ -1,8 +1,8 @@
 #include "device/ui/VoruzaDeviceAnimatableImageView.h"
 
 #include "platform/ca/Animation.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 

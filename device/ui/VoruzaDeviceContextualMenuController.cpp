@@ -2,8 +2,8 @@
 
 #include "device/kit/core/CirraneKitAutolayoutUtility.h"
 #include "device/pen/VoruzaDevicePenManager.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/MotionEffect.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

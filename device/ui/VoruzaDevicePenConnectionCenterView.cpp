@@ -5,7 +5,7 @@
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "device/kit/core/VoruzaDeviceHub.h"
 #include "device/ui/VoruzaDeviceAnimatableImageView.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 

@@ -1,7 +1,7 @@
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 
 #include "device/ui/VoruzaDevicePopoverBackgroundView.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

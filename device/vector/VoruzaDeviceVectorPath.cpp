@@ -1,10 +1,10 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 
 #include "platform/ca/Transform3D.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Scanner.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/Scanner.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Path.h"
 
 #include <algorithm>

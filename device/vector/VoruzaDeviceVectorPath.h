@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/aql/AquarellBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 namespace {
 std::string& storedName()

@@ -1,7 +1,7 @@
 #include "engine/aql/Shader.h"
 
 #include "engine/aql/AquarellBundle.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GL.h"
 

@@ -1,7 +1,7 @@
 #include "engine/aql/Surface.h"
 
 #include "engine/aql/AquarellBundle.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/TextureLoader.h"
 #include "platform/graphics/BitmapContext.h"

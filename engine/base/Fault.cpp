@@ -1,6 +1,6 @@
 #include "engine/base/Fault.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/Job.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

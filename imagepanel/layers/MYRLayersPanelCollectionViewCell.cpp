@@ -7,7 +7,7 @@
 #include "imagepanel/MYRUIButtonHelpers.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -3,8 +3,8 @@
 #include "imagepanel/layers/MYRLayersPanel.h"
 #include "imagepanel/layers/MYRLayersPanelCollectionViewCell.h"
 #include "imagepanel/layers/MYRLayersPanelConstants.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imagepanel/sources/MYRImageSourceDelegate.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/ui/kernel/Geometry.h"
 
 #include <memory>

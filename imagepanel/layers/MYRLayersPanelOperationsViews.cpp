@@ -8,7 +8,7 @@
 #include "imagepanel/MYRUIButtonHelpers.h"
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 
 #include <cmath>

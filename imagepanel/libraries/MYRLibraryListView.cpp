@@ -6,7 +6,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryElementFilter.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Button.h"

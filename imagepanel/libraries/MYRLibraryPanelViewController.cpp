@@ -6,7 +6,7 @@
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/containers/NavigationController.h"

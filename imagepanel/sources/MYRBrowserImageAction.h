@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imagepanel/sources/MYRImageAction.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <any>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "imagepanel/MYRResources.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/kernel/Screen.h"

@@ -4,7 +4,7 @@
 #include "imagepanel/MYRProgressBar.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

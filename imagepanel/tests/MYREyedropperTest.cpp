@@ -3,7 +3,7 @@
 
 #include "kit/utils/TWKImagePixelData.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

@@ -3,7 +3,7 @@
 #include "imagepanel/MYRUIImageHelpers.h"
 #include "imagepanel/MYRUITextFieldHelpers.h"
 #include "imagepanel/MYRViewConstants.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"

@@ -5,7 +5,7 @@
 #include "imagepanel/MYRResources.h"
 #include "imagepanel/testing/RecordingImageReceiver.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

@@ -4,7 +4,7 @@
 #include "kit/utils/TWKUIUtilities.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

@@ -1,7 +1,7 @@
 #include "imagepanel/MYROpenUrlCommands.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/host/URLOpener.h"
 #include "platform/ui/kernel/Application.h"

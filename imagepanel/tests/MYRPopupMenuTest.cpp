@@ -3,7 +3,7 @@
 #include "imagepanel/MYRViewConstants.h"
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageView.h"

@@ -2,7 +2,7 @@
 
 // The desktop photo library of a test: a fresh pictures folder named by user-dirs.dirs under the test's own
 // folder roots, filled by a python3 PIL script, and the read-back helpers the picture tests share.
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Image.h"

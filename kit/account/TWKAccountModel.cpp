@@ -11,10 +11,10 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Log.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 

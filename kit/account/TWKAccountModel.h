@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "kit/account/TWKAccountService.h"
 #include "model/auth/base/VoruzaAuthLoginDelegate.h"
 
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
 

@@ -2,8 +2,8 @@
 
 #include "kit/utils/TWKImageCache.h"
 
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 void twk::logFailure(const ns::ErrorPtr& error, const std::string& step)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <memory>
 #include <optional>

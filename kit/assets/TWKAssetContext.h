@@ -3,10 +3,10 @@
 #include "kit/TWKAssetContext.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <cstdint>
 #include <functional>

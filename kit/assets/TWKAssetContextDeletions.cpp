@@ -12,9 +12,9 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 namespace {
 

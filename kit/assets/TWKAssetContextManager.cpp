@@ -2,7 +2,7 @@
 
 #include "kit/account/TWKAccountModel.h"
 #include "kit/assets/TWKAssetContext.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,11 +15,11 @@
 #include "model/storage/dcx/VoruzaDCXCompositeBranch.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <chrono>

@@ -3,9 +3,9 @@
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKAssetContext.h"
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <algorithm>
 #include <set>

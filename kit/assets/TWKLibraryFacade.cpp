@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 namespace {
 

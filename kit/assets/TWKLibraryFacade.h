@@ -3,7 +3,7 @@
 #include "kit/TWKAssetContext.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <memory>
 #include <string>

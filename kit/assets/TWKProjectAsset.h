@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/assets/TWKAsset.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 #include "kit/utils/TWKBase64Encoding.h"
 #include "kit/zippy/TWKZipArchiver.h"
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 std::string TWKStorage::filePathForUserProfileImage()

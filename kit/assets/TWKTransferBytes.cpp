@@ -4,7 +4,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <set>
 #include <string>

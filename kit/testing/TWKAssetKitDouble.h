@@ -3,7 +3,7 @@
 #include "kit/TWKAssetContext.h"
 #include "kit/account/TWKAccountModel.h"
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <atomic>
 #include <functional>

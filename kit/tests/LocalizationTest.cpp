@@ -1,6 +1,6 @@
 #include "kit/Localization.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

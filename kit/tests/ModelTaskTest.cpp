@@ -2,8 +2,8 @@
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/TWKModelTaskStep.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "kit/Paths.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 // Deep mutable copies: new containers at every level; leaves are values already, so they copy as such.
 class TWKCopyUtils {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/TWKOrderedCache.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 

@@ -1,9 +1,9 @@
 #include "kit/utils/XDCSVGUtility.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/Scanner.h"
-#include "platform/foundation/XMLParser.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/Scanner.h"
+#include "platform/foundation/archives/XMLParser.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "kit/zippy/ZipArchiverEngine.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

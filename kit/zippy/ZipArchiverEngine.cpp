@@ -1,7 +1,7 @@
 #include "kit/zippy/ZipArchiverEngine.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/TemporaryFiles.h"
 
 #include <zlib.h>
 

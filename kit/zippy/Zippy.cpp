@@ -1,9 +1,9 @@
 #include "kit/zippy/Zippy.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/files/TemporaryFiles.h"
 
 #include <cerrno>
 #include <chrono>

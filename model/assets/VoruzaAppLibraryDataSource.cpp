@@ -2,9 +2,9 @@
 
 #include "model/assets/VoruzaAppLibrarySession.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <algorithm>
 #include <mutex>

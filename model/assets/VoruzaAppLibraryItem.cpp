@@ -2,9 +2,9 @@
 
 #include "model/assets/VoruzaAppLibrarySession.h"
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/DiacriticFolding.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/DiacriticFolding.h"
+#include "platform/foundation/text/Format.h"
 
 namespace {
 

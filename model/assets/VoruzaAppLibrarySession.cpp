@@ -5,12 +5,12 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/net/URLRequest.h"
 
 #include <algorithm>

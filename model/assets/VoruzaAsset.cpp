@@ -6,7 +6,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/dates/DateFormatter.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <chrono>
 #include <cstddef>

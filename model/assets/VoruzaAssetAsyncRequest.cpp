@@ -1,7 +1,7 @@
 #include "model/assets/VoruzaAssetAsyncRequest.h"
 
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 VoruzaAssetAsyncRequest::RequestPtr VoruzaAssetAsyncRequest::request() const
 {

@@ -4,7 +4,7 @@
 #include "model/assets/VoruzaAssetMimeTypes.h"
 #include "model/assets/VoruzaTransferSlots.h"
 #include "model/storage/cache/VoruzaCommonCacheTypes.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 

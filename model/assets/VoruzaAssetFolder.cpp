@@ -9,8 +9,8 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 namespace {
 

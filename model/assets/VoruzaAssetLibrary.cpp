@@ -5,8 +5,8 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/urls/URL.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/graphics/HSB.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <ctime>
 

@@ -5,8 +5,8 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 
 #include <cctype>
 

@@ -13,11 +13,11 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/Progress.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <algorithm>

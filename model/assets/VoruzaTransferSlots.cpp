@@ -2,9 +2,9 @@
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <algorithm>
 #include <mutex>

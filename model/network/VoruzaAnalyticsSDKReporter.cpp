@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 namespace {
 

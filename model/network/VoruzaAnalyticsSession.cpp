@@ -1,6 +1,6 @@
 #include "model/network/VoruzaAnalyticsSession.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "model/network/VoruzaCloud.h"
 
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "model/network/VoruzaCloudEndpoint.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <mutex>
 

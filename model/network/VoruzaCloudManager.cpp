@@ -4,11 +4,11 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <condition_variable>
 

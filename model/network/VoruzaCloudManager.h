@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <functional>
 #include <memory>

@@ -5,11 +5,11 @@
 #include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaCirraneKitVersion.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "model/network/VoruzaEntitlementUtils.h"
 
 #include "model/network/VoruzaEntitlementErrorUtils.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 std::optional<ns::Value> VoruzaEntitlementUtils::JSONObjectWithData(const std::optional<ns::Data>& data,
                                                                     ns::ErrorPtr* error)

@@ -1,8 +1,8 @@
 #include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 std::shared_ptr<VoruzaNetworkBackgroundTransferManager> VoruzaNetworkBackgroundTransferManager::sharedManager()
 {

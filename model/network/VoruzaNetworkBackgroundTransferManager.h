@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/net/URLSession.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Stream.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/files/Stream.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstddef>
 #include <cstdint>

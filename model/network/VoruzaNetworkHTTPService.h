@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/network/VoruzaStorageRequestOperation.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/net/URLSession.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,10 +1,10 @@
 #include "model/network/VoruzaNetworkMockUtilities.h"
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 
 #include <mutex>
 

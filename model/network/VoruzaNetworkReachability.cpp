@@ -1,7 +1,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/Reachability.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "model/network/VoruzaSearchInptStreamUtil.h"
 
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
 #include <cstring>
 #include <new>

@@ -2,9 +2,9 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 

@@ -4,8 +4,8 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <utility>
 

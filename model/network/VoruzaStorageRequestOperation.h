@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Operation.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/runloop/Operation.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLSession.h"
 

@@ -11,11 +11,11 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/foundation/Log.h"
 
 #include <chrono>

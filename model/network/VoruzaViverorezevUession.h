@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <functional>
 #include <memory>

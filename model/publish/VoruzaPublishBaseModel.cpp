@@ -1,6 +1,6 @@
 #include "model/publish/VoruzaPublishBaseModel.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 std::shared_ptr<VoruzaPublishBaseModel> VoruzaPublishBaseModel::objectFromJson(const ns::Value&)
 {

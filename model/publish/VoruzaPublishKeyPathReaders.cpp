@@ -1,6 +1,6 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 ns::Value VoruzaPublishValueForKeyPath(const ns::Value& json, std::string_view keyPath)
 {

@@ -1,7 +1,7 @@
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/net/HTTPRequestOperation.h"
 
 VoruzaPublishResult::VoruzaPublishResult(VoruzaPublishModelPtr model)

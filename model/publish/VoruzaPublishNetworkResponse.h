@@ -2,9 +2,9 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 void VoruzaCommonRepair::repairLockedDCXFilesForPSDWorkflows()
 {

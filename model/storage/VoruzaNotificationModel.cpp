@@ -3,7 +3,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/storage/VoruzaNotificationSession.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/security/VendorIdentifier.h"
 
 #include <mutex>

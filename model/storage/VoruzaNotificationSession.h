@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 #include "platform/net/URLRequest.h"
 
 #include <functional>

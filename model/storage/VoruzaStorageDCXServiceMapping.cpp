@@ -2,7 +2,7 @@
 
 #include "model/storage/VoruzaStorageResource.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <vector>
 

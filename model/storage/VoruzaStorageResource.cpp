@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <functional>
 

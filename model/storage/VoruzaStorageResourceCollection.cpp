@@ -3,9 +3,9 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <cstdint>
 

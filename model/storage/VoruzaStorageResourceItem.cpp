@@ -1,11 +1,11 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

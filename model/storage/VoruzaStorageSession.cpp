@@ -13,12 +13,12 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <unicode/utf8.h>
 

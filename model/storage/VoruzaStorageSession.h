@@ -3,9 +3,9 @@
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/storage/VoruzaDCXSyncSessionProtocol.h"
 #include "model/storage/VoruzaStorageResource.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLRequest.h"
 
 #include <cstdint>

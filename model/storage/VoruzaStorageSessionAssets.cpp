@@ -3,8 +3,8 @@
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <condition_variable>
 #include <mutex>

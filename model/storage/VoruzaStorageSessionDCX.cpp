@@ -8,8 +8,8 @@
 #include "model/storage/VoruzaStorageSessionDCXSupport.h"
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 using namespace voruza::dcxrequests;
 

@@ -8,8 +8,8 @@
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 
 using namespace voruza::dcxrequests;
 

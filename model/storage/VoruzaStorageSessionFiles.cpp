@@ -9,10 +9,10 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <condition_variable>
 #include <mutex>

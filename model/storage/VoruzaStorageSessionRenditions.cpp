@@ -6,10 +6,10 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "platform/bluetooth/CentralManager.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 namespace bt {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/ca/Animation.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/Transform3D.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"

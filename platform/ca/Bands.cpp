@@ -1,6 +1,6 @@
 #include "platform/ca/Bands.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "platform/ca/DisplayLink.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <algorithm>
 #include <atomic>

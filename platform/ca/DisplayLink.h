@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 
 #include <functional>
 #include <memory>

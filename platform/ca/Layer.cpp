@@ -2,7 +2,7 @@
 
 #include "platform/ca/DisplayLink.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/Animation.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/Geometry.h"

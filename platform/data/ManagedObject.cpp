@@ -1,7 +1,7 @@
 #include "platform/data/ManagedObject.h"
 
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <algorithm>
 

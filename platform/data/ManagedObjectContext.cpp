@@ -1,8 +1,8 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include "platform/data/SQLiteStatement.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "platform/data/ManagedObjectModel.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 namespace ns {
 

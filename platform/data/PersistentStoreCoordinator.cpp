@@ -1,7 +1,7 @@
 #include "platform/data/PersistentStoreCoordinator.h"
 
 #include "platform/data/SQLiteStatement.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <cerrno>
 #include <unistd.h>

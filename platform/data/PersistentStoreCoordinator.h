@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/data/ManagedObjectModel.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/foundation/AppConfiguration.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <cstdlib>
 #include <mutex>

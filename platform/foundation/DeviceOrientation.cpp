@@ -1,5 +1,5 @@
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace ns {
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/OnDemandLibrary.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "platform/graphics/AttributedString.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Hyphenation.h"
 #include "platform/graphics/TextLayout.h"
 

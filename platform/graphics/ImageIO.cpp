@@ -1,9 +1,9 @@
 #include "platform/graphics/ImageIO.h"
 
 #include "platform/graphics/CodecSupport.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <cerrno>
 #include <cstdio>

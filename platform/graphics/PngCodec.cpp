@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <algorithm>
 #include <condition_variable>

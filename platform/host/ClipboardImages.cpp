@@ -1,7 +1,7 @@
 #include "platform/host/ClipboardImages.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/host/InputWatcher.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/host/DesktopGestures.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
 

@@ -1,7 +1,7 @@
 #include "platform/host/EventPump.h"
 
 #include "platform/ca/Layer.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/host/WheelScrolling.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Application.h"

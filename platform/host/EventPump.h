@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/host/DesktopGestures.h"
 #include "platform/host/TextInput.h"
 #include "platform/host/TouchMapper.h"

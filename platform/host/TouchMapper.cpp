@@ -1,6 +1,6 @@
 #include "platform/host/TouchMapper.h"
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Touch.h"

@@ -1,6 +1,6 @@
 #include "platform/media/FrameHandOff.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 namespace media {
 

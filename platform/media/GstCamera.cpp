@@ -1,7 +1,7 @@
 #include "platform/media/GstCamera.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/media/GStreamer.h"

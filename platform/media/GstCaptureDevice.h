@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/system/Capture.h"
 
 #include <memory>

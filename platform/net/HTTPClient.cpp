@@ -1,9 +1,9 @@
 #include "platform/net/HTTPClient.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/urls/URLResolution.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/ServiceQuery.h"
 

@@ -1,7 +1,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"
 

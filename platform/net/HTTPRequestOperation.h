@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLRequest.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/net/MultipartFormData.h"
 
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/Stream.h"
 #include "platform/net/URLRequest.h"
 
 #include <cstddef>

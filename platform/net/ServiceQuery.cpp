@@ -1,8 +1,8 @@
 #include "platform/net/ServiceQuery.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URL.h"
 
 namespace ns {
 

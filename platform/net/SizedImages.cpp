@@ -1,6 +1,6 @@
 #include "platform/net/SizedImages.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/URLError.h"

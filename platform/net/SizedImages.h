@@ -2,8 +2,8 @@
 
 // Internal to platform/net: the image download cache's pictures decoded for a view, at the pixels the view shows.
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/ImageDownloadCache.h"
 

@@ -1,6 +1,6 @@
 #include "platform/net/SynchronousRequest.h"
 
-#include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/runloop/BlockingWait.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"
 

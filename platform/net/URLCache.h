@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/net/URLRequest.h"
 
 #include <list>

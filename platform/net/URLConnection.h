@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/URLRequest.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <map>
 #include <memory>

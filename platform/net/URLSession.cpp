@@ -1,8 +1,8 @@
 #include "platform/net/URLSession.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/Stream.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderReader.h"
 #include "platform/net/Reachability.h"

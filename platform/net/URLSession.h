@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/net/URLRequest.h"
 
 #include <cstdint>

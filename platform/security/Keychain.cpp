@@ -1,7 +1,7 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/Termination.h"
 
 #include <libsecret/secret.h>

@@ -1,7 +1,7 @@
 #include "platform/security/VendorIdentifier.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/SharedSlot.h"
 #include "publish/airplay/AirplayAnimation.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 

@@ -4,9 +4,9 @@
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"

@@ -2,8 +2,8 @@
 
 #include "publish/comments/VoruzaPublishUnreadCommentsDelegate.h"
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/controls/Button.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/kernel/Geometry.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "publish/comments/VoruzaPublishOrderedCache.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <vector>

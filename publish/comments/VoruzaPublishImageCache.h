@@ -3,7 +3,7 @@
 #include "publish/comments/VoruzaPublishImageAssetProtocol.h"
 #include "publish/comments/VoruzaPublishOrderedCache.h"
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 
 #include <any>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "publish/comments/VoruzaPublishImageUtil.h"
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Memory.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/SynchronousRequest.h"

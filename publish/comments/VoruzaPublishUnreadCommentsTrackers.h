@@ -2,7 +2,7 @@
 
 #include "publish/comments/VoruzaPublishUnreadCommentsDelegate.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <memory>
 

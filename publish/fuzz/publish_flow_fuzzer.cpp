@@ -3,7 +3,7 @@
 // revision matched by identifier with the fields filled from it; the social network's reply to a post and the
 // tweet's cut of any text; the project chain's module identifiers, of an old module record and of an added
 // module's reply; pasted embed code matched against the video services, and a video description's thumbnail.
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/VoruzaPublishReplies.h"

@@ -1,6 +1,6 @@
 #include "publish/kit/GXContentHintView.h"
 
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/TextView.h"
 #include "publish/kit/base/FolivoColor.h"

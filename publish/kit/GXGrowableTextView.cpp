@@ -1,6 +1,6 @@
 #include "publish/kit/GXGrowableTextView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/base/parts/VoruzaPublishFunctions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/LinkDetector.h"
+#include "platform/foundation/text/LinkDetector.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/lists/TextView.h"
 

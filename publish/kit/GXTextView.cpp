@@ -1,6 +1,6 @@
 #include "publish/kit/GXTextView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 #include <algorithm>
 

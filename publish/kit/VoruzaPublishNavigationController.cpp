@@ -1,7 +1,7 @@
 #include "publish/kit/VoruzaPublishNavigationController.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageNamed.h"

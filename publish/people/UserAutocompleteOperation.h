@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Operation.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/runloop/Operation.h"
 
 #include <memory>
 #include <mutex>

@@ -2,9 +2,9 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/base/content/VoruzaPublishCollection.h"

@@ -1,7 +1,7 @@
 #include "publish/people/VoruzaPublishBeacon.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 

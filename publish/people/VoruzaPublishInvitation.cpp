@@ -1,8 +1,8 @@
 #include "publish/people/VoruzaPublishInvitation.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/base/content/VoruzaPublishCollection.h"

@@ -2,9 +2,9 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/GroupUserDefaults.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/GroupUserDefaults.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/parts/VoruzaPublishAppGroup.h"
 #include "publish/base/content/VoruzaPublishCalls.h"

@@ -1,8 +1,8 @@
 #include "publish/people/VoruzaPublishThread.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/net/URLError.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishCalls.h"

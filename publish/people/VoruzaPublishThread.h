@@ -2,8 +2,8 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "publish/profile/GXLocationCityController.h"
 
 #include "platform/ca/Layer.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/Keyboard.h"

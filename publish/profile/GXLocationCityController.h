@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
 #include "publish/profile/GXLocationDelegate.h"

@@ -2,9 +2,9 @@
 
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/CharacterSet.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/text/CharacterSet.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/system/AssetPickerController.h"

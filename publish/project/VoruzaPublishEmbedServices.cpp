@@ -1,9 +1,9 @@
 #include "publish/project/VoruzaPublishEmbedServices.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/SynchronousRequest.h"
 

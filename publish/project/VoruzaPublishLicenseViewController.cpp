@@ -1,7 +1,7 @@
 #include "publish/project/VoruzaPublishLicenseViewController.h"
 
-#include "platform/foundation/LocaleText.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/text/LocaleText.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/lists/TableView.h"

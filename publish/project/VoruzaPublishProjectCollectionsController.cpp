@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/AlertView.h"

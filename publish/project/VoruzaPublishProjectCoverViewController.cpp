@@ -2,8 +2,8 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaSelection.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/graphics/ImageHeader.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertController.h"

@@ -1,7 +1,7 @@
 #include "publish/project/VoruzaPublishProjectCreativeFieldViewController.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ImageNamed.h"

@@ -1,9 +1,9 @@
 #include "publish/project/VoruzaPublishProjectInfoViewController.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/LocaleText.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/LocaleText.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/BarButtonItem.h"

@@ -1,6 +1,6 @@
 #include "publish/project/VoruzaPublishProjectTableViewCell.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/ImageHeader.h"
 #include "platform/ui/controls/Button.h"

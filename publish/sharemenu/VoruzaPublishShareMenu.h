@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
 #include "platform/ui/kernel/ViewController.h"

@@ -1,7 +1,7 @@
 #include "publish/sharemenu/VoruzaPublishShareMenuActions.h"
 
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/containers/AlertController.h"

@@ -1,6 +1,6 @@
 #include "publish/sharemenu/VoruzaPublishShareMenuCommands.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/AlertController.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/kit/base/GXLocalization.h"

@@ -1,6 +1,6 @@
 #include "publish/testing/SocialPostServer.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/net/testing/TestServer.h"
 

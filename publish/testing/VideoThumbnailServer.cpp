@@ -1,6 +1,6 @@
 #include "publish/testing/VideoThumbnailServer.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/net/testing/TestServer.h"
 
 namespace publish_testing {

@@ -5,9 +5,9 @@
 // and analytics session, and the facade's shared state cleared around each test.
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaAnalyticsSession.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"

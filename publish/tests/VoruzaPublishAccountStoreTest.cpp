@@ -3,9 +3,9 @@
 // two rounds, the facade's removal, and the specs' reset when the preferred account is gone.
 #include "SharingTest.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 
 using sharing_testing::SharingTest;

@@ -1,7 +1,7 @@
 #include "publish/tests/FacadeTest.h"
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"

@@ -2,8 +2,8 @@
 #include "FacadeTest.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/ui/containers/AlertController.h"

@@ -4,7 +4,7 @@
 
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/net/URLSession.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationController.h"

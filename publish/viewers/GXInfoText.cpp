@@ -1,7 +1,7 @@
 #include "publish/viewers/GXInfoText.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Text.h"
 #include "publish/kit/base/FolivoColor.h"
 #include "publish/kit/base/GXStringUtilities.h"

@@ -1,6 +1,6 @@
 #include "publish/viewers/GXPopoverControllerBackgroundView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"

@@ -1,7 +1,7 @@
 #include "publish/viewers/GXProjectCommentsTableItem.h"
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/LinkDetector.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/LinkDetector.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Screen.h"

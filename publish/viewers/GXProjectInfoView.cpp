@@ -1,9 +1,9 @@
 #include "publish/viewers/GXProjectInfoView.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/StringEncoding.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/StringEncoding.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"

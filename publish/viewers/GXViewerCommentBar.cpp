@@ -2,7 +2,7 @@
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"

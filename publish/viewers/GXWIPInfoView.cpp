@@ -1,7 +1,7 @@
 #include "publish/viewers/GXWIPInfoView.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/system/MailComposeViewController.h"

@@ -1,7 +1,7 @@
 // The project viewer's comment bar: built once, laid out at the comment column, locked to the bottom once the
 // content's end shows (for good when it ends on the first screen) and unlocked again above it, riding on the
 // keyboard, closing the keyboard on a tap elsewhere, asking a signed-out person to sign in, and posting.
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Keyboard.h"

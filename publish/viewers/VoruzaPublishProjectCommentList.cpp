@@ -1,7 +1,7 @@
 // The project viewer's comment list: the thread as the table's rows, page by page, newest first, the owners'
 // comments marked, three grey rows of an empty thread for a thread without comments, the scroll to a given comment, and
 // the deletion of comments by their authors and the project's owners.
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/lists/TableView.h"
 #include "publish/base/content/VoruzaPublishContent.h"

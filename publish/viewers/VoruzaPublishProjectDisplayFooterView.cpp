@@ -1,6 +1,6 @@
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

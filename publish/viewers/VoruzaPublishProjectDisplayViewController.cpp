@@ -2,10 +2,10 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/net/HTTPRequestOperation.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Keyboard.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"

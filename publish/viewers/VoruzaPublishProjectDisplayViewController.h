@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/system/WebView.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/VoruzaPublishComponent.h"
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/controls/TextField.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
 #include "publish/viewers/GXProjectCommentsTableItem.h"

@@ -7,7 +7,7 @@
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 #include "publish/viewers/VoruzaPublishProjectViewerSupport.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/kit/base/GXAlertUtilities.h"

@@ -2,8 +2,8 @@
 // project's background, with the appreciation badge and the footer below, as the table's header.
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"

@@ -1,8 +1,8 @@
 #include "publish/viewers/VoruzaPublishProjectModules.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/urls/URL.h"
 #include "publish/base/parts/VoruzaPublishProjectTextModuleStyle.h"
 #include "publish/kit/base/GXColorUtilities.h"
 #include "publish/kit/base/GXKitConstants.h"

@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "publish/base/parts/VoruzaPublishFunctions.h"

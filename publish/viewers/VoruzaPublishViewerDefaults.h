@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/system/MailComposeViewController.h"

@@ -1,6 +1,6 @@
 #include "publish/viewers/VoruzaPublishWIPDisplayHeaderView.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

@@ -1,7 +1,7 @@
 #include "sharedui/base/OGQResources.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Scanner.h"
 #include "sharedui/base/OGQUIImageHelpers.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "sharedui/base/OGQUIImageHelpers.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 
 namespace {

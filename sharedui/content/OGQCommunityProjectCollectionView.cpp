@@ -1,8 +1,8 @@
 #include "sharedui/content/OGQCommunityProjectCollectionView.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/lists/RefreshControl.h"

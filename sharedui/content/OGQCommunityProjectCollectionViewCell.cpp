@@ -1,6 +1,6 @@
 #include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

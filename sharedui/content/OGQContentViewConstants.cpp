@@ -1,6 +1,6 @@
 #include "sharedui/content/OGQContentViewConstants.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"

@@ -1,6 +1,6 @@
 #include "sharedui/testing/SettingsPanelHost.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Screen.h"

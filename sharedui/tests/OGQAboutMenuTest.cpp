@@ -1,7 +1,7 @@
 #include "sharedui/OGQAboutMenuCollection.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQAccountMenuCollection.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -4,7 +4,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"

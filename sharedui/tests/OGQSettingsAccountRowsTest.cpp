@@ -5,8 +5,8 @@
 #include "sharedui/OGQSettingsMenuQJStorageCell.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageView.h"

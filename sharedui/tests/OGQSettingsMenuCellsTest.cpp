@@ -8,8 +8,8 @@
 #include "sharedui/OGQSettingsMenuSwitchCell.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,7 +1,7 @@
 #include "sharedui/OGQSettingsMenuHeader.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertView.h"

@@ -1,6 +1,6 @@
 #include "sharedui/OGQSettingsPanel.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

@@ -2,7 +2,7 @@
 #include "sharedui/OGQSettingsMenuUsageLearnMoreCell.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Window.h"

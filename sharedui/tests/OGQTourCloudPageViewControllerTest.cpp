@@ -1,6 +1,6 @@
 #include "sharedui/OGQTourCloudPageViewController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"

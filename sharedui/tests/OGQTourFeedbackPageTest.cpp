@@ -3,7 +3,7 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/ca/DisplayLink.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Application.h"

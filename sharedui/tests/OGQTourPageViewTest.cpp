@@ -1,7 +1,7 @@
 #include "sharedui/OGQTourPageView.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/ImageIO.h"

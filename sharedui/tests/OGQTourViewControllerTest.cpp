@@ -1,7 +1,7 @@
 #include "sharedui/OGQTourViewController.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Application.h"

@@ -3,7 +3,7 @@
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/ImageNamed.h"

@@ -3,7 +3,7 @@
 
 #include "platform/ca/Compositor.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/Label.h"

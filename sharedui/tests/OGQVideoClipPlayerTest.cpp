@@ -1,6 +1,6 @@
 #include "sharedui/OGQVideoClipPlayer.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/system/MoviePlayerController.h"

@@ -19,7 +19,7 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/Figure.h"
 #include "engine/shapes/PenShading.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <any>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/NavigationController.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
@@ -18,8 +18,8 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Window.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/ImageView.h"
@@ -33,7 +33,7 @@
 #include "ui/assets/VoruzaUXAssetBrowser.h"
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/View.h"

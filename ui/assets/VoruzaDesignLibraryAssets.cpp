@@ -8,8 +8,8 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 
 #include "model/assets/VoruzaAsset.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <algorithm>
 #include <map>

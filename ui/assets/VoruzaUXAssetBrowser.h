@@ -3,7 +3,7 @@
 #include "model/assets/VoruzaAssetFilters.h"
 #include "model/assets/VoruzaSelection.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdint>
 #include <functional>

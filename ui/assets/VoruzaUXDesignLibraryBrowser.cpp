@@ -1,6 +1,6 @@
 #include "ui/assets/VoruzaUXDesignLibraryBrowser.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 

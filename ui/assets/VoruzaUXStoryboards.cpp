@@ -1,6 +1,6 @@
 #include "ui/assets/VoruzaUXStoryboards.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/containers/Storyboard.h"
 

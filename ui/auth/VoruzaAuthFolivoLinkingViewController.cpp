@@ -1,9 +1,9 @@
 #include "ui/auth/VoruzaAuthFolivoLinkingViewController.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Application.h"

@@ -2,7 +2,7 @@
 
 #include "model/auth/ims/VoruzaAuthURLAdditions.h"
 #include "model/network/base/Base64Encoding.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/security/Random.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/text/RegularExpression.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/system/WebView.h"
 

@@ -1,7 +1,7 @@
 #include "ui/auth/VoruzaAuthStoryboards.h"
 
 #include "model/auth/ims/VoruzaAuthBundleManager.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/Storyboard.h"
 #include "ui/assets/common/VoruzaCommonErrorViewController.h"

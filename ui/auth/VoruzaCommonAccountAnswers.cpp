@@ -1,8 +1,8 @@
 #include "ui/auth/VoruzaCommonAccountAnswers.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>

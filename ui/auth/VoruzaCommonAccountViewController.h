@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/NumberFormatter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/text/NumberFormatter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/containers/TableViewController.h"

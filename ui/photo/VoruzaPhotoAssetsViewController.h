@@ -2,8 +2,8 @@
 
 #include "model/assets/photo/VoruzaPhotoAsset.h"
 #include "model/assets/photo/VoruzaPhotoCollection.h"
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionViewWaterfallLayout.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"

@@ -3,7 +3,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageDownloadCache.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/View.h"

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/Text.h"

@@ -7,7 +7,7 @@
 // "Edit", waits until every hit has gone and prints "SENT".
 #include "analytics/RVQMobile.h"
 #include "platform/ui/kernel/Application.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/net/Reachability.h"
 
 #include <chrono>

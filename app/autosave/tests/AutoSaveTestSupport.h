@@ -20,7 +20,7 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

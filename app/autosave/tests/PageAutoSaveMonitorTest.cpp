@@ -1,7 +1,7 @@
 #include "app/autosave/tests/AutoSaveTestSupport.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <fstream>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/ApplicationCommands.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <memory>
 #include <string>

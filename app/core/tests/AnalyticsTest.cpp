@@ -4,7 +4,7 @@
 #include "app/analytics/AnalyticsSessionDelegate.h"
 #include "app/model/AppData.h"
 #include "app/model/AppState.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -7,8 +7,8 @@
 #include "app/core/CrashReporterKit.h"
 #include "app/core/testing/RecordingCrashReporterKit.h"
 #include "app/model/Model.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/foundation/testing/FileRoots.h"
 

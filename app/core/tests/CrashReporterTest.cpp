@@ -1,6 +1,6 @@
 #include "CoreTestSupport.h"
 
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/foundation/testing/Regex.h"
 

@@ -12,7 +12,7 @@
 #include "engine/operators/marker/CopicStroker.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "engine/operators/pencil/PencilStroker.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <chrono>
 #include <cmath>

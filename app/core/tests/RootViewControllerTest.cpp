@@ -17,7 +17,7 @@
 #include "kit/account/TWKAccountModel.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/ca/Animation.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/system/MailComposeViewController.h"

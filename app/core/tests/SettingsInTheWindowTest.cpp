@@ -11,7 +11,7 @@
 #include "kit/account/TWKAccountModel.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Text.h"

@@ -5,7 +5,7 @@
 #include "app/page/PageRenditionManager.h"
 #include "kit/utils/TWKImageCache.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 

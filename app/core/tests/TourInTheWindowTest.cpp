@@ -1,7 +1,7 @@
 // The first-run tour with four pages in the program's real window on a private X server, driven by the
 // mouse through xdotool: a drag pages it and the dots follow once it settles, the wheel pages on, and the
 // server's own screenshots show it.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"

@@ -1,7 +1,7 @@
 // The tutorial viewer with three pages presented over the program's real window on a private X server and
 // used with the mouse through xdotool: the card shows the posters (no clip is decoded on the desktop), a
 // drag pages it and the dots follow, a click beside the card closes it; the server's screenshots show it.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"

@@ -7,9 +7,9 @@
 #include "kit/TWKCommandError.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/utils/TWKImagePixelData.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Operation.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/runloop/Operation.h"
 
 #include <algorithm>
 #include <exception>

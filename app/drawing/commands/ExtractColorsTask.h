@@ -2,7 +2,7 @@
 
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKModelTask.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <array>

@@ -17,7 +17,7 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/utils/TWKImagePixelData.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/View.h"

@@ -2,7 +2,7 @@
 
 #include "engine/geom/Affinity.h"
 #include "engine/geom/Box.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/graphics/Geometry.h"
 
 #include <string>

@@ -34,7 +34,7 @@
 #include "engine/shapes/PencilShading.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/Log.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/model/KeyValueReading.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>

@@ -27,11 +27,11 @@
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/TWKErrorPresenter.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "model/assets/VoruzaSelection.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/net/SynchronousRequest.h"

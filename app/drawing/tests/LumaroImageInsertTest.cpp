@@ -10,7 +10,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/testing/PngPixels.h"

@@ -18,7 +18,7 @@
 #include "device/ruler/testing/RecordingStraven.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "engine/graphics/ImageGraphic.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/Window.h"

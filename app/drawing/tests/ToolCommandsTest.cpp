@@ -8,8 +8,8 @@
 #include "app/tools/base/ToolOperations.h"
 #include "brushdata/testing/BrushesManagerDouble.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imagepanel/sources/MYRImageSourceMenuViewController.h"
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/kernel/View.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "app/drawing/state/PageEditState.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/shapes/ImageProvider.h"
 #include "kit/utils/TWKImagePixelData.h"
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <cmath>

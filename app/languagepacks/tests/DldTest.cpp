@@ -1,11 +1,11 @@
 #include "app/languagepacks/Dld.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -302,8 +302,8 @@ TEST(ViewConstantsTest, AppFrameIsTheLandscapeDesignSizeAtOnePixelAPoint)
 
 #include "app/model/AppConfiguration.h"
 #include "app/model/AppDataConstants.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/model/Model.h"
 #include "device/STYStylusManager.h"
 #include "kit/TWKOrderedCache.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 
 #include "DefaultsFixture.h"

@@ -1,7 +1,7 @@
 #include "app/model/ColorData.h"
 #include "model/storage/library/VoruzaColorTheme.h"
 #include "kit/TWKOrderedCache.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "engine/shapes/BlendMode.h"
 #include "engine/shapes/BrushesShading.h"
 #include "engine/shapes/Figure.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/foundation/testing/FileRoots.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "app/page/PageRendition.h"
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/ImageView.h"
 
 #include <chrono>

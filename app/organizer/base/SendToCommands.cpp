@@ -28,7 +28,7 @@
 #include "model/assets/psd/VoruzaPSDConstants.h"
 #include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageIO.h"
 

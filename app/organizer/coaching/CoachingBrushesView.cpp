@@ -7,7 +7,7 @@
 #include "kit/Localization.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

@@ -4,7 +4,7 @@
 #include "app/model/ViewConstants.h"
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageNamed.h"

@@ -2,7 +2,7 @@
 
 #include "app/model/ViewConstants.h"
 #include "kit/Localization.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/ImageView.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "app/organizer/coaching/CoachingWIPView.h"
 
 #include "kit/Localization.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/ImageView.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "app/model/ViewConstants.h"
 #include "kit/Localization.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/OGQTutorialPageViewController.h"
 

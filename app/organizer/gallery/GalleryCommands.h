@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/AnyCommand.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdint>
 #include <functional>

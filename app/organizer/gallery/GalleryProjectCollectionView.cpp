@@ -13,9 +13,9 @@
 #include "kit/Localization.h"
 #include "kit/TWKErrorPresenter.h"
 #include "kit/account/TWKAccountModel.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/lists/RefreshControl.h"
 

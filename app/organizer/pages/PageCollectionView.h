@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "app/organizer/pages/PageCollectionViewHeader.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

@@ -12,8 +12,8 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "sharedui/content/browsers/OGQContentStripRules.h"
 

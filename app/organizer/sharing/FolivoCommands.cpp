@@ -16,7 +16,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 
 std::string FolivoConstants::voruzaPublishFacebookAppID()

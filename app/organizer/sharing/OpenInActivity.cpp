@@ -3,9 +3,9 @@
 #include "app/organizer/sharing/ShareMenuDelegate.h"
 #include "app/organizer/base/SendToCommands.h"
 #include "kit/Localization.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/View.h"
 

@@ -25,7 +25,7 @@
 #include "kit/assets/TWKProjectAsset.h"
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -9,7 +9,7 @@
 #include "app/model/ViewConstants.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Application.h"

@@ -10,7 +10,7 @@
 #include "app/organizer/testing/RecordingOrganizerViewDelegate.h"
 
 #include "app/page/ProjectCommands.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/OGQTutorialViewController.h"
 

@@ -11,7 +11,7 @@
 #include "kit/account/TWKAccountService.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Application.h"

@@ -1,7 +1,7 @@
 // Reads bytes as the backup's property list and checks what recovery would trust of it.
 #include "app/pagecommands/AutoSaveBackup.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -27,7 +27,7 @@
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/assets/TWKAssetComponent.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 

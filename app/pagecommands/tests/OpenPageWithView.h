@@ -14,7 +14,7 @@
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/IOSComponentCoordinator.h"
 #include "engine/view/host/IOSLayeredGraphicView.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 namespace page_testing {
 

@@ -2,7 +2,7 @@
 
 #include "app/pagecommands/PageCommands.h"
 #include "kit/TWKModelTaskQueue.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/drawing/views/PageRenditionDataProvider.h"
 #include "engine/artwork/Renditions.h"
 #include "engine/graphics/visits/Traversal.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/graphics/ImageIO.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "app/model/MarkingTool.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "kit/testing/RecordingPresenter.h"
 
 #include <thread>

@@ -1,6 +1,6 @@
 #include "app/sync/TransitionSignIn.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/testing/ApplicationScope.h"
 

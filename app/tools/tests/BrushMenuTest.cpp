@@ -10,7 +10,7 @@
 #include "kit/account/TWKAccountModel.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/graphics/ImageIO.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 #include "platform/foundation/testing/ConfigurationFile.h"

@@ -10,7 +10,7 @@
 #include "device/kit/VoruzaDevice.h"
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "imagepanel/MYRPopupMenu.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 using namespace toolbar_testing;

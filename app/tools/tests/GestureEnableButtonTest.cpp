@@ -6,7 +6,7 @@
 #include "device/pen/testing/ConnectedPen.h"
 #include "device/pen/testing/TemporaryDefaults.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Window.h"

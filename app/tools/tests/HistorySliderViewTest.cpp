@@ -3,7 +3,7 @@
 #include "app/drawing/state/PageEditState.h"
 #include "app/model/Model.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -6,7 +6,7 @@
 #include "brushdata/testing/BrushesManagerDouble.h"
 #include "imagepanel/MYRSnapSliderView.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"

@@ -2,7 +2,7 @@
 
 #include "app/tools/tests/ToolBarFixtures.h"
 #include "imagepanel/MYRPopupMenu.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 using namespace toolbar_testing;
 

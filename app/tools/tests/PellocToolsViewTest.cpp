@@ -5,7 +5,7 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/controls/Label.h"

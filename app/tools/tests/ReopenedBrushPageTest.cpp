@@ -22,7 +22,7 @@
 #include "kit/TWKCommandResponder.h"
 #include "kit/TWKModelTaskQueue.h"
 #include "kit/assets/TWKAssetComponent.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/testing/PngPixels.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/tools/ToolImages.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <benchmark/benchmark.h>
 

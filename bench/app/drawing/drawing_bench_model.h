@@ -16,9 +16,9 @@
 #include "engine/artwork/ZintelPellocLibraryInitializer.h"
 #include "engine/operators/pen/PenStroker.h"
 #include "kit/TWKErrorPresenter.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>

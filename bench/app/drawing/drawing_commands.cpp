@@ -30,10 +30,10 @@
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "bench/app/drawing/drawing_bench_model.h"
 
 #include <benchmark/benchmark.h>

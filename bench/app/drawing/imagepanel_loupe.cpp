@@ -4,7 +4,7 @@
 // surface plus a scaled copy into the reduced size, and a crop of the same rectangle scaled two times. Compare the
 // medians; peak memory is reported as a counter.
 #include "imagepanel/MYREyedropperView.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <benchmark/benchmark.h>

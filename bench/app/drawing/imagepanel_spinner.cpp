@@ -1,7 +1,7 @@
 // The spinner's tint: its 24 frames at scale 2 (60 x 60 pixels) tinted by the spinner, beside a plain cairo
 // mask fill of the same frames into fresh surfaces of the same size, in the same run. Compare the medians.
 #include "imagepanel/MYRActivityIndicatorView.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <benchmark/benchmark.h>

@@ -37,9 +37,9 @@
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
 #include "kit/TWKModelTaskQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/FileRoots.h"
 

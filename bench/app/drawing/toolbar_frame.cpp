@@ -17,7 +17,7 @@
 #include "engine/artwork/Artwork.h"
 #include "engine/artwork/ZintelConfiguration.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/BitmapContext.h"

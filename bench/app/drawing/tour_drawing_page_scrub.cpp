@@ -26,10 +26,10 @@
 #include "engine/view/host/IOSLayeredGraphicView.h"
 #include "kit/TWKErrorPresenter.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 

@@ -1,8 +1,8 @@
 // The album list opened over a pictures folder of 1,000 pictures until the saved photos' grid shows its first
 // screenful of thumbnails, as a ratio to decoding those same thumbnails alone with the landed decoder, in one run.
 // Prints each run and the median; the goal is 1.5 or less.
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Window.h"

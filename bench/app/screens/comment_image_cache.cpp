@@ -5,8 +5,8 @@
 // is 1.2 or less.
 #include "publish/comments/VoruzaPublishImageCache.h"
 
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/SynchronousRequest.h"

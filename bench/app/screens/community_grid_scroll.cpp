@@ -3,7 +3,7 @@
 // cells are blank, in one run with the frames of the two interleaved; the median frames and their ratio. Every
 // record names one cover, cached before the run, so cells take it from the image cache as a warm grid does.
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Window.h"

@@ -7,7 +7,7 @@
 // strip's steps land on its pixels. The same flicks composited into a damage-tracking backing each, as the desktop
 // host composites its window (only what changed since the last frame is drawn again), give the `backing_` figures.
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Screen.h"

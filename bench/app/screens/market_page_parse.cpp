@@ -2,7 +2,7 @@
 // from its bytes into records, beside nlohmann-json parsing the same bytes and reading the same keys into plain
 // values. Compare the medians in one run: the records (and their dates, read by ICU) are the difference. The
 // JSON texts alone, through the one JSON reader, are measured beside them.
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "ui/market/browser/VoruzaMarketAsset.h"
 #include "ui/market/browser/VoruzaMarketCreator.h"
 

@@ -3,11 +3,11 @@
 // layout beforehand fetched them). Against it, the same 50 views made and framed directly into a container, the
 // images loaded from the same store. Compare the medians.
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/ui/kernel/Window.h"

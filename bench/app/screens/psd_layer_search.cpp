@@ -4,7 +4,7 @@
 // 1.5 or less.
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/DiacriticFolding.h"
+#include "platform/foundation/text/DiacriticFolding.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -2,7 +2,7 @@
 // compositor frame of the window at scale 2, beside a compositor frame of the same tree once it is built.
 // Compare the medians.
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "sharedui/OGQSettingsViewController.h"

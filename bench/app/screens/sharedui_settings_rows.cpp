@@ -2,7 +2,7 @@
 // (the run-loop clock moves a frame's time, so the spinner shows its next picture), beside a frame of the same
 // tree unchanged. Compare the medians.
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"

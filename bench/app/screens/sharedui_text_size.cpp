@@ -2,7 +2,7 @@
 // layout of the same texts in the same face at the same width, in the same run. Compare the medians.
 #include "sharedui/OGQSettingsMenuLabelCellBase.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "sharedui/base/OGQViewConstants.h"
 

@@ -2,7 +2,7 @@
 // page's springs and display link on the clock, a compositor frame of the window at scale 2), beside a
 // compositor frame of the same tree unchanged. Compare the medians.
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -3,9 +3,9 @@
 // comment items, the same cells and their heights computed beforehand, scrolled the same way, in one run; "ratio" is
 // the viewer's scroll over the plain table's. The viewer's load itself is reported apart as load_ms.
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"

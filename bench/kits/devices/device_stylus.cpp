@@ -11,7 +11,7 @@
 #include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/Window.h"

@@ -7,7 +7,7 @@
 #include "device/ruler/VoruzaDeviceStravenPack.h"
 #include "device/ruler/VoruzaDeviceStravenView.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -8,7 +8,7 @@
 #include "analytics/RVQMobileDefaultClient.h"
 #include "analytics/testing/AnalyticsTestScope.h"
 #include "analytics/testing/AnalyticsTestServer.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/SynchronousRequest.h"

@@ -10,10 +10,10 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "platform/data/PersistentStoreCoordinator.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

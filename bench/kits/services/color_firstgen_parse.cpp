@@ -3,7 +3,7 @@
 // difference.
 #include "color/firstgen/VoruzaTintaraThemes.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <benchmark/benchmark.h>
 

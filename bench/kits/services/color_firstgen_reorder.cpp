@@ -6,7 +6,7 @@
 #include "color/firstgen/VoruzaTintaraPaletteViewController.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Text.h"

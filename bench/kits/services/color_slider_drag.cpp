@@ -5,7 +5,7 @@
 #include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"

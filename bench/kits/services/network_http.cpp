@@ -6,8 +6,8 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 

@@ -3,7 +3,7 @@
 // through, against read() of its part files one after the other. Files stay in the page cache.
 #include "model/network/VoruzaNetworkHTTPRequestMultipartBodyStream.h"
 #include "model/network/VoruzaSearchInptStreamUtil.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
 #include <benchmark/benchmark.h>
 

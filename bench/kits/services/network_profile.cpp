@@ -6,10 +6,10 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/testing/KitTestSupport.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/SharedInstance.h"
 

@@ -1,6 +1,6 @@
 // A 100-user followers reply from its bytes into users, beside nlohmann-json parsing the same bytes and reading the
 // same keys into plain values; "ratio" is the models' time over the peer's, in paired rounds.
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioServer.h"

@@ -2,7 +2,7 @@
 // reads the same 1,600 grid pixels; and the main-thread snapshot it searches, against a 16.7 ms frame. Compare
 // the medians.
 #include "device/setup/VoruzaDevicePenColorChooserView.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <benchmark/benchmark.h>

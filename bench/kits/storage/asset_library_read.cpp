@@ -8,7 +8,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <algorithm>

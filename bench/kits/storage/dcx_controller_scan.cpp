@@ -6,7 +6,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/sync/VoruzaDCXSyncController.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

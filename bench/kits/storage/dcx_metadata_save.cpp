@@ -7,7 +7,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

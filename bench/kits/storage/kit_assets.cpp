@@ -5,8 +5,8 @@
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "bench/kits/storage/kit_assets_store.h"
 #include "platform/foundation/testing/FileRoots.h"
 

@@ -8,7 +8,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // as whole processes (this program runs its own step again as a child), median of five runs each.
 #include "kit/zippy/TWKZipArchiver.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 

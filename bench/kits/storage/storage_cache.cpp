@@ -3,7 +3,7 @@
 // over 10,000 recorded files against ordering the same dates and deleting ten files of the same size; and eight threads
 // on two caches through the one registry lock against one thread.
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/foundation/testing/FileRoots.h"
 

@@ -6,8 +6,8 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/testing/RecordingDCXDoubles.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/net/Reachability.h"
 #include "platform/foundation/testing/FileRoots.h"
 

@@ -4,7 +4,7 @@
 // unnamed file is younger than the manifests), so each iteration does the same work.
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <benchmark/benchmark.h>
 

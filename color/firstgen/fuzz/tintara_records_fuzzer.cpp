@@ -3,8 +3,8 @@
 // dictionary form, an archive round trip and its own reads.
 #include "color/firstgen/VoruzaTintaraThemes.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstddef>
 #include <cstdint>

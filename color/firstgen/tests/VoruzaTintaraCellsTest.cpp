@@ -1,7 +1,7 @@
 #include "color/firstgen/VoruzaTintaraPaletteCollectionViewFlowLayout.h"
 #include "color/firstgen/VoruzaTintaraPaletteTableViewCell.h"
 #include "color/firstgen/VoruzaTintaraSearchPaletteCollectionViewCell.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Window.h"

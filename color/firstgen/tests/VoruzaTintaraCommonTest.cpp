@@ -1,9 +1,9 @@
 #include "color/firstgen/VoruzaTintaraCommon.h"
 #include "color/firstgen/tests/TintaraArchiveReader.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"

@@ -1,6 +1,6 @@
 #include "color/firstgen/VoruzaTintaraThemes.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

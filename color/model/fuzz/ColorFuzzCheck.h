@@ -4,7 +4,7 @@
 #include "color/model/VoruzaColorXMLDocumentGenerator.h"
 #include "color/model/VoruzaColorXMLDocumentParser.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <cstdlib>
 #include <string_view>

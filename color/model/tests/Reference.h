@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "color/model/VoruzaColorXMLDocumentParser.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

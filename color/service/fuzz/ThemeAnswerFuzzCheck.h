@@ -3,7 +3,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/service/VoruzaColorThemeParser.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "color/service/VoruzaColorClientInfo.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 

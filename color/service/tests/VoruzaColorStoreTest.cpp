@@ -3,9 +3,9 @@
 #include "color/service/VoruzaColorThemeParser.h"
 
 #include "color/model/VoruzaColorAppModel.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 
 #include "ColorServiceFixture.h"

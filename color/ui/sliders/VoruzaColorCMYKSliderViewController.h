@@ -1,7 +1,7 @@
 #pragma once
 
 #include "color/ui/sliders/VoruzaColorChannelPickerViewController.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/NumberFormatter.h"
 
 // The CMYK picker: cyan, magenta, yellow and black sliders with their percentages; each track spans its
 // channel with the other three as they stand.

@@ -3,7 +3,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/sliders/VoruzaColorSliderScene.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 void VoruzaColorChannelPickerViewController::loadView()
 {

@@ -9,7 +9,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/foundation/testing/FileRoots.h"

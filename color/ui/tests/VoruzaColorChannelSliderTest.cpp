@@ -3,7 +3,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/ui/sliders/VoruzaColorCMYKSliderViewController.h"
 #include "color/ui/VoruzaColorStoryboard.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 
 #include "ColorUiTestSupport.h"
 #include "RecordingDesigner.h"

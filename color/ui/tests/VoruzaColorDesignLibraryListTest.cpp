@@ -4,7 +4,7 @@
 
 #include "color/model/VoruzaColor.h"
 #include "color/ui/VoruzaColorStoryboard.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <algorithm>

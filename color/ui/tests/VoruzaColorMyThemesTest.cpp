@@ -4,7 +4,7 @@
 
 #include "color/model/VoruzaColor.h"
 #include "color/ui/themes/VoruzaColorThemeRowLayout.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/controls/MenuController.h"
 
 #include <set>

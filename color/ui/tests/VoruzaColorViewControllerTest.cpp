@@ -9,14 +9,14 @@
 #include "color/service/VoruzaColorClientInfo.h"
 #include "color/service/VoruzaColorSyncManager.h"
 #include "color/service/testing/VoruzaColorThemeServer.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/Reachability.h"
 
 #include <atomic>
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "model/storage/library/VoruzaColorTheme.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "color/model/VoruzaColor.h"
 #include "color/model/VoruzaColorHarmonyEngineAdapter.h"
 #include "color/ui/VoruzaColorStoryboard.h"
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/dates/ClockDate.h"
 #include "platform/ui/controls/MenuController.h"
 
 #include <cmath>

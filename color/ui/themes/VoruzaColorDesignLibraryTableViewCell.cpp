@@ -6,8 +6,8 @@
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageNamed.h"
 
 namespace {

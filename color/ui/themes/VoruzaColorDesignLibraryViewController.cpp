@@ -8,7 +8,7 @@
 #include "color/ui/VoruzaColorViewConstants.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Screen.h"

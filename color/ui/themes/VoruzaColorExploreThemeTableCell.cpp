@@ -4,7 +4,7 @@
 #include "color/ui/VoruzaColorDeferred.h"
 #include "color/ui/themes/VoruzaColorThemeRowLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

@@ -4,7 +4,7 @@
 #include "color/ui/VoruzaColorConstants.h"
 #include "color/ui/VoruzaColorSceneLayout.h"
 #include "color/ui/VoruzaColorViewConstants.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/controls/ImageNamed.h"
 
 #include <algorithm>

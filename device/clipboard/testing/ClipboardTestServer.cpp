@@ -1,6 +1,6 @@
 #include "device/clipboard/testing/ClipboardTestServer.h"
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 

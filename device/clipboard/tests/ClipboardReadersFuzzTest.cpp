@@ -2,7 +2,7 @@
 // they say.
 #include "device/clipboard/fuzz/ClipboardReadersFuzz.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudEndpoint.h"
 #include "model/network/VoruzaServiceConnectionWatch.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/net/URLError.h"
 #include "platform/foundation/testing/Regex.h"
 

@@ -3,9 +3,9 @@
 #include "device/clipboard/tests/ClipboardFixture.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/system/Pasteboard.h"

@@ -3,7 +3,7 @@
 #include "device/kit/core/testing/RecordingDeviceHub.h"
 #include "device/pen/testing/ConnectedPen.h"
 #include "device/pen/testing/TemporaryDefaults.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"

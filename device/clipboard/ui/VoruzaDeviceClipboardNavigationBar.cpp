@@ -3,7 +3,7 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardResources.h"
 #include "device/kit/core/VoruzaDeviceColor.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/containers/BarButtonItem.h"

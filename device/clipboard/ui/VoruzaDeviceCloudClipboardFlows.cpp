@@ -7,8 +7,8 @@
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/ImageIO.h"
 
 namespace {

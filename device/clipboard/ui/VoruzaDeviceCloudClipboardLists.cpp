@@ -5,10 +5,10 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardLayoutConstants.h"
 #include "device/clipboard/ui/VoruzaDeviceClipboardResources.h"
 #include "device/pen/VoruzaDevicePen.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/ImageDownloadCache.h"
 
 #include <algorithm>

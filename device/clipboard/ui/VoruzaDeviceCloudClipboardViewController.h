@@ -9,7 +9,7 @@
 #include "device/kit/core/VoruzaClipboardDataService.h"
 #include "device/kit/core/VoruzaDevicePenContentViewControllerDelegate.h"
 #include "device/kit/core/VoruzaDevicePenPasteboard.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"

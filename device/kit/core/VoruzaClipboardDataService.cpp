@@ -1,6 +1,6 @@
 #include "device/kit/core/VoruzaClipboardDataService.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <mutex>
 

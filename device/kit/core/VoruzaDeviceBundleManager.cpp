@@ -1,6 +1,6 @@
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "device/kit/core/VoruzaDeviceCommandBase.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 ns::ErrorPtr VoruzaDeviceCommandBase::generateError(long code, const std::optional<ns::Data>& response) const
 {

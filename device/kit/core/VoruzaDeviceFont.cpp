@@ -1,7 +1,7 @@
 #include "device/kit/core/VoruzaDeviceFont.h"
 
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/Label.h"

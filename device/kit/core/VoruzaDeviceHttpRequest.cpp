@@ -1,9 +1,9 @@
 #include "device/kit/core/VoruzaDeviceHttpRequest.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Stream.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/Stream.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/net/URLError.h"
 
 std::shared_ptr<VoruzaDeviceHttpRequest> VoruzaDeviceHttpRequest::create()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <cstddef>
 #include <memory>

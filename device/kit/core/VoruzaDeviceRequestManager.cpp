@@ -1,7 +1,7 @@
 #include "device/kit/core/VoruzaDeviceRequestManager.h"
 
 #include "device/kit/core/VoruzaDeviceCommandBase.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 std::shared_ptr<VoruzaDeviceRequestManager> VoruzaDeviceRequestManager::sharedInstance()
 {

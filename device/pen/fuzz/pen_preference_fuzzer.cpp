@@ -3,7 +3,7 @@
 // eight bytes is never read past its end; a style then stored is read back as written.
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 
 #include <cstdint>
 #include <cstdlib>

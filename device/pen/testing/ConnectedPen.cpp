@@ -1,6 +1,6 @@
 #include "device/pen/testing/ConnectedPen.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 namespace device_testing {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "device/pen/testing/TemporaryDefaults.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdlib>

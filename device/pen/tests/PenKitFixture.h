@@ -6,10 +6,10 @@
 #include "device/pen/testing/ScriptedPenPlugin.h"
 #include "device/pen/testing/TemporaryDefaults.h"
 #include "device/ruler/testing/RecordingStraven.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/containers/AlertView.h"

@@ -2,9 +2,9 @@
 
 #include "device/pen/VoruzaDevicePenMainThread.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 using Plugin = VoruzaDevicePenVendorPlugin_com_fiftythree;
 

@@ -2,7 +2,7 @@
 
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "device/plugins/com_fiftythree/FiftyThreePenKit.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <functional>
 #include <memory>

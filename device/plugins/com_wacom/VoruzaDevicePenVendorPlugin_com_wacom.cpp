@@ -2,10 +2,10 @@
 
 #include "device/pen/VoruzaDevicePenMainThread.h"
 #include "device/pen/VoruzaDevicePenVendorPluginFactory.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Touch.h"
 #include "platform/ui/kernel/View.h"
 

@@ -3,7 +3,7 @@
 #include "device/pen/VoruzaDevicePenVendorPlugin.h"
 #include "device/plugins/com_wacom/WacomPenKit.h"
 #include "platform/bluetooth/CentralManager.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/kernel/Geometry.h"
 

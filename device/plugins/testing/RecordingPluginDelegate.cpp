@@ -1,6 +1,6 @@
 #include "device/plugins/testing/RecordingPluginDelegate.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <cstdio>
 

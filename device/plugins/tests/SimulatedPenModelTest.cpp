@@ -7,10 +7,10 @@
 #include "device/pen/testing/TemporaryDefaults.h"
 #include "device/plugins/VoruzaDeviceSimulatedPenPlugin.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/testing/ApplicationScope.h"
 

@@ -2,8 +2,8 @@
 
 #include "device/ruler/VoruzaDeviceStravenPack.h"
 #include "kit/utils/XDCSVGUtility.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "device/ruler/VoruzaDeviceStravenGestureRecognizer.h"
 
 #include "device/ruler/tests/RulerFixture.h"
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/dates/ClockDate.h"
 
 namespace {
 

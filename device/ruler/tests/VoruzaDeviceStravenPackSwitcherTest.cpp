@@ -3,7 +3,7 @@
 #include "device/kit/core/testing/RecordingDeviceHub.h"
 #include "device/ruler/tests/RulerFixture.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

@@ -5,7 +5,7 @@
 #include "device/ruler/VoruzaDeviceStravenShapeViewPath.h"
 #include "device/ruler/tests/RulerFixture.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "device/ruler/tests/RulerFixture.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "platform/ca/Transform3D.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 
 #include <gtest/gtest.h>

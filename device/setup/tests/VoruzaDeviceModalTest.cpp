@@ -5,7 +5,7 @@
 #include "device/kit/core/testing/RecordingDeviceHub.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Window.h"

@@ -2,7 +2,7 @@
 
 #include "PenMenuFixture.h"
 #include "device/kit/core/VoruzaDeviceBundleManager.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 

@@ -1,8 +1,8 @@
 #include "PenMenuFixture.h"
 
 #include "device/ui/VoruzaDeviceContextualMenuController.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "device/ui/VoruzaDevicePenMenuViewController.h"
 #include "device/ui/VoruzaDevicePopoverBackgroundView.h"
 #include "device/ui/testing/PenMenuDoubles.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

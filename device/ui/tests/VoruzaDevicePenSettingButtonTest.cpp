@@ -9,7 +9,7 @@
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
 #include "device/ruler/VoruzaDeviceStraven.h"
 #include "platform/bluetooth/testing/BluetoothScope.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Application.h"

@@ -4,7 +4,7 @@
 #include "device/pen/VoruzaDevicePen.h"
 #include "device/ui/VoruzaDevicePenSettingNavigationController.h"
 #include "device/ui/VoruzaDevicePenSettingViewController.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"

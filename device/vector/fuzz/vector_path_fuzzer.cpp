@@ -3,8 +3,8 @@
 // the keyed-archive reader as an archive of a line.
 #include "device/vector/VoruzaDeviceVectorPath.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Path.h"
 

@@ -1,6 +1,6 @@
 #include "device/vector/VoruzaDeviceVectorPath.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "engine/aql/Aquarell2.h"
 #include "engine/aql/IAquarell2.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 

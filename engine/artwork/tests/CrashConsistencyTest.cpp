@@ -7,7 +7,7 @@
 #include "engine/base/jobs/Progress.h"
 #include "engine/base/images/ImageDataProvider.h"
 #include "engine/base/images/TiledImageDataProvider.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/renderer/textured/TexturedContext.h"
 #include "engine/renderer/testing/RendererTestSupport.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Image.h"
 
 #include <gtest/gtest.h>

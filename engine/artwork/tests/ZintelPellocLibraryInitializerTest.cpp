@@ -8,7 +8,7 @@
 #include "engine/shapes/MarkerShading.h"
 #include "engine/shapes/PenShading.h"
 #include "engine/shapes/PencilShading.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

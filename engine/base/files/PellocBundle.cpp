@@ -1,6 +1,6 @@
 #include "engine/base/files/PellocBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 
 #include <cstdio>

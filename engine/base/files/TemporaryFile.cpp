@@ -1,7 +1,7 @@
 #include "engine/base/files/TemporaryFile.h"
 
 #include "engine/base/Fault.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/files/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>

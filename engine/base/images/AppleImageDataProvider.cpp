@@ -1,6 +1,6 @@
 #include "engine/base/images/AppleImageDataProvider.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include "engine/base/streams/DataProvider.h"
 #include "engine/base/Fault.h"

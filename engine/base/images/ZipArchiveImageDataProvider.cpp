@@ -5,7 +5,7 @@
 #include "engine/base/files/TemporaryFile.h"
 #include "engine/base/zip/ZipArchiver.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "engine/base/jobs/JobQueue.h"
 
 #include "engine/base/jobs/Job.h"
-#include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/runloop/BlockingWait.h"
 
 #include <algorithm>
 #include <stdexcept>

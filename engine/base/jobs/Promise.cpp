@@ -1,6 +1,6 @@
 #include "engine/base/jobs/Promise.h"
 
-#include "platform/foundation/BlockingWait.h"
+#include "platform/foundation/runloop/BlockingWait.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "engine/base/jobs/Thread.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 namespace base {
 

@@ -1,6 +1,6 @@
 #include "engine/base/events/MultiEventDispatcher.h"
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/base/Fault.h"
 #include "engine/base/zip/ZipArchiver.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/base/Fault.h"
 #include "engine/base/images/ImageDataProvider.h"
 #include "engine/base/images/TiledImageDataProvider.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <gtest/gtest.h>
 

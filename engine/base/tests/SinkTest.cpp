@@ -8,7 +8,7 @@
 #include "engine/base/streams/FileStreamSink.h"
 #include "engine/base/streams/MemorySink.h"
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include "TestSupport.h"
 

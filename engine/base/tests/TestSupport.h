@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <cstdio>

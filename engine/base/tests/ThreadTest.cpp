@@ -1,7 +1,7 @@
 #include "engine/base/jobs/Thread.h"
 
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/gpu/RenderContext.h"
 #include "engine/gpu/Texture.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/renderer/textured/TexturedSurface.h"
 #include "engine/shapes/Figure.h"
 #include "engine/operators/testing/StrokeReferences.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

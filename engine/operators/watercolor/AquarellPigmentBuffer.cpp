@@ -5,7 +5,7 @@
 #include "engine/renderer/targets/GPUTarget.h"
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/renderer/groups/RenderGroup.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/gl/GL.h"
 
 #include <algorithm>

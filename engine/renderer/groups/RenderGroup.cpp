@@ -3,7 +3,7 @@
 #include "engine/base/Fault.h"
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/base/jobs/Thread.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 namespace renderer {
 

@@ -5,7 +5,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/renderer/targets/GPUTarget.h"
 #include "engine/shapes/AppleImageProviderDrawing.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "engine/renderer/groups/CARenderGroup.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/BitmapContext.h"
 

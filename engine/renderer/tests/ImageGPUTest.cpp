@@ -5,7 +5,7 @@
 #include "engine/shapes/AppleImageProvider.h"
 #include "engine/shapes/AppleImageProviderDrawing.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/jobs/Job.h"
 #include "engine/base/jobs/JobQueue.h"
 #include "engine/shapes/Figure.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/artwork/Animation.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <exception>

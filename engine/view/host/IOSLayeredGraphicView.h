@@ -5,7 +5,7 @@
 #include "engine/geom/Vector.h"
 #include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/LayeredViewStrategy.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/net/Reachability.h"
 
 #include <memory>

@@ -10,12 +10,12 @@
 #include "model/network/testing/VoruzaCloudManagerDouble.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Object.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // database, cut apart at the first two NUL bytes. The store opens, lists and re-sorts whatever they say.
 #include "kit/assets/TWKAssetContext.h"
 #include "kit/assets/TWKCollectionAsset.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "kit/assets/TWKBranchMerge.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/Regex.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <gtest/gtest.h>
 

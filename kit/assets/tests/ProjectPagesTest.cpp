@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/graphics/testing/PngPixels.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "kit/assets/TWKStorage.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKXMLElement.h"
 #include "kit/utils/XDCSVGUtility.h"
-#include "platform/foundation/XMLParser.h"
+#include "platform/foundation/archives/XMLParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "kit/utils/TWKImageCache.h"
 
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"

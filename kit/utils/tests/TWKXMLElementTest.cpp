@@ -1,6 +1,6 @@
 #include "kit/utils/TWKXMLElement.h"
 
-#include "platform/foundation/XMLParser.h"
+#include "platform/foundation/archives/XMLParser.h"
 
 #include <gtest/gtest.h>
 

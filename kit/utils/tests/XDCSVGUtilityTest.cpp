@@ -1,6 +1,6 @@
 #include "kit/utils/XDCSVGUtility.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/testing/PngPixels.h"
 
 #include <gtest/gtest.h>

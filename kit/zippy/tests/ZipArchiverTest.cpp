@@ -1,7 +1,7 @@
 #include "kit/zippy/TWKZipArchiver.h"
 #include "kit/zippy/tests/ZipTestSupport.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileSyncTrace.h"
 
 #include <gmock/gmock.h>

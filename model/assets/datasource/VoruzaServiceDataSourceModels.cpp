@@ -8,10 +8,10 @@
 #include "model/storage/VoruzaSessionManager.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 // The shared part.
 

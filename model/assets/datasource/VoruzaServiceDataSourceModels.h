@@ -2,9 +2,9 @@
 
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/datasource/VoruzaCommonDataSourceModel.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <cctype>
 #include <cstddef>

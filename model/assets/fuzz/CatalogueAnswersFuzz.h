@@ -3,7 +3,7 @@
 #include "model/assets/VoruzaAppLibraryItem.h"
 #include "model/assets/VoruzaAppLibrarySession.h"
 #include "model/assets/VoruzaSendToDesktopApplication.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "model/assets/photo/VoruzaPhotoCollection.h"
 #include "model/assets/photo/VoruzaPhotoSession.h"
 #include "model/assets/photo/VoruzaPhotoUtils.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <cctype>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "model/assets/photo/VoruzaPhotoSession.h"
 #include "model/assets/photo/VoruzaPhotoUtils.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <charconv>
 

@@ -3,9 +3,9 @@
 #include "model/assets/VoruzaTransferSlots.h"
 #include "model/assets/photo/VoruzaPhoto.h"
 #include "model/assets/photo/VoruzaPhotoAssetRendition.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "model/assets/photo/VoruzaPhotoAssetRendition.h"
 
 #include "model/assets/photo/VoruzaPhotoUtils.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <memory>
 #include <optional>

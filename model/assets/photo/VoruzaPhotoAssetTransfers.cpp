@@ -10,10 +10,10 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/net/ImageDownloadCache.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "model/assets/photo/VoruzaPhotoUtils.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 namespace {
 

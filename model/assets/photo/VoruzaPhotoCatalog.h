@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/assets/photo/VoruzaPhoto.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdint>
 #include <functional>

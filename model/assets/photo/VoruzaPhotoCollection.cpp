@@ -7,8 +7,8 @@
 #include "model/assets/photo/VoruzaPhotoUtils.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaCloud.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 namespace {
 

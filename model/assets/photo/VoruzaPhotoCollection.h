@@ -2,8 +2,8 @@
 
 #include "model/assets/photo/VoruzaPhoto.h"
 #include "model/assets/photo/VoruzaPhotoSession.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdint>
 #include <functional>

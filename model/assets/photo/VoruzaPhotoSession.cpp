@@ -11,11 +11,11 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "model/assets/photo/VoruzaPhoto.h"
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
 #include "platform/net/URLRequest.h"
 
 #include <condition_variable>

@@ -7,7 +7,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 namespace {
 

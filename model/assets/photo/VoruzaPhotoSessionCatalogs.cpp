@@ -6,8 +6,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/network/base/VoruzaNetworkUtils.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <cstdint>
 

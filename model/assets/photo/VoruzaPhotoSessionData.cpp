@@ -7,7 +7,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/urls/URLResolution.h"
 
 #include <filesystem>
 #include <system_error>

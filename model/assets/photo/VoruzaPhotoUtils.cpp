@@ -1,10 +1,10 @@
 #include "model/assets/photo/VoruzaPhotoUtils.h"
 
 #include "model/assets/photo/VoruzaPhotoErrorUtils.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/StringEncoding.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/StringEncoding.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <algorithm>
 #include <cctype>

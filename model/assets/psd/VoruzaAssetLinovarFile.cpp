@@ -9,10 +9,10 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 namespace {
 

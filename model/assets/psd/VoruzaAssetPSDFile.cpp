@@ -19,12 +19,12 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Memory.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <cstdio>

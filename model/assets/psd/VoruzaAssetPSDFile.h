@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/assets/VoruzaAssetFile.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/graphics/Geometry.h"
 
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "model/assets/psd/VoruzaImageOutputParameters.h"
 #include "model/assets/psd/VoruzaImageServiceBodyStreamFactory.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLRequest.h"
 
 #include <map>

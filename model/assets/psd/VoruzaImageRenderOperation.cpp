@@ -2,7 +2,7 @@
 
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/text/RegularExpression.h"
 #include "platform/net/URLError.h"
 
 #include <set>

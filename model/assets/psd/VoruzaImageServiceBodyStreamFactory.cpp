@@ -1,7 +1,7 @@
 #include "model/assets/psd/VoruzaImageServiceBodyStreamFactory.h"
 
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/storage/VoruzaSessionManager.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/datasource/VoruzaCommonDataSourceModel.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <atomic>
 #include <memory>

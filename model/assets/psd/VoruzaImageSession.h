@@ -2,8 +2,8 @@
 
 #include "model/assets/psd/VoruzaImageOperation.h"
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/net/URLError.h"
 
 #include <cmath>

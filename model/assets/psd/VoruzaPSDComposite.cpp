@@ -5,8 +5,8 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/security/Digest.h"
 
 namespace {

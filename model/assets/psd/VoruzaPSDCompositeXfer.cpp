@@ -14,9 +14,9 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/files/FileManager.h"
 
 namespace {
 

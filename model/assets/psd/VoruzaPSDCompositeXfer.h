@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/psd/VoruzaPSDConstants.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/psd/VoruzaPSDConstants.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/storage/VoruzaStorageSession.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"

@@ -2,8 +2,8 @@
 
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 VoruzaPSDRGBColor::VoruzaPSDRGBColor(unsigned red, unsigned green, unsigned blue)
     : red_(red), green_(green), blue_(blue)

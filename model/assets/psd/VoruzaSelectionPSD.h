@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/VoruzaSelection.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/graphics/Geometry.h"
 
 #include <memory>

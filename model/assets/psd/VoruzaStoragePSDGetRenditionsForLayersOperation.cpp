@@ -2,7 +2,7 @@
 
 #include "model/assets/psd/VoruzaAssetPSDFile.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 std::shared_ptr<VoruzaStoragePSDGetRenditionsForLayersOperation>
 VoruzaStoragePSDGetRenditionsForLayersOperation::initWithPSDFile(std::weak_ptr<VoruzaAssetPSDFile> psdFile,

@@ -6,9 +6,9 @@
 #include "model/network/VoruzaCloudServiceSession.h"
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/VoruzaDCXTransferSessionProtocol.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Operation.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/runloop/Operation.h"
 
 #include <memory>
 #include <mutex>

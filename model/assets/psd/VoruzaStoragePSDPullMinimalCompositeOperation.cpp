@@ -4,8 +4,8 @@
 #include "model/assets/psd/VoruzaPSDComposite.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 std::shared_ptr<VoruzaStoragePSDPullMinimalCompositeOperation>

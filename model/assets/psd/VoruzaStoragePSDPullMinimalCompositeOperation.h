@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Operation.h"
+#include "platform/foundation/runloop/Operation.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "model/assets/testing/PhotoServiceServer.h"
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/TestServer.h"
 

@@ -4,8 +4,8 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/graphics/ImageIO.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <optional>
 #include <variant>

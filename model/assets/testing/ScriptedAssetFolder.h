@@ -2,7 +2,7 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetPackage.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstdint>
 #include <functional>

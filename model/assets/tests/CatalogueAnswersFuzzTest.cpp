@@ -1,5 +1,5 @@
 #include "model/assets/fuzz/CatalogueAnswersFuzz.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/security/Digest.h"

@@ -2,7 +2,7 @@
 
 #include "model/assets/VoruzaAssetFactoryRegistry.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "model/network/VoruzaAnalyticsSession.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaNotificationSession.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/ManualClock.h"

@@ -2,8 +2,8 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/base/VoruzaUXAuthPresenter.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <mutex>
 

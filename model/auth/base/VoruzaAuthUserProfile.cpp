@@ -1,6 +1,6 @@
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 std::shared_ptr<VoruzaAuthUserProfile>
 VoruzaAuthUserProfile::initWithVoruzaID(std::string voruzaID, const std::string& isEnterprise, std::string fullName,

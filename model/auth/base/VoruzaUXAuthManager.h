@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaAuthLoginDelegate.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <functional>

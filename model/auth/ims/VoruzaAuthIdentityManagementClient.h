@@ -4,9 +4,9 @@
 #include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <cstdint>

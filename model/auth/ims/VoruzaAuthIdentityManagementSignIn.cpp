@@ -11,11 +11,11 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/net/URLError.h"
 
 #include <algorithm>

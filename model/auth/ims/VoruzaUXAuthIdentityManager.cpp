@@ -11,7 +11,7 @@
 #include "model/network/base/VoruzaCommonLogging.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -22,12 +22,12 @@
 #include "platform/ui/kernel/Window.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <chrono>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <optional>
 #include <string>

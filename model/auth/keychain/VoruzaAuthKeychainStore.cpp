@@ -6,8 +6,8 @@
 #include "model/auth/keychain/VoruzaAuthLogging.h"
 #include "model/auth/keychain/VoruzaAuthObsoleteKeychain.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/security/Keychain.h"
 
 #include <cmath>

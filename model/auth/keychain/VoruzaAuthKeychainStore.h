@@ -3,8 +3,8 @@
 #include "model/auth/base/VoruzaAuthKeychain.h"
 #include "model/auth/keychain/VoruzaAuthDeviceTokenKeychain.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <map>
 #include <memory>

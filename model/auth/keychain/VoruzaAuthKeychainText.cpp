@@ -1,6 +1,6 @@
 #include "model/auth/keychain/VoruzaAuthKeychainText.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "model/auth/keychain/VoruzaAuthLogging.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "model/auth/keychain/VoruzaAuthKeychainText.h"
 #include "model/auth/keychain/VoruzaAuthLogging.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/auth/keychain/VoruzaAuthKeychainText.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/security/Keychain.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "model/auth/keychain/VoruzaAuthSharedKeychain.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/security/Digest.h"
 
 namespace {

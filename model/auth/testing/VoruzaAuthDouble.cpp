@@ -1,8 +1,8 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <stdexcept>
 #include <utility>

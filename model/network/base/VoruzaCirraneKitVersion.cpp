@@ -1,10 +1,10 @@
 #include "model/network/base/VoruzaCirraneKitVersion.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <algorithm>
 #include <vector>

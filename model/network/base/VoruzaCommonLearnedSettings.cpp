@@ -1,7 +1,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <charconv>
 #include <cmath>

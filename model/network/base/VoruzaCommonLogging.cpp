@@ -1,6 +1,6 @@
 #include "model/network/base/VoruzaCommonLogging.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 #include <atomic>
 #include <cstdint>

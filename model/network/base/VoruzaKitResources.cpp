@@ -1,6 +1,6 @@
 #include "model/network/base/VoruzaKitResources.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 // The domain of the cloud kit's transport and HTTP-layer failures, and the detail keys its errors carry.
 inline constexpr const char VoruzaNetworkErrorDomain[] = "VoruzaNetworkErrorDomain";

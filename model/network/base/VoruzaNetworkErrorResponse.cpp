@@ -1,9 +1,9 @@
 #include "model/network/base/VoruzaNetworkErrorResponse.h"
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 void VoruzaNetworkErrorResponse::keepMembers(const ns::Value& body, std::initializer_list<const char*> members)
 {

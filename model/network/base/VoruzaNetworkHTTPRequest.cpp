@@ -1,7 +1,7 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/objects/Progress.h"
 
 VoruzaNetworkHTTPRequest::VoruzaNetworkHTTPRequest(std::shared_ptr<ns::Progress> progress,
                                                    std::shared_ptr<ns::Operation> operation)

@@ -1,9 +1,9 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 namespace {
 

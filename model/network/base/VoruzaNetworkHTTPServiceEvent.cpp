@@ -1,7 +1,7 @@
 #include "model/network/base/VoruzaNetworkHTTPServiceEvent.h"
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/text/RegularExpression.h"
 #include "platform/net/URLRequest.h"
 
 void VoruzaNetworkHTTPServiceEvent::recordRequest(const ns::URLRequest& request)

@@ -1,9 +1,9 @@
 #include "model/network/base/VoruzaNetworkUtils.h"
 
 #include "model/network/base/Base64Encoding.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

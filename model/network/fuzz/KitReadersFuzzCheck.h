@@ -6,7 +6,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/network/base/VoruzaNetworkUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "model/network/VoruzaNetworkHTTPRequestMultipartBodyStream.h"
 #include "model/network/VoruzaSearchInptStreamUtil.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/Stream.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Reads a defaults file through every getter of the browsers' learned settings. Whatever the file holds, each
 // getter answers its kind or the default, and an index path is two integers or none.
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <cstdint>
 #include <cstdlib>

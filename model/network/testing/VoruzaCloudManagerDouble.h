@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/network/VoruzaCloudManager.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 #include <stdexcept>
 #include <utility>

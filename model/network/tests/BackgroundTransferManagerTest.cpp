@@ -1,9 +1,9 @@
 #include "model/network/VoruzaNetworkBackgroundTransferManager.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"

@@ -1,8 +1,8 @@
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/VoruzaAnalyticsSession.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 

@@ -1,8 +1,8 @@
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 
 #include "model/publish/VoruzaPublishBaseModel.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

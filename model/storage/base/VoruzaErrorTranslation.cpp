@@ -3,7 +3,7 @@
 
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/net/URLError.h"
 
 #include <cerrno>

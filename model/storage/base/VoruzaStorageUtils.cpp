@@ -2,15 +2,15 @@
 
 #include "model/network/base/Base64Encoding.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Memory.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Stream.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/files/Stream.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/security/Digest.h"
 
 #include <cerrno>

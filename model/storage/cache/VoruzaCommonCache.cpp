@@ -1,11 +1,11 @@
 #include "model/storage/cache/VoruzaCommonCache.h"
 
 #include "model/auth/base/VoruzaAuthKeychain.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 
 #include "model/storage/cache/VoruzaCommonCacheInstance.h"
 #include "model/storage/cache/VoruzaCommonCacheTypes.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/SharedSlot.h"
 
 #include <atomic>
 #include <map>

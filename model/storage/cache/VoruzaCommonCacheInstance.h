@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/storage/cache/VoruzaCommonCacheTypes.h"
-#include "platform/foundation/Cache.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/objects/Cache.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/Format.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "model/storage/VoruzaDCXAbstractComposite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorage.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <mutex>

@@ -10,10 +10,10 @@
 #include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
 
 #include <unordered_set>

@@ -11,9 +11,9 @@
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "model/storage/dcx/sync/VoruzaDCXSyncGroupMonitorBase.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/transfer/VoruzaDCXDeferredCancelLock.h"
 #include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <cstdint>
 #include <functional>

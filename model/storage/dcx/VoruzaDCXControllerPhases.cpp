@@ -9,7 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
 
 #include <unordered_set>

@@ -8,7 +8,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 
 using voruzadcx::existsAt;
 using voruzadcx::hasNul;

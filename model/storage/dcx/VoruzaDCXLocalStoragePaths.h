@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <optional>
 #include <string>

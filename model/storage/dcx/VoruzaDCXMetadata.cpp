@@ -5,11 +5,11 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <cerrno>
 #include <fcntl.h>

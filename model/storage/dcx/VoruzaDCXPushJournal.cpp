@@ -7,10 +7,10 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStoragePaths.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
 #include <algorithm>
 #include <filesystem>

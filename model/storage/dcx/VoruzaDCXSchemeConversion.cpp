@@ -5,7 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 long VoruzaDCXUtils::guessLocalStorageSchemeOfCompositeAtPath(const std::string& path)
 {

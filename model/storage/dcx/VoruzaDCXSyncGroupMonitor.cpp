@@ -9,10 +9,10 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <algorithm>
 #include <atomic>

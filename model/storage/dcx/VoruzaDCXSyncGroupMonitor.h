@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/storage/dcx/sync/VoruzaDCXSyncGroupMonitorBase.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <string_view>
 

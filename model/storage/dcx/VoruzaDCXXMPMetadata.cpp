@@ -9,8 +9,8 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 
 #include <cerrno>

@@ -5,8 +5,8 @@
 
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/dates/DateFormatter.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/VoruzaStorageSession.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstddef>
 #include <cstdint>

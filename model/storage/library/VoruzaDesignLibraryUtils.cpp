@@ -4,9 +4,9 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/MimeTypes.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/MimeTypes.h"
 
 namespace {
 

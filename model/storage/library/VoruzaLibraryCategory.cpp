@@ -1,7 +1,7 @@
 #include "model/storage/library/VoruzaLibraryCategory.h"
 
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 VoruzaLibraryCategory::VoruzaLibraryCategory(std::shared_ptr<VoruzaDCXManifestNode> node) : node_(std::move(node)) {}
 

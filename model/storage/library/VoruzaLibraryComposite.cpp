@@ -6,10 +6,10 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "model/storage/library/VoruzaLibraryElementFilter.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <atomic>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageIO.h"

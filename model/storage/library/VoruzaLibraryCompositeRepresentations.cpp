@@ -10,8 +10,8 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 namespace {
 

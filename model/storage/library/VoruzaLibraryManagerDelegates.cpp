@@ -1,7 +1,7 @@
 #include "model/storage/library/VoruzaLibraryAnalytics.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

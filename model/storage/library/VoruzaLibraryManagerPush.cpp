@@ -16,11 +16,11 @@
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 #include "model/storage/VoruzaStorageResource.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <algorithm>
 

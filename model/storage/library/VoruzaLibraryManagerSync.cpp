@@ -4,10 +4,10 @@
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaLibraryManager.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Progress.h"
 #include "platform/ui/kernel/Application.h"
 
 namespace {

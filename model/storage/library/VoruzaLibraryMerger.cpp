@@ -10,7 +10,7 @@
 #include "model/storage/library/VoruzaLibraryConstants.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <algorithm>
 

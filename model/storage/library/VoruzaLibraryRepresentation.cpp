@@ -3,8 +3,8 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/UUID.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "model/storage/library/VoruzaLibraryUtils.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/text/RegularExpression.h"
 
 #include <chrono>
 #include <cmath>

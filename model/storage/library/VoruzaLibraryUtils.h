@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/storage/library/VoruzaLibraryConstants.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <optional>
 #include <string>

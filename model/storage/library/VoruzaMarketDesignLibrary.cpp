@@ -6,12 +6,12 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/library/VoruzaLibraryComposite.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/security/Digest.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "model/storage/VoruzaDCXAbstractComponent.h"
 #include "model/storage/VoruzaDCXAbstractComposite.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <atomic>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "platform/net/testing/TestServer.h"
 #include "platform/security/Digest.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <nlohmann/json.hpp>

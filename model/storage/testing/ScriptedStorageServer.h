@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "model/storage/VoruzaCommonRepair.h"
 
 #include "model/storage/VoruzaStorageSession.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <gtest/gtest.h>
 

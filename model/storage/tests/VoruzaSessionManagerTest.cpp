@@ -4,7 +4,7 @@
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/VoruzaViverorezevUession.h"
 #include "model/storage/VoruzaSessionManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 using namespace storagetest;

@@ -2,8 +2,8 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/network/testing/KitTestSupport.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

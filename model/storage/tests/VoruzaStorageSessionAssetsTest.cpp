@@ -3,8 +3,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <future>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,8 +4,8 @@
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <fstream>

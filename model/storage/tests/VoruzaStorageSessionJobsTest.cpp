@@ -4,8 +4,8 @@
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <future>
 

@@ -6,12 +6,12 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 
 #include <fstream>

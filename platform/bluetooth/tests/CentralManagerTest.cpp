@@ -2,7 +2,7 @@
 #include "platform/bluetooth/testing/BluetoothScope.h"
 
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/ca/Layer.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 

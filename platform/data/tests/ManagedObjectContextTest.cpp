@@ -1,7 +1,7 @@
 #include "platform/data/ManagedObjectContext.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

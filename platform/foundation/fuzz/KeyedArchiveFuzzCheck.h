@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <cmath>
 #include <cstddef>

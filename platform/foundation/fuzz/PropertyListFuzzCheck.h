@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include <cstdint>
 #include <cstdio>

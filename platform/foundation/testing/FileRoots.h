@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <string>
 

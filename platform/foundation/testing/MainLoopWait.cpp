@@ -1,9 +1,9 @@
 #include "platform/foundation/testing/MainLoopWait.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <vector>
 

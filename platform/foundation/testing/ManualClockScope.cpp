@@ -1,7 +1,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 
 namespace ns::testing {

@@ -1,7 +1,7 @@
 #include "platform/foundation/testing/Regex.h"
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/RegularExpression.h"
 
 #include <stdexcept>
 

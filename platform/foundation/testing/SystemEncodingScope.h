@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 namespace ns::testing {
 

@@ -1,6 +1,6 @@
-#include "platform/foundation/ByteCountFormatter.h"
+#include "platform/foundation/text/ByteCountFormatter.h"
 
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 
 #include <gtest/gtest.h>
 

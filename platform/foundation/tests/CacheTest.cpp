@@ -1,4 +1,4 @@
-#include "platform/foundation/Cache.h"
+#include "platform/foundation/objects/Cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/CharacterSet.h"
+#include "platform/foundation/text/CharacterSet.h"
 
 #include "platform/foundation/testing/Command.h"
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

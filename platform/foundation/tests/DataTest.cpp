@@ -1,5 +1,5 @@
-#include "platform/foundation/Data.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/UUID.h"
 
 #include <gtest/gtest.h>
 

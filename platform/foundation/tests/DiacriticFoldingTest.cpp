@@ -1,4 +1,4 @@
-#include "platform/foundation/DiacriticFolding.h"
+#include "platform/foundation/text/DiacriticFolding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/DispatchPool.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/DispatchPool.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/RunLoopCondition.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/RunLoopCondition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <gtest/gtest.h>
 

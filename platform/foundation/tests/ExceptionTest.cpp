@@ -1,4 +1,4 @@
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <gtest/gtest.h>
 

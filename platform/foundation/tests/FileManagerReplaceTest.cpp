@@ -1,5 +1,5 @@
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/Format.h"
 
 #include <gtest/gtest.h>
 

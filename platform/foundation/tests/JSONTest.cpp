@@ -1,5 +1,5 @@
-#include "platform/foundation/Error.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <gtest/gtest.h>
 

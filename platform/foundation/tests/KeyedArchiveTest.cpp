@@ -1,6 +1,6 @@
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/foundation/LinkDetector.h"
+#include "platform/foundation/text/LinkDetector.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/foundation/NumberFormatter.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/text/NumberFormatter.h"
+#include "platform/foundation/dates/TimeZone.h"
 
 #include <gtest/gtest.h>
 

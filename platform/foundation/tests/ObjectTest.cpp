@@ -1,4 +1,4 @@
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <gtest/gtest.h>
 

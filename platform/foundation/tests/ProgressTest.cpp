@@ -1,4 +1,4 @@
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/foundation/Error.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include "TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/RunLoopCondition.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/RunLoopCondition.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 
 #include <gtest/gtest.h>

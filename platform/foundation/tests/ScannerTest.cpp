@@ -1,4 +1,4 @@
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 #include <gtest/gtest.h>
 

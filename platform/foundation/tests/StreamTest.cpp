@@ -1,7 +1,7 @@
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include "TestSupport.h"
 

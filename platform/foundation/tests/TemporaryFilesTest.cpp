@@ -1,5 +1,5 @@
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/TemporaryFiles.h"
 
 #include "TestSupport.h"
 #include "platform/foundation/testing/FileRoots.h"

@@ -1,8 +1,8 @@
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/RegularExpression.h"
-#include "platform/foundation/StringEncoding.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/text/RegularExpression.h"
+#include "platform/foundation/text/StringEncoding.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/SystemEncodingScope.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/Calendar.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 
 #include <gtest/gtest.h>

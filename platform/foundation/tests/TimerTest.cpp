@@ -1,6 +1,6 @@
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/GroupUserDefaults.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/GroupUserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 
 #include "TestSupport.h"
 #include "platform/foundation/testing/FileRoots.h"

@@ -1,5 +1,5 @@
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Hyphenation.h"

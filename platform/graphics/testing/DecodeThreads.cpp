@@ -1,6 +1,6 @@
 #include "platform/graphics/testing/DecodeThreads.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/graphics/AttributedString.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "TestSupport.h"
 
 #include <cairo.h>

@@ -1,7 +1,7 @@
 #include "platform/host/testing/HostOnXvfb.h"
 
 #include "platform/foundation/testing/Command.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/ui/testing/ApplicationScope.h"
 

@@ -1,7 +1,7 @@
 #include "platform/host/EventPump.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/ScrollView.h"

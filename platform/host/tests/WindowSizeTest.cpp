@@ -1,6 +1,6 @@
 #include "platform/host/EventPump.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -3,8 +3,8 @@
 // and its shutter, the save into the pictures folder, and a camera that fails while it runs.
 #include "platform/media/GstCamera.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"

@@ -3,7 +3,7 @@
 // with the error reason and never a crash.
 #include "platform/media/GstMovieEngine.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/media/testing/TestPatterns.h"
 #include "platform/ui/controls/ImageView.h"

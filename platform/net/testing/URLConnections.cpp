@@ -1,6 +1,6 @@
 #include "platform/net/testing/URLConnections.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLConnection.h"
 

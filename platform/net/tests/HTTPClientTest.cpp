@@ -1,8 +1,8 @@
 #include "platform/net/HTTPClient.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"

@@ -2,8 +2,8 @@
 // picture; and the plain fetch given answers that are no picture.
 #include "platform/net/ImageDownloadCache.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 #include "platform/foundation/testing/ManualClockScope.h"

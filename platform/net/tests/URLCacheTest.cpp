@@ -1,7 +1,7 @@
 #include "platform/net/URLCache.h"
 #include "platform/net/URLSession.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/testing/TestServer.h"
 

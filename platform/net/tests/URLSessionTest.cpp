@@ -1,8 +1,8 @@
 #include "platform/net/URLSession.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/ManualClockScope.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLError.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/containers/CrossDissolveTransition.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/View.h"
 
 #include <algorithm>

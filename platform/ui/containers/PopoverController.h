@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Object.h"
 #include "platform/ui/kernel/PopoverBackgroundView.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/ui/containers/Storyboard.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/View.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 #include <cmath>

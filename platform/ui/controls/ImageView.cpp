@@ -1,9 +1,9 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ImageNamed.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 #include <array>

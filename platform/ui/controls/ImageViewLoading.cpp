@@ -1,7 +1,7 @@
 #include "platform/ui/controls/ImageViewLoading.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Application.h"
 

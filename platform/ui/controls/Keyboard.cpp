@@ -1,7 +1,7 @@
 #include "platform/ui/controls/Keyboard.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Screen.h"
 
 #include <chrono>

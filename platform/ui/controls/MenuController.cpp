@@ -1,6 +1,6 @@
 #include "platform/ui/controls/MenuController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/controls/TextField.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/controls/Keyboard.h"

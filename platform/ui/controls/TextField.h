@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Control.h"

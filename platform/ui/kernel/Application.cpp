@@ -1,10 +1,10 @@
 #include "platform/ui/kernel/Application.h"
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/Termination.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/kernel/Screen.h"

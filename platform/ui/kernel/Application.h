@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Object.h"
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"

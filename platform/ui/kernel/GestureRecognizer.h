@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Object.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/kernel/Geometry.h"
 #include "platform/ui/kernel/Touch.h"
 

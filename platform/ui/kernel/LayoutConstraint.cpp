@@ -1,6 +1,6 @@
 #include "platform/ui/kernel/LayoutConstraint.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/kernel/View.h"
 
 #include <cstdio>

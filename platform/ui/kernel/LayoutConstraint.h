@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <cstdint>
 #include <memory>

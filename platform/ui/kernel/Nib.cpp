@@ -1,7 +1,7 @@
 #include "platform/ui/kernel/Nib.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/kernel/Responder.h"
 
 #include <map>

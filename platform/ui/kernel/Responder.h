@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Object.h"
+#include "platform/foundation/objects/Object.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Turning the interface and following the screen's size.
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/Screen.h"

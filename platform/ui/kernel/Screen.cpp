@@ -1,6 +1,6 @@
 #include "platform/ui/kernel/Screen.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 #include <algorithm>
 #include <cmath>

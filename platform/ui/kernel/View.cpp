@@ -1,8 +1,8 @@
 #include "platform/ui/kernel/View.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/kernel/LayoutEngine.h"
 #include "platform/ui/kernel/Screen.h"
 

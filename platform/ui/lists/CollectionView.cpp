@@ -1,7 +1,7 @@
 #include "platform/ui/lists/CollectionView.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Touch.h"
 

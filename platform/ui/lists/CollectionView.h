@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/ui/lists/ListUpdates.h"
 #include "platform/ui/lists/ReusePool.h"
 #include "platform/ui/lists/ScrollView.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/lists/DynamicAnimator.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/kernel/View.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/kernel/Geometry.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/lists/TableView.h"
 
 #include <memory>

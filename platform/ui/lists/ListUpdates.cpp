@@ -1,6 +1,6 @@
 #include "platform/ui/lists/ListUpdates.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <algorithm>
 #include <set>

@@ -3,7 +3,7 @@
 #include "platform/ca/Compositor.h"
 #include "platform/ca/DisplayLink.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ca/DisplayLink.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/lists/QVReorderableCollectionViewFlowLayout.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/lists/TableView.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/kernel/GestureRecognizer.h"

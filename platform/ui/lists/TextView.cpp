@@ -1,6 +1,6 @@
 #include "platform/ui/lists/TextView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/MenuController.h"
 #include "platform/ui/controls/TextBoundaries.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/TextInputClient.h"
 #include "platform/ui/lists/ScrollView.h"

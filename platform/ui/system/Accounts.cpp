@@ -1,6 +1,6 @@
 #include "platform/ui/system/Accounts.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "platform/ui/system/AssetsLibrary.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"

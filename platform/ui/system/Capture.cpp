@@ -1,7 +1,7 @@
 #include "platform/ui/system/Capture.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/system/ImagePickerController.h"
 

@@ -1,9 +1,9 @@
 #include "platform/ui/system/DesktopActivities.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Timer.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/runloop/Timer.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Label.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Object.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Object.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/kernel/Geometry.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/ui/system/LinkAlert.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"

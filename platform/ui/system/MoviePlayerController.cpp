@@ -1,6 +1,6 @@
 #include "platform/ui/system/MoviePlayerController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/View.h"
 

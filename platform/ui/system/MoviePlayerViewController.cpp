@@ -1,6 +1,6 @@
 #include "platform/ui/system/MoviePlayerViewController.h"
 
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

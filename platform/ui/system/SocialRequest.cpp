@@ -1,7 +1,7 @@
 #include "platform/ui/system/SocialRequest.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/net/SynchronousRequest.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "platform/ui/system/StoreProductViewController.h"
 
 #include "platform/foundation/AppConfiguration.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"

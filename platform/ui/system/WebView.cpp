@@ -1,6 +1,6 @@
 #include "platform/ui/system/WebView.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/lists/ScrollView.h"

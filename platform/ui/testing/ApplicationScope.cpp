@@ -1,7 +1,7 @@
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/testing/ApplicationScope.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/containers/ActionSheet.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"

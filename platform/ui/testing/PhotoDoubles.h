@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/system/AssetsLibrary.h"
 #include "platform/ui/system/ImagePickerController.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/testing/ScriptedWebPages.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/net/URLError.h"
 
 #include <chrono>

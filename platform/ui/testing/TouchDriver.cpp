@@ -1,6 +1,6 @@
 #include "platform/ui/testing/TouchDriver.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Window.h"
 

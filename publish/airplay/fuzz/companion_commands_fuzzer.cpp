@@ -1,11 +1,11 @@
 // Feeds any bytes as the application group's shared defaults file to the companion bridge's poll: the file is
 // read, its command words carried out on a running slideshow, the slideshow's state written back and the words
 // taken off. Unknown words, kinds and files that are no property list are skipped.
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/GroupUserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/GroupUserDefaults.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/ui/kernel/Screen.h"

@@ -2,10 +2,10 @@
 
 #include "publish/airplay/AirplayManager.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/GroupUserDefaults.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/GroupUserDefaults.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"

@@ -2,7 +2,7 @@
 #include "publish/airplay/AirplayPlaybackControl.h"
 #include "publish/airplay/tests/AirplayFixture.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/Application.h"

@@ -2,7 +2,7 @@
 #include "publish/airplay/AirplayPlaybackControl.h"
 #include "publish/airplay/tests/AirplayFixture.h"
 
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/controls/Button.h"
 

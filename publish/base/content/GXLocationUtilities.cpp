@@ -1,9 +1,9 @@
 #include "publish/base/content/GXLocationUtilities.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/LocaleText.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/LocaleText.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "publish/base/content/VoruzaPublishLocation.h"
 #include "publish/kit/base/GXLocalization.h"
 

@@ -2,9 +2,9 @@
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
 #include "publish/base/content/VoruzaPublishUser.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/HTTPClient.h"
 #include "publish/base/requests/VoruzaPublishAPIPaths.h"
 

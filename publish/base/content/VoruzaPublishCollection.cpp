@@ -1,9 +1,9 @@
 #include "publish/base/content/VoruzaPublishCollection.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/URLResolution.h"
+#include "platform/foundation/urls/URLResolution.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/kit/base/GXLocalization.h"
 

@@ -3,7 +3,7 @@
 #include "publish/base/content/VoruzaPublishStats.h"
 #include "publish/base/content/VoruzaPublishTeam.h"
 
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "publish/base/content/VoruzaPublishCollection.h"
 #include "publish/base/parts/VoruzaPublishStat.h"
 #include "publish/kit/base/GXLocalization.h"

@@ -1,6 +1,6 @@
 #include "publish/base/content/VoruzaPublishLocation.h"
 
-#include "platform/foundation/LocaleText.h"
+#include "platform/foundation/text/LocaleText.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <optional>
 #include <string>

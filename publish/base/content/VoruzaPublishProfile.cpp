@@ -2,7 +2,7 @@
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "publish/base/content/GXLocationUtilities.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/parts/VoruzaPublishFunctions.h"

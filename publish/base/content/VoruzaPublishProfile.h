@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishBaseModel.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/system/ActivityItemSource.h"
 
 #include <any>

@@ -1,7 +1,7 @@
 #include "publish/base/content/VoruzaPublishStats.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLError.h"
 #include "publish/base/content/VoruzaPublishCalls.h"

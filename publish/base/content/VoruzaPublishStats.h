@@ -2,8 +2,8 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Value.h"
 #include "publish/base/parts/VoruzaPublishStat.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "publish/base/content/VoruzaPublishUser.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 #include "publish/base/content/VoruzaPublishWorkExperience.h"

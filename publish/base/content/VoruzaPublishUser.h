@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Value.h"
 #include "publish/base/content/VoruzaPublishProfile.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/LocaleText.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/Calendar.h"
+#include "platform/foundation/text/LocaleText.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "publish/kit/base/GXLocalization.h"
 
 using namespace voruza_publish_calls;

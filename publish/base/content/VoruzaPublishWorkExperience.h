@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishBaseModel.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

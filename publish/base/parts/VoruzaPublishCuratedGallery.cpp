@@ -1,7 +1,7 @@
 #include "publish/base/parts/VoruzaPublishCuratedGallery.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/LocaleText.h"
+#include "platform/foundation/text/LocaleText.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 

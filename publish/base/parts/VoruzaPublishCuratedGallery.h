@@ -2,8 +2,8 @@
 
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/URL.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/urls/URL.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/system/ActivityItemSource.h"
 
 #include <cstdint>

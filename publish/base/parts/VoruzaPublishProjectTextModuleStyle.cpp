@@ -1,7 +1,7 @@
 #include "publish/base/parts/VoruzaPublishProjectTextModuleStyle.h"
 
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 #include "publish/kit/base/GXColorUtilities.h"
 
 #include <algorithm>

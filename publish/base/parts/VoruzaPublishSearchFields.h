@@ -3,7 +3,7 @@
 #include "model/publish/VoruzaPublishBaseModel.h"
 #include "publish/base/content/VoruzaPublishTag.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

@@ -2,9 +2,9 @@
 #include "publish/base/content/VoruzaPublishContent.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UUID.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/UUID.h"
 #include "platform/net/MultipartFormData.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"

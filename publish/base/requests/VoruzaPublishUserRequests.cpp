@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/publish/VoruzaPublishKeyPathReaders.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "publish/base/content/VoruzaPublishCalls.h"
 #include "publish/base/content/VoruzaPublishCollection.h"
 #include "publish/base/content/VoruzaPublishContent.h"

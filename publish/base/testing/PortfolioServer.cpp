@@ -8,9 +8,9 @@
 #include "publish/base/testing/PortfolioPartners.h"
 #include "publish/base/testing/PortfolioProjects.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/PropertyList.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"

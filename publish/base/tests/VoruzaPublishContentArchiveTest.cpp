@@ -1,8 +1,8 @@
 #include "publish/base/content/VoruzaPublishContent.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 

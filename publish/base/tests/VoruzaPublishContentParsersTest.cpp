@@ -5,8 +5,8 @@
 #include "publish/base/parts/VoruzaPublishStat.h"
 #include "publish/base/content/VoruzaPublishTag.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/ui/kernel/Screen.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "publish/kit/base/GXKitConstants.h"

@@ -1,6 +1,6 @@
 #include "publish/base/parts/VoruzaPublishFunctions.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/kernel/Application.h"

@@ -3,8 +3,8 @@
 #include "publish/base/parts/VoruzaPublishCuratedGallery.h"
 #include "publish/base/requests/VoruzaPublishServices.h"
 
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/security/VendorIdentifier.h"
 #include "publish/base/testing/PortfolioCallsTest.h"
 #include "publish/base/testing/PortfolioServer.h"

@@ -1,6 +1,6 @@
 #include "publish/base/parts/VoruzaPublishProjectTextModuleStyle.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/BitmapContext.h"

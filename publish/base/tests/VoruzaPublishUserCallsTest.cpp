@@ -7,9 +7,9 @@
 #include "publish/base/content/VoruzaPublishWorkExperience.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/ManualClockScope.h"

@@ -2,8 +2,8 @@
 
 #include "publish/comments/VoruzaPublishCommentPanelInternalDelegate.h"
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

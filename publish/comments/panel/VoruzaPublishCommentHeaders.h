@@ -3,7 +3,7 @@
 #include "publish/comments/VoruzaPublishCommentPanelInternalDelegate.h"
 #include "publish/comments/panel/VoruzaPublishCommentCells.h"
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 

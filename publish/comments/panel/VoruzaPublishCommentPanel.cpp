@@ -7,9 +7,9 @@
 #include "publish/comments/panel/VoruzaPublishUserUtil.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"

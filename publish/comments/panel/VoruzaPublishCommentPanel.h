@@ -5,7 +5,7 @@
 #include "publish/comments/panel/VoruzaPublishCommentPanelDelegates.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"

@@ -5,7 +5,7 @@
 #include "publish/comments/VoruzaPublishUnreadCommentsDelegate.h"
 
 #include "model/publish/VoruzaPublishBaseModel.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <memory>
 #include <optional>

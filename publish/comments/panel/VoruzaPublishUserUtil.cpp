@@ -1,7 +1,7 @@
 #include "publish/comments/panel/VoruzaPublishUserUtil.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 
 VoruzaPublishUserUtil& VoruzaPublishUserUtil::instance()

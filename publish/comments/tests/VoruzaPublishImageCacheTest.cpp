@@ -2,7 +2,7 @@
 #include "publish/comments/VoruzaPublishImageCache.h"
 #include "publish/comments/tests/CommentWidgetsFixture.h"
 
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 

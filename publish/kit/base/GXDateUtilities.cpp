@@ -1,8 +1,8 @@
 #include "publish/kit/base/GXDateUtilities.h"
 
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/Format.h"
 #include "publish/kit/base/GXLocalization.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "publish/kit/base/GXKitConstants.h"
 
-#include "platform/foundation/Scanner.h"
+#include "platform/foundation/text/Scanner.h"
 
 double kGXMinHeightForAirplay = 100.0;
 double kGXMaxHeightForAirplay = 3000.0;

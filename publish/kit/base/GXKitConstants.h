@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 // The status bar's height that the kit's layouts keep free at the top of a screen.
 inline constexpr double kGXStatusHeight = 20.0;

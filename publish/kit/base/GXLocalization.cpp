@@ -1,6 +1,6 @@
 #include "publish/kit/base/GXLocalization.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 std::shared_ptr<ns::Bundle> GXKitBundle::bundle()
 {

@@ -1,8 +1,8 @@
 #include "publish/kit/base/GXStringUtilities.h"
 
-#include "platform/foundation/NumberFormatter.h"
-#include "platform/foundation/TimeZone.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/NumberFormatter.h"
+#include "platform/foundation/dates/TimeZone.h"
+#include "platform/foundation/urls/URL.h"
 #include "publish/kit/base/GXURLUtilities.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "publish/kit/base/GXViewUtilities.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"

@@ -1,9 +1,9 @@
 // The link detector and the link view's segment rectangles over any text: every link found lies inside the
 // text, in text order, on whole characters, with a URL; the view keeps a rectangle only for a link of the text,
 // inside its laid-out text, and every rectangle's related segments include it.
-#include "platform/foundation/LinkDetector.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/LinkDetector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Text.h"
 #include "publish/kit/GXLongPressLinkTextView.h"
 

@@ -1,6 +1,6 @@
 #include "publish/kit/images/GXAvatarView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/base/content/VoruzaPublishProfile.h"
 
 const char* const GXAvatarViewDidLoadNotification = "GXAvatarViewDidLoadNotification";

@@ -1,7 +1,7 @@
 #include "publish/kit/images/GXImageUtilities.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/graphics/ImageDrawing.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/View.h"

@@ -1,7 +1,7 @@
 #include "publish/kit/images/GXImageView.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"

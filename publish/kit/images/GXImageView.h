@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/kernel/View.h"
 

@@ -1,7 +1,7 @@
 #include "publish/kit/items/GXActivityTableItems.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Text.h"
 #include "publish/base/parts/VoruzaPublishComment.h"
 #include "publish/base/content/VoruzaPublishContent.h"

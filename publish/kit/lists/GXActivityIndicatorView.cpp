@@ -1,6 +1,6 @@
 #include "publish/kit/lists/GXActivityIndicatorView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "publish/kit/base/GXLocalization.h"

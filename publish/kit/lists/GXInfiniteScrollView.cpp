@@ -1,7 +1,7 @@
 #include "publish/kit/lists/GXInfiniteScrollView.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <chrono>
 #include <cmath>

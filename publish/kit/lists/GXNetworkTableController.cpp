@@ -1,8 +1,8 @@
 #include "publish/kit/lists/GXNetworkTableController.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "publish/kit/GXTableViewController.h"
 #include "publish/kit/lists/GXLoader.h"
 #include "publish/kit/lists/GXNetworkTableDataSource.h"

@@ -1,6 +1,6 @@
 #include "publish/kit/lists/GXNetworkTableDataSource.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "publish/kit/lists/GXNetworkTableController.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/publish/VoruzaPublishNetworkResponse.h"
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/objects/Value.h"
 #include "publish/kit/GXTableViewController.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // loopback address, used with the mouse through xdotool: a kit list of sixty gallery rows whose covers load as
 // the wheel scrolls, each asked for once, memory hits on the way back, a held cover's spinner and a missing
 // cover's grey, the covers' flat colours in the server's own screenshot, and an avatar pressed and clicked.
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Text.h"

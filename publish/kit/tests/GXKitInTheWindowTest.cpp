@@ -4,7 +4,7 @@
 // server's screenshots show each step.
 #include "KitListScreen.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"
 #include "platform/ui/containers/AlertView.h"

@@ -4,7 +4,7 @@
 #include "KitListScreen.h"
 #include "KitScreenTest.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/containers/AlertView.h"

@@ -3,8 +3,8 @@
 // target, and a detection for an older text dropped.
 #include "KitScreenTest.h"
 
-#include "platform/foundation/LinkDetector.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/text/LinkDetector.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"

@@ -1,7 +1,7 @@
 #include "KitScreenTest.h"
 
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"

@@ -1,7 +1,7 @@
 #include "KitListScreen.h"
 #include "KitScreenTest.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Window.h"

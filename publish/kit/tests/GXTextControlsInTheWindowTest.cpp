@@ -2,9 +2,9 @@
 // the keyboard through xdotool: fifty comments from the loopback server in link views, a held press on a link
 // reaching the delegate with its URL, typing into the input bar until it grows and scrolls, a click on a segment,
 // and the onboarding dragged through its pages and past the end until it closes. Screenshots show each step.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/LinkDetector.h"
+#include "platform/foundation/text/LinkDetector.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"

@@ -3,7 +3,7 @@
 #include "KitScreenTest.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/LayoutConstraint.h"
 #include "platform/ui/testing/ImageTestSupport.h"

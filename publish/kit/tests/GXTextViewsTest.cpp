@@ -3,7 +3,7 @@
 #include "KitScreenTest.h"
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "platform/ui/testing/TouchDriver.h"

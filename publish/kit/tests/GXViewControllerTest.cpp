@@ -1,8 +1,8 @@
 #include "KitListScreen.h"
 #include "KitScreenTest.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/ImageDownloadCache.h"

@@ -2,7 +2,7 @@
 
 // The fixture of the kit's screen tests: the manual clock and a fresh application, the resources' bundle and
 // fonts, and a window on screen; appearance records and a changed interface idiom go with the test.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Appearance.h"

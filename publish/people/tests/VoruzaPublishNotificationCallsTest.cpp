@@ -1,7 +1,7 @@
 #include "publish/people/VoruzaPublishNotification.h"
 #include "publish/base/testing/PortfolioServer.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/base/testing/PortfolioCallsTest.h"

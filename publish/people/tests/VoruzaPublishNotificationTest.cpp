@@ -1,8 +1,8 @@
 #include "publish/people/VoruzaPublishNotification.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 #include "platform/foundation/testing/Command.h"
 #include "publish/base/content/VoruzaPublishCollection.h"
 #include "publish/base/content/VoruzaPublishUser.h"

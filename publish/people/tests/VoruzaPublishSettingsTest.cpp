@@ -1,9 +1,9 @@
 #include "publish/people/VoruzaPublishSettings.h"
 
-#include "platform/foundation/GroupUserDefaults.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/GroupUserDefaults.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "publish/base/parts/VoruzaPublishAppGroup.h"
 #include "publish/base/testing/PortfolioCallsTest.h"

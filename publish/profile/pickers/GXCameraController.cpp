@@ -1,9 +1,9 @@
 #include "publish/profile/pickers/GXCameraController.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/NavigationBar.h"

@@ -4,7 +4,7 @@
 // manual clock, the scripted camera and library, and the location tables fresh for each test.
 #include "publish/tests/FacadeTest.h"
 
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/net/testing/URLConnections.h"

@@ -4,9 +4,9 @@
 // server's log and screenshots show each step.
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"

@@ -1,8 +1,8 @@
 // The cover picker in the program's real window on a private X server, used with the mouse through xdotool: Ctrl
 // with the wheel zooms the page in the window, a drag moves it, a click on the strip's other cell chooses it.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"

@@ -4,7 +4,7 @@
 // manual clock.
 #include "publish/tests/FacadeTest.h"
 
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationController.h"

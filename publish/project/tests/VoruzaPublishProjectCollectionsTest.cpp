@@ -4,7 +4,7 @@
 #include "publish/tests/FacadeTest.h"
 
 #include "model/auth/base/VoruzaAuthUserProfile.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/AlertView.h"

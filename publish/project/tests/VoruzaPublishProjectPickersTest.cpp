@@ -3,7 +3,7 @@
 // picker, each driven by touches on its rows.
 #include "ProjectInfoFixture.h"
 
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "publish/base/parts/VoruzaPublishFunctions.h"
 #include "publish/kit/GXContentHintView.h"
 #include "publish/kit/base/FolivoColor.h"

@@ -7,7 +7,7 @@
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/net/testing/URLConnections.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"

@@ -2,7 +2,7 @@
 // a width, an image module's place on a phone and a pad, the style element and the three module pages. No frame
 // may hold an infinity or a NaN, and no page's styles may end their element early. Its "tags", "tools", "license"
 // and "description" also go through the info panels' texts: every tag link gives back exactly the text it covers.
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "publish/viewers/GXInfoText.h"
 #include "publish/viewers/VoruzaPublishProjectModules.h"
 

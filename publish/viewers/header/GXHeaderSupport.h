@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "publish/VoruzaPublish.h"
 #include "publish/kit/base/FolivoColor.h"

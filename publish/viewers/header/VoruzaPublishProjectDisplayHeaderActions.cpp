@@ -1,5 +1,5 @@
 // The header's taps and its follow, unfollow, Follow All and sign-in flows.
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/kernel/ViewController.h"

@@ -1,6 +1,6 @@
 #include "publish/viewers/VoruzaPublishProjectDisplayFooterView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

@@ -2,7 +2,7 @@
 // orientations for one and several owners, its counters, fields, ribbons and accent; then its taps and the
 // follow, unfollow, Follow All and sign-in flows, read off the server's request log.
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "publish/kit/base/GXStringUtilities.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/containers/AlertController.h"

@@ -1,9 +1,9 @@
 #include "publish/viewers/GXProjectInfoView.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"

@@ -1,4 +1,4 @@
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -1,7 +1,7 @@
 // The pictures of the footers, the info screens and the work-in-progress views, at 1x and 2x: each is written as a
 // PNG, read back through libpng at its size, and is not blank.
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

@@ -4,9 +4,9 @@
 // the loopback portfolio network as the client's gateway, a signed-in identity, an online network, the viewer's
 // maker registered with the facade, and a host that records what the viewer tells it.
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"

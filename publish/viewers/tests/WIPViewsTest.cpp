@@ -4,10 +4,10 @@
 #include "publish/viewers/VoruzaPublishWIPDisplayHeaderView.h"
 #include "publish/viewers/VoruzaPublishWIPViewCustomizationDelegate.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Date.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/Date.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"

@@ -2,8 +2,8 @@
 // comments marked, placeholders for none; the revision change when the strip settles on another page; the
 // comment bar locked to the bottom or in the details, the keyboard and posting; deleting by a swipe; and the
 // adult-content gate.
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"

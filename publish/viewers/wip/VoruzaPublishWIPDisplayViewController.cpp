@@ -1,9 +1,9 @@
 #include "publish/viewers/wip/VoruzaPublishWIPDisplayViewController.h"
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"

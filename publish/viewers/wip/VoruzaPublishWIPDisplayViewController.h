@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/GestureRecognizer.h"

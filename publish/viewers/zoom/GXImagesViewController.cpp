@@ -1,6 +1,6 @@
 #include "publish/viewers/zoom/GXImagesViewController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/kit/base/GXViewUtilities.h"
 #include "publish/viewers/zoom/GXZoomedImageViewController.h"
 

@@ -1,7 +1,7 @@
 #include "sharedui/base/OGQActivityIndicatorView.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"

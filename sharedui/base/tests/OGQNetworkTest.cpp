@@ -1,7 +1,7 @@
 #include "sharedui/base/OGQNetwork.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/testing/FreshProcess.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -1,6 +1,6 @@
 #include "sharedui/base/OGQResources.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/kernel/Application.h"

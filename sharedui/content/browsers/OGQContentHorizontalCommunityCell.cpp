@@ -1,6 +1,6 @@
 #include "sharedui/content/browsers/OGQContentHorizontalCommunityCell.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "sharedui/content/OGQCommunityView.h"
 #include "sharedui/content/OGQContentNotifications.h"
 

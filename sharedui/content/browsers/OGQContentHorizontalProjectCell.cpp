@@ -1,6 +1,6 @@
 #include "sharedui/content/browsers/OGQContentHorizontalProjectCell.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "sharedui/base/OGQViewConstants.h"
 #include "sharedui/content/OGQContentNotifications.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "sharedui/content/pages/OGQContentPageCollectionView.h"
 

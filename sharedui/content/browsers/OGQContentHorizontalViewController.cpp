@@ -1,6 +1,6 @@
 #include "sharedui/content/browsers/OGQContentHorizontalViewController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Screen.h"
 #include "sharedui/content/OGQContentNotifications.h"
 #include "sharedui/content/OGQContentProjectCollectionData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/IndexPath.h"
 
 #include <string>
 

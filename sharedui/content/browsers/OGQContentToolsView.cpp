@@ -1,7 +1,7 @@
 #include "sharedui/content/browsers/OGQContentToolsView.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

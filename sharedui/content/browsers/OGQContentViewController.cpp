@@ -1,8 +1,8 @@
 #include "sharedui/content/browsers/OGQContentViewController.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/ui/containers/StatusBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "sharedui/content/browsers/OGQContentGridViewController.h"

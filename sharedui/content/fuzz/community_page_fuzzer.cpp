@@ -1,9 +1,9 @@
 // Feeds portfolio search replies and user answers to the community record builders: the feed's page store, the
 // project reader, the cover choice and the owners' look-ups, as the client hands them over after parsing.
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/ui/kernel/Screen.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"

@@ -1,6 +1,6 @@
 #include "sharedui/content/pages/OGQActivityCancelView.h"
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

@@ -1,10 +1,10 @@
 #include "sharedui/content/pages/OGQContentPageCollectionHeader.h"
 
 #include "imagepanel/MYRUIButtonHelpers.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

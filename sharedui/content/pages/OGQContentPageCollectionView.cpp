@@ -1,6 +1,6 @@
 #include "sharedui/content/pages/OGQContentPageCollectionView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/content/OGQContentNotifications.h"
 #include "sharedui/content/OGQContentProjectData.h"

@@ -1,7 +1,7 @@
 #include "sharedui/content/pages/OGQContentProjectGridCollectionCell.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "sharedui/base/OGQResources.h"

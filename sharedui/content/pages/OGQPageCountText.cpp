@@ -1,7 +1,7 @@
 #include "sharedui/content/pages/OGQPageCountText.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "sharedui/content/OGQContentViewConstants.h"
 
 std::string OGQGroupedPageCountText(std::uint64_t count)

@@ -1,6 +1,6 @@
 #include "sharedui/content/pages/OGQUITextFieldHelpers.h"
 
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/controls/TextField.h"
 
 bool OGQUITextFieldHelpers::textFieldShouldChangeCharactersInRange(ui::TextField& textField, cg::TextRange range,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,7 +1,7 @@
 #include "sharedui/content/OGQCommunityProjectCollectionView.h"
 #include "platform/ui/controls/Label.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/testing/DeviceRotation.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"

@@ -3,9 +3,9 @@
 // asked the next page; a click on a cover hands the host that project's id. The server's screenshots show it.
 #include "sharedui/content/OGQCommunityViewController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/graphics/Text.h"

@@ -8,7 +8,7 @@
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"

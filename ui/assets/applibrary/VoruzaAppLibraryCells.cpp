@@ -2,9 +2,9 @@
 
 #include "model/assets/VoruzaAppLibraryItem.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Selector.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Selector.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/VoruzaAppLibraryDataSource.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"

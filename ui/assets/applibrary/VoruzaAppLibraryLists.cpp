@@ -2,8 +2,8 @@
 
 #include "model/assets/VoruzaAppLibraryItem.h"
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/Application.h"

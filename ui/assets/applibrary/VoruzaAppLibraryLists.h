@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/VoruzaAppLibraryDataSource.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/assets/VoruzaAppLibraryDataSource.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/NavigationController.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/assets/VoruzaAppLibraryDataSource.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/lists/ScrollView.h"
 
 #include <memory>

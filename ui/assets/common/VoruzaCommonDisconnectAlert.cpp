@@ -1,8 +1,8 @@
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/ViewController.h"

@@ -1,8 +1,8 @@
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Blur.h"
 #include "platform/graphics/ImageIO.h"

@@ -2,7 +2,7 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

@@ -2,10 +2,10 @@
 
 #include "kit/utils/TWKUIUtilities.h"
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/kernel/Screen.h"

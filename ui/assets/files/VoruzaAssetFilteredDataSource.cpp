@@ -2,8 +2,8 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "platform/foundation/DiacriticFolding.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/text/DiacriticFolding.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 

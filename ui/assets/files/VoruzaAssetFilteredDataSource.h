@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/assets/VoruzaAssetFilters.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "ui/assets/VoruzaAssetBrowserPages.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
 #include "ui/assets/common/VoruzaUXCommon.h"

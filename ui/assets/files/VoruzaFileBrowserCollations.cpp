@@ -2,13 +2,13 @@
 
 #include "model/assets/VoruzaAsset.h"
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/LocaleText.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/Calendar.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/LocaleText.h"
+#include "platform/foundation/dates/TimeZone.h"
 
 #include <algorithm>
 #include <chrono>

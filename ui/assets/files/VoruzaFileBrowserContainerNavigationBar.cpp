@@ -4,7 +4,7 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"

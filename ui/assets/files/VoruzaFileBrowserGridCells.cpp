@@ -1,8 +1,8 @@
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

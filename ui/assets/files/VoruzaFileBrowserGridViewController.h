@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/kernel/GestureRecognizer.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/CrossDissolveTransition.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/Storyboard.h"

@@ -2,7 +2,7 @@
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -1,6 +1,6 @@
 #include "ui/assets/files/VoruzaUXFileBrowser.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "ui/assets/VoruzaUXStoryboards.h"
 #include "ui/assets/common/VoruzaUXCommon.h"
 

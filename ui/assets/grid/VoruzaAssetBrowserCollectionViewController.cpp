@@ -1,10 +1,10 @@
 #include "ui/assets/grid/VoruzaAssetBrowserCollectionViewController.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"

@@ -2,8 +2,8 @@
 
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/ui/containers/TableViewController.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ui/assets/oneup/VoruzaCommonAssetOpenFileMenuViewController.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

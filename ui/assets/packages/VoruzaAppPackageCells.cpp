@@ -1,9 +1,9 @@
 #include "ui/assets/packages/VoruzaAppPackageCells.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -1,7 +1,7 @@
 #include "ui/assets/packages/VoruzaAppPackageDataSource.h"
 
 #include "model/assets/VoruzaSelection.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/controls/ImageView.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"
 #include "ui/assets/packages/VoruzaUXAppPackageBrowser.h"

@@ -2,9 +2,9 @@
 
 #include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
 #include "model/assets/psd/VoruzaStoragePSDPullMinimalCompositeOperation.h"
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/kernel/ViewController.h"
 
 #include <map>

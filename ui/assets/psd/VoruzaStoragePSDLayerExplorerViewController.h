@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/kernel/ViewController.h"

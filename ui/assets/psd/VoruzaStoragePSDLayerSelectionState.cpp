@@ -1,7 +1,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerSelectionState.h"
 
 #include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/GestureRecognizer.h"

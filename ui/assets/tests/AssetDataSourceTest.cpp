@@ -5,7 +5,7 @@
 #include "model/assets/testing/AssetsTestSupport.h"
 #include "model/assets/testing/ScriptedAssetFile.h"
 #include "model/assets/testing/ScriptedAssetFolder.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "ui/assets/VoruzaAssetBrowserNavigationController.h"

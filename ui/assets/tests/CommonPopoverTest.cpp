@@ -4,11 +4,11 @@
 #include "ui/assets/common/VoruzaCommonPopoverDefaultBackgroundView.h"
 #include "ui/assets/testing/PopoverPictures.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"

@@ -4,9 +4,9 @@
 #include "ui/assets/VoruzaUXStoryboards.h"
 
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/text/NumberFormatter.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,8 +1,8 @@
 #include "ui/assets/VoruzaFileBrowserAssetSelectionState.h"
 
 #include "model/assets/VoruzaAssetFile.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <gtest/gtest.h>
 

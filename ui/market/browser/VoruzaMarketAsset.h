@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "ui/market/service/VoruzaMarketLinks.h"

@@ -1,8 +1,8 @@
 // The market's main screen: search in the navigation bar, and the phone's filter bar with its list popups.
 #include "ui/market/browser/VoruzaMarketAssetContainerViewController.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Selector.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Selector.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"

@@ -3,7 +3,7 @@
 // What the market's main screen and its choosers share: texts of the three bundles, fonts, colours and the
 // idiom and network tests.
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/graphics/Image.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Cache.h"
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/IndexPath.h"
+#include "platform/foundation/objects/Cache.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/IndexPath.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/ExpandableTableView.h"
 #include "ui/assets/VoruzaAssetBrowserContracts.h"

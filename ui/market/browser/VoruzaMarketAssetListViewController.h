@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/IndexPath.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/IndexPath.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "ui/market/browser/VoruzaMarketCategory.h"

@@ -1,8 +1,8 @@
 #include "ui/market/browser/VoruzaMarketAssetMainViewController.h"
 
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/containers/Storyboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/ui/containers/NavigationController.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/objects/Error.h"
 
 #include <functional>
 #include <memory>

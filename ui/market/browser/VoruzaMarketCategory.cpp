@@ -3,7 +3,7 @@
 #include "model/network/VoruzaCloud.h"
 #include "model/network/VoruzaCloudManager.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 #include "ui/market/browser/VoruzaMarketRecordSupport.h"
 #include "ui/market/browser/VoruzaMarketSession.h"
 #include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"

@@ -1,7 +1,7 @@
 #include "ui/market/browser/VoruzaMarketDataSource.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "ui/assets/VoruzaUXNotifications.h"
 #include "ui/market/browser/VoruzaMarketAsset.h"
 #include "ui/market/browser/VoruzaMarketCategory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 #include "ui/market/service/VoruzaMarketLinks.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "ui/market/browser/VoruzaMarketDesignLibraryDialogs.h"
 
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

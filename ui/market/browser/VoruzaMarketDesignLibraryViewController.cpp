@@ -2,10 +2,10 @@
 
 #include "model/storage/library/VoruzaLibraryComposite.h"
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/text/StringEncoding.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Keyboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Connection.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Connection.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/ui/containers/TableViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableViewCell.h"
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 class VoruzaLibraryComposite;
 namespace ui {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/ViewController.h"
@@ -10,7 +10,7 @@
 
 #include <memory>
 #include <vector>
-#include "platform/foundation/Error.h"
+#include "platform/foundation/objects/Error.h"
 
 class VoruzaCloud;
 class VoruzaLibraryComposite;

@@ -3,8 +3,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "ui/market/browser/VoruzaMarketSession.h"
 

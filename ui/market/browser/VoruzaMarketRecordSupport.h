@@ -3,9 +3,9 @@
 // What the market's records share: reading the service's JSON, the market cache's disk level and image decoding.
 // Used by the records' sources only.
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/graphics/Image.h"
 
 #include <functional>

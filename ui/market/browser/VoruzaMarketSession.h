@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/network/VoruzaCloudServiceSession.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/SharedSlot.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/SharedSlot.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/net/URLRequest.h"
 #include "ui/market/service/VoruzaMarketLinks.h"
 

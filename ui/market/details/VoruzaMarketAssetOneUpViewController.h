@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ca/Animation.h"
-#include "platform/foundation/Connection.h"
+#include "platform/foundation/objects/Connection.h"
 #include "platform/ui/containers/PopoverView.h"
 #include "platform/ui/kernel/InterfaceOrientation.h"
 #include "platform/ui/kernel/ViewController.h"

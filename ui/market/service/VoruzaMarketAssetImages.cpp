@@ -5,8 +5,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPRequest.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "ui/market/browser/VoruzaMarketRecordSupport.h"
 #include "ui/market/browser/VoruzaMarketSession.h"
 

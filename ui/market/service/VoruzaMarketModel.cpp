@@ -6,7 +6,7 @@
 #include "model/storage/VoruzaSessionManager.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "ui/market/browser/VoruzaMarketSession.h"
 
 namespace {

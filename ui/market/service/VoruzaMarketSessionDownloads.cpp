@@ -1,7 +1,7 @@
 #include "ui/market/browser/VoruzaMarketSession.h"
 
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/runloop/Dispatch.h"
 
 #include <utility>
 

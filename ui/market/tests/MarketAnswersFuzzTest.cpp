@@ -1,7 +1,7 @@
 #include "ui/market/fuzz/MarketAnswersFuzzCheck.h"
 #include "ui/market/testing/MarketServer.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/ui/testing/ImageTestSupport.h"
 #include "ui/market/browser/VoruzaMarketUnsupportedOverlayViewController.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"

@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "ui/market/browser/VoruzaMarketCategory.h"
 #include "ui/market/browser/VoruzaUXMarketAssetBrowserImpl.h"
 #include "platform/net/testing/RecordedRequests.h"

@@ -2,7 +2,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/BarButtonItem.h"
 #include "platform/ui/containers/NavigationItem.h"
 #include "platform/ui/containers/PopoverView.h"

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaNetworkHTTPService.h"
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLSession.h"
 #include "platform/net/testing/TestServer.h"

@@ -7,7 +7,7 @@
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/net/URLError.h"
 #include "ui/assets/VoruzaAssetBrowser.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"

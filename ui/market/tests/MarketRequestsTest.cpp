@@ -6,7 +6,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "platform/net/URLError.h"

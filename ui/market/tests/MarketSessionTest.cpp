@@ -5,8 +5,8 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/VoruzaSessionManager.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/Regex.h"
 

@@ -1,9 +1,9 @@
 #include "ui/photo/VoruzaUXPhotoBrowser.h"
 
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -6,7 +6,7 @@
 #include "model/network/VoruzaNetworkReachability.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/kernel/Application.h"

@@ -1,8 +1,8 @@
 #include "PhotoBrowserTestSupport.h"
 
 #include "model/assets/VoruzaSelection.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/testing/DecodeThreads.h"
 #include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/controls/ImageView.h"

@@ -5,8 +5,8 @@
 #include "app/model/Model.h"
 #include "app/model/ViewConstants.h"
 #include "app/organizer/base/CoachingTooltip.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/Text.h"
 

@@ -6,7 +6,7 @@
 #include "imagepanel/MYRActivityIndicatorView.h"
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Window.h"

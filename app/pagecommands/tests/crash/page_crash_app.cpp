@@ -26,8 +26,8 @@
 #include "kit/assets/TWKCollectionAsset.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <cmath>
 #include <cstdio>

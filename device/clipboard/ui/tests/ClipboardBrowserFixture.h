@@ -10,7 +10,7 @@
 #include "device/ui/VoruzaDevicePopoverBackgroundView.h"
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/containers/BarButtonItem.h"

@@ -3,7 +3,7 @@
 #include "device/clipboard/ui/VoruzaDeviceClipboardCollectionViewCell.h"
 #include "device/kit/core/VoruzaDeviceFont.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"

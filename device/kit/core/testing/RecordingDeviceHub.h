@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/kit/core/VoruzaDeviceHub.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "device/kit/core/VoruzaDevicePlatform.h"
 #include "device/kit/core/VoruzaDeviceString.h"
 #include "platform/ca/Compositor.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/Label.h"

@@ -7,7 +7,7 @@
 #include "device/ruler/packs/testing/PackFolders.h"
 #include "device/vector/VoruzaDeviceVectorPath.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 #include "platform/foundation/testing/RemoveTree.h"

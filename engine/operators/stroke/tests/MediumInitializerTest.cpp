@@ -1,6 +1,6 @@
 #include "engine/operators/stroke/MediumInitializer.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FreshProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/operators/swept/ShaderSnippets.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

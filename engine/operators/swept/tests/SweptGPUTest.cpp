@@ -4,7 +4,7 @@
 #include "engine/operators/swept/SweptCurveRenderer.h"
 #include "engine/operators/swept/SweptCurveTriDrawer.h"
 #include "engine/operators/swept/SweptStampTextureProvider.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

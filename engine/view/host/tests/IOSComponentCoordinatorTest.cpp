@@ -5,8 +5,8 @@
 #include "engine/renderer/groups/RenderGroup.h"
 #include "engine/view/ViewCoordinator.h"
 #include "platform/ca/DisplayLink.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -11,7 +11,7 @@
 #include "engine/view/ViewCoordinator.h"
 #include "engine/view/host/tests/ViewPixels.h"
 #include "platform/ca/Layer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

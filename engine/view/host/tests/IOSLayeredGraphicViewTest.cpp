@@ -6,7 +6,7 @@
 #include "engine/renderer/ContentDescriptor.h"
 #include "engine/renderer/targets/GPUTargetFactory.h"
 #include "engine/view/ViewCoordinator.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <gtest/gtest.h>
 

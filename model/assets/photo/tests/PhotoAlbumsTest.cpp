@@ -6,8 +6,8 @@
 #include "model/assets/photo/VoruzaPhotoErrorUtils.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/runloop/Timer.h"
 
 #include <regex>
 

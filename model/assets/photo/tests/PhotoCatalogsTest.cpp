@@ -4,7 +4,7 @@
 #include "model/assets/photo/VoruzaPhotoErrorUtils.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/Regex.h"
 

@@ -6,8 +6,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/VoruzaSessionManager.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/Regex.h"
 

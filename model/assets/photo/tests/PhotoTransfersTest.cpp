@@ -3,9 +3,9 @@
 
 #include "model/network/base/VoruzaKitResources.h"
 #include "model/network/base/VoruzaNetworkError.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 using namespace phototest;
 using Asset = VoruzaPhotoAsset;

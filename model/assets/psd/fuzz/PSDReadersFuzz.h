@@ -14,7 +14,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Data.h"
+#include "platform/foundation/text/Data.h"
 
 #include <cstdint>
 #include <cstdlib>

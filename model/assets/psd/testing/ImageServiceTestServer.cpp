@@ -1,7 +1,7 @@
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 
 #include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"

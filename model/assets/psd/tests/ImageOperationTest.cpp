@@ -4,7 +4,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/files/Stream.h"
 
 #include "PSDTestSupport.h"
 

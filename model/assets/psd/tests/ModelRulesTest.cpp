@@ -8,8 +8,8 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/archives/JSON.h"
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 
 #include "PSDTestSupport.h"

@@ -2,7 +2,7 @@
 // browser leaving its screen cancels its queue so, not each operation.
 #include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
 #include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <gtest/gtest.h>
 

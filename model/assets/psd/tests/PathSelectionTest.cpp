@@ -1,5 +1,5 @@
 #include "model/assets/psd/VoruzaPSDPathSelection.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/Path.h"
 

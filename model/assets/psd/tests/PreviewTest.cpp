@@ -2,7 +2,7 @@
 #include "model/assets/psd/VoruzaPSDPreview.h"
 #include "model/assets/psd/VoruzaPSDRGBColor.h"
 #include "model/assets/psd/VoruzaPSDUtils.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 
 #include "PSDTestSupport.h"

@@ -1,6 +1,6 @@
 #include "model/auth/base/VoruzaAuthUserProfile.h"
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <gtest/gtest.h>
 

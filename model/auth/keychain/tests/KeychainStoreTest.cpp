@@ -5,7 +5,7 @@
 #include "model/auth/keychain/VoruzaCirraneKitPrivateInternalAppLib.h"
 #include "model/auth/keychain/testing/KeychainTestEnvironment.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/security/testing/SecretServiceSession.h"
 
 #include <gtest/gtest.h>

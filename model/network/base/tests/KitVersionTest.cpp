@@ -1,7 +1,7 @@
 #include "model/network/base/VoruzaCirraneKitVersion.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include "model/network/testing/KitTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"

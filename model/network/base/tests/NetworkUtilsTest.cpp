@@ -1,6 +1,6 @@
 #include "model/network/base/Base64Encoding.h"
 #include "model/network/base/VoruzaNetworkUtils.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include "model/network/testing/KitTestSupport.h"
 

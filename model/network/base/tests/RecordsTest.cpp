@@ -2,8 +2,8 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/network/base/VoruzaNetworkHTTPServiceEvent.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/objects/Progress.h"
 #include "platform/net/URLRequest.h"
 
 #include <gtest/gtest.h>

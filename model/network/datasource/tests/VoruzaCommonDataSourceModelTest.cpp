@@ -2,11 +2,11 @@
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaNetworkHTTPService.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/net/Reachability.h"
 

@@ -2,7 +2,7 @@
 #include "model/network/base/VoruzaNetworkHTTPResponse.h"
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/net/URLError.h"
 
 #include "model/network/testing/KitTestSupport.h"

@@ -1,8 +1,8 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Stream.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/files/Stream.h"
 
 #include "model/network/testing/KitTestSupport.h"
 

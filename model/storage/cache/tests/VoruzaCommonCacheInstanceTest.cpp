@@ -1,7 +1,7 @@
 #include "CacheFixture.h"
 
-#include "platform/foundation/FileTimes.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/files/FileTimes.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 #include <cstdio>
 #include <jpeglib.h>

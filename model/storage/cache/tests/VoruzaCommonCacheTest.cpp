@@ -1,7 +1,7 @@
 #include "CacheFixture.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/DispatchPool.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/DispatchPool.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/SharedInstance.h"
 

@@ -2,8 +2,8 @@
 
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/fuzz/ComponentPathsFuzz.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstddef>
 #include <cstdint>

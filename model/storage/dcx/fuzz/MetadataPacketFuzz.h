@@ -3,8 +3,8 @@
 #include "model/storage/dcx/VoruzaDCXMetadataIterator.h"
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <cstddef>
 #include <cstdint>

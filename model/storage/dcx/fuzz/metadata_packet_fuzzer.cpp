@@ -1,5 +1,5 @@
 #include "model/storage/dcx/fuzz/MetadataPacketFuzz.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <cstdio>

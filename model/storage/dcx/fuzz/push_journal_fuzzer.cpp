@@ -1,6 +1,6 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 
 #include <cstdio>
 #include <cstdlib>

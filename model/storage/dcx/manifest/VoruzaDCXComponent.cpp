@@ -5,7 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 using voruzadcx::numberForKey;
 using voruzadcx::setOrRemove;

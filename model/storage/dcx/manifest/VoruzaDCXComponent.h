@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/storage/VoruzaDCXAbstractComponent.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <memory>
 #include <optional>

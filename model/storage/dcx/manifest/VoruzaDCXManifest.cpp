@@ -7,12 +7,12 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestFormatConverter.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 using voruzadcx::stringForKey;
 

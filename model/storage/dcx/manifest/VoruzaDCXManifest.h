@@ -4,9 +4,9 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Date.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/dates/Date.h"
+#include "platform/foundation/objects/Value.h"
 
 #include <functional>
 #include <memory>

@@ -7,10 +7,10 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <unordered_set>
 

@@ -6,9 +6,9 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/text/Format.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 using voruzadcx::orNull;
 using voruzadcx::stringForKey;

@@ -3,10 +3,10 @@
 
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <algorithm>
 #include <set>

@@ -5,8 +5,8 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXDictionaryAccess.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 
 using voruzadcx::setOrRemove;
 using voruzadcx::stringForKey;

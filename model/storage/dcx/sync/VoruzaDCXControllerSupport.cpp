@@ -1,9 +1,9 @@
 #include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
 
 #include "model/network/VoruzaNetworkReachability.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/kernel/Application.h"
 
 namespace voruzadcx {

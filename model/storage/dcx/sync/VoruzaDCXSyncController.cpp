@@ -8,12 +8,12 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/ui/kernel/Application.h"
 
 #include <condition_variable>

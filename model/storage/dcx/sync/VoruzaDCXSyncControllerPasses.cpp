@@ -5,8 +5,8 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/sync/VoruzaDCXControllerSupport.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include "model/network/base/VoruzaNetworkCompositeRequest.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Error.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <mutex>
 #include <string>

@@ -9,8 +9,8 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/VoruzaDCXTransferSessionProtocol.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <deque>
 #include <filesystem>

@@ -6,9 +6,9 @@
 #include "model/storage/base/VoruzaStorageUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <functional>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include "model/storage/dcx/VoruzaDCXMetadataIterator.h"
 #include "model/storage/dcx/VoruzaDCXRenditionMetadataBuilder.h"
 #include "model/storage/dcx/testing/TextMetadata.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 using namespace dcxtest;
 using dcxtesting::TextMetadata;

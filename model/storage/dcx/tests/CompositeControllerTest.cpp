@@ -6,10 +6,10 @@
 #include "model/network/base/VoruzaNetworkError.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/runloop/RunLoop.h"
 
 #include <chrono>
 #include <thread>

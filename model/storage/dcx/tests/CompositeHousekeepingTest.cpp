@@ -3,7 +3,7 @@
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/VoruzaDCXLocalStorageCopyOnWrite.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/Command.h"
 

@@ -5,7 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 #include "model/storage/dcx/testing/RecordingSyncGroupMonitor.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/testing/Regex.h"
 
 using namespace dcxtest;

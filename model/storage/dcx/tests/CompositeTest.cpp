@@ -6,7 +6,7 @@
 #include "model/storage/dcx/VoruzaDCXLocalStorageDirectories.h"
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <cmath>
 

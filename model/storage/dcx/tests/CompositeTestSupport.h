@@ -4,7 +4,7 @@
 
 #include "model/storage/base/VoruzaDCXError.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 
 #include <cstdlib>
 #include <string>

@@ -8,8 +8,8 @@
 #include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/sync/VoruzaDCXSyncController.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/kernel/Application.h"
 

@@ -1,11 +1,11 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 
 #include "ManifestTestSupport.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/RegularExpression.h"
+#include "platform/foundation/dates/DateFormatter.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/text/RegularExpression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "ManifestTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "model/storage/dcx/VoruzaDCXUtils.h"
 
 #include "ManifestTestSupport.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
 
 #include "ManifestTestSupport.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <gtest/gtest.h>
 

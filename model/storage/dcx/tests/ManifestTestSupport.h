@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/Error.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/objects/Error.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <gtest/gtest.h>

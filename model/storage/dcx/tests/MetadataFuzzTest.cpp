@@ -4,7 +4,7 @@
 
 #include "ManifestTestSupport.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>

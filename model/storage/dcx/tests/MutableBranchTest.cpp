@@ -3,7 +3,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXCompositeMutableBranch.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifestNode.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 #include <functional>
 

@@ -14,7 +14,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 using namespace dcxtest;

@@ -8,8 +8,8 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <nlohmann/json.hpp>
 

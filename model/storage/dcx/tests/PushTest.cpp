@@ -6,8 +6,8 @@
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "model/storage/dcx/testing/RecordingDCXController.h"
 #include "model/storage/dcx/testing/ScriptedTransferSession.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 

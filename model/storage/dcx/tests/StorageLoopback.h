@@ -7,7 +7,7 @@
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/net/Reachability.h"

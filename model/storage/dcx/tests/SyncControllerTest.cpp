@@ -2,8 +2,8 @@
 
 #include "model/network/VoruzaNetworkReachability.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/net/testing/RecordedRequests.h"
 
 #include <thread>

@@ -3,8 +3,8 @@
 #include "model/storage/VoruzaStorageResourceCollection.h"
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/dcx/VoruzaDCXSyncGroupMonitor.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 #include <condition_variable>

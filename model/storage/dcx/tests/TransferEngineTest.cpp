@@ -7,9 +7,9 @@
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopReset.h"
 
 #include <condition_variable>

@@ -1,8 +1,8 @@
 #include "model/storage/dcx/transfer/ComponentManagerWrapper.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <atomic>
 

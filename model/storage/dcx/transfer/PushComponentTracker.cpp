@@ -9,7 +9,7 @@
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 namespace {
 

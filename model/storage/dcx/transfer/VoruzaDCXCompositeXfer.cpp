@@ -5,8 +5,8 @@
 #include "model/storage/base/VoruzaStorageErrorUtils.h"
 #include "model/storage/dcx/manifest/VoruzaDCXComponent.h"
 #include "model/storage/dcx/VoruzaDCXComposite.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <filesystem>
 

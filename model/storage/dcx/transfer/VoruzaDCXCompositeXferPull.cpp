@@ -13,11 +13,11 @@
 #include "model/storage/dcx/VoruzaDCXLocalStorage.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXMetadata.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 namespace {
 

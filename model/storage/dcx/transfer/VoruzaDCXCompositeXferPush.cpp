@@ -12,10 +12,10 @@
 #include "model/storage/dcx/VoruzaDCXController.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/Operation.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/runloop/Operation.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <condition_variable>
 

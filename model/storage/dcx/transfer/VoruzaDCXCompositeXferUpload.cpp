@@ -13,8 +13,8 @@
 #include "model/storage/dcx/VoruzaDCXLocalStorage.h"
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
-#include "platform/foundation/Progress.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/Progress.h"
+#include "platform/foundation/urls/URL.h"
 
 #include <filesystem>
 

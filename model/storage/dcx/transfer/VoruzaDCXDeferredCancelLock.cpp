@@ -1,6 +1,6 @@
 #include "model/storage/dcx/transfer/VoruzaDCXDeferredCancelLock.h"
 
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 namespace voruzadcx {
 

@@ -9,10 +9,10 @@
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryMerger.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
-#include "platform/foundation/Data.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
+#include "platform/foundation/archives/PropertyList.h"
 
 #include <cstddef>
 #include <cstdint>

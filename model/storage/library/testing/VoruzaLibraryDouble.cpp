@@ -1,7 +1,7 @@
 #include "model/storage/library/testing/VoruzaLibraryDouble.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/runloop/OperationQueue.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "model/storage/dcx/VoruzaDCXConstants.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/archives/KeyedArchive.h"
 
 using namespace librarytest;
 

@@ -6,7 +6,7 @@
 #include "model/storage/VoruzaStorageResourceItem.h"
 #include "model/storage/library/VoruzaLibraryAnalytics.h"
 #include "model/storage/library/VoruzaLibraryUtils.h"
-#include "platform/foundation/Progress.h"
+#include "platform/foundation/objects/Progress.h"
 
 #include <algorithm>
 #include <future>

@@ -3,7 +3,7 @@
 #include "model/storage/library/VoruzaDesignLibraryUtils.h"
 #include "model/storage/library/VoruzaLibraryElement.h"
 #include "model/storage/library/VoruzaLibraryRepresentation.h"
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 
 using namespace librarytest;
 

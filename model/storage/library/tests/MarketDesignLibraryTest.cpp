@@ -3,9 +3,9 @@
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaCloud.h"
 #include "model/storage/library/VoruzaMarketDesignLibrary.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 
 #include <filesystem>

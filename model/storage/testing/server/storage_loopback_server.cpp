@@ -17,9 +17,9 @@
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/foundation/MimeTypes.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/text/Data.h"
+#include "platform/foundation/files/MimeTypes.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 

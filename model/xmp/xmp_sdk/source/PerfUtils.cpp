@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/source/PerfUtils.hpp"
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/runloop/Clock.h"
 
 namespace PerfUtils {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/kernel/InterfaceOrientation.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/PopoverController.h"
 #include "platform/ui/kernel/Screen.h"

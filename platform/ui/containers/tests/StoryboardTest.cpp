@@ -1,6 +1,6 @@
 #include "platform/ui/containers/Storyboard.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/kernel/Nib.h"

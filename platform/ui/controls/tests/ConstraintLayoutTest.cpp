@@ -1,8 +1,8 @@
 #include "platform/ui/kernel/LayoutConstraint.h"
 
-#include "platform/foundation/Exception.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/controls/Button.h"

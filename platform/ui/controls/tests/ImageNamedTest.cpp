@@ -1,7 +1,7 @@
 #include "platform/ui/controls/ImageNamed.h"
 
 #include "platform/ui/testing/ImageTestSupport.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/graphics/ImageDrawing.h"
 #include "platform/graphics/ImageIO.h"

@@ -3,7 +3,7 @@
 // the purge and refused URLs.
 #include "platform/ui/controls/ImageViewLoading.h"
 
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/kernel/Application.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
 #include "platform/ui/kernel/Touch.h"

@@ -1,5 +1,5 @@
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/lists/CollectionView.h"
 
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/kernel/Nib.h"
 #include "platform/ui/kernel/Window.h"

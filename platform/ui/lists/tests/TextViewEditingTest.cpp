@@ -1,6 +1,6 @@
 // The editable text view: typed text, composition and keys, the selection and its rectangles, scrolling to the
 // caret, the focus, the edit menu and the notices.
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/MenuController.h"
 #include "platform/ui/controls/Button.h"

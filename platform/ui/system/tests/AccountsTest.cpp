@@ -1,6 +1,6 @@
 #include "platform/ui/system/Accounts.h"
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/ui/system/ActivityViewController.h"
 
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/system/MoviePlayerViewController.h"
 #include "platform/ui/testing/TouchDriver.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"

@@ -1,8 +1,8 @@
 // The pictures folder as a photo library: its albums and their counts under the filters, a write that tags a new
 // file with its Exif orientation (read back by ExifTool and PIL) and never replaces one, and the look-up of what
 // was written.
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/Dispatch.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/system/StoreProductViewController.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/archives/PropertyList.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/controls/TextField.h"
 
 #include "platform/ui/testing/ImageTestSupport.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/system/Pasteboard.h"
 #include "platform/ui/kernel/Window.h"

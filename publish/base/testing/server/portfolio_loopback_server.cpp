@@ -26,7 +26,7 @@
 #include "publish/base/testing/PortfolioOwners.h"
 #include "publish/base/testing/PortfolioServer.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <cstdio>
 #include <cstring>

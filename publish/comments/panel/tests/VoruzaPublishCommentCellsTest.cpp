@@ -6,8 +6,8 @@
 #include "publish/comments/VoruzaPublishCommentsConstants.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TextView.h"

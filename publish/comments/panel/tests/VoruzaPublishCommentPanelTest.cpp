@@ -6,7 +6,7 @@
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 #include "publish/people/VoruzaPublishColors.h"
 
-#include "platform/foundation/ClockDate.h"
+#include "platform/foundation/dates/ClockDate.h"
 #include "platform/ui/containers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

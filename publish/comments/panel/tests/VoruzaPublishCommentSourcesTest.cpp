@@ -2,7 +2,7 @@
 
 #include "publish/comments/VoruzaPublishUnreadCommentsTrackers.h"
 
-#include "platform/foundation/JSON.h"
+#include "platform/foundation/archives/JSON.h"
 #include "publish/base/content/VoruzaPublishContent.h"
 
 #include <algorithm>

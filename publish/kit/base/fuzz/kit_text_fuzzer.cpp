@@ -1,7 +1,7 @@
 // The kit's readers of outside text: a query as it comes in a reply URL, its unescaping, merging it into a URL
 // and building it again, a hex colour and an SQL date. The input is the text itself; the first byte picks
 // nothing, so every reader sees every input.
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "publish/kit/base/GXColorUtilities.h"
 #include "publish/kit/base/GXDateUtilities.h"
 #include "publish/kit/base/GXStringUtilities.h"

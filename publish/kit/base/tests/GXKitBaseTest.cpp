@@ -1,4 +1,4 @@
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
 #include "publish/kit/base/FolivoColor.h"

@@ -1,5 +1,5 @@
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/files/FileManager.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/TabBarController.h"
 #include "platform/ui/controls/Label.h"

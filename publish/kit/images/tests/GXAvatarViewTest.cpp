@@ -2,8 +2,8 @@
 // loaded notice) and the resizable image view under one and two fingers.
 #include "publish/kit/tests/KitScreenTest.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"

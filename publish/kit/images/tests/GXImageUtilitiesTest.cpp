@@ -1,6 +1,6 @@
 // The kit's image utilities against python3's PIL on the same source (the eight orientations, the resize and
 // crop boxes, grey), the writers read back by PIL and ExifTool, and what the files look like after a failure.
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"

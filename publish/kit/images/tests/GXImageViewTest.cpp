@@ -3,8 +3,8 @@
 // placeholder, the fade-in, the height from the image, dimming under a finger and a released view.
 #include "publish/kit/tests/KitScreenTest.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/runloop/Clock.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"

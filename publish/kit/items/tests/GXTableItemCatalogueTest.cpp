@@ -3,9 +3,9 @@
 #include "publish/kit/items/GXHolderTableItems.h"
 #include "publish/kit/items/GXListTableItems.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/archives/KeyedArchive.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/DynamicType.h"
 #include "platform/foundation/testing/FileRoots.h"

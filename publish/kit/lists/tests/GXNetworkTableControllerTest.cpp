@@ -1,6 +1,6 @@
 #include "PagedListFixtures.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/controls/ImageNamed.h"

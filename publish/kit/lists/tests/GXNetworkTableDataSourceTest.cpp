@@ -1,4 +1,4 @@
-#include "platform/foundation/Exception.h"
+#include "platform/foundation/objects/Exception.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"

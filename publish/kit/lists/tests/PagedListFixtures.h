@@ -4,9 +4,9 @@
 // fetches its own pages, a data source that does it for the controller in either paging mode, the server with
 // the client pointed at it, and the rows and cells both show.
 #include "model/auth/testing/VoruzaAuthDouble.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/runloop/OperationQueue.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/ConfigurationFile.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/net/testing/URLConnections.h"

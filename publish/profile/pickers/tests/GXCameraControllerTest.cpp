@@ -1,8 +1,8 @@
 // The kit's camera with the scripted cameras: access, both layouts, the mask, the pipeline and its filters
 // against a model written here, the flash cycle, a photo on the manual clock with and without the album write
 // (read back by ExifTool and PIL), the orientation fix against PIL, and the album and close buttons.
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/ui/containers/AlertController.h"
 #include "platform/ui/containers/NavigationItem.h"

@@ -3,7 +3,7 @@
 // What the picker tests share: the kit's bundle and fonts, a window, the manual clock, a pictures folder made
 // by PIL and ffmpeg, and the container's recording delegate.
 #include "imagepanel/tests/PicturesFolder.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

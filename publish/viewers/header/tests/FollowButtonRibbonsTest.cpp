@@ -1,6 +1,6 @@
 // The follow button's looks and sizes, the featured ribbon's picture, drop and tap, and the corner banner's
 // geometry, with the kit's own pictures.
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/ImageIO.h"
 #include "publish/VoruzaPublish.h"
 #include "platform/graphics/AttributedString.h"

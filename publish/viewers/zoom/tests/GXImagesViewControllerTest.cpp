@@ -3,7 +3,7 @@
 // status-bar requests.
 #include "publish/viewers/zoom/tests/ZoomTestSupport.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/objects/NotificationCenter.h"
 #include "publish/kit/base/GXViewUtilities.h"
 
 #include <algorithm>

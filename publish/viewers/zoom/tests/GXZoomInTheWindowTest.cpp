@@ -1,8 +1,8 @@
 // Zoomable covers in the program's real window on a private X server, against the portfolio network on the
 // loopback address, used with the mouse through xdotool: a click on a loaded gallery cover opens the pager,
 // Ctrl with the wheel zooms its page, a drag turns to the next cover and a click closes the full screen.
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/Text.h"

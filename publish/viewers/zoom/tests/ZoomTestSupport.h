@@ -2,7 +2,7 @@
 
 // The fixture of the full-screen image tests: a screen on the manual clock holding one zoomable image loaded
 // from the portfolio server on the loopback address, a recording zoom delegate and a scripted data source.
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/MainLoopWait.h"
 #include "platform/foundation/testing/RemoveTree.h"

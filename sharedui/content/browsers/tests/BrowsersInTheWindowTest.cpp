@@ -4,7 +4,7 @@
 // The server's screenshots show it.
 #include "sharedui/content/browsers/OGQContentNavigationController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"

@@ -1,6 +1,6 @@
 #include "sharedui/content/pages/OGQActivityCancelView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

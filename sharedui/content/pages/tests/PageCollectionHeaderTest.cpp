@@ -1,9 +1,9 @@
 #include "sharedui/content/pages/OGQContentPageCollectionHeader.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/Button.h"

@@ -3,7 +3,7 @@
 // in place, and add while scrolled asks once after the scroll. The server's screenshots show it.
 #include "sharedui/content/pages/OGQContentPageCollectionView.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/Text.h"
 #include "platform/host/testing/HostOnXvfb.h"

@@ -1,8 +1,8 @@
 #include "sharedui/content/pages/OGQContentProjectGridCollectionCell.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

@@ -1,7 +1,7 @@
 #include "ui/assets/applibrary/VoruzaUXAppLibraryImpl.h"
 
 #include "model/network/base/VoruzaKitResources.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/RemoveTree.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/kernel/Screen.h"

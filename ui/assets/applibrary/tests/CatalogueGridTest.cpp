@@ -1,7 +1,7 @@
 #include "CatalogueTestSupport.h"
 
 #include "model/assets/VoruzaAppLibraryItem.h"
-#include "platform/foundation/Format.h"
+#include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/testing/DeviceRotation.h"
 #include "ui/assets/applibrary/VoruzaAppLibraryCells.h"

@@ -1,7 +1,7 @@
 #include "ui/assets/common/VoruzaCommonAssetScrollView.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/foundation/objects/Value.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"

@@ -1,7 +1,7 @@
 #include "ui/assets/common/VoruzaCommonHelpers.h"
 
 #include "platform/ca/Animation.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/runloop/Timer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/kernel/Screen.h"

@@ -1,6 +1,6 @@
 #include "ui/assets/common/VoruzaCommonDisconnectAlert.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/SharedInstance.h"
 #include "platform/ui/containers/AlertController.h"

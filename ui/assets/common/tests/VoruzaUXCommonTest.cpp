@@ -1,7 +1,7 @@
 #include "ui/assets/common/VoruzaUXCommon.h"
 
 #include "kit/utils/TWKUIUtilities.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/Log.h"

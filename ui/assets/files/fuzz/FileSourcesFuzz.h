@@ -4,7 +4,7 @@
 #include "model/assets/VoruzaAssetFolder.h"
 #include "model/assets/testing/ScriptedAssetFolder.h"
 #include "model/storage/VoruzaStorageResourceCollection.h"
-#include "platform/foundation/DiacriticFolding.h"
+#include "platform/foundation/text/DiacriticFolding.h"
 #include "ui/assets/files/VoruzaAssetFilteredDataSource.h"
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 #include "ui/assets/files/VoruzaFileBrowserGridCells.h"

@@ -1,6 +1,6 @@
 #include "ui/assets/files/fuzz/FileSourcesFuzz.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "ui/assets/files/VoruzaFileBrowserCollations.h"
 
 #include "model/assets/VoruzaAssetFile.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/ClockDate.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/dates/ClockDate.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/foundation/testing/DynamicType.h"
 #include "platform/foundation/testing/ManualClockScope.h"
 

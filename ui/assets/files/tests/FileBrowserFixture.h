@@ -7,7 +7,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/URL.h"
+#include "platform/foundation/urls/URL.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/graphics/Text.h"

@@ -1,8 +1,8 @@
 #include "ui/assets/files/fuzz/FileSourcesFuzz.h"
 
 #include "model/network/testing/KitTestSupport.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/files/Bundle.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/foundation/testing/FuzzCorpus.h"
 #include "platform/foundation/testing/ManualClockScope.h"

@@ -1,9 +1,9 @@
 #include "ui/assets/oneup/VoruzaCommonAssetPageViewController.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/runloop/RunLoop.h"
+#include "platform/foundation/files/UserDefaults.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/kernel/Window.h"

@@ -3,7 +3,7 @@
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/runloop/RunLoop.h"
 #include "platform/graphics/ImageIO.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/controls/ImageView.h"

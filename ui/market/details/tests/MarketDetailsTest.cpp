@@ -1,5 +1,5 @@
 #include "platform/foundation/Device.h"
-#include "platform/foundation/TimeZone.h"
+#include "platform/foundation/dates/TimeZone.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ui/containers/NavigationController.h"

@@ -10,7 +10,7 @@
 #include "model/storage/dcx/VoruzaDCXComposite.h"
 #include "model/storage/dcx/transfer/VoruzaDCXCompositeXfer.h"
 #include "model/storage/testing/ScriptedStorageServer.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/net/Reachability.h"
 

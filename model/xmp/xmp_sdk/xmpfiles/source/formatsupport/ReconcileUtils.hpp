@@ -4,7 +4,7 @@
 // reconciles native text with XMP.
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
 
-#include "platform/foundation/StringEncoding.h"
+#include "platform/foundation/text/StringEncoding.h"
 
 #include <set>
 
