@@ -2,7 +2,7 @@
 // with no handlers installed, the floor the dependency sets. speed_ratio = expat time / our time
 // (1 would mean the core costs nothing beyond expat's own scan).
 
-#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPMeta.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -2,7 +2,7 @@
 // text. Each benchmark converts with both in every iteration and reports speed_ratio = iconv time / our
 // time (above 1: ours is faster).
 
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>

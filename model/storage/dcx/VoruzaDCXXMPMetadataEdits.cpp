@@ -5,7 +5,7 @@
 #include "model/storage/dcx/VoruzaDCXXMPMetadata.h"
 
 #include "model/storage/base/VoruzaStorageUtils.h"
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <cctype>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpcore/TXMPIterator.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMPIterator.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPIterator.hpp"
 
 template <class tStringObj>
 void TXMPIterator<tStringObj>::SetClientString(void* clientPtr, XMP_StringPtr valuePtr, XMP_StringLen valueLen)

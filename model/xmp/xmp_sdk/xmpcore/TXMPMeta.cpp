@@ -3,7 +3,7 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/TXMPMeta.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMPMeta.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPMeta.hpp"
 
 namespace {
 

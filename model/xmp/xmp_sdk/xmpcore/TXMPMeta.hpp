@@ -3,7 +3,7 @@
 // The client side of a metadata object: a counted reference to the core's object. Copies share it;
 // Clone makes an independent one. Every failure is thrown as XMP_Error.
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMP_Common.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMP_Common.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpcore/TXMPUtils.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMPUtils.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPUtils.hpp"
 
 #define XMP_CALL(call)                                                                                                 \
     WrapperResult wResult;                                                                                             \

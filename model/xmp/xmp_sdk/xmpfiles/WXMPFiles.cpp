@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/WXMPFiles.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMP_Catch.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMP_Catch.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/LinkedInHandlers.hpp"
 

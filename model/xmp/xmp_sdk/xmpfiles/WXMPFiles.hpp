@@ -3,7 +3,7 @@
 // The flat wrappers of the file framework. Each takes the object's lock, lets no exception out and reports
 // failures in its result record.
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMP_Common.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMP_Common.hpp"
 
 struct __XMPFiles__;
 using XMPFilesRef = __XMPFiles__*;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPMeta.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMPUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 
 #include <cstddef>

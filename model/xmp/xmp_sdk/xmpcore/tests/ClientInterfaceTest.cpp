@@ -1,9 +1,9 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/ClientTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/WXMPIterator.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/WXMPMeta.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/WXMPUtils.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPIterator.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPMeta.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/wrappers/WXMPUtils.hpp"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPMeta.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,8 @@
 
 #include "model/xmp/xmp_sdk/xmpcore/tests/ClientTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPMeta.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMPUtils.h"
 #include "platform/foundation/testing/Command.h"
 #include "platform/foundation/testing/RemoveTree.h"
 

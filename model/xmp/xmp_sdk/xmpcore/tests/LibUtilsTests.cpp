@@ -1,7 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <atomic>
 #include <cstring>

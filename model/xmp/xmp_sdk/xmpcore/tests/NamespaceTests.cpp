@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMPCore_Impl.h"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPCore_Impl.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 #include "model/xmp/xmp_sdk/xmpcore/tests/PacketTestSupport.h"
 
 #include <gtest/gtest.h>

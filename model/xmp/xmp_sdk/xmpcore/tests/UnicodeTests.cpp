@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpcore/tests/XMPTestSupport.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMPUtils.h"
 #include "platform/foundation/testing/Command.h"
 
 #include <atomic>

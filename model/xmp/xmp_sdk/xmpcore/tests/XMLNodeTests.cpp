@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
+#include "model/xmp/xmp_sdk/xmpcore/parsing/XMLParserAdapter.h"
 #include "model/xmp/xmp_sdk/xmpcore/tests/PacketTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/xmp/xmp_sdk/xmpcore/XMPMeta.h"
+#include "model/xmp/xmp_sdk/xmpcore/datamodel/XMPMeta.h"
 #include "model/xmp/xmp_sdk/xmpcore/tests/FailureTestSupport.h"
 
 #include <gtest/gtest.h>

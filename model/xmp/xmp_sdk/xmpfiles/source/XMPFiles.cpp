@@ -4,7 +4,7 @@
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/HandlerRegistry.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
 

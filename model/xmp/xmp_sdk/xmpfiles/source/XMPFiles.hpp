@@ -3,7 +3,7 @@
 // The open-file object of the file framework: one per file a client opens.
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <algorithm>
 #include <cstring>

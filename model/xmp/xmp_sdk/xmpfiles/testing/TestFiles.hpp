@@ -3,7 +3,7 @@
 // Small helpers of the file framework's suites: whole files read and written, the XMP_Error a body throws, and
 // the MD5 digest in the upper-case hexadecimal of extended XMP's GUID.
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP_Const.h"
 
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "model/xmp/xmp_sdk/source/PackageFormat_Support.hpp"
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCardXML_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"

@@ -2,8 +2,8 @@
 
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMPUtils.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMPUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ASF_LegacyManager.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 
 #include <cstring>

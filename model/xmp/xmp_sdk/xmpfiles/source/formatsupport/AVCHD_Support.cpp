@@ -2,7 +2,7 @@
 
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileUtils.hpp"
 

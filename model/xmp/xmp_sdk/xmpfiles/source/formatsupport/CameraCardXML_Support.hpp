@@ -3,7 +3,7 @@
 // What the P2 and Canon XF handlers share of importing a clip XML: the element, GPS and altitude rules, and the
 // C-style number readings of the cameras' texts, done without the process locale.
 
-#include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
+#include "model/xmp/xmp_sdk/xmpcore/parsing/XMLParserAdapter.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 
 #include <optional>

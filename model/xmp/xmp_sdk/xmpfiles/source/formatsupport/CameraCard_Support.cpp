@@ -3,7 +3,7 @@
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"

@@ -3,7 +3,7 @@
 #include "model/xmp/xmp_sdk/source/Host_IO.hpp"
 #include "model/xmp/xmp_sdk/source/IOUtils.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCardXML_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"
 

@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpcore/MD5.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/MD5.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PSIR_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"

@@ -1,7 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileMPEG4.hpp"
 
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileUtils.hpp"
 

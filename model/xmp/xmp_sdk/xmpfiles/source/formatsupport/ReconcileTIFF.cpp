@@ -1,11 +1,11 @@
 // The TIFF, Exif and GPS tags mapped to the tiff:, exif: and exifEX: properties and back: the three tables, the
 // table-driven routines and the tags that need conversions of their own.
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileUtils.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/SWF_Support.hpp"
 
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "model/xmp/xmp_sdk/xmpcore/UnicodeConversions.h"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/UnicodeConversions.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // and from XMP. Also what both XDCAM handlers share of reading those files: the parse into a tree and the
 // legacy digest over the clip's "Access" texts.
 
-#include "model/xmp/xmp_sdk/xmpcore/XMLParserAdapter.h"
+#include "model/xmp/xmp_sdk/xmpcore/parsing/XMLParserAdapter.h"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 
 #include <memory>

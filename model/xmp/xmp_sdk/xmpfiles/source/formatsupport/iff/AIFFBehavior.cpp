@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/AIFFBehavior.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <vector>
 

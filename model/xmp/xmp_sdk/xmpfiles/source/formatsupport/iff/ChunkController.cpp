@@ -3,7 +3,7 @@
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/IChunkBehavior.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 
 namespace IFF_RIFF {
 

@@ -1,6 +1,6 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/WAVEMetadata.h"
 
-#include "model/xmp/xmp_sdk/xmpcore/XMP_LibUtils.h"
+#include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/WAVEBehavior.h"
 
