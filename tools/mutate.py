@@ -7,7 +7,7 @@ did not build. A survivor is a rule no test pins.
 
     tools/mutate.py color/ui                      # about 30 mutations of color/ui's sources
     tools/mutate.py device/ruler --max 50 --seed 7
-    tools/mutate.py model/xmp/xmp_sdk/xmpfiles/source/filehandlers --files JPEG_Handler.cpp --max 10
+    tools/mutate.py model/xmp/xmp_sdk/xmpfiles/source/filehandlers --files images/JPEG_Handler.cpp --max 10
 
 The scratch copy and its build folder are kept between runs (--scratch), so a second run only rebuilds what
 changed; the scratch build is configured like the suite's, so a warm compiler cache serves its first build.

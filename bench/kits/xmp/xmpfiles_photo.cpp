@@ -6,8 +6,8 @@
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/JPEG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PSD_Handler.hpp"
 
 #include "bench/kits/xmp/xmpfiles_bench_support.h"
 

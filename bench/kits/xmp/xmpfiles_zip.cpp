@@ -5,7 +5,7 @@
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/documents/UCF_Handler.hpp"
 
 #include "bench/kits/xmp/xmpfiles_bench_support.h"
 

@@ -9,7 +9,7 @@
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PNG_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

@@ -1,6 +1,6 @@
 // The AVCHD handler on BDMV trees whose clip information and playlist files make_cards.py packs with struct.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/AVCHD_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 
 namespace avchd_handler_test {

@@ -1,5 +1,5 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AIFF_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/AIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/WAVE_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/fuzz/MPEG2FuzzCheck.h"
 

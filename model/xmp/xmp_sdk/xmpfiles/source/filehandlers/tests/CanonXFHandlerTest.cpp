@@ -1,7 +1,7 @@
 // The Canon XF handler on cards built by make_cards.py: the clip information file, the clip XML and the
 // write-back.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/CanonXF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 

@@ -1,12 +1,12 @@
 // What every camera card handler shares: the sidecar size limit, refusing client streams, refusing
 // WriteTempFile, and writes that never leave a sidecar or a clip XML half-written.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/AVCHD_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/CanonXF_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/P2_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAM_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/AVCHD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/CanonXF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/P2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/SonyHDV_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/XDCAMEX_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/XDCAM_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

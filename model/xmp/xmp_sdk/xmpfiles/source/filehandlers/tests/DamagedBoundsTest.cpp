@@ -2,9 +2,9 @@
 // and chunk readers, in a child whose memory may not grow past a bound far below what the file declares.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG4_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/RIFF_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/MPEG4_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/RIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/WAVE_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/TestFiles.hpp"

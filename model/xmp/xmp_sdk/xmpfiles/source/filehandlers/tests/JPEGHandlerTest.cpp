@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/JPEG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/JPEG_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"

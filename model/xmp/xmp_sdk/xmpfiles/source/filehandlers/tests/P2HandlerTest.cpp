@@ -1,6 +1,6 @@
 // The P2 handler on cards built by make_cards.py: clip paths, spans, the import table and the write-back.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/P2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/P2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 

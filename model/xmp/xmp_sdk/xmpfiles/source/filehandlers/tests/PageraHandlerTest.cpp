@@ -1,6 +1,6 @@
 // The page-layout document handler over documents built here: master pages, framed objects, the XMP object.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/Pagera_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/documents/Pagera_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

@@ -1,7 +1,7 @@
 // The PostScript and EPS handler over Ghostscript's files, ExifTool's and files built here: what the scan reads,
 // how each update method writes, and what Ghostscript and ExifTool make of the result.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PostScript_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/documents/PostScript_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/XMPCarriers.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"

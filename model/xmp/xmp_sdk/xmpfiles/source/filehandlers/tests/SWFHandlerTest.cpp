@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SWF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/SWF_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"

@@ -1,6 +1,6 @@
 // The Sony HDV handler on VIDEO/HVR folders built by make_cards.py.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/SonyHDV_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/SonyHDV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/PublicNames.hpp"
 

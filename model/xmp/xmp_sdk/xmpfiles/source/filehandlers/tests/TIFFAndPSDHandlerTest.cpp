@@ -1,5 +1,5 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PSD_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/TIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PSD_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/TIFF_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"

@@ -1,6 +1,6 @@
 // The zip-package handler against packages python's zipfile builds and checks, unzip -t and xmllint.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/UCF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/documents/UCF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/PhotoHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

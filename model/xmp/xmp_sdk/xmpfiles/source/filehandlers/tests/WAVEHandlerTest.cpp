@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/WAVE_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/WAVE_Handler.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/AudioHandlerTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/FailingWriteRunner.hpp"

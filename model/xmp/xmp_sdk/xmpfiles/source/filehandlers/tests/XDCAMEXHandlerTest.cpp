@@ -1,6 +1,6 @@
 // The XDCAM EX handler on BPAV cards built by make_cards.py.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/XDCAMEX_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/XDCAMEX_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/tests/CardTestSupport.h"
 
 namespace xdcamex_handler_test {

@@ -7,8 +7,8 @@
 // opens again with the title it wrote, unless a DISP chunk of the AVI file holds the title.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/ASF_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/RIFF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/ASF_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/RIFF_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 

@@ -5,7 +5,7 @@
 // rewritten) that reports success opens again with the label it wrote.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/FLV_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/FLV_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 

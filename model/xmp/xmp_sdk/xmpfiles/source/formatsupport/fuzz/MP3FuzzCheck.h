@@ -5,7 +5,7 @@
 // with toolkit errors, and an update that reports success opens again with the label it wrote.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MP3_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/MP3_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 

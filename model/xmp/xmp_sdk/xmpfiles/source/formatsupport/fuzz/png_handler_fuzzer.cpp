@@ -2,7 +2,7 @@
 // length) and a rewriting one (a longer packet), each read back.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PNG_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PNG_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PNG_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/FormatSupportFuzzChecks.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

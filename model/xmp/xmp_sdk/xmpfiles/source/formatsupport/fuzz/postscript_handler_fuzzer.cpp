@@ -1,7 +1,7 @@
 // The PostScript and EPS handler over a memory stream: check as either kind, open read-only and for update,
 // read, put a new title and update, then read the title back.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/PostScript_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/documents/PostScript_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)

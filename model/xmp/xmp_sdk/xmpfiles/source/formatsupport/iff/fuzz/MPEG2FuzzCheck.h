@@ -5,7 +5,7 @@
 // reports success leaves a sidecar that reads back with the title written.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/MPEG2_Handler.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/media/MPEG2_Handler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/PhotoHandlerFuzzCheck.h"
 
 #include <fstream>
