@@ -6,7 +6,7 @@
 
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/TXMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/TIFF_Support.hpp"
 
 #include "bench/kits/xmp/xmpfiles_bench_support.h"
 

@@ -6,7 +6,7 @@ namespace Common {
 class HandlerRegistry;
 }
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ID3_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ID3_Support.hpp"
 
 // Prepares the handlers' globals and registers the linked-in rows, folder rows first, in the table's order.
 XMPFiles_LinkedIn RegisterLinkedInHandlers(Common::HandlerRegistry& registry);

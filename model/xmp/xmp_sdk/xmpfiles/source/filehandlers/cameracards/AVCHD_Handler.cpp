@@ -5,8 +5,8 @@
 #include "model/xmp/xmp_sdk/source/XIO.hpp"
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/AVCHD_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCard_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/cameracards/AVCHD_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/cameracards/CameraCard_Support.hpp"
 
 #include <cstdlib>
 #include <cstring>

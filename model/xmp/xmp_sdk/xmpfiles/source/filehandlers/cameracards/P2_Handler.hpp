@@ -5,8 +5,8 @@
 // title and creator are written back into it. A clip of a complete span works on the span's first clip.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/cameracards/CameraCardHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/CameraCardXML_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/P2_Manager.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/cameracards/CameraCardXML_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/cameracards/P2_Manager.hpp"
 
 #include <string>
 #include <vector>

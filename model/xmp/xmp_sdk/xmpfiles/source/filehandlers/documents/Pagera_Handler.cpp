@@ -2,7 +2,7 @@
 
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ZipRecords.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/documents/ZipRecords.hpp"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // pdfmark procedure with a hint line; old packets stay.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PostScript_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/documents/PostScript_Support.hpp"
 
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 // the old XMP entry down and writes the new entry last, before a rebuilt central directory.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ZipRecords.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/documents/ZipRecords.hpp"
 
 #include <cstdarg>
 #include <vector>

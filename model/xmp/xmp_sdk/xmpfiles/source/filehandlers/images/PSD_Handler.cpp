@@ -7,9 +7,9 @@
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PhotoHandlerSupport.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/IPTC_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/IPTC_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/ReconcileLegacy.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/TIFF_Support.hpp"
 #include "platform/foundation/Log.h"
 
 #include <cstring>

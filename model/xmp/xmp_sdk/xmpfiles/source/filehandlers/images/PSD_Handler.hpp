@@ -4,7 +4,7 @@
 // section: the packet (1060), IPTC (1028) with its digest (1061) and Exif (1058).
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PSIR_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/PSIR_Support.hpp"
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 #include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PhotoHandlerSupport.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/IPTC_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PSIR_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileLegacy.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/IPTC_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/PSIR_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/ReconcileLegacy.hpp"
 #include "platform/foundation/Log.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // tag 33723 and the image resources of tag 34377 are reconciled with it.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/TIFF_Support.hpp"
 
 #include <memory>
 

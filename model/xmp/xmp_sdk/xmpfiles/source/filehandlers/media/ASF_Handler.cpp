@@ -3,7 +3,7 @@
 #include "model/xmp/xmp_sdk/source/XMP_IO.hpp"
 #include "model/xmp/xmp_sdk/source/XMP_ProgressTracker.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ASF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ASF_Support.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // file is rewritten through a temp, with the XMP object right after the data object.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ASF_LegacyManager.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ASF_LegacyManager.hpp"
 
 #include <string>
 #include <vector>

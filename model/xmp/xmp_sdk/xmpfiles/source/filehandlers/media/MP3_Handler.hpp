@@ -4,7 +4,7 @@
 // seventeen text frames and the ID3v1 tag. The tag is rewritten in place when the frames fit, else the audio moves.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ID3_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ID3_Support.hpp"
 
 #include <map>
 #include <memory>

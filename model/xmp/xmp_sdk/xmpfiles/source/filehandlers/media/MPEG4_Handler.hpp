@@ -6,9 +6,9 @@
 // offset.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/MOOV_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/QuickTime_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileMPEG4.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/MOOV_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/QuickTime_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ReconcileMPEG4.hpp"
 
 #include <optional>
 

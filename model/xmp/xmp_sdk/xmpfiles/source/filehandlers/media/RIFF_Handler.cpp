@@ -5,7 +5,7 @@
 #include "model/xmp/xmp_sdk/xmpcore/utilities/XMP_LibUtils.h"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/EndianUtils.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/RIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/RIFF_Support.hpp"
 
 using namespace RIFF;
 

@@ -5,7 +5,7 @@
 // no longer fits. A safe update goes through the framework's copy of the file.
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/RIFF.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/RIFF.hpp"
 
 bool RIFF_CheckFormat(XMP_FileFormat format, XMP_StringPtr filePath, XMP_IO* fileRef, XMPFiles* parent);
 XMPFileHandler* RIFF_MetaHandlerCTor(XMPFiles* parent);

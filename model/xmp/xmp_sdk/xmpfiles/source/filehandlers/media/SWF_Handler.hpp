@@ -5,7 +5,7 @@
 // written back (compressed again when it was).
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/SWF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/SWF_Support.hpp"
 
 #include <vector>
 

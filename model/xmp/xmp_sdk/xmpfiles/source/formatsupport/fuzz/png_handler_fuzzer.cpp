@@ -3,7 +3,7 @@
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/filehandlers/images/PNG_Handler.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PNG_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/PNG_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/fuzz/FormatSupportFuzzChecks.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 

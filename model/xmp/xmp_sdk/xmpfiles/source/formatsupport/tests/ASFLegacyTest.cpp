@@ -1,6 +1,6 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ASF_LegacyManager.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ASF_LegacyManager.hpp"
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ASF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ASF_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 

@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/IPTC_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/IPTC_Support.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"
 

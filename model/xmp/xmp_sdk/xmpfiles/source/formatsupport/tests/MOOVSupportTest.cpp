@@ -1,5 +1,5 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ISOMedia.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/MOOV_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ISOMedia.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/MOOV_Support.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"

@@ -1,6 +1,6 @@
 // The PostScript lexical layer: which texts are PostScript or EPS, the date notations and the SubFileDecode test.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/PostScript_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/documents/PostScript_Support.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/testing/MemoryIO.hpp"
 
 #include "model/xmp/xmp_sdk/xmpcore/XMP.hpp"

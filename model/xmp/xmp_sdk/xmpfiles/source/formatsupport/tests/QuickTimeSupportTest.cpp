@@ -1,5 +1,5 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/QuickTime_Support.hpp"
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/ReconcileMPEG4.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/QuickTime_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/ReconcileMPEG4.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
 

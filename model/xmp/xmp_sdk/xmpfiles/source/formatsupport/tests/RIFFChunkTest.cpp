@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/RIFF.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/media/RIFF.hpp"
 
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFileHandler.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/XMPFiles.hpp"

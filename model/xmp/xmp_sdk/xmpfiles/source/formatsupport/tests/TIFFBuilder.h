@@ -2,7 +2,7 @@
 
 // Builds TIFF streams in code, in either byte order, one directory at a time.
 
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/TIFF_Support.hpp"
 
 #include <string>
 #include <vector>

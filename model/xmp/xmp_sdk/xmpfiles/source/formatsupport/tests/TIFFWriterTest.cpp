@@ -1,4 +1,4 @@
-#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/TIFF_Support.hpp"
+#include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/images/TIFF_Support.hpp"
 
 #include "model/xmp/xmp_sdk/source/XMPFiles_IO.hpp"
 #include "model/xmp/xmp_sdk/xmpfiles/source/formatsupport/tests/FormatSupportTestSupport.h"
