@@ -22,7 +22,7 @@ using xmpclient::kNS;
 namespace {
 
 constexpr size_t kLimit = 65000;
-const char kTrailer[] = "<?xpacket end=\"w\"?>";
+constexpr size_t kTrailerLength = sizeof "<?xpacket end=\"w\"?>" - 1;
 
 // The process's own folder, removed with everything in it when the process ends.
 struct ProcessFolder {
@@ -91,7 +91,7 @@ Package PackageOf(const SXMPMeta& meta)
 
 size_t PaddingOf(const std::string& packet)
 {
-    size_t end = packet.size() - (sizeof kTrailer - 1);
+    size_t end = packet.size() - kTrailerLength;
     size_t at = end;
     while (at > 0 && packet[at - 1] == ' ')
         --at;
@@ -123,7 +123,7 @@ TEST_F(JPEGPackagingTest, SmallMetadataIsOnePaddedPacket)
     EXPECT_EQ(p.extended, "");
     EXPECT_EQ(p.digest, "");
     std::string expected = own;
-    expected.insert(own.size() - (sizeof kTrailer - 1), std::string(2047, ' '));
+    expected.insert(own.size() - kTrailerLength, std::string(2047, ' '));
     EXPECT_EQ(p.standard, expected);
 
     // Within 2047 bytes of the limit the padding fills it exactly; at the limit there is none.
