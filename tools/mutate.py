@@ -160,11 +160,18 @@ def candidate_mutations(root, files):
 
 
 def library_sources(root, library):
+    """The library's own sources and those of its rooms: the subfolders that are no library of their own (no
+    CMakeLists.txt) and hold product code."""
     base = os.path.join(root, library)
     if not os.path.isdir(base):
         sys.exit(f"mutate: no library folder {library}")
-    names = sorted(n for n in os.listdir(base) if n.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(base, n)))
-    return [os.path.join(library, n) for n in names]
+    found = []
+    for folder, dirs, names in os.walk(base):
+        dirs[:] = sorted(d for d in dirs if d not in NOT_PRODUCT
+                         and not os.path.isfile(os.path.join(folder, d, "CMakeLists.txt")))
+        relative = os.path.relpath(folder, root)
+        found += [os.path.join(relative, n) for n in sorted(names) if n.endswith(SOURCE_SUFFIXES)]
+    return found
 
 
 def tree_files(root):

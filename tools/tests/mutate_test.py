@@ -57,6 +57,17 @@ class MutateToolTest(unittest.TestCase):
         with open(report) as f:
             return [(r["outcome"], r["path"], r["before"], r["after"]) for r in json.load(f)["results"]]
 
+    def test_a_librarys_rooms_are_mutated_with_it_and_its_sublibraries_and_tests_are_not(self):
+        sys.path.insert(0, os.path.dirname(TOOL))
+        import mutate
+        for path in ("lib/Door.cpp", "lib/room/Part.cpp", "lib/room/Part.h", "lib/room/deeper/Step.hpp",
+                     "lib/sub/CMakeLists.txt", "lib/sub/Own.cpp", "lib/tests/DoorTest.cpp", "lib/fuzz/door_fuzzer.cpp",
+                     "lib/README.md"):
+            os.makedirs(os.path.dirname(os.path.join(self.checkout, path)), exist_ok=True)
+            open(os.path.join(self.checkout, path), "w").close()
+        self.assertEqual(mutate.library_sources(self.checkout, "lib"),
+                         ["lib/Door.cpp", "lib/room/Part.cpp", "lib/room/Part.h", "lib/room/deeper/Step.hpp"])
+
     def test_an_unpinned_boundary_survives_and_a_pinning_test_kills_it(self):
         before = tree_digest(self.checkout)
         mutant = ("rules/Rules.cpp", "return age >= 18;", "return age > 18;")
