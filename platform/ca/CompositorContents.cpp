@@ -38,6 +38,60 @@ enum class OwnSize { LeftToCairo, Sampled };
 
 bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize);
 
+// A device copy lately made, by whichever layer: layers made afresh for the same picture (a list's cells, reused
+// with a few pictures, or a page's view made again each time it shows) find the copy made for the same size, place
+// within a device pixel and quality, which is everything the resampling reads, and the copy's opaque runs once a
+// layer has found them. The copy follows from those alone: what is found is what would be made.
+struct DeviceCopy {
+    cg::Image source;
+    double width = 0, height = 0;
+    cg::InterpolationQuality quality = cg::InterpolationQuality::Default;
+    double phaseX = 0, phaseY = 0;
+    cg::Image pixels;
+    std::vector<std::pair<int, int>> runs;
+};
+
+std::vector<DeviceCopy>& deviceCopiesLately()
+{
+    thread_local std::vector<DeviceCopy> lately;
+    return lately;
+}
+
+bool sameWithin(double a, double b)
+{
+    return std::abs(a - b) < 1e-3;
+}
+
+// The copy lately made for the same draw, the most lately used first; null when none was.
+DeviceCopy* deviceCopyLately(const cg::Image& source, double width, double height, cg::InterpolationQuality quality,
+                             double phaseX, double phaseY)
+{
+    auto& lately = deviceCopiesLately();
+    for (auto it = lately.begin(); it != lately.end(); ++it) {
+        if (samePicture(it->source, source) && sameWithin(it->width, width) && sameWithin(it->height, height) &&
+            it->quality == quality && sameWithin(it->phaseX, phaseX) && sameWithin(it->phaseY, phaseY)) {
+            std::rotate(lately.begin(), it, it + 1);
+            return &lately.front();
+        }
+    }
+    return nullptr;
+}
+
+void keepDeviceCopy(DeviceCopy made)
+{
+    // Enough for the pictures of a screen of cells and the icons beside them; the pictures held beyond their layers'
+    // showing them are held to a few screens' worth.
+    constexpr std::size_t kKept = 64;
+    constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+    auto& lately = deviceCopiesLately();
+    lately.insert(lately.begin(), std::move(made));
+    std::size_t bytes = 0, kept = 0;
+    while (kept < lately.size() && kept < kKept &&
+           bytes + lately[kept].pixels.byteCount() <= std::max(kKeptBytes, lately.front().pixels.byteCount()))
+        bytes += lately[kept++].pixels.byteCount();
+    lately.resize(kept);
+}
+
 // Contents that the device shows at another size, or that need converting, are resampled once for their place
 // on the device, and composited from there without scaling while they only move. A layer in motion (its place
 // within a device pixel differs from the last frame's too) is shifted from the copy, bilinearly; once it rests,
@@ -59,23 +113,34 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
         return false; // already what the device takes: the composite is only a shift
     const double x = dest.minX() * m.xx + m.x0, y = dest.minY() * m.yy + m.y0;
     const double fx = x - std::floor(x), fy = y - std::floor(y);
-    const auto same = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+    const auto same = sameWithin;
     Layer::DevicePixels& cache = layer.devicePixels();
     const cg::InterpolationQuality quality = ctx.interpolationQuality();
     const bool fits = samePicture(cache.source, contents) && same(cache.width, w) && same(cache.height, h) &&
                       cache.quality == quality;
     const bool inPlace = fits && same(cache.phaseX, fx) && same(cache.phaseY, fy);
     const bool resting = same(cache.lastPhaseX, fx) && same(cache.lastPhaseY, fy);
+    // A layer whose pictures are rewritten in place by their maker shares no copy of them.
+    const bool shared = !layer.rewritesItsPictures();
     if (!fits || (!inPlace && resting)) {
-        const int pw = int(std::ceil(fx + w - 1e-3)), ph = int(std::ceil(fy + h - 1e-3));
-        if (pw <= 0 || ph <= 0 || std::uint64_t(pw) * std::uint64_t(ph) > cg::kMaxImagePixels)
-            return false;
-        auto resampled = cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
-        resampled->setInterpolationQuality(quality);
-        resampled->drawImage(contents, {fx, fy, w, h});
+        if (const DeviceCopy* lately = shared ? deviceCopyLately(contents, w, h, quality, fx, fy) : nullptr) {
+            cache.pixels = lately->pixels;
+            if (!lately->runs.empty())
+                layer.opaqueRows().of = lately->pixels, layer.opaqueRows().runs = lately->runs;
+        } else {
+            const int pw = int(std::ceil(fx + w - 1e-3)), ph = int(std::ceil(fy + h - 1e-3));
+            if (pw <= 0 || ph <= 0 || std::uint64_t(pw) * std::uint64_t(ph) > cg::kMaxImagePixels)
+                return false;
+            auto resampled =
+                cg::BitmapContext::create(pw, ph, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, 1);
+            resampled->setInterpolationQuality(quality);
+            resampled->drawImage(contents, {fx, fy, w, h});
+            cache.pixels = cg::BitmapContext::takeImage(std::move(resampled));
+            if (shared)
+                keepDeviceCopy({contents, w, h, quality, fx, fy, cache.pixels, {}});
+        }
         cache.source = contents;
         cache.width = w, cache.height = h, cache.quality = quality, cache.phaseX = fx, cache.phaseY = fy;
-        cache.pixels = cg::BitmapContext::takeImage(std::move(resampled));
     }
     cache.lastPhaseX = fx, cache.lastPhaseY = fy;
     // Shifted from a copy made for another place, the picture is drawn again once it rests.
@@ -89,9 +154,16 @@ bool drawAtDevicePixels(Layer& layer, const cg::Image& contents, const cg::Rect&
                            cache.pixels.height() / m.yy};
     const bool bilinear = quality == cg::InterpolationQuality::Default || quality == cg::InterpolationQuality::Low ||
                           quality == cg::InterpolationQuality::Medium;
-    if (!fadeOverAt(ctx, cache.pixels, ox, oy, &layer) &&
-        !(bilinear && drawResampled(cache.pixels, shifted, ctx, OwnSize::Sampled)))
-        ctx.drawImage(cache.pixels, shifted);
+    if (!fadeOverAt(ctx, cache.pixels, ox, oy, &layer)) {
+        if (!(bilinear && drawResampled(cache.pixels, shifted, ctx, OwnSize::Sampled)))
+            ctx.drawImage(cache.pixels, shifted);
+    } else if (const Layer::OpaqueRows& rows = layer.opaqueRows();
+               shared && !rows.runs.empty() && samePicture(rows.of, cache.pixels)) {
+        // The runs the layer found are the copy's, for the next layer that finds it.
+        for (DeviceCopy& lately : deviceCopiesLately())
+            if (samePicture(lately.pixels, cache.pixels) && lately.runs.empty())
+                lately.runs = rows.runs;
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <thread>
 #include "platform/foundation/testing/RemoveTree.h"
 
 using namespace ca;
@@ -742,6 +743,53 @@ TEST(CompositorTest, APictureIsCopiedWhereItIsOpaqueAndBlendedElsewhereForEachPi
         Compositor::renderInContext(*root, *peer);
         peer->endTransparencyLayer();
         EXPECT_EQ(largestDifference(cg::BitmapContext::takeImage(std::move(peer)), got), 0) << c.what;
+    }
+}
+
+// Layers made afresh for a picture that other layers showed (a list's cells, its pages' views) come out to the bit as
+// a layer that is the first to show it does, at each size and place within a device pixel: the first is drawn on a
+// thread of its own, which has composited nothing before.
+TEST(CompositorTest, AFreshLayerShowingAPictureOthersShowedComesOutAsTheFirstToShowIt)
+{
+    // In RGBA, so that the device takes a copy of it; translucent in a band of columns.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 45; ++x) {
+            const int a = x >= 30 && x < 36 ? 120 : 255;
+            rgba.insert(rgba.end(), {std::uint8_t(x * 5 * a / 255), std::uint8_t(y * 8 * a / 255),
+                                     std::uint8_t((90 + x) * a / 255), std::uint8_t(a)});
+        }
+    const cg::Image picture = cg::Image::create(45, 30, cg::PixelFormat::RGBA8Premultiplied, std::move(rgba));
+    // The tree with a fresh layer showing the picture at `frame`, composited twice: the second time at rest, with
+    // what the first composite learnt of the picture.
+    const auto composite = [&](const cg::Rect& frame) {
+        LayerPtr root = box({0, 0, 60, 40}, kWhite);
+        root->addSublayer(box({0, 10, 60, 8}, kRed));
+        auto shown = Layer::create();
+        shown->setContents(picture);
+        shown->setFrame(frame);
+        root->addSublayer(shown);
+        (void)Compositor::renderImage(*root, 2);
+        return Compositor::renderImage(*root, 2);
+    };
+    struct Case {
+        cg::Rect frame;
+        const char* what;
+    } cases[] = {
+        {{6, 5, 30, 20}, "the first layer"},
+        {{6, 5, 30, 20}, "another in the same place"},
+        {{9.5, 7, 30, 20}, "another moved by whole device pixels"},
+        {{6.25, 5, 30, 20}, "another between device pixels"},
+        {{6, 5.75, 30, 20}, "another between device pixels downwards"},
+        {{6, 5, 36, 20}, "another wider"},
+        {{6, 5, 36, 24}, "another at another size"},
+        {{6, 5, 30, 20}, "another in the first place after those"},
+    };
+    for (const Case& c : cases) {
+        const cg::Image got = composite(c.frame);
+        cg::Image first;
+        std::thread([&] { first = composite(c.frame); }).join();
+        EXPECT_EQ(largestDifference(first, got), 0) << c.what;
     }
 }
 
