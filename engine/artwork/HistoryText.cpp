@@ -137,18 +137,21 @@ void HistoryText::parseEntry(StateChangeSet& step, const std::string& item, grap
     }
 }
 
-// Walks the read history back to its start on paper: every script must fit the children it will meet, and
-// no graphic may come into a group while it sits in another one, twice, or into itself or an ancestor. Only
-// the graphics that move are looked at, so a long history of strokes is checked in about linear time.
-void HistoryText::checkFitsGraphics(const StateChangeSequence& sequence, const graphics::Collective& collective)
-{
-    using List = std::vector<const Graphic*>;
-    std::unordered_map<const Group*, List> lists;
+namespace {
+
+using HistoryList = std::vector<const Graphic*>;
+
+// The groups' children and the graphics' parents as the history, walked back, has left them so far: only the
+// groups and graphics that moved are held, the rest read from the collective as it stands.
+struct HistoryPaper {
+    std::unordered_map<const Group*, HistoryList> lists;
     std::unordered_map<const Graphic*, const Group*> parents;
-    auto listOf = [&](const Group* group) -> List& {
+
+    HistoryList& listOf(const Group* group)
+    {
         auto found = lists.find(group);
         if (found == lists.end()) {
-            List list;
+            HistoryList list;
             list.reserve(group->numChildren());
             for (const auto& child : group->children()) {
                 list.push_back(child.get());
@@ -156,115 +159,162 @@ void HistoryText::checkFitsGraphics(const StateChangeSequence& sequence, const g
             found = lists.emplace(group, std::move(list)).first;
         }
         return found->second;
-    };
-    auto parentOf = [&](const Graphic* graphic) -> const Group* {
+    }
+    const Group* parentOf(const Graphic* graphic) const
+    {
         auto found = parents.find(graphic);
         return found == parents.end() ? graphic->parent() : found->second;
-    };
-    auto refuse = [] { throw std::logic_error("Journal invalid history"); };
+    }
+};
 
-    struct Move {
-        const Group* group;
-        const Group::MembersMemento* memento;
-        List joining;
-    };
-    for (int s = sequence.position - 1; s >= 0; --s) {
-        std::vector<Move> moves;
-        for (const auto& [graphic, entry] : sequence.sets[s]->states) {
-            if (!entry.members) {
-                continue;
+[[noreturn]] void refuseHistory()
+{
+    throw std::logic_error("Journal invalid history");
+}
+
+// A group's members script of one step: the graphics it brings into the group.
+struct HistoryMove {
+    const Group* group;
+    const Group::MembersMemento* memento;
+    HistoryList joining;
+};
+
+// A compressed script's leavers lose their parent, and its new members join the move.
+void historyCompressedLeaving(HistoryPaper& paper, const HistoryList& list, HistoryMove& move)
+{
+    const Group::MembersMemento& memento = *move.memento;
+    std::size_t c = 0;
+    std::size_t m = 0;
+    for (int code : memento.edits()) {
+        const Edit edit = Edit::decode(code);
+        const std::size_t count = static_cast<std::size_t>(edit.count);
+        if (edit.kind == Edit::Kind::onlyInMemento) {
+            for (std::size_t i = 0; i < count; ++i) {
+                move.joining.push_back(memento.items()[m + i].get());
             }
-            const auto* group = static_cast<const Group*>(graphic);
-            const Group::MembersMemento& memento = *entry.members;
-            List& list = listOf(group);
-            if (!memento.fitsChildren(list.size())) {
-                refuse();
-            }
-            Move move{group, &memento, {}};
-            if (memento.isCompressed()) {
-                std::size_t c = 0;
-                std::size_t m = 0;
-                for (int code : memento.edits()) {
-                    const Edit edit = Edit::decode(code);
-                    const std::size_t count = static_cast<std::size_t>(edit.count);
-                    if (edit.kind == Edit::Kind::onlyInMemento) {
-                        for (std::size_t i = 0; i < count; ++i) {
-                            move.joining.push_back(memento.items()[m + i].get());
-                        }
-                        m += count;
-                        continue;
-                    }
-                    if (edit.kind == Edit::Kind::onlyInGroup) {
-                        for (std::size_t i = 0; i < count; ++i) {
-                            parents[list[c + i]] = nullptr;
-                        }
-                    }
-                    c += count;
-                }
-            } else {
-                std::unordered_set<const Graphic*> next;
-                for (const auto& item : memento.items()) {
-                    if (!next.insert(item.get()).second) {
-                        refuse();
-                    }
-                }
-                std::unordered_set<const Graphic*> old(list.begin(), list.end());
-                for (const Graphic* child : list) {
-                    if (!next.count(child)) {
-                        parents[child] = nullptr;
-                    }
-                }
-                for (const auto& item : memento.items()) {
-                    if (!old.count(item.get())) {
-                        move.joining.push_back(item.get());
-                    }
-                }
-            }
-            moves.push_back(std::move(move));
+            m += count;
+            continue;
         }
+        if (edit.kind == Edit::Kind::onlyInGroup) {
+            for (std::size_t i = 0; i < count; ++i) {
+                paper.parents[list[c + i]] = nullptr;
+            }
+        }
+        c += count;
+    }
+}
+
+// A whole list's script: no member twice; the children it leaves out lose their parent, and those it adds join.
+void historyWholeLeaving(HistoryPaper& paper, const HistoryList& list, HistoryMove& move)
+{
+    const Group::MembersMemento& memento = *move.memento;
+    std::unordered_set<const Graphic*> next;
+    for (const auto& item : memento.items()) {
+        if (!next.insert(item.get()).second) {
+            refuseHistory();
+        }
+    }
+    std::unordered_set<const Graphic*> old(list.begin(), list.end());
+    for (const Graphic* child : list) {
+        if (!next.count(child)) {
+            paper.parents[child] = nullptr;
+        }
+    }
+    for (const auto& item : memento.items()) {
+        if (!old.count(item.get())) {
+            move.joining.push_back(item.get());
+        }
+    }
+}
+
+// Each of a step's scripts, checked against the children it meets; their leavers have left once it returns.
+std::vector<HistoryMove> historyStepLeaving(HistoryPaper& paper, const StateChangeSet& set)
+{
+    std::vector<HistoryMove> moves;
+    for (const auto& [graphic, entry] : set.states) {
+        if (!entry.members) {
+            continue;
+        }
+        const auto* group = static_cast<const Group*>(graphic);
+        const Group::MembersMemento& memento = *entry.members;
+        HistoryList& list = paper.listOf(group);
+        if (!memento.fitsChildren(list.size())) {
+            refuseHistory();
+        }
+        HistoryMove move{group, &memento, {}};
+        if (memento.isCompressed()) {
+            historyCompressedLeaving(paper, list, move);
+        } else {
+            historyWholeLeaving(paper, list, move);
+        }
+        moves.push_back(std::move(move));
+    }
+    return moves;
+}
+
+// The move's new members come in: each of this collective, in no group, and neither the group nor an ancestor.
+void historyJoin(HistoryPaper& paper, const HistoryMove& move, const graphics::Collective& collective)
+{
+    for (const Graphic* joining : move.joining) {
+        if (joining->collective() != &collective || paper.parentOf(joining) != nullptr) {
+            refuseHistory();
+        }
+        for (const Graphic* a = move.group; a; a = paper.parentOf(a)) {
+            if (a == joining) {
+                refuseHistory();
+            }
+        }
+        paper.parents[joining] = move.group;
+    }
+}
+
+// The group's list as the script leaves it.
+void historyApplyScript(HistoryList& list, const Group::MembersMemento& memento)
+{
+    if (!memento.isCompressed()) {
+        list.clear();
+        for (const auto& item : memento.items()) {
+            list.push_back(item.get());
+        }
+        return;
+    }
+    std::size_t c = 0;
+    std::size_t m = 0;
+    for (int code : memento.edits()) {
+        const Edit edit = Edit::decode(code);
+        const std::size_t count = static_cast<std::size_t>(edit.count);
+        switch (edit.kind) {
+        case Edit::Kind::kept:
+            c += count;
+            break;
+        case Edit::Kind::onlyInGroup:
+            list.erase(list.begin() + c, list.begin() + c + count);
+            break;
+        default:
+            for (std::size_t i = 0; i < count; ++i) {
+                list.insert(list.begin() + c + i, memento.items()[m + i].get());
+            }
+            c += count;
+            m += count;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// Walks the read history back to its start on paper: every script must fit the children it will meet, and
+// no graphic may come into a group while it sits in another one, twice, or into itself or an ancestor. Only
+// the graphics that move are looked at, so a long history of strokes is checked in about linear time.
+void HistoryText::checkFitsGraphics(const StateChangeSequence& sequence, const graphics::Collective& collective)
+{
+    HistoryPaper paper;
+    for (int s = sequence.position - 1; s >= 0; --s) {
+        const std::vector<HistoryMove> moves = historyStepLeaving(paper, *sequence.sets[s]);
         // Everything that leaves has left before anything comes in, so a graphic may change groups in a step.
-        for (Move& move : moves) {
-            for (const Graphic* joining : move.joining) {
-                if (joining->collective() != &collective || parentOf(joining) != nullptr) {
-                    refuse();
-                }
-                for (const Graphic* a = move.group; a; a = parentOf(a)) {
-                    if (a == joining) {
-                        refuse();
-                    }
-                }
-                parents[joining] = move.group;
-            }
-            List& list = listOf(move.group);
-            const Group::MembersMemento& memento = *move.memento;
-            if (!memento.isCompressed()) {
-                list.clear();
-                for (const auto& item : memento.items()) {
-                    list.push_back(item.get());
-                }
-                continue;
-            }
-            std::size_t c = 0;
-            std::size_t m = 0;
-            for (int code : memento.edits()) {
-                const Edit edit = Edit::decode(code);
-                const std::size_t count = static_cast<std::size_t>(edit.count);
-                switch (edit.kind) {
-                case Edit::Kind::kept:
-                    c += count;
-                    break;
-                case Edit::Kind::onlyInGroup:
-                    list.erase(list.begin() + c, list.begin() + c + count);
-                    break;
-                default:
-                    for (std::size_t i = 0; i < count; ++i) {
-                        list.insert(list.begin() + c + i, memento.items()[m + i].get());
-                    }
-                    c += count;
-                    m += count;
-                    break;
-                }
-            }
+        for (const HistoryMove& move : moves) {
+            historyJoin(paper, move, collective);
+            historyApplyScript(paper.listOf(move.group), *move.memento);
         }
     }
 }
