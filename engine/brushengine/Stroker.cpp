@@ -163,6 +163,53 @@ void Stroker::ModulateEnds(std::vector<float>& values, const std::vector<float>&
     }
 }
 
+namespace {
+
+// Each point's arc length along the polyline, from the first point.
+void strokerArcLengths(const std::vector<Vec2f>& P, std::vector<float>& L)
+{
+    L.push_back(0);
+    for (std::size_t k = 0; k + 1 < P.size(); ++k) {
+        L.push_back(L[k] + Length(P[k + 1] - P[k]));
+    }
+}
+
+// Version 2 and later: each point's direction from its neighbours (across a turn back, square to the way out),
+// smoothed twice with the neighbours'.
+void strokerSmoothDirections(const std::vector<Vec2f>& P, std::vector<Vec2f>& D)
+{
+    const std::size_t n = P.size();
+    D.resize(n);
+    D[0] = Unit(P[1] - P[0]);
+    D[n - 1] = Unit(P[n - 1] - P[n - 2]);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const Vec2f in = Unit(P[k] - P[k - 1]);
+        const Vec2f out = Unit(P[k + 1] - P[k]);
+        D[k] = Dot(in, out) < -0.9f ? Vec2f{out.y, -out.x} : Unit(P[k + 1] - P[k - 1]);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        D[0] = Unit(D[0] + D[1]);
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            D[k] = Unit(D[k] + 0.5f * D[k - 1] + 0.5f * D[k + 1]);
+        }
+        D[n - 1] = Unit(D[n - 2] + D[n - 1]);
+    }
+}
+
+// Version 1: each point's direction between the polyline 16 units behind it and 16 ahead, as version-1 brushes
+// have always evaluated them.
+void strokerFirstDirections(const std::vector<Vec2f>& P, const std::vector<float>& L, std::vector<Vec2f>& D)
+{
+    for (std::size_t k = 0; k < P.size(); ++k) {
+        const Vec2f a = Stroker::EvalLineSegements_Broken(P, L, L[k] - 16, int(k));
+        const Vec2f b = Stroker::EvalLineSegements_Broken(P, L, L[k] + 16, int(k));
+        const Vec2f d = b - a;
+        D.push_back(LengthSquared(d) > 0 ? Unit(d) : Vec2f{1, 0});
+    }
+}
+
+} // namespace
+
 void Stroker::PreTriangulate(const std::vector<Vec2f>& P, const std::vector<float>& pressures,
                              const std::vector<float>& speeds, const std::vector<ColorRGBA8>& colors,
                              const std::vector<float>& widthOffsets, std::vector<Vec2f>& D, std::vector<float>& W,
@@ -186,10 +233,7 @@ void Stroker::PreTriangulate(const std::vector<Vec2f>& P, const std::vector<floa
     const bool hasPressure =
         pressures.size() == n && std::any_of(pressures.begin(), pressures.end(), [](float p) { return p != 0; });
 
-    L.push_back(0);
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        L.push_back(L[k] + Length(P[k + 1] - P[k]));
-    }
+    strokerArcLengths(P, L);
 
     const bool degenerate = n < 2 || L[n - 1] <= 1;
     if (degenerate) {
@@ -198,37 +242,47 @@ void Stroker::PreTriangulate(const std::vector<Vec2f>& P, const std::vector<floa
         O.assign(n, m_fade ? 0 : m_opacity);
     } else {
         if (m_version >= 2) {
-            D.resize(n);
-            D[0] = Unit(P[1] - P[0]);
-            D[n - 1] = Unit(P[n - 1] - P[n - 2]);
-            for (std::size_t k = 1; k + 1 < n; ++k) {
-                const Vec2f in = Unit(P[k] - P[k - 1]);
-                const Vec2f out = Unit(P[k + 1] - P[k]);
-                D[k] = Dot(in, out) < -0.9f ? Vec2f{out.y, -out.x} : Unit(P[k + 1] - P[k - 1]);
-            }
-            for (int pass = 0; pass < 2; ++pass) {
-                D[0] = Unit(D[0] + D[1]);
-                for (std::size_t k = 1; k + 1 < n; ++k) {
-                    D[k] = Unit(D[k] + 0.5f * D[k - 1] + 0.5f * D[k + 1]);
-                }
-                D[n - 1] = Unit(D[n - 2] + D[n - 1]);
-            }
+            strokerSmoothDirections(P, D);
         } else {
-            for (std::size_t k = 0; k < n; ++k) {
-                const Vec2f a = EvalLineSegements_Broken(P, L, L[k] - 16, int(k));
-                const Vec2f b = EvalLineSegements_Broken(P, L, L[k] + 16, int(k));
-                const Vec2f d = b - a;
-                D.push_back(LengthSquared(d) > 0 ? Unit(d) : Vec2f{1, 0});
-            }
+            strokerFirstDirections(P, L, D);
         }
         W.assign(n, m_width * 0.5f);
         O.assign(n, m_opacity);
     }
 
+    RespondToInput(pressures, hasPressure, speeds, W, O);
+
+    if (!degenerate) {
+        if (m_taper) {
+            ModulateEnds(W, L, m_width * 2, kModFuncSmoothstep);
+        }
+        if (m_fade) {
+            ModulateEnds(O, L, m_width, kModFuncLinear);
+        }
+    }
+    if (widthOffsets.size() == n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            W[k] += widthOffsets[k];
+        }
+    }
+    if (colors.size() == n) {
+        C = colors;
+    } else {
+        C.assign(n, ColorRGBA8::FromPacked(m_color));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        O[k] = clampf(O[k], m_opacityBounds[0], m_opacityBounds[1]);
+        W[k] = clampf(W[k], m_halfWidthBounds[0], m_halfWidthBounds[1]);
+    }
+}
+
+void Stroker::RespondToInput(const std::vector<float>& pressures, bool hasPressure, const std::vector<float>& speeds,
+                             std::vector<float>& W, std::vector<float>& O) const
+{
     auto respond = [](float value, float k, float b) {
         return k > 0 ? value * (1 - k) + k * (2 * value * b) : value * (1 + k) - 2 * k * value * (1 - b);
     };
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < W.size(); ++k) {
         if (hasPressure) {
             const float b = clampf(pressures[k] * m_pressureScale, 0, 1);
             if (m_pressureWidth != 0) {
@@ -261,29 +315,6 @@ void Stroker::PreTriangulate(const std::vector<Vec2f>& P, const std::vector<floa
             }
         }
         W[k] = std::max(W[k], m_minimumHalfWidth);
-    }
-
-    if (!degenerate) {
-        if (m_taper) {
-            ModulateEnds(W, L, m_width * 2, kModFuncSmoothstep);
-        }
-        if (m_fade) {
-            ModulateEnds(O, L, m_width, kModFuncLinear);
-        }
-    }
-    if (widthOffsets.size() == n) {
-        for (std::size_t k = 0; k < n; ++k) {
-            W[k] += widthOffsets[k];
-        }
-    }
-    if (colors.size() == n) {
-        C = colors;
-    } else {
-        C.assign(n, ColorRGBA8::FromPacked(m_color));
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        O[k] = clampf(O[k], m_opacityBounds[0], m_opacityBounds[1]);
-        W[k] = clampf(W[k], m_halfWidthBounds[0], m_halfWidthBounds[1]);
     }
 }
 

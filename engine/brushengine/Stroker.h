@@ -136,6 +136,10 @@ public:
     std::uint32_t randomSeed() const { return m_randomSeed; }
 
 private:
+    // The half widths and opacities as pressure (when the stroke has any) and speed change them, point by point.
+    void RespondToInput(const std::vector<float>& pressures, bool hasPressure, const std::vector<float>& speeds,
+                        std::vector<float>& halfWidths, std::vector<float>& opacities) const;
+
     std::uint32_t m_color = 0xFF000000u;
     std::uint32_t m_addColor = 0;
     float m_width = 1;
