@@ -188,24 +188,11 @@ bool brs1_linear_solve(double a[][maxVariables], int n, double* b)
     return true;
 }
 
-// Least-squares control points of degree d for the samples s[0..n-1] with fixed ends and, from degree 3 on,
-// optional tangent directions t0 and t1 at the ends.
-void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
+// The Gram matrix of the inner basis functions of degree a over the samples (its upper half), shared by x and y,
+// and the right-hand sides: each sample less what the fixed ends give it.
+void gramSystem(const Sample* s, int n, int a, const Point& first, const Point& last, double G[][maxD], double* gx,
+                double* gy)
 {
-    const Point first{s[0].x, s[0].y}, last{s[n - 1].x, s[n - 1].y};
-    if (n == 1 || d == 0) {
-        std::fill(P, P + d + 1, first);
-        return;
-    }
-    if (n == 2 || d == 1) {
-        lineOfDegree(first, last, d, P);
-        return;
-    }
-    const int a = std::min(n - 1, d);
-    const int m = 2 * (a - 1);
-    // The Gram matrix of the inner basis functions, shared by x and y, and the right-hand sides.
-    double G[maxD][maxD] = {};
-    double gx[maxD] = {}, gy[maxD] = {};
     const double l0 = s[0].l, span = double(s[n - 1].l) - l0;
     double binom[maxD + 1];
     binom[0] = 1;
@@ -229,9 +216,13 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
             gy[i] += ry * B[i];
         }
     }
-    // Interleaved x/y variables: the two coordinates share the same entries.
-    double A[maxVariables][maxVariables];
-    double r[maxVariables];
+}
+
+// The system over interleaved x/y variables (m = 2(a - 1) of them): the two coordinates share the same entries.
+void interleavedSystem(const double G[][maxD], const double* gx, const double* gy, int a, double A[][maxVariables],
+                       double* r)
+{
+    const int m = 2 * (a - 1);
     for (int i = 0; i < m; ++i)
         std::fill(A[i], A[i] + m, 0.0);
     for (int i = 1; i < a; ++i) {
@@ -243,10 +234,12 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
         r[2 * (i - 1)] = gx[i];
         r[2 * (i - 1) + 1] = gy[i];
     }
+}
 
-    // The variables z = T·y: a tangent turns the pair of V_1 (or V_{a-1}) into one multiple of its direction.
-    const bool useT0 = a >= 3 && !isZero(t0), useT1 = a >= 3 && !isZero(t1);
-    double T[maxVariables][maxVariables];
+// The variables z = T·y: a tangent turns the pair of V_1 (or V_{a-1}) into one multiple of its direction. The
+// number of variables y.
+int tangentBasis(int m, bool useT0, Point t0, bool useT1, Point t1, double T[][maxVariables])
+{
     for (int i = 0; i < m; ++i)
         std::fill(T[i], T[i] + m, 0.0);
     int cols = 0;
@@ -270,8 +263,13 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
             T[m - 1][cols++] = 1;
         }
     }
-    double R[maxVariables][maxVariables];
-    double y[maxVariables];
+    return cols;
+}
+
+// The system in the variables y: R = Tᵀ·A·T and y = Tᵀ·r.
+void reducedSystem(const double A[][maxVariables], const double* r, const double T[][maxVariables], int m, int cols,
+                   double R[][maxVariables], double* y)
+{
     for (int i = 0; i < cols; ++i) {
         std::fill(R[i], R[i] + cols, 0.0);
         y[i] = 0;
@@ -289,10 +287,12 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
             }
         }
     }
-    if (!brs1_linear_solve(R, cols, y)) {
-        lineOfDegree(first, last, d, P);
-        return;
-    }
+}
+
+// The control points of degree a from the solved variables y, the ends' share added back.
+void controlPoints(const double T[][maxVariables], const double* y, int m, int cols, int a, const Point& first,
+                   const Point& last, Point* P)
+{
     double z[maxVariables];
     for (int p = 0; p < m; ++p) {
         z[p] = 0;
@@ -307,6 +307,40 @@ void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
     P[a - 1].x += last.x;
     P[a - 1].y += last.y;
     P[a] = last;
+}
+
+// Least-squares control points of degree d for the samples s[0..n-1] with fixed ends and, from degree 3 on,
+// optional tangent directions t0 and t1 at the ends.
+void solve(const Sample* s, int n, int d, Point t0, Point t1, Point* P)
+{
+    const Point first{s[0].x, s[0].y}, last{s[n - 1].x, s[n - 1].y};
+    if (n == 1 || d == 0) {
+        std::fill(P, P + d + 1, first);
+        return;
+    }
+    if (n == 2 || d == 1) {
+        lineOfDegree(first, last, d, P);
+        return;
+    }
+    const int a = std::min(n - 1, d);
+    const int m = 2 * (a - 1);
+    double G[maxD][maxD] = {};
+    double gx[maxD] = {}, gy[maxD] = {};
+    gramSystem(s, n, a, first, last, G, gx, gy);
+    double A[maxVariables][maxVariables];
+    double r[maxVariables];
+    interleavedSystem(G, gx, gy, a, A, r);
+    const bool useT0 = a >= 3 && !isZero(t0), useT1 = a >= 3 && !isZero(t1);
+    double T[maxVariables][maxVariables];
+    const int cols = tangentBasis(m, useT0, t0, useT1, t1, T);
+    double R[maxVariables][maxVariables];
+    double y[maxVariables];
+    reducedSystem(A, r, T, m, cols, R, y);
+    if (!brs1_linear_solve(R, cols, y)) {
+        lineOfDegree(first, last, d, P);
+        return;
+    }
+    controlPoints(T, y, m, cols, a, first, last, P);
     raiseDegree(P, a, d);
 }
 
