@@ -73,56 +73,43 @@ inline std::uint64_t xmlNumbersEightDigits(std::uint64_t q)
     return (tens | (word - tens * 10) << 8) + 0x3030303030303030u;
 }
 
-// "%.8g" of a float between 1e-4 and 1e9, by integer arithmetic: the float is m / 2^s, and its eight significant
-// digits are the integer part of m * 10^p / 2^s rounded as printf rounds the exact value, halves to even. The
-// digits are then laid out by %g's rules: fixed below an exponent of 8, else "d.ddde+XX", trailing zeros dropped.
-// Zeros are "0" and "-0". Answers 0 for any other float.
-std::size_t xmlNumbersFormatFloat(char* out, float single)
+// A zero: "0" or "-0".
+inline std::size_t xmlNumbersZero(char* out, bool negative)
 {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(single);
-    const bool negative = (bits >> 31) != 0;
-    const int biased = int((bits >> 23) & 0xff);
-    if (biased < kXMLNumbersFirstBiased || biased > kXMLNumbersLastBiased) {
-        // Zero is as common (a sample's unused component), and keeps its sign.
-        if ((bits & 0x7fffffff) != 0)
-            return 0;
-        out[0] = '-';
-        out[negative ? 1 : 0] = '0';
-        out[negative ? 2 : 1] = '\0';
-        return negative ? 2 : 1;
-    }
-    const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
-    // Whole numbers from 1 below 2^24, as a page's widths, opacities and sample flags often are, are their own
-    // eight digits or fewer, leading zeros dropped.
-    const int fractionBits = 150 - biased;
-    if (unsigned(fractionBits) < 24 && (m & ((std::uint64_t(1) << fractionBits) - 1)) == 0) {
-        const std::uint64_t whole = m >> fractionBits;
-        if (whole < 10) {
-            out[0] = '-';
-            char* at = out + (negative ? 1 : 0);
-            at[0] = char('0' + whole);
-            at[1] = '\0';
-            return std::size_t(at + 1 - out);
-        }
-        const std::uint64_t word = xmlNumbersEightDigits(whole);
-        const int leading = std::countr_zero(word - 0x3030303030303030u) / 8;
-        char* at = out;
-        *at = '-';
-        at += negative ? 1 : 0;
-        const std::uint64_t digits = word >> (8 * leading);
-        std::memcpy(at, &digits, 8);
-        at += 8 - leading;
-        *at = '\0';
-        return std::size_t(at - out);
-    }
-    const XMLNumbersDecade& decade = kXMLNumbersDecades[std::size_t(biased - kXMLNumbersFirstBiased)];
-    int e = decade.exponent + (m >= decade.nextAt ? 1 : 0);
-    if (e < -4 || e > 8)
-        return 0;
+    out[0] = '-';
+    out[negative ? 1 : 0] = '0';
+    out[negative ? 2 : 1] = '\0';
+    return negative ? 2 : 1;
+}
 
+// A whole number from 1 below 2^24: its own eight digits or fewer, leading zeros dropped.
+inline std::size_t xmlNumbersWhole(char* out, bool negative, std::uint64_t whole)
+{
+    if (whole < 10) {
+        out[0] = '-';
+        char* at = out + (negative ? 1 : 0);
+        at[0] = char('0' + whole);
+        at[1] = '\0';
+        return std::size_t(at + 1 - out);
+    }
+    const std::uint64_t word = xmlNumbersEightDigits(whole);
+    const int leading = std::countr_zero(word - 0x3030303030303030u) / 8;
+    char* at = out;
+    *at = '-';
+    at += negative ? 1 : 0;
+    const std::uint64_t digits = word >> (8 * leading);
+    std::memcpy(at, &digits, 8);
+    at += 8 - leading;
+    *at = '\0';
+    return std::size_t(at - out);
+}
+
+// The eight significant digits of m / 2^s, whose decimal exponent is e, as one integer rounded halves to even;
+// e steps up where the rounding carries into a ninth digit.
+inline std::uint64_t xmlNumbersEightRounded(std::uint64_t m, int s, int& e)
+{
     // Eight digits and what is left below them, over a power of two (or, from 10^8 up, over ten). m * 10^p is
     // below 2^61: m is below 2^24 and p at most 11.
-    const int s = 150 - biased; // value = m / 2^s
     const int p = 7 - e;
     std::uint64_t q = 0;
     if (p < 0) {
@@ -142,8 +129,13 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
         q = kXMLNumbersPow10[7];
         ++e;
     }
+    return q;
+}
 
-    const std::uint64_t word = xmlNumbersEightDigits(q);
+// Eight digits (their characters in a word, the first in its low byte) with decimal exponent e laid out by %g's
+// rules: fixed below an exponent of 8, else "d.ddde+XX", trailing zeros dropped.
+inline std::size_t xmlNumbersLayOut(char* out, bool negative, std::uint64_t word, int e)
+{
     // The first digit is not 0, so some byte is: the zero bytes above the last of them are the trailing zeros.
     // (Never zero, so the count needs no test for it.)
     const int significant = 8 - int(unsigned(__builtin_clzll(word - 0x3030303030303030u)) / 8);
@@ -182,6 +174,36 @@ std::size_t xmlNumbersFormatFloat(char* out, float single)
     }
     *at = '\0';
     return std::size_t(at - out);
+}
+
+// "%.8g" of a float between 1e-4 and 1e9, by integer arithmetic: the float is m / 2^s, and its eight significant
+// digits are the integer part of m * 10^p / 2^s rounded as printf rounds the exact value, halves to even. The
+// digits are then laid out by %g's rules: fixed below an exponent of 8, else "d.ddde+XX", trailing zeros dropped.
+// Zeros are "0" and "-0". Answers 0 for any other float.
+std::size_t xmlNumbersFormatFloat(char* out, float single)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(single);
+    const bool negative = (bits >> 31) != 0;
+    const int biased = int((bits >> 23) & 0xff);
+    if (biased < kXMLNumbersFirstBiased || biased > kXMLNumbersLastBiased) {
+        // Zero is as common (a sample's unused component), and keeps its sign.
+        if ((bits & 0x7fffffff) != 0)
+            return 0;
+        return xmlNumbersZero(out, negative);
+    }
+    const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
+    // Whole numbers from 1 below 2^24, as a page's widths, opacities and sample flags often are, are their own
+    // eight digits or fewer, leading zeros dropped.
+    const int fractionBits = 150 - biased;
+    if (unsigned(fractionBits) < 24 && (m & ((std::uint64_t(1) << fractionBits) - 1)) == 0)
+        return xmlNumbersWhole(out, negative, m >> fractionBits);
+    const XMLNumbersDecade& decade = kXMLNumbersDecades[std::size_t(biased - kXMLNumbersFirstBiased)];
+    int e = decade.exponent + (m >= decade.nextAt ? 1 : 0);
+    if (e < -4 || e > 8)
+        return 0;
+    const int s = 150 - biased; // value = m / 2^s
+    const std::uint64_t q = xmlNumbersEightRounded(m, s, e);
+    return xmlNumbersLayOut(out, negative, xmlNumbersEightDigits(q), e);
 }
 
 // to_chars with a precision formats as printf does in the C locale.
