@@ -1,8 +1,8 @@
 #include "publish/sharemenu/VoruzaPublishShareMenuP2D.h"
 
 #include "model/assets/VoruzaAssetMimeTypes.h"
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/composites/VoruzaPSDComposite.h"
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "model/network/VoruzaAnalyticsSDKReporter.h"
 #include "model/network/VoruzaCloud.h"

@@ -23,7 +23,7 @@
 #include "kit/assets/TWKAssetKitInstallation.h"
 #include "kit/assets/TWKDocumentAsset.h"
 #include "kit/assets/TWKProjectAsset.h"
-#include "model/assets/psd/VoruzaPSDComposite.h"
+#include "model/assets/psd/composites/VoruzaPSDComposite.h"
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/Log.h"

@@ -3,8 +3,8 @@
 // 4096 x 4096 canvas with it and lists the layers it touches. Beside it, the same layers' bitmaps filled by plain
 // cairo A8 calls (no antialiasing, non-zero winding, a scan to the first set byte). The ratio is the grid's median
 // over the plain fills' median; the goal is 1.5 or less.
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/controls/BezierPath.h"
 #include "platform/ui/kernel/Screen.h"

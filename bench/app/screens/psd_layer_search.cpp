@@ -2,7 +2,7 @@
 // text) narrowed by the search field into the list the grid shows, against the case- and diacritic-insensitive
 // substring test alone over the same names. The ratio is the grid's median over the test's median; the goal is
 // 1.5 or less.
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/text/DiacriticFolding.h"
 #include "platform/ui/controls/TextField.h"

@@ -1,12 +1,12 @@
 // 100 layer thumbnails of one PSD through ten batches of ten at the loopback image service, as a ratio to 100
 // single renders on a cold cache in the same run. Prints each run and the median; the goal is 0.3 or less, with
 // exactly ten render requests for the batches.
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaImageSession.h"
-#include "model/assets/psd/VoruzaPSDComposite.h"
-#include "model/assets/psd/VoruzaPSDCompositeBranch.h"
-#include "model/assets/psd/VoruzaPSDCompositeXfer.h"
-#include "model/assets/psd/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
+#include "model/assets/psd/composites/VoruzaPSDComposite.h"
+#include "model/assets/psd/composites/VoruzaPSDCompositeBranch.h"
+#include "model/assets/psd/files/VoruzaPSDCompositeXfer.h"
+#include "model/assets/psd/layers/VoruzaPSDLayerNode.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"

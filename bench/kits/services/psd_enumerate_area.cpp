@@ -1,8 +1,8 @@
 // The layer enumerator with a lasso over a nested 1,000-layer preview on an 8192 × 8192 canvas, beside the same
 // layers' bitmaps filled by plain cairo A8 calls (no antialiasing, non-zero winding, a scan to the first set byte).
 // The ratio is the enumerator's median over the plain fills' median.
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/graphics/Path.h"
 
 #include <benchmark/benchmark.h>

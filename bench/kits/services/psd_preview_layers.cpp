@@ -1,8 +1,8 @@
 // The preview reader at 2,000, 20,000 and 200,000 layers: the document read from its text, its tree built and
 // walked by the layer enumerator, as a PSD's open does. "ns_per_layer" stays about the same from row to row when the
 // reading is linear in its layers; read the rows' medians against each other.
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 
 #include <benchmark/benchmark.h>
 

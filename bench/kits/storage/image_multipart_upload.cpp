@@ -2,7 +2,7 @@
 // body file, then streamed to a loopback server), beside `curl --data-binary @file` of the same body bytes to the
 // same server in the same run. Reported: the median wall time of each over the runs, their ratio (goal at most
 // 1.5), and the session's peak resident memory above what the process held before it (goal under 64 MiB).
-#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/storage/VoruzaStorageResourceItem.h"

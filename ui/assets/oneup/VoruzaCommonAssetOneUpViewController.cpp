@@ -2,8 +2,8 @@
 
 #include "model/assets/VoruzaAssetFile.h"
 #include "model/assets/VoruzaAssetMimeTypes.h"
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/runloop/Dispatch.h"
 #include "ui/assets/common/VoruzaCommonPopupViewController.h"
 #include "platform/foundation/files/Bundle.h"

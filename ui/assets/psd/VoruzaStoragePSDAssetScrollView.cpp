@@ -1,6 +1,6 @@
 #include "ui/assets/psd/VoruzaStoragePSDAssetScrollView.h"
 
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/BezierPath.h"

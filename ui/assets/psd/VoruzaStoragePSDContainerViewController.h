@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
-#include "model/assets/psd/VoruzaStoragePSDPullMinimalCompositeOperation.h"
+#include "model/assets/psd/files/VoruzaStoragePSDPullComponentsForLayersOperation.h"
+#include "model/assets/psd/files/VoruzaStoragePSDPullMinimalCompositeOperation.h"
 #include "platform/foundation/objects/Connection.h"
 #include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/objects/Value.h"

@@ -1,8 +1,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDExtractionCells.h"
 
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/runloop/Dispatch.h"

@@ -1,6 +1,6 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerCompsViewController.h"
 
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/text/Format.h"
 #include "platform/foundation/objects/NotificationCenter.h"

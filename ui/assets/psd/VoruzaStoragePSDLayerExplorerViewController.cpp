@@ -1,8 +1,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerExplorerViewController.h"
 
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/text/DiacriticFolding.h"

@@ -1,6 +1,6 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
 #include "platform/foundation/objects/NotificationCenter.h"
 
 namespace {

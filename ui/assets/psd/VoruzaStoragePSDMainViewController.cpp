@@ -1,6 +1,6 @@
 #include "ui/assets/psd/VoruzaStoragePSDMainViewController.h"
 
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
 #include "model/storage/VoruzaStorageSession.h"
 #include "model/storage/cache/VoruzaCommonCache.h"
 #include "platform/ca/Layer.h"

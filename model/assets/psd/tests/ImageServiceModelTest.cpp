@@ -1,5 +1,5 @@
-#include "model/assets/psd/VoruzaImageServiceModel.h"
-#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/imageservice/VoruzaImageServiceModel.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaNetworkReachability.h"

@@ -1,7 +1,7 @@
-#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "platform/graphics/testing/PngPixels.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"

@@ -1,4 +1,4 @@
-#include "model/assets/psd/VoruzaImageSession.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
 #include "platform/foundation/testing/SharedInstance.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
@@ -20,7 +20,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/testing/TestServer.h"
 
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "platform/foundation/testing/Command.h"
 
 #include "PSDTestSupport.h"

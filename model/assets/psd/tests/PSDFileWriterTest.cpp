@@ -1,7 +1,7 @@
-#include "model/assets/psd/VoruzaPSDComposite.h"
-#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
-#include "model/assets/psd/VoruzaPSDFileWriter.h"
-#include "model/assets/psd/VoruzaPSDMutableLayerNode.h"
+#include "model/assets/psd/composites/VoruzaPSDComposite.h"
+#include "model/assets/psd/composites/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/files/VoruzaPSDFileWriter.h"
+#include "model/assets/psd/layers/VoruzaPSDMutableLayerNode.h"
 
 #include "PSDTestSupport.h"
 

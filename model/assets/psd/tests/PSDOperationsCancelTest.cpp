@@ -1,7 +1,7 @@
 // A queue's cancel-all reaches the PSD operations' own cancel, which lets go of what each was asked to fetch: a
 // browser leaving its screen cancels its queue so, not each operation.
-#include "model/assets/psd/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
-#include "model/assets/psd/VoruzaStoragePSDPullComponentsForLayersOperation.h"
+#include "model/assets/psd/files/VoruzaStoragePSDGetRenditionsForLayersOperation.h"
+#include "model/assets/psd/files/VoruzaStoragePSDPullComponentsForLayersOperation.h"
 #include "platform/foundation/runloop/OperationQueue.h"
 
 #include <gtest/gtest.h>

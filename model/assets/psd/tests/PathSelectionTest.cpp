@@ -1,4 +1,4 @@
-#include "model/assets/psd/VoruzaPSDPathSelection.h"
+#include "model/assets/psd/preview/VoruzaPSDPathSelection.h"
 #include "platform/foundation/files/FileManager.h"
 #include "platform/foundation/testing/FileRoots.h"
 #include "platform/graphics/Path.h"

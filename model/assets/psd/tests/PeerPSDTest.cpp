@@ -1,8 +1,8 @@
-#include "model/assets/psd/VoruzaPSDComposite.h"
-#include "model/assets/psd/VoruzaPSDCompositeBranch.h"
-#include "model/assets/psd/VoruzaPSDCompositeMutableBranch.h"
-#include "model/assets/psd/VoruzaPSDLayerNode.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/composites/VoruzaPSDComposite.h"
+#include "model/assets/psd/composites/VoruzaPSDCompositeBranch.h"
+#include "model/assets/psd/composites/VoruzaPSDCompositeMutableBranch.h"
+#include "model/assets/psd/layers/VoruzaPSDLayerNode.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 
 #include "PSDTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
-#include "model/assets/psd/VoruzaPSDRGBColor.h"
-#include "model/assets/psd/VoruzaPSDUtils.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
+#include "model/assets/psd/layers/VoruzaPSDRGBColor.h"
+#include "model/assets/psd/composites/VoruzaPSDUtils.h"
 #include "platform/foundation/archives/JSON.h"
 #include "platform/foundation/Log.h"
 

@@ -2,9 +2,9 @@
 #include "ui/assets/oneup/VoruzaCommonAssetOpenFileMenuViewController.h"
 
 #include "model/assets/VoruzaAssetMimeTypes.h"
-#include "model/assets/psd/VoruzaAssetPSDFile.h"
-#include "model/assets/psd/VoruzaImageSession.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/files/VoruzaAssetPSDFile.h"
+#include "model/assets/psd/imageservice/VoruzaImageSession.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "model/assets/psd/testing/ImageServiceTestServer.h"
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaCloud.h"

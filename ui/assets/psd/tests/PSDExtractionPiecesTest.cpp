@@ -3,7 +3,7 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerSelectionState.h"
 #include "ui/assets/psd/VoruzaStorageTableViewCellAppearance.h"
 
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
 #include "platform/ca/Compositor.h"
 #include "platform/ca/Layer.h"
 #include "platform/graphics/ImageIO.h"

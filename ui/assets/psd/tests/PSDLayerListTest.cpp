@@ -3,8 +3,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 #include "platform/ui/controls/Button.h"
 
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "model/network/testing/KitTestSupport.h"
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"

@@ -2,8 +2,8 @@
 #include "ui/assets/psd/VoruzaStoragePSDLayerImageSelectionState.h"
 #include "ui/assets/psd/VoruzaStoragePSDMainCollectionViewController.h"
 
-#include "model/assets/psd/VoruzaPSDLayerImageEnumerator.h"
-#include "model/assets/psd/VoruzaPSDPreview.h"
+#include "model/assets/psd/preview/VoruzaPSDLayerImageEnumerator.h"
+#include "model/assets/psd/preview/VoruzaPSDPreview.h"
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "model/network/testing/KitTestSupport.h"
 #include "platform/foundation/Device.h"
