@@ -198,13 +198,9 @@ cairo_filter_t filterFor(cg::InterpolationQuality quality)
     }
 }
 
-// Contents in a flipped device space (a layer turned by half a turn, or mirrored) take pixman's general sampling
-// path, which is slow. What that path samples for each pixel depends only on the picture, the pattern's map from
-// device space and the box of pixels the draw covers (cairo fixes its rounding of the map at the box's centre):
-// so the same pattern is sampled once, by cairo, over the same box, and kept; each draw composites those samples
-// in the pattern's place under the same clip and fade, which gives the same pixels. Only once the same draw is
-// asked for twice: a draw made once is not sampled twice.
-bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+// Whether a draw of the layer's own contents into `dest` goes through a flipped but upright device space, onto a
+// plain 32-bit image target clipped by whole pixels or not at all: the draws whose samples can be kept.
+bool flippedOntoPlainTarget(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
 {
     if (!samePicture(contents, layer.contents()) || contents.orientation() != cg::ImageOrientation::Up ||
         ctx.blendMode() != cg::BlendMode::Normal)
@@ -228,16 +224,23 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
     double offX = 0, offY = 0, scaleX = 1, scaleY = 1;
     cairo_surface_get_device_offset(target, &offX, &offY);
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    if (offX != 0 || offY != 0 || scaleX != 1 || scaleY != 1)
-        return false;
-    // The map from device space to user space that cairo holds (kept as the transforms were applied, not the
-    // inverse of the matrix), read back exactly.
+    return offX == 0 && offY == 0 && scaleX == 1 && scaleY == 1;
+}
+
+// The map from device space to user space that cairo holds (kept as the transforms were applied, not the inverse of
+// the matrix), read back exactly, in cairo's order: xx, yx, xy, yy, x0, y0.
+std::array<double, 6> deviceToUser(cairo_t* cr)
+{
     double ix = 0, iy = 0, xx = 1, yx = 0, xy = 0, yy = 1;
     cairo_device_to_user(cr, &ix, &iy);
     cairo_device_to_user_distance(cr, &xx, &yx);
     cairo_device_to_user_distance(cr, &xy, &yy);
-    const std::array<double, 6> toUser{xx, yx, xy, yy, ix, iy};
-    // The box the draw covers: the clip's, the rectangle's and the target's pixels together.
+    return {xx, yx, xy, yy, ix, iy};
+}
+
+// The box a draw into `dest` covers: the clip's, the rectangle's and the target's pixels together.
+PixelRect boxDrawn(cairo_t* cr, const cg::Rect& dest)
+{
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
@@ -246,74 +249,77 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     cairo_restore(cr);
-    const int bx = int(cx0), by = int(cy0), bw = int(cx1) - bx, bh = int(cy1) - by;
-    if (bw <= 0 || bh <= 0)
-        return true; // nothing of it lands
-    const cg::InterpolationQuality quality = ctx.interpolationQuality();
-    Layer::SampledPixels& kept = layer.sampledPixels();
-    const bool same = samePicture(kept.source, contents) && kept.dest == dest && kept.toUser == toUser &&
-                      kept.x == bx && kept.y == by && kept.width == bw && kept.height == bh && kept.quality == quality;
-    if (!same) {
-        kept = {contents, dest, toUser, bx, by, bw, bh, quality, {}};
-        return false;
+    const int bx = int(cx0), by = int(cy0);
+    return {bx, by, int(cx1) - bx, int(cy1) - by};
+}
+
+// What cairo's pattern of `contents` drawn into `dest` gives each pixel of `box`, device space mapped to user space
+// by `toUser`: sampled by cairo itself. Null where cairo could not.
+cg::Image samplesOfFlipped(const cg::Image& contents, const cg::Rect& dest, const cg::BitmapContext& ctx,
+                           const std::array<double, 6>& toUser, const PixelRect& box)
+{
+    const auto [xx, yx, xy, yy, ix, iy] = toUser;
+    const auto [bx, by, bw, bh] = box;
+    // The pattern as the context's picture drawing makes it: user space to the picture's pixels.
+    const cg::AffineTransform toPicture =
+        cg::AffineTransform{1 / dest.width(),
+                            0,
+                            0,
+                            ctx.yDown() / dest.height(),
+                            -dest.minX() / dest.width(),
+                            -ctx.yDown() * (ctx.yDown() < 0 ? dest.maxY() : dest.minY()) / dest.height()}
+            .concat({double(contents.width()), 0, 0, double(contents.height()), 0, 0});
+    cairo_matrix_t fromUser, fromDevice, inverse;
+    cairo_matrix_init(&fromUser, toPicture.a, toPicture.b, toPicture.c, toPicture.d, toPicture.tx, toPicture.ty);
+    cairo_matrix_init(&inverse, xx, yx, xy, yy, ix, iy);
+    // As cairo carries a source set under a transform to device space.
+    cairo_matrix_multiply(&fromDevice, &inverse, &fromUser);
+    cg::Image bgra = contents.converted(cg::PixelFormat::BGRA8Premultiplied);
+    if (bgra.bytesPerRow() % 4 != 0)
+        bgra = cg::Image::create(bgra.width(), bgra.height(), cg::PixelFormat::BGRA8Premultiplied,
+                                 std::vector<std::uint8_t>(bgra.data(), bgra.data() + bgra.byteCount()), 0);
+    cairo_surface_t* picture =
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32, bgra.width(),
+                                            bgra.height(), int(bgra.bytesPerRow()));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filterFor(ctx.interpolationQuality()));
+    cairo_pattern_set_matrix(pattern, &fromDevice);
+    // A surface reaching the box from the target's origin, so that device space is the same; clipped to the
+    // box by whole pixels, so each of its pixels takes the sample itself.
+    cairo_surface_t* samples = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bx + bw, by + bh);
+    cairo_t* sc = cairo_create(samples);
+    cairo_rectangle(sc, bx, by, bw, bh);
+    cairo_clip(sc);
+    cairo_set_source(sc, pattern);
+    cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(sc);
+    cairo_destroy(sc);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_finish(picture);
+    cairo_surface_destroy(picture);
+    cairo_surface_flush(samples);
+    cg::Image kept;
+    if (cairo_surface_status(samples) == CAIRO_STATUS_SUCCESS) {
+        const int stride = cairo_image_surface_get_stride(samples);
+        const unsigned char* data = cairo_image_surface_get_data(samples);
+        std::vector<std::uint8_t> pixels(std::size_t(bw) * std::size_t(bh) * 4);
+        for (int row = 0; row < bh; ++row)
+            std::memcpy(pixels.data() + std::size_t(row) * std::size_t(bw) * 4,
+                        data + std::size_t(by + row) * std::size_t(stride) + std::size_t(bx) * 4, std::size_t(bw) * 4);
+        kept = cg::Image::create(bw, bh, cg::PixelFormat::BGRA8Premultiplied, std::move(pixels));
     }
-    if (!kept.pixels) {
-        // The pattern as the context's picture drawing makes it: user space to the picture's pixels.
-        const cg::AffineTransform toPicture =
-            cg::AffineTransform{1 / dest.width(),
-                                0,
-                                0,
-                                ctx.yDown() / dest.height(),
-                                -dest.minX() / dest.width(),
-                                -ctx.yDown() * (ctx.yDown() < 0 ? dest.maxY() : dest.minY()) / dest.height()}
-                .concat({double(contents.width()), 0, 0, double(contents.height()), 0, 0});
-        cairo_matrix_t fromUser, fromDevice, inverse;
-        cairo_matrix_init(&fromUser, toPicture.a, toPicture.b, toPicture.c, toPicture.d, toPicture.tx, toPicture.ty);
-        cairo_matrix_init(&inverse, xx, yx, xy, yy, ix, iy);
-        // As cairo carries a source set under a transform to device space.
-        cairo_matrix_multiply(&fromDevice, &inverse, &fromUser);
-        cg::Image bgra = contents.converted(cg::PixelFormat::BGRA8Premultiplied);
-        if (bgra.bytesPerRow() % 4 != 0)
-            bgra = cg::Image::create(bgra.width(), bgra.height(), cg::PixelFormat::BGRA8Premultiplied,
-                                     std::vector<std::uint8_t>(bgra.data(), bgra.data() + bgra.byteCount()), 0);
-        cairo_surface_t* picture =
-            cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bgra.data()), CAIRO_FORMAT_ARGB32,
-                                                bgra.width(), bgra.height(), int(bgra.bytesPerRow()));
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern, filterFor(quality));
-        cairo_pattern_set_matrix(pattern, &fromDevice);
-        // A surface reaching the box from the target's origin, so that device space is the same; clipped to the
-        // box by whole pixels, so each of its pixels takes the sample itself.
-        cairo_surface_t* samples = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bx + bw, by + bh);
-        cairo_t* sc = cairo_create(samples);
-        cairo_rectangle(sc, bx, by, bw, bh);
-        cairo_clip(sc);
-        cairo_set_source(sc, pattern);
-        cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(sc);
-        cairo_destroy(sc);
-        cairo_pattern_destroy(pattern);
-        cairo_surface_finish(picture);
-        cairo_surface_destroy(picture);
-        cairo_surface_flush(samples);
-        const bool drawn = cairo_surface_status(samples) == CAIRO_STATUS_SUCCESS;
-        if (drawn) {
-            const int stride = cairo_image_surface_get_stride(samples);
-            const unsigned char* data = cairo_image_surface_get_data(samples);
-            std::vector<std::uint8_t> box(std::size_t(bw) * std::size_t(bh) * 4);
-            for (int row = 0; row < bh; ++row)
-                std::memcpy(box.data() + std::size_t(row) * std::size_t(bw) * 4,
-                            data + std::size_t(by + row) * std::size_t(stride) + std::size_t(bx) * 4,
-                            std::size_t(bw) * 4);
-            kept.pixels = cg::Image::create(bw, bh, cg::PixelFormat::BGRA8Premultiplied, std::move(box));
-        }
-        cairo_surface_destroy(samples);
-        if (!drawn)
-            return false;
-    }
-    // The rectangle's clip on the device: the pixels wholly inside it are faded over a flat picture's pending body
-    // in one pass, and those its edges cut, a band at most one pixel wide, drawn through the clip below.
+    cairo_surface_destroy(samples);
+    return kept;
+}
+
+// The kept samples of `box` composited in the pattern's place under the same clip and fade: the pixels wholly inside
+// the rectangle's clip on the device faded over a flat picture's pending body in one pass, and those its edges cut, a
+// band at most one pixel wide (or all of them, where there is no pending body), drawn by cairo through the clip.
+void compositeFlippedSamples(cg::BitmapContext& ctx, const cg::Image& samplesKept, const cg::Rect& dest,
+                             const PixelRect& box)
+{
+    cairo_t* cr = ctx.cairo();
     double rx0 = dest.minX(), ry0 = dest.minY(), rx1 = dest.maxX(), ry1 = dest.maxY();
     cairo_user_to_device(cr, &rx0, &ry0);
     cairo_user_to_device(cr, &rx1, &ry1);
@@ -324,7 +330,7 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
     const double x0 = std::min(rx0, rx1), x1 = std::max(rx0, rx1), y0 = std::min(ry0, ry1), y1 = std::max(ry0, ry1);
     const double ix0 = inward(x0, true), ix1 = inward(x1, false), iy0 = inward(y0, true), iy1 = inward(y1, false);
     std::vector<std::array<double, 4>> edges;
-    if (ix1 > ix0 && iy1 > iy0 && fadeOverPendingBody(ctx, kept.pixels, bx, by, ix0, iy0, ix1, iy1)) {
+    if (ix1 > ix0 && iy1 > iy0 && fadeOverPendingBody(ctx, samplesKept, box.x, box.y, ix0, iy0, ix1, iy1)) {
         const double ox0 = std::floor(ix0 == x0 ? ix0 : x0), ox1 = std::ceil(ix1 == x1 ? ix1 : x1);
         const double oy0 = std::floor(iy0 == y0 ? iy0 : y0), oy1 = std::ceil(iy1 == y1 ? iy1 : y1);
         for (const std::array<double, 4>& edge : {std::array<double, 4>{ox0, oy0, ix0, oy1},
@@ -334,12 +340,13 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
             if (edge[2] > edge[0] && edge[3] > edge[1])
                 edges.push_back(edge);
         if (edges.empty())
-            return true;
+            return;
     }
     // Drawn over by cairo: the whole body first.
     bringBodyUpToDate(ctx);
-    cairo_surface_t* samples = cairo_image_surface_create_for_data(
-        const_cast<std::uint8_t*>(kept.pixels.data()), CAIRO_FORMAT_ARGB32, bw, bh, int(kept.pixels.bytesPerRow()));
+    cairo_surface_t* samples =
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(samplesKept.data()), CAIRO_FORMAT_ARGB32,
+                                            box.width, box.height, int(samplesKept.bytesPerRow()));
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, dest.minX(), dest.minY(), dest.width(), dest.height());
@@ -350,13 +357,45 @@ bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::R
             cairo_rectangle(cr, ex0, ey0, ex1 - ex0, ey1 - ey0);
         cairo_clip(cr);
     }
-    cairo_set_source_surface(cr, samples, bx, by);
+    cairo_set_source_surface(cr, samples, box.x, box.y);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_paint_with_alpha(cr, ctx.alpha());
     cairo_restore(cr);
     cairo_surface_finish(samples);
     cairo_surface_destroy(samples);
+}
+
+// Contents in a flipped device space (a layer turned by half a turn, or mirrored) take pixman's general sampling
+// path, which is slow. What that path samples for each pixel depends only on the picture, the pattern's map from
+// device space and the box of pixels the draw covers (cairo fixes its rounding of the map at the box's centre):
+// so the same pattern is sampled once, by cairo, over the same box, and kept; each draw composites those samples
+// in the pattern's place under the same clip and fade, which gives the same pixels. Only once the same draw is
+// asked for twice: a draw made once is not sampled twice.
+bool drawFlippedFromSamples(Layer& layer, const cg::Image& contents, const cg::Rect& dest, cg::BitmapContext& ctx)
+{
+    if (!flippedOntoPlainTarget(layer, contents, dest, ctx))
+        return false;
+    cairo_t* cr = ctx.cairo();
+    const std::array<double, 6> toUser = deviceToUser(cr);
+    const PixelRect box = boxDrawn(cr, dest);
+    if (box.width <= 0 || box.height <= 0)
+        return true; // nothing of it lands
+    const cg::InterpolationQuality quality = ctx.interpolationQuality();
+    Layer::SampledPixels& kept = layer.sampledPixels();
+    const bool same = samePicture(kept.source, contents) && kept.dest == dest && kept.toUser == toUser &&
+                      kept.x == box.x && kept.y == box.y && kept.width == box.width && kept.height == box.height &&
+                      kept.quality == quality;
+    if (!same) {
+        kept = {contents, dest, toUser, box.x, box.y, box.width, box.height, quality, {}};
+        return false;
+    }
+    if (!kept.pixels) {
+        kept.pixels = samplesOfFlipped(contents, dest, ctx, toUser, box);
+        if (!kept.pixels)
+            return false;
+    }
+    compositeFlippedSamples(ctx, kept.pixels, dest, box);
     return true;
 }
 
@@ -470,15 +509,24 @@ bool drawFitted(Layer& layer, cg::BitmapContext& ctx)
     return true;
 }
 
-// A kept picture that the context only scales and moves is sampled bilinearly, as pixman samples it, for the pixels
-// the clip leaves of it (in bands of rows on helper threads), and the samples composited one to a pixel under the
-// same clip and alpha: the pixels wholly inside its rectangle in one pass on whole pixels, only the edges through
-// the antialiased clip that pixman's filter was otherwise fetched through everywhere. The sample points follow
-// from the picture's place alone, never from the clip, so a part a backing redraws shows what the whole showed
-// (with the filter set on cairo's pattern, where each pixel samples moved with the clip's extents). False when
-// the context turns, flips or blends otherwise, or shows the picture at its own size (unless `ownSize` says to sample
-// it there too: a picture between device pixels). `drawn` is the picture's rectangle in user space.
-bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize)
+// Where a picture sampled for the device lands: the box of device pixels from (`x0`, `y0`) to (`x1`, `y1`) that it
+// covers within the clip, the part from (`ix0`, `iy0`) to (`ix1`, `iy1`) wholly inside its rectangle (where
+// `inside`), and where each device pixel samples it.
+struct SampledBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    bool inside = false;
+    SampleAxis across, down;
+    int width() const { return int(x1 - x0); }
+    int height() const { return int(y1 - y0); }
+};
+
+// Whether the picture is sampled here, and where: `Elsewhere` for a draw left to the caller, `NothingShows` where no
+// pixel of it lies in the clip.
+enum class SampledFit { Elsewhere, NothingShows, Box };
+
+SampledFit sampledBoxOf(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize,
+                        SampledBox& box)
 {
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t m;
@@ -486,7 +534,7 @@ bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapCo
     if (ctx.yDown() < 0 || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
         ctx.blendMode() != cg::BlendMode::Normal || picture.format() != cg::PixelFormat::BGRA8Premultiplied ||
         picture.bytesPerRow() % 4 != 0 || !(drawn.width() > 0) || !(drawn.height() > 0))
-        return false;
+        return SampledFit::Elsewhere;
     const int w = picture.width(), h = picture.height();
     // The picture's rectangle on the device, as cairo maps it.
     const double left = drawn.minX() * m.xx + m.x0, right = drawn.maxX() * m.xx + m.x0;
@@ -495,10 +543,10 @@ bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapCo
     const double x0 = std::max(std::floor(left), std::floor(c.x0)), x1 = std::min(std::ceil(right), std::ceil(c.x1));
     const double y0 = std::max(std::floor(top), std::floor(c.y0)), y1 = std::min(std::ceil(bottom), std::ceil(c.y1));
     if (!(x1 > x0 && y1 > y0))
-        return true; // nothing of it shows
+        return SampledFit::NothingShows;
     const double bw = x1 - x0, bh = y1 - y0;
     if (bw * bh > double(cg::kMaxImagePixels) || std::abs(x0) > 1e7 || std::abs(y0) > 1e7)
-        return false;
+        return SampledFit::Elsewhere;
     // Device pixel `d` samples the picture at (d + 1/2 - edge) · pixels a device pixel - 1/2, in 16.16, stepped
     // from the pixel at the middle of the picture's rectangle, which the clip does not move.
     const auto axis = [](double edge, double far, int pixels, double from) {
@@ -510,98 +558,144 @@ bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapCo
     };
     const double perPixelX = w / (right - left), perPixelY = h / (bottom - top);
     if (!(perPixelX > 0 && perPixelY > 0 && perPixelX < 16384 && perPixelY < 16384))
-        return false;
+        return SampledFit::Elsewhere;
     const SampleAxis across = axis(left, right, w, x0), down = axis(top, bottom, h, y0);
     // Shown at its own size, it is copied as it is.
     if (across.step == 65536 && down.step == 65536 && ownSize == OwnSize::LeftToCairo)
-        return false;
-    const int sw = int(bw), sh = int(bh);
-    // Kept from frame to frame on the compositing thread (as large as the largest box sampled there): a moving
-    // picture is sampled anew every frame.
+        return SampledFit::Elsewhere;
+    const double ix0 = std::max(x0, std::ceil(left)), ix1 = std::min(x1, std::floor(right));
+    const double iy0 = std::max(y0, std::ceil(top)), iy1 = std::min(y1, std::floor(bottom));
+    box = {x0, y0, x1, y1, ix0, iy0, ix1, iy1, ix1 > ix0 && iy1 > iy0, across, down};
+    return SampledFit::Box;
+}
+
+// Room for `count` samples, kept from frame to frame on the compositing thread (as large as the largest box sampled
+// there): a moving picture is sampled anew every frame. Left unfilled: every pixel is sampled.
+std::uint32_t* samplesRoom(std::size_t count)
+{
     struct Samples {
         std::unique_ptr<std::uint32_t[]> pixels;
         std::size_t capacity = 0;
     };
     thread_local Samples samples;
-    const std::size_t count = std::size_t(sw) * std::size_t(sh);
     if (samples.capacity < count) {
-        // Left unfilled: every pixel is sampled.
         samples.pixels.reset(new std::uint32_t[count]);
         samples.capacity = count;
     }
-    const PixelPlane plane{reinterpret_cast<const std::uint32_t*>(picture.data()), w, h, picture.bytesPerRow()};
-    // The pixels wholly inside the picture's rectangle are composited under a clip on whole pixels, which cairo
-    // composites in one pass; those its edges cut, a band at most one pixel wide, under the rectangle itself,
-    // antialiased as drawImage clips it.
-    const double ix0 = std::max(x0, std::ceil(left)), ix1 = std::min(x1, std::floor(right));
-    const double iy0 = std::max(y0, std::ceil(top)), iy1 = std::min(y1, std::floor(bottom));
-    const bool inside = ix1 > ix0 && iy1 > iy0;
-    std::uint8_t* const samplesKept = reinterpret_cast<std::uint8_t*>(samples.pixels.get());
+    return samples.pixels.get();
+}
+
+// The box sampled into `samplesKept` (rows `box.width()` pixels long), each row inside the picture's rectangle
+// composited inside `boxes` as it is sampled, while it is in the cache: only the edges' samples are kept, for cairo.
+void sampleCompositingInside(cg::BitmapContext& ctx, const PixelPlane& plane, const SampledBox& box,
+                             const std::vector<PixelRect>& boxes, std::uint8_t* samplesKept)
+{
+    const int sw = box.width(), sh = box.height();
     const std::size_t keptStride = std::size_t(sw) * 4;
-    const auto boxes = inside ? targetBoxes(ctx, int(ix0), int(iy0), int(ix1), int(iy1)) : std::nullopt;
-    if (boxes) {
-        // Each row is composited inside as it is sampled, while it is in the cache; only the edges' samples are
-        // kept, for cairo.
-        const unsigned fade = cairoFade(ctx.alpha());
-        cairo_surface_t* target = cairo_get_target(cr);
-        cairo_surface_flush(target);
-        std::uint8_t* const out = cairo_image_surface_get_data(target);
-        const std::size_t outStride = std::size_t(cairo_image_surface_get_stride(target));
-        const int ox = int(x0), oy = int(y0), inFrom = int(ix0) - ox, inTo = int(ix1) - ox;
-        sampleScaledRows(plane, across, down, sw, sh, [&](int j, const std::uint8_t* row) {
-            const int at = oy + j;
-            std::uint8_t* keptRow = samplesKept + std::size_t(j) * keptStride;
-            if (at < iy0 || at >= iy1) {
-                std::memcpy(keptRow, row, keptStride);
-                return;
-            }
-            std::memcpy(keptRow, row, std::size_t(inFrom) * 4);
-            std::memcpy(keptRow + std::size_t(inTo) * 4, row + std::size_t(inTo) * 4, std::size_t(sw - inTo) * 4);
-            if (fade == 0)
-                return;
-            for (const PixelRect& box : *boxes) {
-                if (at < box.y || at >= box.y + box.height)
-                    continue;
-                std::uint8_t* to = out + std::size_t(at) * outStride + std::size_t(box.x) * 4;
-                composeFadedOver(row + std::size_t(box.x - ox) * 4, fade, to, to, std::size_t(box.width) * 4);
-            }
-        });
-        cairo_surface_mark_dirty(target);
-    } else {
-        sampleScaled(plane, across, down, samples.pixels.get(), sw, sh, keptStride);
-    }
+    const unsigned fade = cairoFade(ctx.alpha());
+    cairo_surface_t* target = cairo_get_target(ctx.cairo());
+    cairo_surface_flush(target);
+    std::uint8_t* const out = cairo_image_surface_get_data(target);
+    const std::size_t outStride = std::size_t(cairo_image_surface_get_stride(target));
+    const int ox = int(box.x0), oy = int(box.y0), inFrom = int(box.ix0) - ox, inTo = int(box.ix1) - ox;
+    sampleScaledRows(plane, box.across, box.down, sw, sh, [&](int j, const std::uint8_t* row) {
+        const int at = oy + j;
+        std::uint8_t* keptRow = samplesKept + std::size_t(j) * keptStride;
+        if (at < box.iy0 || at >= box.iy1) {
+            std::memcpy(keptRow, row, keptStride);
+            return;
+        }
+        std::memcpy(keptRow, row, std::size_t(inFrom) * 4);
+        std::memcpy(keptRow + std::size_t(inTo) * 4, row + std::size_t(inTo) * 4, std::size_t(sw - inTo) * 4);
+        if (fade == 0)
+            return;
+        for (const PixelRect& part : boxes) {
+            if (at < part.y || at >= part.y + part.height)
+                continue;
+            std::uint8_t* to = out + std::size_t(at) * outStride + std::size_t(part.x) * 4;
+            composeFadedOver(row + std::size_t(part.x - ox) * 4, fade, to, to, std::size_t(part.width) * 4);
+        }
+    });
+    cairo_surface_mark_dirty(target);
+}
+
+// The samples composited one to a pixel by cairo under the context's clip and alpha: the part inside the picture's
+// rectangle under a clip on whole pixels, unless `insideDone`, and the edges around it under the rectangle `drawn`
+// itself, antialiased as drawImage clips it.
+void compositeSampledParts(cg::BitmapContext& ctx, std::uint8_t* samplesKept, const SampledBox& box,
+                           const cg::Rect& drawn, bool insideDone)
+{
+    cairo_t* cr = ctx.cairo();
+    const int sw = box.width(), sh = box.height();
+    const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
     cairo_surface_t* sampled = cairo_image_surface_create_for_data(samplesKept, CAIRO_FORMAT_ARGB32, sw, sh, sw * 4);
     std::vector<cg::Rect> parts;
-    if (inside) {
-        parts = {{x0, y0, bw, iy0 - y0},
-                 {x0, iy1, bw, y1 - iy1},
-                 {x0, iy0, ix0 - x0, iy1 - iy0},
-                 {ix1, iy0, x1 - ix1, iy1 - iy0}};
+    if (box.inside) {
+        parts = {{box.x0, box.y0, bw, box.iy0 - box.y0},
+                 {box.x0, box.iy1, bw, box.y1 - box.iy1},
+                 {box.x0, box.iy0, box.ix0 - box.x0, box.iy1 - box.iy0},
+                 {box.ix1, box.iy0, box.x1 - box.ix1, box.iy1 - box.iy0}};
     } else {
-        parts = {{x0, y0, bw, bh}};
+        parts = {{box.x0, box.y0, bw, bh}};
     }
-    const auto composite = [&](const cg::Rect& box, bool edge) {
-        if (box.width() <= 0 || box.height() <= 0)
+    const auto composite = [&](const cg::Rect& part, bool edge) {
+        if (part.width() <= 0 || part.height() <= 0)
             return;
         ctx.saveGState();
         if (edge)
             ctx.clipToRect(drawn);
         cairo_identity_matrix(cr);
         cairo_new_path(cr);
-        cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
+        cairo_rectangle(cr, part.minX(), part.minY(), part.width(), part.height());
         cairo_clip(cr);
-        cairo_set_source_surface(cr, sampled, x0, y0);
+        cairo_set_source_surface(cr, sampled, box.x0, box.y0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(cr, ctx.alpha());
         ctx.restoreGState();
     };
-    if (inside && !boxes)
-        composite({ix0, iy0, ix1 - ix0, iy1 - iy0}, false);
+    if (box.inside && !insideDone)
+        composite({box.ix0, box.iy0, box.ix1 - box.ix0, box.iy1 - box.iy0}, false);
     for (const cg::Rect& part : parts)
         composite(part, true);
     cairo_surface_finish(sampled);
     cairo_surface_destroy(sampled);
+}
+
+// A kept picture that the context only scales and moves is sampled bilinearly, as pixman samples it, for the pixels
+// the clip leaves of it (in bands of rows on helper threads), and the samples composited one to a pixel under the
+// same clip and alpha: the pixels wholly inside its rectangle in one pass on whole pixels, only the edges through
+// the antialiased clip that pixman's filter was otherwise fetched through everywhere. The sample points follow
+// from the picture's place alone, never from the clip, so a part a backing redraws shows what the whole showed
+// (with the filter set on cairo's pattern, where each pixel samples moved with the clip's extents). False when
+// the context turns, flips or blends otherwise, or shows the picture at its own size (unless `ownSize` says to sample
+// it there too: a picture between device pixels). `drawn` is the picture's rectangle in user space.
+bool drawResampled(const cg::Image& picture, const cg::Rect& drawn, cg::BitmapContext& ctx, OwnSize ownSize)
+{
+    SampledBox box;
+    switch (sampledBoxOf(picture, drawn, ctx, ownSize, box)) {
+    case SampledFit::Elsewhere:
+        return false;
+    case SampledFit::NothingShows:
+        return true;
+    case SampledFit::Box:
+        break;
+    }
+    const int sw = box.width(), sh = box.height();
+    std::uint32_t* const samples = samplesRoom(std::size_t(sw) * std::size_t(sh));
+    std::uint8_t* const samplesKept = reinterpret_cast<std::uint8_t*>(samples);
+    const PixelPlane plane{reinterpret_cast<const std::uint32_t*>(picture.data()), picture.width(), picture.height(),
+                           picture.bytesPerRow()};
+    // The pixels wholly inside the picture's rectangle are composited under a clip on whole pixels, which cairo
+    // composites in one pass; those its edges cut, a band at most one pixel wide, under the rectangle itself,
+    // antialiased as drawImage clips it.
+    const auto boxes =
+        box.inside ? targetBoxes(ctx, int(box.ix0), int(box.iy0), int(box.ix1), int(box.iy1)) : std::nullopt;
+    if (boxes)
+        sampleCompositingInside(ctx, plane, box, *boxes, samplesKept);
+    else
+        sampleScaled(plane, box.across, box.down, samples, sw, sh, std::size_t(sw) * 4);
+    compositeSampledParts(ctx, samplesKept, box, drawn, boxes.has_value());
     return true;
 }
 
