@@ -373,130 +373,166 @@ void drawShownParts(cg::BitmapContext& ctx, const FixedHomography& fixed, const 
 // density it will have on the device, then mapped onto its projected quadrilateral by pixman's projective
 // transform (or, for a turn about a vertical axis, by the column warp, which gives the same pixels faster).
 // Cairo's matrices are affine only, so this is the one place perspective is drawn.
-void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
+namespace {
+
+// The columns of each row of the flat picture that the warp reads: not what later sublayers paint over, nor what lies
+// off the target. Empty where the warp is not made by columns (or the layer is rasterized): all of it is made then.
+std::vector<std::pair<int, int>> flatColumnsRead(Layer& layer, cg::BitmapContext& ctx, const Projection& p)
 {
-    cairo_t* cr = ctx.cairo();
-    const std::optional<Projection> projection = projectionOf(layer, t, ctx);
-    if (!projection)
-        return;
-    const Projection& p = *projection;
-    const cg::Rect& area = p.area;
-    const cg::Point* const projected = p.projected;
-    double density = p.density;
-    const int sw = p.sw, sh = p.sh, dw = p.dw, dh = p.dh, bx0 = p.bx0, by0 = p.by0;
-
-    // The flat picture is made only where the warp will read it: not for what later sublayers paint over, nor for
-    // what lies off the target.
     std::vector<std::pair<int, int>> read;
-    if (const std::optional<FixedHomography> flatMap = warpMap(p, density);
-        !layer.shouldRasterize() && flatMap && warpsByColumns(*flatMap, dw, dh)) {
-        read.assign(std::size_t(sh), {sw, 0});
-        const PixelPlane flatSize{nullptr, sw, sh, 0};
-        for (const Span& part : shownOrPaintedOver(ctx, bx0, by0, dw, dh)) {
-            const auto [x0, y0, x1, y1] =
-                sourcePixelsRead(*flatMap, flatSize, part[0] - bx0, part[1] - by0, part[2] - bx0, part[3] - by0);
-            for (int y = y0; y < y1; ++y)
-                read[std::size_t(y)] = {std::min(read[std::size_t(y)].first, x0),
-                                        std::max(read[std::size_t(y)].second, x1)};
-        }
-        for (auto& [first, last] : read)
-            if (first >= last)
-                first = last = 0;
+    const std::optional<FixedHomography> flatMap = warpMap(p, p.density);
+    if (layer.shouldRasterize() || !flatMap || !warpsByColumns(*flatMap, p.dw, p.dh))
+        return read;
+    read.assign(std::size_t(p.sh), {p.sw, 0});
+    const PixelPlane flatSize{nullptr, p.sw, p.sh, 0};
+    for (const Span& part : shownOrPaintedOver(ctx, p.bx0, p.by0, p.dw, p.dh)) {
+        const auto [x0, y0, x1, y1] =
+            sourcePixelsRead(*flatMap, flatSize, part[0] - p.bx0, part[1] - p.by0, part[2] - p.bx0, part[3] - p.by0);
+        for (int y = y0; y < y1; ++y)
+            read[std::size_t(y)] = {std::min(read[std::size_t(y)].first, x0),
+                                    std::max(read[std::size_t(y)].second, x1)};
     }
+    for (auto& [first, last] : read)
+        if (first >= last)
+            first = last = 0;
+    return read;
+}
 
-    // What the layer paints opaque, known only while its kept flat picture fits this frame already (so never on the
-    // frame that makes it).
-    const std::optional<PixelRect> own = opaqueDeviceBox(layer, ctx);
+// The flat picture a turned layer is warped from, the density it is drawn at and the opacity it is painted with.
+struct FlatSource {
     cg::Image source;
     PixelPlane plane;
     std::unique_ptr<FlatScratch> scratch;
+    double density = 1;
     double alpha = 1;
+};
+
+// The layer drawn flat for this frame: its kept raster picture, its kept flat picture, or drawn afresh; none where
+// there is nothing to warp.
+std::optional<FlatSource> flatSourceOf(Layer& layer, const Projection& p, const std::vector<std::pair<int, int>>& read)
+{
+    FlatSource flat;
+    flat.density = p.density;
     if (layer.shouldRasterize()) {
         // Its kept picture is warped as it stands, at its own scale; the opacity applies as it is painted.
         layer.displayIfNeeded();
         const Layer::RasterPixels* kept = rasterPicture(layer);
         if (!kept)
-            return;
-        source = kept->pixels;
-        density = kept->scale;
-        alpha = layer.opacity();
-    } else if (FlatFrame frame; keptFlatPicture(layer, area, density, sw, sh, read.empty() ? nullptr : &read, frame)) {
-        plane = frame.plane;
-        scratch = std::move(frame.scratch);
+            return std::nullopt;
+        flat.source = kept->pixels;
+        flat.density = kept->scale;
+        flat.alpha = layer.opacity();
+    } else if (FlatFrame frame;
+               keptFlatPicture(layer, p.area, p.density, p.sw, p.sh, read.empty() ? nullptr : &read, frame)) {
+        flat.plane = frame.plane;
+        flat.scratch = std::move(frame.scratch);
     } else {
-        auto flat =
-            cg::BitmapContext::create(sw, sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
-        flat->translateCTM(-area.minX(), -area.minY());
-        drawLayerContent(layer, *flat);
-        source = flat->makeImage();
+        auto drawn =
+            cg::BitmapContext::create(p.sw, p.sh, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, p.density);
+        drawn->translateCTM(-p.area.minX(), -p.area.minY());
+        drawLayerContent(layer, *drawn);
+        flat.source = drawn->makeImage();
     }
-    if (!plane.pixels) {
-        if (!source || source.format() != cg::PixelFormat::BGRA8Premultiplied)
-            return;
-        plane = {reinterpret_cast<const std::uint32_t*>(source.data()), source.width(), source.height(),
-                 source.bytesPerRow()};
+    if (!flat.plane.pixels) {
+        if (!flat.source || flat.source.format() != cg::PixelFormat::BGRA8Premultiplied)
+            return std::nullopt;
+        flat.plane = {reinterpret_cast<const std::uint32_t*>(flat.source.data()), flat.source.width(),
+                      flat.source.height(), flat.source.bytesPerRow()};
     }
+    return flat;
+}
 
-    const std::optional<FixedHomography> map = warpMap(p, density);
-    if (!map)
-        return;
-    const FixedHomography& fixed = *map;
-    // What later sublayers paint over opaquely is neither warped nor composited, and what the layer paints opaque is
-    // warped onto the target in place: the pixels come out the same.
-    if (const std::optional<ShownParts> shown = shownParts(ctx, fixed, alpha, bx0, by0, dw, dh, own)) {
-        drawShownParts(ctx, fixed, plane, projected, bx0, by0, dw, dh, *shown);
-        if (scratch)
-            returnFlatScratch(std::move(scratch));
-        return;
-    }
-
-    // Every pixel of the warp is written: its buffer needs no clearing.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, dw);
+// The whole box of the warp, `dw` x `dh` pixels `stride` bytes a row, every pixel written (so the buffer needs no
+// clearing): by columns where the map allows, else through pixman. Null where pixman could not take the pictures.
+std::unique_ptr<std::uint32_t[]> warpedBox(const FixedHomography& fixed, const PixelPlane& plane, int dw, int dh,
+                                           int stride)
+{
     auto warpedPixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(stride / 4) * std::size_t(dh));
     if (warpsByColumns(fixed, dw, dh)) {
         warpColumns(fixed, plane, warpedPixels.get(), dw, dh, std::size_t(stride));
-    } else {
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, plane.width, plane.height,
-                                                       const_cast<std::uint32_t*>(plane.pixels), int(plane.stride));
-        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, warpedPixels.get(), stride);
-        if (!src || !dst) {
-            if (src)
-                pixman_image_unref(src);
-            if (dst)
-                pixman_image_unref(dst);
-            return;
-        }
-        pixman_transform_t transform;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                transform.matrix[i][j] = fixed[std::size_t(i)][std::size_t(j)];
-        pixman_image_set_transform(src, &transform);
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
-        pixman_image_unref(dst);
-        pixman_image_unref(src);
+        return warpedPixels;
     }
-    cairo_surface_t* warped = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(warpedPixels.get()),
-                                                                  CAIRO_FORMAT_ARGB32, dw, dh, stride);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, plane.width, plane.height,
+                                                   const_cast<std::uint32_t*>(plane.pixels), int(plane.stride));
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, warpedPixels.get(), stride);
+    if (!src || !dst) {
+        if (src)
+            pixman_image_unref(src);
+        if (dst)
+            pixman_image_unref(dst);
+        return nullptr;
+    }
+    pixman_transform_t transform;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            transform.matrix[i][j] = fixed[std::size_t(i)][std::size_t(j)];
+    pixman_image_set_transform(src, &transform);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+    return warpedPixels;
+}
+
+// The warped box painted at (`bx0`, `by0`) only inside the projected quadrilateral: its edges come out smooth, and
+// nothing pixman's fixed-point stepping lets through beside them shows.
+void paintInQuadrilateral(cg::BitmapContext& ctx, std::uint32_t* warpedPixels, int stride, const Projection& p,
+                          double alpha)
+{
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* warped = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(warpedPixels),
+                                                                  CAIRO_FORMAT_ARGB32, p.dw, p.dh, stride);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    // Only inside the projected quadrilateral: its edges come out smooth, and nothing pixman's fixed-point
-    // stepping lets through beside them shows.
-    cairo_move_to(cr, projected[0].x, projected[0].y);
+    cairo_move_to(cr, p.projected[0].x, p.projected[0].y);
     for (int i = 1; i < 4; ++i)
-        cairo_line_to(cr, projected[i].x, projected[i].y);
+        cairo_line_to(cr, p.projected[i].x, p.projected[i].y);
     cairo_close_path(cr);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, warped, bx0, by0);
+    cairo_set_source_surface(cr, warped, p.bx0, p.by0);
     if (alpha < 1)
         cairo_paint_with_alpha(cr, alpha);
     else
         cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(warped);
-    if (scratch)
-        returnFlatScratch(std::move(scratch));
+}
+
+} // namespace
+
+void drawProjected(Layer& layer, const Transform3D& t, cg::BitmapContext& ctx)
+{
+    const std::optional<Projection> projection = projectionOf(layer, t, ctx);
+    if (!projection)
+        return;
+    const Projection& p = *projection;
+    // The flat picture is made only where the warp will read it.
+    const std::vector<std::pair<int, int>> read = flatColumnsRead(layer, ctx, p);
+    // What the layer paints opaque, known only while its kept flat picture fits this frame already (so never on the
+    // frame that makes it).
+    const std::optional<PixelRect> own = opaqueDeviceBox(layer, ctx);
+    std::optional<FlatSource> flat = flatSourceOf(layer, p, read);
+    if (!flat)
+        return;
+    const std::optional<FixedHomography> map = warpMap(p, flat->density);
+    if (!map)
+        return;
+    // What later sublayers paint over opaquely is neither warped nor composited, and what the layer paints opaque is
+    // warped onto the target in place: the pixels come out the same.
+    if (const std::optional<ShownParts> shown = shownParts(ctx, *map, flat->alpha, p.bx0, p.by0, p.dw, p.dh, own)) {
+        drawShownParts(ctx, *map, flat->plane, p.projected, p.bx0, p.by0, p.dw, p.dh, *shown);
+        if (flat->scratch)
+            returnFlatScratch(std::move(flat->scratch));
+        return;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.dw);
+    const std::unique_ptr<std::uint32_t[]> warped = warpedBox(*map, flat->plane, p.dw, p.dh, stride);
+    if (!warped)
+        return;
+    paintInQuadrilateral(ctx, warped.get(), stride, p, flat->alpha);
+    if (flat->scratch)
+        returnFlatScratch(std::move(flat->scratch));
 }
 
 bool hasPerspective(const Transform3D& t)
